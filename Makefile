@@ -1,0 +1,44 @@
+# Front door over CMake. `make test` sets up a fresh Debian 12 machine, builds
+# everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+BUILD   ?= build
+BENCHBUILD ?= build-bench
+JOBS    ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+# Clones in other folders share the compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: all deps configure build test bench fuzz clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+	  -DBALLYARD_SANITIZE=ON $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error
+
+bench: deps
+	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLYARD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCHBUILD) -j $(JOBS)
+	@for b in $(BENCHBUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# Real libFuzzer targets under clang: make fuzz FUZZ_TIME=60
+FUZZ_TIME ?= 30
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DBALLYARD_SANITIZE=ON -DBALLYARD_LIBFUZZER=ON -DBALLYARD_TESTS=OFF -DBALLYARD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz/fuzz_*; do echo "== $$f"; $$f -max_total_time=$(FUZZ_TIME) || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(BENCHBUILD) build-fuzz

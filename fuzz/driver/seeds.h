@@ -1,0 +1,7 @@
+#pragma once
+// A fuzz target may define fuzz_seeds to hand the seeded driver well-formed inputs
+// (built with the tests/support writers) that it then mutates.
+#include <cstdint>
+#include <vector>
+
+__attribute__((weak)) void fuzz_seeds(std::vector<std::vector<uint8_t>>& out);
