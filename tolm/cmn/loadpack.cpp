@@ -1,0 +1,581 @@
+// Packed data: header rules, the five decoders and the dispatcher.
+// Every decoder checks each command against the source end and the destination's
+// unpacked size before it copies, so a damaged block gives 0 instead of touching
+// memory outside either buffer.
+#include "tolm/cmn/loadpack.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+using u8 = uint8_t;
+
+constexpr bool known_method(int method) {
+    switch (method) {
+    case PACK_LZ: case PACK_BC: case PACK_HUFF: case PACK_HUFFSUM: case PACK_HUFFSUM2:
+    case PACK_PAIR: case PACK_RLE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t be16(const u8* p) { return (uint32_t(p[0]) << 8) | p[1]; }
+uint32_t be24(const u8* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]; }
+
+// The extra header bytes: methods 0x18 and 0x4A never have them, 0x46 only in its
+// 0x47 0xFB form, the others whenever bit 0 of the method byte is set.
+size_t size_offset_for(const u8* s, int method) {
+    switch (method) {
+    case PACK_LZ: case PACK_HUFF: case PACK_HUFFSUM: case PACK_HUFFSUM2:
+        return (s[0] & 1) ? 5 : 2;
+    case PACK_PAIR:
+        return (s[0] == 0x47 && s[1] == PACK_MARKER) ? 5 : 2;
+    default:
+        return 2;
+    }
+}
+
+// Common start of every decoder: the unpacked size and where the body begins.
+struct Frame {
+    const u8* in;      // body
+    const u8* end;     // end of source
+    u8* base;          // destination start
+    u8* out;
+    u8* outend;        // destination start + unpacked size
+    int32_t size;
+};
+
+bool open_frame(const void* source, int32_t length, void* destination, int32_t capacity,
+                size_t sizeoffset, size_t bodyoffset, Frame& f) {
+    if (!source || length < 0 || capacity < 0) return false;
+    const u8* s = static_cast<const u8*>(source);
+    if (size_t(length) < bodyoffset || size_t(length) < sizeoffset + 3) return false;
+    const uint32_t size = be24(s + sizeoffset);
+    if (size == 0 || size > uint32_t(capacity) || !destination) return false;
+    f.in = s + bodyoffset;
+    f.end = s + length;
+    f.base = static_cast<u8*>(destination);
+    f.out = f.base;
+    f.outend = f.base + size;
+    f.size = int32_t(size);
+    return true;
+}
+
+size_t left(const u8* p, const u8* end) { return size_t(end - p); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- header
+
+int PACK_method(const void* source, int32_t length) {
+    if (!source || length < 2) return 0;
+    const u8* s = static_cast<const u8*>(source);
+    if (s[1] != PACK_MARKER && s[1] != PACK_MARKER2) return 0;
+    const int method = s[0] & 0xFE;
+    return known_method(method) ? method : 0;
+}
+
+int PACK_sizeoffset(const void* source, int32_t length) {
+    const int method = PACK_method(source, length);
+    return method ? int(size_offset_for(static_cast<const u8*>(source), method)) : 2;
+}
+
+int32_t PACK_headersize(const void* source, int32_t length) {
+    if (!source || length < 5) return 0;
+    return int32_t(be24(static_cast<const u8*>(source) + 2));
+}
+
+int32_t PACK_getsize(const void* source, int32_t length) {
+    const int method = PACK_method(source, length);
+    if (!method) return 0;
+    const size_t at = size_offset_for(static_cast<const u8*>(source), method);
+    if (size_t(length) < at + 3) return 0;
+    return int32_t(be24(static_cast<const u8*>(source) + at));
+}
+
+int32_t PACK_decodeany(const void* source, int32_t length, void* destination, int32_t capacity) {
+    switch (PACK_method(source, length)) {
+    case PACK_LZ: return PACK_decode10(source, length, destination, capacity);
+    case PACK_BC: return PACK_decode18(source, length, destination, capacity);
+    case PACK_HUFF: case PACK_HUFFSUM: case PACK_HUFFSUM2:
+        return PACK_decode30(source, length, destination, capacity);
+    case PACK_PAIR: return PACK_decode46(source, length, destination, capacity);
+    case PACK_RLE: return PACK_decode4a(source, length, destination, capacity);
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------- copies
+
+void PACK_copybytes(u8* destination, const u8* source, size_t count) {
+    for (size_t i = 0; i < count; ++i) destination[i] = source[i];
+}
+
+void PACK_copywords(u8* destination, const u8* source, size_t count) {
+    std::memcpy(destination, source, count);
+}
+
+void PACK_copymatch(u8* out, size_t offset, size_t count) {
+    const u8* from = out - offset;
+    if (offset == 1) {
+        std::memset(out, from[0], count);
+    } else if (offset >= count) {
+        PACK_copywords(out, from, count);
+    } else if (offset >= 8) {
+        // Each 8-byte step reads only bytes already written.
+        while (count >= 8) {
+            std::memcpy(out, from, 8);
+            out += 8;
+            from += 8;
+            count -= 8;
+        }
+        PACK_copybytes(out, from, count);
+    } else {
+        PACK_copybytes(out, from, count);
+    }
+}
+
+// ---------------------------------------------------------------- method 0x10
+
+int32_t PACK_decode10(const void* source, int32_t length, void* destination, int32_t capacity) {
+    if (!source || length < 2) return 0;
+    const size_t at = (static_cast<const u8*>(source)[0] & 1) ? 5 : 2;
+    Frame f;
+    if (!open_frame(source, length, destination, capacity, at, at + 3, f)) return 0;
+    const u8* in = f.in;
+    u8* out = f.out;
+    for (;;) {
+        const size_t avail = left(in, f.end);
+        if (avail == 0) return 0;
+        const uint32_t b0 = in[0];
+        size_t literals, count = 0, offset = 0;
+        bool last = false;
+        if (b0 < 0x80) {
+            if (avail < 2) return 0;
+            literals = b0 & 3;
+            count = ((b0 >> 2) & 7) + 3;
+            offset = ((b0 & 0x60) << 3) + in[1] + 1;
+            in += 2;
+        } else if (b0 < 0xC0) {
+            if (avail < 3) return 0;
+            literals = in[1] >> 6;
+            count = (b0 & 0x3F) + 4;
+            offset = ((in[1] & 0x3Fu) << 8) + in[2] + 1;
+            in += 3;
+        } else if (b0 < 0xE0) {
+            if (avail < 4) return 0;
+            literals = b0 & 3;
+            count = ((b0 & 0x0C) << 6) + in[3] + 5;
+            offset = ((b0 & 0x10) << 12) + (uint32_t(in[1]) << 8) + in[2] + 1;
+            in += 4;
+        } else if (b0 < 0xFC) {
+            literals = ((b0 & 0x1F) + 1) * 4;
+            in += 1;
+        } else {
+            literals = b0 & 3;
+            last = true;
+            in += 1;
+        }
+        if (literals > left(in, f.end) || literals > left(out, f.outend)) return 0;
+        PACK_copywords(out, in, literals);
+        in += literals;
+        out += literals;
+        if (last) return out == f.outend ? f.size : 0;
+        if (count) {
+            if (offset > size_t(out - f.base) || count > left(out, f.outend)) return 0;
+            PACK_copymatch(out, offset, count);
+            out += count;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- method 0x18
+
+namespace {
+
+uint32_t mix_channels(uint32_t c0, uint32_t c1, uint32_t w0, uint32_t w1) {
+    const uint32_t r = (w0 * (c0 >> 11) + w1 * (c1 >> 11)) >> 16;
+    const uint32_t g = (w0 * ((c0 >> 5) & 63) + w1 * ((c1 >> 5) & 63)) >> 16;
+    const uint32_t b = (w0 * (c0 & 31) + w1 * (c1 & 31)) >> 16;
+    return (r << 11) | (g << 5) | b;
+}
+
+uint32_t half_channels(uint32_t c0, uint32_t c1) {
+    const uint32_t r = ((c0 >> 11) + (c1 >> 11)) >> 1;
+    const uint32_t g = (((c0 >> 5) & 63) + ((c1 >> 5) & 63)) >> 1;
+    const uint32_t b = ((c0 & 31) + (c1 & 31)) >> 1;
+    return (r << 11) | (g << 5) | b;
+}
+
+}  // namespace
+
+void PACK_decodeblock(const u8* block, u8* destination, size_t pitch) {
+    const uint32_t c0 = block[0] | (uint32_t(block[1]) << 8);
+    const uint32_t c1 = block[2] | (uint32_t(block[3]) << 8);
+    uint32_t colour[4] = {c0, c1, 0, 0};
+    if (c0 > c1) {
+        colour[2] = mix_channels(c0, c1, 43690, 21846);
+        colour[3] = mix_channels(c0, c1, 21846, 43690);
+    } else {
+        colour[2] = half_channels(c0, c1);
+    }
+    for (int row = 0; row < 4; ++row) {
+        const uint32_t bits = block[4 + row];
+        u8* line = destination + size_t(row) * pitch;
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t c = colour[(bits >> (2 * x)) & 3];
+            line[2 * x] = u8(c);
+            line[2 * x + 1] = u8(c >> 8);
+        }
+    }
+}
+
+int32_t PACK_decode18(const void* source, int32_t length, void* destination, int32_t capacity) {
+    Frame f;
+    if (!open_frame(source, length, destination, capacity, 2, 8, f)) return 0;
+    const size_t width = be16(static_cast<const u8*>(source) + 6);
+    if (width == 0 || (width & 3)) return 0;
+    const size_t pitch = 2 * width;
+    const size_t bandbytes = 8 * width;
+    const size_t blocksperband = width / 4;
+    const size_t size = size_t(f.size);
+    const size_t bands = (size + bandbytes - 1) / bandbytes;
+    if (bands * blocksperband > left(f.in, f.end) / 8) return 0;
+    const u8* in = f.in;
+    for (size_t band = 0; band < bands; ++band) {
+        u8* top = f.base + band * bandbytes;
+        const bool whole = (band + 1) * bandbytes <= size;
+        for (size_t x = 0; x < blocksperband; ++x, in += 8) {
+            if (whole) {
+                PACK_decodeblock(in, top + 8 * x, pitch);
+                continue;
+            }
+            // The last band may run past the unpacked size: keep only what fits.
+            u8 pixels[32];
+            PACK_decodeblock(in, pixels, 8);
+            for (size_t row = 0; row < 4; ++row) {
+                const size_t at = band * bandbytes + row * pitch + 8 * x;
+                if (at >= size) break;
+                std::memcpy(f.base + at, pixels + 8 * row, at + 8 <= size ? 8 : size - at);
+            }
+        }
+    }
+    return f.size;
+}
+
+// ---------------------------------------------------------------- methods 0x30 0x32 0x34
+
+namespace {
+
+// Reads the stream from the most significant bit. Past the end it shifts in zero
+// bits and counts them, so a decoder can tell that it used bits that do not exist.
+struct BitStream {
+    const u8* p;
+    const u8* end;
+    uint64_t buffer = 0;
+    int count = 0;
+    uint64_t padding = 0;
+
+    void refill() {
+        while (count <= 56) {
+            uint64_t byte = 0;
+            if (p < end) byte = *p++;
+            else padding += 8;
+            buffer |= byte << (56 - count);
+            count += 8;
+        }
+    }
+    uint32_t peek16() {
+        if (count < 16) refill();
+        return uint32_t(buffer >> 48);
+    }
+    void skip(int n) {
+        buffer <<= n;
+        count -= n;
+    }
+    uint32_t bits(int n) {
+        if (n == 0) return 0;
+        if (count < n) refill();
+        const uint32_t value = uint32_t(buffer >> (64 - n));
+        skip(n);
+        return value;
+    }
+    bool overrun() const { return uint64_t(count) < padding; }
+
+    // k zero bits, a one bit, k + 2 bits b: 2^(k+2) - 4 + b. False when too long.
+    bool number(uint32_t& value) {
+        int k = 0;
+        while (bits(1) == 0) {
+            if (++k > 28 || overrun()) return false;
+        }
+        value = (uint32_t(1) << (k + 2)) - 4 + bits(k + 2);
+        return !overrun();
+    }
+};
+
+struct HuffTable {
+    struct Short { u8 length; u8 symbol; };
+    Short fast[256];              // by the next 8 bits; length 0 = a longer code
+    uint32_t limit[17];           // first code not of length L, left-justified to 16 bits
+    uint32_t first[17];
+    uint32_t index[17];           // position of length L's first symbol in `symbols`
+    u8 symbols[256];
+    int longest;
+};
+
+bool read_table(BitStream& bits, HuffTable& t) {
+    uint32_t counts[17] = {};
+    uint32_t total = 0;
+    t.longest = 0;
+    for (int length = 1; length <= 16; ++length) {
+        const uint32_t first = length == 1 ? 0 : 2 * (t.first[length - 1] + counts[length - 1]);
+        uint32_t n;
+        if (!bits.number(n)) return false;
+        const uint32_t space = uint32_t(1) << length;
+        if (first > space || n > space - first) return false;
+        t.first[length] = first;
+        t.index[length] = total;
+        counts[length] = n;
+        total += n;
+        if (total > 256) return false;
+        if (n != 0 && first + n == space) {
+            t.longest = length;
+            break;
+        }
+    }
+    if (t.longest == 0) return false;
+
+    // Symbols as steps over the byte values not yet used, starting after 255.
+    u8 used[256] = {};
+    uint32_t unused = 256;
+    uint32_t previous = 255;
+    for (uint32_t i = 0; i < total; ++i) {
+        uint32_t n;
+        if (!bits.number(n)) return false;
+        uint32_t steps = n % unused + 1;  // n + 1 steps, going round as often as needed
+        uint32_t v = previous;
+        while (steps) {
+            v = (v + 1) & 255;
+            if (!used[v]) --steps;
+        }
+        used[v] = 1;
+        --unused;
+        previous = v;
+        t.symbols[i] = u8(v);
+    }
+
+    for (auto& e : t.fast) e = {0, 0};
+    for (int length = 1; length <= t.longest; ++length) {
+        const uint32_t n = counts[length];
+        t.limit[length] = (t.first[length] + n) << (16 - length);
+        if (length > 8) continue;
+        for (uint32_t c = 0; c < n; ++c) {
+            const uint32_t code = t.first[length] + c;
+            const u8 symbol = t.symbols[t.index[length] + c];
+            const uint32_t from = code << (8 - length), to = (code + 1) << (8 - length);
+            for (uint32_t p = from; p < to; ++p) t.fast[p] = {u8(length), symbol};
+        }
+    }
+    return true;
+}
+
+bool next_symbol(BitStream& bits, const HuffTable& t, u8& symbol) {
+    const uint32_t window = bits.peek16();
+    const HuffTable::Short s = t.fast[window >> 8];
+    if (s.length) {
+        bits.skip(s.length);
+        symbol = s.symbol;
+        return true;
+    }
+    for (int length = 9; length <= t.longest; ++length) {
+        if (window < t.limit[length]) {
+            symbol = t.symbols[t.index[length] + (window >> (16 - length)) - t.first[length]];
+            bits.skip(length);
+            return true;
+        }
+    }
+    return false;
+}
+
+void running_sum(u8* data, size_t size) {
+    u8 sum = 0;
+    for (size_t i = 0; i < size; ++i) {
+        sum = u8(sum + data[i]);
+        data[i] = sum;
+    }
+}
+
+}  // namespace
+
+int32_t PACK_decode30(const void* source, int32_t length, void* destination, int32_t capacity) {
+    if (!source || length < 2) return 0;
+    const u8* s = static_cast<const u8*>(source);
+    const size_t at = (s[0] & 1) ? 5 : 2;
+    Frame f;
+    if (!open_frame(source, length, destination, capacity, at, at + 3, f)) return 0;
+    BitStream bits{f.in, f.end};
+    const uint32_t escape = bits.bits(8);
+    HuffTable table;
+    if (!read_table(bits, table)) return 0;
+
+    u8* out = f.out;
+    for (;;) {
+        u8 symbol;
+        if (!next_symbol(bits, table, symbol) || bits.overrun()) return 0;
+        if (symbol != escape) {
+            if (out == f.outend) return 0;
+            *out++ = symbol;
+            continue;
+        }
+        uint32_t n;
+        if (!bits.number(n)) return 0;
+        if (n > 0) {
+            if (out == f.base || n > left(out, f.outend)) return 0;
+            std::memset(out, out[-1], n);
+            out += n;
+            continue;
+        }
+        if (bits.bits(1)) break;
+        const u8 literal = u8(bits.bits(8));
+        if (bits.overrun() || out == f.outend) return 0;
+        *out++ = literal;
+    }
+    if (bits.overrun() || out != f.outend) return 0;
+
+    const int method = s[0] & 0xFE;
+    if (s[1] == PACK_MARKER && (method == PACK_HUFFSUM || method == PACK_HUFFSUM2)) {
+        running_sum(f.base, size_t(f.size));
+        if (method == PACK_HUFFSUM2) running_sum(f.base, size_t(f.size));
+    }
+    return f.size;
+}
+
+// ---------------------------------------------------------------- method 0x46
+
+int32_t PACK_expandpair(const PACK_PairTable& table, u8 code, u8* out, size_t room) {
+    // An acyclic table nests at most 256 codes deep, so a deeper stack is a loop.
+    u8 stack[260];
+    size_t depth = 0, written = 0;
+    stack[depth++] = code;
+    while (depth) {
+        const u8 c = stack[--depth];
+        if (table.iscode[c]) {
+            if (depth + 2 > sizeof stack) return -1;
+            stack[depth++] = table.second[c];
+            stack[depth++] = table.first[c];
+        } else {
+            if (written == room) return -1;
+            out[written++] = c;
+        }
+    }
+    return int32_t(written);
+}
+
+namespace {
+
+// Colours: 0 unvisited, 1 on the current path, 2 known to end.
+bool pair_loops(const PACK_PairTable& t, u8 code, u8* colour) {
+    if (colour[code] == 2) return false;
+    if (colour[code] == 1) return true;
+    colour[code] = 1;
+    for (const u8 part : std::array<u8, 2>{t.first[code], t.second[code]}) {
+        if (t.iscode[part] && pair_loops(t, part, colour)) return true;
+    }
+    colour[code] = 2;
+    return false;
+}
+
+}  // namespace
+
+int32_t PACK_decode46(const void* source, int32_t length, void* destination, int32_t capacity) {
+    if (!source || length < 2) return 0;
+    const u8* s = static_cast<const u8*>(source);
+    const size_t at = (s[0] == 0x47 && s[1] == PACK_MARKER) ? 5 : 2;
+    Frame f;
+    if (!open_frame(source, length, destination, capacity, at, at + 5, f)) return 0;
+    const u8 escape = f.in[-2];
+    const size_t pairs = f.in[-1];
+    if (3 * pairs > left(f.in, f.end)) return 0;
+
+    PACK_PairTable table{};
+    const u8* in = f.in;
+    for (size_t i = 0; i < pairs; ++i, in += 3) {
+        table.iscode[in[0]] = 1;
+        table.first[in[0]] = in[1];
+        table.second[in[0]] = in[2];
+    }
+    u8 colour[256] = {};
+    for (int c = 0; c < 256; ++c) {
+        if (table.iscode[c] && pair_loops(table, u8(c), colour)) return 0;
+    }
+
+    u8* out = f.out;
+    for (;;) {
+        if (in == f.end) return 0;
+        const u8 c = *in++;
+        if (c == escape) {
+            if (in == f.end) return 0;
+            const u8 d = *in++;
+            if (d == 0) break;
+            if (out == f.outend) return 0;
+            *out++ = d;
+        } else if (table.iscode[c]) {
+            const int32_t n = PACK_expandpair(table, c, out, left(out, f.outend));
+            if (n < 0) return 0;
+            out += n;
+        } else {
+            if (out == f.outend) return 0;
+            *out++ = c;
+        }
+    }
+    return out == f.outend ? f.size : 0;
+}
+
+// ---------------------------------------------------------------- method 0x4A
+
+int32_t PACK_decode4a(const void* source, int32_t length, void* destination, int32_t capacity) {
+    Frame f;
+    if (!open_frame(source, length, destination, capacity, 2, 5, f)) return 0;
+    const u8* in = f.in;
+    u8* out = f.out;
+    u8 fill = 0;
+    // The last command may reach past the unpacked size; only what fits is written.
+    while (out < f.outend) {
+        if (in == f.end) return 0;
+        const u8 c = *in++;
+        const size_t n = c & 0x3F;
+        const size_t take = n < left(out, f.outend) ? n : left(out, f.outend);
+        switch (c >> 6) {
+        case 0:
+            if (take > left(in, f.end)) return 0;
+            std::memcpy(out, in, take);
+            in += n < left(in, f.end) ? n : left(in, f.end);  // a clipped copy is the last
+            break;
+        case 1:
+            if (in == f.end) return 0;
+            fill = *in++;
+            std::memset(out, fill, take);
+            break;
+        case 2:
+            std::memset(out, fill, take);
+            break;
+        default: {
+            if (n == 0 || in == f.end) return 0;
+            const u8 high = *in++;
+            const size_t nibbles = take - 1;
+            if ((nibbles + 1) / 2 > left(in, f.end)) return 0;
+            out[0] = high;
+            for (size_t i = 0; i < nibbles; ++i) {
+                const u8 b = in[i / 2];
+                out[1 + i] = u8((high & 0xF0) | ((i & 1) ? (b & 15) : (b >> 4)));
+            }
+            in += n / 2 < left(in, f.end) ? n / 2 : left(in, f.end);
+            break;
+        }
+        }
+        out += take;
+    }
+    return f.size;
+}
