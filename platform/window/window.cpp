@@ -1,0 +1,701 @@
+#include "platform/window/window.h"
+
+#include "platform/window/keyboard.h"
+#include "platform/window/keymap.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// Requests carried out by the owner thread inside window_get_message.
+enum : uint32_t {
+    REQUEST_PLACE = 0xF0000001,
+    REQUEST_WARP = 0xF0000002,
+    REQUEST_RAISE = 0xF0000003,
+};
+
+constexpr int kMaxChars = 8;
+
+struct Item {
+    WindowMessage msg{};
+    bool from_keyboard = false;
+    uint8_t nchars = 0;
+    uint8_t chars[kMaxChars] = {};
+    int32_t data[4] = {};
+};
+
+struct ThreadQueue {
+    std::mutex mutex;
+    std::deque<Item> items;
+    bool quit = false;
+    int quit_code = 0;
+};
+
+}  // namespace
+
+struct PlatformWindow {
+    SDL_Window* sdl = nullptr;
+    uint32_t sdl_id = 0;
+    WindowProc proc = nullptr;
+    std::shared_ptr<ThreadQueue> queue;
+    uint32_t style = 0;
+    std::atomic<int32_t> x{0}, y{0}, width{0}, height{0};
+    std::atomic<bool> minimised{false};
+    WindowRect frame{0, 0, 0, 0};
+};
+
+namespace {
+
+std::mutex g_registry_mutex;
+std::vector<PlatformWindow*> g_windows;
+
+thread_local std::shared_ptr<ThreadQueue> t_queue;
+thread_local std::deque<Item> t_translated;
+thread_local Item t_last_key;
+thread_local bool t_last_key_valid = false;
+
+std::atomic<uint32_t> g_wake_event{0};
+std::atomic<uint32_t> g_mouse_buttons{0};
+
+std::atomic<int> g_show_count{0};
+std::atomic<bool> g_shape_arrow{true};
+std::atomic<bool> g_cursor_dirty{true};
+std::atomic<int32_t> g_cursor_x{0}, g_cursor_y{0};
+std::atomic<uint32_t> g_cursor_moves{0};
+
+std::atomic<KeyHookProc> g_key_hook{nullptr};
+
+std::atomic<int32_t> g_screen_w{640}, g_screen_h{480};
+std::atomic<int32_t> g_work_l{0}, g_work_t{0}, g_work_r{640}, g_work_b{480};
+
+ThreadQueue& my_queue() {
+    if (!t_queue) t_queue = std::make_shared<ThreadQueue>();
+    return *t_queue;
+}
+
+bool alive_locked(WindowHandle window) {
+    return window && std::find(g_windows.begin(), g_windows.end(), window) != g_windows.end();
+}
+
+PlatformWindow* window_of_id(uint32_t id) {
+    std::lock_guard lock(g_registry_mutex);
+    for (PlatformWindow* w : g_windows) {
+        if (w->sdl_id == id) return w;
+    }
+    // Keyboard events without a focus window go to a window of this thread.
+    if (id == 0) {
+        for (PlatformWindow* w : g_windows) {
+            if (w->queue == t_queue) return w;
+        }
+    }
+    return nullptr;
+}
+
+void wake() {
+    uint32_t type = g_wake_event.load();
+    if (type == 0 || SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event ev{};
+    ev.type = type;
+    SDL_PushEvent(&ev);
+}
+
+bool deliver(WindowHandle window, const Item& item) {
+    std::shared_ptr<ThreadQueue> queue;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (!alive_locked(window)) return false;
+        queue = window->queue;
+    }
+    {
+        std::lock_guard lock(queue->mutex);
+        queue->items.push_back(item);
+    }
+    if (queue != t_queue) wake();
+    return true;
+}
+
+Item make_item(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    Item item;
+    item.msg = {window, message, wparam, lparam};
+    return item;
+}
+
+void post(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    deliver(window, make_item(window, message, wparam, lparam));
+}
+
+intptr_t pack_point(int32_t x, int32_t y) {
+    return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                                 ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
+}
+
+void init_screen_metrics() {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        g_screen_w = mode.w;
+        g_screen_h = mode.h;
+    }
+    SDL_Rect work;
+    if (SDL_GetDisplayUsableBounds(0, &work) == 0) {
+        g_work_l = work.x;
+        g_work_t = work.y;
+        g_work_r = work.x + work.w;
+        g_work_b = work.y + work.h;
+    } else {
+        g_work_l = 0;
+        g_work_t = 0;
+        g_work_r = g_screen_w.load();
+        g_work_b = g_screen_h.load();
+    }
+}
+
+// Video is started by each window's thread and stopped when its window goes; SDL
+// counts the starts. Without a display the dummy driver takes over.
+bool start_video() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    }
+    static std::once_flag registered;
+    std::call_once(registered, [] { g_wake_event = SDL_RegisterEvents(1); });
+    init_screen_metrics();
+    return true;
+}
+
+bool is_key_message(uint32_t message) {
+    return message == WINMSG_KEYDOWN || message == WINMSG_KEYUP ||
+           message == WINMSG_SYSKEYDOWN || message == WINMSG_SYSKEYUP;
+}
+
+bool is_lock_key(uint32_t vkey, KeyboardLock* lock) {
+    switch (vkey) {
+    case VKEY_CAPSLOCK: *lock = KeyboardLock::caps; return true;
+    case VKEY_NUMLOCK: *lock = KeyboardLock::num; return true;
+    case VKEY_SCROLLLOCK: *lock = KeyboardLock::scroll; return true;
+    default: return false;
+    }
+}
+
+// The characters a key makes without text from SDL: the control characters.
+int control_char(uint32_t vkey, bool ctrl) {
+    if (ctrl) {
+        if (vkey >= 'A' && vkey <= 'Z') return static_cast<int>(vkey - 0x40);
+        if (vkey == VKEY_LBRACKET) return 0x1B;
+        if (vkey == VKEY_BACKSLASH) return 0x1C;
+        if (vkey == VKEY_RBRACKET) return 0x1D;
+        if (vkey == VKEY_BACK) return 0x7F;
+        if (vkey == VKEY_RETURN) return 0x0A;
+    }
+    switch (vkey) {
+    case VKEY_BACK: return 0x08;
+    case VKEY_TAB: return 0x09;
+    case VKEY_RETURN: return 0x0D;
+    case VKEY_ESCAPE: return 0x1B;
+    default: return 0;
+    }
+}
+
+// Decodes UTF-8; characters above 255 have no single-byte code and are left out.
+void append_text(Item* item, const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p && item->nchars < kMaxChars) {
+        uint32_t c = *p++;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra) c &= 0x3Fu >> extra;
+        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra) c = (c << 6) | (*p++ & 0x3F);
+        if (extra == 0 && c < 256 && c != 0) item->chars[item->nchars++] = static_cast<uint8_t>(c);
+    }
+}
+
+void take_following_text(Item* item) {
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1 ||
+        next.type != SDL_TEXTINPUT)
+        return;
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    append_text(item, next.text.text);
+}
+
+void convert_key(const SDL_KeyboardEvent& ev) {
+    PlatformWindow* window = window_of_id(ev.windowID);
+    if (!window) return;
+    KeyCodes codes = keymap_from_sdl(ev.keysym.scancode, keyboard_lock_on(KeyboardLock::num));
+    if (codes.scan == 0 && codes.vkey == VKEY_NONE) return;
+    uint8_t index = keymap_state_index(codes.scan, codes.extended);
+    bool was_down = keyboard_is_held(index);
+    bool down = ev.type == SDL_KEYDOWN;
+    bool alt = keyboard_alt_held();
+    if (down) {
+        keyboard_note(index, true);
+        alt = keyboard_alt_held();
+        KeyboardLock lock;
+        // padding2 marks a press whose toggle was already applied by its sender.
+        if (!was_down && ev.padding2 == 0 && is_lock_key(codes.vkey, &lock)) keyboard_toggle_lock(lock);
+    } else {
+        keyboard_note(index, false);
+    }
+    bool ctrl = keyboard_ctrl_held();
+    bool sys = (alt && !ctrl) || codes.vkey == VKEY_F10 || codes.vkey == VKEY_ALT;
+    uint32_t lparam = key_param(1, codes.scan, codes.extended) | (alt ? KEYPARAM_ALT : 0);
+    uint32_t message;
+    if (down) {
+        message = sys ? WINMSG_SYSKEYDOWN : WINMSG_KEYDOWN;
+        if (was_down) lparam |= KEYPARAM_WASDOWN;
+    } else {
+        message = sys ? WINMSG_SYSKEYUP : WINMSG_KEYUP;
+        lparam |= KEYPARAM_WASDOWN | KEYPARAM_RELEASED;
+    }
+    Item item = make_item(window, message, codes.vkey, static_cast<intptr_t>(lparam));
+    item.from_keyboard = true;
+    if (down) {
+        take_following_text(&item);
+        if (item.nchars == 0) {
+            int c = control_char(codes.vkey, ctrl);
+            if (c) item.chars[item.nchars++] = static_cast<uint8_t>(c);
+        }
+    }
+    deliver(window, item);
+}
+
+void convert_text(const SDL_TextInputEvent& ev) {
+    PlatformWindow* window = window_of_id(ev.windowID);
+    if (!window) return;
+    Item chars;
+    append_text(&chars, ev.text);
+    for (int i = 0; i < chars.nchars; ++i) post(window, WINMSG_CHAR, chars.chars[i], 1);
+}
+
+uintptr_t mouse_wparam() {
+    uintptr_t w = g_mouse_buttons.load();
+    if (keyboard_shift_held()) w |= MOUSEKEY_SHIFT;
+    if (keyboard_ctrl_held()) w |= MOUSEKEY_CONTROL;
+    return w;
+}
+
+void post_setcursor(PlatformWindow* window, uint32_t mouse_message) {
+    post(window, WINMSG_SETCURSOR, reinterpret_cast<uintptr_t>(window),
+         static_cast<intptr_t>(1u | (mouse_message << 16)));
+}
+
+void convert_motion(const SDL_MouseMotionEvent& ev) {
+    PlatformWindow* window = window_of_id(ev.windowID);
+    if (!window) return;
+    post_setcursor(window, WINMSG_MOUSEMOVE);
+    post(window, WINMSG_MOUSEMOVE, mouse_wparam(), pack_point(ev.x, ev.y));
+}
+
+void convert_button(const SDL_MouseButtonEvent& ev) {
+    PlatformWindow* window = window_of_id(ev.windowID);
+    if (!window) return;
+    uint32_t bit, base;
+    switch (ev.button) {
+    case SDL_BUTTON_LEFT: bit = MOUSEKEY_LEFT; base = WINMSG_LBUTTONDOWN; break;
+    case SDL_BUTTON_RIGHT: bit = MOUSEKEY_RIGHT; base = WINMSG_RBUTTONDOWN; break;
+    case SDL_BUTTON_MIDDLE: bit = MOUSEKEY_MIDDLE; base = WINMSG_MBUTTONDOWN; break;
+    default: return;
+    }
+    uint32_t message;
+    if (ev.type == SDL_MOUSEBUTTONDOWN) {
+        g_mouse_buttons |= bit;
+        message = ev.clicks == 2 ? base + 2 : base;
+        post_setcursor(window, message);
+    } else {
+        g_mouse_buttons &= ~bit;
+        message = base + 1;
+    }
+    post(window, message, mouse_wparam(), pack_point(ev.x, ev.y));
+}
+
+void convert_window_event(const SDL_WindowEvent& ev) {
+    PlatformWindow* window = window_of_id(ev.windowID);
+    if (!window) return;
+    switch (ev.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+        post(window, WINMSG_PAINT, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        window->x = ev.data1;
+        window->y = ev.data2;
+        post(window, WINMSG_MOVE, 0, pack_point(ev.data1, ev.data2));
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window->width = ev.data1;
+        window->height = ev.data2;
+        post(window, WINMSG_SIZE, 0, pack_point(ev.data1, ev.data2));
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        window->minimised = true;
+        post(window, WINMSG_SIZE, 1, 0);
+        post(window, WINMSG_ACTIVATE, ACTIVATE_INACTIVE | (1u << 16), 0);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        window->minimised = false;
+        post(window, WINMSG_SIZE, ev.event == SDL_WINDOWEVENT_MAXIMIZED ? 2 : 0,
+             pack_point(window->width, window->height));
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        post(window, WINMSG_ACTIVATEAPP, 1, 0);
+        post(window, WINMSG_ACTIVATE, ACTIVATE_ACTIVE, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        keyboard_release_all();
+        g_mouse_buttons = 0;
+        post(window, WINMSG_ACTIVATE, ACTIVATE_INACTIVE, 0);
+        post(window, WINMSG_ACTIVATEAPP, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        post(window, WINMSG_CLOSE, 0, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void convert(const SDL_Event& ev) {
+    switch (ev.type) {
+    case SDL_WINDOWEVENT: convert_window_event(ev.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: convert_key(ev.key); break;
+    case SDL_TEXTINPUT: convert_text(ev.text); break;
+    case SDL_MOUSEMOTION: convert_motion(ev.motion); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: convert_button(ev.button); break;
+    default: break;  // the wake-up event and everything the game does not use
+    }
+}
+
+void pump_once() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        SDL_Delay(1);
+        return;
+    }
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, 20)) convert(ev);
+}
+
+void apply_cursor() {
+    if (!g_cursor_dirty.exchange(false)) return;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        g_cursor_dirty = true;
+        return;
+    }
+    SDL_ShowCursor(window_cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool run_request(const Item& item) {
+    if (item.msg.message < REQUEST_PLACE || item.msg.message > REQUEST_RAISE) return false;
+    SDL_Window* sdl = nullptr;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (alive_locked(item.msg.window)) sdl = item.msg.window->sdl;
+    }
+    if (!sdl) return true;
+    switch (item.msg.message) {
+    case REQUEST_PLACE:
+        SDL_SetWindowPosition(sdl, item.data[0], item.data[1]);
+        SDL_SetWindowSize(sdl, item.data[2], item.data[3]);
+        break;
+    case REQUEST_WARP:
+        SDL_WarpMouseInWindow(sdl, item.data[0], item.data[1]);
+        break;
+    case REQUEST_RAISE:
+        SDL_RaiseWindow(sdl);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool hook_swallows(const Item& item) {
+    KeyHookProc hook = g_key_hook.load();
+    return hook && hook(0, item.msg.wparam, item.msg.lparam) != 0;
+}
+
+void request(WindowHandle window, uint32_t what, int32_t a, int32_t b, int32_t c, int32_t d) {
+    Item item = make_item(window, what, 0, 0);
+    item.data[0] = a;
+    item.data[1] = b;
+    item.data[2] = c;
+    item.data[3] = d;
+    deliver(window, item);
+}
+
+}  // namespace
+
+WindowHandle window_create(const WindowDesc& desc) {
+    if (!start_video()) return nullptr;
+    uint32_t flags = SDL_WINDOW_SHOWN;
+    if (desc.style & WINDOW_STYLE_FULLSCREEN) flags |= SDL_WINDOW_BORDERLESS;
+    if (desc.style & WINDOW_STYLE_RESIZABLE) flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* sdl = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y,
+                                       std::max(desc.width, 1), std::max(desc.height, 1), flags);
+    if (!sdl) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    auto* window = new PlatformWindow;
+    window->sdl = sdl;
+    window->sdl_id = SDL_GetWindowID(sdl);
+    window->proc = desc.proc;
+    window->style = desc.style;
+    my_queue();
+    window->queue = t_queue;
+    int x, y, w, h;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    SDL_GetWindowSize(sdl, &w, &h);
+    window->x = x;
+    window->y = y;
+    window->width = w;
+    window->height = h;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(sdl, &top, &left, &bottom, &right) == 0)
+        window->frame = {left, top, right, bottom};
+    std::lock_guard lock(g_registry_mutex);
+    g_windows.push_back(window);
+    return window;
+}
+
+void window_destroy(WindowHandle window) {
+    WindowProc proc;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (!alive_locked(window)) return;
+        proc = window->proc;
+    }
+    if (proc) proc(window, WINMSG_DESTROY, 0, 0);
+    {
+        std::lock_guard lock(g_registry_mutex);
+        g_windows.erase(std::find(g_windows.begin(), g_windows.end(), window));
+    }
+    SDL_DestroyWindow(window->sdl);
+    delete window;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The owner thread ends with its window; SDL keeps per-thread data until told.
+    SDL_TLSCleanup();
+}
+
+bool window_is_window(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window);
+}
+
+int window_get_message(WindowMessage* msg) {
+    ThreadQueue& queue = my_queue();
+    t_last_key_valid = false;
+    for (;;) {
+        apply_cursor();
+        if (!t_translated.empty()) {
+            *msg = t_translated.front().msg;
+            t_translated.pop_front();
+            return 1;
+        }
+        Item item;
+        bool have = false;
+        {
+            std::lock_guard lock(queue.mutex);
+            if (!queue.items.empty()) {
+                item = queue.items.front();
+                queue.items.pop_front();
+                have = true;
+            } else if (queue.quit) {
+                queue.quit = false;
+                *msg = {nullptr, WINMSG_QUIT, static_cast<uintptr_t>(queue.quit_code), 0};
+                return 0;
+            }
+        }
+        if (!have) {
+            pump_once();
+            continue;
+        }
+        if (run_request(item)) continue;
+        if (item.from_keyboard && is_key_message(item.msg.message) && hook_swallows(item)) continue;
+        if (item.from_keyboard && item.nchars > 0) {
+            t_last_key = item;
+            t_last_key_valid = true;
+        }
+        *msg = item.msg;
+        return 1;
+    }
+}
+
+void window_translate_message(const WindowMessage* msg) {
+    if (!t_last_key_valid || msg->window != t_last_key.msg.window ||
+        msg->message != t_last_key.msg.message || msg->lparam != t_last_key.msg.lparam)
+        return;
+    t_last_key_valid = false;
+    uint32_t message = msg->message == WINMSG_SYSKEYDOWN ? WINMSG_SYSCHAR : WINMSG_CHAR;
+    if (msg->message != WINMSG_KEYDOWN && msg->message != WINMSG_SYSKEYDOWN) return;
+    for (int i = 0; i < t_last_key.nchars; ++i)
+        t_translated.push_back(make_item(msg->window, message, t_last_key.chars[i], msg->lparam));
+}
+
+intptr_t window_dispatch_message(const WindowMessage* msg) {
+    WindowProc proc = nullptr;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (alive_locked(msg->window)) proc = msg->window->proc;
+    }
+    return proc ? proc(msg->window, msg->message, msg->wparam, msg->lparam) : 0;
+}
+
+intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wparam,
+                             intptr_t lparam) {
+    (void)lparam;
+    if (!window_is_window(window)) return 0;
+    switch (message) {
+    case WINMSG_SYSCOMMAND:
+        switch (wparam & 0xFFF0) {
+        case SYSCMD_CLOSE:
+            if (window->proc) window->proc(window, WINMSG_CLOSE, 0, 0);
+            break;
+        case SYSCMD_MINIMIZE: SDL_MinimizeWindow(window->sdl); break;
+        case SYSCMD_MAXIMIZE: SDL_MaximizeWindow(window->sdl); break;
+        case SYSCMD_RESTORE: SDL_RestoreWindow(window->sdl); break;
+        default: break;
+        }
+        return 0;
+    case WINMSG_SETCURSOR:
+        window_set_cursor_shape(true);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam) {
+    return deliver(window, make_item(window, message, wparam, lparam));
+}
+
+void window_post_quit(int code) {
+    ThreadQueue& queue = my_queue();
+    std::lock_guard lock(queue.mutex);
+    queue.quit = true;
+    queue.quit_code = code;
+}
+
+bool window_client_to_screen(WindowHandle window, int32_t* x, int32_t* y) {
+    std::lock_guard lock(g_registry_mutex);
+    if (!alive_locked(window)) return false;
+    *x += window->x;
+    *y += window->y;
+    return true;
+}
+
+bool window_client_size(WindowHandle window, int32_t* width, int32_t* height) {
+    std::lock_guard lock(g_registry_mutex);
+    if (!alive_locked(window)) return false;
+    *width = window->width;
+    *height = window->height;
+    return true;
+}
+
+WindowRect window_frame(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window) ? window->frame : WindowRect{0, 0, 0, 0};
+}
+
+void window_place(WindowHandle window, int32_t outer_x, int32_t outer_y, int32_t outer_width,
+                  int32_t outer_height) {
+    int32_t x, y, w, h;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (!alive_locked(window)) return;
+        const WindowRect& f = window->frame;
+        x = outer_x + f.left;
+        y = outer_y + f.top;
+        w = std::max(outer_width - f.left - f.right, 1);
+        h = std::max(outer_height - f.top - f.bottom, 1);
+        // Callers read the new geometry at once; SDL catches up on the window's thread.
+        window->x = x;
+        window->y = y;
+        window->width = w;
+        window->height = h;
+    }
+    request(window, REQUEST_PLACE, x, y, w, h);
+}
+
+bool window_is_minimised(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window) && window->minimised;
+}
+
+void window_raise(WindowHandle window) {
+    request(window, REQUEST_RAISE, 0, 0, 0, 0);
+}
+
+void window_screen_size(int32_t* width, int32_t* height) {
+    *width = g_screen_w;
+    *height = g_screen_h;
+}
+
+WindowRect window_work_area() {
+    return {g_work_l, g_work_t, g_work_r, g_work_b};
+}
+
+int window_show_cursor(bool show) {
+    int count = show ? ++g_show_count : --g_show_count;
+    g_cursor_dirty = true;
+    return count;
+}
+
+void window_set_cursor_shape(bool arrow) {
+    g_shape_arrow = arrow;
+    g_cursor_dirty = true;
+}
+
+bool window_cursor_visible() {
+    return g_show_count.load() >= 0 && g_shape_arrow.load();
+}
+
+bool window_set_cursor_pos(WindowHandle window, int32_t screen_x, int32_t screen_y) {
+    int32_t x, y;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (!alive_locked(window)) return false;
+        x = screen_x - window->x;
+        y = screen_y - window->y;
+    }
+    g_cursor_x = screen_x;
+    g_cursor_y = screen_y;
+    ++g_cursor_moves;
+    request(window, REQUEST_WARP, x, y, 0, 0);
+    return true;
+}
+
+void window_cursor_moves(int32_t* x, int32_t* y, uint32_t* count) {
+    if (x) *x = g_cursor_x;
+    if (y) *y = g_cursor_y;
+    if (count) *count = g_cursor_moves;
+}
+
+bool window_set_key_hook(KeyHookProc hook) {
+    g_key_hook = hook;
+    return hook != nullptr;
+}
+
+bool window_remove_key_hook() {
+    return g_key_hook.exchange(nullptr) != nullptr;
+}
+
+WindowHandle window_first() {
+    std::lock_guard lock(g_registry_mutex);
+    return g_windows.empty() ? nullptr : g_windows.front();
+}
+
+uint32_t window_sdl_id(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window) ? window->sdl_id : 0;
+}

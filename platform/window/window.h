@@ -1,0 +1,86 @@
+#pragma once
+// The window layer: top-level windows on SDL2, each owned by the thread that created
+// it. That thread pumps SDL and reads the window's messages with window_get_message;
+// SDL's window, keyboard and mouse events arrive as the messages of messages.h.
+// Other threads post messages and ask for moves, cursor warps and cursor visibility;
+// those requests are carried out by the owner thread, since SDL video is only
+// touched there. With no display the layer runs on SDL's dummy video driver.
+#include "platform/window/messages.h"
+
+#include <cstdint>
+
+struct PlatformWindow;
+using WindowHandle = PlatformWindow*;
+using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam,
+                                intptr_t lparam);
+
+struct WindowMessage {
+    WindowHandle window;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+};
+
+enum WindowStyle : uint32_t {
+    WINDOW_STYLE_FULLSCREEN = 1,  // borderless, covering the screen
+    WINDOW_STYLE_RESIZABLE = 2,   // sizing frame
+};
+
+struct WindowRect {
+    int32_t left, top, right, bottom;
+};
+
+struct WindowDesc {
+    const char* title;
+    WindowProc proc;
+    int32_t x, y;           // client origin on the screen
+    int32_t width, height;  // client size
+    uint32_t style;
+};
+
+// Windows. window_create runs on the thread that will pump the window.
+WindowHandle window_create(const WindowDesc& desc);
+void window_destroy(WindowHandle window);  // sends WINMSG_DESTROY first
+bool window_is_window(WindowHandle window);
+
+// Messages of the calling thread's windows. window_get_message waits for the next
+// one and answers 0 when it is the quit message, else 1.
+int window_get_message(WindowMessage* msg);
+// Turns a key-down message that came from the keyboard into its character messages.
+void window_translate_message(const WindowMessage* msg);
+intptr_t window_dispatch_message(const WindowMessage* msg);
+intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wparam,
+                             intptr_t lparam);
+bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam);
+void window_post_quit(int code);
+
+// Geometry. Positions are screen coordinates; the outer rectangle includes the frame.
+bool window_client_to_screen(WindowHandle window, int32_t* x, int32_t* y);
+bool window_client_size(WindowHandle window, int32_t* width, int32_t* height);
+// Frame thickness on each side (left, top, right, bottom as positive numbers).
+WindowRect window_frame(WindowHandle window);
+void window_place(WindowHandle window, int32_t outer_x, int32_t outer_y, int32_t outer_width,
+                  int32_t outer_height);
+bool window_is_minimised(WindowHandle window);
+void window_raise(WindowHandle window);
+void window_screen_size(int32_t* width, int32_t* height);
+WindowRect window_work_area();
+
+// Cursor. The cursor shows while the show count is at least 0 and a shape is set.
+int window_show_cursor(bool show);
+void window_set_cursor_shape(bool arrow);
+bool window_cursor_visible();
+bool window_set_cursor_pos(WindowHandle window, int32_t screen_x, int32_t screen_y);
+// The last position the cursor was moved to and how many moves were asked for.
+void window_cursor_moves(int32_t* x, int32_t* y, uint32_t* count);
+
+// Keyboard hook: called with (0, virtual key, key lParam) for each key message the
+// keyboard delivers, before the message is returned; non-zero swallows the key.
+using KeyHookProc = intptr_t (*)(int code, uintptr_t vkey, intptr_t lparam);
+bool window_set_key_hook(KeyHookProc hook);
+bool window_remove_key_hook();
+
+// The first live window (the main window of the program), or null.
+WindowHandle window_first();
+uint32_t window_sdl_id(WindowHandle window);
