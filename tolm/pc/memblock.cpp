@@ -1,0 +1,187 @@
+// Block copy and fill kernels. Every kernel works in three phases: single units up to
+// the destination's alignment, blocks at the kernel's width, then 8-byte units and a
+// 4/2/1 tail. Units go through locals, so a copy with dest below src is safe.
+#include <cstring>
+
+#include "tolm/pc/cpu.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+using Byte = unsigned char;
+
+template <size_t N>
+inline void copyunit(Byte*& d, const Byte*& s, size_t& n) {
+    Byte t[N];
+    std::memcpy(t, s, N);
+    std::memcpy(d, t, N);
+    d += N;
+    s += N;
+    n -= N;
+}
+
+// Fill units store the pattern's low bytes in little-endian order: every unit starts
+// with the pattern's byte 0, wherever it lies.
+struct Pattern {
+    Byte b[32];
+    explicit Pattern(uint32_t p) {
+        for (size_t i = 0; i < sizeof b; ++i) b[i] = static_cast<Byte>(p >> (8 * (i & 3)));
+    }
+};
+
+template <size_t N>
+inline void fillunit(Byte*& d, const Pattern& p, size_t& n) {
+    std::memcpy(d, p.b, N);
+    d += N;
+    n -= N;
+}
+
+inline uintptr_t addr(const Byte* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// Alignment phase: units of 1, 2, 4 (.. up to half of `to`) as the address bits ask.
+template <size_t To>
+inline void aligncopy(Byte*& d, const Byte*& s, size_t& n) {
+    if ((addr(d) & 1) && n >= 1) copyunit<1>(d, s, n);
+    if ((addr(d) & 2) && n >= 2) copyunit<2>(d, s, n);
+    if ((addr(d) & 4) && n >= 4) copyunit<4>(d, s, n);
+    if constexpr (To > 8) {
+        if ((addr(d) & 8) && n >= 8) copyunit<8>(d, s, n);
+        if ((addr(d) & 16) && n >= 16) copyunit<16>(d, s, n);
+    }
+}
+
+template <size_t To>
+inline void alignfill(Byte*& d, const Pattern& p, size_t& n) {
+    if ((addr(d) & 1) && n >= 1) fillunit<1>(d, p, n);
+    if ((addr(d) & 2) && n >= 2) fillunit<2>(d, p, n);
+    if ((addr(d) & 4) && n >= 4) fillunit<4>(d, p, n);
+    if constexpr (To > 8) {
+        if ((addr(d) & 8) && n >= 8) fillunit<8>(d, p, n);
+        if ((addr(d) & 16) && n >= 16) fillunit<16>(d, p, n);
+    }
+}
+
+inline void copytail(Byte* d, const Byte* s, size_t n) {
+    while (n >= 8) copyunit<8>(d, s, n);
+    if (n >= 4) copyunit<4>(d, s, n);
+    if (n >= 2) copyunit<2>(d, s, n);
+    if (n >= 1) copyunit<1>(d, s, n);
+}
+
+inline void filltail(Byte* d, const Pattern& p, size_t n) {
+    while (n >= 8) fillunit<8>(d, p, n);
+    if (n >= 4) fillunit<4>(d, p, n);
+    if (n >= 2) fillunit<2>(d, p, n);
+    if (n >= 1) fillunit<1>(d, p, n);
+}
+
+// The 8-byte kernels share one shape: 128-byte blocks, then 32-byte blocks.
+inline void copywide(void* dest, const void* src, size_t n) {
+    Byte* d = static_cast<Byte*>(dest);
+    const Byte* s = static_cast<const Byte*>(src);
+    if (addr(d) & 7) aligncopy<8>(d, s, n);
+    while (n >= 128) copyunit<128>(d, s, n);
+    while (n >= 32) copyunit<32>(d, s, n);
+    copytail(d, s, n);
+}
+
+}  // namespace
+
+void MEM_copyint(void* dest, const void* src, size_t n) {
+    Byte* d = static_cast<Byte*>(dest);
+    const Byte* s = static_cast<const Byte*>(src);
+    if (addr(d) & 3) aligncopy<8>(d, s, n);
+    while (n >= 32) copyunit<32>(d, s, n);
+    copytail(d, s, n);
+}
+
+void MEM_copymmx(void* dest, const void* src, size_t n) { copywide(dest, src, n); }
+void MEM_copyfild(void* dest, const void* src, size_t n) { copywide(dest, src, n); }
+void MEM_copyfld(void* dest, const void* src, size_t n) { copywide(dest, src, n); }
+
+void MEM_copysse(void* dest, const void* src, size_t n) {
+#if defined(__SSE2__)
+    Byte* d = static_cast<Byte*>(dest);
+    const Byte* s = static_cast<const Byte*>(src);
+    if (addr(d) & 31) aligncopy<32>(d, s, n);
+    if (n >= 32) {
+        while (n >= 32) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
+            d += 32;
+            s += 32;
+            n -= 32;
+        }
+        _mm_sfence();  // streamed stores are weakly ordered
+    }
+    while (n >= 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
+        d += 8;
+        s += 8;
+        n -= 8;
+    }
+    copytail(d, s, n);
+#else
+    copywide(dest, src, n);
+#endif
+}
+
+namespace {
+// Both small-unit fills align only a destination off a 4-byte boundary, then go by 32.
+void fill32blocks(void* dest, uint32_t pattern, size_t n) {
+    Byte* d = static_cast<Byte*>(dest);
+    const Pattern p(pattern);
+    if (addr(d) & 3) alignfill<8>(d, p, n);
+    while (n >= 32) fillunit<32>(d, p, n);
+    filltail(d, p, n);
+}
+}  // namespace
+
+void MEM_fillint(void* dest, uint32_t p, size_t n) { fill32blocks(dest, p, n); }
+void MEM_fillmmx(void* dest, uint32_t p, size_t n) { fill32blocks(dest, p, n); }
+
+void MEM_fillsse(void* dest, uint32_t pattern, size_t n) {
+#if defined(__SSE2__)
+    Byte* d = static_cast<Byte*>(dest);
+    const Pattern p(pattern);
+    if (addr(d) & 31) alignfill<32>(d, p, n);
+    if (n >= 32) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
+        while (n >= 32) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d), v);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), v);
+            d += 32;
+            n -= 32;
+        }
+        _mm_sfence();
+    }
+    filltail(d, p, n);
+#else
+    MEM_fillmmx(dest, pattern, n);
+#endif
+}
+
+MEM_CopyKernel MEM_copykernel() {
+    if (CPU_info.sse) return MEM_copysse;
+    if (CPU_info.mmx) return MEM_copymmx;
+    if (CPU_info.pentium && CPU_info.intel) return MEM_copyfild;
+    return MEM_copyint;
+}
+
+MEM_FillKernel MEM_fillkernel() {
+    if (CPU_info.sse) return MEM_fillsse;
+    if (CPU_info.mmx) return MEM_fillmmx;
+    return MEM_fillint;
+}
+
+void MEM_copy(void* dest, const void* src, size_t bytes) { MEM_copykernel()(dest, src, bytes); }
+void MEM_fillpattern(void* dest, uint32_t pattern, size_t bytes) { MEM_fillkernel()(dest, pattern, bytes); }
+void MEM_fill8(void* dest, size_t bytes, uint32_t value) { MEM_fillpattern(dest, (value & 0xFFu) * 0x01010101u, bytes); }
+void MEM_fill16(void* dest, size_t bytes, uint32_t value) { MEM_fillpattern(dest, (value & 0xFFFFu) * 0x00010001u, bytes); }
+void MEM_fill32(void* dest, size_t bytes, uint32_t value) { MEM_fillpattern(dest, value, bytes); }
+void MEM_clear(void* dest, size_t bytes) { MEM_fillpattern(dest, 0, bytes); }
