@@ -1,0 +1,36 @@
+#pragma once
+// A league built from the sample files, with a match state bound for the match-side fields.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/league/league.h"
+#include "game/league/roster.h"
+#include "tests/support/league_files.h"
+
+struct SampleLeague : ::testing::Test {
+    league_files::MemoryFiles files;
+    std::vector<uint8_t> match = std::vector<uint8_t>(MATCH_STATE_SIZE);
+
+    void SetUp() override {
+        files.put_sample_league();
+        ASSERT_TRUE(PLAYER_LoadAttributes());
+        LEAGUE_BindMatchState(match.data());
+        std::memset(LEAGUE_GetBlock(), 0, sizeof(LeagueBlock));
+        LEAGUE_Init();
+    }
+    void TearDown() override {
+        PLAYER_FreeAttributes();
+        LEAGUE_BindMatchState(nullptr);
+        LEAGUE_SetHooks(nullptr);
+        LEAGUE_SetUpgradeFactsHook(nullptr);
+        EXPECT_EQ(files.outstanding(), 0);
+    }
+    LeagueBlock& db() { return *LEAGUE_GetBlock(); }
+    static int32_t field(int32_t team, int32_t slot, int32_t f) {
+        PlayerRecord r;
+        TEAM_GetPlayerRecord(team, slot, &r);
+        return PLAYER_GetRecordField(&r, f);
+    }
+};
