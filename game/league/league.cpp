@@ -72,6 +72,27 @@ bool ranks_above_target(const LEAGUE_ContestResult& r, const TargetEntry& e) {
     return r.points > 0 && r.points == e.points && r.targets > e.targets;
 }
 
+// Makes room for a result in an ascending list (entry 9 the best) and writes its name, tag and
+// team; null when it does not reach the list. Equal results stay below the earlier ones.
+template <typename Entry>
+Entry* enter(Entry (&list)[10], const LEAGUE_ContestResult& r,
+             bool (*ranks_above)(const LEAGUE_ContestResult&, const Entry&), const char* name, uint8_t team) {
+    if (!ranks_above(r, list[0])) return nullptr;
+    int32_t i = 9;
+    for (int32_t j = 0; j < 9; ++j)
+        if (!ranks_above(r, list[j + 1])) {
+            i = j;
+            break;
+        }
+    for (int32_t j = 0; j < i; ++j) list[j] = list[j + 1];
+    Entry& e = list[i];
+    std::memset(&e, 0, sizeof e);
+    std::memcpy(e.name, name, sizeof e.name);
+    std::memcpy(e.tag, "---", 4);
+    e.team = team;
+    return &e;
+}
+
 }  // namespace
 
 LeagueBlock* LEAGUE_db;
@@ -428,40 +449,18 @@ void LEAGUE_UpdateTopTen(const LEAGUE_ContestResult results[2], const uint8_t* s
             TEAM_GetPlayerName(setup[3 + k], setup[7 + k], name);
         }
         if (targetContest) {
-            if (!ranks_above_target(r, block.target[0])) continue;
-            int32_t i = 9;
-            for (int32_t j = 0; j < 9; ++j)
-                if (!ranks_above_target(r, block.target[j + 1])) {
-                    i = j;
-                    break;
-                }
-            for (int32_t j = 0; j < i; ++j) block.target[j] = block.target[j + 1];
-            TargetEntry& e = block.target[i];
-            std::memset(&e, 0, sizeof e);
-            std::memcpy(e.name, name, sizeof e.name);
-            std::memcpy(e.tag, "---", 4);
-            e.team = setup[5 + k];
-            e.points = r.points;
-            e.targets = static_cast<uint16_t>(r.targets);
-            e.homeRuns = r.homeRuns;
+            TargetEntry* e = enter(block.target, r, ranks_above_target, name, setup[5 + k]);
+            if (!e) continue;
+            e->points = r.points;
+            e->targets = static_cast<uint16_t>(r.targets);
+            e->homeRuns = r.homeRuns;
         } else {
-            if (!ranks_above_derby(r, block.derby[0])) continue;
-            int32_t i = 9;
-            for (int32_t j = 0; j < 9; ++j)
-                if (!ranks_above_derby(r, block.derby[j + 1])) {
-                    i = j;
-                    break;
-                }
-            for (int32_t j = 0; j < i; ++j) block.derby[j] = block.derby[j + 1];
-            DerbyEntry& e = block.derby[i];
-            std::memset(&e, 0, sizeof e);
-            std::memcpy(e.name, name, sizeof e.name);
-            std::memcpy(e.tag, "---", 4);
-            e.team = setup[5 + k];
-            e.longest = r.longest;
-            e.homeRuns = r.homeRuns;
-            e.streak = r.streak;
-            e.distance = static_cast<uint16_t>(r.distance);
+            DerbyEntry* e = enter(block.derby, r, ranks_above_derby, name, setup[5 + k]);
+            if (!e) continue;
+            e->longest = r.longest;
+            e->homeRuns = r.homeRuns;
+            e->streak = r.streak;
+            e->distance = static_cast<uint16_t>(r.distance);
         }
     }
 }
