@@ -2,26 +2,33 @@
 // Shared body of the packed-data fuzz targets: decode into a buffer of exactly the
 // declared size (capped) and check that the answer is 0 or fits that buffer.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
+#include "fuzz/driver/seeds.h"
 #include "tests/support/packwriter.h"
 #include "tolm/cmn/loadpack.h"
 
 using PackDecoder = int32_t (*)(const void*, int32_t, void*, int32_t);
 
+// Larger declared sizes are cut to this room, which the decoders must then refuse.
+constexpr int32_t kPackFuzzLargest = 1 << 16;
+
 inline int32_t pack_fuzz_capacity(const uint8_t* data, int32_t n) {
     int32_t declared = PACK_getsize(data, n);
     if (!declared && n >= 8) declared = int32_t((uint32_t(data[5]) << 16) | (uint32_t(data[6]) << 8) | data[7]);
     if (!declared) declared = PACK_headersize(data, n);
-    return declared < (1 << 20) ? declared : (1 << 20);
+    return declared < kPackFuzzLargest ? declared : kPackFuzzLargest;
 }
 
 inline int pack_fuzz_one(const uint8_t* data, size_t size, PackDecoder decode) {
     if (size > (1u << 24)) return 0;
     const int32_t n = int32_t(size);
-    for (int32_t capacity : {pack_fuzz_capacity(data, n), PACK_headersize(data, n) < (1 << 20) ? PACK_headersize(data, n) : 0}) {
+    const int32_t at2 = PACK_headersize(data, n);
+    for (int32_t capacity : {pack_fuzz_capacity(data, n), at2 < kPackFuzzLargest ? at2 : 0}) {
         auto* out = static_cast<uint8_t*>(std::malloc(capacity ? size_t(capacity) : 1));
         const int32_t r = decode(data, n, out, capacity);
         if (r < 0 || r > capacity) std::abort();
@@ -29,6 +36,32 @@ inline int pack_fuzz_one(const uint8_t* data, size_t size, PackDecoder decode) {
         std::free(out);
     }
     return 0;
+}
+
+// libFuzzer starts from an empty corpus; hand it the seeds as a corpus folder by
+// adding one to its arguments. The seeded driver (no LLVMFuzzerRunDriver) takes
+// them from fuzz_seeds instead.
+extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int*, char***, int (*)(const uint8_t*, size_t));
+
+inline void pack_fuzz_corpus(int* argc, char*** argv) {
+    if (!LLVMFuzzerRunDriver || !fuzz_seeds) return;
+    static char folder[] = "/tmp/packseedsXXXXXX";
+    if (!mkdtemp(folder)) return;
+    std::vector<std::vector<uint8_t>> seeds;
+    fuzz_seeds(seeds);
+    for (size_t i = 0; i < seeds.size(); ++i) {
+        const std::string path = std::string(folder) + "/seed" + std::to_string(i);
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(seeds[i].data(), 1, seeds[i].size(), f);
+            std::fclose(f);
+        }
+    }
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.push_back(folder);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
 }
 
 // A few small inputs of different character for the writers to pack as seeds.
