@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/league/fileio.h"
+#include "tolm/cmn/maths.h"
 
 const char* const PLAYER_PositionNames[11] = {"C", "P", "1B", "2B", "SS", "3B", "LF", "CF", "RF", "DH", "PH"};
 const char PLAYER_FixedLastName798[] = "Tamberlin";
@@ -142,9 +143,7 @@ constexpr KeyRuns career_home_runs[17] = {
 };
 
 int64_t round16(int64_t v) { return (v + 32768) >> 16; }
-int64_t fixed_div(int64_t a, int64_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>((a * 65536) / b)));
-}
+int64_t fixed_div(int64_t a, int64_t b) { return FIXED_div(static_cast<int32_t>(a), static_cast<int32_t>(b)); }
 
 }  // namespace
 

@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-// The runtime's processor detection, when it is linked in.
-uint32_t CPU_detect() __attribute__((weak));
+#include "tolm/pc/cpu.h"
 
 GameSettings SETTINGS_block;
 
 namespace {
 
-uint32_t runtime_clock() { return CPU_detect ? CPU_detect() : 0; }
+// Start-up has normally measured the clock already; measuring takes about a second.
+uint32_t runtime_clock() { return CPU_info.clock ? CPU_info.clock : CPU_detect(); }
 
 // Level 0 until the difficulty code installs its own routine: preset word, its errors bit.
 void preset_difficulty(int32_t level) {

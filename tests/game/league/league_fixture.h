@@ -13,7 +13,10 @@ struct SampleLeague : ::testing::Test {
     league_files::MemoryFiles files;
     std::vector<uint8_t> match = std::vector<uint8_t>(MATCH_STATE_SIZE);
 
+    static uint32_t clock() { return 300000000u; }
+
     void SetUp() override {
+        SETTINGS_SetClockSource(clock);
         files.put_sample_league();
         ASSERT_TRUE(PLAYER_LoadAttributes());
         LEAGUE_BindMatchState(match.data());
@@ -25,6 +28,7 @@ struct SampleLeague : ::testing::Test {
         LEAGUE_BindMatchState(nullptr);
         LEAGUE_SetHooks(nullptr);
         LEAGUE_SetUpgradeFactsHook(nullptr);
+        SETTINGS_SetClockSource(nullptr);
         EXPECT_EQ(files.outstanding(), 0);
     }
     LeagueBlock& db() { return *LEAGUE_GetBlock(); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tolm/pc/cpu.h"
+
 namespace {
 
 uint32_t pinned_hz;
@@ -33,6 +35,19 @@ TEST(GameSettings, DetailDefaultsFollowTheProcessorClock) {
         EXPECT_EQ(s.detail536, c.option536) << c.mhz;
         EXPECT_EQ(s.softwareDetail, c.software) << c.mhz;
     }
+}
+
+TEST(GameSettings, TheRuntimeClockIsTheDefaultSource) {
+    const uint32_t saved = CPU_info.clock;
+    CPU_info.clock = 266000000u;  // as measured at start-up
+    SETTINGS_SetClockSource(nullptr);
+    SETTINGS_Reset();
+    EXPECT_EQ(SETTINGS_Get()->levelOfDetail, 2);
+    EXPECT_EQ(SETTINGS_Get()->softwareDetail, 1);
+    CPU_info.clock = 300000000u;
+    SETTINGS_Reset();
+    EXPECT_EQ(SETTINGS_Get()->softwareDetail, 0);
+    CPU_info.clock = saved;
 }
 
 int effects_answer;
