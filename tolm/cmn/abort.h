@@ -3,7 +3,12 @@
 // records where (SYS_abortfile, SYS_abortline) and calls SYS_aborthook with a
 // printf-style message that begins with its own name and " - ". The handler
 // normally does not return; when it does, the caller returns its failure value.
+#include <sys/syscall.h>
+
 #include <cstdint>
+
+// The system headers name a system call SYS_exit; the runtime's routine of that name wins.
+#undef SYS_exit
 
 struct LOCK_Record;
 
@@ -23,6 +28,9 @@ extern int32_t SYS_abortshowfile;
 extern int32_t SYS_abortdumps;
 extern SYS_AbortDump SYS_abortdumphook;
 extern int32_t SYS_reporterrors;
+
+// Exit status of a fatal abort; SYS_exit and the normal ends keep 0.
+constexpr int SYS_ABORTEXIT = 3;
 
 void SYS_abort(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SYS_installabort();

@@ -15,6 +15,44 @@ enum : uint32_t {
     MEM_GUARD = 0x8000,
 };
 
+// The header in front of every block. It holds addresses, so its size is the platform's:
+// every size below derives from sizeof(MEM_Block).
+struct MEM_Block {
+    char tag[2];     // "MB" used or guard, "FB" free, "SB" free-list sentinel
+    uint16_t flags;
+    int32_t size;    // used: as asked; free: bytes from the end of the header to the next block
+    MEM_Block* next; // address order
+    MEM_Block* prev;
+};
+
+// A free block keeps its free-list links in its first data bytes.
+struct MEM_FreeLinks {
+    MEM_Block* fnext;
+    MEM_Block* fprev;
+};
+
+struct MEM_Sentinel {
+    MEM_Block header;
+    MEM_FreeLinks links;  // first and last free block
+};
+
+// The heap record, held as the data of the heap's "%s LOW" guard block.
+struct MEM_Heap {
+    char name[8];
+    MEM_Block* base;
+    MEM_Block* end;
+    MEM_Sentinel sentinel;
+    uint32_t alignment;
+    uint32_t firstalign;
+    uint32_t extra;
+    uint32_t flags;
+    LOCK_Record* lock;
+};
+
+constexpr int MEM_MAXHEAPS = 16;
+constexpr int32_t MEM_SPLIT = 64;  // remainders of this many bytes or less stay inside the block
+
+extern MEM_Heap* MEM_heaps[MEM_MAXHEAPS];
 extern uint32_t MEM_defaultflags;
 extern void* MEM_defaultmemory;
 using MEM_OutOfMemoryHook = int (*)(const char* name, int32_t size, uint32_t flags);
@@ -50,6 +88,7 @@ int MEM_isreadable(const void* pointer, size_t length, int write);
 void MEM_dump(int number, const char* lineformat, const char* callfileformat);
 void MEM_dumpheap(int number);
 void MEM_dumpdefault();
+void MEM_dumpprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void* MEM_pagealloc(size_t* size);
 void MEM_pagefree(void* pointer);
