@@ -407,6 +407,16 @@ void running_sum(u8* data, size_t size) {
     }
 }
 
+// Both passes of method 0x34 in one: the running sum of the running sums.
+void running_sum2(u8* data, size_t size) {
+    u8 once = 0, twice = 0;
+    for (size_t i = 0; i < size; ++i) {
+        once = u8(once + data[i]);
+        twice = u8(twice + once);
+        data[i] = twice;
+    }
+}
+
 }  // namespace
 
 int32_t PACK_decode30(const void* source, int32_t length, void* destination, int32_t capacity) {
@@ -446,8 +456,8 @@ int32_t PACK_decode30(const void* source, int32_t length, void* destination, int
 
     const int method = s[0] & 0xFE;
     if (s[1] == PACK_MARKER && (method == PACK_HUFFSUM || method == PACK_HUFFSUM2)) {
-        running_sum(f.base, size_t(f.size));
-        if (method == PACK_HUFFSUM2) running_sum(f.base, size_t(f.size));
+        if (method == PACK_HUFFSUM2) running_sum2(f.base, size_t(f.size));
+        else running_sum(f.base, size_t(f.size));
     }
     return f.size;
 }
