@@ -56,3 +56,17 @@ bool keyboard_ctrl_held() {
 bool keyboard_alt_held() {
     return held(SCAN_ALT, false) || held(SCAN_ALT, true);
 }
+
+namespace {
+std::atomic<int32_t> g_type{4}, g_subtype{0};
+}
+
+void keyboard_type(int32_t* type, int32_t* subtype) {
+    *type = g_type;
+    *subtype = g_subtype;
+}
+
+void keyboard_set_type(int32_t type, int32_t subtype) {
+    g_type = type;
+    g_subtype = subtype;
+}

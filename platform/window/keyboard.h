@@ -20,3 +20,8 @@ void keyboard_reset_locks();
 bool keyboard_shift_held();
 bool keyboard_ctrl_held();
 bool keyboard_alt_held();
+
+// The keyboard's type and subtype numbers (4 and 0, an enhanced PC keyboard, unless
+// set otherwise); a tool or test sets them to stand for another keyboard.
+void keyboard_type(int32_t* type, int32_t* subtype);
+void keyboard_set_type(int32_t type, int32_t subtype);

@@ -73,6 +73,11 @@ std::atomic<uint32_t> g_cursor_moves{0};
 
 std::atomic<KeyHookProc> g_key_hook{nullptr};
 
+// SDL keeps a warped pointer inside the window and reports the move; a warp to a
+// point outside the client area must not come back as a move to its edge.
+std::atomic<bool> g_drop_motion{false};
+std::atomic<int32_t> g_drop_x{0}, g_drop_y{0};
+
 std::atomic<int32_t> g_screen_w{640}, g_screen_h{480};
 std::atomic<int32_t> g_work_l{0}, g_work_t{0}, g_work_r{640}, g_work_b{480};
 
@@ -290,6 +295,7 @@ void post_setcursor(PlatformWindow* window, uint32_t mouse_message) {
 void convert_motion(const SDL_MouseMotionEvent& ev) {
     PlatformWindow* window = window_of_id(ev.windowID);
     if (!window) return;
+    if (g_drop_motion.exchange(false) && ev.x == g_drop_x && ev.y == g_drop_y) return;
     post_setcursor(window, WINMSG_MOUSEMOVE);
     post(window, WINMSG_MOUSEMOVE, mouse_wparam(), pack_point(ev.x, ev.y));
 }
@@ -362,7 +368,18 @@ void convert_window_event(const SDL_WindowEvent& ev) {
     }
 }
 
+void convert_carried(const SDL_UserEvent& ev) {
+    PlatformWindow* window = window_of_id(ev.windowID);
+    if (!window || ev.code != 1) return;
+    post(window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ev.data1)),
+         reinterpret_cast<uintptr_t>(ev.data2), 0);
+}
+
 void convert(const SDL_Event& ev) {
+    if (ev.type == g_wake_event.load() && g_wake_event.load() != 0) {
+        convert_carried(ev.user);
+        return;
+    }
     switch (ev.type) {
     case SDL_WINDOWEVENT: convert_window_event(ev.window); break;
     case SDL_KEYDOWN:
@@ -406,9 +423,19 @@ bool run_request(const Item& item) {
         SDL_SetWindowPosition(sdl, item.data[0], item.data[1]);
         SDL_SetWindowSize(sdl, item.data[2], item.data[3]);
         break;
-    case REQUEST_WARP:
+    case REQUEST_WARP: {
+        int w = 1, h = 1;
+        SDL_GetWindowSize(sdl, &w, &h);
+        int32_t x = std::clamp(item.data[0], 0, std::max(w - 1, 0));
+        int32_t y = std::clamp(item.data[1], 0, std::max(h - 1, 0));
+        if (x != item.data[0] || y != item.data[1]) {
+            g_drop_x = x;
+            g_drop_y = y;
+            g_drop_motion = true;
+        }
         SDL_WarpMouseInWindow(sdl, item.data[0], item.data[1]);
         break;
+    }
     case REQUEST_RAISE:
         SDL_RaiseWindow(sdl);
         break;
@@ -577,6 +604,19 @@ intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wp
 bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam,
                          intptr_t lparam) {
     return deliver(window, make_item(window, message, wparam, lparam));
+}
+
+bool window_post_behind_input(WindowHandle window, uint32_t message, uintptr_t wparam) {
+    uint32_t id = window_sdl_id(window);
+    uint32_t type = g_wake_event.load();
+    if (id == 0 || type == 0 || SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    SDL_Event ev{};
+    ev.type = type;
+    ev.user.windowID = id;
+    ev.user.code = 1;
+    ev.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(message));
+    ev.user.data2 = reinterpret_cast<void*>(wparam);
+    return SDL_PushEvent(&ev) == 1;
 }
 
 void window_post_quit(int code) {

@@ -53,6 +53,9 @@ intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wp
                              intptr_t lparam);
 bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam,
                          intptr_t lparam);
+// Posted messages are read before input; this one keeps its place behind the input
+// already queued (lParam 0).
+bool window_post_behind_input(WindowHandle window, uint32_t message, uintptr_t wparam);
 void window_post_quit(int code);
 
 // Geometry. Positions are screen coordinates; the outer rectangle includes the frame.

@@ -194,6 +194,20 @@ TEST_F(PumpedWindow, PlacementAndCursorMovesAreSeenAtOnce) {
     EXPECT_EQ(cy, y + 6);
 }
 
+TEST_F(PumpedWindow, PostedMessagesGoFirstUnlessPostedBehindInput) {
+    input_key(window_, SDL_SCANCODE_B, true);
+    ASSERT_TRUE(window_post_behind_input(window_, WINMSG_USER + 7, 5));
+    auto seen = wait_for(WINMSG_USER + 7);
+    size_t key = seen.size(), behind = seen.size();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i].message == WINMSG_KEYDOWN && key == seen.size()) key = i;
+        if (seen[i].message == WINMSG_USER + 7) behind = i;
+    }
+    ASSERT_LT(key, seen.size());
+    EXPECT_LT(key, behind);
+    EXPECT_EQ(seen[behind].wparam, 5u);
+}
+
 TEST(WindowLayer, PostToNoWindowFailsAndQuitEndsTheLoop) {
     EXPECT_FALSE(window_post_message(nullptr, WINMSG_USER, 0, 0));
     window_post_quit(3);
