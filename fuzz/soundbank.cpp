@@ -43,11 +43,6 @@ void walkpatch(uint8_t* image, uint32_t size, const uint8_t* list, int voice) {
         const uint8_t* section = c;
         SOUNDSECTION s;
         SOUND_readsection(&c, end, &s);
-        const int32_t code = SOUND_sectioncode(&s);
-        if (s.explicitformat != 1 && s.channels == 2) {
-            uint8_t* right = SOUND_sectiondata(image, size, &s, 1);
-            if (right) SOUND_splitstereo(SOUND_sectiondata(image, size, &s, 0), s.count, code);
-        }
         const int32_t segments = layer.w[9] > 0 && layer.w[9] < 64 ? layer.w[9] : 1;
         if (const uint8_t* env = SOUND_layertable(image, size, &layer, 25, 8u * static_cast<uint32_t>(segments))) {
             int32_t d, t;
@@ -96,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> image(data, data + size);
     const uint32_t n = static_cast<uint32_t>(size);
     const int32_t patches = SOUND_bankpatchcount(image.data(), n);
+    SOUND_preparebank(image.data(), n, [](const SOUNDSECTION*, const uint8_t*) { return int32_t{1}; });
     SOUND_bankheaderbytes(image.data(), n);
     for (int32_t i = 0; i < patches && i < 64; ++i) {
         const uint8_t* list = SOUND_bankpatch(image.data(), n, i);

@@ -218,6 +218,46 @@ void SOUND_splitstereo(uint8_t* data, int32_t frames, int32_t code) {
     }
 }
 
+int32_t SOUND_preparebank(uint8_t* image, uint32_t size, SOUND_HwCopy hwcopy) {
+    enum { MAXSPLITS = 256 };
+    const uint8_t* split[MAXSPLITS];
+    int32_t splits = 0;
+    int32_t present = 0;
+    const uint8_t* end = image + size;
+    const int32_t patches = SOUND_bankpatchcount(image, size);
+    for (int32_t p = 0; p < patches; ++p) {
+        const uint8_t* c = SOUND_bankpatch(image, size, p);
+        if (!c) continue;
+        ++present;
+        int32_t value = 0;
+        for (;;) {
+            const int32_t tag = SOUND_nexttag(&c, end, &value, nullptr, nullptr);
+            if (tag == SOUND_TAGEND) break;
+            if (tag != SOUND_TAGSECTION) continue;
+            SOUNDSECTION s;
+            SOUND_readsection(&c, end, &s);
+            uint8_t* data = SOUND_sectiondata(image, size, &s, 0);
+            if (!data || !SOUND_sectiondata(image, size, &s, s.channels - 1)) continue;
+            bool copied = false;
+            if (s.hwstate == 2 && s.channels == 1 && hwcopy && s.hwstatebyte && s.hwnumber) {
+                const int32_t number = hwcopy(&s, data);
+                if (number > 0) {
+                    for (int i = 0; i < 4; ++i) s.hwnumber[i] = static_cast<uint8_t>(static_cast<uint32_t>(number) >> (8 * (3 - i)));
+                    *s.hwstatebyte = 3;
+                    copied = true;
+                }
+            }
+            if (s.explicitformat == 1 || s.channels != 2 || copied) continue;
+            bool seen = false;
+            for (int32_t i = 0; i < splits && !seen; ++i) seen = split[i] == data;
+            if (seen || splits == MAXSPLITS) continue;
+            split[splits++] = data;
+            SOUND_splitstereo(data, s.count, SOUND_sectioncode(&s));
+        }
+    }
+    return present;
+}
+
 void SOUND_layerdefaults(SOUNDLAYER* l) {
     std::memset(l, 0, sizeof *l);
     l->w[2] = 127;

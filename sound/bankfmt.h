@@ -66,6 +66,14 @@ uint8_t* SOUND_sectiondata(uint8_t* image, uint32_t size, const SOUNDSECTION* se
 void SOUND_splitstereo(uint8_t* data, int32_t frames, int32_t code);
 uint32_t SOUND_stereobytes(int32_t code, int32_t frames);
 
+// Prepares a bank image for playing: for every sample section that lies wholly
+// inside the image, offers mono sections marked for a hardware copy (tag 0x92 = 2)
+// to hwcopy (which answers the copy's number, 0 for none) and records the copy,
+// and splits interleaved stereo data in place, once per distinct data offset.
+// Sections outside the image are skipped. Answers the number of patches present.
+using SOUND_HwCopy = int32_t (*)(const SOUNDSECTION* section, const uint8_t* data);
+int32_t SOUND_preparebank(uint8_t* image, uint32_t size, SOUND_HwCopy hwcopy);
+
 // The layer record: word n set by layer tag n.
 enum { SOUND_LAYERWORDS = 38 };
 struct SOUNDLAYER {

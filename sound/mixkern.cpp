@@ -3,6 +3,7 @@
 // same bits.
 #include "sound/mixint.h"
 #include "sound/sound.h"
+#include "tolm/pc/cpu.h"
 
 #include <cstring>
 #include <immintrin.h>
@@ -148,13 +149,34 @@ void SOUND_decodegroup(const uint8_t* g, float* out, float* s1p, float* s2p) {
 
 SOUNDKERNELS SOUND_kernels = {accumulate, from16, SOUND_decodegroup, linear, cubic};
 
+namespace {
+
+// CPUID leaf 1 EDX bit 25: SSE; extended leaf 8000_0001 EDX bit 31: 3DNow!.
+void features(bool* sse, bool* k3d) {
+    *sse = *k3d = false;
+    if (!CPU_hascpuid()) return;
+    uint32_t r[4];
+    CPU_cpuid(r, 1);
+    *sse = (r[2] >> 25) & 1;
+    CPU_cpuid(r, 0x80000000u);
+    if (r[0] >= 0x80000001u) {
+        CPU_cpuid(r, 0x80000001u);
+        *k3d = (r[2] >> 31) & 1;
+    }
+}
+
+}  // namespace
+
 void SOUND_selectkernels() {
-    // No processor of this build lacks SSE; the configuration may still forbid it.
+    bool sse, k3d;
+    features(&sse, &k3d);
     const SOUNDSETTINGS* s = SOUND_settings();
-    const bool sse = __builtin_cpu_supports("sse") && (s->allowsse || s->voices == 0);
+    // No 3DNow! set is built: such a processor takes the plain kernels, which
+    // define the arithmetic.
+    const bool usesse = !k3d && sse && (s->allowsse || s->voices == 0);
     SOUND_kernels = {accumulate, from16, SOUND_decodegroup, linear, cubic};
     boundset = 0;
-    if (sse) {
+    if (usesse) {
         SOUND_kernels.accumulate = accumulatesse;
         SOUND_kernels.linear = linearsse;
         SOUND_kernels.cubic = cubicsse;

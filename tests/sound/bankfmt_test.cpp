@@ -297,3 +297,75 @@ TEST(SoundStreamFormat, ExplicitOffsetsStayInsideTheChunk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SoundBankFormat, PrepareSplitsSharedDataOnceAndSkipsSectionsOutside) {
+    std::vector<int16_t> l(1000), r(1000);
+    for (int i = 0; i < 1000; ++i) {
+        l[static_cast<size_t>(i)] = static_cast<int16_t>(i);
+        r[static_cast<size_t>(i)] = static_cast<int16_t>(-i);
+    }
+    soundfix::Patch a;
+    soundfix::Layer stereo;
+    stereo.section.channels = 2;
+    stereo.section.count = 1000;
+    stereo.section.data = {soundfix::interleave16(l, r)};
+    a.layers = {stereo};
+    soundfix::Patch hw;
+    soundfix::Layer mono;
+    mono.section.count = 4;
+    mono.section.hwstate = 2;
+    mono.section.data = {soundfix::pcm16({1, 2, 3, 4})};
+    hw.layers = {mono};
+    Bytes image = soundfix::writebank({a, a, hw});
+    // Both patches point at one data block: make the second one's offset equal the first's.
+    const uint32_t size = static_cast<uint32_t>(image.size());
+    auto sectionof = [&](int p, SOUNDSECTION* s) {
+        const uint8_t* c = SOUND_bankpatch(image.data(), size, p);
+        int32_t v = 0;
+        while (SOUND_nexttag(&c, image.data() + size, &v, nullptr, nullptr) != SOUND_TAGSECTION) {
+        }
+        const uint8_t* at = c;
+        SOUND_readsection(&c, image.data() + size, s);
+        return at;
+    };
+    SOUNDSECTION s0, s1;
+    sectionof(0, &s0);
+    const uint8_t* second = sectionof(1, &s1);
+    // Rewrite patch 1's 0x88 value to patch 0's data offset.
+    for (const uint8_t* c = second; c < image.data() + size; ++c) {
+        if (c[0] == 0x88 && c[1] == 4) {
+            uint8_t* w = const_cast<uint8_t*>(c) + 2;
+            for (int i = 0; i < 4; ++i) w[i] = static_cast<uint8_t>(static_cast<uint32_t>(s0.offsets[0]) >> (8 * (3 - i)));
+            break;
+        }
+    }
+    static int copies;
+    copies = 0;
+    EXPECT_EQ(SOUND_preparebank(image.data(), size, [](const SOUNDSECTION* s, const uint8_t* d) {
+                  ++copies;
+                  EXPECT_EQ(s->count, 4);
+                  EXPECT_EQ(d[0], 1);
+                  return int32_t{5};
+              }),
+              3);
+    EXPECT_EQ(copies, 1);
+    const int16_t* planes = reinterpret_cast<const int16_t*>(SOUND_sectiondata(image.data(), size, &s0, 0));
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(planes[i], i);
+        ASSERT_EQ(planes[1000 + i], -i);
+    }
+    SOUNDSECTION s2;
+    sectionof(2, &s2);
+    EXPECT_EQ(s2.hwstate, 3);
+    EXPECT_EQ(s2.hwnumber[3], 5);
+    // A section whose data would run past the end is left alone.
+    Bytes cut = soundfix::writebank({a});
+    const Bytes before = cut;
+    cut.resize(cut.size() - 2);
+    EXPECT_EQ(SOUND_preparebank(cut.data(), static_cast<uint32_t>(cut.size()), nullptr), 1);
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end(), before.begin()));
+}
+
+}  // namespace

@@ -51,7 +51,7 @@ void putsection(Bytes& out, const Section& s, const std::vector<uint32_t>* offse
     if (s.loopstart != -1) puttag(out, 0x86, s.loopstart);
     if (s.loopend != -1) puttag(out, 0x87, s.loopend);
     if (s.hwstate >= 0) {
-        puttag(out, 0x92, s.hwstate);
+        puttag(out, 0x92, s.hwstate, 1);
         puttag(out, 0x93, 0);
     }
     if (offsets) {
