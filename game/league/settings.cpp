@@ -97,7 +97,7 @@ void SETTINGS_Reset() {
     s.gameMode = 0;
     std::memset(s.leaderOptions, 0, sizeof s.leaderOptions);
     s.windOption = 1;
-    s.timeOfDay = 2;
+    s.lightingCode = 2;
     s.weatherChoice = 0;
     s.timeOfDayChoice = 1;
     s.netGame = 0;

@@ -43,7 +43,7 @@ struct GameSettings {
     uint8_t leaderOptions[3];    // +236
     uint8_t reserved239;
     uint8_t windOption;          // +240
-    uint8_t timeOfDay;           // +241 2 and 3 are night games
+    uint8_t lightingCode;        // +241 resolved time of day; 2 and 3 count as night games
     uint8_t weatherChoice;       // +242 2 = random
     uint8_t timeOfDayChoice;     // +243 0 = random
     uint8_t netGame;             // +244
@@ -102,7 +102,7 @@ static_assert(offsetof(GameSettings, rewardsEarned) == 212 && offsetof(GameSetti
 static_assert(offsetof(GameSettings, bonusStadiums) == 220 && offsetof(GameSettings, playoffOptions) == 224);
 static_assert(offsetof(GameSettings, gameOptions) == 230 && offsetof(GameSettings, gameMode) == 234);
 static_assert(offsetof(GameSettings, leagueBuilt) == 235 && offsetof(GameSettings, windOption) == 240);
-static_assert(offsetof(GameSettings, timeOfDay) == 241 && offsetof(GameSettings, timeOfDayChoice) == 243);
+static_assert(offsetof(GameSettings, lightingCode) == 241 && offsetof(GameSettings, timeOfDayChoice) == 243);
 static_assert(offsetof(GameSettings, netGame) == 244 && offsetof(GameSettings, aspect) == 246);
 static_assert(offsetof(GameSettings, menuMusic) == 253 && offsetof(GameSettings, contestState) == 254);
 static_assert(offsetof(GameSettings, seeds) == 260 && offsetof(GameSettings, option284) == 284);

@@ -68,7 +68,7 @@ void evaluate(Cache& cache, const STATS_SituationSource& source) {
     if (source.facts) source.facts(&f);
     const GameSettings& gs = SETTINGS_block;
     const bool stadium = f.stadium >= 0 && f.stadium < 36 && STATS_StadiumFlags[f.stadium];
-    const bool night = gs.timeOfDay == 2 || gs.timeOfDay == 3;
+    const bool night = gs.lightingCode == 2 || gs.lightingCode == 3;
     const bool notAllStar = gs.allStarGame == 0;
     const bool batterHome = f.battingSide == 0;
     const bool pitcherHome = !batterHome;

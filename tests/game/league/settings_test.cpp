@@ -74,7 +74,7 @@ TEST(GameSettings, ResetValues) {
     EXPECT_EQ(s.difficultyWord, 0xC125u);
     EXPECT_EQ(s.customDifficulty, s.difficultyWord);
     EXPECT_EQ(s.errorsOption, 0);
-    EXPECT_EQ(s.timeOfDay, 2);
+    EXPECT_EQ(s.lightingCode, 2);
     EXPECT_EQ(s.timeOfDayChoice, 1);
     EXPECT_EQ(s.windOption, 1);
     EXPECT_EQ(s.contestState[1], 0);

@@ -156,7 +156,7 @@ struct MatchTables : ::testing::Test {
         facts = {};
         starter_side = -1;
         SETTINGS_block.gameMode = 0;
-        SETTINGS_block.timeOfDay = 1;
+        SETTINGS_block.lightingCode = 1;
         SETTINGS_block.allStarGame = 0;
     }
     void TearDown() override {
@@ -171,7 +171,7 @@ TEST_F(MatchTables, SituationsFromTheFacts) {
     facts.stadium = 2;  // a stadium without the flag
     facts.twoStrikes = 1;
     starter_side = 0;  // the home side's starter pitches to the visitors
-    SETTINGS_block.timeOfDay = 3;
+    SETTINGS_block.lightingCode = 3;
     STATS_EvalSituations();
     std::string got;
     for (int32_t n = 0; n < STATS_SITUATIONS; ++n) got += STATS_SituationHolds(n) ? '1' : '0';
