@@ -1,0 +1,7 @@
+#pragma once
+// The presentation's own 15-bit generator (the "C library" generator of the game):
+// commentary, crowd sounds and figure action scripts draw from it, never the match.
+#include <cstdint>
+
+int APP_Rand();
+void APP_Srand(uint32_t seed);

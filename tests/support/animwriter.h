@@ -1,0 +1,64 @@
+#pragma once
+// Writers for animation banks, the model data file and the morph file, used by the
+// tests and by the sample data. The byte layouts are the ones the game loads.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace animwriter {
+
+struct Key {
+    int16_t root[3] = {0, 0, 0};    // x, y, z
+    std::vector<std::array<int16_t, 3>> angles;  // one triple per joint
+    int16_t shift = 0;              // the key spans 2^shift frames
+};
+
+struct Event {
+    uint16_t frame;
+    uint16_t id;
+};
+
+struct Sequence {
+    uint16_t joints = 20;
+    uint16_t rate = 300;  // frames per 600 ticks
+    uint16_t flags = 0;
+    int16_t travelX = 0;
+    int16_t travelZ = 0;
+    std::vector<Key> keys;
+    std::vector<Event> events;
+};
+
+// Nibble stream of one key (joints x 3 + 4 values), padded to a whole byte.
+std::vector<uint8_t> encodeValues(const std::vector<int16_t>& values);
+std::vector<uint8_t> encodeKey(const Key& key, int joints);
+
+// A sequence of n keys of the given spans (key 0 spans one frame), angles rising.
+Sequence simpleSequence(uint16_t joints, uint16_t rate, const std::vector<int16_t>& shifts);
+
+// A slot bank: header, sequence table, key tables, event lists, key data.
+std::vector<uint8_t> writeBank(const std::vector<Sequence>& sequences);
+// The default bank: 167 sequences at its fixed places (missing ones are filled with a
+// one-key stance); throws std::length_error when the parts do not fit their places.
+std::vector<uint8_t> writeDefaultBank(const std::vector<Sequence>& sequences);
+
+struct Skeleton {
+    std::vector<int16_t> parents;                 // -1 for the root
+    std::vector<std::array<int16_t, 3>> bones;    // offset from the parent
+};
+// A skeleton of n joints in a chain, each joint 16 units above its parent.
+Skeleton chainSkeleton(int joints);
+// Model data: three skeletons and 47 model records; model 18 gets per-joint vertex
+// counts of `vertices` each.
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices = 4);
+
+// Morph file "yMdlAnim.ma": entries of sequences of frames (each frame a delta stream).
+using MorphSequence = std::vector<std::vector<uint8_t>>;
+std::vector<uint8_t> writeMorphFile(const std::vector<std::vector<MorphSequence>>& entries);
+
+// A whole match set (model data, default bank, every slot bank, the delivery bank
+// "zzp0006.mot", the morph file), keyed by file name.
+std::map<std::string, std::vector<uint8_t>> matchFiles();
+
+}  // namespace animwriter
