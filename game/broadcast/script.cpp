@@ -145,7 +145,10 @@ void SCRIPT_IndexLabels(ScriptBank* bank, const uint16_t* words, uint32_t wordCo
     bank->scriptCount = static_cast<uint8_t>(count);
 }
 
-void SCRIPT_ResetLabels() { labelFill = 0; }
+void SCRIPT_TruncateLabels(int count)
+{
+    if (count >= 0 && count < labelFill) labelFill = static_cast<int16_t>(count);
+}
 int SCRIPT_LabelCount() { return labelFill; }
 
 void SCRIPT_SetIdle(ScriptState* state)

@@ -80,8 +80,8 @@ void SCRIPT_SetHooks(const SCRIPT_Hooks* hooks);
 void SCRIPT_InitBank(ScriptBank* bank, const uint16_t* words, uint32_t wordCount,
                      const char* name, const uint8_t* operandCounts, uint16_t commandCount);
 void SCRIPT_IndexLabels(ScriptBank* bank, const uint16_t* words, uint32_t wordCount);
-// Empties the global label table (a new run of the program; tests).
-void SCRIPT_ResetLabels();
+// Forgets the labels from index count on (a new run of the program; tests).
+void SCRIPT_TruncateLabels(int count);
 int SCRIPT_LabelCount();
 
 void SCRIPT_Reset(ScriptState* state, const ScriptBank* bank);

@@ -51,6 +51,7 @@ struct MorphEntry {
 
 uint8_t* morphFile = nullptr;
 uint32_t morphSize = 0;
+const uint8_t* morphData = nullptr;  // the relocated file
 int morphEntries = 0;
 MorphEntry entries[127];
 MorphState morph;
@@ -131,6 +132,7 @@ int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size)
                     return refuse("ANIM_LoadActionScripts - frame %u of sequence %u outside the file\n", f, q);
         }
     }
+    morphData = data;
     morphEntries = e;
     return 1;
 }
@@ -188,7 +190,7 @@ int ANIM_MorphFrameCount(int entry, int sequence)
     if (entry < 0 || entry >= morphEntries || sequence < 0 ||
         static_cast<uint32_t>(sequence) >= entries[entry].sequences)
         return 0;
-    return static_cast<int>(le32(morphFile + entries[entry].list + 8 * sequence));
+    return static_cast<int>(le32(morphData + entries[entry].list + 8 * sequence));
 }
 
 void ANIM_StepScript(FigureAnim* fig, int32_t rate)
