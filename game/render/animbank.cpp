@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/render/anim.h"
-#include "game/render/animfixed.h"
 #include "game/render/animlocal.h"
 
 namespace {
@@ -77,28 +76,6 @@ ANIM_FileSource fileSource{};
 // Base added to each record word (offsets 4..48); -1 leaves the word as it is.
 constexpr int32_t modelRelocation[12] = {2900, 4580, -1, 22660, 24340, -1, 33836, 34960, -1, 39864, -1, 299712};
 
-uint32_t le32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-int refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int refuse(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(lastError, sizeof lastError, format, args);
-    va_end(args);
-    return 0;
-}
-
-// True when [offset, offset + length) lies inside a block of size bytes.
-bool inside(uint64_t offset, uint64_t length, uint32_t size)
-{
-    return offset <= size && length <= size - offset;
-}
 
 struct Nibbles {
     const uint8_t* data;
@@ -143,18 +120,18 @@ void freeBlock(uint8_t*& p)
 uint8_t* anim_load_file(const char* name, uint32_t* size)
 {
     if (!fileSource.size || !fileSource.read) {
-        refuse("ANIM_LoadBank - no file source for %s\n", name);
+        anim_refuse("ANIM_LoadBank - no file source for %s\n", name);
         return nullptr;
     }
     const int32_t n = fileSource.size(name);
     if (n < 0) {
-        refuse("FILE_load - unable to open file %s\n", name);
+        anim_refuse("FILE_load - unable to open file %s\n", name);
         return nullptr;
     }
     uint8_t* block = static_cast<uint8_t*>(anim_alloc(name, n > 0 ? n : 1));
     if (!block || !fileSource.read(name, block, n)) {
         anim_free(block);
-        refuse("FILE_load - unable to read file %s\n", name);
+        anim_refuse("FILE_load - unable to read file %s\n", name);
         return nullptr;
     }
     *size = static_cast<uint32_t>(n);
@@ -180,6 +157,15 @@ const AnimSequence* lookup(int id, const uint16_t** totals)
 
 }  // namespace
 
+int anim_refuse(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(lastError, sizeof lastError, format, args);
+    va_end(args);
+    return 0;
+}
+
 const char* ANIM_LastError() { return lastError; }
 void ANIM_SetFileSource(const ANIM_FileSource* source) { fileSource = source ? *source : ANIM_FileSource{}; }
 
@@ -193,27 +179,27 @@ int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int join
 
 uint32_t ANIM_KeyOffset(const AnimSequence* seq, int key)
 {
-    return seq->keyBase + le32(seq->data + seq->keyTable + 4u * static_cast<uint32_t>(key));
+    return seq->keyBase + anim_le32(seq->data + seq->keyTable + 4u * static_cast<uint32_t>(key));
 }
 
 int ANIM_EventFrame(const AnimSequence* seq, int index)
 {
-    return le16(seq->data + seq->eventFrames + 2u * static_cast<uint32_t>(index));
+    return anim_le16(seq->data + seq->eventFrames + 2u * static_cast<uint32_t>(index));
 }
 
 int ANIM_EventId(const AnimSequence* seq, int index)
 {
-    return le16(seq->data + seq->eventIds + 2u * static_cast<uint32_t>(index));
+    return anim_le16(seq->data + seq->eventIds + 2u * static_cast<uint32_t>(index));
 }
 
 int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, AnimSequence* out,
                       uint16_t* totals, uint32_t capacity, uint32_t* count)
 {
     *count = 0;
-    if (!data || size < 20) return refuse("ANIM_LoadBank - bank of %u bytes has no header\n", size);
-    uint32_t n = le32(data);
-    uint32_t table = le32(data + 4), keyTables = le32(data + 8), events = le32(data + 12),
-             keyData = le32(data + 16);
+    if (!data || size < 20) return anim_refuse("ANIM_LoadBank - bank of %u bytes has no header\n", size);
+    uint32_t n = anim_le32(data);
+    uint32_t table = anim_le32(data + 4), keyTables = anim_le32(data + 8), events = anim_le32(data + 12),
+             keyData = anim_le32(data + 16);
     if (defaultLayout) {
         n = ANIM_DEFAULTSEQS;
         table = ANIM_DEFAULT_SEQTABLE;
@@ -221,33 +207,33 @@ int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, Ani
         events = ANIM_DEFAULT_EVENTS;
         keyData = ANIM_DEFAULT_KEYDATA;
     }
-    if (n > capacity) return refuse("ANIM_LoadBank - %u sequences, the slot holds %u\n", n, capacity);
-    if (!inside(table, static_cast<uint64_t>(n) * ANIM_SEQRECORD, size))
-        return refuse("ANIM_LoadBank - sequence table outside the bank\n");
+    if (n > capacity) return anim_refuse("ANIM_LoadBank - %u sequences, the slot holds %u\n", n, capacity);
+    if (!anim_inside(table, static_cast<uint64_t>(n) * ANIM_SEQRECORD, size))
+        return anim_refuse("ANIM_LoadBank - sequence table outside the bank\n");
     uint64_t running = 0;
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* r = data + table + i * ANIM_SEQRECORD;
         AnimSequence& q = out[i];
-        q.joints = le16(r);
-        q.rate = le16(r + 2);
-        q.flags = le16(r + 4);
-        q.keyCount = le16(r + 6);
-        q.travelX = static_cast<int16_t>(le16(r + 8));
-        q.travelZ = static_cast<int16_t>(le16(r + 10));
-        q.eventCount = le16(r + 24);
+        q.joints = anim_le16(r);
+        q.rate = anim_le16(r + 2);
+        q.flags = anim_le16(r + 4);
+        q.keyCount = anim_le16(r + 6);
+        q.travelX = static_cast<int16_t>(anim_le16(r + 8));
+        q.travelZ = static_cast<int16_t>(anim_le16(r + 10));
+        q.eventCount = anim_le16(r + 24);
         q.data = data;
         q.size = size;
         q.keyBase = keyData;
-        const uint64_t keyTable = static_cast<uint64_t>(le32(r + 12)) + keyTables;
-        if (q.rate == 0) return refuse("ANIM_LoadBank - sequence %u has rate 0\n", i);
-        if (q.joints > ANIM_MAXJOINTS) return refuse("ANIM_LoadBank - sequence %u drives %u joints\n", i, q.joints);
-        if (q.keyCount == 0) return refuse("ANIM_LoadBank - sequence %u has no keys\n", i);
-        if (!inside(keyTable, 4ull * q.keyCount, size))
-            return refuse("ANIM_LoadBank - key table of sequence %u outside the bank\n", i);
+        const uint64_t keyTable = static_cast<uint64_t>(anim_le32(r + 12)) + keyTables;
+        if (q.rate == 0) return anim_refuse("ANIM_LoadBank - sequence %u has rate 0\n", i);
+        if (q.joints > ANIM_MAXJOINTS) return anim_refuse("ANIM_LoadBank - sequence %u drives %u joints\n", i, q.joints);
+        if (q.keyCount == 0) return anim_refuse("ANIM_LoadBank - sequence %u has no keys\n", i);
+        if (!anim_inside(keyTable, 4ull * q.keyCount, size))
+            return anim_refuse("ANIM_LoadBank - key table of sequence %u outside the bank\n", i);
         q.keyTable = static_cast<uint32_t>(keyTable);
         const uint64_t ev = events + running;
-        if (!inside(ev, 4ull * q.eventCount, size))
-            return refuse("ANIM_LoadBank - events of sequence %u outside the bank\n", i);
+        if (!anim_inside(ev, 4ull * q.eventCount, size))
+            return anim_refuse("ANIM_LoadBank - events of sequence %u outside the bank\n", i);
         q.eventFrames = static_cast<uint32_t>(ev);
         q.eventIds = static_cast<uint32_t>(ev + 2ull * q.eventCount);
         running += 4ull * q.eventCount;
@@ -255,21 +241,21 @@ int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, Ani
         int16_t values[ANIM_MAXJOINTS * 3 + 4];
         uint32_t frames = 0;
         for (int k = 0; k < q.keyCount; ++k) {
-            const uint64_t at = static_cast<uint64_t>(le32(data + q.keyTable + 4u * k)) + keyData;
+            const uint64_t at = static_cast<uint64_t>(anim_le32(data + q.keyTable + 4u * k)) + keyData;
             if (at >= size || !ANIM_DecodeKey(data, size, static_cast<uint32_t>(at), q.joints, values))
-                return refuse("ANIM_LoadBank - key %d of sequence %u outside the bank\n", k, i);
+                return anim_refuse("ANIM_LoadBank - key %d of sequence %u outside the bank\n", k, i);
             const int s = values[q.joints * 3 + 3] & 0xFF;
             if (s > ANIM_MAXSHIFT || (k == 0 && s != 0))
-                return refuse("ANIM_LoadBank - key %d of sequence %u spans 2^%d frames\n", k, i, s);
+                return anim_refuse("ANIM_LoadBank - key %d of sequence %u spans 2^%d frames\n", k, i, s);
             frames += 1u << s;
-            if (frames > ANIM_MAXFRAMES) return refuse("ANIM_LoadBank - sequence %u is too long\n", i);
+            if (frames > ANIM_MAXFRAMES) return anim_refuse("ANIM_LoadBank - sequence %u is too long\n", i);
         }
         q.frames = static_cast<uint16_t>(frames);
         int previous = 0;
         for (int e = 0; e < q.eventCount; ++e) {
             const int f = ANIM_EventFrame(&q, e);
             if (f >= static_cast<int>(frames) || f < previous)
-                return refuse("ANIM_LoadBank - event %d of sequence %u at frame %d\n", e, i, f);
+                return anim_refuse("ANIM_LoadBank - event %d of sequence %u at frame %d\n", e, i, f);
             previous = f;
         }
         totals[i] = q.frames;
@@ -280,33 +266,33 @@ int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, Ani
 
 int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, ModelRecord* mdl)
 {
-    if (!data || size < ANIM_MODEL_DATA) return refuse("ANIM_LoadMatchData - model data of %u bytes\n", size);
+    if (!data || size < ANIM_MODEL_DATA) return anim_refuse("ANIM_LoadMatchData - model data of %u bytes\n", size);
     for (int k = 0; k < ANIM_SKELETONS; ++k) {
         const uint8_t* r = data + ANIM_MODEL_SKELETONS + 12 * k;
-        const uint32_t joints = le32(r);
-        const uint64_t parents = static_cast<uint64_t>(le32(r + 4)) + ANIM_MODEL_PARENTBASE;
-        const uint64_t bones = static_cast<uint64_t>(le32(r + 8)) + ANIM_MODEL_BONEBASE;
-        if (joints > ANIM_MAXJOINTS || !inside(parents, 2ull * joints, size) || !inside(bones, 8ull * joints, size))
-            return refuse("ANIM_LoadMatchData - skeleton %d is invalid\n", k);
+        const uint32_t joints = anim_le32(r);
+        const uint64_t parents = static_cast<uint64_t>(anim_le32(r + 4)) + ANIM_MODEL_PARENTBASE;
+        const uint64_t bones = static_cast<uint64_t>(anim_le32(r + 8)) + ANIM_MODEL_BONEBASE;
+        if (joints > ANIM_MAXJOINTS || !anim_inside(parents, 2ull * joints, size) || !anim_inside(bones, 8ull * joints, size))
+            return anim_refuse("ANIM_LoadMatchData - skeleton %d is invalid\n", k);
         skel[k].joints = static_cast<int32_t>(joints);
         for (uint32_t j = 0; j < joints; ++j) {
-            int16_t p = static_cast<int16_t>(le16(data + parents + 2 * j));
+            int16_t p = static_cast<int16_t>(anim_le16(data + parents + 2 * j));
             // A parent must come from this skeleton; anything else is a root.
             if (p >= static_cast<int32_t>(joints) || p == static_cast<int16_t>(j)) p = -1;
             skel[k].parent[j] = p;
-            for (int c = 0; c < 4; ++c) skel[k].bone[j][c] = static_cast<int16_t>(le16(data + bones + 8 * j + 2 * c));
+            for (int c = 0; c < 4; ++c) skel[k].bone[j][c] = static_cast<int16_t>(anim_le16(data + bones + 8 * j + 2 * c));
         }
     }
     for (int m = 0; m < ANIM_MODELS; ++m) {
         const uint8_t* r = data + ANIM_MODEL_RECORDS + ANIM_MODEL_RECORDSIZE * m;
         ModelRecord& rec = mdl[m];
-        rec.skeleton = le16(r);
-        rec.count = le16(r + 2);
+        rec.skeleton = anim_le16(r);
+        rec.count = anim_le16(r + 2);
         rec.data = data;
         rec.size = size;
-        if (rec.skeleton >= ANIM_SKELETONS) return refuse("ANIM_LoadMatchData - model %d uses skeleton %u\n", m, rec.skeleton);
+        if (rec.skeleton >= ANIM_SKELETONS) return anim_refuse("ANIM_LoadMatchData - model %d uses skeleton %u\n", m, rec.skeleton);
         for (int w = 0; w < 12; ++w) {
-            const uint32_t v = le32(r + 4 + 4 * w);
+            const uint32_t v = anim_le32(r + 4 + 4 * w);
             const int64_t base = modelRelocation[w];
             if (base < 0) {
                 rec.word[w] = v;
@@ -314,7 +300,7 @@ int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, 
             }
             const uint64_t at = static_cast<uint64_t>(v) + static_cast<uint64_t>(base);
             // The mesh code bounds its reads by the data size; only a wrap is refused here.
-            if (at > 0xFFFFFFFFull) return refuse("ANIM_LoadMatchData - model %d word %d outside the data\n", m, 4 + 4 * w);
+            if (at > 0xFFFFFFFFull) return anim_refuse("ANIM_LoadMatchData - model %d word %d outside the data\n", m, 4 + 4 * w);
             rec.word[w] = static_cast<uint32_t>(at);
         }
     }
@@ -351,12 +337,12 @@ void ANIM_ComputeTravel(int id, int heading, int32_t scale, int32_t* xyz, int mi
     const int64_t z = q ? q->travelZ : 0;
     if (mirror) x = -x;
     const int32_t theta = 1024 - heading;
-    const int32_t c = animfx::cos10(theta), s = animfx::sin10(theta);
-    const int32_t tx = (animfx::mul16(x, c) + animfx::mul16(z, s)) / 4;
-    const int32_t tz = (animfx::mul16(z, c) - animfx::mul16(x, s)) / 4;
-    xyz[0] = animfx::mul16(tx, scale);
+    const int32_t c = FIXED_cos(theta), s = FIXED_sin(theta);
+    const int32_t tx = (anim_mul16(x, c) + anim_mul16(z, s)) / 4;
+    const int32_t tz = (anim_mul16(z, c) - anim_mul16(x, s)) / 4;
+    xyz[0] = anim_mul16(tx, scale);
     xyz[1] = 0;
-    xyz[2] = animfx::mul16(tz, scale);
+    xyz[2] = anim_mul16(tz, scale);
 }
 
 void ANIM_GetTravel(int id, int32_t* x, int32_t* z)
@@ -433,20 +419,20 @@ void ANIM_PitcherBankName(int* id, char* name, int nameSize)
 
 int ANIM_LoadBank(int reset, const char* name, int bankId, int slot)
 {
-    if (slot < 0 || slot >= ANIM_SLOTS) return refuse("ANIM_LoadBank - no slot %d\n", slot);
+    if (slot < 0 || slot >= ANIM_SLOTS) return anim_refuse("ANIM_LoadBank - no slot %d\n", slot);
     Bank& b = slots[slot];
     const ANIM_MatchHooks& h = anim_hooks();
     if (slot == 0) {
         if (h.markPitcher) h.markPitcher();
         if (bankId == loadedPitcherBank) return 1;
-        if (!b.file) return refuse("ANIM_LoadBank - no delivery bank block\n");
+        if (!b.file) return anim_refuse("ANIM_LoadBank - no delivery bank block\n");
         const int32_t n = fileSource.size ? fileSource.size(name) : -1;
-        if (n < 0) return refuse("FILE_load - unable to open file %s\n", name);
+        if (n < 0) return anim_refuse("FILE_load - unable to open file %s\n", name);
         if (static_cast<uint32_t>(n) > b.blockSize)
-            return refuse("ANIM_LoadBank - %s is larger than the delivery bank block\n", name);
+            return anim_refuse("ANIM_LoadBank - %s is larger than the delivery bank block\n", name);
         b.count = 0;
         loadedPitcherBank = 65535;
-        if (!fileSource.read(name, b.file, n)) return refuse("FILE_load - unable to read file %s\n", name);
+        if (!fileSource.read(name, b.file, n)) return anim_refuse("FILE_load - unable to read file %s\n", name);
         b.size = static_cast<uint32_t>(n);
         loadedPitcherBank = bankId;
     } else {

@@ -3,6 +3,26 @@
 #include <cstdint>
 
 #include "game/render/anim.h"
+#include "tolm/cmn/maths.h"
+
+// A 16.16 product rounded at bit 15.
+inline int32_t anim_mul16(int64_t a, int64_t b)
+{
+    const uint64_t p = static_cast<uint64_t>(a * b) + 0x8000u;
+    return static_cast<int32_t>(static_cast<int64_t>(p) >> 16);
+}
+
+inline uint32_t anim_le32(const uint8_t* p) { return BYTES_getle(p, 4); }
+inline uint16_t anim_le16(const uint8_t* p) { return static_cast<uint16_t>(BYTES_getle(p, 2)); }
+
+// True when [offset, offset + length) lies inside a block of size bytes.
+inline bool anim_inside(uint64_t offset, uint64_t length, uint32_t size)
+{
+    return offset <= size && length <= size - offset;
+}
+
+// Records why data was refused (ANIM_LastError) and answers 0.
+int anim_refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Blocks are named after their contents, as the runtime's heaps will label them.
 void* anim_alloc(const char* name, int32_t size);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/render/anim.h"
-#include "game/render/animfixed.h"
 #include "game/render/animlocal.h"
 
 namespace {
@@ -216,14 +215,14 @@ void ANIM_PlayAtRate(FigureAnim* fig, int id, int heading, int startFrame, int32
 
 void ANIM_PlayScaled(FigureAnim* fig, int id, int heading, int startFrame, int32_t factor)
 {
-    ANIM_Start(fig, id, heading, startFrame, 65536, animfx::mul16(fig->heightScale, factor));
+    ANIM_Start(fig, id, heading, startFrame, 65536, anim_mul16(fig->heightScale, factor));
 }
 
 void ANIM_QueueNext(FigureAnim* fig, int id, int heading, int32_t factor)
 {
     fig->queued = id;
     fig->queuedHeading = heading;
-    fig->queuedRate = factor == 65536000 ? fig->heightScale : animfx::mul16(fig->heightScale, factor);
+    fig->queuedRate = factor == 65536000 ? fig->heightScale : anim_mul16(fig->heightScale, factor);
 }
 
 void ANIM_SetFrame(FigureAnim* fig, int frame) { fig->frame = frame; }

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "game/render/anim.h"
-#include "game/render/animfixed.h"
 #include "game/render/animlocal.h"
 
 namespace {
@@ -52,9 +51,9 @@ struct Posing {
     void turn(int64_t dx, int64_t dz, int32_t* x, int32_t* z) const
     {
         const int32_t theta = 1024 - fig->heading;
-        const int32_t c = animfx::cos10(theta), s = animfx::sin10(theta);
-        *x = animfx::mul16(dx, c) + animfx::mul16(dz, s);
-        *z = animfx::mul16(dz, c) - animfx::mul16(dx, s);
+        const int32_t c = FIXED_cos(theta), s = FIXED_sin(theta);
+        *x = anim_mul16(dx, c) + anim_mul16(dz, s);
+        *z = anim_mul16(dz, c) - anim_mul16(dx, s);
     }
 
     void restart()
@@ -96,12 +95,12 @@ struct Posing {
             fig->keyRoot[2] = wrap16(rz >> 11);
         } else {
             int32_t x, z;
-            turn(sign * static_cast<int64_t>(animfx::mul16(static_cast<int64_t>(v[0]) * 32, travelRate)),
-                 animfx::mul16(static_cast<int64_t>(v[2]) * 32, travelRate), &x, &z);
+            turn(sign * static_cast<int64_t>(anim_mul16(static_cast<int64_t>(v[0]) * 32, travelRate)),
+                 anim_mul16(static_cast<int64_t>(v[2]) * 32, travelRate), &x, &z);
             fig->keyRoot[0] = wrap16(x);
             fig->keyRoot[2] = wrap16(z);
         }
-        fig->keyRoot[1] = wrap16(animfx::mul16(static_cast<int64_t>(v[1]) * 32, fig->heightScale));
+        fig->keyRoot[1] = wrap16(anim_mul16(static_cast<int64_t>(v[1]) * 32, fig->heightScale));
         fig->keyFrame += 1 << s;
         for (int j = 0; j < joints; ++j) {
             for (int a = 0; a < 3; ++a) {

@@ -1,10 +1,7 @@
 // Figure action scripts: per-figure vertex-morph playback driven by the "MODELS" bank.
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "game/render/anim.h"
-#include "game/render/animfixed.h"
 #include "game/render/animlocal.h"
 
 namespace {
@@ -55,35 +52,7 @@ const uint8_t* morphData = nullptr;  // the relocated file
 int morphEntries = 0;
 MorphEntry entries[127];
 MorphState morph;
-char morphError[160];
 
-uint32_t le32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool inside(uint64_t offset, uint64_t length, uint32_t size)
-{
-    return offset <= size && length <= size - offset;
-}
-
-int refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int refuse(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(morphError, sizeof morphError, format, args);
-    va_end(args);
-    morphEntries = 0;
-    return 0;
-}
-
-int32_t fixedDiv(int32_t a, int32_t b)
-{
-    const int64_t q = a / b, r = a % b;
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(q * 65536 + r * 65536 / b)));
-}
 
 void stopScript(FigureAnim* fig)
 {
@@ -110,26 +79,27 @@ void ANIM_UseScriptBank(const ScriptBank* bank) { actionBank = bank ? bank : &mo
 int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size)
 {
     morphEntries = 0;
-    if (!data || size < 4) return refuse("ANIM_LoadActionScripts - morph file of %u bytes\n", size);
+    morphData = nullptr;
+    if (!data || size < 4) return anim_refuse("ANIM_LoadActionScripts - morph file of %u bytes\n", size);
     int e = static_cast<int8_t>(data[0]);
     if (e < 0) e = 0;
-    if (!inside(4, 12ull * e, size)) return refuse("ANIM_LoadActionScripts - %d entries do not fit\n", e);
+    if (!anim_inside(4, 12ull * e, size)) return anim_refuse("ANIM_LoadActionScripts - %d entries do not fit\n", e);
     for (int i = 0; i < e; ++i) {
         const uint8_t* r = data + 4 + 12 * i;
         MorphEntry& m = entries[i];
         m.model = ANIM_MORPHMODEL;
-        m.sequences = le32(r + 4);
-        m.list = le32(r + 8);
-        if (!inside(m.list, 8ull * m.sequences, size))
-            return refuse("ANIM_LoadActionScripts - entry %d sequences outside the file\n", i);
+        m.sequences = anim_le32(r + 4);
+        m.list = anim_le32(r + 8);
+        if (!anim_inside(m.list, 8ull * m.sequences, size))
+            return anim_refuse("ANIM_LoadActionScripts - entry %d sequences outside the file\n", i);
         for (uint32_t q = 0; q < m.sequences; ++q) {
             const uint8_t* sq = data + m.list + 8 * q;
-            const uint32_t frames = le32(sq), table = le32(sq + 4);
-            if (!inside(table, 4ull * frames, size))
-                return refuse("ANIM_LoadActionScripts - sequence %u frames outside the file\n", q);
+            const uint32_t frames = anim_le32(sq), table = anim_le32(sq + 4);
+            if (!anim_inside(table, 4ull * frames, size))
+                return anim_refuse("ANIM_LoadActionScripts - sequence %u frames outside the file\n", q);
             for (uint32_t f = 0; f < frames; ++f)
-                if (le32(data + table + 4 * f) >= size)
-                    return refuse("ANIM_LoadActionScripts - frame %u of sequence %u outside the file\n", f, q);
+                if (anim_le32(data + table + 4 * f) >= size)
+                    return anim_refuse("ANIM_LoadActionScripts - frame %u of sequence %u outside the file\n", f, q);
         }
     }
     morphData = data;
@@ -152,7 +122,7 @@ int ANIM_LoadActionScripts()
         const AnimSkeleton* sk = ANIM_GetSkeleton(morph.record->skeleton);
         const uint32_t at = morph.record->word[0];
         for (int j = 0; sk && j < sk->joints; ++j) {
-            if (!inside(at + 2ull * j, 2, morph.record->size)) break;
+            if (!anim_inside(at + 2ull * j, 2, morph.record->size)) break;
             const uint8_t* p = morph.record->data + at + 2 * j;
             morph.vertices += p[0] | p[1] << 8;
         }
@@ -190,7 +160,7 @@ int ANIM_MorphFrameCount(int entry, int sequence)
     if (entry < 0 || entry >= morphEntries || sequence < 0 ||
         static_cast<uint32_t>(sequence) >= entries[entry].sequences)
         return 0;
-    return static_cast<int>(le32(morphData + entries[entry].list + 8 * sequence));
+    return static_cast<int>(anim_le32(morphData + entries[entry].list + 8 * sequence));
 }
 
 void ANIM_StepScript(FigureAnim* fig, int32_t rate)
@@ -251,13 +221,13 @@ void ANIM_StepScript(FigureAnim* fig, int32_t rate)
             }
         }
     case WAITING:
-        a.wait -= animfx::mul16(20 * 65536, rate);
+        a.wait -= anim_mul16(20 * 65536, rate);
         if ((a.wait >> 16) < 0) a.step = FETCH;
         return;
     case PLAYFWD:
     case PLAYBACK: {
         // The rate cancels: about speed / 40 frames a step.
-        const int32_t inc = animfx::mul16(animfx::mul16(static_cast<int64_t>(a.speed) << 16, rate), fixedDiv(1638, rate));
+        const int32_t inc = anim_mul16(anim_mul16(static_cast<int64_t>(a.speed) << 16, rate), FIXED_div(1638, rate));
         if (a.step == PLAYFWD) {
             a.position += inc;
             a.frame = static_cast<int16_t>(a.position >> 16);

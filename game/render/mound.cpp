@@ -1,6 +1,6 @@
 #include "game/render/mound.h"
 
-#include "game/render/animfixed.h"
+#include "tolm/cmn/maths.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ bool inSquare(int32_t x, int32_t z) { return x >= -829 && x <= -541 && z >= 541 
 int32_t MOUND_Height(const int32_t* p)
 {
     if (!inSquare(p[0], p[2])) return 0;
-    const int32_t d = animfx::length2(p[0] - centreX, p[2] - centreZ);
+    const int32_t d = FIXED_length2(p[0] - centreX, p[2] - centreZ);
     if (d < 32) return 17;
     if (d >= 144) return 0;
     return (144 - d) * 17 / 112;
@@ -29,7 +29,7 @@ int MOUND_Normal(const int32_t* p, int32_t* normal)
 {
     if (!inSquare(p[0], p[2])) return 0;
     const int32_t dx = p[0] - centreX, dz = p[2] - centreZ;
-    const int32_t d = animfx::length2(dx, dz);
+    const int32_t d = FIXED_length2(dx, dz);
     // The slope's tilt is one constant; the top (below 33) and the foot have none.
     if (d >= 144 || d < 33) return 0;
     normal[0] = dx * 14596 / d;

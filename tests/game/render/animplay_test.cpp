@@ -347,20 +347,19 @@ TEST_F(Playback, TravelSequencesMoveTheOwner)
         EXPECT_EQ(owner[2], expected[f]) << f;
         EXPECT_EQ(owner[0], 100);
     }
-    blocked = 1;
-    ANIM_Play(fig, TRAVEL, 0, 0);
-    for (int f = 0; f <= 6; ++f) {
-        ANIM_SetFrame(fig, f);
-        ANIM_ComputePose(fig, owner);
-    }
+    auto poseThrough = [&](int heading, int last) {
+        ANIM_Play(fig, TRAVEL, heading, 0);
+        for (int f = 0; f <= last; ++f) {
+            ANIM_SetFrame(fig, f);
+            ANIM_ComputePose(fig, owner);
+        }
+    };
+    blocked = 1;  // a wall or a replay keeps the owner where he was
+    poseThrough(0, 6);
     EXPECT_EQ(owner[2], 248);
     blocked = 0;
     // Heading a quarter turn on: the same travel goes along x.
-    ANIM_Play(fig, TRAVEL, 256, 0);
-    for (int f = 0; f <= 2; ++f) {
-        ANIM_SetFrame(fig, f);
-        ANIM_ComputePose(fig, owner);
-    }
+    poseThrough(256, 2);
     EXPECT_EQ(owner[2], 248);
     EXPECT_EQ(owner[0], 100 - 20);
 }
