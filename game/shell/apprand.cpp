@@ -1,13 +1,8 @@
 #include "game/shell/apprand.h"
 
-namespace {
-uint32_t state = 1;
-}
+#include "tolm/cmn/crand.h"
 
-int APP_Rand()
-{
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7FFFu);
-}
+// The game's presentation draws share the process's "C library" sequence.
+int APP_Rand() { return static_cast<int>(CRAND_next()); }
 
-void APP_Srand(uint32_t seed) { state = seed; }
+void APP_Srand(uint32_t seed) { CRAND_seed(seed); }
