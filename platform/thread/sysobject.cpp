@@ -143,25 +143,30 @@ int wait_any(int count, const SYS_Handle* handles, uint32_t milliseconds) {
         if (!handles[i]) return WAIT_FAILED;
     std::array<uint64_t, WAIT_MAXOBJECTS> seen{};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    // A wait keeps its objects alive, as the system does when a handle is closed meanwhile.
+    std::array<SysObject*, WAIT_MAXOBJECTS> held{};
+    for (int i = 0; i < count; i++) held[i] = handle_duplicate(handles[i]);
     std::unique_lock lock(g_mutex);
     for (int i = 0; i < count; i++) {
-        handles[i]->waiters++;
-        seen[i] = handles[i]->generation;
+        held[i]->waiters++;
+        seen[i] = held[i]->generation;
     }
     int result = WAIT_TIMEOUT;
     for (;;) {
         for (int i = 0; i < count && result < 0; i++)
-            if (try_take(handles[i], seen[i])) result = i;
+            if (try_take(held[i], seen[i])) result = i;
         if (result >= 0) break;
         if (milliseconds == WAIT_FOREVER) {
             g_changed.wait(lock);
         } else if (g_changed.wait_until(lock, deadline) == std::cv_status::timeout) {
             for (int i = 0; i < count && result < 0; i++)
-                if (try_take(handles[i], seen[i])) result = i;
+                if (try_take(held[i], seen[i])) result = i;
             break;
         }
     }
-    for (int i = 0; i < count; i++) handles[i]->waiters--;
+    for (int i = 0; i < count; i++) held[i]->waiters--;
+    lock.unlock();
+    for (int i = 0; i < count; i++) release(held[i]);
     return result;
 }
 

@@ -8,10 +8,8 @@
 
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/print.h"
+#include "tolm/pc/cpu.h"
 #include "tolm/pc/thread.h"
-
-// The block checksum of the map comes from the processor module when it is linked in.
-uint32_t CRC_calc16(const void* data, size_t bytes) __attribute__((weak));
 
 MEM_Heap* MEM_heaps[MEM_MAXHEAPS];
 uint32_t MEM_defaultflags = 0;
@@ -483,7 +481,7 @@ void MEM_dump(int number, const char* lineformat, const char*) {
                 size_t len = std::strlen(stored);
                 label = len > 12 ? stored + len - 12 : stored;
             }
-            if (!(b->flags & MEM_GUARD) && b->size > 0 && CRC_calc16)
+            if (!(b->flags & MEM_GUARD) && b->size > 0)
                 crc = CRC_calc16(data_of(b), static_cast<size_t>(b->size)) & 0xFFFF;
         }
         int check = MEM_checkblock(b);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "tolm/cmn/print.h"
+#include "tolm/pc/cpu.h"
 #include "tolm/pc/thread.h"
 
 int32_t MONO_level = 2;
@@ -38,7 +39,7 @@ void scroll_locked() {
     if (first < MONO_ROWS)
         std::memmove(g_buffer + (first - 1) * kRowBytes, g_buffer + first * kRowBytes,
                      static_cast<size_t>(MONO_ROWS - first) * kRowBytes);
-    std::memset(g_buffer + (MONO_ROWS - 1) * kRowBytes, 0, kRowBytes);
+    MEM_fillpattern(g_buffer + (MONO_ROWS - 1) * kRowBytes, 0, kRowBytes);
     g_cursor = (MONO_ROWS - 1) * kRowBytes;
 }
 

@@ -248,6 +248,12 @@ int THREAD_isdone(const THREAD_Record* record) {
 
 void THREAD_forget(THREAD_Record* record) {
     if (!record || record == THREAD_SELF) return;
+    if (record->position < 0) {
+        // A thread started while the table was full keeps its handle in the record alone.
+        sysobj::handle_close(record->handle);
+        record->handle = nullptr;
+        return;
+    }
     THREAD_unregister(record->position, record->serial);
 }
 

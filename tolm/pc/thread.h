@@ -59,6 +59,7 @@ SYS_Handle THREAD_createarg(void (*entry)(void*), void* argument, uint32_t stack
 // it to end; its alertable sleeps return and THREAD_killrequested tells it to leave.
 void THREAD_kill(THREAD_Record* record);
 int THREAD_killrequested();
+// Releases the entry (or, for a thread the full table could not take, the record's handle).
 void THREAD_forget(THREAD_Record* record);
 SYS_Handle THREAD_handle(const THREAD_Record* record);
 uint32_t THREAD_id(const THREAD_Record* record);
