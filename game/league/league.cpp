@@ -1,11 +1,11 @@
 #include "game/league/league.h"
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
 #include "game/league/fileio.h"
 #include "game/league/roster.h"
+#include "tolm/cmn/print.h"
 
 namespace {
 
@@ -123,11 +123,7 @@ void LEAGUE_Init() {
 }
 
 void LEAGUE_Reset() {
-    if (hooks.print) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Using static NVRAM space of %d bytes\n", static_cast<int>(sizeof(LeagueBlock)));
-        hooks.print(line);
-    }
+    PRINT_printf(PRINT_GENERAL, "Using static NVRAM space of %d bytes\n", static_cast<int>(sizeof(LeagueBlock)));
     SETTINGS_block.leagueBuilt = 1;
     std::memset(block.jersey, 255, sizeof block.jersey);
     for (int16_t& id : block.createdIds) id = -1;

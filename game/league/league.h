@@ -117,7 +117,6 @@ LeagueBlock* LEAGUE_GetBlock();  // the static block (also before LEAGUE_Init)
 
 // Services of higher layers the league calls; unset ones do nothing.
 struct LEAGUE_Hooks {
-    void (*print)(const char* text);           // debug output
     void (*resolveAwards)();                   // award winners of the league screens
     void (*newsChanged)();                     // league news must be rebuilt
     int32_t (*overallRating)(int32_t team, int32_t slot);  // default: the stored rating

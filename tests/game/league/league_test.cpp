@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/game/league/league_fixture.h"
+#include "tolm/cmn/print.h"
 
 using namespace league_files;
 
@@ -95,19 +96,27 @@ TEST_F(League, ResetBuildsTheDatabase) {
 }
 
 std::string printed;
-void print(const char* text) { printed += text; }
+void print(int channel, const char* text) {
+    if (channel == PRINT_GENERAL) printed += text;
+}
 int awards;
 void resolve_awards() { ++awards; }
 
 TEST_F(League, ResetReportsAndResolvesAwards) {
     LEAGUE_Hooks h{};
-    h.print = print;
     h.resolveAwards = resolve_awards;
     LEAGUE_SetHooks(&h);
+    const int device = PRINT_MAXDEVICES - 1;
+    const int wasOn = PRINT_ischannelon(PRINT_GENERAL);
+    PRINT_definedevice(device, "leaguetest", print);
+    PRINT_setdevice(device, 1);
+    PRINT_setchannel(PRINT_GENERAL, 1);
     printed.clear();
     awards = 0;
     LEAGUE_Reset();
-    EXPECT_EQ(printed, "Using static NVRAM space of 364944 bytes\n");
+    PRINT_setdevice(device, 0);
+    PRINT_setchannel(PRINT_GENERAL, wasOn);
+    EXPECT_NE(printed.find("Using static NVRAM space of 364944 bytes\n"), std::string::npos);
     EXPECT_EQ(awards, 1);
 }
 
