@@ -464,10 +464,18 @@ void request(WindowHandle window, uint32_t what, int32_t a, int32_t b, int32_t c
 WindowHandle window_create(const WindowDesc& desc) {
     if (!start_video()) return nullptr;
     uint32_t flags = SDL_WINDOW_SHOWN;
-    if (desc.style & WINDOW_STYLE_FULLSCREEN) flags |= SDL_WINDOW_BORDERLESS;
+    int32_t x = desc.x, y = desc.y, width = desc.width, height = desc.height;
+    if (desc.style & WINDOW_STYLE_FULLSCREEN) {
+        // A borderless window over the whole screen; the render module sets the mode.
+        flags |= SDL_WINDOW_BORDERLESS;
+        x = 0;
+        y = 0;
+        width = g_screen_w;
+        height = g_screen_h;
+    }
     if (desc.style & WINDOW_STYLE_RESIZABLE) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y,
-                                       std::max(desc.width, 1), std::max(desc.height, 1), flags);
+    SDL_Window* sdl = SDL_CreateWindow(desc.title ? desc.title : "", x, y, std::max(width, 1),
+                                       std::max(height, 1), flags);
     if (!sdl) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -479,7 +487,7 @@ WindowHandle window_create(const WindowDesc& desc) {
     window->style = desc.style;
     my_queue();
     window->queue = t_queue;
-    int x, y, w, h;
+    int w, h;
     SDL_GetWindowPosition(sdl, &x, &y);
     SDL_GetWindowSize(sdl, &w, &h);
     window->x = x;

@@ -22,7 +22,7 @@ struct WindowMessage {
 };
 
 enum WindowStyle : uint32_t {
-    WINDOW_STYLE_FULLSCREEN = 1,  // borderless, covering the screen
+    WINDOW_STYLE_FULLSCREEN = 1,  // borderless, covering the screen (position and size ignored)
     WINDOW_STYLE_RESIZABLE = 2,   // sizing frame
 };
 
