@@ -6,6 +6,7 @@
 
 #include "platform/system/instance.h"
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/maths.h"
 #include "tolm/pc/thread.h"
 
 const char* SYS_appname = nullptr;
@@ -39,6 +40,7 @@ void SYS_eventwait(SYS_Handle handle) { EVENT_wait(handle); }
 int SYS_eventwaitticks(SYS_Handle handle, uint32_t ticks) { return EVENT_waitticks(handle, ticks); }
 SYS_Handle SYS_eventwaitany(int count, const SYS_Handle* handles) { return EVENT_waitanyforever(count, handles); }
 void SYS_closehandle(SYS_Handle handle) { EVENT_close(handle); }
+void SYS_sortkeyvalue(int32_t n, int32_t* keys, int32_t* values) { SORT_keyvalue(n, keys, values); }
 
 namespace {
 

@@ -182,6 +182,7 @@ void SYS_eventwait(SYS_Handle handle);
 int SYS_eventwaitticks(SYS_Handle handle, uint32_t ticks);
 SYS_Handle SYS_eventwaitany(int count, const SYS_Handle* handles);
 void SYS_closehandle(SYS_Handle handle);
+void SYS_sortkeyvalue(int32_t n, int32_t* keys, int32_t* values);
 
 int SYS_singleinstance(const char* name);
 extern const char* SYS_appname;

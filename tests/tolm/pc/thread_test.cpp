@@ -257,6 +257,10 @@ TEST(SystemLayer, Placeholders) {
     SYS_setlockedbydriver(1);
     EXPECT_EQ(SYS_islockedbydriver(), 1);
     SYS_setlockedbydriver(0);
+    int32_t keys[3] = {3, -1, 7}, values[3] = {30, -10, 70};
+    SYS_sortkeyvalue(3, keys, values);
+    EXPECT_EQ(keys[0], 7);
+    EXPECT_EQ(values[2], -10);
     int32_t size[3] = {-1, -1, -1};
     EXPECT_EQ(SYS_screensize(size), size[1]);
     EXPECT_EQ(size[2], 0);
