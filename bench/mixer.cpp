@@ -40,15 +40,7 @@ const soundfix::Bytes& data() {
 double ratio(int v) { return 0.8 + 0.41 * v / VOICES; }
 
 void setup(int quality, bool reverb) {
-    SOUND_shutdown();
-    SOUND_mixerclose();
-    SOUND_forgetprobe();
-    SOUNDCONFIG c;
-    SOUND_getconfig(&c);
-    c.set.quality = static_cast<uint8_t>(quality);
-    SOUND_setconfig(&c);
-    SOUND_areainit(area, sizeof area);
-    SOUND_mixerinit(RATE, VOICES, 2, 1, nullptr);
+    soundfix::startmixer(area, sizeof area, RATE, VOICES, 2, true, quality, 1, nullptr);
     for (int v = 0; v < VOICES; ++v) {
         SOUNDMIXSTART s{};
         s.code = 8;

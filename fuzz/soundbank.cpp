@@ -52,8 +52,12 @@ void walkpatch(uint8_t* image, uint32_t size, const uint8_t* list, int voice) {
         if (curve) (void)curve[127];
         SOUNDBANK bank{image, image, size};
         SOUND_lock();
-        SOUND_startsample(&bank, section, voice, 127, 4096 + (layer.w[16] & 0xFFF), layer.w[37] * 4096,
-                          layer.w[19] * 100, layer.w[13] & 0xFFF, 64, static_cast<uint16_t>(layer.w[12] << 8), 0);
+        // Request values drawn from the layer, within their ranges.
+        const int32_t pitch = 1024 + (layer.w[16] & 0x7FFF);
+        const int32_t stretch = 2048 + (layer.w[37] & 0x1FFF);
+        const int32_t lowpass = layer.w[19] & 0xFFFF;
+        const auto azimuth = static_cast<uint16_t>(static_cast<uint32_t>(layer.w[12]) << 8);
+        SOUND_startsample(&bank, section, voice, 127, pitch, stretch, lowpass, layer.w[13] & 0xFFF, 64, azimuth, 0);
         SOUND_unlock();
         SOUND_layerdefaults(&layer);
     }

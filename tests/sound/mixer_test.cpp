@@ -22,16 +22,7 @@ void onend(int32_t slot) { ended.push_back(slot); }
 
 // A mixer of `channels` outputs, the given quality and SIMD permission.
 void mixer(int32_t channels, int quality = 0, int sse = 1, bool interleave = false, int32_t rate = 22050) {
-    SOUND_shutdown();
-    SOUND_mixerclose();
-    SOUND_forgetprobe();
-    SOUNDCONFIG c;
-    SOUND_getconfig(&c);
-    c.set.quality = static_cast<uint8_t>(quality);
-    c.set.allowsse = static_cast<uint8_t>(sse);
-    SOUND_setconfig(&c);
-    ASSERT_EQ(SOUND_areainit(area, sizeof area), 0);
-    ASSERT_EQ(SOUND_mixerinit(rate, 24, channels, interleave, onend), 0);
+    ASSERT_EQ(soundfix::startmixer(area, sizeof area, rate, 24, channels, interleave, quality, sse, onend), 0);
     ended.clear();
 }
 

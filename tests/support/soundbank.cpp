@@ -1,6 +1,8 @@
 #include "tests/support/soundbank.h"
 
 #include "sonmor/vocalith.h"
+#include "sound/mixer.h"
+#include "sound/sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,6 +266,21 @@ Bytes stretchtable(uint16_t period, const std::vector<int8_t>& corrections) {
     putle16(out, static_cast<uint16_t>(corrections.size()));
     for (int8_t c : corrections) out.push_back(static_cast<uint8_t>(c));
     return out;
+}
+
+int32_t startmixer(void* area, int32_t size, int32_t rate, int32_t voices, int32_t channels, bool interleave,
+                   int quality, int sse, void (*voiceend)(int32_t slot)) {
+    SOUND_shutdown();
+    SOUND_mixerclose();
+    SOUND_forgetprobe();
+    SOUNDCONFIG c;
+    SOUND_getconfig(&c);
+    c.set.quality = static_cast<uint8_t>(quality);
+    c.set.allowsse = static_cast<uint8_t>(sse);
+    SOUND_setconfig(&c);
+    const int32_t code = SOUND_areainit(area, size);
+    if (code < 0) return code;
+    return SOUND_mixerinit(rate, voices, channels, interleave, voiceend);
 }
 
 }  // namespace soundfix

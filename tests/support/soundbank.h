@@ -77,4 +77,10 @@ Bytes vocalith(const std::vector<int16_t>& samples);
 // A time-stretch table: period, one correction per period.
 Bytes stretchtable(uint16_t period, const std::vector<int8_t>& corrections);
 
+// A bare mixer in `area` (no device, no library start): the library stopped,
+// the configuration's quality and SIMD permission set, the mixer opened.
+// Answers the mixer's result.
+int32_t startmixer(void* area, int32_t size, int32_t rate, int32_t voices, int32_t channels, bool interleave,
+                   int quality, int sse, void (*voiceend)(int32_t slot));
+
 }  // namespace soundfix
