@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "tolm/pc/inittmr.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #include <x86intrin.h>
@@ -125,6 +127,25 @@ uint32_t CPU_measuretsc() {
     return saturate(static_cast<uint64_t>(keep.pick()) * 5);
 }
 
+uint32_t CPU_measureloop() {
+    Smallest keep;
+    for (int run = 0; run < 5; ++run) {
+        TIMER_wait(1);  // start on a tick boundary
+        const uint32_t start = TIMER_ticks();
+        const uint32_t span = TIMERHZ.load() / 4;
+        uint32_t passes = 0;
+        while (TIMER_ticks() - start < span) ++passes;
+        if (run > 0) keep.add(passes);
+    }
+    // Loop passes a second, times the cycles one pass takes on each kind of processor.
+    double factor = 5.840005e-5;
+    if (CPU_info.amd) factor = 4.6134934e-5;
+    else if (CPU_info.p6) factor = 4.134203e-5;
+    else if (CPU_info.pentium) factor = 5.7443423e-5;
+    else if (CPU_info.cyrix) factor = 5.7298996e-5;
+    return saturate(static_cast<uint64_t>(std::llround(static_cast<double>(keep.pick()) * 4 * factor * 1000000.0)));
+}
+
 uint32_t CPU_roundmhz(uint32_t hz) {
     const uint32_t m = static_cast<uint32_t>((static_cast<uint64_t>(hz) + 500000) / 1000000);
     const float mf = static_cast<float>(m);
@@ -197,8 +218,7 @@ uint32_t CPU_detect() {
         }
     }
     uint32_t measured = 0;
-    // TODO(maths): counting-loop estimate once the timer is in.
-    if (CPU_counter.frequency() != 0 && c.tsc) measured = CPU_measuretsc();
+    if (CPU_counter.frequency() != 0) measured = c.tsc ? CPU_measuretsc() : CPU_measureloop();
     c.clock = CPU_roundmhz(measured);
     return c.clock;
 }

@@ -26,6 +26,7 @@ int CPU_hascpuid();
 void CPU_cpuid(uint32_t out[4], uint32_t leaf); // EAX, EBX, EDX, ECX
 int CPU_iscyrix();
 uint32_t CPU_measuretsc();
+uint32_t CPU_measureloop();  // needs the timer running
 uint32_t CPU_roundmhz(uint32_t hz);
 
 // The system's performance counter; a frequency of 0 means there is none.
