@@ -363,6 +363,34 @@ TEST_F(Heap, DumpShowsNamesChecksumsAndDamage) {
     EXPECT_NE(g_dump.find("TEST HIGH"), std::string::npos);
 }
 
+TEST(DefaultHeap, StartupTakesThirtyTwoMegabytesOnce) {
+    void* saved = MEM_defaultmemory;
+    MEM_defaultmemory = nullptr;
+    MEM_startup();
+    ASSERT_NE(MEM_defaultmemory, nullptr);
+    void* first = MEM_defaultmemory;
+    EXPECT_GT(MEM_largestfree(), 0x2000000 - 512);
+    EXPECT_LT(MEM_largestfree(), 0x2000000);
+    MEM_startup();  // the default heap exists: nothing changes
+    EXPECT_EQ(MEM_defaultmemory, first);
+    void* p = MEM_liballoc(100);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(MEM_name(p), nullptr);
+    EXPECT_EQ(MEM_flags(p) & MEM_HEAPMASK, 0);
+    MEM_defaultflags = MEM_TOP;  // as the network layer does around its allocations
+    void* q = MEM_liballoc(100);
+    MEM_defaultflags = 0;
+    EXPECT_EQ(header(q)->next, MEM_heaps[0]->end);
+    MEM_libfree(q);
+    MEM_libfree(p);
+    EXPECT_EQ(MEM_checkall(), 2);
+    MEM_destroyheap(1);
+    MEM_destroyheap(0);
+    MEM_releasedefault();
+    EXPECT_EQ(MEM_defaultmemory, nullptr);
+    MEM_defaultmemory = saved;
+}
+
 TEST(Pages, SizeIsRoundedToWholePages) {
     size_t size = 1;
     void* p = MEM_pagealloc(&size);
