@@ -1,11 +1,11 @@
 // Configuration, start and stop of the sound library, its lock and hook lists.
 #include "sound/mixer.h"
 #include "sound/sound.h"
+#include "tolm/pc/thread.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 SOUNDLIB SOUND_lib;
@@ -18,8 +18,9 @@ bool probed;
 int32_t probecode;
 bool exitregistered;
 
-// The library lock is re-entrant on one thread; the holder counts its own depth.
-std::recursive_mutex liblock;
+// The library lock (a pool lock, re-entrant on one thread) lives from SOUND_init
+// to SOUND_shutdown; the holder counts its own depth.
+LOCK_Record* liblock;
 std::atomic<std::thread::id> holder;
 int32_t nesting;
 
@@ -245,6 +246,11 @@ int32_t SOUND_init(void* area, int32_t size) {
         c.head = 255;
     }
     if (!SOUND_lib.tick) SOUND_lib.tick = SOUND_tickdefault;
+    liblock = LOCK_create();
+    if (!liblock) {
+        freetables();
+        return SOUND_ENOFREE;
+    }
     SOUND_lib.ticks = 0;
     SOUND_lib.mastervolume = 127;
     setsourceangles();
@@ -257,6 +263,8 @@ int32_t SOUND_init(void* area, int32_t size) {
     if (code < 0) {
         output->close();
         freetables();
+        LOCK_destroy(liblock);
+        liblock = nullptr;
         return code;
     }
     SOUND_lib.initialised = 1;
@@ -281,6 +289,8 @@ int32_t SOUND_shutdown() {
     output->close();
     freetables();
     SOUND_lib.initialised = 0;
+    LOCK_destroy(liblock);
+    liblock = nullptr;
     return SOUND_areapeak();
 }
 
@@ -297,14 +307,14 @@ int32_t SOUND_runservices() {
 }
 
 void SOUND_lock() {
-    liblock.lock();
+    if (liblock) LOCK_enter(liblock);
     holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++nesting;
 }
 
 void SOUND_unlock() {
     if (--nesting == 0) holder.store(std::thread::id(), std::memory_order_relaxed);
-    liblock.unlock();
+    if (liblock) LOCK_leave(liblock);
 }
 
 int32_t SOUND_locknesting() {

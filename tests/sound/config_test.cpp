@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -207,16 +208,27 @@ TEST_F(SoundConfig, ServiceAndTickHookLists) {
 }
 
 TEST_F(SoundConfig, LockNestsOnOneThreadAndExcludesOthers) {
+    ASSERT_EQ(SOUND_init(area, sizeof area), 0);
     SOUND_lock();
     SOUND_lock();
     EXPECT_EQ(SOUND_locknesting(), 2);
-    int32_t seen = -1;
-    std::thread other([&seen] { seen = SOUND_locknesting(); });
-    other.join();
-    EXPECT_EQ(seen, 0);
+    std::atomic<int> stage{0};
+    std::atomic<int32_t> seen{-1};
+    std::thread other([&] {
+        seen = SOUND_locknesting();
+        stage = 1;
+        SOUND_lock();   // waits until the main thread has left both levels
+        stage = 2;
+        SOUND_unlock();
+    });
+    while (stage.load() < 1) std::this_thread::yield();
+    EXPECT_EQ(seen.load(), 0);
     SOUND_unlock();
     EXPECT_EQ(SOUND_locknesting(), 1);
+    EXPECT_EQ(stage.load(), 1);
     SOUND_unlock();
+    other.join();
+    EXPECT_EQ(stage.load(), 2);
     EXPECT_EQ(SOUND_locknesting(), 0);
 }
 
