@@ -7,6 +7,7 @@
 
 #include "game/render/anim.h"
 #include "tests/support/animwriter.h"
+#include "tolm/cmn/mem.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ Record records[ANIM_FIGURES];
 void setUp()
 {
     using namespace animwriter;
+    MEM_startup();
     files = matchFiles();
     std::vector<Sequence> seqs;
     for (int i = 0; i < 8; ++i) {

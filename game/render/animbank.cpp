@@ -6,6 +6,8 @@
 
 #include "game/render/anim.h"
 #include "game/render/animlocal.h"
+#include "tolm/cmn/abort.h"
+#include "tolm/cmn/print.h"
 
 namespace {
 
@@ -117,7 +119,7 @@ void freeBlock(uint8_t*& p)
 
 }  // namespace
 
-uint8_t* anim_load_file(const char* name, uint32_t* size)
+uint8_t* anim_load_file(const char* name, const char* block, uint32_t* size)
 {
     if (!fileSource.size || !fileSource.read) {
         anim_refuse("ANIM_LoadBank - no file source for %s\n", name);
@@ -128,14 +130,14 @@ uint8_t* anim_load_file(const char* name, uint32_t* size)
         anim_refuse("FILE_load - unable to open file %s\n", name);
         return nullptr;
     }
-    uint8_t* block = static_cast<uint8_t*>(anim_alloc(name, n > 0 ? n : 1));
-    if (!block || !fileSource.read(name, block, n)) {
-        anim_free(block);
+    uint8_t* data = static_cast<uint8_t*>(anim_alloc(block, n > 0 ? n : 1));
+    if (!data || !fileSource.read(name, data, n)) {
+        anim_free(data);
         anim_refuse("FILE_load - unable to read file %s\n", name);
         return nullptr;
     }
     *size = static_cast<uint32_t>(n);
-    return block;
+    return data;
 }
 
 namespace {
@@ -167,6 +169,14 @@ int anim_refuse(const char* format, ...)
 }
 
 const char* ANIM_LastError() { return lastError; }
+
+// A match cannot run without its animation data: the failure goes to the abort
+// routine with the recorded message (a handler that returns gets 0).
+static int fatal()
+{
+    SYS_ABORT("%s", lastError);
+    return 0;
+}
 void ANIM_SetFileSource(const ANIM_FileSource* source) { fileSource = source ? *source : ANIM_FileSource{}; }
 
 int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int joints, int16_t* values)
@@ -415,6 +425,9 @@ void ANIM_PitcherBankName(int* id, char* name, int nameSize)
     part(pb, b);
     std::snprintf(name, static_cast<size_t>(nameSize), "zzp%s%s.mot", pa, pb);
     *id = a * 100 + b;
+    char line[96];
+    std::snprintf(line, sizeof line, "DOING %s\n", name);
+    PRINT_debugger(PRINT_GENERAL, line);
 }
 
 int ANIM_LoadBank(int reset, const char* name, int bankId, int slot)
@@ -427,24 +440,32 @@ int ANIM_LoadBank(int reset, const char* name, int bankId, int slot)
         if (bankId == loadedPitcherBank) return 1;
         if (!b.file) return anim_refuse("ANIM_LoadBank - no delivery bank block\n");
         const int32_t n = fileSource.size ? fileSource.size(name) : -1;
-        if (n < 0) return anim_refuse("FILE_load - unable to open file %s\n", name);
-        if (static_cast<uint32_t>(n) > b.blockSize)
-            return anim_refuse("ANIM_LoadBank - %s is larger than the delivery bank block\n", name);
+        if (n < 0) {
+            anim_refuse("FILE_load - unable to open file %s\n", name);
+            return fatal();
+        }
+        if (static_cast<uint32_t>(n) > b.blockSize) {
+            anim_refuse("ANIM_LoadBank - %s is larger than the delivery bank block\n", name);
+            return fatal();
+        }
         b.count = 0;
         loadedPitcherBank = 65535;
-        if (!fileSource.read(name, b.file, n)) return anim_refuse("FILE_load - unable to read file %s\n", name);
+        if (!fileSource.read(name, b.file, n)) {
+            anim_refuse("FILE_load - unable to read file %s\n", name);
+            return fatal();
+        }
         b.size = static_cast<uint32_t>(n);
         loadedPitcherBank = bankId;
     } else {
         freeBlock(b.file);
         b.count = 0;
-        b.file = anim_load_file(name, &b.size);
-        if (!b.file) return 0;
+        b.file = anim_load_file(name, slotInfo[slot].fileBlock, &b.size);
+        if (!b.file) return fatal();
     }
     if (!ANIM_RelocateBank(b.file, b.size, 0, b.seqs, b.totals, slotInfo[slot].capacity, &b.count)) {
         b.count = 0;
         if (slot == 0) loadedPitcherBank = 65535;
-        return 0;
+        return fatal();
     }
     if (reset && h.replayReset) h.replayReset();
     return 1;
@@ -464,22 +485,27 @@ int ANIM_LoadPitcherBank(int reset)
 int ANIM_LoadMatchData()
 {
     ANIM_FreeAll();
-    modelFile = anim_load_file("ymdldata.mot", &modelSize);
+    modelFile = anim_load_file("ymdldata.mot", "ymdldata.mot", &modelSize);
     if (!modelFile || !ANIM_RelocateModels(modelFile, modelSize, skeletons, models)) {
         freeBlock(modelFile);
-        return 0;
+        return fatal();
     }
-    defaults.file = anim_load_file("yanmdata.mot", &defaults.size);
+    defaults.file = anim_load_file("yanmdata.mot", "yanmdata.mot", &defaults.size);
     if (!defaults.file ||
         !ANIM_RelocateBank(defaults.file, defaults.size, 1, defaults.seqs, defaults.totals,
                            ANIM_DEFAULTSEQS, &defaults.count)) {
         ANIM_FreeAll();
-        return 0;
+        return fatal();
     }
     loadedPitcherBank = 65535;
     Bank& p = slots[0];
     p.blockSize = static_cast<uint32_t>(ANIM_LargestPitcherBank());
     p.file = static_cast<uint8_t*>(anim_alloc(slotInfo[0].fileBlock, static_cast<int32_t>(p.blockSize)));
+    if (!p.file) {
+        anim_refuse("ANIM_LoadMatchData - no memory for the delivery bank\n");
+        ANIM_FreeAll();
+        return fatal();
+    }
     const ANIM_MatchHooks& h = anim_hooks();
     const bool contest = h.isContest && h.isContest();
     for (int s = 1; s < ANIM_SLOTS; ++s) {

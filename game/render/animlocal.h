@@ -29,5 +29,5 @@ void* anim_alloc(const char* name, int32_t size);
 void anim_free(void* block);
 const ANIM_MatchHooks& anim_hooks();
 void anim_free_joints();
-// Reads a whole file through the file source into a block of its size.
-uint8_t* anim_load_file(const char* name, uint32_t* size);
+// Reads a whole file through the file source into a named block of its size.
+uint8_t* anim_load_file(const char* name, const char* block, uint32_t* size);

@@ -6,6 +6,7 @@
 
 #include "game/render/anim.h"
 #include "game/render/animlocal.h"
+#include "tolm/cmn/mem.h"
 
 namespace {
 
@@ -35,8 +36,18 @@ int skeletonOf(const AnimSequence* q) { return q->joints == 20 ? 1 : 0; }
 
 }  // namespace
 
-void* anim_alloc(const char*, int32_t size) { return std::calloc(1, size > 0 ? static_cast<size_t>(size) : 1); }
-void anim_free(void* block) { std::free(block); }
+void* anim_alloc(const char* name, int32_t size)
+{
+    if (size < 1) size = 1;
+    void* block = MEM_alloc(name, size, MEM_defaultflags);
+    if (block) std::memset(block, 0, static_cast<size_t>(size));
+    return block;
+}
+
+void anim_free(void* block)
+{
+    if (block) MEM_free(block);
+}
 const ANIM_MatchHooks& anim_hooks() { return hooks; }
 
 void anim_free_joints()

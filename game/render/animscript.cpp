@@ -3,6 +3,8 @@
 
 #include "game/render/anim.h"
 #include "game/render/animlocal.h"
+#include "tolm/cmn/abort.h"
+#include "tolm/cmn/print.h"
 
 namespace {
 
@@ -110,9 +112,10 @@ int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size)
 int ANIM_LoadActionScripts()
 {
     ANIM_FreeMorphs();
-    morphFile = anim_load_file("yMdlAnim.ma", &morphSize);
+    morphFile = anim_load_file("yMdlAnim.ma", "yMdlAnim.ma", &morphSize);
     if (!morphFile || !ANIM_RelocateMorphs(morphFile, morphSize)) {
         ANIM_FreeMorphs();
+        SYS_ABORT("%s", ANIM_LastError());
         return 0;
     }
     std::memset(&morph, 0, sizeof morph);
@@ -135,10 +138,14 @@ int ANIM_LoadActionScripts()
 
 void ANIM_FreeMorphs()
 {
+    if (!morphFile) return;
+    PRINT_debugger(PRINT_GENERAL, "  pMFile\n");
     anim_free(morphFile);
     morphFile = nullptr;
     morphSize = 0;
     morphEntries = 0;
+    morphData = nullptr;
+    PRINT_debugger(PRINT_GENERAL, "  Models\n");
 }
 
 MorphState* ANIM_Morph() { return &morph; }

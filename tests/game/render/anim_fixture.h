@@ -9,6 +9,8 @@
 
 #include "game/render/anim.h"
 #include "tests/support/animwriter.h"
+#include "tolm/cmn/abort.h"
+#include "tolm/cmn/mem.h"
 
 namespace animtest {
 
@@ -32,8 +34,26 @@ inline int fileRead(const char* name, void* dest, int32_t size)
     return 1;
 }
 
+// Aborts are recorded, and the failing routine returns its failure value.
+inline int& aborts()
+{
+    static int n = 0;
+    return n;
+}
+inline void recordAbort(const char*, ...) { ++aborts(); }
+struct AbortRecorder {
+    SYS_AbortHook old = SYS_aborthook;
+    AbortRecorder()
+    {
+        aborts() = 0;
+        SYS_aborthook = recordAbort;
+    }
+    ~AbortRecorder() { SYS_aborthook = old; }
+};
+
 inline void useFiles(std::map<std::string, std::vector<uint8_t>> f)
 {
+    MEM_startup();
     files() = std::move(f);
     static const ANIM_FileSource source{fileSize, fileRead};
     ANIM_SetFileSource(&source);
@@ -49,6 +69,7 @@ inline int hookTicks() { return ticksPerStep; }
 
 // Loads the match set with the given default-bank sequences and binds 26 figures.
 struct Match {
+    AbortRecorder recorder;
     Record rec[ANIM_FIGURES]{};
     explicit Match(const std::vector<animwriter::Sequence>& defaults, ANIM_MatchHooks hooks = {})
     {

@@ -236,7 +236,9 @@ TEST(AnimBank, MissingFilesFailTheLoad)
     auto f = animwriter::matchFiles();
     f.erase("yArgue.mot");
     animtest::useFiles(f);
+    animtest::AbortRecorder recorder;
     EXPECT_EQ(ANIM_LoadMatchData(), 0);
+    EXPECT_EQ(animtest::aborts(), 1);
     EXPECT_NE(std::strstr(ANIM_LastError(), "yArgue.mot"), nullptr);
     ANIM_FreeAll();
 }
@@ -283,7 +285,9 @@ TEST(AnimBank, DeliveryBankReloadsOnlyWhenThePitcherChanges)
     pitcherB = 6;
     std::vector<Sequence> many(2, simpleSequence(20, 600, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     animtest::files()["zzp0006.mot"] = writeBank(many);
+    animtest::AbortRecorder recorder;
     EXPECT_EQ(ANIM_LoadPitcherBank(0), 0);
+    EXPECT_EQ(animtest::aborts(), 1);
     EXPECT_NE(std::strstr(ANIM_LastError(), "larger"), nullptr) << ANIM_LastError();
     // Refused before anything changed: the loaded bank stays.
     EXPECT_EQ(ANIM_LoadedPitcherBank(), 42);
