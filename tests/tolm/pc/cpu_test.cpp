@@ -13,9 +13,18 @@ TEST(Crc16, CheckValues) {
     EXPECT_EQ(CRC_calc16("", 0), 0xFBEAu);
     EXPECT_EQ(CRC_calc16("abc", 3), 0x535Au);
     EXPECT_EQ(CRC_calc16("123456789", 9), 0x28C4u);
-    std::vector<uint8_t> big(100000);
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7);
-    EXPECT_LE(CRC_calc16(big.data(), big.size()), 0xFFFFu);
+    // Every length and start against the plain bitwise definition.
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 3) * 13);
+    for (size_t start = 0; start < 9; ++start) {
+        uint32_t crc = 0xFBEA;
+        for (size_t n = 0; start + n <= data.size(); ++n) {
+            ASSERT_EQ(CRC_calc16(data.data() + start, n), crc) << start << " " << n;
+            if (start + n == data.size()) break;
+            crc ^= data[start + n];
+            for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+        }
+    }
 }
 
 TEST(CpuClock, RoundsToUsualRatings) {
