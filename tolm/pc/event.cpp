@@ -1,9 +1,12 @@
+#include "tolm/pc/inittmr.h"
 #include "tolm/pc/thread.h"
 
 uint32_t THREAD_tickstoms(uint32_t ticks) {
-    // Until the timer runs, a tick counts as at 100 Hz.
-    constexpr uint64_t hz = 100;
-    return static_cast<uint32_t>(uint64_t{ticks} * 1000 / hz);
+    // While no timer runs a tick counts as at 100 Hz.
+    uint64_t hz = TIMERHZ.load();
+    if (hz == 0) hz = 100;
+    uint64_t ms = uint64_t{ticks} * 1000 / hz;
+    return ms >= sysobj::WAIT_FOREVER ? sysobj::WAIT_FOREVER - 1 : static_cast<uint32_t>(ms);
 }
 
 SYS_Handle EVENT_create() { return sysobj::event_create(false, false); }

@@ -7,6 +7,8 @@
 #include "platform/system/instance.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/maths.h"
+#include "tolm/cmn/systask.h"
+#include "tolm/pc/inittmr.h"
 #include "tolm/pc/thread.h"
 
 const char* SYS_appname = nullptr;
@@ -41,6 +43,15 @@ int SYS_eventwaitticks(SYS_Handle handle, uint32_t ticks) { return EVENT_waittic
 SYS_Handle SYS_eventwaitany(int count, const SYS_Handle* handles) { return EVENT_waitanyforever(count, handles); }
 void SYS_closehandle(SYS_Handle handle) { EVENT_close(handle); }
 void SYS_sortkeyvalue(int32_t n, int32_t* keys, int32_t* values) { SORT_keyvalue(n, keys, values); }
+
+void SYS_synctaskadd(SYNCTASK_Function function, int32_t period, int32_t delay) {
+    SYNCTASK_add(function, period, delay);
+}
+void SYS_synctaskremove(SYNCTASK_Function function) { SYNCTASK_remove(function); }
+int32_t SYS_synctaskrun(int32_t argument) { return SYNCTASK_run(argument); }
+void SYS_timeraddhook(TIMER_Hook routine) { TIMER_addhook(routine); }
+void SYS_timerremovehook(TIMER_Hook routine) { TIMER_removehook(routine); }
+uint32_t SYS_ticks() { return TIMER_ticks(); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "tolm/cmn/mem.h"
+#include "tolm/pc/inittmr.h"
 
 // ---- Lock pool --------------------------------------------------------------------------
 
@@ -326,7 +327,10 @@ int THREAD_wait(const THREAD_Record* record, uint32_t ticks) {
     if (ticks > 0) {
         done = sysobj::wait_one(h, THREAD_tickstoms(ticks)) == 0;
     } else {
-        uint32_t step = THREAD_tickstoms(1) ? THREAD_tickstoms(1) : 10;
+        // Steps of a hundredth of a second's ticks (10 ms at 100 Hz).
+        uint32_t hz = TIMERHZ.load();
+        uint32_t step = THREAD_tickstoms(hz >= 100 ? hz / 100 : 1);
+        if (step == 0) step = 10;
         while (sysobj::wait_one(h, step) != 0) {
         }
         done = 1;

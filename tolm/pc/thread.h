@@ -183,6 +183,13 @@ int SYS_eventwaitticks(SYS_Handle handle, uint32_t ticks);
 SYS_Handle SYS_eventwaitany(int count, const SYS_Handle* handles);
 void SYS_closehandle(SYS_Handle handle);
 void SYS_sortkeyvalue(int32_t n, int32_t* keys, int32_t* values);
+// The timer's and the sync tasks' routines under the system layer's names.
+void SYS_synctaskadd(int32_t (*function)(int32_t argument, int32_t late), int32_t period, int32_t delay);
+void SYS_synctaskremove(int32_t (*function)(int32_t argument, int32_t late));
+int32_t SYS_synctaskrun(int32_t argument);
+void SYS_timeraddhook(void (*routine)());
+void SYS_timerremovehook(void (*routine)());
+uint32_t SYS_ticks();
 
 int SYS_singleinstance(const char* name);
 extern const char* SYS_appname;

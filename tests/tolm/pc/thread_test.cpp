@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "tolm/pc/inittmr.h"
+
 namespace {
 
 constexpr uint32_t kLong = 10000;  // generous bound for anything that should happen at once
@@ -243,6 +245,18 @@ TEST(Thread, FullTableStillRunsTheThread) {
     for (auto& f : fill) THREAD_unregister(f.position, f.serial);
     EXPECT_GT(registered, 0);
     EVENT_close(g_go);
+}
+
+TEST(Event, TicksFollowTheRunningTimer) {
+    uint32_t saved = TIMERHZ.load();
+    TIMERHZ.store(0);
+    EXPECT_EQ(THREAD_tickstoms(3), 30u);  // 100 Hz while no timer runs
+    TIMERHZ.store(1000);
+    EXPECT_EQ(THREAD_tickstoms(3), 3u);
+    TIMERHZ.store(60);
+    EXPECT_EQ(THREAD_tickstoms(6), 100u);
+    TIMERHZ.store(saved);
+    EXPECT_EQ(SYS_ticks(), TIMER_ticks());
 }
 
 TEST(SystemLayer, Placeholders) {
