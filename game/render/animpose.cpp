@@ -1,9 +1,11 @@
 // Posing a figure from its sequence's keys, and the joint matrices built from a pose.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "game/render/anim.h"
 #include "game/render/animlocal.h"
+#include "tolm/cmn/print.h"
 
 namespace {
 
@@ -234,8 +236,14 @@ void ANIM_ComputePose(FigureAnim* fig, const int32_t* position)
         fig->headAngles[2] != noHead && p.joints > 4) {
         for (int a = 0; a < 3; ++a) out[16 + a] = fig->headAngles[a];
     }
-    // Frames outside the sequence are decoded at its nearest end.
+    // Frames outside the sequence are reported and decoded at its nearest end.
     int32_t f = fig->frame;
+    if (!p.travel && (f < 0 || f >= q->frames)) {
+        char line[128];
+        std::snprintf(line, sizeof line, "frame = %d, pAnim->totalFrames = %d, bank = %d, seq = %d\r\n", f,
+                      q->frames, fig->id & 0xF000, fig->id & 0xFFF);
+        PRINT_debugger(PRINT_GENERAL, line);
+    }
     if (f < 0) f = 0;
     if (f > q->frames - 1) f = q->frames - 1;
     p.run(f, replay || fig->id != fig->lastPosedId);

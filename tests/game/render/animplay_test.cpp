@@ -393,3 +393,14 @@ TEST_F(Playback, JointPositionsFollowTheSkeletonAndShiftOnAPureMove)
     ANIM_GetJointTransform(fig, 99, q, ang);
     EXPECT_EQ(q[0], 0);
 }
+
+TEST_F(Playback, AFrameOutsideTheSequenceIsPosedAtItsNearestEnd)
+{
+    ANIM_Play(fig, INTERP, 0, 0);
+    ANIM_SetFrame(fig, 50);
+    ANIM_ComputePose(fig, ANIM_OwnerPosition(fig));
+    EXPECT_EQ(ANIM_JointAngles(fig)[0], 140);
+    ANIM_SetFrame(fig, -7);
+    ANIM_ComputePose(fig, ANIM_OwnerPosition(fig));
+    EXPECT_EQ(ANIM_JointAngles(fig)[0], 100);
+}
