@@ -5,12 +5,13 @@
 
 struct LEAGUE_FileLoader {
     // Returns a block holding the whole file and its size, or null when it cannot be loaded.
-    uint8_t* (*load)(const char* name, int32_t* size);
+    // A required file that is missing is reported by the loader; others fail quietly.
+    uint8_t* (*load)(const char* name, int32_t* size, int required);
     void (*release)(uint8_t* block);
 };
 void LEAGUE_SetFileLoader(const LEAGUE_FileLoader* loader);  // null: none (every load fails)
 
-uint8_t* LEAGUE_LoadDataFile(const char* name, int32_t* size);
+uint8_t* LEAGUE_LoadDataFile(const char* name, int32_t* size, int required);
 void LEAGUE_FreeDataFile(uint8_t* block);
 
 // Runs after the attributes are in memory (the all-star slot positions are reset).

@@ -49,7 +49,7 @@ void find(int32_t id, int32_t firstTeam, int32_t lastTeam, bool stopAtEmpty, int
 
 void load_topten() {
     int32_t size = 0;
-    uint8_t* file = LEAGUE_LoadDataFile("topten.bin", &size);
+    uint8_t* file = LEAGUE_LoadDataFile("topten.bin", &size, 0);
     const bool taken = file && LEAGUE_ApplyTopTenFile(file, static_cast<size_t>(size));
     LEAGUE_FreeDataFile(file);
     if (taken) return;

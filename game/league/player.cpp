@@ -173,7 +173,7 @@ int PLAYER_AttributesLoaded() { return file.data != nullptr; }
 int PLAYER_LoadAttributes() {
     PLAYER_FreeAttributes();
     int32_t size = 0;
-    uint8_t* block = LEAGUE_LoadDataFile("zplayers.att", &size);
+    uint8_t* block = LEAGUE_LoadDataFile("zplayers.att", &size, 1);
     if (!block) return 0;
     if (!PLAYER_SetAttributeData(block, static_cast<size_t>(size))) {
         LEAGUE_FreeDataFile(block);

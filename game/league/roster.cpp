@@ -200,7 +200,7 @@ void LEAGUE_LoadDefaultLineups(int32_t first, int32_t last) {
     static const char* const names[2] = {"zlc_vrhp.dat", "zlcrhpdh.dat"};
     for (int withDH = 0; withDH < 2; ++withDH) {
         int32_t size = 0;
-        uint8_t* file = LEAGUE_LoadDataFile(names[withDH], &size);
+        uint8_t* file = LEAGUE_LoadDataFile(names[withDH], &size, 1);
         LEAGUE_ApplyLineupFile(file, static_cast<size_t>(size), first, last, withDH);
         LEAGUE_FreeDataFile(file);
     }

@@ -257,7 +257,8 @@ void MemoryFiles::put_sample_league() {
     put("zlcrhpdh.dat", write_lineup_file(sample_lineups(true)));
 }
 
-uint8_t* MemoryFiles::load(const char* name, int32_t* size) {
+uint8_t* MemoryFiles::load(const char* name, int32_t* size, int required) {
+    if (current && !required) ++current->quiet_;
     if (!current) return nullptr;
     auto it = current->files_.find(name);
     if (it == current->files_.end()) return nullptr;

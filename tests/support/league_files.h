@@ -44,15 +44,17 @@ public:
     void remove(const std::string& name);
     int loads() const { return loads_; }
     int outstanding() const { return outstanding_; }
+    int quietAsks() const { return quiet_; }  // loads asked for as optional
     // The sample league's four files.
     void put_sample_league();
 
 private:
-    static uint8_t* load(const char* name, int32_t* size);
+    static uint8_t* load(const char* name, int32_t* size, int required);
     static void release(uint8_t* block);
     std::map<std::string, Bytes> files_;
     int loads_ = 0;
     int outstanding_ = 0;
+    int quiet_ = 0;
 };
 
 }  // namespace league_files

@@ -90,6 +90,7 @@ TEST_F(League, ResetBuildsTheDatabase) {
     EXPECT_EQ(db().rotationState[39], 0);
     EXPECT_EQ(db().lineup[39][0], 0);
     EXPECT_EQ(files.loads(), 1 + 2);  // attributes, both line-up files; topten.bin absent
+    EXPECT_EQ(files.quietAsks(), 1);   // only topten.bin may be missing
     // the derby list starts empty without topten.bin
     EXPECT_FALSE(LEAGUE_HasTopTen(0));
     EXPECT_STREQ(db().derby[3].tag, "---");
