@@ -1,6 +1,7 @@
 // Configuration, start and stop of the sound library, its lock and hook lists.
 #include "sound/mixer.h"
 #include "sound/sound.h"
+#include "tolm/cmn/systask.h"
 #include "tolm/pc/thread.h"
 
 #include <atomic>
@@ -295,6 +296,64 @@ int32_t SOUND_shutdown() {
 }
 
 int32_t SOUND_shutdownafterloss() { return SOUND_shutdown(); }
+
+namespace {
+
+bool serviceinstalled;
+
+void nothing() {}
+
+int32_t servicetask(int32_t, int32_t) { return SOUND_runservices(); }
+
+int32_t install() {
+    probe();
+    config.busytest = SYS_islockedbydriver;
+    config.callback2 = nothing;
+    if (!serviceinstalled) {
+        serviceinstalled = true;
+        // SYS_synctaskadd forwards to the same routine.
+        SYNCTASK_add(servicetask, 1, 0);
+    }
+    return SOUND_OK;
+}
+
+alignas(16) uint8_t ownarea[204800];
+
+}  // namespace
+
+int32_t SOUND_installservice() { return install(); }
+int32_t SOUND_installlowtimer() { return install(); }
+
+const SOUNDCONFIG* SOUND_currentconfig() { return &config; }
+
+int32_t SOUND_reinit(int32_t bits) {
+    SOUNDCONFIG c;
+    SOUND_getconfig(&c);
+    if (bits == -1) {
+        c.set.channels = 2;
+        c.set.rate = 22050;
+        c.set.usehw3d = 0;
+    } else {
+        const uint32_t b = static_cast<uint32_t>(bits);
+        if (b & SOUND_CAPMONO) c.set.channels = 1;
+        else if (b & SOUND_CAPSTEREO) c.set.channels = 2;
+        static const struct {
+            uint32_t bit;
+            uint16_t rate;
+        } rates[] = {{SOUND_CAP44K, 44100}, {SOUND_CAP32K, 32000}, {SOUND_CAP22K, 22050},
+                     {SOUND_CAP16K, 16000}, {SOUND_CAP11K, 11025}};
+        for (const auto& r : rates) {
+            if (b & r.bit) {
+                c.set.rate = r.rate;
+                break;
+            }
+        }
+        c.set.usehw3d = (b & SOUND_CAPHW3D) ? 1 : 0;
+    }
+    SOUND_setconfig(&c);
+    SOUND_installlowtimer();
+    return SOUND_init(ownarea, sizeof ownarea);
+}
 
 int32_t SOUND_runservices() {
     SOUND_Routine copy[SOUND_MAXHOOKS];

@@ -178,6 +178,9 @@ void SOUND_tickdefault();      // the tick routine while the voice layer install
 // Tests only: the next SOUND_getconfig probes the output again.
 void SOUND_forgetprobe();
 
+// The whole configuration as the library holds it (callbacks included).
+const SOUNDCONFIG* SOUND_currentconfig();
+
 // The settings of the running (or next) start.
 const SOUNDSETTINGS* SOUND_settings();
 

@@ -1,5 +1,6 @@
 #include "sound/mixer.h"
 #include "sound/sound.h"
+#include "tolm/pc/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,34 @@ TEST_F(SoundConfig, LockNestsOnOneThreadAndExcludesOthers) {
     other.join();
     EXPECT_EQ(stage.load(), 2);
     EXPECT_EQ(SOUND_locknesting(), 0);
+}
+
+TEST_F(SoundConfig, ReinitTakesChannelsRateAndHardwareFromTheBits) {
+    fakehw3d = 8;
+    const struct {
+        int32_t bits;
+        uint8_t channels;
+        uint16_t rate;
+        uint8_t hw3d;
+    } cases[] = {
+        {-1, 2, 22050, 0},
+        {0x4 | 0x200 | 0x2000, 1, 44100, 0},
+        {0x8 | 0x400 | 0x20000, 2, 16000, 1},
+        {0x4 | 0x8 | 0x200, 1, 11025, 0},
+        {0x8 | 0x1000 | 0x800, 2, 32000, 0},
+    };
+    for (const auto& k : cases) {
+        SOUND_forgetprobe();
+        ASSERT_EQ(SOUND_reinit(k.bits), 0);
+        SOUNDCONFIG c;
+        SOUND_getconfig(&c);
+        EXPECT_EQ(c.set.channels, k.channels) << k.bits;
+        EXPECT_EQ(c.set.rate, k.rate) << k.bits;
+        EXPECT_EQ(c.set.usehw3d, k.hw3d) << k.bits;
+        EXPECT_EQ(SOUND_currentconfig()->busytest, SYS_islockedbydriver);
+        EXPECT_NE(SOUND_currentconfig()->callback2, nullptr);
+        EXPECT_GE(SOUND_shutdown(), 0);
+    }
 }
 
 TEST(SoundArea, PeakUseInPercent) {
