@@ -305,14 +305,13 @@ void nothing() {}
 
 int32_t servicetask(int32_t, int32_t) { return SOUND_runservices(); }
 
-int32_t install() {
+int32_t install(void (*add)(SYNCTASK_Function, int32_t, int32_t)) {
     probe();
     config.busytest = SYS_islockedbydriver;
     config.callback2 = nothing;
     if (!serviceinstalled) {
         serviceinstalled = true;
-        // SYS_synctaskadd forwards to the same routine.
-        SYNCTASK_add(servicetask, 1, 0);
+        add(servicetask, 1, 0);
     }
     return SOUND_OK;
 }
@@ -321,8 +320,8 @@ alignas(16) uint8_t ownarea[204800];
 
 }  // namespace
 
-int32_t SOUND_installservice() { return install(); }
-int32_t SOUND_installlowtimer() { return install(); }
+int32_t SOUND_installservice() { return install(SYNCTASK_add); }
+int32_t SOUND_installlowtimer() { return install(SYS_synctaskadd); }
 
 const SOUNDCONFIG* SOUND_currentconfig() { return &config; }
 
