@@ -1,6 +1,7 @@
 // Configuration, start and stop of the sound library, its lock and hook lists.
 #include "sound/mixer.h"
 #include "sound/sound.h"
+#include "sound/voice.h"
 #include "tolm/cmn/systask.h"
 #include "tolm/pc/thread.h"
 
@@ -35,7 +36,7 @@ int32_t mixonlyprobe(uint8_t* hw3d, uint8_t* eax, uint8_t* vm) {
 int32_t mixonlyopen() {
     const SOUNDSETTINGS& s = saved;
     return SOUND_mixerinit(s.rate, s.voices, s.channels, s.speakermode == 0 && s.channels == 2,
-                           nullptr);
+                           SOUND_voiceend);
 }
 
 void mixonlyclose() { SOUND_mixerclose(); }
@@ -246,7 +247,7 @@ int32_t SOUND_init(void* area, int32_t size) {
         c.linked[0] = c.linked[1] = c.linked[2] = 255;
         c.head = 255;
     }
-    if (!SOUND_lib.tick) SOUND_lib.tick = SOUND_tickdefault;
+    SOUND_resetvoices();
     liblock = LOCK_create();
     if (!liblock) {
         freetables();

@@ -273,10 +273,15 @@ int32_t SOUND_startsample(const SOUNDBANK* bank, const uint8_t* section, int32_t
                           int32_t highpasshz, int32_t send, uint16_t azimuth, int16_t) {
     if (!bank || !bank->data || !section || !voice(voiceslot)) return SOUND_EBADHANDLE;
     const uint8_t* end = bank->data + bank->size;
-    if (section < bank->data || section >= end) return SOUND_EBADHANDLE;
+    // The section lies in the image, or in the header's own copy once it moved.
+    const uint8_t* sectionend = end;
+    if (bank->header && bank->headerbytes && section >= bank->header && section < bank->header + bank->headerbytes)
+        sectionend = bank->header + bank->headerbytes;
+    else if (section < bank->data || section >= end)
+        return SOUND_EBADHANDLE;
     SOUNDSECTION s;
     const uint8_t* cursor = section;
-    SOUND_readsection(&cursor, end, &s);
+    SOUND_readsection(&cursor, sectionend, &s);
     if (s.hwstate == 1 || s.hwstate == 2) s.hwstate = 0;
     SOUNDCHANNEL* channels = SOUND_lib.channels;
     if (channels) {

@@ -115,6 +115,7 @@ struct SOUNDBANK {
     const uint8_t* header;    // null = free slot
     uint8_t* data;            // base of the sample offsets
     uint32_t size;            // bytes of the image; offsets beyond it are refused
+    uint32_t headerbytes;     // bytes readable from header (0: header is the image)
 };
 
 struct SOUNDEFFECT {

@@ -549,7 +549,7 @@ TEST(SoundMixer, StartSampleSplitsStereoAcrossTheSpeakers) {
     const uint8_t* section = c;
     SOUND_readsection(&c, image.data() + size, &sec);
     SOUND_splitstereo(SOUND_sectiondata(image.data(), size, &sec, 0), sec.count, 0);
-    SOUNDBANK bank{image.data(), image.data(), size};
+    SOUNDBANK bank{image.data(), image.data(), size, 0};
     SOUND_lib.voices[0].linked[0] = 1;
     SOUND_lock();
     ASSERT_EQ(SOUND_startsample(&bank, section, 0, 127, 4096, 4096, 65535, 0, 0, 0, 0), 0);
@@ -565,7 +565,7 @@ TEST(SoundMixer, StartSampleSplitsStereoAcrossTheSpeakers) {
     }
     // A section whose data lies outside the bank plays silence.
     sec.offsets[0] = static_cast<int32_t>(size);
-    SOUNDBANK shortbank{image.data(), image.data(), size - 1};
+    SOUNDBANK shortbank{image.data(), image.data(), size - 1, 0};
     ASSERT_EQ(SOUND_startsample(&shortbank, section, 2, 127, 4096, 4096, 65535, 0, 0, 0, 0), 0);
     EXPECT_GE(SOUND_shutdown(), 0);
 }
