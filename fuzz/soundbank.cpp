@@ -50,7 +50,7 @@ void walkpatch(uint8_t* image, uint32_t size, const uint8_t* list, int voice) {
         }
         const uint8_t* curve = SOUND_layertable(image, size, &layer, 18, 128);
         if (curve) (void)curve[127];
-        SOUNDBANK bank{image, image, size};
+        SOUNDBANK bank{image, image, size, 0};
         SOUND_lock();
         // Request values drawn from the layer, within their ranges.
         const int32_t pitch = 1024 + (layer.w[16] & 0x7FFF);
