@@ -3,3 +3,16 @@ add_executable(single_instance_helper ${CMAKE_CURRENT_SOURCE_DIR}/tolm/helpers/s
 ballyard_link_all(single_instance_helper)
 add_dependencies(tests_tolm single_instance_helper)
 target_compile_definitions(tests_tolm PRIVATE SINGLE_INSTANCE_HELPER="$<TARGET_FILE:single_instance_helper>")
+
+# Recording render modules the loader's tests bind: the full entry set, one without the
+# optional entries and one with the older generation's names.
+foreach(variant vexrec vexrec_noopt vexrec_old)
+  add_library(${variant} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tolm/modules/vexrec.cpp)
+  target_include_directories(${variant} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${variant} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+  add_dependencies(tests_tolm ${variant})
+endforeach()
+target_compile_definitions(vexrec_noopt PRIVATE VEXREC_NOOPTIONAL)
+target_compile_definitions(vexrec_old PRIVATE VEXREC_OLDSET)
+target_compile_definitions(tests_tolm PRIVATE VEXREC_MODULE="$<TARGET_FILE:vexrec>"
+  VEXREC_MODULEDIR="$<TARGET_FILE_DIR:vexrec>")
