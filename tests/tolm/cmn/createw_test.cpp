@@ -8,37 +8,25 @@
 #include <string>
 
 #include "tests/tolm/modules/vexrec.h"
+#include "tests/support/abortrecorder.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/set3d.h"
 
 namespace {
 
-std::string aborts;
-void recordabort(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    aborts += text;
-}
 
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
-        saved = SYS_aborthook;
-        SYS_aborthook = recordabort;
-        aborts.clear();
     }
     void TearDown() override {
         WINDOW_unset();
         *WINDOW_displayrecord() = {};
         VEXHAL_setdriver(nullptr);
-        SYS_aborthook = saved;
     }
-    SYS_AbortHook saved;
+    abortrecorder::Scope recorder;
 };
 
 TEST_F(WindowTest, MemoryWindowLayout) {
@@ -66,7 +54,7 @@ TEST_F(WindowTest, MemoryWindowLayout) {
         EXPECT_GE(MEM_size(w), c.pitch * c.height + WINDOW_HEADERSIZE);
         WINDOW_destroy(w);
     }
-    EXPECT_EQ(aborts, "");
+    EXPECT_EQ(abortrecorder::text, "");
 }
 
 TEST_F(WindowTest, DimensionAndDepthRefusals) {
@@ -74,16 +62,16 @@ TEST_F(WindowTest, DimensionAndDepthRefusals) {
     EXPECT_NE(big, nullptr);
     WINDOW_destroy(big);
     EXPECT_EQ(WINDOW_create(16385, 1, 8, 0, 1), nullptr);
-    EXPECT_EQ(aborts, "WINDOW_create - INVALID WINDOW DIMENSIONS\nrequested: 16385x1x8 maximum: 16384x8192\n");
-    aborts.clear();
+    EXPECT_EQ(abortrecorder::text, "WINDOW_create - INVALID WINDOW DIMENSIONS\nrequested: 16385x1x8 maximum: 16384x8192\n");
+    abortrecorder::text.clear();
     EXPECT_EQ(WINDOW_create(-1, 1, 8, 0, 1), nullptr);
-    EXPECT_NE(aborts.find("INVALID WINDOW DIMENSIONS"), std::string::npos);
-    aborts.clear();
+    EXPECT_NE(abortrecorder::text.find("INVALID WINDOW DIMENSIONS"), std::string::npos);
+    abortrecorder::text.clear();
     EXPECT_EQ(WINDOW_create(4, 4, 12, 0, 1), nullptr);
-    EXPECT_EQ(aborts, "WINDOW_create - INVALID DEPTH\nrequested: 4x4x12 BPP MUST BE 1,4,8,15,16,24,OR 32\n");
-    aborts.clear();
+    EXPECT_EQ(abortrecorder::text, "WINDOW_create - INVALID DEPTH\nrequested: 4x4x12 BPP MUST BE 1,4,8,15,16,24,OR 32\n");
+    abortrecorder::text.clear();
     EXPECT_EQ(WINDOW_createquiet(4, 4, 12, 0), nullptr);
-    EXPECT_EQ(aborts, "");
+    EXPECT_EQ(abortrecorder::text, "");
 }
 
 TEST_F(WindowTest, SetPixelAddressAndDestroyingTheCurrentWindow) {
@@ -153,7 +141,7 @@ TEST_F(WindowTest, PageLocksThroughTheModuleAndUnlocks) {
     EXPECT_EQ(WINDOW_display(), 0);
     EXPECT_EQ(WINDOW_current()->width, 8);
     EXPECT_NE(WINDOW_current()->pixels, nullptr);
-    EXPECT_EQ(aborts, "");
+    EXPECT_EQ(abortrecorder::text, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/shapewriter.h"
+#include "tests/support/abortrecorder.h"
 #include "tolm/cmn/abort.h"
 
 namespace {
@@ -36,15 +37,6 @@ shapewriter::Shape image(const char* tag, uint8_t type, uint16_t w, uint16_t h, 
     return s;
 }
 
-std::string aborts;
-void recordabort(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    aborts += text;
-}
 
 TEST(Shape, DepthsAndTypes) {
     struct Case {
@@ -145,14 +137,11 @@ TEST(Shape, ClutFollowsTheChainWithinBounds) {
 }
 
 TEST(Shape, ClutOfAnInvalidTypeIsReported) {
-    SYS_AbortHook saved = SYS_aborthook;
-    SYS_aborthook = recordabort;
-    aborts.clear();
+    abortrecorder::Scope recorder;
     Bytes h = shapewriter::header(0x7C, 0, 1, 1);
     FileImage f(h);
     EXPECT_EQ(SHAPE_clut(reinterpret_cast<const SHAPE*>(f.bytes())), nullptr);
-    SYS_aborthook = saved;
-    EXPECT_EQ(aborts, "SHAPE_clut - INVALID SHAPE TYPE ($7c)\n");
+    EXPECT_EQ(abortrecorder::text, "SHAPE_clut - INVALID SHAPE TYPE ($7c)\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/tolm/modules/vexrec.h"
+#include "tests/support/abortrecorder.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/pc/thread.h"
 
@@ -22,17 +23,6 @@ const std::string moduledir = VEXREC_MODULEDIR;
 const std::string noptmodule = moduledir + "/vexrec_noopt.so";
 const std::string oldmodule = moduledir + "/vexrec_old.so";
 
-std::string aborts;
-
-void recordabort(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    aborts += text;
-}
-
 template <typename T>
 T moduleroutine(const char* name) {
     return reinterpret_cast<T>(dlsym(VEXHAL_module(), name));
@@ -41,9 +31,6 @@ T moduleroutine(const char* name) {
 class Set3dTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = SYS_aborthook;
-        SYS_aborthook = recordabort;
-        aborts.clear();
         unsetenv("VEXHAL_DRIVERNAME");
     }
     void TearDown() override {
@@ -53,7 +40,6 @@ protected:
         }
         VEXHAL_selectslot(1);
         unsetenv("VEXHAL_DRIVERNAME");
-        SYS_aborthook = saved;
     }
     // Loads the full module afresh and empties its log.
     void loadfull() {
@@ -62,7 +48,7 @@ protected:
     }
     int32_t calls() { return moduleroutine<VEXREC_CALLCOUNT>("vexrec_callcount")(); }
     const VEXREC_CALL* call(int32_t i) { return moduleroutine<VEXREC_GETCALL>("vexrec_call")(i); }
-    SYS_AbortHook saved;
+    abortrecorder::Scope recorder;
 };
 
 TEST_F(Set3dTest, FullModuleBindsEveryEntryAndTakesTheVersion) {
@@ -81,7 +67,7 @@ TEST_F(Set3dTest, FullModuleBindsEveryEntryAndTakesTheVersion) {
     EXPECT_EQ(VEXHAL_procs.about()->signature, VEXREC_SIGNATURE);
     EXPECT_EQ(VEXHAL_procs.about()->version, 107);
     EXPECT_EQ(VEXHAL_procs.getstate(71), -1);
-    EXPECT_EQ(aborts, "");
+    EXPECT_EQ(abortrecorder::text, "");
 }
 
 TEST_F(Set3dTest, MissingOptionalEntriesBindTheStandIns) {
@@ -94,7 +80,7 @@ TEST_F(Set3dTest, MissingOptionalEntriesBindTheStandIns) {
 
 TEST_F(Set3dTest, OlderGenerationIsRefusedAndLeavesNothingBound) {
     EXPECT_EQ(VEXHAL_setdriver(oldmodule.c_str()), 0);
-    EXPECT_EQ(aborts, "VEXHAL_opendll - not a Vexhal DLL");
+    EXPECT_EQ(abortrecorder::text, "VEXHAL_opendll - not a Vexhal DLL");
     EXPECT_EQ(VEXHAL_module(), nullptr);
     EXPECT_EQ(VEXHAL_procs.about, nullptr);
     EXPECT_EQ(VEXHAL_procs.setstate, nullptr);
@@ -103,11 +89,11 @@ TEST_F(Set3dTest, OlderGenerationIsRefusedAndLeavesNothingBound) {
 TEST_F(Set3dTest, EnvironmentNameWinsUnlessTheNameStartsWithBang) {
     setenv("VEXHAL_DRIVERNAME", oldmodule.c_str(), 1);
     EXPECT_EQ(VEXHAL_setdriver(fullmodule.c_str()), 0);
-    EXPECT_EQ(aborts, "VEXHAL_opendll - not a Vexhal DLL");
-    aborts.clear();
+    EXPECT_EQ(abortrecorder::text, "VEXHAL_opendll - not a Vexhal DLL");
+    abortrecorder::text.clear();
     std::string bang = "!" + fullmodule;
     EXPECT_EQ(VEXHAL_setdriver(bang.c_str()), 1);
-    EXPECT_EQ(aborts, "");
+    EXPECT_EQ(abortrecorder::text, "");
     EXPECT_STREQ(VEXHAL_lastname(), fullmodule.c_str());
     setenv("VEXHAL_DRIVERNAME", noptmodule.c_str(), 1);
     EXPECT_EQ(VEXHAL_setdriver("anything"), 1);
@@ -125,7 +111,7 @@ TEST_F(Set3dTest, EmptyNamesAndClosing) {
     EXPECT_EQ(VEXHAL_module(), nullptr);
     EXPECT_EQ(VEXHAL_procs.drawtri, nullptr);
     EXPECT_EQ(VEXHAL_currentslot(), 0);  // closing leaves the empty binding current
-    EXPECT_EQ(aborts, "");
+    EXPECT_EQ(abortrecorder::text, "");
 }
 
 TEST_F(Set3dTest, RetriesWithZAppendedAndFailsSilently) {
@@ -140,7 +126,7 @@ TEST_F(Set3dTest, RetriesWithZAppendedAndFailsSilently) {
     std::string absent = (dir / "absent").string();
     EXPECT_EQ(VEXHAL_opendll(absent.c_str()), 0);
     EXPECT_EQ(VEXHAL_module(), nullptr);
-    EXPECT_EQ(aborts, "");
+    EXPECT_EQ(abortrecorder::text, "");
     std::string toolong(600, 'x');
     EXPECT_EQ(VEXHAL_opendll(toolong.c_str()), 0);
     std::filesystem::remove_all(dir);
@@ -148,7 +134,7 @@ TEST_F(Set3dTest, RetriesWithZAppendedAndFailsSilently) {
 
 TEST_F(Set3dTest, NoNameIsReportedThroughTheAbortConvention) {
     EXPECT_EQ(VEXHAL_opendll(nullptr), 0);
-    EXPECT_EQ(aborts, "VEXHAL_opendll - NO LIBRARY SPECIFIED.\n");
+    EXPECT_EQ(abortrecorder::text, "VEXHAL_opendll - NO LIBRARY SPECIFIED.\n");
     EXPECT_NE(std::string(SYS_abortfile).find("set3d"), std::string::npos);
 }
 
@@ -262,13 +248,10 @@ TEST(Set3dHost, DisplayLockKeepsTheLockedWordInStep) {
 }
 
 TEST(Set3dHost, FatalMessagesGoToTheAbortHook) {
-    SYS_AbortHook saved = SYS_aborthook;
-    SYS_aborthook = recordabort;
-    aborts.clear();
+    abortrecorder::Scope recorder;
     VEXHAL_hostmessage(0, "board lost");
     VEXHAL_hostmessage(1, "just a note\n");
-    SYS_aborthook = saved;
-    EXPECT_EQ(aborts, "board lost");
+    EXPECT_EQ(abortrecorder::text, "board lost");
 }
 
 }  // namespace
