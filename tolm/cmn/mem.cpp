@@ -1,5 +1,6 @@
 #include "tolm/cmn/mem.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -60,9 +61,12 @@ int64_t overhead(const MEM_Heap* heap, const char* name) {
 }
 
 // Data bytes a block reserves: header and data together fill a multiple of the alignment.
+// A block must hold the free-list links once it is freed, which on 64-bit is more than
+// the smallest size a caller may ask for.
 int64_t need_for(const MEM_Heap* heap, int64_t size, int64_t o) {
     if (size < kMinSize) size = kMinSize;
-    return static_cast<int64_t>(align_up(static_cast<uintptr_t>(size + o + H), heap->alignment)) - H;
+    int64_t reserve = std::max<int64_t>(size + o, sizeof(MEM_FreeLinks));
+    return static_cast<int64_t>(align_up(static_cast<uintptr_t>(reserve + H), heap->alignment)) - H;
 }
 
 const char* stored_name(MEM_Block* b) {

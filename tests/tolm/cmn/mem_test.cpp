@@ -90,11 +90,29 @@ TEST_F(Heap, SmallAndNegativeSizes) {
     void* p = alloc(0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(MEM_size(p), 0);
-    EXPECT_EQ(reinterpret_cast<char*>(header(p)->next) - static_cast<char*>(p), 8);  // 8 bytes reserved
+    // The reservation holds the free-list links the block gets when it is freed.
+    EXPECT_EQ(reinterpret_cast<char*>(header(p)->next) - static_cast<char*>(p),
+              static_cast<ptrdiff_t>(sizeof(MEM_FreeLinks)));
     EXPECT_EQ(alloc(-1), nullptr);
     void* q = alloc(13);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 8, 0u);
     EXPECT_EQ(reinterpret_cast<char*>(header(q)->next) - static_cast<char*>(q) + H, (13 + H + 7) / 8 * 8);
+}
+
+TEST_F(Heap, FreeingTinyBlocksKeepsTheirNeighboursIntact) {
+    for (int32_t size : {0, 1, 4, 7, 8}) {
+        void* small = alloc(size);
+        void* next = alloc(32);
+        void* guard = alloc(32);
+        ASSERT_TRUE(small && next && guard);
+        MEM_free(small);
+        EXPECT_NE(MEM_checkheap(kHeap), 0) << "size " << size;
+        EXPECT_EQ(MEM_size(next), 32);
+        MEM_free(guard);
+        MEM_free(next);
+        EXPECT_NE(MEM_checkheap(kHeap), 0) << "size " << size;
+    }
+    EXPECT_EQ(free_count(kHeap), 1);
 }
 
 TEST_F(Heap, SplitThresholdIsSixtyFourBytes) {
