@@ -4,14 +4,9 @@
 #include <string>
 
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/maths.h"
 
 namespace {
-
-uint32_t read_be(const uint8_t* p, int bytes) {
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i) value = (value << 8) | p[i];
-    return value;
-}
 
 // The directory as the walk sees it: where entries start, how big their fixed part
 // is and where the walk must stop.
@@ -63,8 +58,8 @@ const char* walk(const void* dir, size_t bytes, size_t archivebytes, const char*
         const size_t namelength = static_cast<size_t>(static_cast<const char*>(nul) - entryname);
         const bool match = name ? same_name(entryname, namelength, name, length) : position == index;
         if (match) {
-            const uint32_t o = read_be(d.base + at, d.fieldbytes);
-            const uint32_t s = read_be(d.base + at + d.fieldbytes, d.fieldbytes);
+            const uint32_t o = BYTES_getbe(d.base + at, d.fieldbytes);
+            const uint32_t s = BYTES_getbe(d.base + at + d.fieldbytes, d.fieldbytes);
             if (static_cast<uint64_t>(o) + s > archivebytes) return nullptr;
             if (offset) *offset = o;
             if (size) *size = s;
@@ -102,8 +97,8 @@ int BIG_headertypein(const void* dir, size_t bytes) {
 int32_t BIG_headersizein(const void* dir, size_t bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(dir);
     switch (BIG_headertypein(dir, bytes)) {
-    case 1: return static_cast<int32_t>(read_be(p + 2, 2) + 4);
-    case 2: return static_cast<int32_t>(read_be(p + 12, 4));
+    case 1: return static_cast<int32_t>(BYTES_getbe(p + 2, 2) + 4);
+    case 2: return static_cast<int32_t>(BYTES_getbe(p + 12, 4));
     default: return 0;
     }
 }
@@ -111,8 +106,8 @@ int32_t BIG_headersizein(const void* dir, size_t bytes) {
 int32_t BIG_entrycountin(const void* dir, size_t bytes) {
     const uint8_t* p = static_cast<const uint8_t*>(dir);
     switch (BIG_headertypein(dir, bytes)) {
-    case 1: return static_cast<int32_t>(read_be(p + 4, 2));
-    case 2: return static_cast<int32_t>(read_be(p + 8, 4));
+    case 1: return static_cast<int32_t>(BYTES_getbe(p + 4, 2));
+    case 2: return static_cast<int32_t>(BYTES_getbe(p + 8, 4));
     default: return 0;
     }
 }

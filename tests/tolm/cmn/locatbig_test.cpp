@@ -3,41 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/support/abortcapture.h"
 #include "tests/support/bigwriter.h"
 
 namespace {
 
-std::vector<std::string> g_reports;
-
-void capture(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    g_reports.emplace_back(text);
-}
-
-// Reports go to a list instead of ending the test; the switch is restored afterwards.
+// Reports go to a list instead of ending the test.
 class BigTest : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override {
-        saved_hook_ = SYS_aborthook;
-        saved_switch_ = SYS_reporterrors;
-        SYS_aborthook = capture;
-        SYS_reporterrors = 0;
-        g_reports.clear();
-    }
-    void TearDown() override {
-        SYS_aborthook = saved_hook_;
-        SYS_reporterrors = saved_switch_;
-    }
+    void SetUp() override { SYS_reporterrors = 0; }
     std::vector<uint8_t> build(const std::vector<BigWriterEntry>& entries) {
         BigWriterOptions options;
         options.form = GetParam();
@@ -45,10 +23,8 @@ protected:
         EXPECT_FALSE(image.empty());
         return image;
     }
-
-private:
-    SYS_AbortHook saved_hook_ = nullptr;
-    int32_t saved_switch_ = 0;
+    std::vector<std::string> reports() const { return AbortCapture::reports(); }
+    AbortCapture capture_;
 };
 
 std::vector<BigWriterEntry> three() {
@@ -103,7 +79,7 @@ TEST_P(BigTest, MissingEntriesGiveNullAndZeroOutputs) {
     // A name longer than the caller's buffer is refused, not cut.
     EXPECT_EQ(BIG_entryname(dir, 0, buffer, sizeof buffer), nullptr);
     EXPECT_STREQ(buffer, "");
-    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_P(BigTest, DuplicateNamesGiveTheFirst) {
@@ -116,14 +92,14 @@ TEST_P(BigTest, DuplicateNamesGiveTheFirst) {
 TEST_P(BigTest, ReportsFollowTheSwitch) {
     const auto image = build(three());
     EXPECT_EQ(BIG_locateentry(image.data(), "gone", 0, nullptr, nullptr), nullptr);
-    EXPECT_TRUE(g_reports.empty());
+    EXPECT_TRUE(reports().empty());
     SYS_reporterrors = 1;
     EXPECT_EQ(BIG_locateentry(image.data(), "gone", 0, nullptr, nullptr), nullptr);
     EXPECT_EQ(BIG_locateentry(image.data(), nullptr, 9, nullptr, nullptr), nullptr);
     EXPECT_NE(BIG_locateentry(image.data(), "third", 0, nullptr, nullptr), nullptr);
-    ASSERT_EQ(g_reports.size(), 2u);
-    EXPECT_EQ(g_reports[0], "BIG_locateentry: ENTRY \"gone\" NOT FOUND\n");
-    EXPECT_EQ(g_reports[1], "BIG_locateentry: ENTRY #9 NOT FOUND\n");
+    ASSERT_EQ(reports().size(), 2u);
+    EXPECT_EQ(reports()[0], "BIG_locateentry: ENTRY \"gone\" NOT FOUND\n");
+    EXPECT_EQ(reports()[1], "BIG_locateentry: ENTRY #9 NOT FOUND\n");
 }
 
 TEST_P(BigTest, LocateManyFillsOneResultPerName) {
@@ -135,8 +111,8 @@ TEST_P(BigTest, LocateManyFillsOneResultPerName) {
     EXPECT_EQ(results[0], BIG_entrydata(image.data(), "Second.TXT"));
     EXPECT_EQ(results[1], nullptr);
     EXPECT_EQ(results[2], BIG_entrydata(image.data(), "data/first.bin"));
-    ASSERT_EQ(g_reports.size(), 1u);
-    EXPECT_EQ(g_reports[0], "BIG_locatemany - FILE NOT FOUND 'missing'\n");
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0], "BIG_locatemany - FILE NOT FOUND 'missing'\n");
     EXPECT_STREQ(names, "SECOND.TXT,missing,data/first.bin");
 }
 
