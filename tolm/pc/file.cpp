@@ -125,32 +125,22 @@ int32_t FILE_newrecord() {
     return g_count;
 }
 
-int FILE_openos(const char* name, uint32_t mode, int32_t block, int32_t* fileno) {
-    if (fileno) *fileno = 0;
-    const int32_t index = FILE_newrecord();
-    if (index >= g_count) {
-        hostfs_setlasterror(HOSTFS_ERROR_TOO_MANY_OPEN_FILES);
-        return 0;
-    }
-    FILE_Record* r = &g_table[index];
-    r->mode = mode;
-    r->drive = static_cast<uint8_t>(FILE_drivenumber(name));
-    DriveHold hold(r->drive);
+namespace {
 
+// Opens the host file into a taken record under its drive lock; false leaves the
+// record for the caller to free (outside the drive lock: the table lock comes first).
+bool open_record(FILE_Record* r, const char* name, uint32_t mode, int32_t block) {
+    DriveHold hold(r->drive);
     const int32_t sector = sector_size(r->drive);
     const int access = ((mode & FILE_OSREAD) ? 1 : 0) | ((mode & FILE_OSWRITE) ? 2 : 0);
     const int fd = hostfs_open(name, access, creation_of(mode), hints_of(mode));
-    if (fd < 0) {
-        free_record(r);
-        return 0;
-    }
+    if (fd < 0) return false;
     const int64_t size = hostfs_size(fd);
     if (size < 0 || size > INT32_MAX) {
         // Positions and lengths are 32-bit: a larger file cannot be worked on.
         hostfs_close(fd);
-        free_record(r);
         hostfs_setlasterror(size < 0 ? HOSTFS_ERROR_READ_FAULT : HOSTFS_ERROR_FILE_TOO_LARGE);
-        return 0;
+        return false;
     }
     r->handle = fd;
     r->block = transfer_block(block, sector);
@@ -165,6 +155,27 @@ int FILE_openos(const char* name, uint32_t mode, int32_t block, int32_t* fileno)
         } else {
             r->mode &= ~FILE_OSMAP;
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+int FILE_openos(const char* name, uint32_t mode, int32_t block, int32_t* fileno) {
+    if (fileno) *fileno = 0;
+    const int32_t index = FILE_newrecord();
+    if (index >= g_count) {
+        hostfs_setlasterror(HOSTFS_ERROR_TOO_MANY_OPEN_FILES);
+        return 0;
+    }
+    FILE_Record* r = &g_table[index];
+    r->mode = mode;
+    r->drive = static_cast<uint8_t>(FILE_drivenumber(name));
+    if (!open_record(r, name, mode, block)) {
+        const uint32_t error = hostfs_lasterror();
+        free_record(r);
+        hostfs_setlasterror(error);
+        return 0;
     }
     if (fileno) *fileno = ~index;
     return 1;
@@ -191,6 +202,18 @@ int FILE_openview(const void* base, int32_t length, int drive, int32_t block, in
 }
 
 int32_t FILE_read(int32_t fileno, void* buffer, int32_t count) {
+    if (!FILE_armtransfer(fileno)) return 0;
+    return FILE_readarmed(fileno, buffer, count);
+}
+
+int FILE_armtransfer(int32_t fileno) {
+    FILE_Record* r = record_of(fileno);
+    if (!r) return 0;
+    r->transfer = 1;
+    return 1;
+}
+
+int32_t FILE_readarmed(int32_t fileno, void* buffer, int32_t count) {
     FILE_Record* r = record_of(fileno);
     if (!r) return 0;
     DriveHold hold(r->drive);
@@ -202,7 +225,6 @@ int32_t FILE_read(int32_t fileno, void* buffer, int32_t count) {
     if (count > r->length - r->position) count = r->length - r->position;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     int32_t total = 0;
-    r->transfer = 1;
     while (count > 0 && r->transfer) {
         const int32_t want = count < r->block ? count : r->block;
         int32_t got;

@@ -66,6 +66,10 @@ void FILE_closeall();
 void FILE_lock(int32_t fileno);
 void FILE_unlock(int32_t fileno);
 int FILE_takecancel(int32_t fileno);
+// A read in two steps for a caller that may cancel it from the moment it is chosen:
+// arm sets the transfer flag, and the read then runs only while the flag stays set.
+int FILE_armtransfer(int32_t fileno);
+int32_t FILE_readarmed(int32_t fileno, void* buffer, int32_t count);
 int FILE_delete(const char* name);
 
 // Paths and drives. Each configured data root (install folder, CD folder) is a

@@ -151,8 +151,11 @@ TEST(BigWriter, RefusesWhatFormOneCannotHold) {
     BigWriterOptions form1;
     form1.form = 1;
     EXPECT_TRUE(big_build({BigWriterEntry{"big", std::vector<uint8_t>(0x1000000)}}, form1).empty());
+    form1.align = 0x1000000;  // the first entry's offset would need 25 bits
+    EXPECT_TRUE(big_build({big_entry("far", "x")}, form1).empty());
+    form1.align = 1;
     EXPECT_TRUE(big_build({BigWriterEntry{std::string(0x10000, 'n'), {}}}, form1).empty());
-    EXPECT_FALSE(big_build({BigWriterEntry{"ok", std::vector<uint8_t>(0xFFFFF0)}}, form1).empty());
+    EXPECT_FALSE(big_build({BigWriterEntry{"ok", std::vector<uint8_t>(1 << 20)}}, form1).empty());
     BigWriterOptions aligned;
     aligned.align = 64;
     const auto image = big_build({big_entry("a", "x"), big_entry("b", "y")}, aligned);
