@@ -91,6 +91,15 @@ void clamp_position(FILE_Record* r) {
     if (r->position < 0) r->position = 0;
 }
 
+// Within 0..length; a host file's own position follows and is the one kept.
+void move_to(FILE_Record* r, int32_t position) {
+    r->position = position;
+    clamp_position(r);
+    if (r->base) return;
+    const int64_t at = hostfs_seek(r->handle, r->position);
+    if (at >= 0) r->position = static_cast<int32_t>(at);
+}
+
 }  // namespace
 
 int FILE_inittable(int32_t count) {
@@ -291,12 +300,7 @@ int FILE_seek(int32_t fileno, int32_t position) {
     FILE_Record* r = record_of(fileno);
     if (!r) return 0;
     DriveHold hold(r->drive);
-    r->position = position;
-    clamp_position(r);
-    if (!r->base) {
-        const int64_t at = hostfs_seek(r->handle, r->position);
-        if (at >= 0) r->position = static_cast<int32_t>(at);
-    }
+    move_to(r, position);
     return 1;
 }
 
@@ -336,10 +340,7 @@ int FILE_truncate(int32_t fileno, int32_t position) {
     const int64_t end = hostfs_tell(r->handle);
     if (end < 0 || !hostfs_setend(r->handle)) return 0;
     r->length = static_cast<int32_t>(end);
-    r->position = position;
-    clamp_position(r);
-    const int64_t at = hostfs_seek(r->handle, r->position);
-    if (at >= 0) r->position = static_cast<int32_t>(at);
+    move_to(r, position);
     return 1;
 }
 
