@@ -1,5 +1,3 @@
-// abort.h ahead of <atomic>, which brings the system-call numbers (SYS_exit).
-#include "tolm/cmn/abort.h"
 #include "tolm/pc/file.h"
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "platform/files/hostfs.h"
+#include "tolm/cmn/abort.h"
 
 namespace {
 

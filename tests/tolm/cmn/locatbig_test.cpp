@@ -1,5 +1,4 @@
 #include "tolm/cmn/locatbig.h"
-#include "tolm/cmn/abort.h"
 
 #include <gtest/gtest.h>
 

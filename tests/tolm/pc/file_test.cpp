@@ -1,4 +1,3 @@
-#include "tolm/cmn/abort.h"
 #include "tolm/pc/file.h"
 
 #include <gtest/gtest.h>
