@@ -10,11 +10,11 @@
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/print.h"
 #include "tolm/cmn/systask.h"
+#include "tolm/pc/ddraw.h"
 #include "tolm/pc/thread.h"
 
 VEXHAL_PROCS VEXHAL_procs;
 GRAPH_ModeSettings GRAPH_MODESETTINGS = {0, 0, 0, 9, 2, 1};
-volatile int32_t VEXHAL_surfacelocked;
 
 namespace {
 
@@ -199,9 +199,9 @@ void VEXHAL_hostlock(int32_t enter) {
     if (SYS_applock == nullptr) return;
     if (enter) {
         LOCK_enter(SYS_applock);
-        VEXHAL_surfacelocked = 1;
+        GRAPH_display.locked = 1;
     } else {
-        VEXHAL_surfacelocked = 0;
+        GRAPH_display.locked = 0;
         LOCK_leave(SYS_applock);
     }
 }

@@ -60,5 +60,3 @@ int32_t GRAPH_getmode();
 void VEXHAL_hostyield();
 void VEXHAL_hostlock(int32_t enter);
 void VEXHAL_hostmessage(int32_t severity, const char* text);
-// The display-surface-locked word kept in step by VEXHAL_hostlock.
-extern volatile int32_t VEXHAL_surfacelocked;

@@ -14,6 +14,7 @@
 #include "tests/tolm/modules/vexrec.h"
 #include "tests/support/abortrecorder.h"
 #include "tolm/cmn/abort.h"
+#include "tolm/pc/ddraw.h"
 #include "tolm/pc/thread.h"
 
 namespace {
@@ -240,11 +241,11 @@ TEST_F(Set3dTest, IndexedDrawsReachTheModuleWithTheStride) {
 TEST(Set3dHost, DisplayLockKeepsTheLockedWordInStep) {
     if (SYS_applock == nullptr) SYS_applock = LOCK_create();
     VEXHAL_hostlock(1);
-    EXPECT_EQ(VEXHAL_surfacelocked, 1);
+    EXPECT_EQ(GRAPH_display.locked, 1);
     VEXHAL_hostlock(1);  // reentrant on the same thread
     VEXHAL_hostlock(0);
     VEXHAL_hostlock(0);
-    EXPECT_EQ(VEXHAL_surfacelocked, 0);
+    EXPECT_EQ(GRAPH_display.locked, 0);
 }
 
 TEST(Set3dHost, FatalMessagesGoToTheAbortHook) {
