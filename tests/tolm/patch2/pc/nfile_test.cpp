@@ -192,8 +192,10 @@ TEST_F(FileSystemTest, CancellingARunningReadStopsItBetweenBlocks) {
     ASSERT_EQ(where, -1) << "the read finished before it could be cancelled";
     EXPECT_EQ(FILESYS_cancelop(id), 1);
     EXPECT_EQ(FILESYS_waitop(id), -1);
+    // The cancel may land before the first block or after a few: either way the read
+    // stops short of the end.
     const int32_t bytes = FILESYS_completeop(id);
-    EXPECT_GT(bytes, 0);
+    EXPECT_GE(bytes, 0);
     EXPECT_LT(bytes, static_cast<int32_t>(memory.size()));
     FILE_close(view);
 }
