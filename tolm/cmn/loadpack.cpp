@@ -4,6 +4,10 @@
 // memory outside either buffer.
 #include "tolm/cmn/loadpack.h"
 
+#include "tolm/cmn/abort.h"
+#include "tolm/cmn/hlsfile.h"
+#include "tolm/cmn/mem.h"
+
 #include <array>
 #include <cstring>
 
@@ -588,4 +592,104 @@ int32_t PACK_decode4a(const void* source, int32_t length, void* destination, int
         out += take;
     }
     return f.size;
+}
+
+// ---------------------------------------------------------------- loaders
+
+namespace {
+
+void pack_report(int line, const char* format, const char* name) {
+    SYS_abortfile = "tolm/cmn/loadpack";
+    SYS_abortline = line;
+    SYS_aborthook(format, name ? name : "");
+}
+
+// Unpacks `block` (of `size` bytes) into a new block allocated with `flags`; frees
+// neither. Null when the room cannot be had or the body is malformed.
+void* unpack_block(const char* name, const void* block, int32_t size, uint32_t flags, int32_t* unpacked) {
+    const int32_t want = PACK_getsize(block, size);
+    void* out = MEM_alloc(name, want, flags);
+    if (!out) return nullptr;
+    *unpacked = PACK_unpack(block, size, out, want);
+    if (*unpacked == 0) {
+        MEM_free(out);
+        return nullptr;
+    }
+    return out;
+}
+
+}  // namespace
+
+int32_t FILE_packedsize(const char* name) {
+    uint8_t head[128];
+    const int32_t n = FILE_loadat_quiet(name, head, sizeof head);
+    return n > 0 ? PACK_getsize(head, n) : 0;
+}
+
+int32_t FILE_unpacksize(const char* name) {
+    uint8_t head[128];
+    const int32_t n = FILE_loadat_quiet(name, head, sizeof head);
+    if (n == 0 && !FILE_exists(name)) {
+        pack_report(__LINE__, "FILE_unpacksize - unable to open file %s\n", name);
+        return 0;
+    }
+    return n > 0 ? PACK_getsize(head, n) : 0;
+}
+
+void* FILE_loadpackquiet(const char* name, uint32_t flags) {
+    void* loaded = FILE_load_quiet(name, flags);
+    if (!loaded) return nullptr;
+    const int32_t size = MEM_size(loaded);
+    if (size == 0 || !PACK_method(loaded, size)) return loaded;
+
+    // The packed copy goes to the other end of the heap, so that the unpacked block
+    // can take the room the file was first read into.
+    void* packed = MEM_alloc(name, size, flags ^ MEM_TOP);
+    if (!packed) {
+        MEM_free(loaded);
+        return nullptr;
+    }
+    std::memcpy(packed, loaded, size_t(size));
+    MEM_free(loaded);
+    int32_t unpacked = 0;
+    void* out = unpack_block(name, packed, size, flags, &unpacked);
+    MEM_free(packed);
+    return out;
+}
+
+void* FILE_loadpack(const char* name, uint32_t flags) {
+    void* block = FILE_loadpackquiet(name, flags);
+    if (!block) pack_report(__LINE__, "FILE_loadpack - unable to unpack file %s\n", name);
+    return block;
+}
+
+int32_t FILE_loadpackatquiet(const char* name, void* address, int32_t maximum) {
+    void* block = FILE_load_quiet(name, MEM_TOP);
+    if (!block) return 0;
+    int32_t size = MEM_size(block);
+    if (size >= 1 && PACK_method(block, size)) {
+        void* out = unpack_block(name, block, size, MEM_TOP, &size);
+        MEM_free(block);
+        if (!out) return 0;
+        block = out;
+    }
+    const int32_t count = maximum > 0 && maximum < size ? maximum : size;
+    std::memcpy(address, block, size_t(count));
+    MEM_free(block);
+    return count;
+}
+
+int32_t FILE_loadpackat(const char* name, void* address, int32_t maximum) {
+    const int32_t count = FILE_loadpackatquiet(name, address, maximum);
+    if (!count) pack_report(__LINE__, "FILE_loadpackat - unable to unpack file %s\n", name);
+    return count;
+}
+
+void* FILE_loadpacked(const char* name, uint32_t flags) { return FILE_loadpack(name, flags); }
+void* FILE_loadpackedquiet(const char* name, uint32_t flags) { return FILE_loadpackquiet(name, flags); }
+void* FILE_loadpackedat(const char* name, void* address) {
+    return FILE_loadpackat(name, address, 0) ? address : nullptr;
+}
+void* FILE_loadpackedatquiet(const char* name, void* address) {
+    return FILE_loadpackatquiet(name, address, 0) ? address : nullptr;
 }

@@ -57,3 +57,17 @@ int32_t PACK_expandpair(const PACK_PairTable& table, uint8_t code, uint8_t* out,
 void PACK_copybytes(uint8_t* destination, const uint8_t* source, size_t count);
 void PACK_copywords(uint8_t* destination, const uint8_t* source, size_t count);
 void PACK_copymatch(uint8_t* out, size_t offset, size_t count);
+
+// Loaders: the file's contents, unpacked when packed (plain files come back as they are).
+// Unpacked size of a file from its first 128 bytes; 0 when missing or not packed.
+int32_t FILE_packedsize(const char* name);
+int32_t FILE_unpacksize(const char* name);  // reports a missing file
+void* FILE_loadpackquiet(const char* name, uint32_t flags);
+void* FILE_loadpack(const char* name, uint32_t flags);
+// Bytes copied to `address`, cut to `maximum` when that is positive; 0 on failure.
+int32_t FILE_loadpackatquiet(const char* name, void* address, int32_t maximum);
+int32_t FILE_loadpackat(const char* name, void* address, int32_t maximum);
+void* FILE_loadpacked(const char* name, uint32_t flags);
+void* FILE_loadpackedquiet(const char* name, uint32_t flags);
+void* FILE_loadpackedat(const char* name, void* address);
+void* FILE_loadpackedatquiet(const char* name, void* address);
