@@ -96,7 +96,7 @@ uint32_t ANIM_KeyOffset(const AnimSequence* seq, int key);
 int ANIM_EventFrame(const AnimSequence* seq, int index);
 int ANIM_EventId(const AnimSequence* seq, int index);
 
-// Where the match data comes from (the runtime's whole-file loads once they exist).
+// Where the match data comes from; null restores the runtime's whole-file loads.
 struct ANIM_FileSource {
     int32_t (*size)(const char* name);                          // < 0 missing
     int (*read)(const char* name, void* dest, int32_t size);    // 1 when read whole

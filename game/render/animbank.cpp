@@ -7,6 +7,7 @@
 #include "game/render/anim.h"
 #include "game/render/animlocal.h"
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/hlsfile.h"
 #include "tolm/cmn/print.h"
 
 namespace {
@@ -73,7 +74,14 @@ ModelRecord models[ANIM_MODELS];
 int loadedPitcherBank = 65535;
 
 char lastError[256];
-ANIM_FileSource fileSource{};
+// The runtime's whole-file loads are the default source; tests may install their own.
+int32_t runtimeSize(const char* name) { return FILE_exists(name) ? FILE_getsizequiet(name) : -1; }
+int runtimeRead(const char* name, void* dest, int32_t size)
+{
+    return FILE_getsizequiet(name) == size && FILE_loadfileatquiet(name, dest) == dest;
+}
+constexpr ANIM_FileSource runtimeSource{runtimeSize, runtimeRead};
+ANIM_FileSource fileSource = runtimeSource;
 
 // Base added to each record word (offsets 4..48); -1 leaves the word as it is.
 constexpr int32_t modelRelocation[12] = {2900, 4580, -1, 22660, 24340, -1, 33836, 34960, -1, 39864, -1, 299712};
@@ -177,7 +185,7 @@ static int fatal()
     SYS_ABORT("%s", lastError);
     return 0;
 }
-void ANIM_SetFileSource(const ANIM_FileSource* source) { fileSource = source ? *source : ANIM_FileSource{}; }
+void ANIM_SetFileSource(const ANIM_FileSource* source) { fileSource = source ? *source : runtimeSource; }
 
 int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int joints, int16_t* values)
 {

@@ -5,6 +5,10 @@
 #include "game/render/anim.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/support/animwriter.h"
+#include "tests/support/tempdir.h"
+#include "platform/files/hostfs.h"
+#include "tolm/patch2/pc/nfile.h"
+#include "tolm/pc/file.h"
 
 using namespace animwriter;
 
@@ -299,4 +303,25 @@ TEST(AnimBank, DeliveryBankReloadsOnlyWhenThePitcherChanges)
     havePitcher = 1;
     ANIM_FreeAll();
     ANIM_SetMatchHooks(nullptr);
+}
+
+
+// Without a source of its own the loader reads through the runtime's file system.
+TEST(AnimBank, LoadsThroughTheRuntimeFileSystem)
+{
+    MEM_startup();
+    hostfs_cleardrives();
+    ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
+    {
+        TempDir dir;
+        for (const auto& [name, bytes] : animwriter::matchFiles()) ASSERT_TRUE(dir.write(name, bytes));
+        ScopedCwd cwd(dir.path());
+        ANIM_SetFileSource(nullptr);
+        EXPECT_EQ(ANIM_LoadMatchData(), 1) << ANIM_LastError();
+        EXPECT_NE(ANIM_GetSequence(0x3000), nullptr);
+        ANIM_FreeAll();
+    }
+    FILESYS_shutdown();
+    FILE_closeall();
+    hostfs_cleardrives();
 }
