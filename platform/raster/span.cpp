@@ -1,0 +1,477 @@
+// The span pipeline. A primitive picks one routine per stage from the tables below,
+// once; each routine then works a whole chunk of a row in a tight loop, so there is
+// no per-pixel choice of path and the loops stay simple enough to vectorise.
+#include "platform/raster/internal.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+using F = RasterFragments;
+using S = RasterSetup;
+
+// Float to int with NaN and overflow taken to the lower bound.
+inline int32_t to_fixed(float v) {
+    v = v > -32767.0f ? v : -32767.0f;
+    v = v < 32767.0f ? v : 32767.0f;
+    return int32_t(v * 65536.0f);
+}
+
+inline uint32_t channel(float v) {
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 255.0f ? v : 255.0f;
+    return uint32_t(v);
+}
+
+inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+template <RasterCompare C>
+inline bool compare(uint32_t a, uint32_t b) {
+    switch (C) {
+    case RasterCompare::never: return false;
+    case RasterCompare::less: return a < b;
+    case RasterCompare::equal: return a == b;
+    case RasterCompare::less_equal: return a <= b;
+    case RasterCompare::greater: return a > b;
+    case RasterCompare::not_equal: return a != b;
+    case RasterCompare::greater_equal: return a >= b;
+    case RasterCompare::always: return true;
+    }
+    return true;
+}
+
+// ---- 1/w, needed by perspective texturing and w depth ----
+
+void reciprocal(const S& s, F& f) {
+    float o = float(raster_plane_at(s, s.oow, f.x, f.y)), d = float(s.oow.ddx);
+    for (int i = 0; i < f.n; ++i) {
+        float oow = o + float(i) * d;
+        oow = oow > 1e-30f ? oow : 1e-30f;
+        f.w[i] = 1.0f / oow;
+    }
+}
+
+// ---- Depth ----
+
+uint32_t* depth_row(const S& s, const F& f) {
+    const RasterTarget* t = s.target;
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t->depth) +
+                                       ptrdiff_t(f.y) * t->depth_pitch) + f.x;
+}
+
+template <RasterDepth D>
+void depth_keys(const S& s, F& f) {
+    if constexpr (D == RasterDepth::z) {
+        float z0 = float(raster_plane_at(s, s.z, f.x, f.y)), dz = float(s.z.ddx);
+        for (int i = 0; i < f.n; ++i) {
+            float z = z0 + float(i) * dz;
+            z = z > 0.0f ? z : 0.0f;
+            z = z < 1.0f ? z : 1.0f;
+            f.key[i] = uint32_t(z * 16777215.0f + 0.5f);
+        }
+    } else {
+        for (int i = 0; i < f.n; ++i)
+            f.key[i] = std::bit_cast<uint32_t>(f.w[i]);
+    }
+    if (int64_t bias = s.state->depth_bias) {
+        for (int i = 0; i < f.n; ++i)
+            f.key[i] = uint32_t(std::clamp<int64_t>(int64_t(f.key[i]) + bias, 0, 0xFFFFFFFFll));
+    }
+}
+
+template <RasterDepth D, RasterCompare C>
+void depth_test(const S& s, F& f) {
+    depth_keys<D>(s, f);
+    const uint32_t* row = depth_row(s, f);
+    int alive = 0;
+    for (int i = 0; i < f.n; ++i) {
+        uint8_t pass = compare<C>(f.key[i], row[i]) ? 1 : 0;
+        f.live[i] = pass;
+        alive += pass;
+    }
+    f.alive = alive;
+}
+
+void depth_write(const S& s, F& f) {
+    uint32_t* row = depth_row(s, f);
+    for (int i = 0; i < f.n; ++i)
+        if (f.live[i])
+            row[i] = f.key[i];
+}
+
+template <RasterDepth D>
+constexpr RasterStage depth_tests[8] = {
+    depth_test<D, RasterCompare::never>,      depth_test<D, RasterCompare::less>,
+    depth_test<D, RasterCompare::equal>,      depth_test<D, RasterCompare::less_equal>,
+    depth_test<D, RasterCompare::greater>,    depth_test<D, RasterCompare::not_equal>,
+    depth_test<D, RasterCompare::greater_equal>, depth_test<D, RasterCompare::always>,
+};
+
+// ---- Vertex colour ----
+
+void colour_flat(const S& s, F& f) {
+    for (int i = 0; i < f.n; ++i)
+        f.colour[i] = s.flat_argb;
+}
+
+void colour_gouraud(const S& s, F& f) {
+    float r = float(raster_plane_at(s, s.r, f.x, f.y)), dr = float(s.r.ddx);
+    float g = float(raster_plane_at(s, s.g, f.x, f.y)), dg = float(s.g.ddx);
+    float b = float(raster_plane_at(s, s.b, f.x, f.y)), db = float(s.b.ddx);
+    float a = float(raster_plane_at(s, s.a, f.x, f.y)), da = float(s.a.ddx);
+    for (int i = 0; i < f.n; ++i) {
+        float k = float(i);
+        f.colour[i] = (channel(a + k * da) << 24) | (channel(r + k * dr) << 16) |
+                      (channel(g + k * dg) << 8) | channel(b + k * db);
+    }
+}
+
+// ---- Texturing ----
+
+template <bool Perspective>
+void coords(const S& s, F& f) {
+    float s0 = float(raster_plane_at(s, s.s, f.x, f.y)), ds = float(s.s.ddx);
+    float t0 = float(raster_plane_at(s, s.t, f.x, f.y)), dt = float(s.t.ddx);
+    float off = s.st_offset;
+    for (int i = 0; i < f.n; ++i) {
+        float k = float(i), u = s0 + k * ds, v = t0 + k * dt;
+        if constexpr (Perspective) {
+            u *= f.w[i];
+            v *= f.w[i];
+        }
+        f.s[i] = to_fixed(u + off);
+        f.t[i] = to_fixed(v + off);
+    }
+}
+
+template <RasterAddress A>
+inline int32_t address(int32_t i, int32_t size, int32_t mask) {
+    if constexpr (A == RasterAddress::clamp) {
+        return i < 0 ? 0 : (i >= size ? size - 1 : i);
+    } else if constexpr (A == RasterAddress::wrap) {
+        if (mask >= 0)
+            return i & mask;
+        int32_t m = i % size;
+        return m < 0 ? m + size : m;
+    } else {
+        int32_t period = 2 * size, m;
+        if (mask >= 0) {
+            m = i & mask;
+        } else {
+            m = i % period;
+            m = m < 0 ? m + period : m;
+        }
+        return m < size ? m : period - 1 - m;
+    }
+}
+
+inline uint32_t modulate(uint32_t x, uint32_t y) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8)
+        out |= ((((x >> sh) & 0xFF) * (((y >> sh) & 0xFF) + 1)) >> 8) << sh;
+    return out;
+}
+
+// Linear blend of two ARGB values, weight w (0..256) towards b.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t iw = 256 - w;
+    uint32_t rb = (((a & 0x00FF00FFu) * iw + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    uint32_t ag = ((((a >> 8) & 0x00FF00FFu) * iw + ((b >> 8) & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    return rb | (ag << 8);
+}
+
+template <RasterFilter Filter, RasterAddress A, bool Key, RasterCombine C>
+void sample(const S& s, F& f) {
+    const RasterLevel& l = s.level;
+    const uint32_t* texels = l.texels;
+    const int32_t w = l.width, h = l.height, ms = s.wrap_mask_s, mt = s.wrap_mask_t;
+    const uint32_t key = s.key_colour;
+    int alive = f.alive;
+    for (int i = 0; i < f.n; ++i) {
+        uint32_t texel;
+        if constexpr (Filter == RasterFilter::point) {
+            int32_t x = address<A>(f.s[i] >> 16, w, ms), y = address<A>(f.t[i] >> 16, h, mt);
+            texel = texels[y * w + x];
+            if constexpr (Key) {
+                if ((texel & 0xFFFFFF) == key && f.live[i]) {
+                    f.live[i] = 0;
+                    --alive;
+                }
+            }
+        } else {
+            int32_t sx = f.s[i] >> 16, sy = f.t[i] >> 16;
+            uint32_t fx = (uint32_t(f.s[i]) >> 8) & 0xFF, fy = (uint32_t(f.t[i]) >> 8) & 0xFF;
+            int32_t x0 = address<A>(sx, w, ms), x1 = address<A>(sx + 1, w, ms);
+            const uint32_t* r0 = texels + address<A>(sy, h, mt) * w;
+            const uint32_t* r1 = texels + address<A>(sy + 1, h, mt) * w;
+            uint32_t t00 = r0[x0], t01 = r0[x1], t10 = r1[x0], t11 = r1[x1];
+            if constexpr (Key) {
+                // Keyed texels count as clear black, so the key colour never bleeds in
+                // and a wholly keyed neighbourhood is not drawn.
+                t00 = (t00 & 0xFFFFFF) == key ? 0 : t00;
+                t01 = (t01 & 0xFFFFFF) == key ? 0 : t01;
+                t10 = (t10 & 0xFFFFFF) == key ? 0 : t10;
+                t11 = (t11 & 0xFFFFFF) == key ? 0 : t11;
+            }
+            // Weights 0..255 widened so that a whole step reaches the far texel.
+            fx += fx >> 7;
+            fy += fy >> 7;
+            texel = lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy);
+            if constexpr (Key) {
+                if ((texel >> 24) == 0 && f.live[i]) {
+                    f.live[i] = 0;
+                    --alive;
+                }
+            }
+        }
+        if constexpr (C == RasterCombine::modulate)
+            f.colour[i] = modulate(texel, f.colour[i]);
+        else
+            f.colour[i] = texel;
+    }
+    f.alive = alive;
+}
+
+template <RasterFilter Filter, RasterAddress A, bool Key>
+constexpr RasterStage sample_combines[2] = {
+    sample<Filter, A, Key, RasterCombine::modulate>,
+    sample<Filter, A, Key, RasterCombine::decal>,
+};
+
+template <RasterFilter Filter, RasterAddress A>
+constexpr const RasterStage* sample_keys[2] = {sample_combines<Filter, A, false>,
+                                              sample_combines<Filter, A, true>};
+
+template <RasterFilter Filter>
+constexpr const RasterStage* const* sample_addresses[3] = {
+    sample_keys<Filter, RasterAddress::clamp>,
+    sample_keys<Filter, RasterAddress::wrap>,
+    sample_keys<Filter, RasterAddress::mirror>,
+};
+
+constexpr const RasterStage* const* const* sample_filters[2] = {
+    sample_addresses<RasterFilter::point>,
+    sample_addresses<RasterFilter::bilinear>,
+};
+
+// ---- Specular, alpha test, fog ----
+
+void specular_add(const S& s, F& f) {
+    float r = float(raster_plane_at(s, s.sr, f.x, f.y)), dr = float(s.sr.ddx);
+    float g = float(raster_plane_at(s, s.sg, f.x, f.y)), dg = float(s.sg.ddx);
+    float b = float(raster_plane_at(s, s.sb, f.x, f.y)), db = float(s.sb.ddx);
+    for (int i = 0; i < f.n; ++i) {
+        float k = float(i);
+        uint32_t c = f.colour[i];
+        uint32_t cr = std::min(255u, ((c >> 16) & 0xFF) + channel(r + k * dr));
+        uint32_t cg = std::min(255u, ((c >> 8) & 0xFF) + channel(g + k * dg));
+        uint32_t cb = std::min(255u, (c & 0xFF) + channel(b + k * db));
+        f.colour[i] = (c & 0xFF000000u) | (cr << 16) | (cg << 8) | cb;
+    }
+}
+
+template <RasterCompare C>
+void alpha_test(const S& s, F& f) {
+    const uint32_t ref = s.state->alpha_ref;
+    int alive = 0;
+    for (int i = 0; i < f.n; ++i) {
+        uint8_t pass = f.live[i] & (compare<C>(f.colour[i] >> 24, ref) ? 1 : 0);
+        f.live[i] = pass;
+        alive += pass;
+    }
+    f.alive = alive;
+}
+
+constexpr RasterStage alpha_tests[8] = {
+    alpha_test<RasterCompare::never>,      alpha_test<RasterCompare::less>,
+    alpha_test<RasterCompare::equal>,      alpha_test<RasterCompare::less_equal>,
+    alpha_test<RasterCompare::greater>,    alpha_test<RasterCompare::not_equal>,
+    alpha_test<RasterCompare::greater_equal>, alpha_test<RasterCompare::always>,
+};
+
+void fog(const S& s, F& f) {
+    float k0 = float(raster_plane_at(s, s.fog, f.x, f.y)), dk = float(s.fog.ddx);
+    const uint32_t fc = s.fog_colour;
+    for (int i = 0; i < f.n; ++i) {
+        uint32_t clear = channel(k0 + float(i) * dk + 0.5f), haze = 255 - clear;
+        uint32_t c = f.colour[i], out = c & 0xFF000000u;
+        for (int sh = 0; sh < 24; sh += 8)
+            out |= div255(((c >> sh) & 0xFF) * clear + ((fc >> sh) & 0xFF) * haze) << sh;
+        f.colour[i] = out;
+    }
+}
+
+// ---- Blending and writing ----
+
+constexpr uint8_t bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+template <RasterBlend B>
+inline uint32_t blend(uint32_t c, uint32_t d) {
+    const uint32_t a = c >> 24;
+    uint32_t out = 0;
+    if constexpr (B == RasterBlend::alpha) {
+        if (a == 255)
+            return c;
+        if (a == 0)
+            return d;
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= div255(((c >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * (255 - a)) << sh;
+    } else if constexpr (B == RasterBlend::additive) {
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= std::min(255u, div255(((c >> sh) & 0xFF) * a) + ((d >> sh) & 0xFF)) << sh;
+    } else if constexpr (B == RasterBlend::fade) {
+        for (int sh = 0; sh < 32; sh += 8)
+            out |= div255(((d >> sh) & 0xFF) * (255 - a)) << sh;
+    } else if constexpr (B == RasterBlend::multiply) {
+        out = modulate(c, d);
+    } else {
+        out = c;
+    }
+    return out;
+}
+
+inline uint32_t expand565(uint32_t p) {
+    uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
+           ((b << 3) | (b >> 2));
+}
+
+template <RasterFormat Format, RasterBlend B, bool Dither>
+void write(const S& s, F& f) {
+    const RasterTarget* t = s.target;
+    uint8_t* row = static_cast<uint8_t*>(t->pixels) + ptrdiff_t(f.y) * t->pitch;
+    if constexpr (Format == RasterFormat::argb8888) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(row) + f.x;
+        for (int i = 0; i < f.n; ++i)
+            if (f.live[i])
+                p[i] = blend<B>(f.colour[i], p[i]);
+    } else {
+        uint16_t* p = reinterpret_cast<uint16_t*>(row) + f.x;
+        const uint8_t* dith = bayer[f.y & 3];
+        for (int i = 0; i < f.n; ++i) {
+            if (!f.live[i])
+                continue;
+            uint32_t c = f.colour[i];
+            if constexpr (B != RasterBlend::opaque)
+                c = blend<B>(c, expand565(p[i]));
+            uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            if constexpr (Dither) {
+                // Exact 565 colours stay as they are; the rest spread between neighbours.
+                uint32_t d = dith[(f.x + i) & 3];
+                r = std::min(255u, r + (d >> 1));
+                g = std::min(255u, g + (d >> 2));
+                b = std::min(255u, b + (d >> 1));
+            }
+            p[i] = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+        }
+    }
+}
+
+template <RasterFormat Format, bool Dither>
+constexpr RasterStage writes_by_blend[5] = {
+    write<Format, RasterBlend::opaque, Dither>, write<Format, RasterBlend::alpha, Dither>,
+    write<Format, RasterBlend::additive, Dither>, write<Format, RasterBlend::fade, Dither>,
+    write<Format, RasterBlend::multiply, Dither>,
+};
+
+bool texture_opaque(const RasterTexture* t) {
+    switch (t->format) {
+    case RasterTexel::rgb565:
+    case RasterTexel::tex565:
+    case RasterTexel::rgb555:
+    case RasterTexel::rgb888: return true;
+    case RasterTexel::index4:
+    case RasterTexel::index8:
+        return t->palette_type == RasterPalette::rgb555 || t->palette_type == RasterPalette::rgb565 ||
+               t->palette_type == RasterPalette::rgb888;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+void raster_choose_stages(RasterSetup& s) {
+    const RasterState* st = s.state;
+    const RasterTarget* t = s.target;
+    const bool depth = st->depth != RasterDepth::off && t->depth != nullptr;
+    const bool textured = st->texture != nullptr;
+
+    s.reciprocal = (s.perspective || (depth && st->depth == RasterDepth::w)) ? reciprocal : nullptr;
+    s.depth_test = nullptr;
+    s.depth_write = nullptr;
+    if (depth) {
+        int func = std::clamp(int(st->depth_func), 0, 7);
+        s.depth_test = st->depth == RasterDepth::z ? depth_tests<RasterDepth::z>[func]
+                                                    : depth_tests<RasterDepth::w>[func];
+        if (st->depth_write)
+            s.depth_write = depth_write;
+    }
+    s.colour = s.flat ? colour_flat : colour_gouraud;
+    s.sample = nullptr;
+    if (textured) {
+        int filter = st->filter == RasterFilter::bilinear ? 1 : 0;
+        int address = std::clamp(int(st->address), 0, 2);
+        int combine = st->combine == RasterCombine::decal ? 1 : 0;
+        s.sample = sample_filters[filter][address][st->colour_key ? 1 : 0][combine];
+    }
+    s.specular = st->specular ? specular_add : nullptr;
+    s.alpha_test = st->alpha_func == RasterCompare::always
+                       ? nullptr
+                       : alpha_tests[std::clamp(int(st->alpha_func), 0, 7)];
+    s.fog_stage = st->fog != RasterFog::off ? fog : nullptr;
+
+    int blend = std::clamp(int(st->blend), 0, 4);
+    // A blend that can only ever see full alpha is a plain store.
+    bool solid = (s.flat && (s.flat_argb >> 24) == 255) ||
+                 (!s.flat && s.a.ddx == 0 && s.a.ddy == 0 && s.a.at >= 255.0);
+    if (textured)
+        solid = texture_opaque(st->texture) && (solid || st->combine == RasterCombine::decal);
+    if (st->blend == RasterBlend::alpha && solid)
+        blend = 0;
+    if (t->format == RasterFormat::argb8888)
+        s.write = writes_by_blend<RasterFormat::argb8888, false>[blend];
+    else if (st->dither)
+        s.write = writes_by_blend<RasterFormat::rgb565, true>[blend];
+    else
+        s.write = writes_by_blend<RasterFormat::rgb565, false>[blend];
+}
+
+void raster_span(const RasterSetup& s, int32_t x, int32_t y, int32_t n) {
+    RasterFragments f;
+    f.y = y;
+    for (int32_t done = 0; done < n; done += RASTER_CHUNK) {
+        f.x = x + done;
+        f.n = std::min<int32_t>(RASTER_CHUNK, n - done);
+        std::memset(f.live, 1, size_t(f.n));
+        f.alive = f.n;
+        if (s.reciprocal)
+            s.reciprocal(s, f);
+        if (s.depth_test) {
+            s.depth_test(s, f);
+            if (!f.alive)
+                continue;
+        }
+        s.colour(s, f);
+        if (s.sample) {
+            if (s.perspective) {
+                coords<true>(s, f);
+            } else {
+                coords<false>(s, f);
+            }
+            s.sample(s, f);
+        }
+        if (s.specular)
+            s.specular(s, f);
+        if (s.alpha_test)
+            s.alpha_test(s, f);
+        if (!f.alive)
+            continue;
+        if (s.fog_stage)
+            s.fog_stage(s, f);
+        s.write(s, f);
+        if (s.depth_write)
+            s.depth_write(s, f);
+    }
+}
