@@ -36,3 +36,9 @@ void GRAPH_outcode(const VEXHAL_VERTEX* vertex, uint8_t* code);
 void GRAPH_outcodedepth(const VEXHAL_VERTEX* vertex, uint8_t* code);
 void GRAPH_outcodenear(const VEXHAL_VERTEX* vertex, uint8_t* code);
 void GRAPH_outcodexy(const float* point, uint8_t* code);
+
+// The forms of the rotating routines: single precision in matrix order, the 3DNow! order,
+// four-lane SSE.
+enum class GRAPH_XFORMFORM { x87, k3d, sse };
+// The form the rotating routines take now: the choice's x87 bit, else the processor flags.
+GRAPH_XFORMFORM GRAPH_xformform();
