@@ -20,6 +20,7 @@ enum : uint32_t {
     REQUEST_PLACE = 0xF0000001,
     REQUEST_WARP = 0xF0000002,
     REQUEST_RAISE = 0xF0000003,
+    REQUEST_MINIMISE = 0xF0000004,
 };
 
 constexpr int kMaxChars = 8;
@@ -411,7 +412,7 @@ void apply_cursor() {
 }
 
 bool run_request(const Item& item) {
-    if (item.msg.message < REQUEST_PLACE || item.msg.message > REQUEST_RAISE) return false;
+    if (item.msg.message < REQUEST_PLACE || item.msg.message > REQUEST_MINIMISE) return false;
     SDL_Window* sdl = nullptr;
     {
         std::lock_guard lock(g_registry_mutex);
@@ -438,6 +439,9 @@ bool run_request(const Item& item) {
     }
     case REQUEST_RAISE:
         SDL_RaiseWindow(sdl);
+        break;
+    case REQUEST_MINIMISE:
+        SDL_MinimizeWindow(sdl);
         break;
     default:
         break;
@@ -682,6 +686,15 @@ bool window_is_minimised(WindowHandle window) {
 
 void window_raise(WindowHandle window) {
     request(window, REQUEST_RAISE, 0, 0, 0, 0);
+}
+
+void window_minimise(WindowHandle window) {
+    request(window, REQUEST_MINIMISE, 0, 0, 0, 0);
+}
+
+uint32_t window_style(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window) ? window->style : 0;
 }
 
 void window_screen_size(int32_t* width, int32_t* height) {

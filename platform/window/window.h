@@ -67,6 +67,9 @@ void window_place(WindowHandle window, int32_t outer_x, int32_t outer_y, int32_t
                   int32_t outer_height);
 bool window_is_minimised(WindowHandle window);
 void window_raise(WindowHandle window);
+void window_minimise(WindowHandle window);
+// The style the window was made with (0 once it is gone).
+uint32_t window_style(WindowHandle window);
 void window_screen_size(int32_t* width, int32_t* height);
 WindowRect window_work_area();
 

@@ -128,6 +128,23 @@ void WINDOW_destroy(WINDOW* window) {
     MEM_free(window);
 }
 
+void WINDOW_initpages() {
+    visible = {};
+    hidden = {};
+    visible.magic = hidden.magic = WINDOW_MAGIC;
+    visible.vexhalid = 1;
+    hidden.vexhalid = 2;
+}
+
+void WINDOW_clearcurrent() { clearcurrent(); }
+
+void WINDOW_selectpage(int32_t page) {
+    current = visible;
+    current.vexhalid = static_cast<uint8_t>(page);
+    current.pixels = nullptr;
+    current.pitch = 0;
+}
+
 void WINDOW_unlock() {
     if (lock == nullptr) return;
     VEXHAL_procs.unlockwindow(lock);

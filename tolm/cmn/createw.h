@@ -54,6 +54,15 @@ WINDOW* WINDOW_hiddenrecord();
 const WINDOW* WINDOW_current();
 int32_t WINDOW_vexhalid();
 
+// Readies the visible-page and back-page records for a new display mode (the lock
+// fills in the rest).
+void WINDOW_initpages();
+// Forgets the current window, keeping the visible page's type and depth bytes.
+void WINDOW_clearcurrent();
+// The visible page's state as the current window, numbered page, selected in the
+// render module but not locked (no pixels, no pitch).
+void WINDOW_selectpage(int32_t page);
+
 int32_t WINDOW_lockdisplay(WINDOW* window);
 void WINDOW_unlock();
 void WINDOW_savestate(WINDOW_SAVE* save);

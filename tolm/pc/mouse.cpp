@@ -1,5 +1,6 @@
 #include "tolm/pc/mouse.h"
 
+#include "tolm/cmn/createw.h"
 #include "tolm/pc/ddraw.h"
 #include "tolm/pc/startup.h"
 #include "tolm/pc/thread.h"
@@ -102,14 +103,20 @@ void MOUSE_setpos(int32_t x, int32_t y) {
     MOUSE_State.y = y;
     g_x = x;
     g_y = y;
-    // Moving the cursor touches the display state, which other threads share.
-    bool main = THREAD_iscurrent(nullptr) != 0;
-    if (!main) {
+    // Moving the cursor touches the display state, which other threads share; the main
+    // thread lets go of a locked page around the move instead.
+    if (THREAD_iscurrent(nullptr)) {
+        WINDOW_SAVE save;
+        WINDOW_savestate(&save);
+        WINDOW_unset();
+        GRAPH_setcursorpos(&GRAPH_display, x, y);
+        WINDOW_restorestate(&save);
+    } else {
         if (!SYS_applock) THREAD_init(0);
         LOCK_enter(SYS_applock);
+        GRAPH_setcursorpos(&GRAPH_display, x, y);
+        LOCK_leave(SYS_applock);
     }
-    GRAPH_setcursorpos(&GRAPH_display, x, y);
-    if (!main) LOCK_leave(SYS_applock);
 }
 
 void MOUSE_event(int32_t x, int32_t y, int32_t buttons, int32_t notify) {

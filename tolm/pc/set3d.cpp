@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/createw.h"
 #include "tolm/cmn/print.h"
 #include "tolm/cmn/systask.h"
 #include "tolm/pc/ddraw.h"
+#include "tolm/pc/startup.h"
 #include "tolm/pc/thread.h"
 
 VEXHAL_PROCS VEXHAL_procs;
@@ -18,17 +21,23 @@ GRAPH_ModeSettings GRAPH_MODESETTINGS = {0, 0, 0, 9, 2, 1};
 
 namespace {
 
+constexpr size_t NAMEBUFFER = 512;
+
 struct LoaderState {
     void* module;
     int32_t slot = 1;
     const char* lastname;
+    char lastnamecopy[NAMEBUFFER];
+    bool openedbysetmode;
+    int32_t started;  // the VEXHAL_init result while the display runs
     int32_t mode;
+    decltype(VEXHAL_PROCS::window) savedwindow;  // the module's own window entry while wrapped
+    bool stopregistered;
+    bool closeregistered;
 };
 
 LoaderState loader;
 VEXHAL_DRIVERSLOT slots[VEXHAL_SLOTS];
-
-constexpr size_t NAMEBUFFER = 512;
 
 int32_t slotnumber(int32_t slot) { return slot >= 0 && slot < VEXHAL_SLOTS ? slot : 0; }
 
@@ -50,6 +59,19 @@ void* openlibrary(const char* file) {
         }
     }
     return dlopen(file, RTLD_NOW | RTLD_LOCAL);
+}
+
+// Module names are the Windows ones ("hwdx6.dll"); the shared object is found under
+// the same name ending in ".so".
+void* openmodule(const char* file) {
+    if (void* handle = openlibrary(file)) return handle;
+    size_t length = std::strlen(file);
+    if (length < 4 || strcasecmp(file + length - 4, ".dll") != 0) return nullptr;
+    char so[NAMEBUFFER];
+    if (std::snprintf(so, sizeof so, "%.*s.so", static_cast<int>(length - 4), file) >=
+        static_cast<int>(sizeof so))
+        return nullptr;
+    return openlibrary(so);
 }
 
 // Binds every entry the module's table names; answers false when a required one is
@@ -83,12 +105,15 @@ void VEXHAL_selectslot(int32_t slot) {
     loader.slot = slot;
     loader.module = slots[slot].module;
     VEXHAL_procs = slots[slot].procs;
+    loader.savedwindow = nullptr;
 }
 
 void VEXHAL_storeslot(int32_t slot) {
     slot = slotnumber(slot);
     slots[slot].module = loader.module;
     slots[slot].procs = VEXHAL_procs;
+    // A slot keeps the module's own window entry, never the hook around it.
+    if (loader.savedwindow != nullptr) slots[slot].procs.window = loader.savedwindow;
 }
 
 int32_t VEXHAL_opendll(const char* name) {
@@ -100,10 +125,10 @@ int32_t VEXHAL_opendll(const char* name) {
     char file[NAMEBUFFER];
     if (std::strlen(name) + 2 > sizeof file) return 0;
     std::snprintf(file, sizeof file, "%s", name);
-    void* module = openlibrary(file);
+    void* module = openmodule(file);
     if (module == nullptr) {
         std::snprintf(file, sizeof file, "%sz", name);
-        module = openlibrary(file);
+        module = openmodule(file);
         if (module == nullptr) return 0;
     }
     VEXHAL_PROCS procs;
@@ -117,7 +142,10 @@ int32_t VEXHAL_opendll(const char* name) {
     if (procs.tfree == nullptr) procs.tfree = VEXHAL_notfree;
     loader.module = module;
     VEXHAL_procs = procs;
-    loader.lastname = name;
+    loader.savedwindow = nullptr;
+    // Kept as a copy: the caller's string (an environment value, say) may not outlive it.
+    std::snprintf(loader.lastnamecopy, sizeof loader.lastnamecopy, "%s", name);
+    loader.lastname = loader.lastnamecopy;
     VEXHAL_procs.setstate(STATE_VERSION, VEXHAL_VERSION);
     VEXHAL_storeslot(loader.slot);
     return 1;
@@ -187,23 +215,219 @@ void VEXHAL_installhooks() {
     if (VEXHAL_procs.setstate == nullptr) return;
     VEXHAL_procs.setstate(STATE_CALLBACK,
                           reinterpret_cast<intptr_t>(&VEXHAL_statechanged));
+    if (loader.savedwindow == nullptr && VEXHAL_procs.window != nullptr) {
+        loader.savedwindow = VEXHAL_procs.window;
+        VEXHAL_procs.window = VEXHAL_windowhook;
+    }
 }
 
 void VEXHAL_removehooks() {
     if (VEXHAL_procs.setstate != nullptr) VEXHAL_procs.setstate(STATE_CALLBACK, 0);
+    if (loader.savedwindow != nullptr) {
+        VEXHAL_procs.window = loader.savedwindow;
+        loader.savedwindow = nullptr;
+    }
 }
 
+int32_t VEXHAL_windowhook(int32_t page) {
+    WINDOW_unlock();
+    WINDOW_clearcurrent();
+    if (loader.savedwindow == nullptr) return 0;
+    int32_t result = loader.savedwindow(page);
+    if (result) WINDOW_selectpage(page);
+    return result;
+}
+
+// ---- Display start and stop -------------------------------------------------------------
+
+namespace {
+
+LOCK_Record* displaylock() {
+    if (SYS_applock == nullptr) THREAD_init(0);
+    return SYS_applock;
+}
+
+// Asks the module whether it wants the idle poll (and polls it once).
+bool idlewanted() {
+    return VEXHAL_procs.setstate != nullptr && VEXHAL_procs.setstate(STATE_IDLEPOLL, 0) != 0;
+}
+
+}  // namespace
+
+int32_t VEXHAL_displaystarted() { return loader.started; }
+
+int32_t VEXHAL_idletask(int32_t, int32_t) {
+    if (VEXHAL_procs.setstate != nullptr) VEXHAL_procs.setstate(STATE_IDLEPOLL, 0);
+    return 0;
+}
+
+int32_t VEXHAL_startdisplay(int32_t windowed) {
+    if (GRAPH_MODESETTINGS.width == 0) GRAPH_MODESETTINGS.width = 640;
+    if (GRAPH_MODESETTINGS.height == 0) GRAPH_MODESETTINGS.height = 480;
+    displaylock();
+    if (VEXHAL_procs.init == nullptr) return loader.started;
+    // A window on the desktop is always made afresh.
+    if (windowed && GRAPH_display.window.load() != nullptr) GRAPH_destroywindow();
+    if (GRAPH_display.window.load() == nullptr &&
+        GRAPH_init(GRAPH_MODESETTINGS.width, GRAPH_MODESETTINGS.height, windowed ? 0 : 1) == nullptr)
+        return loader.started;
+    VEXHAL_procs.setstate(STATE_HOSTWINDOWED, windowed ? 1 : 0);
+    VEXHAL_procs.setstate(STATE_HOSTWINDOW, GRAPH_getwindowhandle());
+    VEXHAL_procs.setstate(STATE_HOSTSERVICES, reinterpret_cast<intptr_t>(&VEXHAL_host));
+    int32_t result = VEXHAL_procs.init();
+    if (result == 0) {
+        GRAPH_destroywindow();
+        return loader.started;
+    }
+    if (idlewanted()) SYNCTASK_add(VEXHAL_idletask, 1, 1);
+    if (!loader.stopregistered) {
+        loader.stopregistered = true;
+        SYS_atexit(VEXHAL_exitstop);
+    }
+    SYS_abortrelease = VEXHAL_abortstop;
+    loader.started = result;
+    return result;
+}
+
+int32_t VEXHAL_stopdisplay(int32_t destroywindow) {
+    if (loader.started == 0) return 0;
+    if (idlewanted()) SYNCTASK_remove(VEXHAL_idletask);
+    if (VEXHAL_procs.restore != nullptr) VEXHAL_procs.restore();
+    if (destroywindow) GRAPH_destroywindow();
+    loader.started = 0;
+    return 0;
+}
+
+void VEXHAL_exitstop() { VEXHAL_stopdisplay(1); }
+
+LOCK_Record* VEXHAL_abortstop() {
+    VEXHAL_stopdisplay(1);
+    SYS_abortrelease = nullptr;
+    return nullptr;
+}
+
+// ---- Display modes ----------------------------------------------------------------------
+
+int32_t GRAPH_setmode(int32_t width, int32_t height, int32_t depth, int32_t pages,
+                      int32_t depthbits) {
+    if (width == 0) width = 640;
+    if (height == 0) height = 480;
+    if (depth == 0) depth = 16;
+    if (pages == 0) pages = 2;
+    if (depthbits == 1) depthbits = depth;
+    int32_t request = depthbits == 0 ? 0 : depthbits < 24 ? 1 : 2;
+
+    loader.openedbysetmode = false;
+    if (loader.module == nullptr) {
+        char name[NAMEBUFFER];
+        std::snprintf(name, sizeof name, "%s",
+                      loader.lastname != nullptr ? loader.lastname : VEXHAL_DEFAULTMODULE);
+        loader.openedbysetmode = true;
+        if (!VEXHAL_setdriver(name)) return 0;
+    }
+
+    GRAPH_MODESETTINGS.width = width;
+    GRAPH_MODESETTINGS.height = height;
+    if (!VEXHAL_startdisplay((GRAPH_MODESETTINGS.flags & GRAPH_FULLSCREEN) == 0)) return 0;
+
+    if (loader.mode == 0) {
+        if (!loader.closeregistered) {
+            loader.closeregistered = true;
+            SYS_atexit(GRAPH_closemode);
+        }
+        SYS_abortrelease = GRAPH_minimize;
+        VEXHAL_installhooks();
+    }
+
+    int32_t mode = VEXHAL_findmode(width, height, depth, pages, request);
+    if (mode == 0) {
+        const VEXHAL_ABOUT* about = VEXHAL_procs.about();
+        if (about != nullptr && (about->flags & VEXHAL_SOFTWARE) != 0) {
+            mode = VEXHAL_findmode(width, height, depth, pages, 0);
+            if (mode != 0) {
+                request = 0;
+                GRAPH_MODESETTINGS.depthbuffer = 0;
+            }
+        }
+        if (mode == 0) mode = 1;
+    }
+
+    int32_t result = 0;
+    if (VEXHAL_procs.setvideomode(mode, pages, request) && VEXHAL_procs.about() != nullptr) {
+        WINDOW_initpages();
+        result = WINDOW_set(WINDOW_displayrecord());
+        WINDOW_unset();
+        if (result) {
+            const WINDOW* page = WINDOW_displayrecord();
+            loader.mode = mode;
+            GRAPH_MODESETTINGS.width = page->width;
+            GRAPH_MODESETTINGS.height = page->height;
+            GRAPH_MODESETTINGS.depth = page->bits;
+            GRAPH_MODESETTINGS.pages = pages;
+        }
+    }
+    return result;
+}
+
+void GRAPH_closemode() {
+    if (loader.mode == 0) return;
+    WINDOW_unset();
+    VEXHAL_stopdisplay(1);
+    if (loader.openedbysetmode) {
+        VEXHAL_setdriver(nullptr);
+        loader.openedbysetmode = false;
+    }
+    loader.mode = 0;
+    SYS_abortrelease = nullptr;
+}
+
+LOCK_Record* GRAPH_minimize() {
+    if (THREAD_iscurrent(nullptr)) {
+        GRAPH_closemode();
+        return nullptr;
+    }
+    LOCK_Record* lock = SYS_applock;
+    if (lock == nullptr) return nullptr;
+    LOCK_enter(lock);
+    if (WindowHandle window = GRAPH_display.window.load()) window_minimise(window);
+    return lock;
+}
+
+// ---- Host services ------------------------------------------------------------------------
+
 void VEXHAL_hostyield() { SYNCTASK_run(0); }
+
+intptr_t GRAPH_getwindowhandle() {
+    return reinterpret_cast<intptr_t>(GRAPH_display.window.load());
+}
+
+int32_t VEXHAL_hostsetmsghandler(uint32_t message, void* handler) {
+    return GRAPH_setmsghandler(message, reinterpret_cast<GRAPH_MSGHANDLER>(handler));
+}
+
+void* VEXHAL_hostgetmsghandler(uint32_t message) {
+    return reinterpret_cast<void*>(GRAPH_getmsghandler(message));
+}
+
+void VEXHAL_hostdirectdraw(void* object) {
+    GRAPH_setdirectdraw(&GRAPH_display, static_cast<DisplayObject*>(object));
+}
 
 void VEXHAL_hostlock(int32_t enter) {
     if (SYS_applock == nullptr) return;
     if (enter) {
         LOCK_enter(SYS_applock);
+        SYS_setlockedbydriver(1);
         GRAPH_display.locked = 1;
     } else {
         GRAPH_display.locked = 0;
+        SYS_setlockedbydriver(0);
         LOCK_leave(SYS_applock);
     }
+}
+
+void VEXHAL_hostevent(int32_t event, intptr_t) {
+    if (event == VEXHAL_EVENTLOST && GRAPH_repainthook != nullptr) GRAPH_repainthook();
 }
 
 void VEXHAL_hostmessage(int32_t severity, const char* text) {
@@ -214,3 +438,9 @@ void VEXHAL_hostmessage(int32_t severity, const char* text) {
         PRINT_printf(severity == 2 ? 2 : 6, "%s", text);
     }
 }
+
+const VEXHAL_HOST VEXHAL_host = {
+    VEXHAL_hostyield,        GRAPH_getwindowhandle, VEXHAL_hostsetmsghandler,
+    VEXHAL_hostgetmsghandler, VEXHAL_hostdirectdraw, VEXHAL_hostlock,
+    VEXHAL_hostmessage,      VEXHAL_hostevent,
+};

@@ -5,6 +5,8 @@
 
 #include "tolm/pc/vexhal.h"
 
+struct LOCK_Record;
+
 // The display settings GRAPH_setmode reads and updates.
 struct GRAPH_ModeSettings {
     int32_t width;   // 0: 640
@@ -15,6 +17,8 @@ struct GRAPH_ModeSettings {
     int32_t depthbuffer;  // bits wanted; 1 as many as the colour depth; 0 none
 };
 extern GRAPH_ModeSettings GRAPH_MODESETTINGS;
+constexpr uint32_t GRAPH_FULLSCREEN = 1u << 0;
+constexpr uint32_t GRAPH_SIZINGFRAME = 1u << 5;
 
 // The bound entries; all null while no module is bound.
 extern VEXHAL_PROCS VEXHAL_procs;
@@ -50,13 +54,44 @@ int32_t VEXHAL_scoremode(const VEXHAL_MODE* mode, int32_t width, int32_t height,
 int32_t VEXHAL_findmode(int32_t width, int32_t height, int32_t depth, int32_t pages,
                         int32_t depthrequest);
 
+// The state-change callback and the wrap of the module's window entry, which keeps
+// the current window in step with the page the module has selected.
 void VEXHAL_installhooks();
 void VEXHAL_removehooks();
 void VEXHAL_statechanged(int32_t state, intptr_t value);
+int32_t VEXHAL_windowhook(int32_t page);
 // The current display mode number (0 = none).
 int32_t GRAPH_getmode();
 
-// Host services lent to the module.
+// Display start and stop: the main window, the host connection and the idle poll.
+int32_t VEXHAL_startdisplay(int32_t windowed);
+int32_t VEXHAL_stopdisplay(int32_t destroywindow);
+// Non-zero while the display runs (the module's init result).
+int32_t VEXHAL_displaystarted();
+int32_t VEXHAL_idletask(int32_t argument, int32_t late);
+void VEXHAL_exitstop();
+LOCK_Record* VEXHAL_abortstop();
+
+// The module GRAPH_setmode loads when none is loaded and none was before.
+constexpr const char* VEXHAL_DEFAULTMODULE = "hwdx6.dll";
+// Zero arguments take 640, 480, 16 and 2; depth-buffer bits 1 mean the colour depth.
+// 1 when the mode is set and its visible page can be made current.
+int32_t GRAPH_setmode(int32_t width, int32_t height, int32_t depth, int32_t pages,
+                      int32_t depthbits);
+void GRAPH_closemode();
+// The abort routine's display release while a mode is set: on the main thread it
+// leaves the mode; elsewhere it takes the display lock (answered) and minimises.
+LOCK_Record* GRAPH_minimize();
+
+// Host services lent to the module (VEXHAL_host, given with state 19).
+constexpr int32_t VEXHAL_EVENTLOST = 2;  // the display was lost and must be redrawn
+extern const VEXHAL_HOST VEXHAL_host;
 void VEXHAL_hostyield();
+intptr_t GRAPH_getwindowhandle();
+int32_t VEXHAL_hostsetmsghandler(uint32_t message, void* handler);
+void* VEXHAL_hostgetmsghandler(uint32_t message);
+// The object is the module's DisplayObject (platform/ddraw/objects.h); null lets go.
+void VEXHAL_hostdirectdraw(void* object);
 void VEXHAL_hostlock(int32_t enter);
 void VEXHAL_hostmessage(int32_t severity, const char* text);
+void VEXHAL_hostevent(int32_t event, intptr_t value);

@@ -3,9 +3,11 @@
 #include "platform/window/keyboard.h"
 #include "platform/window/keymap.h"
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/createw.h"
 #include "tolm/cmn/systask.h"
 #include "tolm/patch2/pc/key.h"
 #include "tolm/pc/mouse.h"
+#include "tolm/pc/set3d.h"
 #include "tolm/pc/thread.h"
 
 #include <algorithm>
@@ -394,6 +396,7 @@ void GRAPH_countrepaint() {
 }
 
 int32_t GRAPH_quittask(int32_t, int32_t) {
+    WINDOW_unset();
     SYNCTASK_remove(GRAPH_quittask);
     SYS_exit();
 }
@@ -402,13 +405,16 @@ WindowHandle GRAPH_createwindow(GRAPH_DISPLAY* display) {
     WindowDesc desc{SYS_appname, GRAPH_windowproc, 0, 0, display->width, display->height, 0};
     if (display->fullscreen) {
         desc.style = WINDOW_STYLE_FULLSCREEN;
-    } else if (g_hadwindow) {
-        desc.x = display->x;
-        desc.y = display->y;
     } else {
-        // Off screen until GRAPH_init centres it.
-        desc.x = -8192;
-        desc.y = -8192;
+        if (GRAPH_MODESETTINGS.flags & GRAPH_SIZINGFRAME) desc.style = WINDOW_STYLE_RESIZABLE;
+        if (g_hadwindow) {
+            desc.x = display->x;
+            desc.y = display->y;
+        } else {
+            // Off screen until GRAPH_init centres it.
+            desc.x = -8192;
+            desc.y = -8192;
+        }
     }
     WindowHandle window = window_create(desc);
     if (!window) return nullptr;

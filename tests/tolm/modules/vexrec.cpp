@@ -465,4 +465,7 @@ __attribute__((visibility("default"))) void vexrec_reset() { reset(); }
 __attribute__((visibility("default"))) void vexrec_setidle(int32_t wanted) {
     rec.idlewanted = wanted;
 }
+__attribute__((visibility("default"))) void vexrec_setflags(uint32_t flags) {
+    rec.about.flags = flags;
+}
 }

@@ -17,6 +17,7 @@ using VEXREC_GETCALL = const VEXREC_CALL* (*)(int32_t index);
 using VEXREC_GETVERTEX = const VEXHAL_VERTEX* (*)(int32_t index);
 using VEXREC_RESET = void (*)();
 using VEXREC_SETIDLE = void (*)(int32_t wanted);
+using VEXREC_SETFLAGS = void (*)(uint32_t flags);  // the about record's flags
 
 constexpr int32_t VEXREC_TEXTURERAM = 64 * 1024;
 constexpr uint32_t VEXREC_SIGNATURE = 0x31434552;  // "REC1"

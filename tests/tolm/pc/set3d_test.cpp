@@ -54,7 +54,7 @@ protected:
 
 TEST_F(Set3dTest, FullModuleBindsEveryEntryAndTakesTheVersion) {
     ASSERT_EQ(VEXHAL_setdriver(fullmodule.c_str()), 1);
-    EXPECT_EQ(VEXHAL_lastname(), fullmodule.c_str());
+    EXPECT_STREQ(VEXHAL_lastname(), fullmodule.c_str());
     for (const VEXHAL_BINDING& b : VEXHAL_BINDINGS) {
         void* entry;
         std::memcpy(&entry, reinterpret_cast<const char*>(&VEXHAL_procs) + b.offset, sizeof entry);

@@ -1,10 +1,15 @@
 #include "tolm/pc/startup.h"
 
 #include "tests/tolm/pc/main_window.h"
+#include "tolm/cmn/createw.h"
+#include "tolm/cmn/mem.h"
+#include "tolm/pc/set3d.h"
 #include "tolm/pc/thread.h"
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -316,6 +321,41 @@ TEST_F(MainWindow, KeyHookSwallowsTrappedSystemKeys) {
     EXPECT_EQ(g_hookkey.load(), 0x0F);
     EXPECT_EQ(KEY_isdown(0x0F), 0);  // swallowed before the window saw it
     window_remove_key_hook();
+}
+
+TEST(MainWindowStyle, SizingFrameFollowsTheModeSettings) {
+    uint32_t saved = GRAPH_MODESETTINGS.flags;
+    for (uint32_t flags : {0x14u, 0x34u}) {
+        GRAPH_MODESETTINGS.flags = flags;
+        WindowHandle window = GRAPH_init(320, 240, 0);
+        ASSERT_NE(window, nullptr);
+        bool sizing = (flags & GRAPH_SIZINGFRAME) != 0;
+        EXPECT_EQ((window_style(window) & WINDOW_STYLE_RESIZABLE) != 0, sizing) << flags;
+        SDL_Window* sdl = SDL_GetWindowFromID(window_sdl_id(window));
+        ASSERT_NE(sdl, nullptr);
+        EXPECT_EQ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE) != 0, sizing) << flags;
+        GRAPH_destroywindow();
+    }
+    // Full screen never takes the frame.
+    GRAPH_MODESETTINGS.flags = 0x35;
+    WindowHandle window = GRAPH_init(320, 240, 1);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window_style(window), uint32_t{WINDOW_STYLE_FULLSCREEN});
+    GRAPH_destroywindow();
+    GRAPH_MODESETTINGS.flags = saved;
+}
+
+TEST(MainWindowQuit, QuitTaskLetsGoOfTheCurrentWindowBeforeExiting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{4} << 20);
+            WINDOW* w = WINDOW_createquiet(8, 8, 16, 0);
+            if (w == nullptr || !WINDOW_set(w)) std::_Exit(5);
+            std::atexit([] { std::fprintf(stderr, "current width %d\n", WINDOW_current()->width); });
+            GRAPH_quittask(0, 0);
+        },
+        ::testing::ExitedWithCode(0), "current width 0");
 }
 
 }  // namespace
