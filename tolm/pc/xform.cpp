@@ -32,16 +32,21 @@ uint8_t sides(float x, float y) {
     return code;
 }
 
-}  // namespace
-
-void GRAPH_outcode(const VEXHAL_VERTEX* vertex, uint8_t* code) {
-    uint8_t c = sides(vertex->x, vertex->y);
-    int32_t oow = raw(vertex->oow);
+// The code of a projected vertex, from its first four floats.
+inline uint8_t outcodeof(const void* vertex) {
+    float f[4];  // x, y, z, 1/w
+    std::memcpy(f, vertex, sizeof f);
+    uint8_t c = sides(f[0], f[1]);
+    const int32_t oow = raw(f[3]);
     if (oow < 0) c ^= GRAPH_OUTBEHIND;
     else if (oow > raw(GRAPH_clipstate.nearlimit)) c |= GRAPH_OUTNEAR;
-    else if (vertex->z >= GRAPH_clipstate.farbound) c |= GRAPH_OUTFAR;
-    *code = c;
+    else if (f[2] >= GRAPH_clipstate.farbound) c |= GRAPH_OUTFAR;
+    return c;
 }
+
+}  // namespace
+
+void GRAPH_outcode(const VEXHAL_VERTEX* vertex, uint8_t* code) { *code = outcodeof(vertex); }
 
 void GRAPH_outcodedepth(const VEXHAL_VERTEX* vertex, uint8_t* code) {
     if (vertex->z < 0.0f) {
@@ -338,7 +343,7 @@ void codesroutine(int32_t count, const void*, void* destination) {
     uint8_t* codes = GRAPH_xform.outcodes;
     for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
         const size_t i = Indexed ? GRAPH_xform.indexlist[k] : k;
-        GRAPH_outcode(reinterpret_cast<const VEXHAL_VERTEX*>(destvertex(destination, i)), &codes[i]);
+        codes[i] = outcodeof(destvertex(destination, i));
     }
 }
 
@@ -352,10 +357,7 @@ void replicateroutine(int32_t count, const void*, void* destination) {
     for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
         const uint8_t* vertex = destvertex(destination, k);
         uint8_t code = 0;
-        if constexpr (Codes) {
-            GRAPH_outcode(reinterpret_cast<const VEXHAL_VERTEX*>(vertex), &code);
-            x.outcodes[k] = code;
-        }
+        if constexpr (Codes) x.outcodes[k] = code = outcodeof(vertex);
         for (uint32_t n = x.replicatecounts[k]; n > 0; --n, slot += x.vertexstride) {
             MEM_copy(slot, vertex, 4 * sizeof(float));
             if constexpr (Codes) *repcode++ = code;
