@@ -2,15 +2,15 @@
 
 #include "tolm/pc/set3d.h"
 
-GRAPH_XFORM GRAPH_xform;
+constinit GRAPH_XFORM GRAPH_xform;
 // A 640 x 480 viewport at the origin until the game sets its own.
-GRAPH_PROJECTION GRAPH_projection;
-GRAPH_CLIPSTATE GRAPH_clipstate = {
+constinit GRAPH_PROJECTION GRAPH_projection;
+constinit GRAPH_CLIPSTATE GRAPH_clipstate = {
     .buffer = GRAPH_clipstate.buffer32,
     .list = GRAPH_clipstate.list32,
     .codes = GRAPH_clipstate.codes32,
 };
-GRAPH_DRAWHOOKS GRAPH_drawhooks;
+constinit GRAPH_DRAWHOOKS GRAPH_drawhooks;
 
 namespace {
 

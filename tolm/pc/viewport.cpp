@@ -163,7 +163,7 @@ void GRAPH_initreciprocals() {
 
 // ---- Whole-pixel projection ---------------------------------------------------------------
 
-GRAPH_FIXVIEW GRAPH_fixview;
+constinit GRAPH_FIXVIEW GRAPH_fixview;
 
 namespace {
 
