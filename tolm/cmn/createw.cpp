@@ -5,6 +5,7 @@
 
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/mem.h"
+#include "tolm/pc/fillrect.h"
 #include "tolm/pc/set3d.h"
 
 namespace {
@@ -240,4 +241,9 @@ intptr_t GRAPH_pixeloffset(int32_t x, int32_t y) {
 
 uint8_t* GRAPH_pixeladdress(int32_t x, int32_t y) {
     return static_cast<uint8_t*>(current.pixels) + GRAPH_pixeloffset(x, y);
+}
+
+void GRAPH_clearclip(uint32_t colour) {
+    GRAPH_fillrect(current.clipx0, current.clipy0, current.clipx1 - current.clipx0,
+                   current.clipy1 - current.clipy0, colour);
 }

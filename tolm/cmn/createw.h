@@ -72,6 +72,8 @@ void WINDOW_flip();
 void WINDOW_flush();
 
 uint8_t* GRAPH_pixeladdress(int32_t x, int32_t y);
+// Fills the current clip rectangle with a pixel value (GRAPH_fillrect).
+void GRAPH_clearclip(uint32_t colour);
 intptr_t GRAPH_pixeloffset(int32_t x, int32_t y);
 
 // Pixel shift of a storage depth: floor(log2(bits)) - 3.

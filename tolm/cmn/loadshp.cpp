@@ -1,8 +1,12 @@
 #include "tolm/cmn/loadshp.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include <cstdio>
+
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/loadpack.h"
 #include "tolm/cmn/mem.h"
 
 namespace {
@@ -130,4 +134,131 @@ const SHAPE* SHAPE_clut(const SHAPE* shape) { return followchain(shape, nullptr,
 
 const SHAPE* SHAPE_clutin(const void* base, size_t size, const SHAPE* shape) {
     return followchain(shape, static_cast<const char*>(base), size);
+}
+
+namespace {
+
+// Unless the name's last component ends in an extension, ".fsh" goes on.
+bool needsextension(const char* name, size_t length) {
+    for (size_t i = length; i > 0; --i) {
+        char c = name[i - 1];
+        if (c == '.') return false;
+        if (c == ':' || c == '/' || c == '\\') return true;
+    }
+    return true;
+}
+
+constexpr uint32_t SIGNATURE_SHPI = 0x53485049;
+constexpr uint32_t SIGNATURE_SHPS = 0x53485053;
+
+bool fitsoffset(int64_t offset) { return offset >= -0x800000 && offset <= 0x7FFFFF; }
+
+void setattach(SHAPE* shape, int32_t offset) {
+    auto raw = static_cast<uint32_t>(offset);
+    shape->attach[0] = static_cast<uint8_t>(raw);
+    shape->attach[1] = static_cast<uint8_t>(raw >> 8);
+    shape->attach[2] = static_cast<uint8_t>(raw >> 16);
+}
+
+}  // namespace
+
+SHAPEFILE* SHAPE_loadfile(const char* name, uint32_t flags, int report) {
+    char file[SHAPE_NAMEBUFFER];
+    size_t length = std::strlen(name);
+    bool extension = needsextension(name, length);
+    // A name that does not fit is refused rather than cut to some other file's name.
+    if (length + (extension ? 4 : 0) >= sizeof file) {
+        if (report) SYS_ABORT("SHAPE_loadfile - UNABLE TO LOAD FILE %s\n", name);
+        return nullptr;
+    }
+    std::snprintf(file, sizeof file, "%s%s", name, extension ? ".fsh" : "");
+    void* block = FILE_loadpackquiet(file, flags);
+    if (block == nullptr) {
+        if (report) SYS_ABORT("SHAPE_loadfile - UNABLE TO LOAD FILE %s\n", file);
+        return nullptr;
+    }
+    uint8_t found[4] = {};
+    std::memcpy(found, block, static_cast<size_t>(std::min<int32_t>(MEM_size(block), 4)));
+    uint32_t signature = uint32_t{found[0]} << 24 | uint32_t{found[1]} << 16 |
+                         uint32_t{found[2]} << 8 | found[3];
+    if (signature != SIGNATURE_SHPI && signature != SIGNATURE_SHPS) {
+        if (report)
+            SYS_ABORT("SHAPE_loadfile - '%s' UNRECOGNIZED SHAPEFILE SIGNATURE.\nFOUND '%4.4s'. "
+                      "REQUIRES '%s'.  USE VQ TO CONVERT?  ie VQ %s -fsh\n",
+                      file, reinterpret_cast<const char*>(found), "SHPI", file);
+        MEM_free(block);
+        return nullptr;
+    }
+    return static_cast<SHAPEFILE*>(block);
+}
+
+SHAPEFILE* SHAPE_loadfilechecked(const char* name, uint32_t flags) {
+    return SHAPE_loadfile(name, flags, 1);
+}
+
+SHAPEFILE* SHAPE_loadfilequiet(const char* name, uint32_t flags) {
+    return SHAPE_loadfile(name, flags, 0);
+}
+
+SHAPE* SHAPE_unpackin(const void* base, size_t size, SHAPE* shape) {
+    SHAPE head;
+    std::memcpy(&head, shape, sizeof head);
+    if (!(head.type & 0x80)) return shape;
+    const char* from = reinterpret_cast<const char*>(shape);
+    const char* start = static_cast<const char*>(base);
+    if (from < start || static_cast<size_t>(from - start) > size ||
+        size - static_cast<size_t>(from - start) < sizeof(SHAPE))
+        return nullptr;
+    size_t available = size - static_cast<size_t>(from - start) - sizeof(SHAPE);
+    if (available > INT32_MAX) available = INT32_MAX;
+    const auto length = static_cast<int32_t>(available);
+    const char* packed = from + sizeof(SHAPE);
+    const int32_t unpacked = PACK_getsize(packed, length);
+    const uint8_t type = head.type & 0x7F;
+    const int64_t pixels = int64_t{SHAPE_pitch(type, head.width)} * head.height;
+    if (unpacked <= 0 || unpacked < pixels) return nullptr;
+
+    int32_t attach = SHAPE_attachoffset(&head);
+    const char* attached = attach != 0 ? from + attach : nullptr;
+    size_t tail = 0;
+    if (attached != nullptr) {
+        ptrdiff_t at = attached - start;
+        if (at < 0 || static_cast<size_t>(at) >= size) return nullptr;
+        tail = size - static_cast<size_t>(at);
+    }
+    const size_t room = (sizeof(SHAPE) + static_cast<size_t>(unpacked) + 3) & ~size_t{3};
+    if (room > INT32_MAX) return nullptr;
+    auto* out = static_cast<char*>(MEM_alloc("unshp", static_cast<int32_t>(room), MEM_defaultflags));
+    if (out == nullptr) return nullptr;
+    if (PACK_decodeany(packed, length, out + sizeof(SHAPE), unpacked) != unpacked) {
+        MEM_free(out);
+        return nullptr;
+    }
+    std::memset(out + sizeof(SHAPE) + unpacked, 0, room - sizeof(SHAPE) - static_cast<size_t>(unpacked));
+    head.type = type;
+    std::memcpy(out, &head, sizeof head);
+    if (attached != nullptr && !fitsoffset(attached - out)) {
+        // Too far for the 24-bit offset: the rest of the old block comes along behind
+        // the pixels, attached records and all.
+        if (room + tail > INT32_MAX) {
+            MEM_free(out);
+            return nullptr;
+        }
+        auto* whole = static_cast<char*>(
+            MEM_alloc("unshp", static_cast<int32_t>(room + tail), MEM_defaultflags));
+        if (whole != nullptr) {
+            std::memcpy(whole, out, room);
+            std::memcpy(whole + room, attached, tail);
+            setattach(reinterpret_cast<SHAPE*>(whole), static_cast<int32_t>(room));
+        }
+        MEM_free(out);
+        return reinterpret_cast<SHAPE*>(whole);
+    }
+    if (attached != nullptr) setattach(reinterpret_cast<SHAPE*>(out), static_cast<int32_t>(attached - out));
+    return reinterpret_cast<SHAPE*>(out);
+}
+
+SHAPE* SHAPE_unpack(SHAPE* shape) {
+    if (shape == nullptr || !(shape->type & 0x80)) return shape;
+    return SHAPE_unpackin(shape, static_cast<size_t>(MEM_size(shape)), shape);
 }

@@ -56,3 +56,22 @@ SHAPE* SHAPE_locate(const SHAPEFILE* file, const void* tag);
 // form also refuses a chain that leaves [base, base + size).
 const SHAPE* SHAPE_clut(const SHAPE* shape);
 const SHAPE* SHAPE_clutin(const void* base, size_t size, const SHAPE* shape);
+
+// Name buffer of SHAPE_loadfile, the ".fsh" it may append included.
+constexpr size_t SHAPE_NAMEBUFFER = 128;
+
+// Loads a whole shape file (unpacked when the file is packed) into a block of the
+// heaps; ".fsh" is appended unless the name ends in an extension. Null when the file
+// cannot be loaded, its signature is neither "SHPI" nor "SHPS", or the name does not
+// fit the name buffer; the report form also says so through the abort convention.
+SHAPEFILE* SHAPE_loadfile(const char* name, uint32_t flags, int report);
+SHAPEFILE* SHAPE_loadfilechecked(const char* name, uint32_t flags);
+SHAPEFILE* SHAPE_loadfilequiet(const char* name, uint32_t flags);
+
+// A shape whose pixels are stored packed (type bit 7), unpacked into a new block named
+// "unshp" (the caller frees it); any other shape is answered as it is. The packed data
+// must lie inside [base, base + size); SHAPE_unpack takes the shape to head a heap block
+// (a shape copied out of its file). Null when the data does not unpack to at least the
+// shape's pixels, or when memory runs out.
+SHAPE* SHAPE_unpackin(const void* base, size_t size, SHAPE* shape);
+SHAPE* SHAPE_unpack(SHAPE* shape);
