@@ -159,8 +159,8 @@ void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
         };
         s.s = make(coord(v0->u, us, w, o0), coord(v1->u, us, w, o1), coord(v2->u, us, w, o2));
         s.t = make(coord(v0->v, vs, h, o0), coord(v1->v, vs, h, o1), coord(v2->v, vs, h, o2));
-        int level = choose_level(s, tex, cx, cy);
-        s.level = tex->level[level];
+        unsigned level = unsigned(choose_level(s, tex, cx, cy));
+        s.level = tex->level[level < unsigned(RASTER_MAXLEVELS) ? level : 0];
         if (level > 0) {
             scale_plane(s.s, double(s.level.width) / w);
             scale_plane(s.t, double(s.level.height) / h);

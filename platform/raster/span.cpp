@@ -7,6 +7,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) && !defined(RASTER_NO_SIMD)
+#include <emmintrin.h>
+#define RASTER_SSE2 1
+#endif
+
 namespace {
 
 using F = RasterFragments;
@@ -25,7 +30,11 @@ inline uint32_t channel(float v) {
     return uint32_t(v);
 }
 
-inline uint32_t div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+// Two 8-bit products per word (lanes 0..7 and 16..23), each divided by 255 with rounding.
+inline uint32_t div255x2(uint32_t x) {
+    x += 0x00800080u;
+    return ((x + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
 
 template <RasterCompare C>
 inline bool compare(uint32_t a, uint32_t b) {
@@ -44,8 +53,20 @@ inline bool compare(uint32_t a, uint32_t b) {
 
 // ---- 1/w, needed by perspective texturing and w depth ----
 
+// The vector paths below compute exactly what the plain loops compute, four lanes at a
+// time; chunk arrays have room for a rounded-up count, so they need no tail.
 void reciprocal(const S& s, F& f) {
     float o = float(raster_plane_at(s, s.oow, f.x, f.y)), d = float(s.oow.ddx);
+#if RASTER_SSE2
+    const __m128 o4 = _mm_set1_ps(o), d4 = _mm_set1_ps(d), lo = _mm_set1_ps(1e-30f),
+                 one = _mm_set1_ps(1.0f), four = _mm_set1_ps(4.0f);
+    __m128 k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (int i = 0; i < f.n; i += 4, k = _mm_add_ps(k, four)) {
+        __m128 oow = _mm_max_ps(_mm_add_ps(o4, _mm_mul_ps(k, d4)), lo);
+        _mm_storeu_ps(f.w + i, _mm_div_ps(one, oow));
+    }
+    return;
+#endif
     for (int i = 0; i < f.n; ++i) {
         float oow = o + float(i) * d;
         oow = oow > 1e-30f ? oow : 1e-30f;
@@ -116,15 +137,24 @@ void colour_flat(const S& s, F& f) {
         f.colour[i] = s.flat_argb;
 }
 
+// Colours in 16.16 fixed point. Both ends of the chunk are clamped to 0..255 and the
+// pixels between them interpolated, so no pixel needs a clamp of its own.
 void colour_gouraud(const S& s, F& f) {
-    float r = float(raster_plane_at(s, s.r, f.x, f.y)), dr = float(s.r.ddx);
-    float g = float(raster_plane_at(s, s.g, f.x, f.y)), dg = float(s.g.ddx);
-    float b = float(raster_plane_at(s, s.b, f.x, f.y)), db = float(s.b.ddx);
-    float a = float(raster_plane_at(s, s.a, f.x, f.y)), da = float(s.a.ddx);
+    const RasterPlane* planes[4] = {&s.a, &s.r, &s.g, &s.b};
+    int32_t start[4], step[4];
+    const int last = f.n - 1;
+    for (int k = 0; k < 4; ++k) {
+        double v0 = raster_plane_at(s, *planes[k], f.x, f.y);
+        double v1 = v0 + planes[k]->ddx * last;
+        v0 = std::clamp(v0, 0.0, 255.0) * 65536.0;
+        v1 = std::clamp(v1, 0.0, 255.0) * 65536.0;
+        start[k] = int32_t(v0);
+        step[k] = last > 0 ? int32_t((v1 - v0) / last) : 0;
+    }
     for (int i = 0; i < f.n; ++i) {
-        float k = float(i);
-        f.colour[i] = (channel(a + k * da) << 24) | (channel(r + k * dr) << 16) |
-                      (channel(g + k * dg) << 8) | channel(b + k * db);
+        uint32_t a = uint32_t(start[0] + i * step[0]) >> 16, r = uint32_t(start[1] + i * step[1]) >> 16;
+        uint32_t g = uint32_t(start[2] + i * step[2]) >> 16, b = uint32_t(start[3] + i * step[3]) >> 16;
+        f.colour[i] = (a << 24) | (r << 16) | (g << 8) | b;
     }
 }
 
@@ -135,6 +165,25 @@ void coords(const S& s, F& f) {
     float s0 = float(raster_plane_at(s, s.s, f.x, f.y)), ds = float(s.s.ddx);
     float t0 = float(raster_plane_at(s, s.t, f.x, f.y)), dt = float(s.t.ddx);
     float off = s.st_offset;
+#if RASTER_SSE2
+    const __m128 s4 = _mm_set1_ps(s0), ds4 = _mm_set1_ps(ds), t4 = _mm_set1_ps(t0),
+                 dt4 = _mm_set1_ps(dt), off4 = _mm_set1_ps(off), lo = _mm_set1_ps(-32767.0f),
+                 hi = _mm_set1_ps(32767.0f), scale = _mm_set1_ps(65536.0f), four = _mm_set1_ps(4.0f);
+    __m128 k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (int i = 0; i < f.n; i += 4, k = _mm_add_ps(k, four)) {
+        __m128 u = _mm_add_ps(s4, _mm_mul_ps(k, ds4)), v = _mm_add_ps(t4, _mm_mul_ps(k, dt4));
+        if constexpr (Perspective) {
+            __m128 w = _mm_loadu_ps(f.w + i);
+            u = _mm_mul_ps(u, w);
+            v = _mm_mul_ps(v, w);
+        }
+        u = _mm_min_ps(_mm_max_ps(_mm_add_ps(u, off4), lo), hi);
+        v = _mm_min_ps(_mm_max_ps(_mm_add_ps(v, off4), lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.s + i), _mm_cvttps_epi32(_mm_mul_ps(u, scale)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(f.t + i), _mm_cvttps_epi32(_mm_mul_ps(v, scale)));
+    }
+    return;
+#endif
     for (int i = 0; i < f.n; ++i) {
         float k = float(i), u = s0 + k * ds, v = t0 + k * dt;
         if constexpr (Perspective) {
@@ -182,6 +231,32 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
     return rb | (ag << 8);
 }
 
+#if RASTER_SSE2
+// lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy) modulated by colour, with 16-bit lanes.
+inline uint32_t bilinear_modulate(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11,
+                                  uint32_t fx, uint32_t fy, uint32_t colour) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wx = _mm_setr_epi16(short(256 - fx), short(256 - fx), short(256 - fx),
+                                      short(256 - fx), short(fx), short(fx), short(fx), short(fx));
+    __m128i top = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t01))), zero);
+    __m128i bot = _mm_unpacklo_epi8(
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t10)), _mm_cvtsi32_si128(int(t11))), zero);
+    top = _mm_mullo_epi16(top, wx);
+    bot = _mm_mullo_epi16(bot, wx);
+    top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
+    bot = _mm_srli_epi16(_mm_add_epi16(bot, _mm_srli_si128(bot, 8)), 8);
+    __m128i mixed = _mm_srli_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
+                      _mm_mullo_epi16(bot, _mm_set1_epi16(short(fy)))),
+        8);
+    __m128i c = _mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), zero),
+                              _mm_set1_epi16(1));
+    __m128i out = _mm_srli_epi16(_mm_mullo_epi16(mixed, c), 8);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+}
+#endif
+
 template <RasterFilter Filter, RasterAddress A, bool Key, RasterCombine C>
 void sample(const S& s, F& f) {
     const RasterLevel& l = s.level;
@@ -218,6 +293,12 @@ void sample(const S& s, F& f) {
             // Weights 0..255 widened so that a whole step reaches the far texel.
             fx += fx >> 7;
             fy += fy >> 7;
+#if RASTER_SSE2
+            if constexpr (C == RasterCombine::modulate && !Key) {
+                f.colour[i] = bilinear_modulate(t00, t01, t10, t11, fx, fy, f.colour[i]);
+                continue;
+            }
+#endif
             texel = lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy);
             if constexpr (Key) {
                 if ((texel >> 24) == 0 && f.live[i]) {
@@ -293,13 +374,13 @@ constexpr RasterStage alpha_tests[8] = {
 
 void fog(const S& s, F& f) {
     float k0 = float(raster_plane_at(s, s.fog, f.x, f.y)), dk = float(s.fog.ddx);
-    const uint32_t fc = s.fog_colour;
+    const uint32_t frb = s.fog_colour & 0x00FF00FFu, fg = (s.fog_colour >> 8) & 0xFF;
     for (int i = 0; i < f.n; ++i) {
         uint32_t clear = channel(k0 + float(i) * dk + 0.5f), haze = 255 - clear;
-        uint32_t c = f.colour[i], out = c & 0xFF000000u;
-        for (int sh = 0; sh < 24; sh += 8)
-            out |= div255(((c >> sh) & 0xFF) * clear + ((fc >> sh) & 0xFF) * haze) << sh;
-        f.colour[i] = out;
+        uint32_t c = f.colour[i];
+        uint32_t rb = div255x2((c & 0x00FF00FFu) * clear + frb * haze);
+        uint32_t g = div255x2(((c >> 8) & 0xFF) * clear + fg * haze);
+        f.colour[i] = (c & 0xFF000000u) | rb | (g << 8);
     }
 }
 
@@ -309,27 +390,24 @@ constexpr uint8_t bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {
 
 template <RasterBlend B>
 inline uint32_t blend(uint32_t c, uint32_t d) {
-    const uint32_t a = c >> 24;
-    uint32_t out = 0;
+    const uint32_t a = c >> 24, ia = 255 - a;
+    const uint32_t crb = c & 0x00FF00FFu, cag = (c >> 8) & 0x00FF00FFu;
+    const uint32_t drb = d & 0x00FF00FFu, dag = (d >> 8) & 0x00FF00FFu;
     if constexpr (B == RasterBlend::alpha) {
-        if (a == 255)
-            return c;
-        if (a == 0)
-            return d;
-        for (int sh = 0; sh < 32; sh += 8)
-            out |= div255(((c >> sh) & 0xFF) * a + ((d >> sh) & 0xFF) * (255 - a)) << sh;
+        return div255x2(crb * a + drb * ia) | (div255x2(cag * a + dag * ia) << 8);
     } else if constexpr (B == RasterBlend::additive) {
-        for (int sh = 0; sh < 32; sh += 8)
-            out |= std::min(255u, div255(((c >> sh) & 0xFF) * a) + ((d >> sh) & 0xFF)) << sh;
+        uint32_t rb = div255x2(crb * a) + drb, ag = div255x2(cag * a) + dag;
+        // Saturate each lane: a carry into bit 8 of a lane fills the lane.
+        rb |= ((rb & 0x01000100u) >> 8) * 0xFF;
+        ag |= ((ag & 0x01000100u) >> 8) * 0xFF;
+        return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
     } else if constexpr (B == RasterBlend::fade) {
-        for (int sh = 0; sh < 32; sh += 8)
-            out |= div255(((d >> sh) & 0xFF) * (255 - a)) << sh;
+        return div255x2(drb * ia) | (div255x2(dag * ia) << 8);
     } else if constexpr (B == RasterBlend::multiply) {
-        out = modulate(c, d);
+        return modulate(c, d);
     } else {
-        out = c;
+        return c;
     }
-    return out;
 }
 
 inline uint32_t expand565(uint32_t p) {
@@ -338,33 +416,61 @@ inline uint32_t expand565(uint32_t p) {
            ((b << 3) | (b >> 2));
 }
 
+#if RASTER_SSE2
+// blend<alpha> of two pixels held as 16-bit lanes.
+inline __m128i blend_alpha2(__m128i c, __m128i d) {
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+    __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, ia)),
+                              _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+#endif
+
 template <RasterFormat Format, RasterBlend B, bool Dither>
 void write(const S& s, F& f) {
     const RasterTarget* t = s.target;
     uint8_t* row = static_cast<uint8_t*>(t->pixels) + ptrdiff_t(f.y) * t->pitch;
     if constexpr (Format == RasterFormat::argb8888) {
         uint32_t* p = reinterpret_cast<uint32_t*>(row) + f.x;
-        for (int i = 0; i < f.n; ++i)
-            if (f.live[i])
-                p[i] = blend<B>(f.colour[i], p[i]);
+        int i = 0;
+#if RASTER_SSE2
+        if constexpr (B == RasterBlend::alpha) {
+            for (; i + 4 <= f.n; i += 4) {
+                __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.colour + i));
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                __m128i out = _mm_packus_epi16(blend_alpha2(_mm_unpacklo_epi8(c, _mm_setzero_si128()),
+                                                            _mm_unpacklo_epi8(d, _mm_setzero_si128())),
+                                               blend_alpha2(_mm_unpackhi_epi8(c, _mm_setzero_si128()),
+                                                            _mm_unpackhi_epi8(d, _mm_setzero_si128())));
+                __m128i live = _mm_setr_epi32(-int(f.live[i]), -int(f.live[i + 1]),
+                                              -int(f.live[i + 2]), -int(f.live[i + 3]));
+                out = _mm_or_si128(_mm_and_si128(live, out), _mm_andnot_si128(live, d));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), out);
+            }
+        }
+#endif
+        for (; i < f.n; ++i) {
+            uint32_t d = p[i];
+            p[i] = f.live[i] ? blend<B>(f.colour[i], d) : d;
+        }
     } else {
         uint16_t* p = reinterpret_cast<uint16_t*>(row) + f.x;
         const uint8_t* dith = bayer[f.y & 3];
         for (int i = 0; i < f.n; ++i) {
-            if (!f.live[i])
-                continue;
-            uint32_t c = f.colour[i];
+            uint32_t c = f.colour[i], d = p[i];
             if constexpr (B != RasterBlend::opaque)
-                c = blend<B>(c, expand565(p[i]));
+                c = blend<B>(c, expand565(d));
             uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             if constexpr (Dither) {
                 // Exact 565 colours stay as they are; the rest spread between neighbours.
-                uint32_t d = dith[(f.x + i) & 3];
-                r = std::min(255u, r + (d >> 1));
-                g = std::min(255u, g + (d >> 2));
-                b = std::min(255u, b + (d >> 1));
+                uint32_t k = dith[(f.x + i) & 3];
+                r = std::min(255u, r + (k >> 1));
+                g = std::min(255u, g + (k >> 2));
+                b = std::min(255u, b + (k >> 1));
             }
-            p[i] = uint16_t(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+            uint32_t out = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+            p[i] = uint16_t(f.live[i] ? out : d);
         }
     }
 }

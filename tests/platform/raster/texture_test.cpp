@@ -317,14 +317,15 @@ TEST(RasterTexture, MipmapNearestLevel) {
     EXPECT_EQ(page.at(1, 1), 0xF800u);
 }
 
-// A small scene with every stage on: its picture must not change between builds.
-TEST(RasterTexture, SceneChecksum) {
+// A small scene with every stage on, on both page formats: its picture must not change
+// between builds.
+uint64_t scene_hash(RasterFormat format) {
     std::vector<uint16_t> texels(64 * 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             texels[size_t(y) * 64 + x] = uint16_t(((x ^ y) & 15) << 12 | (x * 4) << 4 | (y / 4));
     Texture t = make(64, 64, RasterTexel::argb4444, texels.data());
-    Page page(96, 72, RasterFormat::rgb565, true);
+    Page page(96, 72, format, true);
     RasterState st;
     raster_state_default(&st, &page.target);
     raster_clear(&page.target, 0, 0, 96, 72, 0xFF203040);
@@ -340,20 +341,33 @@ TEST(RasterTexture, SceneChecksum) {
     st.fog_start = 0.3f;
     st.fog_end = 1.0f;
     st.specular = true;
-    RasterVertex v[4] = {
+    RasterVertex v[5] = {
         {3.2f, 5.7f, 0.1f, 1.0f, 0xFFFF8040, 0x00101010, -0.3f, 0.1f},
         {90.1f, 12.4f, 0.6f, 0.25f, 0xC040FF80, 0x00000000, 2.7f, -0.2f},
         {70.6f, 69.9f, 0.9f, 0.12f, 0x80FFFFFF, 0x00303030, 3.1f, 2.9f},
         {10.3f, 50.2f, 0.4f, 0.6f, 0xFF8080FF, 0x00000000, -0.1f, 1.8f},
+        {50.5f, 2.5f, 0.05f, 0.9f, 0x9020A0FF, 0x00000000, 0.5f, 0.5f},
     };
     raster_draw_triangle(&page.target, &st, &v[0], &v[1], &v[2]);
     st.filter = RasterFilter::point;
     st.address = RasterAddress::mirror;
     raster_draw_triangle(&page.target, &st, &v[0], &v[2], &v[3]);
+    // Bilinear, modulated, over the rest without fog or specular.
+    st.filter = RasterFilter::bilinear;
+    st.fog = RasterFog::off;
+    st.specular = false;
+    st.alpha_func = RasterCompare::always;
+    st.depth_func = RasterCompare::always;
+    raster_draw_triangle(&page.target, &st, &v[4], &v[2], &v[3]);
     uint64_t hash = 1469598103934665603ull;
     for (uint8_t b : page.pixels)
         hash = (hash ^ b) * 1099511628211ull;
-    EXPECT_EQ(hash, 459549248784994859ull);
+    return hash;
+}
+
+TEST(RasterTexture, SceneChecksum) {
+    EXPECT_EQ(scene_hash(RasterFormat::rgb565), 3242618583180627894ull);
+    EXPECT_EQ(scene_hash(RasterFormat::argb8888), 10156120211435667756ull);
 }
 
 }  // namespace
