@@ -139,6 +139,8 @@ int32_t VEXHAL_opendll(const char* name) {
         return 0;
     }
     if (procs.getstate == nullptr) procs.getstate = VEXHAL_nogetstate;
+    // Slot 0 is the binding of no module: closing selects it again, so it must stay empty.
+    if (loader.slot == 0) loader.slot = 1;
     if (procs.tfree == nullptr) procs.tfree = VEXHAL_notfree;
     loader.module = module;
     VEXHAL_procs = procs;

@@ -124,6 +124,18 @@ TEST_F(Set3dTest, RetriesWithZAppendedAndFailsSilently) {
     std::string name = (dir / "mod").string();
     EXPECT_EQ(VEXHAL_opendll(name.c_str()), 1);
     VEXHAL_closedll();
+    // Windows module names find the shared object of the same name.
+    std::filesystem::copy_file(fullmodule, dir / "hwtest.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string dll = (dir / "hwtest.DLL").string();
+    ASSERT_EQ(VEXHAL_currentslot(), 0);
+    EXPECT_EQ(VEXHAL_opendll(dll.c_str()), 1);
+    EXPECT_STREQ(VEXHAL_lastname(), dll.c_str());
+    // Loaded from the empty binding, it went to slot 1: the empty binding stays empty.
+    EXPECT_EQ(VEXHAL_currentslot(), 1);
+    VEXHAL_closedll();
+    EXPECT_EQ(VEXHAL_module(), nullptr);
+    EXPECT_EQ(VEXHAL_procs.about, nullptr);
     std::string absent = (dir / "absent").string();
     EXPECT_EQ(VEXHAL_opendll(absent.c_str()), 0);
     EXPECT_EQ(VEXHAL_module(), nullptr);
