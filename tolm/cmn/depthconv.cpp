@@ -251,25 +251,6 @@ SHAPE_ROWCONVERT lookup(int32_t from, int32_t to, bool alphaaware, int32_t* prod
     return step.convert;
 }
 
-// A packed shape's pixels unpacked behind a copy of its header ("unshp"); the packed
-// body is read no further than the unpacked size allows for any method.
-SHAPE* unpackshape(const SHAPE* shape) {
-    int32_t type = shape->type & 0x7F;
-    int64_t size = static_cast<int64_t>(SHAPE_pitch(type, shape->width)) * shape->height;
-    if (size > INT32_MAX / 2 - 64) return nullptr;
-    auto* out = static_cast<SHAPE*>(MEM_alloc("unshp", static_cast<int32_t>(size) + 16, MEM_defaultflags));
-    if (out == nullptr) return nullptr;
-    std::memcpy(out, shape, sizeof(SHAPE));
-    out->type = static_cast<uint8_t>(type);
-    out->attach[0] = out->attach[1] = out->attach[2] = 0;
-    int32_t length = static_cast<int32_t>(size) * 2 + 64;
-    if (PACK_unpack(shape + 1, length, out + 1, static_cast<int32_t>(size)) != size) {
-        MEM_free(out);
-        return nullptr;
-    }
-    return out;
-}
-
 void cannotconvert(int32_t from, int32_t to) {
     SYS_ABORT("SHAPE_converttype - UNABLE TO CONVERT TO TARGET SHAPE TYPE.\nInitial shape type ($%02x). Target shape type ($%02x)\n",
               from, to);
@@ -346,7 +327,7 @@ SHAPE* SHAPE_converttype(const SHAPE* shape, int32_t target, int32_t usemainpale
     SHAPE* owned = nullptr;
     const SHAPE* current = shape;
     if (shape->type & 0x80) {
-        owned = unpackshape(shape);
+        owned = SHAPE_unpack(const_cast<SHAPE*>(shape));
         if (owned == nullptr) return nullptr;
         current = owned;
     }

@@ -76,6 +76,8 @@ int32_t CLUT_count(const SHAPE* clut);
 // Converts a run of n pixels.
 using SHAPE_ROWCONVERT = void (*)(void* dest, const void* src, int32_t n);
 
+// A new shape of the type (the caller frees it). A packed shape must head a heap block,
+// as SHAPE_unpack needs.
 SHAPE* SHAPE_converttype(const SHAPE* shape, int32_t type, int32_t usemainpalette, int32_t alphaaware);
 SHAPE* SHAPE_converttotype(const SHAPE* shape, int32_t type);
 SHAPE* SHAPE_converttodepth(const SHAPE* shape, int32_t depth);

@@ -285,7 +285,14 @@ TEST_F(DepthConv, MainPaletteFlagAndInverseTable) {
 
 TEST_F(DepthConv, PackedSourceIsUnpackedFirst) {
     shapewriter::Bytes raw = pixelsfor(3, 8, 4, 5);
-    const SHAPE* packed = make(0x78 | 0x80, 8, 4, packwriter::lz(raw));
+    shapewriter::Bytes body = packwriter::lz(raw);
+    // Packed shapes are converted from a block of their own.
+    auto* packed = static_cast<SHAPE*>(MEM_alloc("packed", static_cast<int32_t>(16 + body.size()), 0));
+    *packed = {};
+    packed->type = 0x78 | 0x80;
+    packed->width = 8;
+    packed->height = 4;
+    std::memcpy(packed + 1, body.data(), body.size());
     int32_t before = MEM_totalfree();
     SHAPE* out = SHAPE_converttotype(packed, 0x7D);
     ASSERT_NE(out, nullptr);
@@ -293,6 +300,7 @@ TEST_F(DepthConv, PackedSourceIsUnpackedFirst) {
         EXPECT_EQ(reinterpret_cast<const uint32_t*>(out + 1)[i], from565(raw[2 * i] | raw[2 * i + 1] << 8));
     MEM_free(out);
     EXPECT_EQ(MEM_totalfree(), before);
+    MEM_free(packed);
 }
 
 TEST_F(DepthConv, UnknownTypesAbortWithTheirCodes) {
