@@ -3,6 +3,7 @@
 #include "fuzz/driver/seeds.h"
 #include "sound/bankfmt.h"
 #include "sound/mixer.h"
+#include "sound/output.h"
 #include "sound/sound.h"
 #include "tests/support/soundbank.h"
 
@@ -18,6 +19,7 @@ void startlibrary() {
     static bool started = false;
     if (started) return;
     started = true;
+    SOUND_setoutput(&SOUND_mixonlyoutput);
     SOUND_init(area, sizeof area);
     for (int v = 0; v < 4; ++v)
         for (int k = 0; k < 3; ++k) SOUND_lib.voices[v].linked[k] = static_cast<uint8_t>(4 + 3 * v + k);

@@ -188,7 +188,9 @@ int32_t SOUND_registerbank(int32_t* slot, void* image, uint32_t size) {
     }
     uint8_t* bytes = static_cast<uint8_t*>(image);
     SOUND_lib.freebanks = freebanks;
-    const int32_t patches = SOUND_preparebank(bytes, size, nullptr);
+    // Mono sections marked for it get a hardware copy when the device has them.
+    const SOUND_HwCopy hwcopy = SOUND_settings()->usehw3d ? SOUND_lib.hwupload : nullptr;
+    const int32_t patches = SOUND_preparebank(bytes, size, hwcopy);
     SOUND_lib.banks[free] = SOUNDBANK{bytes, bytes, size, 0};
     *slot = free;
     SOUND_unlock();

@@ -1,5 +1,6 @@
 // Configuration, start and stop of the sound library, its lock and hook lists.
 #include "sound/mixer.h"
+#include "sound/output.h"
 #include "sound/sound.h"
 #include "sound/voice.h"
 #include "tolm/cmn/systask.h"
@@ -41,8 +42,7 @@ int32_t mixonlyopen() {
 
 void mixonlyclose() { SOUND_mixerclose(); }
 
-const SOUNDOUTPUT mixonly = {mixonlyprobe, mixonlyopen, mixonlyclose};
-const SOUNDOUTPUT* output = &mixonly;
+const SOUNDOUTPUT* output = &SOUND_deviceoutput;
 
 constexpr uint16_t speakerangles[4][4] = {
     {0}, {16384, 49152}, {10922, 32768, 54613}, {8192, 24576, 40960, 57344}};
@@ -176,7 +176,16 @@ void SOUND_forgetprobe() {
     saved = SOUNDSETTINGS{};
 }
 
-void SOUND_setoutput(const SOUNDOUTPUT* o) { output = o ? o : &mixonly; }
+const SOUNDOUTPUT SOUND_mixonlyoutput = {mixonlyprobe, mixonlyopen, mixonlyclose};
+
+void SOUND_setoutput(const SOUNDOUTPUT* o) { output = o ? o : &SOUND_deviceoutput; }
+
+void SOUND_dropspeakermode() {
+    saved.speakermode = 0;
+    saved.channels = 2;
+    config.maxchannels = 2;
+    config.set = saved;
+}
 
 const SOUNDSETTINGS* SOUND_settings() { return &saved; }
 
@@ -255,8 +264,6 @@ int32_t SOUND_init(void* area, int32_t size) {
     }
     SOUND_lib.ticks = 0;
     SOUND_lib.mastervolume = 127;
-    setsourceangles();
-    buildpangains();
     if (!exitregistered) {
         exitregistered = true;
         std::atexit(shutdownatexit);
@@ -269,6 +276,9 @@ int32_t SOUND_init(void* area, int32_t size) {
         liblock = nullptr;
         return code;
     }
+    // After the opening: a speaker buffer that could not be made leaves stereo.
+    setsourceangles();
+    buildpangains();
     SOUND_lib.initialised = 1;
     return SOUND_OK;
 }

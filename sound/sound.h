@@ -61,13 +61,15 @@ struct SOUNDCONFIG {
 };
 
 // The output behind the library (device, mixer thread). The output layer installs
-// its own; without one the library mixes on demand only (SOUND_mix), with no device.
+// its own (sound/output.h); null puts back the device output.
 struct SOUNDOUTPUT {
     int32_t (*probe)(uint8_t* hw3dcount, uint8_t* eax, uint8_t* voicemanager);
     int32_t (*open)();   // after the voice and bank tables exist; sets up the mixer
     void (*close)();
 };
 void SOUND_setoutput(const SOUNDOUTPUT* output);
+
+struct SOUNDSECTION;
 
 // One voice slot (filled by the voice layer).
 struct SOUNDVOICE {
@@ -145,6 +147,9 @@ struct SOUNDLIB {
     SOUND_StopHook stopsound;     // the voice layer's stop of one handle
     // The output's hardware play of a section's copy; non-zero when it plays.
     int32_t (*hwplay)(int32_t voice, const uint8_t* section);
+    // The output's hardware copy of a mono section at bank registration; the
+    // copy's number, 0 for none. Null while no device is open.
+    int32_t (*hwupload)(const SOUNDSECTION* section, const uint8_t* data);
     SOUNDVOICE* voices;
     SOUNDCHANNEL* channels;
     int32_t voicecount;
@@ -175,6 +180,9 @@ int32_t SOUND_removeservice(SOUND_Routine routine);
 int32_t SOUND_addtickhook(SOUND_Routine routine);
 int32_t SOUND_removetickhook(SOUND_Routine routine);
 void SOUND_tickdefault();      // the tick routine while the voice layer installs none
+
+// A speaker buffer could not be made: stereo from now on.
+void SOUND_dropspeakermode();
 
 // Tests only: the next SOUND_getconfig probes the output again.
 void SOUND_forgetprobe();

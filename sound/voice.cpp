@@ -331,6 +331,15 @@ void SOUND_updatepitch(int32_t index) {
     });
 }
 
+void SOUND_updatesend(int32_t index) {
+    const SOUNDVOICE& v = voice(index);
+    const int32_t send = v.requestsend * v.layersend * SOUND_lib.effects[0].level / 16129;
+    const float level = static_cast<float>(send) / 127.0f;
+    eachchannel(index, [level](int32_t slot) {
+        if (SOUND_lib.channels[slot].kind == 0) SOUND_setsend(slot, level);
+    });
+}
+
 void SOUND_voiceend(int32_t slot) {
     if (!inrange(slot)) return;
     SOUNDVOICE& v = voice(slot);

@@ -61,6 +61,8 @@ int32_t SOUND_voiceindex(int32_t handle);
 int32_t SOUND_nextvoice(int32_t index, int32_t* cursor);
 void SOUND_updatevolume(int32_t index);
 void SOUND_updatepitch(int32_t index);
+// Request send x layer send x effect level, to every channel of the voice.
+void SOUND_updatesend(int32_t index);
 int32_t SOUND_pitchfromcents(int32_t cents);
 int32_t SOUND_randspread(int32_t range);
 uint32_t SOUND_random();

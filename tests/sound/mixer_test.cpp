@@ -2,6 +2,7 @@
 
 #include "sonmor/vocalith.h"
 #include "sound/bankfmt.h"
+#include "sound/output.h"
 #include "sound/sound.h"
 #include "tests/support/soundbank.h"
 #include "tolm/cmn/crand.h"
@@ -529,7 +530,7 @@ TEST(SoundMixer, StartSampleSplitsStereoAcrossTheSpeakers) {
     SOUND_shutdown();
     SOUND_mixerclose();
     SOUND_forgetprobe();
-    SOUND_setoutput(nullptr);
+    SOUND_setoutput(&SOUND_mixonlyoutput);
     ASSERT_EQ(SOUND_init(area, sizeof area), 0);
     std::vector<int16_t> l(300, 1111), r(300, -2222);
     soundfix::Patch p;

@@ -1,6 +1,7 @@
 #include "sound/voice.h"
 
 #include "sound/mixer.h"
+#include "sound/output.h"
 #include "sound/sound.h"
 #include "tests/support/soundbank.h"
 
@@ -51,7 +52,7 @@ class Voices : public ::testing::Test {
 protected:
     void SetUp() override {
         SOUND_shutdown();
-        SOUND_setoutput(nullptr);
+        SOUND_setoutput(&SOUND_mixonlyoutput);
         SOUND_forgetprobe();
         ASSERT_EQ(SOUND_init(area, sizeof area), 0);
         // 0: mono, priority 5; 1: two layers holding note 60; 2: stereo; 3: no patch;
