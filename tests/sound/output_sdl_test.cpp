@@ -28,6 +28,8 @@ void listen(const int16_t* frames, uint32_t count, uint32_t channels) {
 }
 
 TEST(SoundOutputSdl, ABankSamplePlaysThroughTheDevice) {
+    // Headless unless someone chose a driver.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     SOUND_shutdown();
     SOUND_setoutput(nullptr);
     SOUND_forgetprobe();
