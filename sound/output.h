@@ -63,5 +63,15 @@ int32_t SOUND_seteaxreverb(int32_t type, int32_t decay, int32_t damping);
 int32_t SOUND_eaxenvironment(int32_t type);
 int32_t SOUND_probeeax(int want);
 
+// The mixer speed test on the runtime timer's millisecond clock: 50 or less is a
+// slow machine.
+int32_t SOUND_measuremixer();
+
+// Capture of mono frames in blocks: -18 when a capture is open already; a
+// block is read once it is wholly captured (-1 until then).
+int32_t SOUND_opencapture(int32_t block, int32_t bits, int32_t rate);
+int32_t SOUND_readcapture(void* dest);
+int32_t SOUND_closecapture();
+
 // A hardware copy of a mono sample; the number, or 0 when the device has none.
 int32_t SOUND_hwupload(const SOUNDSECTION* section, const uint8_t* data);

@@ -16,6 +16,13 @@ struct DSOUND_Buffer {
     bool locked;
 };
 
+struct DSOUND_Capture {
+    const DSOUND_Device* device;
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t bytes;
+    uint32_t cursor;
+};
+
 enum { MAXBUFFERS = 8 };
 
 struct DSOUND_Object {
@@ -33,6 +40,7 @@ namespace {
 std::recursive_mutex guard;
 const DSOUND_Device* current;
 DSOUND_Object* live;       // one object at a time, as one program owns the device
+DSOUND_Capture* recording; // likewise one capture
 std::atomic<DSOUND_Monitor> monitor;
 
 const DSOUND_Device* device() { return current ? current : DSOUND_sdldevice(); }
@@ -268,6 +276,69 @@ void DSOUND_markslost() {
     if (!live) return;
     for (DSOUND_Buffer* b : live->buffers)
         if (b && !(b->desc.flags & DSOUND_PRIMARY)) b->status = DSOUND_BUFFERLOST;
+}
+
+int32_t DSOUND_opencapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture) {
+    *capture = nullptr;
+    if ((bits != 8 && bits != 16) || rate == 0 || bytes == 0 || bytes % (bits / 8u) != 0) return DSOUND_UNSUPPORTED;
+    const DSOUND_Device* d = device();
+    {
+        std::lock_guard<std::recursive_mutex> hold(guard);
+        if (recording) return DSOUND_ALLOCATED;
+        recording = new DSOUND_Capture{d, std::unique_ptr<uint8_t[]>(new uint8_t[bytes]()), bytes, 0};
+        if (bits == 8) std::memset(recording->data.get(), 0x80, bytes);
+    }
+    const int32_t code = d->record(rate, bits);
+    if (code != DSOUND_OK) {
+        std::lock_guard<std::recursive_mutex> hold(guard);
+        delete recording;
+        recording = nullptr;
+        return code;
+    }
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    *capture = recording;
+    return DSOUND_OK;
+}
+
+void DSOUND_closecapture(DSOUND_Capture* capture) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(guard);
+        if (!capture || capture != recording) return;
+    }
+    capture->device->endrecord();   // no push runs after this
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    recording = nullptr;
+    delete capture;
+}
+
+int32_t DSOUND_captureposition(DSOUND_Capture* capture, uint32_t* read) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    if (!capture || capture != recording) return DSOUND_FAILED;
+    *read = capture->cursor;
+    return DSOUND_OK;
+}
+
+int32_t DSOUND_captureread(DSOUND_Capture* capture, uint32_t offset, void* dest, uint32_t bytes) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    if (!capture || capture != recording || offset >= capture->bytes || bytes > capture->bytes) return DSOUND_FAILED;
+    const uint32_t first = capture->bytes - offset < bytes ? capture->bytes - offset : bytes;
+    std::memcpy(dest, capture->data.get() + offset, first);
+    std::memcpy(static_cast<uint8_t*>(dest) + first, capture->data.get(), bytes - first);
+    return DSOUND_OK;
+}
+
+void DSOUND_push(const void* data, uint32_t bytes) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    if (!recording) return;
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+        const uint32_t room = recording->bytes - recording->cursor;
+        const uint32_t n = bytes < room ? bytes : room;
+        std::memcpy(recording->data.get() + recording->cursor, in, n);
+        recording->cursor = (recording->cursor + n) % recording->bytes;
+        in += n;
+        bytes -= n;
+    }
 }
 
 void DSOUND_setmonitor(DSOUND_Monitor m) { monitor.store(m); }

@@ -56,14 +56,19 @@ struct DSOUND_Span {
 struct DSOUND_Object;
 struct DSOUND_Buffer;
 
+struct DSOUND_Capture;
+
 // What a device does: start, report its capabilities, play the primary format
-// (from then on it takes frames with DSOUND_pull), revive a stalled stream, stop.
+// (from then on it takes frames with DSOUND_pull), revive a stalled stream, stop;
+// record mono frames (handing them over with DSOUND_push) and stop recording.
 struct DSOUND_Device {
     const char* name;
     int32_t (*open)(DSOUND_Caps* caps);
     int32_t (*start)(uint32_t rate, uint32_t channels);
     void (*revive)();
     void (*close)();
+    int32_t (*record)(uint32_t rate, uint16_t bits);
+    void (*endrecord)();
 };
 
 // The device objects are made on; the SDL device unless a test set another.
@@ -96,6 +101,16 @@ int32_t DSOUND_restore(DSOUND_Buffer* buffer);
 void DSOUND_pull(int16_t* out, uint32_t frames);
 // Device side: the buffer can no longer be used until it is restored.
 void DSOUND_markslost();
+
+// Capture: one looping mono buffer of 8-bit (unsigned) or 16-bit samples that the
+// device fills; the read cursor is where its complete data ends.
+int32_t DSOUND_opencapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture);
+void DSOUND_closecapture(DSOUND_Capture* capture);
+int32_t DSOUND_captureposition(DSOUND_Capture* capture, uint32_t* read);
+// Copies bytes from offset on, across the end of the buffer.
+int32_t DSOUND_captureread(DSOUND_Capture* capture, uint32_t offset, void* dest, uint32_t bytes);
+// Device side: recorded bytes, written at the cursor.
+void DSOUND_push(const void* data, uint32_t bytes);
 
 // Sees every block the device plays (after mixing), on the device's thread.
 using DSOUND_Monitor = void (*)(const int16_t* frames, uint32_t count, uint32_t channels);

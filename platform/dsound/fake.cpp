@@ -10,6 +10,7 @@ DSOUND_FakeSetup setup;
 uint32_t channels = 2;
 uint32_t revives;
 bool isopen;
+bool recordingnow;
 std::vector<int16_t> played;
 
 int32_t fakeopen(DSOUND_Caps* caps) {
@@ -27,8 +28,14 @@ int32_t fakestart(uint32_t, uint32_t c) {
 
 void fakerevive() { ++revives; }
 void fakeclose() { isopen = false; }
+int32_t fakerecord(uint32_t, uint16_t) {
+    if (setup.recordresult != DSOUND_OK) return setup.recordresult;
+    recordingnow = true;
+    return DSOUND_OK;
+}
+void fakeendrecord() { recordingnow = false; }
 
-const DSOUND_Device fake = {"fake", fakeopen, fakestart, fakerevive, fakeclose};
+const DSOUND_Device fake = {"fake", fakeopen, fakestart, fakerevive, fakeclose, fakerecord, fakeendrecord};
 
 }  // namespace
 
@@ -47,4 +54,6 @@ const int16_t* DSOUND_fakeplay(uint32_t frames) {
 }
 
 uint32_t DSOUND_fakerevives() { return revives; }
+void DSOUND_fakerecord(const void* data, uint32_t bytes) { DSOUND_push(data, bytes); }
+bool DSOUND_fakerecording() { return recordingnow; }
 bool DSOUND_fakeopen() { return isopen; }

@@ -61,7 +61,36 @@ void sdlclose() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-const DSOUND_Device sdl = {"sdl", sdlopen, sdlstart, sdlrevive, sdlclose};
+SDL_AudioDeviceID recorder;
+
+void SDLCALL recorded(void*, Uint8* stream, int len) { DSOUND_push(stream, static_cast<uint32_t>(len)); }
+
+int32_t sdlrecord(uint32_t rate, uint16_t bits) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return DSOUND_NODRIVER;
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(rate);
+    want.format = bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = 1;
+    want.samples = BLOCKFRAMES;
+    want.callback = recorded;
+    SDL_AudioSpec have{};
+    recorder = SDL_OpenAudioDevice(nullptr, 1, &want, &have, 0);
+    if (!recorder) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return DSOUND_FAILED;
+    }
+    SDL_PauseAudioDevice(recorder, 0);
+    return DSOUND_OK;
+}
+
+void sdlendrecord() {
+    if (!recorder) return;
+    SDL_CloseAudioDevice(recorder);
+    recorder = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+const DSOUND_Device sdl = {"sdl", sdlopen, sdlstart, sdlrevive, sdlclose, sdlrecord, sdlendrecord};
 
 }  // namespace
 

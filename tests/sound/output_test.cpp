@@ -5,6 +5,8 @@
 #include "sound/sound.h"
 #include "sound/voice.h"
 #include "tests/support/soundbank.h"
+#include "platform/winmm/mmtimer.h"
+#include "tolm/pc/inittmr.h"
 #include "tolm/pc/thread.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +84,7 @@ protected:
         return true;
     }
 
-    DSOUND_FakeSetup setup{DSOUND_OK, DSOUND_OK, {0, 0}};
+    DSOUND_FakeSetup setup{DSOUND_OK, DSOUND_OK, {0, 0}, DSOUND_OK};
     Bytes image;
     int32_t slot = -1;
 };
@@ -325,6 +327,26 @@ TEST_F(Output, HardwareBuffersAreAbsentSoEverythingMixesInSoftware) {
     EXPECT_EQ(SOUND_lib.channels[SOUND_voiceindex(h)].kind, 0);
     pass();
     EXPECT_TRUE(filled(0, 432, static_cast<int16_t>(LEVEL * 95 / 127)));
+}
+
+uint32_t reads;
+uint32_t slowclock() { return reads++ / 100; }   // a millisecond every 100 looks
+int periods;
+int beginperiod(uint32_t) { ++periods; return 1; }
+void endperiod(uint32_t) { --periods; }
+
+TEST(SoundOutputSpeed, ScoreFromCallsInTenMilliseconds) {
+    MMTIMER_Service clock = *MMTIMER_system();
+    clock.tickcount = slowclock;
+    clock.beginperiod = beginperiod;
+    clock.endperiod = endperiod;
+    TIMER_setservice(&clock);
+    const int32_t score = SOUND_measuremixer();
+    TIMER_setservice(nullptr);
+    // 999 calls of every routine in each trial; the weights add up to 1.
+    EXPECT_EQ(score, static_cast<int32_t>(999 * 2240 * 0.00001 + 0.5));
+    EXPECT_EQ(periods, 0);
+    EXPECT_GT(reads, 6u * 5 * 1000);
 }
 
 SYS_Handle ticked;

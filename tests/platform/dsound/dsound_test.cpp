@@ -11,7 +11,7 @@ namespace {
 class SoundBuffers : public ::testing::Test {
 protected:
     void SetUp() override {
-        DSOUND_usefake(DSOUND_FakeSetup{DSOUND_OK, DSOUND_OK, {0, 0}});
+        DSOUND_usefake(DSOUND_FakeSetup{DSOUND_OK, DSOUND_OK, {0, 0}, DSOUND_OK});
         ASSERT_EQ(DSOUND_create(&object), DSOUND_OK);
         const DSOUND_Desc p{DSOUND_PRIMARY | DSOUND_CTRL3D, 0, 22050, 2, 16};
         ASSERT_EQ(DSOUND_createbuffer(object, &p, &primary), DSOUND_OK);
