@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -88,8 +89,9 @@ void BM_Raster(benchmark::State& state, RasterFormat format) {
     if (format == RasterFormat::argb8888 && seconds > 0)
         ours_rate = double(covered) * double(state.iterations()) / seconds;
 }
-BENCHMARK_CAPTURE(BM_Raster, rgb565, RasterFormat::rgb565)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Raster, argb8888, RasterFormat::argb8888)->Unit(benchmark::kMillisecond);
+// Rates are taken over wall time: Mesa draws on worker threads of its own.
+BENCHMARK_CAPTURE(BM_Raster, rgb565, RasterFormat::rgb565)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Raster, argb8888, RasterFormat::argb8888)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same list through Mesa: positions given as (x·w, y·w, 0, w) under a pixel
 // orthographic projection, so that Mesa interpolates with the same perspective.
@@ -166,7 +168,7 @@ void BM_Mesa(benchmark::State& state) {
     if (seconds > 0)
         mesa_rate = double(covered) * double(state.iterations()) / seconds;
 }
-BENCHMARK(BM_Mesa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesa)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -180,7 +182,9 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     if (ours_rate > 0 && mesa_rate > 0)
-        std::printf("rasterizer (32-bit) against Mesa off-screen: %.2fx the pixel rate\n",
+        std::printf("rasterizer (32-bit, one thread) against Mesa off-screen (LP_NUM_THREADS=%s): "
+                    "%.2fx the pixel rate\n",
+                    std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "default",
                     ours_rate / mesa_rate);
     benchmark::Shutdown();
     return 0;

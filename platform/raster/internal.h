@@ -37,15 +37,17 @@ struct RasterPlane {
 struct RasterSetup;
 
 // A run of up to RASTER_CHUNK pixels of one row, and what the stages compute for them.
+// The arrays have room for a group of four beyond the run, for the vector paths.
 constexpr int RASTER_CHUNK = 64;
+constexpr int RASTER_ROOM = RASTER_CHUNK + 4;
 struct RasterFragments {
     int32_t x, y, n;
     int32_t alive;  // count of live pixels, kept by the tests
-    uint8_t live[RASTER_CHUNK];
-    uint32_t colour[RASTER_CHUNK];
-    uint32_t key[RASTER_CHUNK];  // depth keys
-    float w[RASTER_CHUNK];       // 1/(1/w) for perspective and w depth
-    int32_t s[RASTER_CHUNK], t[RASTER_CHUNK];  // texel coordinates, 16.16
+    uint8_t live[RASTER_ROOM];
+    uint32_t colour[RASTER_ROOM];
+    uint32_t key[RASTER_ROOM];  // depth keys
+    float w[RASTER_ROOM];       // 1/(1/w) for perspective and w depth
+    int32_t s[RASTER_ROOM], t[RASTER_ROOM];  // texel coordinates, 16.16
 };
 
 using RasterStage = void (*)(const RasterSetup& setup, RasterFragments& f);

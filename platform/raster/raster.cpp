@@ -96,8 +96,8 @@ int choose_level(const RasterSetup& s, const RasterTexture* tex, double cx, doub
     double rho2 = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
     if (!(rho2 > 1.0))
         return 0;
-    int level = int(std::floor(0.5 * std::log2(rho2) + 0.5));
-    return std::clamp(level, 0, tex->levels);
+    double level = std::floor(0.5 * std::log2(rho2) + 0.5);  // may be infinite
+    return level >= tex->levels ? tex->levels : int(level);
 }
 
 void scale_plane(RasterPlane& p, double k) {
@@ -325,10 +325,16 @@ int64_t raster_draw_line(const RasterTarget* target, const RasterState* state,
     int64_t last = step > 0 ? int64_t(std::ceil(m1 - 0.5)) : int64_t(std::floor(m1 - 0.5));
     int32_t lo_major = x_major ? bb.x0 : bb.y0, hi_major = x_major ? bb.x1 : bb.y1;
     int32_t lo_minor = x_major ? bb.y0 : bb.x0, hi_minor = x_major ? bb.y1 : bb.x1;
+    // Only the stretch inside the clip rectangle is walked.
+    if (step > 0) {
+        first = std::max<int64_t>(first, lo_major);
+        last = std::max(first, std::min<int64_t>(last, hi_major));
+    } else {
+        first = std::min<int64_t>(first, hi_major - 1);
+        last = std::min(first, std::max<int64_t>(last, lo_major - 1));
+    }
     int64_t covered = 0;
     for (int64_t m = first; m != last; m += step) {
-        if (m < lo_major || m >= hi_major)
-            continue;
         double n = n0 + (double(m) + 0.5 - m0) * slope;
         int64_t n_first = int64_t(std::floor(n - width * 0.5 + 0.5));
         int64_t lo = std::max<int64_t>(n_first, lo_minor);

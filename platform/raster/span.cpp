@@ -143,13 +143,14 @@ void colour_gouraud(const S& s, F& f) {
     const RasterPlane* planes[4] = {&s.a, &s.r, &s.g, &s.b};
     int32_t start[4], step[4];
     const int last = f.n - 1;
+    const double per_pixel = last > 0 ? 1.0 / last : 0.0;
     for (int k = 0; k < 4; ++k) {
         double v0 = raster_plane_at(s, *planes[k], f.x, f.y);
         double v1 = v0 + planes[k]->ddx * last;
         v0 = std::clamp(v0, 0.0, 255.0) * 65536.0;
         v1 = std::clamp(v1, 0.0, 255.0) * 65536.0;
         start[k] = int32_t(v0);
-        step[k] = last > 0 ? int32_t((v1 - v0) / last) : 0;
+        step[k] = int32_t((v1 - v0) * per_pixel);
     }
     for (int i = 0; i < f.n; ++i) {
         uint32_t a = uint32_t(start[0] + i * step[0]) >> 16, r = uint32_t(start[1] + i * step[1]) >> 16;
@@ -427,36 +428,117 @@ inline __m128i blend_alpha2(__m128i c, __m128i d) {
 }
 #endif
 
+#if RASTER_SSE2
+// 565 pixels (in the low half of 32-bit lanes) widened to ARGB as expand565 does.
+inline __m128i expand565x4(__m128i d) {
+    const __m128i m5 = _mm_set1_epi32(31), m6 = _mm_set1_epi32(63);
+    __m128i r = _mm_and_si128(_mm_srli_epi32(d, 11), m5);
+    __m128i g = _mm_and_si128(_mm_srli_epi32(d, 5), m6);
+    __m128i b = _mm_and_si128(d, m5);
+    r = _mm_or_si128(_mm_slli_epi32(r, 3), _mm_srli_epi32(r, 2));
+    g = _mm_or_si128(_mm_slli_epi32(g, 2), _mm_srli_epi32(g, 4));
+    b = _mm_or_si128(_mm_slli_epi32(b, 3), _mm_srli_epi32(b, 2));
+    return _mm_or_si128(_mm_or_si128(_mm_set1_epi32(int(0xFF000000u)), _mm_slli_epi32(r, 16)),
+                        _mm_or_si128(_mm_slli_epi32(g, 8), b));
+}
+
+// The 565 store of write<rgb565, opaque or alpha, Dither> for the four pixels from i.
+template <bool Blend, bool Dither>
+inline void write565x4(const RasterFragments& f, int i, uint16_t* p, __m128i add) {
+    __m128i d16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.colour + i));
+    if constexpr (Blend) {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i d = expand565x4(_mm_unpacklo_epi16(d16, zero));
+        c = _mm_packus_epi16(blend_alpha2(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)),
+                             blend_alpha2(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+    }
+    if constexpr (Dither)
+        c = _mm_adds_epu8(c, add);
+    __m128i out = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
+                     _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
+        _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+    out = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(out, 16), 16), out);
+    __m128i live = _mm_setr_epi16(short(-f.live[i]), short(-f.live[i + 1]), short(-f.live[i + 2]),
+                                  short(-f.live[i + 3]), 0, 0, 0, 0);
+    out = _mm_or_si128(_mm_and_si128(live, out), _mm_andnot_si128(live, d16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), out);
+}
+
+template <bool Blend, bool Dither>
+void write565(const RasterFragments& f, uint16_t* p, const uint8_t* dith) {
+    __m128i add = _mm_setzero_si128();
+    if constexpr (Dither) {
+        uint32_t k[4];
+        for (int j = 0; j < 4; ++j) {
+            uint32_t d = dith[(f.x + j) & 3];
+            k[j] = ((d >> 1) << 16) | ((d >> 2) << 8) | (d >> 1);
+        }
+        add = _mm_setr_epi32(int(k[0]), int(k[1]), int(k[2]), int(k[3]));
+    }
+    int i = 0;
+    for (; i + 4 <= f.n; i += 4)
+        write565x4<Blend, Dither>(f, i, p + i, add);
+    if (int rest = f.n - i) {
+        uint16_t tail[4] = {};
+        std::memcpy(tail, p + i, size_t(rest) * 2);
+        write565x4<Blend, Dither>(f, i, tail, add);
+        std::memcpy(p + i, tail, size_t(rest) * 2);
+    }
+}
+
+// write<argb8888, alpha> for the four pixels from i.
+inline void write8888x4(const RasterFragments& f, int i, uint32_t* p) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.colour + i));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i out = _mm_packus_epi16(blend_alpha2(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)),
+                                   blend_alpha2(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+    __m128i live = _mm_setr_epi32(-int(f.live[i]), -int(f.live[i + 1]), -int(f.live[i + 2]),
+                                  -int(f.live[i + 3]));
+    out = _mm_or_si128(_mm_and_si128(live, out), _mm_andnot_si128(live, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+}
+
+void write8888(const RasterFragments& f, uint32_t* p) {
+    int i = 0;
+    for (; i + 4 <= f.n; i += 4)
+        write8888x4(f, i, p + i);
+    if (int rest = f.n - i) {
+        uint32_t tail[4] = {};
+        std::memcpy(tail, p + i, size_t(rest) * 4);
+        write8888x4(f, i, tail);
+        std::memcpy(p + i, tail, size_t(rest) * 4);
+    }
+}
+#endif
+
 template <RasterFormat Format, RasterBlend B, bool Dither>
 void write(const S& s, F& f) {
     const RasterTarget* t = s.target;
     uint8_t* row = static_cast<uint8_t*>(t->pixels) + ptrdiff_t(f.y) * t->pitch;
     if constexpr (Format == RasterFormat::argb8888) {
         uint32_t* p = reinterpret_cast<uint32_t*>(row) + f.x;
-        int i = 0;
 #if RASTER_SSE2
         if constexpr (B == RasterBlend::alpha) {
-            for (; i + 4 <= f.n; i += 4) {
-                __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f.colour + i));
-                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-                __m128i out = _mm_packus_epi16(blend_alpha2(_mm_unpacklo_epi8(c, _mm_setzero_si128()),
-                                                            _mm_unpacklo_epi8(d, _mm_setzero_si128())),
-                                               blend_alpha2(_mm_unpackhi_epi8(c, _mm_setzero_si128()),
-                                                            _mm_unpackhi_epi8(d, _mm_setzero_si128())));
-                __m128i live = _mm_setr_epi32(-int(f.live[i]), -int(f.live[i + 1]),
-                                              -int(f.live[i + 2]), -int(f.live[i + 3]));
-                out = _mm_or_si128(_mm_and_si128(live, out), _mm_andnot_si128(live, d));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), out);
-            }
+            write8888(f, p);
+            return;
         }
 #endif
-        for (; i < f.n; ++i) {
+        for (int i = 0; i < f.n; ++i) {
             uint32_t d = p[i];
             p[i] = f.live[i] ? blend<B>(f.colour[i], d) : d;
         }
     } else {
         uint16_t* p = reinterpret_cast<uint16_t*>(row) + f.x;
         const uint8_t* dith = bayer[f.y & 3];
+#if RASTER_SSE2
+        if constexpr (B == RasterBlend::opaque || B == RasterBlend::alpha) {
+            write565<B == RasterBlend::alpha, Dither>(f, p, dith);
+            return;
+        }
+#endif
         for (int i = 0; i < f.n; ++i) {
             uint32_t c = f.colour[i], d = p[i];
             if constexpr (B != RasterBlend::opaque)

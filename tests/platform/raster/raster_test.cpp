@@ -159,6 +159,17 @@ TEST(Raster, DegenerateAndNonFiniteTrianglesDrawNothing) {
     EXPECT_EQ(page.count(0), 64);
 }
 
+// Coordinates at the accepted limit: only the part inside the clip rectangle is walked.
+TEST(Raster, PrimitivesAtTheCoordinateLimit) {
+    Page page(8, 8, RasterFormat::argb8888);
+    RasterState st;
+    raster_state_default(&st, &page.target);
+    RasterVertex a = vtx(-1048576, 3.5f), b = vtx(1048576, 3.5f), c = vtx(0, -1048576);
+    EXPECT_EQ(raster_draw_line(&page.target, &st, &b, &a), 8);
+    EXPECT_EQ(raster_draw_triangle(&page.target, &st, &a, &b, &c), 8 * 3);  // rows above y 3.5
+    EXPECT_EQ(page.count(0xFFFFFFFF), 8 * 4);
+}
+
 TEST(Raster, LinesLeaveOutTheirLastPixel) {
     Page page(16, 16, RasterFormat::argb8888);
     RasterState st;

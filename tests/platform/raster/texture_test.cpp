@@ -315,6 +315,10 @@ TEST(RasterTexture, MipmapNearestLevel) {
     st.mipmap = RasterMipmap::off;
     quad(page, st, 0, 0, 4, 4);
     EXPECT_EQ(page.at(1, 1), 0xF800u);
+    // Texture coordinates far beyond any level take the smallest one.
+    st.mipmap = RasterMipmap::nearest;
+    quad(page, st, 0, 0, 4, 4, 0xFFFFFFFF, 0.5f, 0, 0, 3e38f, 3e38f);
+    EXPECT_EQ(page.at(1, 1), 0x001Fu);
 }
 
 // A small scene with every stage on, on both page formats: its picture must not change
