@@ -172,8 +172,14 @@ bool start_video() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     }
+    // The event queue stays up for the life of the process once started: other threads
+    // post wake-ups at any time, and a queue torn down with the last window under a
+    // concurrent push leaves that thread on a destroyed lock.
     static std::once_flag registered;
-    std::call_once(registered, [] { g_wake_event = SDL_RegisterEvents(1); });
+    std::call_once(registered, [] {
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+        g_wake_event = SDL_RegisterEvents(1);
+    });
     init_screen_metrics();
     return true;
 }
