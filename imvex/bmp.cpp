@@ -186,14 +186,7 @@ bool unpack_row(IMVEX_READER* r, const Layout& L, uint8_t* out) {
 }
 
 IMVEX_INFO* new_info(IMVEX_INSTANCE* instance, int frame, Layout* L) {
-    IMVEX_INFO* info = IMVEX_newinfo(SIGNATURE);
-    if (!info) return nullptr;
-    info->frame = frame;
-    if (!parse(instance->file, L, info)) {
-        MEM_libfree(info);
-        return nullptr;
-    }
-    return info;
+    return IMVEX_describe(SIGNATURE, frame, [&](IMVEX_INFO* info) { return parse(instance->file, L, info); });
 }
 
 }  // namespace
@@ -209,8 +202,7 @@ int BMP_recognise(GFILE* file) {
 }
 
 int BMP_open(IMVEX_INSTANCE** out, GFILE* file, const char*) {
-    *out = IMVEX_newinstance(SIGNATURE, file);
-    return *out != nullptr;
+    return IMVEX_openinstance(out, SIGNATURE, file);
 }
 
 IMVEX_INFO* BMP_info(IMVEX_INSTANCE* instance, int frame) {
@@ -249,8 +241,7 @@ int BMP_read(IMVEX_INSTANCE* instance, IMVEX_INFO*, void* pixels, int pitch) {
 int BMP_close(IMVEX_INSTANCE* instance) { return IMVEX_freeinstance(instance); }
 
 int BMP_writeopen(IMVEX_INSTANCE** out, GFILE* file, const char*, int) {
-    *out = IMVEX_newinstance(SIGNATURE, file);
-    return *out != nullptr;
+    return IMVEX_openinstance(out, SIGNATURE, file);
 }
 
 namespace {
@@ -290,8 +281,7 @@ uint32_t pack(const Channel* c, const IMVEX_COLOUR& p) {
 void rle8_row(IMVEX_WRITER* w, const uint8_t* row, int32_t width) {
     int32_t x = 0;
     while (x < width) {
-        int32_t run = 1;
-        while (x + run < width && run < 255 && row[x + run] == row[x]) ++run;
+        int32_t run = IMVEX_runlength(row, x, width, 255);
         if (run >= 3 || width - x < 3) {
             // Short tails go as runs: a literal needs at least 3 pixels.
             IMVEX_put(w, uint8_t(run));

@@ -186,6 +186,11 @@ int IMVEX_freeinstance(IMVEX_INSTANCE* instance) {
     return 1;
 }
 
+int IMVEX_openinstance(IMVEX_INSTANCE** out, const char* signature, GFILE* file) {
+    *out = IMVEX_newinstance(signature, file);
+    return *out != nullptr;
+}
+
 void IMVEX_startreader(IMVEX_READER* r, GFILE* file) {
     r->file = file;
     r->at = r->end = 0;

@@ -177,8 +177,7 @@ int JPG_recognise(GFILE* file) {
 }
 
 int JPG_open(IMVEX_INSTANCE** out, GFILE* file, const char*) {
-    *out = IMVEX_newinstance(SIGNATURE, file);
-    return *out != nullptr;
+    return IMVEX_openinstance(out, SIGNATURE, file);
 }
 
 IMVEX_INFO* JPG_info(IMVEX_INSTANCE* instance, int frame) {
@@ -316,8 +315,7 @@ void fill_row(const IMVEX_INFO* info, const uint8_t* in, int components, JSAMPLE
 }  // namespace
 
 int JPG_writeopen(IMVEX_INSTANCE** out, GFILE* file, const char*, int) {
-    *out = IMVEX_newinstance(SIGNATURE, file);
-    return *out != nullptr;
+    return IMVEX_openinstance(out, SIGNATURE, file);
 }
 
 int JPG_write(IMVEX_INSTANCE* instance, const IMVEX_INFO* info, const void* pixels, int pitch) {

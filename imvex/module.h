@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "imvex/imvex.h"
+#include "tolm/cmn/mem.h"
 
 // Each module's nine operations, named <prefix>_about ... <prefix>_writeclose.
 #define IMVEX_MODULE(prefix)                                                                    \
@@ -46,6 +47,28 @@ IMVEX_ABOUT* IMVEX_newabout(const IMVEX_ABOUTTEXT& text);
 IMVEX_INFO* IMVEX_newinfo(const char* signature);
 IMVEX_INSTANCE* IMVEX_newinstance(const char* signature, GFILE* file);
 int IMVEX_freeinstance(IMVEX_INSTANCE* instance);
+// A plain instance on the file into *out: 1, or 0 without memory.
+int IMVEX_openinstance(IMVEX_INSTANCE** out, const char* signature, GFILE* file);
+
+// A new information block for the frame, filled by parse(info); null when parse fails.
+template <typename Parse>
+IMVEX_INFO* IMVEX_describe(const char* signature, int frame, Parse&& parse) {
+    IMVEX_INFO* info = IMVEX_newinfo(signature);
+    if (!info) return nullptr;
+    info->frame = frame;
+    if (!parse(info)) {
+        MEM_libfree(info);
+        return nullptr;
+    }
+    return info;
+}
+
+// Equal bytes from row[x] on, at most `most`.
+inline int32_t IMVEX_runlength(const uint8_t* row, int32_t x, int32_t width, int32_t most) {
+    int32_t run = 1;
+    while (x + run < width && run < most && row[x + run] == row[x]) ++run;
+    return run;
+}
 
 // A row of pixels in the caller's buffer, rows top-down.
 inline uint8_t* IMVEX_row(void* pixels, int pitch, int32_t y) {

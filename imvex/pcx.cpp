@@ -120,14 +120,7 @@ void convert_line(const Layout& L, const uint8_t* line, uint8_t* out) {
 }
 
 IMVEX_INFO* new_info(IMVEX_INSTANCE* instance, int frame, Layout* L) {
-    IMVEX_INFO* info = IMVEX_newinfo(SIGNATURE);
-    if (!info) return nullptr;
-    info->frame = frame;
-    if (!parse(instance, frame, L, info)) {
-        MEM_libfree(info);
-        return nullptr;
-    }
-    return info;
+    return IMVEX_describe(SIGNATURE, frame, [&](IMVEX_INFO* info) { return parse(instance, frame, L, info); });
 }
 
 Pages* new_pages() {
@@ -228,8 +221,7 @@ bool write_table(GFILE* f, const Pages* p) {
 void rle_line(IMVEX_WRITER* w, const uint8_t* line, int32_t length) {
     int32_t x = 0;
     while (x < length) {
-        int32_t run = 1;
-        while (x + run < length && run < 63 && line[x + run] == line[x]) ++run;
+        int32_t run = IMVEX_runlength(line, x, length, 63);
         if (run > 1 || line[x] >= 0xC0) IMVEX_put(w, uint8_t(0xC0 | run));
         IMVEX_put(w, line[x]);
         x += run;

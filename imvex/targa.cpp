@@ -132,14 +132,7 @@ bool unpack_row(IMVEX_READER* r, Unpacker* u, int bytes, uint8_t* out, int width
 }
 
 IMVEX_INFO* new_info(IMVEX_INSTANCE* instance, int frame, Layout* L) {
-    IMVEX_INFO* info = IMVEX_newinfo(SIGNATURE);
-    if (!info) return nullptr;
-    info->frame = frame;
-    if (!parse(instance->file, L, info)) {
-        MEM_libfree(info);
-        return nullptr;
-    }
-    return info;
+    return IMVEX_describe(SIGNATURE, frame, [&](IMVEX_INFO* info) { return parse(instance->file, L, info); });
 }
 
 }  // namespace
@@ -162,8 +155,7 @@ int TGA_recognise(GFILE* file) {
 }
 
 int TGA_open(IMVEX_INSTANCE** out, GFILE* file, const char*) {
-    *out = IMVEX_newinstance(SIGNATURE, file);
-    return *out != nullptr;
+    return IMVEX_openinstance(out, SIGNATURE, file);
 }
 
 IMVEX_INFO* TGA_info(IMVEX_INSTANCE* instance, int frame) {
@@ -206,8 +198,7 @@ int TGA_read(IMVEX_INSTANCE* instance, IMVEX_INFO*, void* pixels, int pitch) {
 int TGA_close(IMVEX_INSTANCE* instance) { return IMVEX_freeinstance(instance); }
 
 int TGA_writeopen(IMVEX_INSTANCE** out, GFILE* file, const char*, int) {
-    *out = IMVEX_newinstance(SIGNATURE, file);
-    return *out != nullptr;
+    return IMVEX_openinstance(out, SIGNATURE, file);
 }
 
 namespace {
