@@ -320,7 +320,7 @@ int hostfs_resolve(const char* name, char* out, size_t size, int must) {
 int hostfs_fullpath(const char* name, char* out, size_t size) {
     std::string path, resolved;
     if (!host_form(name, path)) return 0;
-    if (path.empty()) path = ".";
+    if (path.empty()) path.push_back('.');
     if (!resolve(absolute_normal(path), HOSTFS_ANY, resolved)) return 0;
     return put(resolved, out, size) ? 1 : 0;
 }

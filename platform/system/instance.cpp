@@ -40,7 +40,7 @@ std::string file_name(const char* name) {
                      c == '_' || (c == '.' && !out.empty());
         out += plain ? c : '_';
     }
-    if (out.empty()) out = "_";
+    if (out.empty()) out.push_back('_');
     return out + ".lock";
 }
 
