@@ -2,7 +2,12 @@
 // last 8 seconds. Called from the main thread only.
 #include "tolm/cmn/frate.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/print.h"
+#include "tolm/patch2/cmn/font.h"
 #include "tolm/pc/inittmr.h"
 
 namespace {
@@ -13,6 +18,22 @@ uint32_t history[8];
 float average;
 uint32_t secondstart;
 uint32_t printmark;
+
+void drawtext(float x, float y, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (FONT_default == nullptr) FONT_init();
+    FONT_drawstring(FONT_default, x, y, text);
+}
+
+// framerate's output at a column and row taken as pixels of the current window.
+int drawat(int32_t column, int32_t row, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    drawtext(static_cast<float>(column), static_cast<float>(row), format, args);
+    va_end(args);
+    return 0;
+}
 
 }  // namespace
 
@@ -56,3 +77,17 @@ void FRATE_reset() {
 }
 
 float FRATE_get() { return framerate(0, 0, nullptr, 0); }
+
+void FRATE_show(int32_t mode) {
+    if ((mode & 1) && MONO_level >= 3) framerate(0, 0, MONO_printat, 0);
+    if (mode & 2) framerate(0, 0, drawat, 0);
+    framerate(0, 0, nullptr, 0);
+}
+
+int32_t FRATE_draw(float x, float y, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    drawtext(x, y, format, args);
+    va_end(args);
+    return 0;
+}

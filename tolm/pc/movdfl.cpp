@@ -78,14 +78,21 @@ ROW(copyrow) {
 }
 
 // Blend and alpha rows share their shape: source ARGB (premultiplied) over the window.
+// The source pixel, faded for the alpha rows; blend rows skip alpha 0.
+template <bool FADE>
+bool source(const uint8_t* s, int32_t i, uint32_t* c) {
+    *c = load32(s + 4 * i);
+    if (FADE) *c = faded(*c);
+    return FADE || (*c >> 24) != 0;
+}
+
 template <bool FADE>
 ROW(blend8) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t c = load32(s + 4 * i);
-        if (FADE) c = faded(c);
-        uint32_t a = c >> 24;
-        if (!FADE && a == 0) continue;
+        uint32_t c;
+        if (!source<FADE>(s, i, &c)) continue;
+        const uint32_t a = c >> 24;
         uint32_t dc = PALETTE_main[d[i]];
         if (FADE || (dc >> 24) != 0) dc = overrgb(dc, c, a);
         d[i] = static_cast<uint8_t>(GRAPH_pixelfromargb(dc));
@@ -96,10 +103,9 @@ template <bool FADE>
 ROW(blend24) {
     BYTES;
     for (int32_t i = 0; i < n; ++i, d += 3) {
-        uint32_t c = load32(s + 4 * i);
-        if (FADE) c = faded(c);
-        uint32_t a = c >> 24;
-        if (!FADE && a == 0) continue;
+        uint32_t c;
+        if (!source<FADE>(s, i, &c)) continue;
+        const uint32_t a = c >> 24;
         d[0] = static_cast<uint8_t>(over(d[0], channel(c, 0), a));
         d[1] = static_cast<uint8_t>(over(d[1], channel(c, 8), a));
         d[2] = static_cast<uint8_t>(over(d[2], channel(c, 16), a));
@@ -110,10 +116,9 @@ template <bool FADE>
 ROW(blend32) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t c = load32(s + 4 * i);
-        if (FADE) c = faded(c);
-        uint32_t a = c >> 24;
-        if (!FADE && a == 0) continue;
+        uint32_t c;
+        if (!source<FADE>(s, i, &c)) continue;
+        const uint32_t a = c >> 24;
         uint32_t dc = load32(d + 4 * i);
         uint32_t da = dc >> 24;
         if (!FADE && da == 0) {
@@ -166,19 +171,12 @@ ROW(key32) {
 // Overrides for 8-bit shapes into 16-bit windows, through a table set before the blit.
 uint32_t overridetable[256];
 
-ROW(blendindex565) {
+template <uint16_t* (*BLEND)(uint16_t*, uint32_t)>
+ROW(blendindex) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
         uint16_t p = static_cast<uint16_t>(load16(d + 2 * i));
-        GRAPH_blend565a(&p, overridetable[s[i]]);
-        store16(d + 2 * i, p);
-    }
-}
-ROW(alphaindex565) {
-    BYTES;
-    for (int32_t i = 0; i < n; ++i) {
-        uint16_t p = static_cast<uint16_t>(load16(d + 2 * i));
-        GRAPH_blend565(&p, overridetable[s[i]]);
+        BLEND(&p, overridetable[s[i]]);
         store16(d + 2 * i, p);
     }
 }
@@ -196,8 +194,8 @@ constexpr GRAPH_BLITMODE copymode() {
     return {{copyrow<K, 1>, copyrow<K, 2>, copyrow<K, 2>, copyrow<K, 3>, copyrow<K, 4>}, nullptr, 2, 0};
 }
 
-const GRAPH_BLITMODE blendindexmode = {{}, blendindex565, 0, 0};
-const GRAPH_BLITMODE alphaindexmode = {{}, alphaindex565, 0, 0};
+const GRAPH_BLITMODE blendindexmode = {{}, blendindex<GRAPH_blend565a>, 0, 0};
+const GRAPH_BLITMODE alphaindexmode = {{}, blendindex<GRAPH_blend565>, 0, 0};
 const GRAPH_BLITMODE keyindexmode = {{}, keyindex565, 0, 0};
 
 int32_t rowindex(int32_t bits) {

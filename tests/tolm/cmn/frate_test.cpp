@@ -2,8 +2,13 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "tests/tolm/pc/timerfixture.h"
+#include "tolm/cmn/createw.h"
+#include "tolm/cmn/mem.h"
+#include "tolm/cmn/print.h"
+#include "tolm/patch2/cmn/font.h"
 
 namespace {
 
@@ -67,6 +72,56 @@ TEST_F(FrameRate, WithoutATimerItSaysSo) {
     framerate(0, 0, nullptr, 0);
     ASSERT_FALSE(reports().empty());
     EXPECT_EQ(reports()[0], "framerate - TIMERHZ NOT SET!\n");
+}
+
+// The pixels a drawing routine leaves in a fresh 16-bit window.
+template <typename Draw>
+std::vector<uint16_t> drawn(Draw draw) {
+    WINDOW* w = WINDOW_create(200, 12, 16, 0, 1);
+    WINDOW_set(w);
+    draw();
+    const auto* p = static_cast<const uint16_t*>(w->pixels);
+    std::vector<uint16_t> pixels(p, p + 200 * 12);
+    WINDOW_unset();
+    WINDOW_destroy(w);
+    return pixels;
+}
+
+bool inked(const std::vector<uint16_t>& pixels) {
+    for (uint16_t p : pixels)
+        if (p != 0) return true;
+    return false;
+}
+
+TEST_F(FrameRate, ShowAndDrawUseTheDefaultFont) {
+    if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
+    TIMER_init(100);
+    FRATE_reset();
+    std::vector<uint16_t> formatted = drawn([] { EXPECT_EQ(FRATE_draw(2.0f, 3.0f, "%d!", 42), 0); });
+    std::vector<uint16_t> plain = drawn([] { FONT_drawstring(FONT_default, 2.0f, 3.0f, "42!"); });
+    EXPECT_TRUE(inked(formatted));
+    EXPECT_EQ(formatted, plain);
+
+    // Bit 1 draws the measurement at the top-left corner; each call counts a frame.
+    char expect[64];
+    std::snprintf(expect, sizeof expect, "rate=%2d  avg=%2.2f  %d \n", 0, 0.0, static_cast<int>(TIMER_syncticks.load()));
+    std::vector<uint16_t> shown = drawn([] { FRATE_show(2); });
+    EXPECT_TRUE(inked(shown));
+    EXPECT_EQ(shown, drawn([&] { FONT_drawstring(FONT_default, 0.0f, 0.0f, expect); }));
+
+    // Bit 0 prints on the mono screen from level 3.
+    const int32_t level = MONO_level;
+    MONO_level = 3;
+    MONO_clear();
+    FRATE_show(1);
+    EXPECT_EQ(MONO_buffer()[0], 'r');
+    EXPECT_EQ(MONO_buffer()[2], 'a');
+    MONO_level = level;
+    // 2 + 2 frames so far and one more here: the first second counts 5.
+    runticks(100);
+    EXPECT_FLOAT_EQ(FRATE_get(), 5.0f);
+    EXPECT_TRUE(reports().empty());
+    FONT_shutdown();
 }
 
 }  // namespace

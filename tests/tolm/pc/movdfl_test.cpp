@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/abortrecorder.h"
+#include "tests/tolm/pc/memwindow.h"
 #include "tests/tolm/pc/recdisplay.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/palette.h"
@@ -35,20 +36,10 @@ protected:
         std::memcpy(savedpalette, PALETTE_main, sizeof savedpalette);
     }
     void TearDown() override {
-        WINDOW_unset();
-        for (WINDOW* w : windows) WINDOW_destroy(w);
         std::memcpy(PALETTE_main, savedpalette, sizeof savedpalette);
     }
-    // A memory window filled with one pixel value, made current.
-    WINDOW* window(int w, int h, int depth, uint32_t fill = 0) {
-        WINDOW* win = WINDOW_create(w, h, depth, 0, 1);
-        windows.push_back(win);
-        WINDOW_set(win);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) GRAPH_putpixel(x, y, fill);
-        return win;
-    }
-    std::vector<WINDOW*> windows;
+    WINDOW* window(int w, int h, int depth, uint32_t fill = 0) { return memory.make(w, h, depth, fill); }
+    MemoryWindows memory;
     uint32_t savedpalette[256];
     abortrecorder::Scope recorder;
 };
