@@ -106,6 +106,7 @@ struct FONTMESH {
 };
 
 extern const FONT_DRIVER FONT_softdriver;
+extern const FONT_DRIVER FONT_hwdriver;
 extern const FONT_DRIVER* FONT_driver;
 // The built-in default font (null before FONT_init).
 extern FONT* FONT_default;
@@ -166,6 +167,15 @@ void FONT_swselect(void* texture);
 void FONT_drawtext(int32_t quads, const VEXHAL_VERTEX* vertices, const uint32_t* indices);
 void* FONT_swalloc(int32_t bytes);
 void FONT_swfree(void* pointer);
+
+// The render-module driver's operations.
+void* FONT_hwtalloc(int32_t width, int32_t height);
+int32_t FONT_hwtupdate(void* texture, const uint8_t* sheet, const uint32_t* palette);
+void FONT_hwtfree(void* texture);
+void FONT_hwselect(void* texture);
+void FONT_hwdraw(int32_t quads, const VEXHAL_VERTEX* vertices, const uint32_t* indices);
+void* FONT_hwalloc(int32_t bytes);
+void FONT_hwfree(void* pointer);
 
 // The built-in 4-bit image of the default font, and its size.
 const uint8_t* FONT_defaultimage(size_t* bytes);

@@ -14,6 +14,7 @@
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/movdfl.h"
 #include "tolm/pc/palette.h"
+#include "tolm/patch2/pc/dyntexture.h"
 #include "tolm/pc/pixel.h"
 
 namespace {
@@ -350,6 +351,60 @@ TEST_F(FontTest, SoftwareDriverRefusesAnUnlockedPage) {
     EXPECT_EQ(abortrecorder::text.find("FONT_drawtext - Using software font driver to draw into a VEXHAL window.\n"), 0u);
     FONT_destroy(font);
     fonts.clear();
+}
+
+TEST_F(FontTest, ModuleDriverDrawsMeshesWithTheSheetAsADynamicTexture) {
+    recdisplay::Display display;
+    ASSERT_TRUE(display.open());
+    ASSERT_EQ(DTEX_init(1 << 20), 1);
+    FONT_setdriver(&FONT_hwdriver);
+    fontwriter::Font f = abv();
+    f.sheet[2] = 0x0F;  // 'A': its first pixel empty, its second full
+    FONT* font = make(f);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(FONT_tupdate(font), 1);
+    ASSERT_EQ(DTEX_texturecount(), 1);
+    EXPECT_EQ(DTEX_type(0)->width, 32) << "the smallest power of two from 32 holding the sheet";
+    DTEX_layoutslots();
+    intptr_t info[6];
+    ASSERT_EQ(DTEX_getinfo(DTEX_type(0)->list, info), 1);
+    EXPECT_EQ(info[5], TEXTURE_INDEX_4);
+    // The module keeps 4444 natively: the shades arrive converted, left pixel first.
+    ASSERT_EQ(info[4], TEXTURE_ARGB_4444);
+    const auto* texels = reinterpret_cast<const uint16_t*>(info[2]);
+    EXPECT_EQ(texels[4], 0x0FFF);
+    EXPECT_EQ(texels[5], 0xFFFF);
+    EXPECT_EQ(texels[32 * 5 + 15], 0xFFFF);
+    EXPECT_EQ(texels[32 * 6 + 4], 0x0FFF) << "outside the sheet: shade 0, transparent white";
+
+    display.mark();
+    FONT_drawstring(font, 10.0f, 20.0f, "AB");
+    auto meshes = display.named("_VEXHAL_drawquadmesh@12");
+    ASSERT_EQ(meshes.size(), 1u);
+    ASSERT_EQ(meshes[0].vertices.size(), 8u);
+    EXPECT_EQ(meshes[0].args[0], 2);
+    const VEXHAL_VERTEX* v = meshes[0].vertices.data();
+    EXPECT_FLOAT_EQ(v[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(v[0].u, 4.0f / 32.0f);
+    EXPECT_FLOAT_EQ(v[2].u, 8.0f / 32.0f);
+    EXPECT_FLOAT_EQ(v[2].v, 6.0f / 32.0f);
+    auto selects = display.named("_VEXHAL_settexture@4");
+    ASSERT_FALSE(selects.empty());
+    EXPECT_GE(selects.back().args[0], VEXHAL_TEXTURE_FIRST);
+
+    // After a reset of the texture manager the driver makes its texture again.
+    const int32_t generation = DTEX_generation();
+    DTEX_reset();
+    EXPECT_EQ(DTEX_generation(), generation + 1);
+    FONT_setstate(font, 8, 0x7F00FF00);
+    FONT_drawstring(font, 0.0f, 0.0f, "A");
+    EXPECT_EQ(DTEX_texturecount(), 1);
+    FONT_destroy(font);
+    fonts.clear();
+    EXPECT_EQ(DTEX_texturecount(), 0);
+    FONT_setdriver(&FONT_softdriver);
+    DTEX_reset();
+    EXPECT_EQ(abortrecorder::text, "");
 }
 
 }  // namespace
