@@ -169,6 +169,25 @@ int32_t quadclip(VEXHAL_VERTEXP* v, uint8_t* c) {
     return result;
 }
 
+// Primitives that need no clipping go in the batch; the others are clipped whole.
+void batchclip(int32_t count, const void* base, const uint32_t* primitives, const uint8_t* codes,
+               int32_t per, MeshFn draw) {
+    Batch batch = startbatch(base, per, draw);
+    for (int32_t k = 0; k < count; ++k) {
+        const uint32_t* p = &primitives[per * k];
+        if (andof(codes, p, per)) continue;
+        const uint8_t bits = bitsof(codes, p, per);
+        if (!bits) {
+            if (append(batch, p)) flush(batch);
+            continue;
+        }
+        if (batch.pending > CLIPDRAW_TRIFLUSH) flush(batch);
+        const Gathered g = gather(base, p, codes, per);
+        GRAPH_clippoly(g.vertices, g.codes, bits, per);
+    }
+    flush(batch);
+}
+
 }  // namespace
 
 int32_t GRAPH_drawtriclip(const VEXHAL_VERTEXP* vertices, const uint8_t* codes) {
@@ -198,20 +217,7 @@ int32_t GRAPH_drawquadclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEX
 
 void GRAPH_drawtrisclip(int32_t count, const void* base, const uint32_t* triangles,
                         const uint8_t* codes) {
-    Batch batch = startbatch(base, 3, GRAPH_drawtrimesh);
-    for (int32_t k = 0; k < count; ++k) {
-        const uint32_t* t = &triangles[3 * k];
-        if (andof(codes, t, 3)) continue;
-        const uint8_t bits = bitsof(codes, t, 3);
-        if (!bits) {
-            if (append(batch, t)) flush(batch);
-            continue;
-        }
-        if (batch.pending > CLIPDRAW_TRIFLUSH) flush(batch);
-        const Gathered g = gather(base, t, codes, 3);
-        GRAPH_clippoly(g.vertices, g.codes, bits, 3);
-    }
-    flush(batch);
+    batchclip(count, base, triangles, codes, 3, GRAPH_drawtrimesh);
 }
 
 void GRAPH_drawquadsclip(int32_t count, const void* base, const uint32_t* quads,
@@ -229,20 +235,7 @@ uint32_t GRAPH_testquadsclip(int32_t count, const void* base, const uint32_t* qu
 
 void GRAPH_drawquadsmeshclip(int32_t count, const void* base, const uint32_t* quads,
                              const uint8_t* codes) {
-    Batch batch = startbatch(base, 4, GRAPH_drawquadmesh);
-    for (int32_t k = 0; k < count; ++k) {
-        const uint32_t* q = &quads[4 * k];
-        if (andof(codes, q, 4)) continue;
-        const uint8_t bits = bitsof(codes, q, 4);
-        if (!bits) {
-            if (append(batch, q)) flush(batch);
-            continue;
-        }
-        if (batch.pending > CLIPDRAW_TRIFLUSH) flush(batch);
-        const Gathered g = gather(base, q, codes, 4);
-        GRAPH_clippoly(g.vertices, g.codes, bits, 4);
-    }
-    flush(batch);
+    batchclip(count, base, quads, codes, 4, GRAPH_drawquadmesh);
 }
 
 void GRAPH_drawtrilistclip(int32_t count, const void* base, const uint32_t* triangles,
