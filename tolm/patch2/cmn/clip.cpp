@@ -13,7 +13,8 @@ namespace {
 
 enum Stage { STAGE_NEAR, STAGE_FAR, STAGE_BOTTOM, STAGE_TOP, STAGE_LEFT, STAGE_RIGHT };
 
-constexpr uint8_t STAGEBIT[] = {GRAPH_OUTNEAR, GRAPH_OUTFAR, GRAPH_OUTBOTTOM, GRAPH_OUTTOP, GRAPH_OUTLEFT, GRAPH_OUTRIGHT};
+constexpr uint8_t STAGEBIT[] = {GRAPH_OUTNEAR,   GRAPH_OUTFAR,   GRAPH_OUTBOTTOM,
+                                GRAPH_OUTTOP,    GRAPH_OUTLEFT,  GRAPH_OUTRIGHT};
 constexpr uint8_t SIDES = GRAPH_OUTLEFT | GRAPH_OUTRIGHT;
 
 // A convex polygon gains at most one vertex a stage; a twisted quad or outcodes that do not
