@@ -39,7 +39,47 @@ bool isclut(uint8_t type) {
     }
 }
 
-// Walks the attached records; with bounds, every record's header must lie inside them.
+// Bytes of a colour table's entries behind its header.
+size_t clutbytes(const SHAPE& table) {
+    size_t count = table.type == 0x23 ? 256 : std::min<size_t>(table.width, 256);
+    switch (table.type) {
+    case 0x22: case 0x24: return count * 3;
+    case 0x23: case 0x29: case 0x2D: return count * 2;
+    default: return count * 4;
+    }
+}
+
+enum class Chain { found, none, outside };
+
+// Walks the attached records to the colour table. With bounds, every record's header
+// and the table's entries must lie inside them, else the chain is "outside".
+Chain walkchain(const SHAPE* shape, const char* base, size_t size, const SHAPE** table) {
+    // Records of a file need not be aligned: read each header through a copy.
+    const SHAPE* record = shape;
+    for (int step = 0; step <= SHAPE_CHAINLIMIT; ++step) {
+        SHAPE copy;
+        std::memcpy(&copy, record, sizeof copy);
+        if (isclut(copy.type)) {
+            if (base != nullptr &&
+                size - static_cast<size_t>(reinterpret_cast<const char*>(record) - base) - sizeof(SHAPE) <
+                    clutbytes(copy))
+                return Chain::outside;
+            *table = record;
+            return Chain::found;
+        }
+        int32_t offset = SHAPE_attachoffset(&copy);
+        if (offset == 0) return Chain::none;
+        const char* next = reinterpret_cast<const char*>(record) + offset;
+        if (base != nullptr) {
+            ptrdiff_t at = next - base;
+            if (at < 0 || static_cast<size_t>(at) > size || size - at < sizeof(SHAPE))
+                return Chain::outside;
+        }
+        record = reinterpret_cast<const SHAPE*>(next);
+    }
+    return Chain::none;
+}
+
 const SHAPE* followchain(const SHAPE* shape, const char* base, size_t size) {
     uint8_t type;
     std::memcpy(&type, shape, 1);
@@ -47,23 +87,31 @@ const SHAPE* followchain(const SHAPE* shape, const char* base, size_t size) {
         SYS_ABORT("SHAPE_clut - INVALID SHAPE TYPE ($%02x)\n", type);
         return nullptr;
     }
-    // Records of a file need not be aligned: read each header through a copy.
-    const SHAPE* record = shape;
-    for (int step = 0; step <= SHAPE_CHAINLIMIT; ++step) {
-        SHAPE copy;
-        std::memcpy(&copy, record, sizeof copy);
-        if (isclut(copy.type)) return record;
-        int32_t offset = SHAPE_attachoffset(&copy);
-        if (offset == 0) return nullptr;
-        const char* next = reinterpret_cast<const char*>(record) + offset;
-        if (base != nullptr) {
-            ptrdiff_t at = next - base;
-            if (at < 0 || static_cast<size_t>(at) > size || size - at < sizeof(SHAPE))
-                return nullptr;
-        }
-        record = reinterpret_cast<const SHAPE*>(next);
+    const SHAPE* table = nullptr;
+    return walkchain(shape, base, size, &table) == Chain::found ? table : nullptr;
+}
+
+// Every drawable shape's attached records and colour table lie inside the file, so the
+// readers that follow a shape's chain without knowing the file stay inside it too.
+bool chainsinside(const char* file, size_t size) {
+    SHAPEFILE head;
+    if (size < sizeof head) return false;
+    std::memcpy(&head, file, sizeof head);
+    if (head.count <= 0 ||
+        static_cast<size_t>(head.count) > (size - sizeof(SHAPEFILE)) / sizeof(SHAPEDIRENTRY))
+        return true;  // no directory to follow: lookups refuse it themselves
+    for (int32_t i = 0; i < head.count; ++i) {
+        SHAPEDIRENTRY entry;
+        std::memcpy(&entry, file + sizeof(SHAPEFILE) + i * sizeof entry, sizeof entry);
+        if (entry.offset < 0 || static_cast<size_t>(entry.offset) > size - sizeof(SHAPE)) continue;
+        const auto* shape = reinterpret_cast<const SHAPE*>(file + entry.offset);
+        uint8_t type;
+        std::memcpy(&type, shape, 1);
+        if (SHAPE_depth(type & 0x7F) == 0) continue;
+        const SHAPE* table = nullptr;
+        if (walkchain(shape, file, size, &table) == Chain::outside) return false;
     }
-    return nullptr;
+    return true;
 }
 
 }  // namespace
@@ -186,6 +234,11 @@ SHAPEFILE* SHAPE_loadfile(const char* name, uint32_t flags, int report) {
             SYS_ABORT("SHAPE_loadfile - '%s' UNRECOGNIZED SHAPEFILE SIGNATURE.\nFOUND '%4.4s'. "
                       "REQUIRES '%s'.  USE VQ TO CONVERT?  ie VQ %s -fsh\n",
                       file, reinterpret_cast<const char*>(found), "SHPI", file);
+        MEM_free(block);
+        return nullptr;
+    }
+    if (!chainsinside(static_cast<const char*>(block), static_cast<size_t>(MEM_size(block)))) {
+        if (report) SYS_ABORT("SHAPE_loadfile - UNABLE TO LOAD FILE %s\n", file);
         MEM_free(block);
         return nullptr;
     }

@@ -93,6 +93,35 @@ TEST_F(ShapeFileTest, FailuresAreReportedOnlyWhenAsked) {
     EXPECT_EQ(abortrecorder::text, "SHAPE_loadfile - UNABLE TO LOAD FILE missing.fsh\n");
 }
 
+// A colour table whose entries run past the end of the file: the bounded lookup finds no
+// table, and the loader refuses the file, so no reader can follow the chain out of it.
+TEST_F(ShapeFileTest, ColourTablesMustLieInsideTheFile) {
+    struct Case {
+        const char* name;
+        uint8_t type;
+        uint16_t count;
+        size_t stored;  // entry bytes actually in the file
+    };
+    for (const Case& c : {Case{"cut4", 0x2A, 2, 7}, Case{"cut3", 0x24, 4, 11},
+                          Case{"short23", 0x23, 16, 32}, Case{"cut2", 0x2D, 3, 5}}) {
+        SCOPED_TRACE(c.name);
+        shapewriter::Shape logo = image("logo", 0x7B, 2, 2);
+        logo.cluttype = c.type;
+        logo.clutcount = c.count;
+        logo.clut.assign(c.stored, 0x11);
+        Bytes bytes = shapewriter::write({image("ball", 0x78, 3, 3), logo});
+        const SHAPE* shape = SHAPE_locatein(reinterpret_cast<const SHAPEFILE*>(bytes.data()),
+                                            bytes.size(), "logo");
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(SHAPE_clutin(bytes.data(), bytes.size(), shape), nullptr);
+        std::string file = std::string(c.name) + ".fsh";
+        ASSERT_TRUE(dir_.write(file.c_str(), bytes));
+        abortrecorder::text.clear();
+        EXPECT_EQ(SHAPE_loadfilechecked(c.name, 0), nullptr);
+        EXPECT_EQ(abortrecorder::text, "SHAPE_loadfile - UNABLE TO LOAD FILE " + file + "\n");
+    }
+}
+
 TEST_F(ShapeFileTest, NamesMustFitTheNameBuffer) {
     // 123 characters and ".fsh" fill the 128-byte buffer; one more is refused, not cut.
     const std::string longest(123, 'n');

@@ -326,7 +326,7 @@ DTEX* DTEX_create(int32_t width, int32_t height, int32_t format, int32_t palette
     texture->palettetype = palettetype;
     const VEXHAL_ABOUT* a = about();
     if (a && (a->flags & VEXHAL_GLOBALCLUT)) texture->flags |= DTEX_GLOBALCLUT;
-    if (name) std::strncpy(texture->name, name, sizeof texture->name);
+    if (name) std::memcpy(texture->name, name, strnlen(name, sizeof texture->name));
     texture->next = type.list;
     type.list = texture;
     ++type.textures;
