@@ -15,8 +15,12 @@ namespace {
 
 int current = 0;
 
+// Fixed text fields: zero-filled, terminated only when shorter than the field.
 void copy_text(char* out, size_t room, const char* text) {
-    if (text) std::strncpy(out, text, room);
+    if (!text) return;
+    size_t n = strnlen(text, room);
+    std::memcpy(out, text, n);
+    std::memset(out + n, 0, room - n);
 }
 
 // The extension of a name: from its last '.', or null.
