@@ -9,8 +9,11 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -21,6 +24,7 @@ enum : uint32_t {
     REQUEST_WARP = 0xF0000002,
     REQUEST_RAISE = 0xF0000003,
     REQUEST_MINIMISE = 0xF0000004,
+    REQUEST_PRESENT = 0xF0000005,
 };
 
 constexpr int kMaxChars = 8;
@@ -40,9 +44,30 @@ struct ThreadQueue {
     int quit_code = 0;
 };
 
+// The image a window shows. present() fills the waiting image from any thread; the
+// owner thread takes it, uploads it and keeps it to show again on exposure.
+struct Presenter {
+    std::mutex mutex;
+    std::vector<uint8_t> waiting;  // rows packed, width x bytes per pixel apart
+    int32_t width = 0, height = 0, format = 0;
+    bool queued = false;  // a present request is on its way to the owner thread
+    std::atomic<uint32_t> shown{0};
+    // Owner thread only.
+    std::vector<uint8_t> taken;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int32_t texture_width = 0, texture_height = 0, texture_format = 0;
+};
+
+bool page_present(WindowHandle window, const WindowImage* image);
+uint32_t page_presented(WindowHandle window);
+const WindowPageOps g_page_ops = {sizeof(WindowPageOps), page_present, page_presented};
+
 }  // namespace
 
 struct PlatformWindow {
+    // First, so that a module reaches the page routines from the bare handle.
+    const WindowPageOps* page_ops = &g_page_ops;
     SDL_Window* sdl = nullptr;
     uint32_t sdl_id = 0;
     WindowProc proc = nullptr;
@@ -51,7 +76,9 @@ struct PlatformWindow {
     std::atomic<int32_t> x{0}, y{0}, width{0}, height{0};
     std::atomic<bool> minimised{false};
     WindowRect frame{0, 0, 0, 0};
+    std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
 };
+static_assert(std::is_standard_layout_v<PlatformWindow> && offsetof(PlatformWindow, page_ops) == 0);
 
 namespace {
 
@@ -167,6 +194,9 @@ void init_screen_metrics() {
 // counts the starts. Without a display the dummy driver takes over.
 bool start_video() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Pages are shown by the software renderer straight into the window's frame buffer;
+    // without this SDL would first start OpenGL to see whether it is faster.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -329,11 +359,70 @@ void convert_button(const SDL_MouseButtonEvent& ev) {
     post(window, message, mouse_wparam(), pack_point(ev.x, ev.y));
 }
 
+int32_t pixel_bytes(int32_t format) {
+    return format == WINDOW_PIXELS_565 ? 2 : format == WINDOW_PIXELS_8888 ? 4 : 0;
+}
+
+void show_presenter(Presenter& p) {
+    if (!p.renderer || !p.texture) return;
+    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(p.renderer);
+    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
+    SDL_RenderPresent(p.renderer);
+}
+
+// Owner thread: uploads the waiting image and shows it.
+void present_waiting(PlatformWindow* window) {
+    Presenter& p = *window->presenter;
+    int32_t width, height, format;
+    {
+        std::lock_guard lock(p.mutex);
+        if (!p.queued) return;
+        p.queued = false;
+        p.taken.swap(p.waiting);
+        width = p.width;
+        height = p.height;
+        format = p.format;
+    }
+    if (!p.renderer) {
+        p.renderer = SDL_CreateRenderer(window->sdl, -1, SDL_RENDERER_SOFTWARE);
+        if (!p.renderer) return;
+    }
+    if (!p.texture || width != p.texture_width || height != p.texture_height ||
+        format != p.texture_format) {
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        uint32_t sdl_format =
+            format == WINDOW_PIXELS_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+        p.texture = SDL_CreateTexture(p.renderer, sdl_format, SDL_TEXTUREACCESS_STREAMING, width,
+                                      height);
+        p.texture_width = width;
+        p.texture_height = height;
+        p.texture_format = format;
+        if (!p.texture) return;
+    }
+    SDL_UpdateTexture(p.texture, nullptr, p.taken.data(), width * pixel_bytes(format));
+    show_presenter(p);
+    ++p.shown;
+}
+
+void show_again(PlatformWindow* window) {
+    show_presenter(*window->presenter);
+}
+
+void drop_presenter(PlatformWindow* window) {
+    Presenter& p = *window->presenter;
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    if (p.renderer) SDL_DestroyRenderer(p.renderer);
+    p.texture = nullptr;
+    p.renderer = nullptr;
+}
+
 void convert_window_event(const SDL_WindowEvent& ev) {
     PlatformWindow* window = window_of_id(ev.windowID);
     if (!window) return;
     switch (ev.event) {
     case SDL_WINDOWEVENT_EXPOSED:
+        show_again(window);
         post(window, WINMSG_PAINT, 0, 0);
         break;
     case SDL_WINDOWEVENT_MOVED:
@@ -418,13 +507,14 @@ void apply_cursor() {
 }
 
 bool run_request(const Item& item) {
-    if (item.msg.message < REQUEST_PLACE || item.msg.message > REQUEST_MINIMISE) return false;
+    if (item.msg.message < REQUEST_PLACE || item.msg.message > REQUEST_PRESENT) return false;
     SDL_Window* sdl = nullptr;
     {
         std::lock_guard lock(g_registry_mutex);
         if (alive_locked(item.msg.window)) sdl = item.msg.window->sdl;
     }
     if (!sdl) return true;
+    // Only the owner thread destroys its windows, so the window outlives this request.
     switch (item.msg.message) {
     case REQUEST_PLACE:
         SDL_SetWindowPosition(sdl, item.data[0], item.data[1]);
@@ -448,6 +538,9 @@ bool run_request(const Item& item) {
         break;
     case REQUEST_MINIMISE:
         SDL_MinimizeWindow(sdl);
+        break;
+    case REQUEST_PRESENT:
+        present_waiting(item.msg.window);
         break;
     default:
         break;
@@ -524,6 +617,7 @@ void window_destroy(WindowHandle window) {
         std::lock_guard lock(g_registry_mutex);
         g_windows.erase(std::find(g_windows.begin(), g_windows.end(), window));
     }
+    drop_presenter(window);
     SDL_DestroyWindow(window->sdl);
     delete window;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -765,4 +859,51 @@ WindowHandle window_first() {
 uint32_t window_sdl_id(WindowHandle window) {
     std::lock_guard lock(g_registry_mutex);
     return alive_locked(window) ? window->sdl_id : 0;
+}
+
+namespace {
+
+bool page_present(WindowHandle window, const WindowImage* image) {
+    int32_t bytes = image ? pixel_bytes(image->format) : 0;
+    if (bytes == 0 || image->pixels == nullptr || image->width < 1 || image->height < 1 ||
+        image->width > 16384 || image->height > 16384 || image->pitch < image->width * bytes)
+        return false;
+    std::shared_ptr<Presenter> presenter;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (!alive_locked(window)) return false;
+        presenter = window->presenter;
+    }
+    bool post_request;
+    {
+        std::lock_guard lock(presenter->mutex);
+        size_t row = static_cast<size_t>(image->width) * bytes;
+        presenter->waiting.resize(row * image->height);
+        const auto* from = static_cast<const uint8_t*>(image->pixels);
+        for (int32_t y = 0; y < image->height; ++y)
+            std::memcpy(&presenter->waiting[row * y], from + static_cast<size_t>(image->pitch) * y,
+                        row);
+        presenter->width = image->width;
+        presenter->height = image->height;
+        presenter->format = image->format;
+        post_request = !presenter->queued;
+        presenter->queued = true;
+    }
+    if (post_request) request(window, REQUEST_PRESENT, 0, 0, 0, 0);
+    return true;
+}
+
+uint32_t page_presented(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window) ? window->presenter->shown.load() : 0;
+}
+
+}  // namespace
+
+bool window_present(WindowHandle window, const WindowImage* image) {
+    return page_present(window, image);
+}
+
+uint32_t window_presented(WindowHandle window) {
+    return page_presented(window);
 }

@@ -8,6 +8,7 @@
 #include "platform/window/messages.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct PlatformWindow;
 using WindowHandle = PlatformWindow*;
@@ -90,3 +91,42 @@ bool window_remove_key_hook();
 // The first live window (the main window of the program), or null.
 WindowHandle window_first();
 uint32_t window_sdl_id(WindowHandle window);
+
+// ---- Showing pages --------------------------------------------------------------------
+// A render module draws into pages of its own memory and hands the page to show to the
+// window; the window's thread puts it on the screen, scaled to the client area, and
+// shows it again whenever the window is exposed. The module is loaded at run time and
+// has no link to this layer, so it reaches these routines through the handle it is
+// given: every handle starts with a pointer to the table below.
+
+enum WindowPixels : int32_t {
+    WINDOW_PIXELS_565 = 1,   // 16-bit RGB 565
+    WINDOW_PIXELS_8888 = 2,  // 32-bit words 0xAARRGGBB, alpha ignored
+};
+
+struct WindowImage {
+    const void* pixels;
+    int32_t pitch;  // bytes from one row to the next
+    int32_t width, height;
+    int32_t format;  // WindowPixels
+};
+
+struct WindowPageOps {
+    uint32_t size;  // sizeof(WindowPageOps): later additions stay detectable
+    // Copies the image and asks the window's thread to show it; false for a window
+    // that is gone or an image it cannot take. Images given faster than the thread
+    // shows them replace each other.
+    bool (*present)(WindowHandle window, const WindowImage* image);
+    // How many images the window's thread has put on the screen so far.
+    uint32_t (*presented)(WindowHandle window);
+};
+
+bool window_present(WindowHandle window, const WindowImage* image);
+uint32_t window_presented(WindowHandle window);
+
+// The table a live handle starts with (null for a null handle).
+inline const WindowPageOps* window_page_ops(WindowHandle window) {
+    const WindowPageOps* ops = nullptr;
+    if (window != nullptr) std::memcpy(&ops, static_cast<const void*>(window), sizeof ops);
+    return ops;
+}

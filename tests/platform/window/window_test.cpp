@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -208,8 +209,51 @@ TEST_F(PumpedWindow, PostedMessagesGoFirstUnlessPostedBehindInput) {
     EXPECT_EQ(seen[behind].wparam, 5u);
 }
 
+// An image handed over from another thread is scaled to the client area by the window's
+// thread; under the dummy driver its frame buffer is readable memory.
+TEST_F(PumpedWindow, PresentedImagesFillTheClientArea) {
+    const WindowPageOps* ops = window_page_ops(window_);
+    ASSERT_NE(ops, nullptr);
+    EXPECT_EQ(ops->size, sizeof(WindowPageOps));
+    const uint16_t pixels[2 * 2] = {0xF800, 0x07E0, 0x001F, 0xFFFF};  // rows 4 bytes apart
+    WindowImage image{pixels, 4, 2, 2, WINDOW_PIXELS_565};
+    uint32_t before = ops->presented(window_);
+    ASSERT_TRUE(ops->present(window_, &image));
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ops->presented(window_) == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(ops->presented(window_), before);
+    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(window_sdl_id(window_)));
+    ASSERT_NE(surface, nullptr);
+    auto at = [surface](int x, int y) {
+        uint32_t v = 0;
+        std::memcpy(&v, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
+                            x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
+        uint8_t r, g, b;
+        SDL_GetRGB(v, surface->format, &r, &g, &b);
+        return (uint32_t{r} << 16) | (g << 8) | b;
+    };
+    EXPECT_EQ(at(10, 10), 0xFF0000u);
+    EXPECT_EQ(at(310, 10), 0x00FF00u);
+    EXPECT_EQ(at(10, 190), 0x0000FFu);
+    EXPECT_EQ(at(310, 190), 0xFFFFFFu);
+
+    WindowImage bad = image;
+    bad.pitch = 2;
+    EXPECT_FALSE(ops->present(window_, &bad));
+    bad = image;
+    bad.format = 3;
+    EXPECT_FALSE(ops->present(window_, &bad));
+    EXPECT_FALSE(ops->present(window_, nullptr));
+}
+
 TEST(WindowLayer, PostToNoWindowFailsAndQuitEndsTheLoop) {
     EXPECT_FALSE(window_post_message(nullptr, WINMSG_USER, 0, 0));
+    uint16_t pixel = 0;
+    WindowImage image{&pixel, 2, 1, 1, WINDOW_PIXELS_565};
+    EXPECT_FALSE(window_present(nullptr, &image));
+    EXPECT_EQ(window_presented(nullptr), 0u);
+    EXPECT_EQ(window_page_ops(nullptr), nullptr);
     window_post_quit(3);
     WindowMessage msg;
     EXPECT_EQ(window_get_message(&msg), 0);
