@@ -129,6 +129,37 @@ TEST(HwsoftDisplay, FlippedPageReachesTheWindowFrameBuffer) {
     flipandcompare(framebuffer);
 }
 
+// The program's own display start: the loader finds the module under its Windows name
+// (".dll" becomes ".so"), starts the main window and sets 640 x 480 x 16.
+TEST(HwsoftDisplay, ProgramSetsTheModeThroughTheModuleUnderEitherName) {
+    GRAPH_ModeSettings saved = GRAPH_MODESETTINGS;
+    GRAPH_MODESETTINGS.flags = 0x14;  // windowed
+    unsetenv("VEXHAL_DRIVERNAME");
+    for (const char* name : {"hwsoft.dll", "hwdx6.dll"}) {
+        SCOPED_TRACE(name);
+        std::string path = std::string("!") + HWSOFT_MODULEDIR + "/" + name;
+        ASSERT_EQ(VEXHAL_setdriver(path.c_str()), 1);
+        ASSERT_EQ(GRAPH_setmode(640, 480, 16, 2, 1), 1);
+        EXPECT_EQ(GRAPH_getmode(), 1);
+        EXPECT_EQ(GRAPH_MODESETTINGS.width, 640);
+        EXPECT_EQ(GRAPH_MODESETTINGS.height, 480);
+        EXPECT_EQ(GRAPH_MODESETTINGS.depth, 16);
+        WindowHandle window = GRAPH_display.window;
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(VEXHAL_procs.getstate(STATE_HOSTWINDOW), reinterpret_cast<intptr_t>(window));
+        uint32_t shown = window_presented(window);
+        drawscene();
+        EXPECT_EQ(VEXHAL_procs.pageflip(), 1);
+        EXPECT_TRUE(wait_until([&] { return window_presented(window) > shown; }));
+        std::vector<uint16_t> page = frontpage(), shot;
+        EXPECT_TRUE(wait_until([&] { return framebuffer(window, &shot) && shot == page; }, 10));
+        GRAPH_closemode();
+        EXPECT_EQ(GRAPH_getmode(), 0);
+        VEXHAL_setdriver(nullptr);
+    }
+    GRAPH_MODESETTINGS = saved;
+}
+
 // ---- Xvfb ----
 
 // libX11 through dlopen, so the test program needs no X link of its own.
