@@ -1,6 +1,7 @@
 // Pages flipped by the module appear in the program's main window: read back from the
 // window's own frame buffer under SDL's dummy driver, and from the X server under Xvfb.
 #include "tests/platform/hwsoft/hwsoft_fixture.h"
+#include "tests/platform/window/surface_pixels.h"
 #include "tolm/pc/startup.h"
 
 #include <SDL.h>
@@ -67,13 +68,14 @@ uint16_t rgbto565(uint8_t r, uint8_t g, uint8_t b) {
 
 using Screenshot = std::function<bool(WindowHandle, std::vector<uint16_t>*)>;
 
-// Starts the main window and the module on it, sets 640 x 480 x 16, flips a drawn page
-// and waits until the screenshot equals the visible page.
-void flipandcompare(const Screenshot& shoot) {
+// Starts the main window and the module on it, sets 640 x 480 in the given depth, flips
+// a drawn page and waits until the screenshot equals the visible page.
+void flipandcompare(const Screenshot& shoot, int32_t depth = 16) {
     WindowHandle window = GRAPH_init(W, H, 0);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(startmodule("hwsoft", reinterpret_cast<intptr_t>(window)));
-    int32_t mode = VEXHAL_findmode(W, H, 16, 2, 0);
+    int32_t mode = VEXHAL_findmode(W, H, depth, 2, 0);
+    ASSERT_EQ(VEXHAL_procs.about()->modelist[mode].depth, depth);
     ASSERT_EQ(VEXHAL_procs.setvideomode(mode, 2, 0), 1);
     // The empty page of the new mode is shown first.
     ASSERT_TRUE(wait_until([&] { return window_presented(window) >= 1; }));
@@ -112,13 +114,9 @@ bool framebuffer(WindowHandle window, std::vector<uint16_t>* out) {
     SDL_LockSurface(surface);
     for (int y = 0; y < H; ++y) {
         for (int x = 0; x < W; ++x) {
-            const uint8_t* p = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch +
-                               x * surface->format->BytesPerPixel;
-            uint32_t value = 0;
-            std::memcpy(&value, p, surface->format->BytesPerPixel);
-            uint8_t r, g, b;
-            SDL_GetRGB(value, surface->format, &r, &g, &b);
-            (*out)[static_cast<size_t>(y) * W + x] = rgbto565(r, g, b);
+            uint32_t rgb = surface_rgb(surface, x, y);
+            (*out)[static_cast<size_t>(y) * W + x] = rgbto565(
+                static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
         }
     }
     SDL_UnlockSurface(surface);
@@ -126,7 +124,48 @@ bool framebuffer(WindowHandle window, std::vector<uint16_t>* out) {
 }
 
 TEST(HwsoftDisplay, FlippedPageReachesTheWindowFrameBuffer) {
-    flipandcompare(framebuffer);
+    for (int32_t depth : {16, 32}) {
+        SCOPED_TRACE(depth);
+        flipandcompare(framebuffer, depth);
+    }
+}
+
+// A full-screen display covers the screen: the page is stretched over all of it.
+TEST(HwsoftDisplay, FullScreenPagesAreScaledToTheScreen) {
+    GRAPH_ModeSettings saved = GRAPH_MODESETTINGS;
+    GRAPH_MODESETTINGS.flags = 0x15;
+    ASSERT_EQ(VEXHAL_setdriver(modulepath("hwsoft").c_str()), 1);
+    ASSERT_EQ(GRAPH_setmode(640, 480, 16, 2, 0), 1);
+    EXPECT_EQ(VEXHAL_procs.getstate(STATE_HOSTWINDOWED), 0);
+    WindowHandle window = GRAPH_display.window;
+    ASSERT_NE(window, nullptr);
+    uint32_t shown = window_presented(window);
+    VEXHAL_procs.window(2);
+    const uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    for (int i = 0; i < 4; ++i) {
+        VEXHAL_procs.clip((i & 1) * W / 2, (i >> 1) * H / 2, (i & 1) * W / 2 + W / 2,
+                          (i >> 1) * H / 2 + H / 2);
+        VEXHAL_procs.setstate(STATE_BACKGROUNDCOLOUR, colours[i]);
+        VEXHAL_procs.clearwindow();
+    }
+    VEXHAL_procs.pageflip();
+    ASSERT_TRUE(wait_until([&] { return window_presented(window) > shown; }));
+    int32_t sw = 0, sh = 0;
+    window_screen_size(&sw, &sh);
+    SDL_Surface* surface = SDL_GetWindowSurface(sdlwindow(window));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, sw);
+    EXPECT_EQ(surface->h, sh);
+    auto at = [surface](int x, int y) { return 0xFF000000u | surface_rgb(surface, x, y); };
+    // The empty page of the mode may still be on its way: wait for the flipped one.
+    auto corners = [&] {
+        return at(2, 2) == colours[0] && at(sw - 3, 2) == colours[1] &&
+               at(2, sh - 3) == colours[2] && at(sw - 3, sh - 3) == colours[3];
+    };
+    EXPECT_TRUE(wait_until(corners, 10));
+    GRAPH_closemode();
+    VEXHAL_setdriver(nullptr);
+    GRAPH_MODESETTINGS = saved;
 }
 
 // The program's own display start: the loader finds the module under its Windows name

@@ -1,6 +1,7 @@
 #include "platform/input/inject.h"
 #include "platform/window/keymap.h"
 #include "platform/window/window.h"
+#include "tests/platform/window/surface_pixels.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -225,14 +226,7 @@ TEST_F(PumpedWindow, PresentedImagesFillTheClientArea) {
     ASSERT_GT(ops->presented(window_), before);
     SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(window_sdl_id(window_)));
     ASSERT_NE(surface, nullptr);
-    auto at = [surface](int x, int y) {
-        uint32_t v = 0;
-        std::memcpy(&v, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch +
-                            x * surface->format->BytesPerPixel, surface->format->BytesPerPixel);
-        uint8_t r, g, b;
-        SDL_GetRGB(v, surface->format, &r, &g, &b);
-        return (uint32_t{r} << 16) | (g << 8) | b;
-    };
+    auto at = [surface](int x, int y) { return surface_rgb(surface, x, y); };
     EXPECT_EQ(at(10, 10), 0xFF0000u);
     EXPECT_EQ(at(310, 10), 0x00FF00u);
     EXPECT_EQ(at(10, 190), 0x0000FFu);
