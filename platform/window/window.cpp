@@ -132,12 +132,26 @@ PlatformWindow* window_of_id(uint32_t id) {
     return nullptr;
 }
 
+// Other threads push events while a window's thread may be stopping video (and with it
+// SDL's event queue); the two never overlap.
+std::mutex g_video_mutex;
+
+bool push_event(SDL_Event* ev) {
+    std::lock_guard lock(g_video_mutex);
+    return SDL_WasInit(SDL_INIT_EVENTS) != 0 && SDL_PushEvent(ev) == 1;
+}
+
+void stop_video() {
+    std::lock_guard lock(g_video_mutex);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 void wake() {
     uint32_t type = g_wake_event.load();
-    if (type == 0 || SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    if (type == 0) return;
     SDL_Event ev{};
     ev.type = type;
-    SDL_PushEvent(&ev);
+    push_event(&ev);
 }
 
 bool deliver(WindowHandle window, const Item& item) {
@@ -197,6 +211,7 @@ bool start_video() {
     // Pages are shown by the software renderer straight into the window's frame buffer;
     // without this SDL would first start OpenGL to see whether it is faster.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    std::lock_guard lock(g_video_mutex);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
@@ -580,7 +595,7 @@ WindowHandle window_create(const WindowDesc& desc) {
     SDL_Window* sdl = SDL_CreateWindow(desc.title ? desc.title : "", x, y, std::max(width, 1),
                                        std::max(height, 1), flags);
     if (!sdl) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        stop_video();
         return nullptr;
     }
     auto* window = new PlatformWindow;
@@ -620,7 +635,7 @@ void window_destroy(WindowHandle window) {
     drop_presenter(window);
     SDL_DestroyWindow(window->sdl);
     delete window;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    stop_video();
     // The owner thread ends with its window; SDL keeps per-thread data until told.
     SDL_TLSCleanup();
 }
@@ -721,14 +736,14 @@ bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam
 bool window_post_behind_input(WindowHandle window, uint32_t message, uintptr_t wparam) {
     uint32_t id = window_sdl_id(window);
     uint32_t type = g_wake_event.load();
-    if (id == 0 || type == 0 || SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    if (id == 0 || type == 0) return false;
     SDL_Event ev{};
     ev.type = type;
     ev.user.windowID = id;
     ev.user.code = 1;
     ev.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(message));
     ev.user.data2 = reinterpret_cast<void*>(wparam);
-    return SDL_PushEvent(&ev) == 1;
+    return push_event(&ev);
 }
 
 void window_post_quit(int code) {
