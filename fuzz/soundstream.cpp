@@ -1,6 +1,7 @@
 // Sound streams from outside: headers and data blocks of any shape pass through
 // the stream service and the streamed voices without reading outside their chunks.
 #include "fuzz/driver/seeds.h"
+#include "sound/bankfmt.h"
 #include "sound/mixer.h"
 #include "sound/output.h"
 #include "sound/sound.h"
