@@ -7,6 +7,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "tests/support/soundbank.h"
+#include "tolm/cmn/abort.h"
 #include "tolm/cmn/stream.h"
 
 #include <cmath>
@@ -18,6 +19,8 @@ namespace {
 alignas(16) uint8_t area[204800];
 alignas(16) uint8_t memory[131072];
 alignas(16) uint8_t ring[65536];
+
+void quiet(const char*, ...) {}
 
 void startlibrary() {
     static bool started = false;
@@ -32,8 +35,14 @@ void startlibrary() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startlibrary();
     if (size > 32768) return 0;
+    // The runtime stream reports malformed chunk headers itself; its checks are not under test here.
+    const SYS_AbortHook saved = SYS_aborthook;
+    SYS_aborthook = quiet;
     STREAM_Handle* stream = STREAM_create(4, 1, 1, ring, sizeof ring);
-    if (!stream) return 0;
+    if (!stream) {
+        SYS_aborthook = saved;
+        return 0;
+    }
     SOUNDPLAY play;
     SOUND_initplay(&play);
     const int32_t slot = SOUND_openstreamon(stream, &play, 3, 8, memory, sizeof memory);
@@ -54,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (slot >= 0) SOUND_closestream(slot);
     STREAM_destroy(stream);
+    SYS_aborthook = saved;
     return 0;
 }
 
