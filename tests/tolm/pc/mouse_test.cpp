@@ -49,7 +49,10 @@ TEST_F(MainWindow, MouseLimitsClampAndMoveTheCursorBack) {
     window_client_to_screen(window_, &ox, &oy);
     EXPECT_EQ(cx, ox + 100);
     EXPECT_EQ(cy, oy + 10);
-    EXPECT_FALSE(window_cursor_visible());  // moving the cursor sets no shape
+    // Moving the cursor sets no shape; the move the window then reports brings the
+    // class arrow back, as any mouse message over the window does.
+    settle();
+    EXPECT_TRUE(window_cursor_visible());
 
     MOUSE_event(50, 50, 0, 0);
     window_cursor_moves(nullptr, nullptr, &moves);
