@@ -283,4 +283,46 @@ int32_t startmixer(void* area, int32_t size, int32_t rate, int32_t voices, int32
     return SOUND_mixerinit(rate, voices, channels, interleave, voiceend);
 }
 
+Bytes writeambience(const Ambience& a) {
+    Bytes out(360, 0);
+    out[6] = a.defaultpreset;
+    out[7] = a.weight;
+    auto put16 = [&](size_t at, int32_t v) {
+        out[at] = static_cast<uint8_t>(v);
+        out[at + 1] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> 8);
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put16(8, a.low);
+    put16(10, a.lowspread);
+    put32(12, static_cast<uint32_t>(a.fall));
+    put32(16, static_cast<uint32_t>(a.fallspread));
+    put16(20, a.high);
+    put16(22, a.highspread);
+    put32(24, static_cast<uint32_t>(a.rise));
+    put32(28, static_cast<uint32_t>(a.risespread));
+    for (size_t i = 0; i < 8; ++i) out[32 + i] = static_cast<uint8_t>(a.samples[i]);
+    for (size_t p = 0; p < a.presets.size() && p < 16; ++p) {
+        const AmbiencePreset& r = a.presets[p];
+        const size_t at = 40 + 16 * p;
+        out[at] = 1;
+        out[at + 1] = static_cast<uint8_t>(r.sample);
+        put16(at + 4, r.swell);
+        put16(at + 6, r.ceiling);
+        put32(at + 8, static_cast<uint32_t>(r.rise));
+        put32(at + 12, r.decay);
+    }
+    auto curves = [&](const std::vector<Bytes>& list, size_t table) {
+        for (size_t i = 0; i < list.size() && i < 8; ++i) {
+            if (list[i].empty()) continue;
+            put32(table + 4 * i, static_cast<uint32_t>(out.size() - (table + 4 * i)));
+            out.insert(out.end(), list[i].begin(), list[i].end());
+        }
+    };
+    curves(a.volumecurves, 296);
+    curves(a.bendcurves, 328);
+    return out;
+}
+
 }  // namespace soundfix

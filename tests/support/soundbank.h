@@ -77,6 +77,29 @@ Bytes vocalith(const std::vector<int16_t>& samples);
 // A time-stretch table: period, one correction per period.
 Bytes stretchtable(uint16_t period, const std::vector<int8_t>& corrections);
 
+// A crowd description: the fixed part, then the curves one after the other.
+// A layer whose curves are empty gets curve offsets 0.
+struct AmbiencePreset {
+    int8_t sample = -1;             // one-shot, -1 none
+    int16_t swell = 0;
+    int16_t ceiling = 0;
+    int32_t rise = 0;               // 16.16 per tick
+    uint32_t decay = 0;             // x 33 / 65,536 ticks
+};
+struct Ambience {
+    uint8_t defaultpreset = 0;
+    uint8_t weight = 0;             // percent
+    int16_t low = 0, lowspread = 0;
+    int32_t fall = 1, fallspread = 0;
+    int16_t high = 0, highspread = 0;
+    int32_t rise = 1, risespread = 0;
+    int8_t samples[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<AmbiencePreset> presets;   // at most 16, all marked present
+    std::vector<Bytes> volumecurves;       // per layer, 512 bytes or empty
+    std::vector<Bytes> bendcurves;
+};
+Bytes writeambience(const Ambience& a);
+
 // A bare mixer in `area` (no device, no library start): the library stopped,
 // the configuration's quality and SIMD permission set, the mixer opened.
 // Answers the mixer's result.
