@@ -19,23 +19,6 @@ namespace {
 
 enum : int32_t { IX4, IX8, IX1555, IX565, IX888, IX8888, IX4444, IX42, INDEXES };
 
-// Pixels in rows may sit at any address: loads and stores go through copies.
-inline uint32_t load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline void store16(uint8_t* p, uint32_t v) {
-    auto x = static_cast<uint16_t>(v);
-    std::memcpy(p, &x, 2);
-}
-inline uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-
 #define ROW(name) void name(void* dest, const void* src, int32_t n)
 #define BYTES                                       \
     auto* d = static_cast<uint8_t*>(dest);          \
@@ -62,12 +45,12 @@ ROW(from8to4) {
 ROW(from4to16) {
     BYTES;
     for (int32_t i = 0; i < n; ++i)
-        store16(d + 2 * i, PALETTE_converted16[i & 1 ? s[i >> 1] >> 4 : s[i >> 1] & 0xF]);
+        PIXEL_store16(d + 2 * i, PALETTE_converted16[i & 1 ? s[i >> 1] >> 4 : s[i >> 1] & 0xF]);
 }
 
 ROW(from8to16) {
     BYTES;
-    for (int32_t i = 0; i < n; ++i) store16(d + 2 * i, PALETTE_converted16[s[i]]);
+    for (int32_t i = 0; i < n; ++i) PIXEL_store16(d + 2 * i, PALETTE_converted16[s[i]]);
 }
 
 ROW(from8to888) {
@@ -82,13 +65,13 @@ ROW(from8to888) {
 
 ROW(from8to8888) {
     BYTES;
-    for (int32_t i = 0; i < n; ++i) store32(d + 4 * i, PALETTE_inuse[s[i]]);
+    for (int32_t i = 0; i < n; ++i) PIXEL_store32(d + 4 * i, PALETTE_inuse[s[i]]);
 }
 
 ROW(from565to8) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t p = load16(s + 2 * i);
+        uint32_t p = PIXEL_load16(s + 2 * i);
         d[i] = static_cast<uint8_t>(GRAPH_argbtoindex((p & 0xF800) << 8 | (p & 0x07E0) << 5 | (p & 0x1F) << 3));
     }
 }
@@ -96,19 +79,19 @@ ROW(from565to8) {
 template <uint32_t (*F)(uint32_t)>
 ROW(map16to16) {
     BYTES;
-    for (int32_t i = 0; i < n; ++i) store16(d + 2 * i, F(load16(s + 2 * i)));
+    for (int32_t i = 0; i < n; ++i) PIXEL_store16(d + 2 * i, F(PIXEL_load16(s + 2 * i)));
 }
 
 template <uint32_t (*F)(uint32_t)>
 ROW(map16to32) {
     BYTES;
-    for (int32_t i = 0; i < n; ++i) store32(d + 4 * i, F(load16(s + 2 * i)));
+    for (int32_t i = 0; i < n; ++i) PIXEL_store32(d + 4 * i, F(PIXEL_load16(s + 2 * i)));
 }
 
 template <uint32_t (*F)(uint32_t)>
 ROW(map32to16) {
     BYTES;
-    for (int32_t i = 0; i < n; ++i) store16(d + 2 * i, F(load32(s + 4 * i)));
+    for (int32_t i = 0; i < n; ++i) PIXEL_store16(d + 2 * i, F(PIXEL_load32(s + 4 * i)));
 }
 
 uint32_t px1555to565(uint32_t p) { return PIXEL_1555to565(p); }
@@ -124,7 +107,7 @@ uint32_t px8888to1555(uint32_t c) { return PIXEL_8888to1555(c, false); }
 ROW(from565to888) {
     BYTES;
     for (int32_t i = 0; i < n; ++i, d += 3) {
-        uint32_t p = load16(s + 2 * i);
+        uint32_t p = PIXEL_load16(s + 2 * i);
         d[0] = static_cast<uint8_t>((p & 0x1F) << 3);
         d[1] = static_cast<uint8_t>((p & 0x07E0) >> 3);
         d[2] = static_cast<uint8_t>((p & 0xF800) >> 8);
@@ -134,13 +117,13 @@ ROW(from565to888) {
 ROW(from888to8888) {
     BYTES;
     for (int32_t i = 0; i < n; ++i, s += 3)
-        store32(d + 4 * i, 0xFF000000u | uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0]);
+        PIXEL_store32(d + 4 * i, 0xFF000000u | uint32_t{s[2]} << 16 | uint32_t{s[1]} << 8 | s[0]);
 }
 
 ROW(from8888to888) {
     BYTES;
     for (int32_t i = 0; i < n; ++i, d += 3) {
-        uint32_t c = load32(s + 4 * i);
+        uint32_t c = PIXEL_load32(s + 4 * i);
         d[0] = static_cast<uint8_t>(c);
         d[1] = static_cast<uint8_t>(c >> 8);
         d[2] = static_cast<uint8_t>(c >> 16);

@@ -2,8 +2,26 @@
 // One pixel of each one-step conversion; the row converters and the colour-table
 // readers share them.
 #include <cstdint>
+#include <cstring>
 
 #include "tolm/pc/palette.h"
+
+// Pixels in rows may sit at any address: loads and stores go through copies.
+inline uint32_t PIXEL_load16(const void* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline void PIXEL_store16(void* p, uint32_t v) {
+    auto x = static_cast<uint16_t>(v);
+    std::memcpy(p, &x, 2);
+}
+inline uint32_t PIXEL_load32(const void* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void PIXEL_store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 inline uint32_t PIXEL_565to8888(uint32_t p) {
     if (p == 0) return 0;

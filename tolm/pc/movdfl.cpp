@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tolm/cmn/abort.h"
+#include "tolm/cmn/depthconv.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/cmn/creates.h"
 #include "tolm/pc/cpu.h"
@@ -18,22 +19,6 @@ namespace {
 
 // Rows converted on the fly go through this buffer; wider rows are converted whole.
 constexpr int32_t ROWBUFFER = 6400;
-
-inline uint32_t load16(const void* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline void store16(void* p, uint32_t v) {
-    auto x = static_cast<uint16_t>(v);
-    std::memcpy(p, &x, 2);
-}
-inline uint32_t load32(const void* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void store32(void* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 inline uint32_t channel(uint32_t c, int shift) { return c >> shift & 0xFF; }
 inline uint32_t cap(uint32_t v) { return v > 255 ? 255 : v; }
@@ -81,7 +66,7 @@ ROW(copyrow) {
 // The source pixel, faded for the alpha rows; blend rows skip alpha 0.
 template <bool FADE>
 bool source(const uint8_t* s, int32_t i, uint32_t* c) {
-    *c = load32(s + 4 * i);
+    *c = PIXEL_load32(s + 4 * i);
     if (FADE) *c = faded(*c);
     return FADE || (*c >> 24) != 0;
 }
@@ -119,14 +104,14 @@ ROW(blend32) {
         uint32_t c;
         if (!source<FADE>(s, i, &c)) continue;
         const uint32_t a = c >> 24;
-        uint32_t dc = load32(d + 4 * i);
+        uint32_t dc = PIXEL_load32(d + 4 * i);
         uint32_t da = dc >> 24;
         if (!FADE && da == 0) {
-            store32(d + 4 * i, c);
+            PIXEL_store32(d + 4 * i, c);
             continue;
         }
         uint32_t alpha = FADE ? 255 : 255 - (((255 - da) * (255 - a)) >> 8);
-        store32(d + 4 * i, alpha << 24 | overrgb(dc, c, a));
+        PIXEL_store32(d + 4 * i, alpha << 24 | overrgb(dc, c, a));
     }
 }
 
@@ -134,11 +119,11 @@ template <bool FADE, uint16_t* (*BLEND)(uint16_t*, uint32_t)>
 ROW(blend16) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t c = load32(s + 4 * i);
+        uint32_t c = PIXEL_load32(s + 4 * i);
         if (FADE) c = faded(c);
-        uint16_t p = static_cast<uint16_t>(load16(d + 2 * i));
+        uint16_t p = static_cast<uint16_t>(PIXEL_load16(d + 2 * i));
         BLEND(&p, c);
-        store16(d + 2 * i, p);
+        PIXEL_store16(d + 2 * i, p);
     }
 }
 
@@ -151,8 +136,8 @@ ROW(key8) {
 ROW(key16) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t p = load16(s + 2 * i);
-        if (p != 0) store16(d + 2 * i, p);
+        uint32_t p = PIXEL_load16(s + 2 * i);
+        if (p != 0) PIXEL_store16(d + 2 * i, p);
     }
 }
 ROW(key24) {
@@ -163,8 +148,8 @@ ROW(key24) {
 ROW(key32) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
-        uint32_t c = load32(s + 4 * i);
-        if (c >> 24) store32(d + 4 * i, c);
+        uint32_t c = PIXEL_load32(s + 4 * i);
+        if (c >> 24) PIXEL_store32(d + 4 * i, c);
     }
 }
 
@@ -175,15 +160,15 @@ template <uint16_t* (*BLEND)(uint16_t*, uint32_t)>
 ROW(blendindex) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
-        uint16_t p = static_cast<uint16_t>(load16(d + 2 * i));
+        uint16_t p = static_cast<uint16_t>(PIXEL_load16(d + 2 * i));
         BLEND(&p, overridetable[s[i]]);
-        store16(d + 2 * i, p);
+        PIXEL_store16(d + 2 * i, p);
     }
 }
 ROW(keyindex565) {
     BYTES;
     for (int32_t i = 0; i < n; ++i)
-        if (s[i] != 0xFF) store16(d + 2 * i, overridetable[s[i]]);
+        if (s[i] != 0xFF) PIXEL_store16(d + 2 * i, overridetable[s[i]]);
 }
 
 #undef BYTES
@@ -231,10 +216,10 @@ uint16_t* GRAPH_blend565(uint16_t* dest, uint32_t c) {
     uint32_t a = c >> 24;
     if (a < 16) return dest + 1;
     if (a >= 252) {
-        store16(dest, GRAPH_argbto565(c));
+        PIXEL_store16(dest, GRAPH_argbto565(c));
         return dest + 1;
     }
-    store16(dest, GRAPH_argbto565(overrgb(widen565(load16(dest)), c, a)));
+    PIXEL_store16(dest, GRAPH_argbto565(overrgb(widen565(PIXEL_load16(dest)), c, a)));
     return dest + 1;
 }
 
@@ -242,10 +227,10 @@ uint16_t* GRAPH_blend1555(uint16_t* dest, uint32_t c) {
     uint32_t a = c >> 24;
     if (a < 16) return dest + 1;
     if (a >= 252) {
-        store16(dest, GRAPH_argbto1555(c));
+        PIXEL_store16(dest, GRAPH_argbto1555(c));
         return dest + 1;
     }
-    store16(dest, GRAPH_argbto1555(0xFF000000u | overrgb(widen1555(load16(dest)), c, a)));
+    PIXEL_store16(dest, GRAPH_argbto1555(0xFF000000u | overrgb(widen1555(PIXEL_load16(dest)), c, a)));
     return dest + 1;
 }
 
@@ -253,10 +238,10 @@ uint16_t* GRAPH_blend565a(uint16_t* dest, uint32_t value) {
     uint32_t a = value >> 24;
     if (a < 16) return dest + 1;
     if (a >= 252) {
-        store16(dest, value & 0xFFFF);
+        PIXEL_store16(dest, value & 0xFFFF);
         return dest + 1;
     }
-    store16(dest, GRAPH_argbto565(overrgb(widen565(load16(dest)), widen565(value & 0xFFFF), a)));
+    PIXEL_store16(dest, GRAPH_argbto565(overrgb(widen565(PIXEL_load16(dest)), widen565(value & 0xFFFF), a)));
     return dest + 1;
 }
 
