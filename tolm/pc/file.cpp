@@ -167,16 +167,23 @@ bool open_record(FILE_Record* r, const char* name, uint32_t mode, int32_t block)
     return true;
 }
 
+// A free record for an open, or null with the system error set when the table is full.
+FILE_Record* claim_record(int32_t* fileno, int32_t* index) {
+    if (fileno) *fileno = 0;
+    *index = FILE_newrecord();
+    if (*index >= g_count) {
+        hostfs_setlasterror(HOSTFS_ERROR_TOO_MANY_OPEN_FILES);
+        return nullptr;
+    }
+    return &g_table[*index];
+}
+
 }  // namespace
 
 int FILE_openos(const char* name, uint32_t mode, int32_t block, int32_t* fileno) {
-    if (fileno) *fileno = 0;
-    const int32_t index = FILE_newrecord();
-    if (index >= g_count) {
-        hostfs_setlasterror(HOSTFS_ERROR_TOO_MANY_OPEN_FILES);
-        return 0;
-    }
-    FILE_Record* r = &g_table[index];
+    int32_t index;
+    FILE_Record* r = claim_record(fileno, &index);
+    if (r == nullptr) return 0;
     r->mode = mode;
     r->drive = static_cast<uint8_t>(FILE_drivenumber(name));
     if (!open_record(r, name, mode, block)) {
@@ -190,13 +197,9 @@ int FILE_openos(const char* name, uint32_t mode, int32_t block, int32_t* fileno)
 }
 
 int FILE_openview(const void* base, int32_t length, int drive, int32_t block, int32_t* fileno) {
-    if (fileno) *fileno = 0;
-    const int32_t index = FILE_newrecord();
-    if (index >= g_count) {
-        hostfs_setlasterror(HOSTFS_ERROR_TOO_MANY_OPEN_FILES);
-        return 0;
-    }
-    FILE_Record* r = &g_table[index];
+    int32_t index;
+    FILE_Record* r = claim_record(fileno, &index);
+    if (r == nullptr) return 0;
     r->mode = FILE_OSMAP;
     r->drive = static_cast<uint8_t>(drive);
     r->handle = FILE_INVALIDHANDLE;
