@@ -5,8 +5,8 @@
 
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/mem.h"
-#include "tolm/pc/fillrect.h"
 #include "tolm/pc/set3d.h"
+#include "tolm/pc/textpc.h"
 
 namespace {
 

@@ -135,8 +135,27 @@ void FONT_gettabs(FONT* font, int32_t* count, int32_t** table);
 void FONT_setkerning(FONT* font, FONT_KERN* table, int32_t bytes);
 void FONT_getkerning(FONT* font, FONT_KERN** table, int32_t* bytes);
 
+// What a well-formed image holds, read by FONT_checkimage.
+struct FONT_IMAGEINFO {
+    int32_t count;
+    uint32_t flags;
+    const uint8_t* glyphs;       // the glyph table
+    const uint8_t* sheetheader;  // the sheet's SHAPE header; pixels follow it
+    int32_t sheetbits;           // 1 or 4
+    int32_t sheetrow;            // bytes of a sheet row
+    int32_t sheetwidth, sheetheight;
+};
+
+// Whether the image lies within its size field and within bytes, and every glyph cell
+// within its sheet; fills info when it does.
+bool FONT_checkimage(const void* image, size_t bytes, FONT_IMAGEINFO* info);
+
 // Glyph of a character code, or null.
 bool FONT_glyph(const FONT* font, uint32_t code, FONT_GLYPH* glyph);
+// The 11-byte record of a code in a glyph table sorted by code (its index code - 32
+// first, else a bisection search), or null.
+const uint8_t* FONT_findglyph(const uint8_t* glyphs, int32_t count, uint32_t code);
+FONT_GLYPH FONT_readglyph(const uint8_t* record);
 // The shade palette from the ramp colours.
 void FONT_makeshades(FONT* font);
 
@@ -158,6 +177,11 @@ int32_t FONT_indexcount();
 uint32_t FONT_read8(const uint8_t** text);
 uint32_t FONT_read16(const uint8_t** text);
 uint32_t FONT_readmapped(const uint8_t** text);
+
+// For each of 16 premultiplied shade colours and each main-palette colour, the palette
+// index nearest the shade over that colour (the colour itself under a shade of alpha 0):
+// 16 rows of 256.
+void FONT_filltable(uint8_t* table, const uint32_t* premultiplied);
 
 // The software driver's operations.
 void* FONT_swtalloc(int32_t width, int32_t height);

@@ -15,9 +15,7 @@ uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8
 uint32_t get32(const uint8_t* p) { return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
 
 FONT_GLYPH glyphat(const FONT* font, int32_t index) {
-    const uint8_t* g = font->glyphs + static_cast<size_t>(index) * FONT_GLYPHSIZE;
-    return {get16(g), g[2], g[3], get16(g + 4), get16(g + 6), static_cast<int8_t>(g[8]),
-            static_cast<int8_t>(g[9]), static_cast<int8_t>(g[10])};
+    return FONT_readglyph(font->glyphs + static_cast<size_t>(index) * FONT_GLYPHSIZE);
 }
 
 bool onebitsheet(int32_t type) {
@@ -80,25 +78,51 @@ uint32_t FONT_readmapped(const uint8_t** text) {
 
 void FONT_setdriver(const FONT_DRIVER* driver) { FONT_driver = driver; }
 
-bool FONT_glyph(const FONT* font, uint32_t code, FONT_GLYPH* glyph) {
-    if (code >= 32 && code - 32 < static_cast<uint32_t>(font->count)) {
-        FONT_GLYPH g = glyphat(font, static_cast<int32_t>(code - 32));
-        if (g.code == code) {
-            *glyph = g;
-            return true;
-        }
-    }
-    int32_t lo = 0, hi = font->count - 1;
+FONT_GLYPH FONT_readglyph(const uint8_t* g) {
+    return {get16(g), g[2], g[3], get16(g + 4), get16(g + 6), static_cast<int8_t>(g[8]),
+            static_cast<int8_t>(g[9]), static_cast<int8_t>(g[10])};
+}
+
+const uint8_t* FONT_findglyph(const uint8_t* glyphs, int32_t count, uint32_t code) {
+    auto record = [glyphs](int32_t index) { return glyphs + static_cast<size_t>(index) * FONT_GLYPHSIZE; };
+    if (code >= 32 && code - 32 < static_cast<uint32_t>(count) && get16(record(static_cast<int32_t>(code - 32))) == code)
+        return record(static_cast<int32_t>(code - 32));
+    int32_t lo = 0, hi = count - 1;
     while (lo <= hi) {
         int32_t mid = lo + (hi - lo) / 2;
-        FONT_GLYPH g = glyphat(font, mid);
-        if (g.code == code) {
-            *glyph = g;
-            return true;
-        }
-        if (g.code < code) lo = mid + 1; else hi = mid - 1;
+        const uint32_t c = get16(record(mid));
+        if (c == code) return record(mid);
+        if (c < code) lo = mid + 1; else hi = mid - 1;
     }
-    return false;
+    return nullptr;
+}
+
+bool FONT_glyph(const FONT* font, uint32_t code, FONT_GLYPH* glyph) {
+    const uint8_t* record = FONT_findglyph(font->glyphs, font->count, code);
+    if (record == nullptr) return false;
+    *glyph = FONT_readglyph(record);
+    return true;
+}
+
+bool FONT_checkimage(const void* image, size_t bytes, FONT_IMAGEINFO* info) {
+    const auto* base = static_cast<const uint8_t*>(image);
+    if (base == nullptr || bytes < sizeof(FONTIMAGE) || std::memcmp(base, "FNTF", 4) != 0) return false;
+    const uint64_t limit = get32(base + 4);
+    if (limit > bytes || limit < sizeof(FONTIMAGE)) return false;
+    const int32_t count = get16(base + 10);
+    const uint64_t glyphs = get32(base + 20), sheet = get32(base + 28);
+    if (glyphs + uint64_t{FONT_GLYPHSIZE} * count > limit || sheet + 16 > limit) return false;
+    const uint8_t* header = base + sheet;
+    const int32_t width = get16(header + 4), height = get16(header + 6);
+    const int32_t bits = onebitsheet(header[0]) ? 1 : 4;
+    const int32_t row = (bits * width + 7) / 8;
+    if (sheet + 16 + uint64_t(row) * height > limit) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        FONT_GLYPH g = FONT_readglyph(base + glyphs + static_cast<size_t>(i) * FONT_GLYPHSIZE);
+        if (g.cellx + g.width > width || g.celly + g.height > height) return false;
+    }
+    *info = {count, get32(base + 12), base + glyphs, header, bits, row, width, height};
+    return true;
 }
 
 FONT* FONT_create(const void* image) {
@@ -107,33 +131,20 @@ FONT* FONT_create(const void* image) {
 }
 
 FONT* FONT_createsized(const void* image, size_t bytes) {
+    FONT_IMAGEINFO info;
+    if (!FONT_checkimage(image, bytes, &info)) return nullptr;
     const auto* base = static_cast<const uint8_t*>(image);
-    if (base == nullptr || bytes < sizeof(FONTIMAGE) || std::memcmp(base, "FNTF", 4) != 0) return nullptr;
-    const uint64_t limit = get32(base + 4);
-    if (limit > bytes || limit < sizeof(FONTIMAGE)) return nullptr;
-    const int32_t count = get16(base + 10);
-    const uint64_t glyphs = get32(base + 20), sheet = get32(base + 28);
-    if (glyphs + uint64_t{FONT_GLYPHSIZE} * count > limit || sheet + 16 > limit) return nullptr;
-    const uint8_t* header = base + sheet;
-    const int32_t sheettype = header[0], width = get16(header + 4), height = get16(header + 6);
-    const int32_t bits = onebitsheet(sheettype) ? 1 : 4;
-    const int32_t row = (bits * width + 7) / 8;
-    if (sheet + 16 + uint64_t(row) * height > limit) return nullptr;
+    const uint8_t* header = info.sheetheader;
+    const int32_t count = info.count, bits = info.sheetbits, row = info.sheetrow;
+    const int32_t width = info.sheetwidth, height = info.sheetheight;
 
     auto* font = static_cast<FONT*>(FONT_driver->alloc(sizeof(FONT)));
     if (font == nullptr) return nullptr;
     std::memset(font, 0, sizeof(FONT));
     font->image = base;
-    font->glyphs = base + glyphs;
+    font->glyphs = info.glyphs;
     font->count = count;
-    font->flags = get32(base + 12);
-    for (int32_t i = 0; i < count; ++i) {
-        FONT_GLYPH g = glyphat(font, i);
-        if (g.cellx + g.width > width || g.celly + g.height > height) {
-            FONT_driver->free(font);
-            return nullptr;
-        }
-    }
+    font->flags = info.flags;
     font->xorigin = static_cast<int8_t>(base[16]);
     font->origin2 = static_cast<int8_t>(base[17]);
     font->ascent = static_cast<int8_t>(base[18]);

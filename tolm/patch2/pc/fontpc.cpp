@@ -45,20 +45,9 @@ uint32_t composite(uint32_t premultiplied, uint32_t d) {
     return out | 0xFF000000u;
 }
 
-// For each shade and display colour, the palette index of the shade over that colour.
-void filltable(uint8_t* table, const uint32_t* shades) {
-    for (int32_t s = 0; s < 16; ++s) {
-        const uint32_t premultiplied = premultiply(shades[s]);
-        for (int32_t d = 0; d < 256; ++d)
-            table[s * 256 + d] = (shades[s] >> 24) == 0
-                                     ? static_cast<uint8_t>(d)
-                                     : static_cast<uint8_t>(GRAPH_pixelfromargb(composite(premultiplied, PALETTE_main[d])));
-    }
-}
-
 void buildtable(SoftTexture* t) {
     if (t->table == nullptr) t->table = static_cast<uint8_t*>(MEM_alloc("SOFTFONT", 4096, MEM_defaultflags));
-    if (t->table != nullptr) filltable(t->table, t->shades);
+    if (t->table != nullptr) FONT_filltable(t->table, t->premultiplied);
 }
 
 int32_t round(float f) { return static_cast<int32_t>(std::floor(f + 0.5f)); }
@@ -87,6 +76,14 @@ void plot(const SoftTexture* t, const WINDOW* w, int32_t x, int32_t y, uint32_t 
 }
 
 }  // namespace
+
+void FONT_filltable(uint8_t* table, const uint32_t* premultiplied) {
+    for (int32_t s = 0; s < 16; ++s)
+        for (int32_t d = 0; d < 256; ++d)
+            table[s * 256 + d] = (premultiplied[s] >> 24) == 0
+                                     ? static_cast<uint8_t>(d)
+                                     : static_cast<uint8_t>(GRAPH_pixelfromargb(composite(premultiplied[s], PALETTE_main[d])));
+}
 
 void* FONT_swalloc(int32_t bytes) { return MEM_alloc("SOFTFONT", bytes, MEM_defaultflags); }
 void FONT_swfree(void* pointer) {
@@ -203,7 +200,9 @@ bool moduletext() {
 void buildhardtable(HardTexture* t, const uint32_t* palette) {
     if (t->table == nullptr) t->table = static_cast<uint8_t*>(FONT_hwalloc(TABLEBYTES));
     if (t->table == nullptr) return;
-    filltable(t->table, palette);
+    uint32_t premultiplied[16];
+    for (int32_t s = 0; s < 16; ++s) premultiplied[s] = premultiply(palette[s]);
+    FONT_filltable(t->table, premultiplied);
     for (int32_t s = 0; s < 16; ++s) {
         uint8_t* row = t->table + s * 256;
         std::memcpy(t->table + 4096 + s * sizeof(uint8_t*), &row, sizeof row);

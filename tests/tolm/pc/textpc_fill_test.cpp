@@ -1,4 +1,4 @@
-#include "tolm/pc/fillrect.h"
+#include "tolm/pc/textpc.h"
 
 #include <gtest/gtest.h>
 
