@@ -8,6 +8,7 @@
 #include "tests/support/fontwriter.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/cmn/mem.h"
+#include "tolm/pc/cpu.h"
 #include "tolm/pc/textpc.h"
 
 namespace {
@@ -43,6 +44,9 @@ std::string line() {
 struct Setup {
     Setup(int32_t depth, bool onebit, bool antialias) : image(makefont(onebit)) {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{32} << 20);
+        // The fills take their span routines from the processor's features.
+        static const bool detected = (CPU_detect(), true);
+        (void)detected;
         window = WINDOW_createquiet(WIDTH, HEIGHT, depth, 0);
         WINDOW_set(window);
         TEXT_init();

@@ -490,6 +490,22 @@ TEST_F(TextTest, BoxCornersGoInAnyOrder) {
     EXPECT_EQ(inked(), (Pixels{{2, 3}, {3, 3}, {4, 3}}));
 }
 
+TEST_F(TextTest, WholeWindowFillsReachEveryPixel) {
+    struct Case {
+        int32_t depth;
+        uint32_t colour, expect;
+    };
+    for (Case c : {Case{8, 0x1A5, 0xA5}, {15, 0x12345, 0x2345}, {16, 0xABCD, 0xABCD}, {24, 0x99AABBCC, 0xAABBCC},
+                   {32, 0x80112233, 0x80112233}}) {
+        SCOPED_TRACE(c.depth);
+        // Rows without padding go to the span routine as one run.
+        memory.make(16, 3, c.depth, 0);
+        GRAPH_fillrect(-5, -5, 100, 100, c.colour);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 16; ++x) ASSERT_EQ(GRAPH_getpixel(x, y), c.expect) << x << "," << y;
+    }
+}
+
 TEST_F(TextTest, TwentyFourBitFillsWriteTheLowThreeBytesInWindowOrder) {
     WINDOW* w = memory.make(4, 2, 24, 0);
     GRAPH_fillrect(1, 0, 2, 2, 0x99AABBCC);
