@@ -166,22 +166,32 @@ TEST_F(TextTest, GlyphsLandWhereTheLayoutPutsThemAtEveryDepth) {
 }
 
 TEST_F(TextTest, AGlyphAcrossTheClipEdgeIsDrawnOnlyInside) {
+    // The glyph's ink at (x, 1), (x + 2, 1) and (x + 1, 2), x = 5 (1-bit: 6), against
+    // clip rectangles relative to x: one that cuts its right column, its left column,
+    // its top row and right column, and one that misses it.
+    struct Case {
+        int32_t x0, y0, x1;
+        std::vector<std::pair<int, int>> ink;
+    };
+    const Case cases[] = {{0, 0, 2, {{0, 1}, {1, 2}}},
+                          {1, 0, 16, {{2, 1}, {1, 2}}},
+                          {0, 2, 2, {{1, 2}}},
+                          {-5, 0, -1, {}}};
     for (bool onebit : {true, false}) {
-        for (const DepthCase& c : DEPTHS) {
-            SCOPED_TRACE(::testing::Message() << (onebit ? "1-bit" : "4-bit") << " sheet, depth " << c.depth);
-            memory.make(16, 8, c.depth, 0);
-            setfont(placementfont(onebit));
-            TEXT_setcolours16(c.foreground, 0);
-            // The glyph's top-left at (5, 1) (1-bit: 6, 1); the clip cuts its last column
-            // and its first row.
-            const int x = onebit ? 6 : 5;
-            GRAPH_setclip(0, 2, x + 2, 8);
-            TEXT_drawat("A", 3, 0);
-            EXPECT_EQ(inked(), (Pixels{{x + 1, 2}}));
-            // Wholly outside: nothing.
-            GRAPH_setclip(0, 0, 4, 8);
-            TEXT_drawat("A", 3, 0);
-            EXPECT_EQ(inked(), (Pixels{{x + 1, 2}}));
+        for (const DepthCase& d : DEPTHS) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(::testing::Message() << (onebit ? "1-bit" : "4-bit") << " sheet, depth " << d.depth
+                                                  << ", clip from x + " << c.x0);
+                const int x = onebit ? 6 : 5;
+                memory.make(16, 8, d.depth, 0);
+                setfont(placementfont(onebit));
+                TEXT_setcolours16(d.foreground, 0);
+                GRAPH_setclip(x + c.x0, c.y0, x + c.x1, 8);
+                TEXT_drawat("A", 3, 0);
+                Pixels expect;
+                for (auto [ix, iy] : c.ink) expect.insert({x + ix, iy});
+                EXPECT_EQ(inked(), expect);
+            }
         }
     }
 }
