@@ -80,7 +80,7 @@ RIFFIO_FILE* riffio_open(const char* name, int mode) {
 int riffio_close(RIFFIO_FILE* file) {
     if (!file) return -1;
     const bool written = flush(file);
-    const bool closed = hostfs_close(file->fd) == 0;
+    const bool closed = hostfs_close(file->fd) == 1;
     delete file;
     return written && closed ? 0 : -1;
 }
@@ -201,7 +201,7 @@ int riffio_getinfo(RIFFIO_FILE* f, RIFFIO_BUFINFO* info) {
     info->next = f->buffer + f->next;
     info->endread = f->buffer + f->fill;
     info->endwrite = f->writable ? f->buffer + kBufferSize : f->buffer + f->next;
-    info->flags = f->dirty ? RIFFIO_DIRTY : 0;
+    info->flags = f->dirty ? uint32_t{RIFFIO_DIRTY} : 0u;
     return 0;
 }
 
