@@ -1,6 +1,7 @@
 #include "sonmor/sonmor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -102,6 +103,25 @@ const SONMOR_FORMAT* rowof(int format) {
     return format >= 0 && format < SONMOR_FORMATS ? &SONMOR_formats[format] : nullptr;
 }
 
+int formatof(const SINSTANCE* instance) { return instance ? instance->format : -1; }
+
+int notsupported(const char* call) {
+    char text[SONMOR_ERRORBYTES];
+    std::snprintf(text, sizeof text, "The file format passed to %s is not supported.", call);
+    SONMORI_seterror(text);
+    return 0;
+}
+
+// A format's operation; null (with the call's not-supported text) when the index is
+// outside the table or the row has none.
+template <typename Op>
+Op operation(int format, Op SONMOR_FORMAT::*op, const char* call) {
+    const SONMOR_FORMAT* r = rowof(format);
+    const Op f = r ? r->*op : nullptr;
+    if (!f) notsupported(call);
+    return f;
+}
+
 bool inlist(const int8_t* list, size_t size, int value) {
     for (size_t i = 0; i < size && list[i] >= 0; ++i)
         if (list[i] == value) return true;
@@ -183,12 +203,8 @@ const char* SONMOR_samplerepkey(int index) {
 }
 
 SABOUT* SONMOR_about(int format) {
-    const SONMOR_FORMAT* r = rowof(format);
-    if (!r || !r->about) {
-        SONMORI_seterror("The file format passed to SONMOR_about is not supported.");
-        return nullptr;
-    }
-    return r->about();
+    const auto about = operation(format, &SONMOR_FORMAT::about, "SONMOR_about");
+    return about ? about() : nullptr;
 }
 
 int SONMOR_identify(GFILE* file) {
@@ -206,24 +222,17 @@ int SONMOR_identify(GFILE* file) {
 }
 
 int SONMOR_open(GFILE* file, SINSTANCE** instance, int format) {
-    const SONMOR_FORMAT* r = rowof(format);
-    if (!r || !r->open) {
-        SONMORI_seterror("The file format passed to SONMOR_open is not supported.");
-        return 0;
-    }
-    const int elements = r->open(file, instance);
+    const auto open = operation(format, &SONMOR_FORMAT::open, "SONMOR_open");
+    if (!open) return 0;
+    const int elements = open(file, instance);
     if (elements >= 1 && *instance) (*instance)->format = format;
     return elements;
 }
 
 int SONMOR_info(SINSTANCE* instance, SINFO** sinfo, int element) {
-    const SONMOR_FORMAT* r = instance ? rowof(instance->format) : nullptr;
-    if (!r || !r->info) {
-        *sinfo = nullptr;
-        SONMORI_seterror("The file format passed to SONMOR_info is not supported.");
-        return 0;
-    }
-    return r->info(instance, sinfo, element);
+    const auto info = operation(formatof(instance), &SONMOR_FORMAT::info, "SONMOR_info");
+    if (!info) *sinfo = nullptr;
+    return info ? info(instance, sinfo, element) : 0;
 }
 
 int SONMOR_read(SINSTANCE* instance, SINFO* sinfo, int element) {
@@ -231,40 +240,25 @@ int SONMOR_read(SINSTANCE* instance, SINFO* sinfo, int element) {
         SONMORI_seterror("A NULL SINFO structure was passed to SONMOR_read.");
         return 0;
     }
-    const SONMOR_FORMAT* r = instance ? rowof(instance->format) : nullptr;
-    if (!r || !r->read) {
-        SONMORI_seterror("The file format passed to SONMOR_read is not supported.");
-        return 0;
-    }
-    return r->read(instance, sinfo, element);
+    const auto read = operation(formatof(instance), &SONMOR_FORMAT::read, "SONMOR_read");
+    return read ? read(instance, sinfo, element) : 0;
 }
 
 int SONMOR_close(SINSTANCE* instance) {
-    const SONMOR_FORMAT* r = instance ? rowof(instance->format) : nullptr;
-    if (!r || !r->close) {
-        SONMORI_seterror("The file format passed to SONMOR_close is not supported.");
-        return 0;
-    }
-    return r->close(instance);
+    const auto close = operation(formatof(instance), &SONMOR_FORMAT::close, "SONMOR_close");
+    return close ? close(instance) : 0;
 }
 
 int SONMOR_create(GFILE* file, SINSTANCE** instance, int format) {
-    const SONMOR_FORMAT* r = rowof(format);
-    if (!r || !r->create) {
-        SONMORI_seterror("The file format passed to SONMOR_create is not supported.");
-        return 0;
-    }
-    const int result = r->create(file, instance);
+    const auto create = operation(format, &SONMOR_FORMAT::create, "SONMOR_create");
+    if (!create) return 0;
+    const int result = create(file, instance);
     if (result == 1 && *instance) (*instance)->format = format;
     return result;
 }
 
 int SONMOR_write(SINSTANCE* instance, SINFO* sinfo, int element) {
-    const SONMOR_FORMAT* r = instance ? rowof(instance->format) : nullptr;
-    if (!r) {
-        SONMORI_seterror("The file format passed to SONMOR_write is not supported.");
-        return 0;
-    }
+    if (!rowof(formatof(instance))) return notsupported("SONMOR_write");
     for (int i = 0; i < soundsinuse(sinfo); ++i) {
         if (!SONMOR_exportssamplerep(instance->format, sinfo->sounds[i].samplerep)) {
             SONMORI_seterror("This exporter does not support the sample representation specified.");
@@ -278,10 +272,8 @@ int SONMOR_write(SINSTANCE* instance, SINFO* sinfo, int element) {
     }
     std::memcpy(before, sinfo, sizeof(SINFO));
     int result = 0;
-    if (!r->write) {
-        SONMORI_seterror("The file format passed to SONMOR_write is not supported.");
-    } else {
-        result = r->write(instance, sinfo, element);
+    if (const auto write = operation(instance->format, &SONMOR_FORMAT::write, "SONMOR_write")) {
+        result = write(instance, sinfo, element);
         if (std::memcmp(before, sinfo, sizeof(SINFO)) != 0) {
             SONMORI_seterror("INTERNAL ERROR: Source SINFO was modified by exporter.");
             result = 0;
@@ -292,12 +284,8 @@ int SONMOR_write(SINSTANCE* instance, SINFO* sinfo, int element) {
 }
 
 int SONMOR_wclose(SINSTANCE* instance) {
-    const SONMOR_FORMAT* r = instance ? rowof(instance->format) : nullptr;
-    if (!r || !r->wclose) {
-        SONMORI_seterror("The file format passed to SONMOR_wclose is not supported.");
-        return 0;
-    }
-    return r->wclose(instance);
+    const auto wclose = operation(formatof(instance), &SONMOR_FORMAT::wclose, "SONMOR_wclose");
+    return wclose ? wclose(instance) : 0;
 }
 
 int SONMOR_exportssamplerep(int format, int samplerep) {
