@@ -173,7 +173,7 @@ int SONMOR_exportssamplerep(int format, int samplerep);
 int bitstosamplerep(int format, int bits, int compression);
 void initsinfo(SINFO* sinfo);
 void initsound(SSOUND* sound);
-SINFO* allocsinfo();  // a new record after initsinfo; null with the error set
+SINFO* allocsinfo();  // a new record after initsinfo from the library allocator; null when short of memory
 int copysinfo(SINFO* destination, const SINFO* source);
 int freesinfo(SINFO* sinfo);
 int allocsoundsamples(SSOUND* sound);
