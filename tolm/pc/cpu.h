@@ -66,3 +66,5 @@ MEM_FillKernel MEM_fillkernel();
 
 // Reflected CRC-16 (0xA001) from 0xFBEA, no final XOR; high 16 bits 0.
 uint32_t CRC_calc16(const void* data, size_t bytes);
+// The same CRC continued from a running value.
+uint32_t CRC_update16(uint32_t value, const void* data, size_t bytes);

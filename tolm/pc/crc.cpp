@@ -28,9 +28,11 @@ constexpr Tables crctables = makecrctables();
 
 }  // namespace
 
-uint32_t CRC_calc16(const void* data, size_t bytes) {
+uint32_t CRC_calc16(const void* data, size_t bytes) { return CRC_update16(0xFBEA, data, bytes); }
+
+uint32_t CRC_update16(uint32_t value, const void* data, size_t bytes) {
     const unsigned char* p = static_cast<const unsigned char*>(data);
-    uint32_t crc = 0xFBEA;
+    uint32_t crc = value & 0xFFFF;
     for (; bytes >= 8; bytes -= 8, p += 8) {
         uint64_t v = 0;
         for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];  // little-endian on any host
