@@ -9,11 +9,11 @@
 #include "game/render/draw2d.h"
 #include "game/render/scene.h"
 #include "game/shell/vmode.h"
-#include "tolm/cmn/abort.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/movdfl.h"
 #include "tolm/pc/set3d.h"
+#include "tests/tolm/pc/recdisplay.h"
 
 namespace {
 
@@ -27,13 +27,8 @@ uint16_t background(int32_t x, int32_t y) { return static_cast<uint16_t>((x * 7 
 class SoftwareMode : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
-        unsetenv("VEXHAL_DRIVERNAME");
-        saved = GRAPH_MODESETTINGS;
-        GRAPH_MODESETTINGS.flags = 0x14;  // windowed
-        ASSERT_EQ(VEXHAL_setdriver((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str()), 1);
-        ASSERT_EQ(GRAPH_setmode(W, H, 16, 1, 0), 1);
-        opened = true;
+        const std::string module = std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so";
+        ASSERT_TRUE(display.open(module.c_str(), 1));
         VEXHAL_procs.setstate(STATE_DITHER, 0);
         VEXHAL_procs.setstate(STATE_CULL, 0);
         VEXHAL_procs.setstate(STATE_TRANSPARENCY, 0);
@@ -56,13 +51,6 @@ protected:
         SCENE_HalfHeight = 0;
         SoftwareModeWindows = {nullptr, nullptr};
         if (scene != nullptr) WINDOW_destroy(scene);
-        if (!opened) return;
-        WINDOW_unset();
-        GRAPH_closemode();
-        VEXHAL_stopdisplay(1);
-        VEXHAL_setdriver(nullptr);
-        GRAPH_MODESETTINGS = saved;
-        SYS_abortrelease = nullptr;
     }
 
     std::vector<uint16_t> readpage() {
@@ -98,8 +86,7 @@ protected:
         return n;
     }
 
-    GRAPH_ModeSettings saved{};
-    bool opened = false;
+    recdisplay::Display display;
     WINDOW* scene = nullptr;
     WINDOW page{};
 };
