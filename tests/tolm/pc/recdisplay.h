@@ -30,15 +30,16 @@ T routine(const char* name) {
 
 class Display {
 public:
-    // Opens the mode and leaves the visible page selected, not locked.
-    bool open() {
+    // Opens the mode and leaves the visible page selected, not locked. Another module
+    // (a path with the loader's '!' prefix) may stand in for the recording one.
+    bool open(const char* module = VEXREC_MODULE, int32_t pages = 2) {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         unsetenv("VEXHAL_DRIVERNAME");
         saved = GRAPH_MODESETTINGS;
         GRAPH_MODESETTINGS.flags = 0x14;  // windowed
-        if (VEXHAL_setdriver(VEXREC_MODULE) != 1) return false;
-        routine<VEXREC_RESET>("vexrec_reset")();
-        if (GRAPH_setmode(640, 480, 16, 2, 0) != 1) return false;
+        if (VEXHAL_setdriver(module) != 1) return false;
+        if (auto reset = routine<VEXREC_RESET>("vexrec_reset")) reset();
+        if (GRAPH_setmode(640, 480, 16, pages, 0) != 1) return false;
         opened = true;
         if (VEXHAL_procs.window(1) != 1) return false;
         mark();
@@ -53,7 +54,9 @@ public:
         GRAPH_MODESETTINGS = saved;
         SYS_abortrelease = nullptr;
     }
-    void mark() { from = routine<VEXREC_CALLCOUNT>("vexrec_callcount")(); }
+    void mark() {
+        if (auto count = routine<VEXREC_CALLCOUNT>("vexrec_callcount")) from = count();
+    }
     // Calls since the mark; state reads and writes only when asked for.
     std::vector<Call> calls(bool states = false) const {
         std::vector<Call> out;

@@ -1,0 +1,3 @@
+#include "game/broadcast/camera.h"
+
+CameraState CAMERA_State = {0};

@@ -1,0 +1,3 @@
+#include "game/render/scene.h"
+
+int32_t SCENE_HalfHeight = 0;

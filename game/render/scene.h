@@ -1,0 +1,6 @@
+#pragma once
+// Frame state of the match scene that the drawing helpers read.
+#include <cstdint>
+
+// Set while the software low-resolution mode draws the frame at half height (line doubling).
+extern int32_t SCENE_HalfHeight;
