@@ -121,6 +121,15 @@ struct LEAGUE_Hooks {
     void (*newsChanged)();                     // league news must be rebuilt
     int32_t (*overallRating)(int32_t team, int32_t slot);  // default: the stored rating
     const char* (*netPlayerName)(int32_t k);   // network games: the k-th player name, else null
+    // Match preparation and the difficulty.
+    void (*setCameraView)(int32_t side, int32_t view);
+    int (*isPlayerSideHuman)(const void* player);     // a controller plays the figure's side [0]
+    // A statistics column of the screens; the line-up rating reads only the raw value.
+    const char* (*statColumn)(char* text, int32_t column, const BattingStats* batting,
+                              const PitchingStats* pitching, const PlayerRecord* record, int32_t* raw,
+                              uint32_t split);
+    void (*updatePitchersOfRecord)(int32_t mask);    // the CPU manager's pitchers of record
+    int32_t (*pitchRating255)(const PitcherRecord* record, int32_t type);  // [0]
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();
