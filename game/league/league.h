@@ -51,7 +51,11 @@ enum : int32_t {
     SEASON_PLAYOFF_TEAMS = 9576,   // 8 bytes
     SEASON_PLAYOFF_USERS = 9584,   // 30 bytes
     SEASON_USER_TEAMS = 11540,     // 30 bytes, 255 unused
-    SEASON_FLAGS = 12820,          // word
+    SEASON_CALENDAR = 11600,       // days, games per team, current day, furthest day
+    SEASON_OPTIONS = 11604,        // word: bits 0-8 weekday offset, 17-18 designated hitter
+    SEASON_CURRENT_GAME = 11608,   // word: bit 8 regular season over
+    SEASON_FLAGS = 12820,          // word: bits 3-10 play-off day counter
+    SEASON_MODE3_OPTIONS = 8352,   // word: bits 27-28 designated hitter of mode 3
 };
 
 struct LeagueBlock {

@@ -11,6 +11,7 @@ enum : int32_t {
     MATCH_ACTOR_SIZE = 1252,
     MATCH_ACTOR_PAD = 792,         // u32 within an actor: pad slot + 1, 0 none
     MATCH_ACTOR_RECORD = 796,      // u32: 25 x side + roster slot + 1
+    MATCH_ACTOR_POSITION = 810,    // byte: fielding slot 0..9
     MATCH_ACTOR_FLAGS = 820,       // u32: bits 3..7 roster slot, 8 side
     MATCH_PAD_SLOTS = 0x7780,      // 8 pad records of 28 bytes
     MATCH_PAD_SLOT_SIZE = 28,

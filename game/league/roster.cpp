@@ -146,6 +146,11 @@ void TEAM_SetRotationIds(const int16_t ids[5], int32_t team) { TEAM_SetRotation(
 
 int32_t TEAM_GetNextStarterIndex(int32_t team) { return list_team(team) ? (db().rotationState[team] >> 4) & 15 : 0; }
 
+int TEAM_IsInRotation(int32_t team, int32_t id) { return list_team(team) && id >= 0 && in_rotation(team, id); }
+int TEAM_IsSlotInRotation(int32_t team, int32_t slot) {
+    return valid_slot(slot) && TEAM_IsInRotation(team, PLAYER_GetIdAt(team, slot));
+}
+
 int32_t TEAM_FindPitcherOutsideRotation(int32_t team) {
     if (!list_team(team)) return -1;
     for (int32_t s = 0; s < LEAGUE_ROSTER; ++s) {

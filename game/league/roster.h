@@ -32,6 +32,8 @@ void TEAM_GetRotation(int32_t team, int16_t ids[5], int32_t* count);
 void TEAM_SetRotation(int32_t team, const int16_t* ids, int32_t count);
 void TEAM_SetRotationIds(const int16_t ids[5], int32_t team);
 int32_t TEAM_GetNextStarterIndex(int32_t team);
+int TEAM_IsInRotation(int32_t team, int32_t id);      // among the first (rotation count) starters
+int TEAM_IsSlotInRotation(int32_t team, int32_t slot);
 int32_t TEAM_FindPitcherOutsideRotation(int32_t team);  // -1 when there is none
 void TEAM_ValidateRotation(int32_t team);
 int32_t TEAM_GetNextStarter(int32_t team);

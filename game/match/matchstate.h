@@ -83,7 +83,7 @@ static_assert(sizeof(PlayerActor) == MATCH_ACTOR_SIZE);
 static_assert(offsetof(PlayerActor, pos) == 732 && offsetof(PlayerActor, goal) == 744);
 static_assert(offsetof(PlayerActor, step) == 756 && offsetof(PlayerActor, fine) == 768);
 static_assert(offsetof(PlayerActor, pad) == MATCH_ACTOR_PAD && offsetof(PlayerActor, record) == MATCH_ACTOR_RECORD);
-static_assert(offsetof(PlayerActor, flags) == MATCH_ACTOR_FLAGS);
+static_assert(offsetof(PlayerActor, flags) == MATCH_ACTOR_FLAGS && offsetof(PlayerActor, position) == MATCH_ACTOR_POSITION);
 static_assert(offsetof(PlayerActor, legs) == 924 && offsetof(PlayerActor, swingTimer) == 1044);
 
 // Bits of PlayerActor::flags the league and the whole match share.
