@@ -78,3 +78,67 @@ TEST(MatchStateHandles, ValidationRefusesEachKindOutOfRange) {
 }
 
 }  // namespace
+
+#include "game/league/setup.h"
+#include "game/match/pitch.h"
+#include "game/screens/statfmt.h"
+#include "tests/game/league/league_fixture.h"
+
+namespace {
+
+using PreparedBlock = SampleLeague;
+
+TEST_F(PreparedBlock, CopiedBlockResolvesEveryHandleAlike) {
+    auto live = std::make_unique<MatchState>();
+    std::memset(live.get(), 0, sizeof(MatchState));
+    LEAGUE_BindMatchState(reinterpret_cast<uint8_t*>(live.get()));
+    LEAGUE_Hooks h{};
+    h.statColumn = STATFMT_Column;
+    h.pitchRating255 = PITCH_GetRating255;
+    LEAGUE_SetHooks(&h);
+    SETUP_PrepareMatch(7, 24, -1, -1);
+    live->batter = MATCH_ActorHandle(*live, &live->actors[14]);
+    live->boxPoint = MATCH_FieldPointHandle(*live, &live->boxPoints[1]);
+    live->actors[14].pad = 2;
+    live->pads[1].player = live->batter;
+
+    auto copy = std::make_unique<MatchState>();
+    std::memcpy(copy.get(), live.get(), sizeof(MatchState));
+    LEAGUE_BindMatchState(match.data());
+    EXPECT_TRUE(MATCH_HandlesValid(*copy));
+    for (int n = 0; n < MATCH_ACTOR_COUNT; ++n) {
+        const PlayerActor& a = live->actors[n];
+        const uint32_t side = (a.flags & ACTOR_SIDE) ? 1 : 0, slot = (a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT;
+        ASSERT_EQ(a.record, MATCH_RecordHandle(static_cast<int32_t>(side), static_cast<int32_t>(slot))) << n;
+        PlayerRecord* mine = MATCH_Record(*live, a.record);
+        PlayerRecord* theirs = MATCH_Record(*copy, copy->actors[n].record);
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_EQ(theirs - &copy->playerRecords[0][0], mine - &live->playerRecords[0][0]);
+        EXPECT_EQ(std::memcmp(theirs, mine, sizeof(PlayerRecord)), 0);
+        EXPECT_EQ(copy->fieldSlots[side][n % 10], slot);
+    }
+    PlayerActor* batter = MATCH_Actor(*copy, copy->batter);
+    EXPECT_EQ(batter, &copy->actors[14]);
+    EXPECT_EQ(MATCH_Pad(*copy, batter->pad), &copy->pads[1]);
+    EXPECT_EQ(MATCH_Actor(*copy, MATCH_Pad(*copy, batter->pad)->player), batter);
+    EXPECT_EQ(MATCH_FieldPoint(*copy, copy->boxPoint), &copy->boxPoints[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PreparedBlock, PitchRatingsOfARecord) {
+    PitcherRecord p;
+    PLAYER_GetBasePitcherRecord(4, &p);  // a sample pitcher
+    EXPECT_EQ(PITCH_GetRecordRating(&p, PITCH_PITCHOUT), PITCH_GetRecordRating(&p, PITCH_FAST));
+    EXPECT_EQ(PITCH_GetRecordRating(&p, PITCH_CURV), PLAYER_GetPitcherField(&p, 60));
+    EXPECT_EQ(PITCH_GetRating255(&p, PITCH_CURV), PLAYER_GetPitcherField(&p, 60) * 255 / 99);
+    // Any other type reads as 99, which scales to 255.
+    for (int32_t type : {-1, 9, static_cast<int>(PITCH_NONE)}) {
+        EXPECT_EQ(PITCH_GetRating99(&p, type), 99);
+        EXPECT_EQ(PITCH_GetRating255(&p, type), 255);
+    }
+}
+
+}  // namespace
