@@ -88,33 +88,20 @@ int32_t roster_slot_of(int32_t team, int32_t id) {
     return -1;
 }
 
-// Batting statistics by mode: play-offs keep the base record first and the season one at the
-// play-off place; otherwise one record, the season's in season play, the base one elsewhere.
-void load_batting(int32_t side, int32_t team, int32_t slot) {
-    BattingStats stats;
-    uint8_t* entry = batter_entry(side, slot);
+// Statistics by mode: play-offs keep the base record first and the season one at the play-off
+// place (416 bytes on for batters, 552 for pitchers); otherwise one record, the season's in
+// season play, the base one elsewhere.
+template <typename Stats>
+void load_stats(uint8_t* entry, int32_t team, int32_t slot, void (*get)(int32_t, int32_t, Stats*, int)) {
+    Stats stats;
     if (gs().gameMode == 2) {
-        TEAM_GetBattingStats(team, slot, &stats, 1);
+        get(team, slot, &stats, 1);
         std::memcpy(entry, &stats, sizeof stats);
-        TEAM_GetBattingStats(team, slot, &stats, 0);
+        get(team, slot, &stats, 0);
         std::memcpy(entry + 2 * sizeof stats, &stats, sizeof stats);
         return;
     }
-    TEAM_GetBattingStats(team, slot, &stats, gs().statMode == 1 ? 0 : 1);
-    std::memcpy(entry, &stats, sizeof stats);
-}
-
-void load_pitching(int32_t side, int32_t team, int32_t slot, int32_t row) {
-    PitchingStats stats;
-    uint8_t* entry = pitcher_entry(side, row);
-    if (gs().gameMode == 2) {
-        TEAM_GetPitchingStats(team, slot, &stats, 1);
-        std::memcpy(entry, &stats, sizeof stats);
-        TEAM_GetPitchingStats(team, slot, &stats, 0);
-        std::memcpy(entry + 2 * sizeof stats, &stats, sizeof stats);
-        return;
-    }
-    TEAM_GetPitchingStats(team, slot, &stats, gs().statMode == 1 ? 0 : 1);
+    get(team, slot, &stats, gs().statMode == 1 ? 0 : 1);
     std::memcpy(entry, &stats, sizeof stats);
 }
 
@@ -304,10 +291,10 @@ void SETUP_LoadMatchRoster(int32_t side, int32_t team) {
     for (int32_t slot = 0; slot < kRoster; ++slot) {
         if (PLAYER_GetIdAt(team, slot) < 0) continue;
         load_identity(side, team, slot, slot);
-        load_batting(side, team, slot);
+        load_stats(batter_entry(side, slot), team, slot, TEAM_GetBattingStats);
         if (position_of(team, slot) == POS_P && row < kPitchers) {
             *at(MATCH_PITCHER_INDEX + 25 * side + slot) = static_cast<uint8_t>(row);
-            load_pitching(side, team, slot, row);
+            load_stats(pitcher_entry(side, row), team, slot, TEAM_GetPitchingStats);
             PitcherRecord* p = side_pitcher(side, slot);
             TEAM_GetPitcherRecord(team, slot, p);
             SEASON_LoadStamina(team, slot, p);
