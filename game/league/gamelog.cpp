@@ -70,8 +70,9 @@ void trim(uint8_t* log) {
     const int32_t first = marker_after(log, kSize, 0);
     if (first < 0) {
         st.trimLimit = inning_counter() + 1;
-        st.skip = st.pending;
+        const int32_t rest = st.pending;
         GAMELOG_Reset();
+        st.skip = rest;
         return;
     }
     st.trimLimit = marker_inning(log, first) + 1;
@@ -103,6 +104,7 @@ void GAMELOG_Reset() {
     st.remembered[0] = st.remembered[1] = -1;
     st.pending = 0;
     st.markerAt = -1;
+    st.skip = 0;
     if (!log) return;
     set_length(0);
     std::memset(log, 0xFF, kSize);

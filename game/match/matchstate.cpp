@@ -12,7 +12,7 @@ void MATCH_BindState() {
         &MATCH_state.pitcherIndex[0][0],
         MATCH_state.rosterCounts,
     };
-    STATS_BindTables(&live, nullptr);
+    STATS_BindLiveTables(&live);
 }
 
 namespace {

@@ -227,6 +227,12 @@ TEST_F(PlayLog, FullLogWithoutMarkersStartsAgain) {
     EXPECT_EQ(GAMELOG_Length(), 1);
     EXPECT_EQ(GAMELOG_First(nullptr), 0x02);
     EXPECT_EQ(GAMELOG_SeekInning(3), 0);
+    // A reset for a new match forgets the dropped event's bytes still due.
+    for (int k = 0; k < MATCH_LOG_SIZE - 2; ++k) GAMELOG_Append(0x80);
+    add({0x93, 7});
+    GAMELOG_Reset();
+    add({0xA0});
+    EXPECT_EQ(GAMELOG_First(nullptr), 0xA0);
 }
 
 TEST_F(PlayLog, PlayerEventIsHisLastPlateAppearance) {

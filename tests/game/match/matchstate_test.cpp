@@ -128,6 +128,28 @@ TEST_F(PreparedBlock, CopiedBlockResolvesEveryHandleAlike) {
 
 namespace {
 
+TEST_F(PreparedBlock, TheMatchBlockServesTheLeagueAndTheStatistics) {
+    MATCH_BindState();
+    SETUP_PrepareMatch(2, 19, -1, -1);
+    EXPECT_EQ(MATCH_state.teams[1], 19);
+    EXPECT_EQ(FE_GetSideTeam(1), 19);
+    // The statistics code finds each side's batters and pitchers in the block.
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t team = side ? 19 : 2;
+        for (int32_t slot = 0; slot < TEAM_GetRosterCount(team); ++slot) {
+            BattingStats b;
+            TEAM_GetBattingStats(team, slot, &b, 1);
+            EXPECT_EQ(STATS_GetMatchStat(side, slot, 0, 5, 0), STATS_GetBattingField(&b, 5, 0));
+            if (MATCH_state.pitcherIndex[side][slot] == 255) continue;
+            PitchingStats p;
+            TEAM_GetPitchingStats(team, slot, &p, 1);
+            EXPECT_EQ(STATS_GetMatchStat(side, slot, 0, 48, 9), STATS_GetPitchingField(&p, 48, 9)) << slot;
+        }
+    }
+    LEAGUE_BindMatchState(match.data());
+    STATS_BindLiveTables(nullptr);
+}
+
 TEST_F(PreparedBlock, PitchRatingsOfARecord) {
     PitcherRecord p;
     PLAYER_GetBasePitcherRecord(4, &p);  // a sample pitcher
