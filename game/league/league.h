@@ -51,7 +51,11 @@ enum : int32_t {
     SEASON_PLAYOFF_TEAMS = 9576,   // 8 bytes
     SEASON_PLAYOFF_USERS = 9584,   // 30 bytes
     SEASON_USER_TEAMS = 11540,     // 30 bytes, 255 unused
-    SEASON_FLAGS = 12820,          // word
+    SEASON_CALENDAR = 11600,       // days, games per team, current day, furthest day
+    SEASON_OPTIONS = 11604,        // word: bits 0-8 weekday offset, 17-18 designated hitter
+    SEASON_CURRENT_GAME = 11608,   // word: bit 8 regular season over
+    SEASON_FLAGS = 12820,          // word: bits 3-10 play-off day counter
+    SEASON_MODE3_OPTIONS = 8352,   // word: bits 27-28 designated hitter of mode 3
 };
 
 struct LeagueBlock {
@@ -121,6 +125,15 @@ struct LEAGUE_Hooks {
     void (*newsChanged)();                     // league news must be rebuilt
     int32_t (*overallRating)(int32_t team, int32_t slot);  // default: the stored rating
     const char* (*netPlayerName)(int32_t k);   // network games: the k-th player name, else null
+    // Match preparation and the difficulty.
+    void (*setCameraView)(int32_t side, int32_t view);
+    int (*isPlayerSideHuman)(const void* player);     // a controller plays the figure's side [0]
+    // A statistics column of the screens; the line-up rating reads only the raw value.
+    const char* (*statColumn)(char* text, int32_t column, const BattingStats* batting,
+                              const PitchingStats* pitching, const PlayerRecord* record, int32_t* raw,
+                              uint32_t split);
+    void (*updatePitchersOfRecord)(int32_t mask);    // the CPU manager's pitchers of record
+    int32_t (*pitchRating255)(const PitcherRecord* record, int32_t type);  // [0]
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();

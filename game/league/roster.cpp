@@ -61,19 +61,25 @@ int32_t slot_of(int32_t team, int32_t id) {
 
 int32_t overall_rating(int32_t team, int32_t slot) { return LEAGUE_GetHooks().overallRating(team, slot); }
 
-uint32_t match_read(int32_t offset, int32_t bytes) {
-    uint32_t v = 0;
-    if (match_state) std::memcpy(&v, match_state + offset, static_cast<size_t>(bytes));
-    return v;
-}
-
-void match_write(int32_t offset, uint32_t v, int32_t bytes) {
-    if (match_state) std::memcpy(match_state + offset, &v, static_cast<size_t>(bytes));
-}
+uint32_t match_read(int32_t offset, int32_t bytes) { return LEAGUE_MatchRead(offset, bytes); }
+void match_write(int32_t offset, uint32_t v, int32_t bytes) { LEAGUE_MatchWrite(offset, v, bytes); }
 
 }  // namespace
 
 void LEAGUE_BindMatchState(uint8_t* state) { match_state = state; }
+uint8_t* LEAGUE_MatchState() { return match_state; }
+
+uint32_t LEAGUE_MatchRead(int32_t offset, int32_t bytes) {
+    uint32_t v = 0;
+    if (match_state && offset >= 0 && bytes > 0 && bytes <= 4 && offset + bytes <= MATCH_STATE_SIZE)
+        std::memcpy(&v, match_state + offset, static_cast<size_t>(bytes));
+    return v;
+}
+
+void LEAGUE_MatchWrite(int32_t offset, uint32_t v, int32_t bytes) {
+    if (match_state && offset >= 0 && bytes > 0 && bytes <= 4 && offset + bytes <= MATCH_STATE_SIZE)
+        std::memcpy(match_state + offset, &v, static_cast<size_t>(bytes));
+}
 
 // ---- batting orders ----
 
@@ -139,6 +145,11 @@ void TEAM_SetRotation(int32_t team, const int16_t* ids, int32_t count) {
 void TEAM_SetRotationIds(const int16_t ids[5], int32_t team) { TEAM_SetRotation(team, ids, 5); }
 
 int32_t TEAM_GetNextStarterIndex(int32_t team) { return list_team(team) ? (db().rotationState[team] >> 4) & 15 : 0; }
+
+int TEAM_IsInRotation(int32_t team, int32_t id) { return list_team(team) && id >= 0 && in_rotation(team, id); }
+int TEAM_IsSlotInRotation(int32_t team, int32_t slot) {
+    return valid_slot(slot) && TEAM_IsInRotation(team, PLAYER_GetIdAt(team, slot));
+}
 
 int32_t TEAM_FindPitcherOutsideRotation(int32_t team) {
     if (!list_team(team)) return -1;

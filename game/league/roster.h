@@ -6,18 +6,8 @@
 #include <cstdint>
 
 #include "game/league/league.h"
+#include "game/league/matchside.h"
 
-// Offsets of the match-side fields inside the match state block.
-enum : int32_t {
-    MATCH_STADIUM = 0x182BC,     // i32
-    MATCH_SIDE_TEAMS = 0x182C3,  // home, visitors
-    MATCH_PAD_SIDES = 0x1830A,   // 8 bytes: 0 home, 1 visitors, 2 none
-    MATCH_UPGRADES = 0x195B3,    // 25 bytes a side
-    MATCH_UPGRADE_FLAGS = 0x195E5,
-    MATCH_STATE_SIZE = 103968,
-};
-// The match binds its state block here; accessors of an unbound block read 0 and write nothing.
-void LEAGUE_BindMatchState(uint8_t* matchState);
 
 // One entry of a default line-up file, and the match-side line-up record (54 bytes).
 struct MatchLineup {
@@ -42,6 +32,8 @@ void TEAM_GetRotation(int32_t team, int16_t ids[5], int32_t* count);
 void TEAM_SetRotation(int32_t team, const int16_t* ids, int32_t count);
 void TEAM_SetRotationIds(const int16_t ids[5], int32_t team);
 int32_t TEAM_GetNextStarterIndex(int32_t team);
+int TEAM_IsInRotation(int32_t team, int32_t id);      // among the first (rotation count) starters
+int TEAM_IsSlotInRotation(int32_t team, int32_t slot);
 int32_t TEAM_FindPitcherOutsideRotation(int32_t team);  // -1 when there is none
 void TEAM_ValidateRotation(int32_t team);
 int32_t TEAM_GetNextStarter(int32_t team);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/league/difficulty.h"
 #include "tolm/pc/cpu.h"
 
 GameSettings SETTINGS_block;
@@ -11,19 +12,9 @@ namespace {
 // Start-up has normally measured the clock already; measuring takes about a second.
 uint32_t runtime_clock() { return CPU_info.clock ? CPU_info.clock : CPU_detect(); }
 
-// Level 0 until the difficulty code installs its own routine: preset word, its errors bit.
-void preset_difficulty(int32_t level) {
-    static const uint32_t presets[3] = {0xC125, 0xD650, 0xAA90};
-    if (level < 0 || level > 2) level = 0;
-    SETTINGS_block.difficultyLevel = static_cast<uint8_t>(level);
-    SETTINGS_block.difficultyWord = presets[level];
-    SETTINGS_block.errorsOption = static_cast<uint8_t>((presets[level] >> 16) & 1);
-}
-
 int no_hardware_effects() { return 0; }
 
 SETTINGS_ClockSource clock_source = runtime_clock;
-SETTINGS_DifficultyReset difficulty_reset = preset_difficulty;
 SETTINGS_HardwareEffectsQuery hardware_effects = no_hardware_effects;
 
 struct ClockRow {
@@ -42,9 +33,6 @@ constexpr ClockRow clock_rows[] = {
 GameSettings* SETTINGS_Get() { return &SETTINGS_block; }
 
 void SETTINGS_SetClockSource(SETTINGS_ClockSource source) { clock_source = source ? source : runtime_clock; }
-void SETTINGS_SetDifficultyReset(SETTINGS_DifficultyReset routine) {
-    difficulty_reset = routine ? routine : preset_difficulty;
-}
 void SETTINGS_SetHardwareEffectsQuery(SETTINGS_HardwareEffectsQuery query) {
     hardware_effects = query ? query : no_hardware_effects;
 }
@@ -88,7 +76,7 @@ void SETTINGS_Reset() {
     s.extraTeams = 0;
     std::memset(s.playoffOptions, 0, sizeof s.playoffOptions);
 
-    difficulty_reset(0);
+    DIFF_Reset(0);
     s.customDifficulty = s.difficultyWord;
 
     s.matchOption229 = 0;

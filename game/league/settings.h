@@ -122,9 +122,6 @@ GameSettings* SETTINGS_Get();
 // The processor clock in Hz comes from the runtime; tests pin it.
 using SETTINGS_ClockSource = uint32_t (*)();
 void SETTINGS_SetClockSource(SETTINGS_ClockSource source);  // null: the runtime's measurement
-// Applies a difficulty level while the settings are reset (the difficulty code installs its own).
-using SETTINGS_DifficultyReset = void (*)(int32_t level);
-void SETTINGS_SetDifficultyReset(SETTINGS_DifficultyReset routine);
 // The audio runtime's answer whether the sound device has hardware effects.
 using SETTINGS_HardwareEffectsQuery = int (*)();
 void SETTINGS_SetHardwareEffectsQuery(SETTINGS_HardwareEffectsQuery query);

@@ -300,9 +300,11 @@ void STATS_AddSimPitchingInSituations(PitchingStats* r, int32_t field, int32_t a
 }
 
 void STATS_BindTables(const STATS_Tables* live, const STATS_Tables* sim) {
-    live_tables = live ? *live : STATS_Tables{};
+    STATS_BindLiveTables(live);
     sim_tables = sim ? *sim : STATS_Tables{};
 }
+
+void STATS_BindLiveTables(const STATS_Tables* live) { live_tables = live ? *live : STATS_Tables{}; }
 
 BattingStats* STATS_BatterRecord(uint8_t* entry, int32_t kind) {
     return entry ? reinterpret_cast<BattingStats*>(entry + kind * sizeof(BattingStats)) : nullptr;

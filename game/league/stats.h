@@ -76,6 +76,7 @@ struct STATS_Tables {
     const uint8_t* counts;  // [2]
 };
 void STATS_BindTables(const STATS_Tables* live, const STATS_Tables* sim);
+void STATS_BindLiveTables(const STATS_Tables* live);  // the simulation's tables stay
 BattingStats* STATS_BatterRecord(uint8_t* entry, int32_t kind);    // kind 0 first, 1 game, 2 play-offs
 PitchingStats* STATS_PitcherRecord(uint8_t* entry, int32_t kind);
 uint8_t* STATS_BatterEntry(int32_t side, int32_t slot);             // live tables, null when unbound

@@ -1,0 +1,83 @@
+#include "game/match/matchstate.h"
+
+#include <cstring>
+
+MatchState MATCH_state;
+
+void MATCH_BindState() {
+    LEAGUE_BindMatchState(reinterpret_cast<uint8_t*>(&MATCH_state));
+    static const STATS_Tables live = {
+        &MATCH_state.battingStats[0][0][0],
+        &MATCH_state.pitchingStats[0][0][0],
+        &MATCH_state.pitcherIndex[0][0],
+        MATCH_state.rosterCounts,
+    };
+    STATS_BindLiveTables(&live);
+}
+
+namespace {
+
+// Field points 0..19 are the two spot tables, 20..45 the run of points from the dugouts on.
+constexpr uint32_t kSpotPoints = 20;
+
+template <typename T, size_t N>
+T* by_handle(T (&table)[N], uint32_t handle) {
+    return handle >= 1 && handle <= N ? &table[handle - 1] : nullptr;
+}
+
+bool actor_handle_ok(uint32_t h) { return h <= MATCH_ACTOR_COUNT; }
+
+}  // namespace
+
+PlayerActor* MATCH_Actor(MatchState& m, uint32_t handle) { return by_handle(m.actors, handle); }
+
+uint32_t MATCH_ActorHandle(const MatchState& m, const PlayerActor* actor) {
+    if (!actor || actor < m.actors || actor >= m.actors + MATCH_ACTOR_COUNT) return 0;
+    return static_cast<uint32_t>(actor - m.actors) + 1;
+}
+
+UmpireFigure* MATCH_Umpire(MatchState& m, uint32_t handle) { return by_handle(m.umpires, handle); }
+
+FieldPoint* MATCH_FieldPoint(MatchState& m, uint32_t handle) {
+    if (handle < 1 || handle > MATCH_FIELD_POINTS) return nullptr;
+    const uint32_t k = handle - 1;
+    return k < 10 ? &m.homeSpot[k] : k < kSpotPoints ? &m.fieldSpot[k - 10] : &m.dugoutPoint[0] + (k - kSpotPoints);
+}
+
+uint32_t MATCH_FieldPointHandle(const MatchState& m, const FieldPoint* p) {
+    if (!p) return 0;
+    if (p >= m.homeSpot && p < m.homeSpot + 10) return static_cast<uint32_t>(p - m.homeSpot) + 1;
+    if (p >= m.fieldSpot && p < m.fieldSpot + 10) return static_cast<uint32_t>(p - m.fieldSpot) + 11;
+    const FieldPoint* run = &m.dugoutPoint[0];
+    if (p >= run && p < run + (MATCH_FIELD_POINTS - kSpotPoints)) return static_cast<uint32_t>(p - run) + kSpotPoints + 1;
+    return 0;
+}
+
+PadSlot* MATCH_Pad(MatchState& m, uint32_t handle) { return by_handle(m.pads, handle); }
+
+PlayerRecord* MATCH_Record(MatchState& m, uint32_t handle) {
+    if (handle < 1 || handle > 50) return nullptr;
+    return &m.playerRecords[(handle - 1) / 25][(handle - 1) % 25];
+}
+
+uint32_t MATCH_RecordHandle(int32_t side, int32_t rosterSlot) {
+    if (side < 0 || side > 1 || rosterSlot < 0 || rosterSlot >= 25) return 0;
+    return static_cast<uint32_t>(25 * side + rosterSlot + 1);
+}
+
+bool MATCH_HandlesValid(const MatchState& m) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&m);
+    for (size_t offset = offsetof(MatchState, fieldingTeam); offset < offsetof(MatchState, boxPoint); offset += 4) {
+        uint32_t h;
+        std::memcpy(&h, bytes + offset, 4);
+        const uint32_t limit = offset == offsetof(MatchState, plateUmpire) ? MATCH_UMPIRES : MATCH_ACTOR_COUNT;
+        if (h > limit) return false;
+    }
+    if (m.boxPoint > MATCH_FIELD_POINTS) return false;
+    if (!actor_handle_ok(m.reference182D4) || !actor_handle_ok(m.reference18414)) return false;
+    for (const PadSlot& p : m.pads)
+        if (!actor_handle_ok(p.player)) return false;
+    for (const PlayerActor& a : m.actors)
+        if (a.pad > MATCH_PADS || a.record > 50 || a.swingTimer > MATCH_SWING_TIMERS) return false;
+    return true;
+}
