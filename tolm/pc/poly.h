@@ -43,13 +43,20 @@ int32_t POLY_drawshape(const SHAPE* shape, const POLY_POINT* screen, int32_t win
 int32_t POLY_drawtexturedtri(const SHAPE* shape, const POLY_POINT* texture, const POLY_POINT* screen);
 int32_t POLY_drawtexturedtriint(const SHAPE* shape, const POLY_POINT* texture, const POLY_POINT* screen);
 
-// The span of 8-bit texels into 16-bit pixels through a 16-bit colour table: u, v and
-// their steps in 16.16, rows the texel row offsets, width the texture row length.
+// What a textured span reads: texels, the texel offset of each row, the texture's size
+// and, for 8-bit texels into 16-bit pixels, the shape's colour table (16-bit entries, and
+// 565 values with the alpha in the top byte for the keyed span).
 struct LINMAP_SPAN {
     const uint8_t* texels;
     const int32_t* rows;
     int32_t width, height;
-    const void* clut;  // 16-bit entries, or 32-bit entries for the keyed and filtered spans
+    const uint16_t* clut16;
+    const uint32_t* clut32;
 };
-void linmapuv8_16(const LINMAP_SPAN* span, int32_t u, int32_t v, int32_t du, int32_t dv, uint16_t* dest,
+using LINMAP_SPANROUTINE = void (*)(const LINMAP_SPAN* span, int32_t u, int32_t v, int32_t du, int32_t dv,
+                                    uint8_t* dest, int32_t length);
+// Spans longer than this, or empty, are refused with a report.
+constexpr int32_t LINMAP_MAXSPAN = 8192;
+// 8-bit texels into 16-bit pixels; u, v and their steps in 16.16.
+void linmapuv8_16(const LINMAP_SPAN* span, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest,
                   int32_t length);
