@@ -112,13 +112,14 @@ void stretchrate(benchmark::State& state) {
         benchmark::Counter(double(WIDTH) * HEIGHT * state.iterations() / 1e6, benchmark::Counter::kIsRate);
 }
 
-void BM_StretchNearest(benchmark::State& state) {
+// The picture stretched over a window of the depth by the draw routine.
+void stretchbench(benchmark::State& state, int32_t depth, void (*draw)(const SHAPE*, int32_t, int32_t, int32_t, int32_t)) {
     heaps();
     SHAPE* s = picture(0x7D);
-    WINDOW* w = WINDOW_create(WIDTH, HEIGHT, 32, 0, 1);
+    WINDOW* w = WINDOW_create(WIDTH, HEIGHT, depth, 0, 1);
     WINDOW_set(w);
     for (auto _ : state) {
-        SHAPE_drawscaled(s, 0, 0, WIDTH, HEIGHT);
+        draw(s, 0, 0, WIDTH, HEIGHT);
         benchmark::ClobberMemory();
     }
     stretchrate(state);
@@ -126,22 +127,12 @@ void BM_StretchNearest(benchmark::State& state) {
     WINDOW_destroy(w);
     MEM_free(s);
 }
+
+void BM_StretchNearest(benchmark::State& state) { stretchbench(state, 32, SHAPE_drawscaled); }
 BENCHMARK(BM_StretchNearest)->Unit(benchmark::kMillisecond);
 
-void BM_StretchBilinear(benchmark::State& state) {
-    heaps();
-    SHAPE* s = picture(0x7D);
-    WINDOW* w = WINDOW_create(WIDTH, HEIGHT, 16, 0, 1);
-    WINDOW_set(w);
-    for (auto _ : state) {
-        SHAPE_drawstretch(s, 0, 0, WIDTH, HEIGHT);
-        benchmark::ClobberMemory();
-    }
-    stretchrate(state);
-    WINDOW_unset();
-    WINDOW_destroy(w);
-    MEM_free(s);
-}
+// Into 565, the game's own depth, blending each sample.
+void BM_StretchBilinear(benchmark::State& state) { stretchbench(state, 16, SHAPE_drawstretch); }
 BENCHMARK(BM_StretchBilinear)->Unit(benchmark::kMillisecond);
 
 template <bool LINEAR>

@@ -71,17 +71,38 @@ int32_t rowpitch = -1;
 
 uint32_t cap(uint32_t v) { return v > 255 ? 255 : v; }
 
-// Writes one filtered sample into the current window.
-void put(const WINDOW* w, int32_t x, int32_t y, uint32_t c) {
+// Writers of one filtered sample into the current window, by its type.
+struct Put565 {
+    static void put(uint8_t* at, int32_t, int32_t, uint32_t c) { GRAPH_blend565(reinterpret_cast<uint16_t*>(at), c); }
+};
+struct Put1555 {
+    static void put(uint8_t* at, int32_t, int32_t, uint32_t c) { GRAPH_blend1555(reinterpret_cast<uint16_t*>(at), c); }
+};
+struct Put8 {
+    static void put(uint8_t* at, int32_t, int32_t, uint32_t c) { GRAPH_blend8(at, c); }
+};
+struct PutOther {
+    static void put(uint8_t*, int32_t x, int32_t y, uint32_t c) { GRAPH_plotargb(x, y, c); }
+};
+
+template <typename PUT, typename SAMPLE>
+void rowwith(const WINDOW* w, int32_t x, int32_t y, int32_t count, SAMPLE& sample) {
     uint8_t* at = GRAPH_pixeladdress(x, y);
+    const int32_t bytes = w->storagebits / 8;
+    for (int32_t i = 0; i < count; ++i, at += bytes) PUT::put(at, x + i, y, sample());
+}
+
+// count samples written from (x, y) rightwards; sample() answers the next one.
+template <typename SAMPLE>
+void row(const WINDOW* w, int32_t x, int32_t y, int32_t count, SAMPLE&& sample) {
     if (w->type == 0x78)
-        GRAPH_blend565(reinterpret_cast<uint16_t*>(at), c);
+        rowwith<Put565>(w, x, y, count, sample);
     else if (w->type == 0x7E)
-        GRAPH_blend1555(reinterpret_cast<uint16_t*>(at), c);
+        rowwith<Put1555>(w, x, y, count, sample);
     else if (w->bits == 8)
-        GRAPH_blend8(at, c);
+        rowwith<Put8>(w, x, y, count, sample);
     else
-        GRAPH_plotargb(x, y, c);
+        rowwith<PutOther>(w, x, y, count, sample);
 }
 
 // A 16.16 position held inside the source, so that only neighbours of weight 0 lie beyond it.
@@ -116,31 +137,16 @@ Source sourceof(const SHAPE* shape) {
             SHAPE_pitch(shape->type, shape->width), indexed ? 1 : 4, indexed ? 64 : 0};
 }
 
-// One axis of the stretch: start and step of the source position and the clipped run.
-struct Stretch {
-    int32_t at, count;
-    int64_t start, step;
-};
-
-bool stretchaxis(int32_t at, int32_t size, int32_t source, int32_t clip0, int32_t clip1, Stretch* s) {
+// One axis of the stretch: from half a source pixel of the reduction in, across count - 1 steps.
+bool stretchaxis(int32_t at, int32_t size, int32_t source, int32_t clip0, int32_t clip1, GRAPH_AXIS* s) {
     const int64_t scale = (static_cast<int64_t>(size) << 16) / source;
     if (std::abs(scale) <= 0x28F) return false;
     const int32_t count = std::max(std::abs(size), 2);
     int64_t first = std::max<int64_t>(((int64_t{1} << 32) / std::abs(scale)) / 2 - 0x8000, 0);
     int64_t last = (static_cast<int64_t>(source) << 16) - first - 0x10000;
     if (scale < 0) std::swap(first, last);
-    s->start = first;
-    s->step = (last - first) / (count - 1);
-    s->at = at;
-    s->count = count;
-    if (at >= clip1 || int64_t{at} + count <= clip0) return false;
-    if (at < clip0) {
-        s->start += s->step * (clip0 - at);
-        s->count -= clip0 - at;
-        s->at = clip0;
-    }
-    s->count = static_cast<int32_t>(std::min<int64_t>(s->count, int64_t{clip1} - s->at));
-    return s->count > 0;
+    *s = {at, count, first, (last - first) / (count - 1)};
+    return GRAPH_clipaxis(s, clip0, clip1);
 }
 
 // ---- Quadrilateral ----------------------------------------------------------------------------
@@ -183,7 +189,12 @@ void quadrows(const Source& src, const WINDOW* w, int32_t y0, int32_t y1) {
             lx = w->clipx0;
         }
         rx = std::min(rx, w->clipx1 - 1);
-        for (int32_t x = lx; x <= rx; ++x, u += du, v += dv) put(w, x, y, sample(src, u, v));
+        row(w, lx, y, rx - lx + 1, [&] {
+            const uint32_t c = sample(src, u, v);
+            u += du;
+            v += dv;
+            return c;
+        });
     }
 }
 
@@ -228,7 +239,7 @@ void GRAPH_blend8(uint8_t* dest, uint32_t c) {
 void SHAPE_drawstretch(const SHAPE* shape, int32_t x, int32_t y, int32_t width, int32_t height) {
     const WINDOW* w = WINDOW_current();
     if (w->pixels == nullptr || shape->width == 0 || shape->height == 0) return;
-    Stretch sx, sy;
+    GRAPH_AXIS sx, sy;
     if (!stretchaxis(x, width, shape->width, w->clipx0, w->clipx1, &sx) ||
         !stretchaxis(y, height, shape->height, w->clipy0, w->clipy1, &sy))
         return;
@@ -239,7 +250,11 @@ void SHAPE_drawstretch(const SHAPE* shape, int32_t x, int32_t y, int32_t width, 
     int64_t v = sy.start;
     for (int32_t r = 0; r < sy.count; ++r, v += sy.step) {
         int64_t u = sx.start;
-        for (int32_t c = 0; c < sx.count; ++c, u += sx.step) put(w, sx.at + c, sy.at + r, sample(src, u, v));
+        row(w, sx.at, sy.at + r, sx.count, [&] {
+            const uint32_t c = sample(src, u, v);
+            u += sx.step;
+            return c;
+        });
     }
     if (copy != nullptr) MEM_free(copy);
 }

@@ -161,13 +161,10 @@ LINMAP_SPANROUTINE spanfor(const WINDOW* w, bool via16, int32_t mode) {
 int32_t scantextured(const polyscan::Vertex* in, int32_t count, int32_t wind, const WINDOW* w, LINMAP_SPANROUTINE routine,
                      const LINMAP_SPAN& span) {
     using namespace polyscan;
-    uint32_t crossed = 0;
-    if (!inbox(in, count, w, &crossed)) return 0;
-    if (wind == 0) wind = winding(in, count);
     int32_t n = 0;
-    const Vertex* p = clip(in, count, w, crossed, true, &n);
-    if (n < 3) return 0;
-    Edge* e = setup(p, n, true);
+    Edge* e = nullptr;
+    const Vertex* p = prepare(in, count, w, true, &wind, &n, &e);
+    if (p == nullptr) return 0;
     auto* base = static_cast<uint8_t*>(w->pixels);
     return scan<true>(p, n, e, wind, [&](int32_t row, const Edge& l, const Edge& r) {
         if (row < w->clipy0 || row >= w->clipy1) return;

@@ -91,13 +91,10 @@ int32_t drawsoftware(uint32_t colour, int32_t count, const POLY_POINT* points, i
     fillcolour = replicate(colour, w->storagebits);
     Vertex in[POLY_BUFFERPOINTS];
     for (int32_t i = 0; i < count; ++i) in[i] = {points[i].x, points[i].y, 0, 0};
-    uint32_t crossed = 0;
-    if (!inbox(in, count, w, &crossed)) return 0;
-    if (wind == 0) wind = winding(in, count);
     int32_t n = 0;
-    const Vertex* p = clip(in, count, w, crossed, false, &n);
-    if (n < 3) return 0;
-    Edge* e = setup(p, n, false);
+    Edge* e = nullptr;
+    const Vertex* p = prepare(in, count, w, false, &wind, &n, &e);
+    if (p == nullptr) return 0;
     auto* base = static_cast<uint8_t*>(w->pixels);
     const int32_t shift = w->shift, bits = w->bits, storage = w->storagebits;
     return scan<false>(p, n, e, wind, [&](int32_t row, const Edge& l, const Edge& r) {

@@ -133,6 +133,17 @@ const Vertex* clip(const Vertex* p, int32_t n, const WINDOW* w, uint32_t crossed
     return p;
 }
 
+const Vertex* prepare(const Vertex* in, int32_t count, const WINDOW* w, bool textured, int32_t* wind, int32_t* out,
+                      Edge** e) {
+    uint32_t crossed = 0;
+    if (!inbox(in, count, w, &crossed)) return nullptr;
+    if (*wind == 0) *wind = winding(in, count);
+    const Vertex* p = clip(in, count, w, crossed, textured, out);
+    if (*out < 3) return nullptr;
+    *e = setup(p, *out, textured);
+    return p;
+}
+
 int32_t topmost(const Vertex* p, int32_t n) {
     int32_t t = 0;
     for (int32_t i = 1; i < n; ++i)

@@ -33,6 +33,10 @@ const Vertex* clip(const Vertex* points, int32_t count, const WINDOW* w, uint32_
 int32_t topmost(const Vertex* points, int32_t count);
 // The edge records of the outline (edge i runs from point i - 1 to point i).
 Edge* setup(const Vertex* points, int32_t count, bool textured);
+// The front half of both fillers: box, winding (when 0), clip and edge set-up. The
+// clipped outline, or null when nothing is left to draw.
+const Vertex* prepare(const Vertex* points, int32_t count, const WINDOW* w, bool textured, int32_t* wind,
+                      int32_t* out, Edge** edges);
 // Rounds a 16.16 product the way the clip passes do.
 inline int32_t roundshift(int64_t product) {
     return static_cast<int32_t>((product >> 16) + ((product >> 15) & 1));

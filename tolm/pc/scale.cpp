@@ -98,26 +98,12 @@ void setspanpalette(const SHAPE* shape, const WINDOW* w) {
         GRAPH_span16palette[i] = w->bits == 15 ? PIXEL_565to1555(table[i], true) : table[i];
 }
 
-// One axis of a scaled draw: the start in 16.16 source pixels, the step, and the
-// destination position and count after clipping.
-struct Axis {
-    int32_t at, count;
-    int64_t start, step;
-};
-
-bool axis(int32_t at, int32_t size, int32_t source, int32_t clip0, int32_t clip1, Axis* a) {
+bool axis(int32_t at, int32_t size, int32_t source, int32_t clip0, int32_t clip1, GRAPH_AXIS* a) {
     a->step = (static_cast<int64_t>(source) << 16) / size;
     a->start = size < 0 ? (static_cast<int64_t>(source) << 16) + a->step / 2 : a->step / 2;
     a->at = at;
     a->count = std::abs(size);
-    if (at >= clip1 || int64_t{at} + a->count <= clip0) return false;
-    if (at < clip0) {
-        a->start += a->step * (clip0 - at);
-        a->count -= clip0 - at;
-        a->at = clip0;
-    }
-    a->count = static_cast<int32_t>(std::min<int64_t>(a->count, int64_t{clip1} - a->at));
-    return a->count > 0;
+    return GRAPH_clipaxis(a, clip0, clip1);
 }
 
 // A sample position held inside the source (steps finer than 1/32768 could leave it).
@@ -135,7 +121,7 @@ GRAPH_SPAN choosespan(bool key, bool via16) {
 void drawscaled(const SHAPE* shape, int32_t x, int32_t y, int32_t width, int32_t height, bool key) {
     const WINDOW* w = WINDOW_current();
     if (width == 0 || height == 0 || w->pixels == nullptr || shape->width == 0 || shape->height == 0) return;
-    Axis ax, ay;
+    GRAPH_AXIS ax, ay;
     if (!axis(x, width, shape->width, w->clipx0, w->clipx1, &ax) ||
         !axis(y, height, shape->height, w->clipy0, w->clipy1, &ay))
         return;
@@ -169,6 +155,17 @@ int32_t centred(int32_t at, int32_t centre, int32_t size, int32_t source) {
 }
 
 }  // namespace
+
+bool GRAPH_clipaxis(GRAPH_AXIS* a, int32_t clip0, int32_t clip1) {
+    if (a->at >= clip1 || int64_t{a->at} + a->count <= clip0) return false;
+    if (a->at < clip0) {
+        a->start += a->step * (clip0 - a->at);
+        a->count -= clip0 - a->at;
+        a->at = clip0;
+    }
+    a->count = static_cast<int32_t>(std::min<int64_t>(a->count, int64_t{clip1} - a->at));
+    return a->count > 0;
+}
 
 void GRAPH_setspan(const uint8_t* rowbase, const int32_t* map) {
     spanbase = rowbase;

@@ -37,6 +37,15 @@ void GRAPH_spancopy8(intptr_t dest, intptr_t source, int32_t count);
 // The 16-bit palette the 8-to-16 spans read.
 extern uint16_t GRAPH_span16palette[256];
 
+// One axis of a scaled draw: destination start and count, source start and step (16.16).
+struct GRAPH_AXIS {
+    int32_t at, count;
+    int64_t start, step;
+};
+// Clips the run to [clip0, clip1), advancing the source by whole steps; false when
+// nothing is left.
+bool GRAPH_clipaxis(GRAPH_AXIS* a, int32_t clip0, int32_t clip1);
+
 // ---- Filtered drawing ---------------------------------------------------------------------
 // Stretch to width x height (a negative width mirrors), bilinear, blended.
 void SHAPE_drawstretch(const SHAPE* shape, int32_t x, int32_t y, int32_t width, int32_t height);

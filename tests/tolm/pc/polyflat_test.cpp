@@ -192,6 +192,25 @@ TEST(PolyFlatHalve, TheDefaultHalfTableDarkensTowardsBlack) {
     GRAPH_sethalftable(saved);
 }
 
+TEST(PolyFlatTall, EdgesTallerThanTheReciprocalTableFillEveryRow) {
+    if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
+    MemoryWindows memory;
+    memory.make(16, 2100, 8, 0);
+    // 2,000-row edges, one straight and one leaning four pixels.
+    const POLY_POINT slab[] = {{2, 50}, {6, 50}, {10, 2050}, {2, 2050}};
+    EXPECT_EQ(POLY_drawflat(9, 4, slab, 0, 0), 1);
+    int painted = 0;
+    for (int y = 0; y < 2100; ++y)
+        for (int x = 0; x < 16; ++x) painted += GRAPH_getpixel(x, y) == 9;
+    // Row r spans from x 2 to 6 + 4r / 2000: 4 + 0, 1, 2, 3 pixels over four quarters.
+    EXPECT_NEAR(painted, 2000 * 4 + 500 * (0 + 1 + 2 + 3), 4);
+    EXPECT_EQ(GRAPH_getpixel(2, 49), 0u);
+    EXPECT_EQ(GRAPH_getpixel(2, 2049), 9u);
+    EXPECT_EQ(GRAPH_getpixel(8, 2049), 9u);
+    EXPECT_EQ(GRAPH_getpixel(10, 2049), 0u);
+    EXPECT_EQ(GRAPH_getpixel(2, 2050), 0u);
+}
+
 // ---- A page that is only selected -----------------------------------------------------------
 
 TEST(PolyFlatPage, ASelectedPageGetsOneFanAndKeepsItsStates) {

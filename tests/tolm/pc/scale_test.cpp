@@ -79,18 +79,18 @@ TEST_F(ScaleTest, StepsSampleAtHalfPixelsAndClippingSkipsWholeSteps) {
 }
 
 TEST_F(ScaleTest, KeyedDrawsLeaveKeyPixelsAndIndexShapesGoThroughTheSixteenBitPalette) {
+    // The key of each depth (8-bit 0xFF, 16-bit 0) at pixel 1 is left out.
+    for (int depth : {8, 16}) {
+        TestShape s = numbered(depth, 3, 1);
+        if (depth == 8) s.set8(1, 0, 0xFF); else s.set16(1, 0, 0);
+        memory.make(8, 4, depth, 0x44);
+        SHAPE_drawscaledkey(s.shape(), 0, 0, 3, 1);
+        EXPECT_EQ(GRAPH_getpixel(0, 0), value(0, 0)) << depth;
+        EXPECT_EQ(GRAPH_getpixel(1, 0), 0x44u) << depth;
+        EXPECT_EQ(GRAPH_getpixel(2, 0), value(2, 0)) << depth;
+    }
     TestShape s8 = numbered(8, 3, 1);
     s8.set8(1, 0, 0xFF);
-    memory.make(8, 4, 8, 0x44);
-    SHAPE_drawscaledkey(s8.shape(), 0, 0, 3, 1);
-    EXPECT_EQ(GRAPH_getpixel(0, 0), value(0, 0));
-    EXPECT_EQ(GRAPH_getpixel(1, 0), 0x44u);
-    TestShape s16 = numbered(16, 3, 1);
-    s16.set16(2, 0, 0);
-    memory.make(8, 4, 16, 0x4444);
-    SHAPE_drawscaledkey(s16.shape(), 0, 0, 3, 1);
-    EXPECT_EQ(GRAPH_getpixel(1, 0), value(1, 0));
-    EXPECT_EQ(GRAPH_getpixel(2, 0), 0x4444u);
 
     uint32_t saved[256];
     std::memcpy(saved, PALETTE_main, sizeof saved);
