@@ -249,11 +249,15 @@ void SHAPE_drawstretch(const SHAPE* shape, int32_t x, int32_t y, int32_t width, 
     const Source src = sourceof(s);
     int64_t v = sy.start;
     for (int32_t r = 0; r < sy.count; ++r, v += sy.step) {
+        // v is fixed along the row: its source row and kernel half once.
+        const int32_t vv = within(v, src.height);
+        const uint8_t* line = src.pixels + rowtable[vv >> 16];
+        const GRAPH_KERNEL* kernels = &GRAPH_kernels[src.kernelbase + kernelindex(0, vv)];
         int64_t u = sx.start;
         row(w, sx.at, sy.at + r, sx.count, [&] {
-            const uint32_t c = sample(src, u, v);
+            const int32_t uu = within(u, src.width);
             u += sx.step;
-            return c;
+            return kernels[(uu >> 13) & 7](line + static_cast<intptr_t>(uu >> 16) * src.bytes, src.pitch);
         });
     }
     if (copy != nullptr) MEM_free(copy);

@@ -80,10 +80,13 @@ void ZONE_shutdown() {
 }
 
 void ZONE_init(ZONE_CLEAR clear, int32_t count) {
-    if (z.block == nullptr)
+    // Registered once: a manager started again after ZONE_shutdown needs no second entry.
+    static bool registered = false;
+    if (z.block == nullptr && !registered) {
         SYS_atexit(ZONE_shutdown);
-    else
-        ZONE_shutdown();
+        registered = true;
+    }
+    ZONE_shutdown();
     count = std::max(count, 1);
     char name[32];
     std::snprintf(name, sizeof name, "QZZone %d", count);
