@@ -25,6 +25,7 @@ enum : uint32_t {
     REQUEST_RAISE = 0xF0000003,
     REQUEST_MINIMISE = 0xF0000004,
     REQUEST_PRESENT = 0xF0000005,
+    REQUEST_SHOW = 0xF0000006,
 };
 
 constexpr int kMaxChars = 8;
@@ -75,6 +76,7 @@ struct PlatformWindow {
     uint32_t style = 0;
     std::atomic<int32_t> x{0}, y{0}, width{0}, height{0};
     std::atomic<bool> minimised{false};
+    std::atomic<bool> visible{true};
     WindowRect frame{0, 0, 0, 0};
     std::shared_ptr<Presenter> presenter = std::make_shared<Presenter>();
 };
@@ -557,6 +559,9 @@ bool run_request(const Item& item) {
     case REQUEST_PRESENT:
         present_waiting(item.msg.window);
         break;
+    case REQUEST_SHOW:
+        if (item.data[0]) SDL_ShowWindow(sdl); else SDL_HideWindow(sdl);
+        break;
     default:
         break;
     }
@@ -805,6 +810,32 @@ void window_raise(WindowHandle window) {
 
 void window_minimise(WindowHandle window) {
     request(window, REQUEST_MINIMISE, 0, 0, 0, 0);
+}
+
+bool window_show(WindowHandle window, bool show) {
+    bool was;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        if (!alive_locked(window)) return false;
+        was = window->visible.exchange(show);
+    }
+    request(window, REQUEST_SHOW, show ? 1 : 0, 0, 0, 0);
+    return was;
+}
+
+bool window_is_visible(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window) && window->visible;
+}
+
+int32_t window_enum_displays(DisplayEnumProc proc, void* context) {
+    const bool video = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    const int count = video ? std::max(SDL_GetNumVideoDisplays(), 1) : 1;
+    for (int i = 0; i < count; ++i) {
+        const char* name = video ? SDL_GetDisplayName(i) : nullptr;
+        if (!proc(i, name != nullptr ? name : "Primary Display", "display", context)) break;
+    }
+    return 0;
 }
 
 uint32_t window_style(WindowHandle window) {

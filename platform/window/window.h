@@ -69,10 +69,18 @@ void window_place(WindowHandle window, int32_t outer_x, int32_t outer_y, int32_t
 bool window_is_minimised(WindowHandle window);
 void window_raise(WindowHandle window);
 void window_minimise(WindowHandle window);
+// Shows or hides the window; answers whether it was visible before.
+bool window_show(WindowHandle window, bool show);
+bool window_is_visible(WindowHandle window);
 // The style the window was made with (0 once it is gone).
 uint32_t window_style(WindowHandle window);
 void window_screen_size(int32_t* width, int32_t* height);
 WindowRect window_work_area();
+
+// Displays, one call each (index, description, driver name, context) until the
+// procedure answers 0; answers 0.
+using DisplayEnumProc = int (*)(int32_t index, const char* description, const char* name, void* context);
+int32_t window_enum_displays(DisplayEnumProc proc, void* context);
 
 // Cursor. The cursor shows while the show count is at least 0 and a shape is set.
 int window_show_cursor(bool show);
