@@ -458,26 +458,38 @@ TEST_F(LobbyTest, NoKeepAliveWhileChatFlows) {
     EXPECT_EQ(server.count('!'), 0u);
 }
 
-// Two senders on one socket, big enough messages that sends go out in pieces: every
-// chat still arrives whole.
+// The socket stream, sending at most a few bytes a call so that a message goes out in
+// many pieces and two unserialised senders would interleave.
+const LOBBY_Stream* g_socketStream = nullptr;
+
+int choppy_send(void*, int handle, const void* data, int length) {
+    std::this_thread::yield();
+    return g_socketStream->send(g_socketStream->context, handle, data, length < 7 ? length : 7);
+}
+
 TEST_F(LobbyTest, ConcurrentSendersDoNotInterleave) {
+    g_socketStream = &LOBBY_CurrentStream();
+    LOBBY_Stream choppy = *g_socketStream;
+    choppy.send = choppy_send;
+    LOBBY_SetStream(&choppy);
     join("Slugger");
-    constexpr int kEach = 24;
-    constexpr size_t kSize = 60000;
+    constexpr int kEach = 40;
+    constexpr size_t kSize = 1500;
     auto sender = [this](char fill) {
-        std::string text(kSize, fill);
+        const std::string text(kSize, fill);
         for (int i = 0; i < kEach; ++i) EXPECT_EQ(sendChat(text), LOBBY_OK);
     };
     std::thread a(sender, 'a'), b(sender, 'b');
     a.join();
     b.join();
-    ASSERT_TRUE(server.waitMessages(2 + 2 * kEach));
+    ASSERT_EQ(sendChat("mark"), LOBBY_OK);
+    ASSERT_TRUE(server.waitChat("mark"));
     int whole = 0;
     for (const LobbyClientMessage& m : server.messages())
-        if (m.kind == 'B')
-            whole += m.text == std::string(kSize, 'a') || m.text == std::string(kSize, 'b');
+        if (m.kind == 'B') whole += m.text == std::string(kSize, 'a') || m.text == std::string(kSize, 'b');
     EXPECT_EQ(whole, 2 * kEach);
     EXPECT_EQ(server.count('?'), 0u);
+    MMDisconnect();
 }
 
 }  // namespace
