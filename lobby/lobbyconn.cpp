@@ -280,7 +280,8 @@ void LOBBY_ReceiveLoop() {
     const int handle = g_socket.load();
     const LOBBY_Stream& stream = LOBBY_CurrentStream();
     g_listening = true;
-    while (g_connected) {
+    // A callback may have opened another connection; this thread serves only its own.
+    while (g_connected && g_socket.load() == handle) {
         const int ready = stream.wait(stream.context, handle, kIdleWaitMs);
         int opcode = ready;
         if (ready > 0) {

@@ -66,7 +66,10 @@ uint32_t LOBBY_InvisibleId() {
     if (g_idKnown) return g_id;
     const std::string folder = idFolder();
     const std::string path = folder + "/lobbyid";
-    if (folder.empty() || !readId(path, &g_id)) {
+    if (!folder.empty() && readId(path, &g_id)) {
+        struct stat st{};
+        if (stat(path.c_str(), &st) == 0 && (st.st_mode & 077)) chmod(path.c_str(), 0600);
+    } else {
         std::random_device device;
         g_id = static_cast<uint32_t>(device());
         if (!folder.empty()) writeId(path, g_id);

@@ -157,6 +157,7 @@ int LOBBY_SendAll(int handle, const void* bytes, int length) {
 int LOBBY_RecvAll(int handle, void* buffer, int length) {
     const LOBBY_Stream& stream = LOBBY_CurrentStream();
     uint8_t* p = static_cast<uint8_t*>(buffer);
+    if (handle < 0) return 0;
     const uint64_t deadline = steady_ms() + static_cast<uint64_t>(g_recvTimeoutMs.load());
     int got = 0;
     while (got < length) {
@@ -187,6 +188,7 @@ int LOBBY_RecvInt(int handle, int32_t* value) {
 
 int LOBBY_WaitOpcode(int handle, const char* set) {
     const LOBBY_Stream& stream = LOBBY_CurrentStream();
+    if (handle < 0) return -1;
     const int ready = stream.wait(stream.context, handle, kOpcodeWaitMs);
     if (ready <= 0) return ready;
     uint8_t opcode = 0;

@@ -128,10 +128,13 @@ TEST_F(LobbyTest, InvisibleJoinKeepsItsIdInTheConfigFolder) {
     const std::vector<uint8_t> kept = config.read("ballyard/lobbyid");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), name.substr(0, 8) + "\n");
 
-    // Another start of the library reads the same id back.
+    // Another start of the library reads the same id back, and keeps it to its owner.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     LOBBY_ForgetInvisibleId();
     ASSERT_EQ(MMInvisJoinServer(), LOBBY_OK);
     EXPECT_EQ(field(server.messages().back().bytes, 6, 24), name);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(LobbyTest, ChatGoesOutAsLengthAndBytes) {
