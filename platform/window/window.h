@@ -72,6 +72,9 @@ void window_minimise(WindowHandle window);
 // The style the window was made with (0 once it is gone).
 uint32_t window_style(WindowHandle window);
 void window_screen_size(int32_t* width, int32_t* height);
+// Bits per pixel of the desktop as the program sees it: that of the surface pages are
+// presented through (16), whatever the screen itself holds.
+int32_t window_desktop_depth();
 WindowRect window_work_area();
 
 // Cursor. The cursor shows while the show count is at least 0 and a shape is set.
