@@ -12,6 +12,7 @@
 #include "game/shell/instance.h"
 #include "game/shell/winhooks.h"
 #include "platform/input/inject.h"
+#include "tolm/pc/file.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/startup.h"
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
     TIMER_init(100);
     if (std::strcmp(argv[1], "quit") == 0) {
         if (!APP_InitDataDirs()) return 3;
+        setdirectory(APP_DataDir());  // as the program does, so NOTFOUND.TXT lands there
         WindowHandle window = GRAPH_init(640, 480, 0);
         if (!window) return 4;
         APP_InstallWindowHooks();

@@ -153,6 +153,7 @@ TEST_F(ShellProcess, ClosingTheWindowWritesRemOptAndEnds) {
     const uint32_t check = file[0] | (uint32_t{file[1]} << 8) | (uint32_t{file[2]} << 16) | (uint32_t{file[3]} << 24);
     EXPECT_EQ(check, APP_OptionsChecksum(file.data() + 4, APP_REMOPT_BLOCK));
     EXPECT_FALSE(dir_.exists("bin/xdg-open.opened"));
+    EXPECT_EQ(text("inst/Data/NOTFOUND.TXT"), "File not found: " + dir_.file("inst/Data/remopt.bin") + "\n");
 }
 
 }  // namespace
