@@ -35,6 +35,18 @@ void load(const BankNames& bank, int32_t language, LANG_Text* table, int32_t ent
     if (known(language)) LANG_LoadTextBank(language == LANG_SPANISH ? bank.spanish : bank.english, table, entries);
 }
 
+// Copies the text that starts at `text` and ends at its NUL or after `room` bytes;
+// true when it had to be cut to the entry's buffer.
+bool copy_text(const uint8_t* text, size_t room, char* out) {
+    const void* nul = std::memchr(text, 0, room);
+    size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : room;
+    const bool cut = n >= static_cast<size_t>(LANG_TEXTSIZE);
+    if (cut) n = LANG_TEXTSIZE - 1;
+    std::memcpy(out, text, n);
+    out[n] = '\0';
+    return cut;
+}
+
 // Runs 0..31 and 37..39 share one sequence of ids, 32..35 a second; team 36 has its own.
 int32_t family(int32_t team, int32_t first, int32_t special, int32_t lone) {
     if (team < 32) return first + team;  // negative ids fall in here too
@@ -51,25 +63,17 @@ int32_t LANG_CopyTexts(const uint8_t* image, size_t length, LANG_Text* table, in
     size_t count = 0;
     if (image && length >= 4) count = read_u32(image) / 4;
     if (count > length / 4) count = length / 4;
+    int32_t cut = 0, first_cut = 0;
     for (int32_t i = 0; i < entries; ++i) {
-        char* out = table[i];
         const size_t offset = static_cast<size_t>(i) < count ? read_u32(image + 4 * static_cast<size_t>(i)) : length;
-        if (offset >= length) {
-            std::strcpy(out, "E");
-            continue;
-        }
-        const uint8_t* text = image + offset;
-        const size_t room = length - offset;
-        const void* nul = std::memchr(text, 0, room);
-        size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text) : room;
-        if (n >= static_cast<size_t>(LANG_TEXTSIZE)) {
-            APP_DebugPrintf("Text %d of %s cut to %d characters\n", static_cast<int>(i), name ? name : "bank",
-                            static_cast<int>(LANG_TEXTSIZE - 1));
-            n = LANG_TEXTSIZE - 1;
-        }
-        std::memcpy(out, text, n);
-        out[n] = '\0';
+        if (offset >= length)
+            std::strcpy(table[i], "E");
+        else if (copy_text(image + offset, length - offset, table[i]) && !cut++)
+            first_cut = i;
     }
+    if (cut)
+        APP_DebugPrintf("%d texts of %s cut to %d characters, the first text %d\n", static_cast<int>(cut),
+                        name ? name : "a bank", static_cast<int>(LANG_TEXTSIZE - 1), static_cast<int>(first_cut));
     return static_cast<int32_t>(count);
 }
 

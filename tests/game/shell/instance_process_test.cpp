@@ -9,30 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/shell/appexit.h"
 #include "game/shell/instance.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/waituntil.h"
 
 extern char** environ;
 
 namespace {
-
-template <typename Predicate>
-bool wait_until(Predicate done, int seconds = 30) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class ShellProcess : public ::testing::Test {
 protected:
@@ -90,17 +79,22 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
     bool running(const std::string& tag) {
-        return wait_until([&] { return text(tag + ".out") == "running\n"; });
+        return wait_until([&] { return text(tag + ".out") == "running\n"; }, 30);
+    }
+    // A game that holds the single instance, or -1.
+    pid_t start_game(const std::string& tag) {
+        const pid_t pid = start("claim", tag);
+        return pid > 0 && running(tag) ? pid : -1;
     }
     // The child's exit status, or -1 when it did not end normally in time.
     int finish(pid_t pid) {
         int status = 0;
-        const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+        const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30);
         if (!ended) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string opened() {
-        if (!wait_until([&] { return dir_.exists("bin/xdg-open.opened"); })) return "";
+        if (!wait_until([&] { return dir_.exists("bin/xdg-open.opened"); }, 30)) return "";
         return text("bin/xdg-open.opened");
     }
 
@@ -109,9 +103,8 @@ protected:
 };
 
 TEST_F(ShellProcess, ASecondInstanceSaysSoAndEnds) {
-    const pid_t first = start("claim", "first");
+    const pid_t first = start_game("first");
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(running("first"));
     const pid_t second = start("claim", "second");
     ASSERT_GT(second, 0);
     EXPECT_EQ(finish(second), 0);
@@ -124,17 +117,15 @@ TEST_F(ShellProcess, ASecondInstanceSaysSoAndEnds) {
 }
 
 TEST_F(ShellProcess, KillEndsTheRunningGameThroughItsWebPage) {
-    const pid_t game = start("claim", "game");
+    const pid_t game = start_game("game");
     ASSERT_GT(game, 0);
-    ASSERT_TRUE(running("game"));
     const pid_t killer = start("KILL", "killer");
     ASSERT_GT(killer, 0);
     EXPECT_EQ(finish(game), 0);
     EXPECT_EQ(finish(killer), 0);
     EXPECT_EQ(opened(), std::string(APP_WebPages[0]) + "\n");
     // With the game gone, a new one may start.
-    ASSERT_GT(start("claim", "next"), 0);
-    EXPECT_TRUE(running("next"));
+    EXPECT_GT(start_game("next"), 0);
 }
 
 TEST_F(ShellProcess, KillWithNoGameRunningOpensThePageItself) {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "game/shell/instance.h"
 #include "platform/system/instance.h"
 #include "platform/system/namedevent.h"
+#include "tests/support/waituntil.h"
 
 namespace {
 
@@ -37,10 +36,7 @@ TEST(ShutdownMonitor, TheSignalOnlySetsTheRequestFlag) {
     ASSERT_EQ(APP_StartShutdownMonitor(name.c_str()), 1);
     EXPECT_EQ(APP_ShutdownRequested(), 0);
     ASSERT_EQ(named_event_signal(name.c_str()), 1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!APP_ShutdownRequested() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(APP_ShutdownRequested(), 1);
+    EXPECT_TRUE(wait_until([] { return APP_ShutdownRequested() == 1; }));
     std::remove(user_runtime_file(name.c_str(), ".event").c_str());
 }
 
