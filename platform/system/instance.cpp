@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -41,8 +42,12 @@ std::string file_name(const char* name) {
         out += plain ? c : '_';
     }
     if (out.empty()) out.push_back('_');
-    return out + ".lock";
+    return out;
 }
+
+// Lock descriptors this process holds, by lock name.
+std::mutex g_heldlock;
+std::multimap<std::string, int> g_held;
 
 }  // namespace
 
@@ -53,10 +58,15 @@ const char* user_runtime_dir() {
     return dir.empty() ? nullptr : dir.c_str();
 }
 
-int instance_lock(const char* name) {
+std::string user_runtime_file(const char* name, const char* suffix) {
     const char* dir = user_runtime_dir();
-    if (!dir || !name) return -1;
-    std::string path = std::string(dir) + "/" + file_name(name);
+    if (!dir || !name) return std::string();
+    return std::string(dir) + "/" + file_name(name) + (suffix ? suffix : "");
+}
+
+int instance_lock(const char* name) {
+    std::string path = user_runtime_file(name, ".lock");
+    if (path.empty()) return -1;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return -1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -64,5 +74,18 @@ int instance_lock(const char* name) {
         close(fd);
         return err == EWOULDBLOCK ? 0 : -1;
     }
-    return 1;  // the descriptor stays open: the lock lasts as long as the process
+    // The descriptor stays open: the lock lasts as long as the process, or until unlocked.
+    std::lock_guard<std::mutex> hold(g_heldlock);
+    g_held.emplace(name, fd);
+    return 1;
+}
+
+int instance_unlock(const char* name) {
+    if (!name) return 0;
+    std::lock_guard<std::mutex> hold(g_heldlock);
+    auto range = g_held.equal_range(name);
+    if (range.first == range.second) return 0;
+    for (auto it = range.first; it != range.second; ++it) close(it->second);
+    g_held.erase(range.first, range.second);
+    return 1;
 }

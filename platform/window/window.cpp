@@ -852,6 +852,8 @@ WindowRect window_work_area() {
     return {g_work_l, g_work_t, g_work_r, g_work_b};
 }
 
+int32_t window_desktop_depth() { return 16; }
+
 int window_show_cursor(bool show) {
     int count = show ? ++g_show_count : --g_show_count;
     g_cursor_dirty = true;

@@ -2,3 +2,9 @@
 add_dependencies(tests_game vexrec hwsoft)
 target_compile_definitions(tests_game PRIVATE VEXREC_MODULE="$<TARGET_FILE:vexrec>"
   HWSOFT_MODULEDIR="$<TARGET_FILE_DIR:hwsoft>")
+
+# A program the shell's tests start as separate processes.
+add_executable(shell_helper ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/shell_helper.cpp)
+ballyard_link_all(shell_helper)
+add_dependencies(tests_game shell_helper)
+target_compile_definitions(tests_game PRIVATE SHELL_HELPER="$<TARGET_FILE:shell_helper>")

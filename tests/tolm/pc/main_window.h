@@ -2,6 +2,7 @@
 // A main window for tests: started by GRAPH_init on the dummy video driver, with a
 // fence message that tells when the window thread has handled the input before it.
 #include "platform/input/inject.h"
+#include "tests/support/waituntil.h"
 #include "tolm/patch2/pc/key.h"
 #include "tolm/pc/startup.h"
 
@@ -11,15 +12,6 @@
 #include <chrono>
 #include <thread>
 
-template <typename Predicate>
-bool wait_until(Predicate done, int seconds = 20) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class MainWindow : public ::testing::Test {
 protected:
