@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bitstring.h"
 #include "tests/tolm/cmn/testheap.h"
 #include "tolm/cmn/mem.h"
 
@@ -14,22 +15,11 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// A header and a bit string (most significant bit first; the last byte is padded
-// with zeros) as a coded block.
+// A header and a bit string as a coded block.
 Bytes block(uint16_t type, uint32_t size, const std::string& bits) {
     Bytes out = {uint8_t(type >> 8), uint8_t(type), uint8_t(size >> 16), uint8_t(size >> 8), uint8_t(size)};
-    uint8_t b = 0;
-    int n = 0;
-    for (char c : bits) {
-        if (c == ' ') continue;
-        b = uint8_t(b << 1 | (c == '1'));
-        if (++n == 8) {
-            out.push_back(b);
-            b = 0;
-            n = 0;
-        }
-    }
-    if (n) out.push_back(uint8_t(b << (8 - n)));
+    const Bytes stream = bitstring(bits);
+    out.insert(out.end(), stream.begin(), stream.end());
     return out;
 }
 
