@@ -146,7 +146,9 @@ TEST_F(Conn, ASizeQueryOpensNothingAndACallerBlockStaysTheCallers) {
     a->state = block;
     ASSERT_EQ(open(a), 1);
     EXPECT_EQ(a->state, block);
-    EXPECT_EQ(a->countdown.load(), 400);
+    // The packet time-out, already running down on the polling thread.
+    EXPECT_GT(a->countdown.load(), 0);
+    EXPECT_LE(a->countdown.load(), 400);
     EXPECT_EQ(CONN_whichlist(a), 1);
     EXPECT_EQ(CONN_close(a), 1);
     EXPECT_EQ(a->state, block);  // not freed: the caller's
