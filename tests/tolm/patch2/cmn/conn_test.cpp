@@ -72,6 +72,8 @@ bool eventually(Condition done) {
     return true;
 }
 
+constexpr int32_t kIdle = 1000000;
+
 // The connection layer on the virtual clock, which a driver thread moves on tick by
 // tick while the test opens, sends and waits.
 class Conn : public testing::Test {
@@ -79,6 +81,9 @@ protected:
     void SetUp() override {
         test_heap_up();
         THREAD_init(0);
+        // The driver runs ticks as fast as it can, so an idle connection would time out
+        // while a loaded machine runs the test; only the time-out test wants that.
+        CONNpackettimeout = kIdle;
         virtualtimer::install();
         TIMER_init(100);
         for (Owner& o : owners) {
@@ -148,7 +153,7 @@ TEST_F(Conn, ASizeQueryOpensNothingAndACallerBlockStaysTheCallers) {
     EXPECT_EQ(a->state, block);
     // The packet time-out, already running down on the polling thread.
     EXPECT_GT(a->countdown.load(), 0);
-    EXPECT_LE(a->countdown.load(), 400);
+    EXPECT_LE(a->countdown.load(), kIdle);
     EXPECT_EQ(CONN_whichlist(a), 1);
     EXPECT_EQ(CONN_close(a), 1);
     EXPECT_EQ(a->state, block);  // not freed: the caller's
