@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/bitstring.h"
 #include "tests/support/packwriter.h"
 
 namespace {
@@ -16,24 +17,6 @@ using packwriter::Bytes;
 Bytes cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// "0100 0001 1..." -> bytes, most significant bit first, zero-padded.
-Bytes bitstring(const std::string& text) {
-    Bytes out;
-    int n = 0;
-    uint8_t acc = 0;
-    for (char c : text) {
-        if (c != '0' && c != '1') continue;
-        acc = uint8_t(acc << 1 | (c == '1'));
-        if (++n == 8) {
-            out.push_back(acc);
-            acc = 0;
-            n = 0;
-        }
-    }
-    if (n) out.push_back(uint8_t(acc << (8 - n)));
-    return out;
 }
 
 // Decodes into a buffer of exactly `capacity` bytes so that ASan sees any overrun.
