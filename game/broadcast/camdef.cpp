@@ -704,9 +704,9 @@ void CAMERA_ApplyBounds(const CameraDef* def, int32_t* pos)
     const int64_t r = int64_t(w[CD_BOUNDRADIUS]) << 16;
     int64_t dz = z - cz, dx = x - cx;
     // r squared over 2 d, all in 16.16.
-    const int64_t r2 = (int64_t(w[CD_BOUNDRADIUS]) * w[CD_BOUNDRADIUS]) << 16;
-    if (dx < 0) dz = std::max(dz, r2 / (2 * dx));
-    if (dz > 0) dx = std::min(dx, r2 / (2 * dz));
+    const __int128 r2 = static_cast<__int128>(int64_t(w[CD_BOUNDRADIUS]) * w[CD_BOUNDRADIUS]) << 32;
+    if (dx < 0) dz = std::max(dz, static_cast<int64_t>(r2 / (2 * dx)));
+    if (dz > 0) dx = std::min(dx, static_cast<int64_t>(std::min<__int128>(r2 / (2 * dz), INT64_MAX)));
     int64_t u = (HALFROOT * (dz - dx)) >> 16;
     int64_t wv = (HALFROOT * (dz + dx)) >> 16;
     if (u < ONE) {

@@ -517,8 +517,9 @@ TEST_F(CameraBlendTest, GoingBackReversesAndAThirdEndsTheBlend)
     CAMERA_ApplyDef(0, 1);  // back: the weight of A is now 1 - 0.49988
     EXPECT_EQ(x(), ((1000LL << 16) - (((1000LL << 16) * (65536 - 32760)) >> 16)) >> 16);
     EXPECT_EQ(CAMERA_State.defInUse, 0);
-    EXPECT_EQ(CAMERA_State.blendFrom, 1);
+    EXPECT_FALSE(CAMERA_State.blending);  // 1 - 0.49988 plus one more step is 1.0
     CAMERA_ApplyDef(1, 1);
+    EXPECT_EQ(CAMERA_State.blendFrom, 0);
     CAMERA_ApplyDef(2, 1);
     EXPECT_FALSE(CAMERA_State.blending);
     EXPECT_EQ(CAMERA_State.live.pos[2] >> 16, 3000);

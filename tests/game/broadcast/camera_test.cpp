@@ -13,8 +13,7 @@ Record at(const std::string& name, int32_t x, int32_t y, int32_t z)
 {
     Record r = open_record(name);
     r.words[0] = x, r.words[1] = y, r.words[2] = z;
-    r.words[22] = 1, r.words[23] = 1;
-    return r;
+    return r;  // cuts, no blends
 }
 
 class CameraSelectTest : public CameraTest {
