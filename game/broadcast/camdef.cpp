@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "game/broadcast/camera.h"
+#include "game/broadcast/replay.h"
+#include "game/ingame/menu.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
 #include "game/render/scene.h"
@@ -128,12 +130,10 @@ Kind kindOf(int id)
     return K_FIGURE;
 }
 
-uint32_t replayRunner(int base);
-
 PlayerActor* trackedActor(int id)
 {
     if (kindOf(id) != K_FIGURE) return nullptr;
-    const uint32_t handle = (id >= 29 && id <= 31) ? replayRunner(id - 28) : figureHandle(id);
+    const uint32_t handle = (id >= 29 && id <= 31) ? REPLAY_FrameRunner(id - 28) : figureHandle(id);
     PlayerActor* a = actorOf(handle);
     return a && (a->flags & ACTOR_ACTIVE) ? a : nullptr;
 }
@@ -269,9 +269,8 @@ struct Look {
     int hasA, hasB;
 };
 
-void aimAt(const int32_t* from, int64_t dx, int64_t dy, int64_t dz, int32_t* yaw, int32_t* pitch)
+void aimAt(int64_t dx, int64_t dy, int64_t dz, int32_t* yaw, int32_t* pitch)
 {
-    (void)from;
     *yaw = angle(-dx, dz);
     *pitch = angle(dy, dist2(dx, dz));
 }
@@ -292,9 +291,9 @@ void framingPair(const Look& l, int32_t* yaw, int32_t* pitch)
         return;
     }
     int32_t ay, ap;
-    aimAt(l.c, dx, dy, dz, &ay, &ap);
+    aimAt(dx, dy, dz, &ay, &ap);
     int32_t my, mp;
-    aimAt(l.c, (int64_t(l.a[0]) + l.b[0]) / 2 - l.c[0], (int64_t(l.a[1]) + l.b[1]) / 2 - l.c[1],
+    aimAt((int64_t(l.a[0]) + l.b[0]) / 2 - l.c[0], (int64_t(l.a[1]) + l.b[1]) / 2 - l.c[1],
           (int64_t(l.a[2]) + l.b[2]) / 2 - l.c[2], &my, &mp);
     my = unwrapNear(my, ay);
     *yaw = static_cast<int32_t>(clamp64(my, ay - 7000, ay + 7000));
@@ -313,11 +312,11 @@ void lookAngles(const CameraDef& d, const Look& l, int mode, int32_t* yaw, int32
     }
     case 2:
     case 6:
-    case 7: aimAt(l.c, ax, ay, az, yaw, pitch); break;
+    case 7: aimAt(ax, ay, az, yaw, pitch); break;
     case 3: framingPair(l, yaw, pitch); break;
     case 4:
     case 9:
-        aimAt(l.c, ax, ay, az, yaw, pitch);
+        aimAt(ax, ay, az, yaw, pitch);
         *yaw = wrap32(int64_t(*yaw) + d.w[CD_YAWBASE]);
         *pitch = wrap32(int64_t(*pitch) + d.w[CD_PITCHBASE]);
         break;
@@ -330,10 +329,10 @@ void lookAngles(const CameraDef& d, const Look& l, int mode, int32_t* yaw, int32
     }
     case 8:
         if (l.hasB)
-            aimAt(l.c, (int64_t(l.a[0]) + l.b[0]) / 2 - l.c[0], (int64_t(l.a[1]) + l.b[1]) / 2 - l.c[1],
+            aimAt((int64_t(l.a[0]) + l.b[0]) / 2 - l.c[0], (int64_t(l.a[1]) + l.b[1]) / 2 - l.c[1],
                   (int64_t(l.a[2]) + l.b[2]) / 2 - l.c[2], yaw, pitch);
         else
-            aimAt(l.c, ax, ay, az, yaw, pitch);
+            aimAt(ax, ay, az, yaw, pitch);
         break;
     case 11:
     case 12: {
@@ -502,11 +501,6 @@ void evalRecord(int n, CameraView* view, int32_t t, bool working)
 
 bool validDef(int n) { return n >= 0 && n < defCount; }
 
-uint32_t replayRunner(int base)
-{
-    const CAMERA_MatchHooks& h = CAMERA_GetMatchHooks();
-    return h.replayRunner ? h.replayRunner(base) : 0;
-}
 
 }  // namespace
 
@@ -838,8 +832,7 @@ namespace {
 void pathStep(int32_t t)
 {
     CameraState& c = CAMERA_State;
-    const CAMERA_MatchHooks& h = CAMERA_GetMatchHooks();
-    if (!c.pathOn || c.pathCount <= 0 || (h.menuOpen && h.menuOpen())) return;
+    if (!c.pathOn || c.pathCount <= 0 || MENU_IsOpen()) return;
     if (++c.pathSteps == 2) c.pathElapsed = c.path[0].duration;
     c.pathElapsed += t;
     while (c.pathCount >= 2 && c.pathElapsed > c.path[1].duration) {

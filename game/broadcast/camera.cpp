@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/broadcast/director.h"
+#include "game/broadcast/replay.h"
+#include "game/ingame/menu.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "tolm/cmn/maths.h"
@@ -61,7 +64,7 @@ bool within(int64_t dx, int64_t dz, int64_t r) { return dx * dx + dz * dz <= r *
 int32_t angle16(int32_t y, int32_t x) { return FIXED_atan2_16(y, x) & 0xFFFF; }
 int32_t fx(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }
 
-bool inReplay() { return ask(hooks.inReplay) != 0; }
+bool inReplay() { return MATCH_state.replayShown != 0; }
 int32_t defOrMissing(int32_t n) { return CAMERA_GetDef(n) ? n : -1; }
 
 void applyIfFound(int32_t n, int32_t t)
@@ -94,7 +97,7 @@ void replayCamera(int32_t t)
         return;
     }
     if (target == 0) {
-        applyIfFound(defOrMissing(hooks.replayFrameDef ? hooks.replayFrameDef() : -1), t);
+        applyIfFound(defOrMissing(REPLAY_FrameCameraDef()), t);
         return;
     }
     char name[CAMDEF_NAMESIZE];
@@ -173,7 +176,7 @@ void CAMERA_StartGameView()
         CAMERA_SetMode(0);
     } else if (!ask(hooks.isContest)) {
         c.introFlag = 1;
-        if (hooks.runDirectorScript) hooks.runDirectorScript(50);
+        DIRECTOR_StartScript(50);
     } else {
         CAMERA_SetMode(1);
     }
@@ -258,14 +261,14 @@ void CAMERA_SetMode(int32_t m)
     if (m == c.mode) return;
     c.mode = m;
     c.changed = 1;
-    if (m == 0 && hooks.runDirectorScript) hooks.runDirectorScript(55);
+    if (m == 0) DIRECTOR_StartScript(55);
     CAMERA_UpdateMode(0);
 }
 
 void CAMERA_UpdateMode(int32_t t)
 {
     CameraState& c = CAMERA_State;
-    if (c.mode != 9 && (!inReplay() || !ask(hooks.isUserReplay)) && c.namedState == 3 && CAMERA_UpdateSwitch(t))
+    if (c.mode != 9 && (!inReplay() || REPLAY_View.automatic) && c.namedState == 3 && CAMERA_UpdateSwitch(t))
         return;
     if (c.viewSetting[1] == 5 && c.mode >= 2 && c.mode <= 4) {
         lockedZoneCamera(t);
@@ -302,8 +305,7 @@ void CAMERA_Request(int32_t id, int32_t delay)
     if (id < 0 || id >= CAMERA_REQUESTABLE) id = 0;
     if (id == c.currentId) return;
     if (c.namedState == 3 && id == c.requestedId && delay < c.delay) return;
-    if (c.currentId != 0 && ask(hooks.directorRunning) && !ask(hooks.directorSetCamera) &&
-        !ask(hooks.cameraOverride))
+    if (c.currentId != 0 && DIRECTOR_IsRunning() && !DIRECTOR_State.cameraSet && !ask(hooks.cameraOverride))
         return;
     c.namedState = 3;
     c.requestedId = id;
@@ -332,9 +334,9 @@ int CAMERA_UpdateSwitch(int32_t t)
         if (c.currentId == 0) c.namedState = 0;
     }
     if (c.currentId < 1 || c.currentId >= CAMERA_REQUESTABLE || t == 0) return 0;
-    const bool refreeze = c.frozen && ask(hooks.directorSetCamera);
+    const bool refreeze = c.frozen && DIRECTOR_State.cameraSet;
     if (refreeze) c.frozen = 0;
-    if (hooks.clearDirectorSetCamera) hooks.clearDirectorSetCamera();
+    DIRECTOR_State.cameraSet = 0;
     const int32_t n = CAMERA_NamedDef(c.currentId);
     if (n < 0) {
         c.frozen = 0;
@@ -617,8 +619,8 @@ void turnOrZoom(CameraState& c, uint32_t keys)
 void CAMERA_UpdateUserCam()
 {
     CameraState& c = CAMERA_State;
-    if (!inReplay() || ask(hooks.menuOpen) || ask(hooks.menuHiddenInReplay)) return;
-    uint32_t keys = ask(hooks.choosingReplayTarget) || !hooks.heldKeys ? 0 : hooks.heldKeys();
+    if (!inReplay() || MENU_IsOpen() || MENU_HiddenInReplayView()) return;
+    uint32_t keys = REPLAY_View.choosingTarget ? 0 : MENU_HeldKeys();
     if (keys & (CAMKEY_STOP1 | CAMKEY_STOP2)) keys = 0;
     const CameraView previousView = c.userView;
     int32_t previousLook[3];

@@ -78,13 +78,11 @@ constexpr int32_t CAMERA_ASPECT_NORMAL = 5461;
 constexpr int32_t CAMERA_ASPECT_WIDE = 6842;
 constexpr int32_t CAMERA_ASPECT_HEIGHT = 4262;
 
-// Answers the camera needs from the match, the options and the front end; unset entries
-// answer 0 (set ones get nothing).
+// Answers the camera needs from the match and the options; unset entries answer 0 (set
+// ones get nothing).
 struct CAMERA_MatchHooks {
     int (*isDemo)();
     int (*isContest)();             // home-run contest
-    int (*inReplay)();              // a replay is shown
-    int (*isUserReplay)();          // the shown replay is not the automatic one
     int (*battingViewOption)();
     int (*fieldingViewOption)();
     int (*cameraCuts)();
@@ -102,16 +100,6 @@ struct CAMERA_MatchHooks {
     // Base 1..4 at a throw's target, 0 none; whether a runner must still get there.
     int (*throwBase)(uint32_t throwArg);
     int (*runnerNeedsTime)(int base);
-    uint32_t (*replayRunner)(int base);   // actor handle in the shown replay frame
-    int32_t (*replayFrameDef)();          // definition stored in the shown frame, -1 none
-    int (*choosingReplayTarget)();
-    uint32_t (*heldKeys)();               // the in-game menu's held keys
-    int (*menuOpen)();
-    int (*menuHiddenInReplay)();
-    void (*runDirectorScript)(int script);
-    int (*directorRunning)();
-    int (*directorSetCamera)();           // the director has just set this camera
-    void (*clearDirectorSetCamera)();
     void (*clearCinematicRequests)();
 };
 void CAMERA_SetMatchHooks(const CAMERA_MatchHooks* hooks);

@@ -9,22 +9,20 @@
 #include <vector>
 
 #include "game/broadcast/camera.h"
+#include "game/broadcast/director.h"
+#include "game/broadcast/replay.h"
+#include "game/ingame/menu.h"
 #include "game/match/matchstate.h"
 #include "tests/support/camwriter.h"
 
 struct CameraWorld {
-    int demo = 0, contest = 0, replay = 0, userReplay = 0;
+    int demo = 0, contest = 0;
     int battingOption = 0, fieldingOption = 0, cuts = 0, wide = 0;
     int battingHuman = 1, throwing = 0, fielded = 0, breakView = 0, viewHold = 0, override_ = 0;
     int reverseUsed = 0;
     int throwBase = 0, runnerNeedsTime = 1;
-    int choosing = 0, menuOpen = 0, menuHidden = 0;
-    uint32_t keys = 0;
-    int directorRunning = 0, directorSet = 0;
-    std::vector<int> scripts;
     // A wall along x = wallX (crossing it in either direction is refused), off when 0.
     int32_t wallX = 0;
-    int32_t frameDef = -1;
     int16_t jointAngles[3] = {0, 0, 0};
 };
 
@@ -43,6 +41,9 @@ protected:
         CAMERA_FreeDefs();
         CAMERA_State.defInUse = CAMERA_State.blendFrom = CAMERA_State.lastApplied = -1;
         CAMERA_State.lockedZone = -1;
+        DIRECTOR_State = {-1, 0, 0};
+        REPLAY_View = {0, 0, -1, {0, 0, 0}};
+        MENU_State = {0, 0, 0};
         static constexpr CAMERA_FileSource source{
             [](const char* name) -> int32_t {
                 auto it = files.find(name);
@@ -79,8 +80,6 @@ protected:
             CAMERA_MatchHooks k{};
             k.isDemo = [] { return world->demo; };
             k.isContest = [] { return world->contest; };
-            k.inReplay = [] { return world->replay; };
-            k.isUserReplay = [] { return world->userReplay; };
             k.battingViewOption = [] { return world->battingOption; };
             k.fieldingViewOption = [] { return world->fieldingOption; };
             k.cameraCuts = [] { return world->cuts; };
@@ -100,15 +99,6 @@ protected:
             };
             k.throwBase = [](uint32_t) { return world->throwBase; };
             k.runnerNeedsTime = [](int) { return world->runnerNeedsTime; };
-            k.replayFrameDef = [] { return world->frameDef; };
-            k.choosingReplayTarget = [] { return world->choosing; };
-            k.heldKeys = [] { return world->keys; };
-            k.menuOpen = [] { return world->menuOpen; };
-            k.menuHiddenInReplay = [] { return world->menuHidden; };
-            k.runDirectorScript = [](int s) { world->scripts.push_back(s); };
-            k.directorRunning = [] { return world->directorRunning; };
-            k.directorSetCamera = [] { return world->directorSet; };
-            k.clearDirectorSetCamera = [] { world->directorSet = 0; };
             return k;
         }();
         return h;

@@ -68,7 +68,7 @@ TEST_F(CameraSelectTest, DemoStartsInTheBreakViewWithSettingsZeroAndOne)
     EXPECT_EQ(CAMERA_GetRawViewSetting(0), 0);
     EXPECT_EQ(CAMERA_GetRawViewSetting(1), 1);
     EXPECT_EQ(w.breakView, 1);
-    EXPECT_EQ(w.scripts, std::vector<int>{55});
+    EXPECT_EQ(DIRECTOR_State.script, 55);
     // The break view holds while its byte is set.
     CAMERA_UpdateViewMode();
     EXPECT_EQ(CAMERA_State.mode, 0);
@@ -82,7 +82,7 @@ TEST_F(CameraSelectTest, MatchStartRunsTheIntroOrTheContestView)
     EXPECT_EQ(CAMERA_GetRawViewSetting(0), 1);
     EXPECT_EQ(CAMERA_GetRawViewSetting(1), 2);
     CAMERA_StartGameView();
-    EXPECT_EQ(w.scripts, std::vector<int>{50});
+    EXPECT_EQ(DIRECTOR_State.script, 50);
     EXPECT_EQ(CAMERA_State.introFlag, 1);
     CAMERA_Shutdown();
     EXPECT_EQ(CAMERA_CountDefs(), 0);
@@ -154,8 +154,8 @@ TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
     CAMERA_Request(5, 0);
     EXPECT_EQ(CAMERA_GetCurrentId(), 0);
     // The director unfreezes around its own request.
-    w.directorRunning = 1;
-    w.directorSet = 1;
+    DIRECTOR_State.running = 1;
+    DIRECTOR_State.cameraSet = 1;
     CAMERA_ClearFlag();
     CAMERA_Request(5, 0);
     CAMERA_SetFlag();
@@ -164,7 +164,7 @@ TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
     CAMERA_Update(1);
     EXPECT_EQ(liveX(), defX("Close1st"));
     EXPECT_TRUE(CAMERA_IsFrozen());
-    EXPECT_EQ(w.directorSet, 0);
+    EXPECT_EQ(DIRECTOR_State.cameraSet, 0);
     // While the director shows its camera, others may not cut in...
     CAMERA_ClearFlag();
     CAMERA_Request(1, 0);
@@ -369,7 +369,7 @@ TEST_F(CameraSelectTest, ReplayTargets)
     CAMERA_ResetReplayTarget();
     EXPECT_EQ(CAMERA_State.mode, 10);
     EXPECT_EQ(CAMERA_GetReplayTarget(), 0);
-    w.frameDef = 1;
+    REPLAY_View.frameCameraDef = 1;
     CAMERA_UpdateMode(1);
     EXPECT_EQ(liveX(), 2);
     CAMERA_SetReplayTarget(7);  // "NewCam115"
@@ -398,13 +398,13 @@ protected:
     {
         CameraSelectTest::SetUp();
         CAMERA_Init();
-        w.replay = 1;
+        MATCH_state.replayShown = 1;
         CAMERA_SetReplayTarget(20);
         CAMERA_State.userView.yaw = 0;
     }
     static void frame(uint32_t keys)
     {
-        world->keys = keys;
+        MENU_State.heldKeys = keys;
         CAMERA_UpdateUserCam();
     }
 };
@@ -466,7 +466,7 @@ TEST_F(FreeCameraTest, TurnAndZoomStayInTheirRanges)
     EXPECT_EQ(CAMERA_State.live.scale[0], (13107 * 5461) >> 16);
     // No replay or an open menu: the camera stays put.
     const CameraView before = CAMERA_State.userView;
-    w.menuOpen = 1;
+    MENU_State.open = 1;
     frame(CAMKEY_ROTATE | CAMKEY_FORWARD);
     EXPECT_EQ(CAMERA_State.userView.pitch, before.pitch);
 }
@@ -539,6 +539,45 @@ TEST_F(CameraSelectTest, SaveStateRestoresDefinitionViewAndFreeze)
     EXPECT_EQ(CAMERA_WorkingDef()->w[0], 2);
     EXPECT_EQ(CAMERA_State.live.pos[0], before.pos[0]);
     EXPECT_EQ(CAMERA_State.forceReload, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraSelectTest, UserReplayKeepsNamedCamerasOffAndSeesTheFrameRunners)
+{
+    CAMERA_Init();
+    CAMERA_Request(5, 0);
+    MATCH_state.replayShown = 1;
+    REPLAY_View.frameCameraDef = 1;
+    CAMERA_SetReplayTarget(0);
+    CAMERA_UpdateMode(1);
+    EXPECT_EQ(liveX(), 2);  // the frame's camera, not "Close1st"
+    REPLAY_View.automatic = 1;
+    CAMERA_UpdateMode(1);
+    EXPECT_EQ(liveX(), defX("Close1st"));
+
+    int32_t p[3];
+    EXPECT_EQ(CAMERA_TrackedPosition(30, p), 0);
+    REPLAY_View.runners[1] = place(12, -900, 0, 900);
+    ASSERT_EQ(CAMERA_TrackedPosition(30, p), 1);
+    EXPECT_EQ(p[0], -900);
+}
+
+TEST_F(CameraSelectTest, PathWaitsWhileAMenuIsOpen)
+{
+    CAMERA_Init();
+    CAMERA_Path(CAMPATH_ADD, 5, 100, nullptr, nullptr);
+    MENU_State.open = 1;
+    CAMERA_Path(CAMPATH_STEP, 0, 1, nullptr, nullptr);
+    int32_t p[3];
+    CAMERA_Path(CAMPATH_POSITION, 0, 0, nullptr, p);
+    EXPECT_EQ(p[0], CAMERA_State.live.pos[0]);
+    MENU_State.open = 0;
+    CAMERA_Path(CAMPATH_STEP, 0, 1, nullptr, nullptr);
+    CAMERA_Path(CAMPATH_POSITION, 0, 0, nullptr, p);
+    EXPECT_EQ(p[0] >> 16, defX("Close1st"));
 }
 
 }  // namespace
