@@ -491,16 +491,14 @@ void blendViews(const CameraView& to, const CameraView& from, int32_t w, CameraV
     for (int k = 0; k < 5; ++k) ov[k] = wrap32(bv[k] + ((int64_t(av[k]) - bv[k]) * w >> 16));
 }
 
-void evalRecord(int n, CameraView* view, int32_t t, bool working)
+// Evaluates a fresh copy of record n: the working definition stays as it is.
+void evalRecord(int n, CameraView* view, int32_t t)
 {
-    CameraDef copy;
-    CameraDef* d = working ? &CAMERA_State.working : &copy;
-    if (!working) copy = defs[n];
-    CAMERA_EvalDef(d, view, t);
+    CameraDef copy = defs[n];
+    CAMERA_EvalDef(&copy, view, t);
 }
 
 bool validDef(int n) { return n >= 0 && n < defCount; }
-
 
 }  // namespace
 
@@ -802,7 +800,7 @@ void CAMERA_ApplyDef(int n, int32_t t)
     if (c.blending && validDef(c.blendFrom)) {
         CameraView from = c.live;
         CAMERA_EvalDef(d, &result, t);
-        evalRecord(c.blendFrom, &from, t, false);
+        evalRecord(c.blendFrom, &from, t);
         CameraView mixed;
         blendViews(result, from, c.blendFactor, &mixed);
         const int64_t ticks = clamp64(t, 0, 65535);
@@ -844,10 +842,10 @@ void pathStep(int32_t t)
     const int32_t keepIndex = c.workingIndex;
     c.pathEvaluating = 1;
     CameraView first = c.pathView;
-    if (validDef(c.path[0].def)) evalRecord(c.path[0].def, &first, t, false);
+    if (validDef(c.path[0].def)) evalRecord(c.path[0].def, &first, t);
     if (c.pathCount >= 2 && validDef(c.path[1].def)) {
         CameraView second = c.pathView;
-        evalRecord(c.path[1].def, &second, t, false);
+        evalRecord(c.path[1].def, &second, t);
         const int32_t dur = c.path[1].duration;
         const int32_t w = dur > 0 ? static_cast<int32_t>(std::min<int64_t>(ONE, int64_t(c.pathElapsed) * ONE / dur)) : ONE;
         blendViews(second, first, w, &c.pathView);
