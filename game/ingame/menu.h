@@ -1,0 +1,16 @@
+#pragma once
+// The in-game menu engine as the match and the presentation see it: whether a menu is
+// open, the menu owner's held keys and the replay view's hidden flag. The engine and its
+// pages join this module.
+#include <cstdint>
+
+struct InGameMenuState {
+    uint8_t open;
+    uint8_t hiddenInReplay;
+    uint32_t heldKeys;  // held keys of the menu owner's pad
+};
+extern InGameMenuState MENU_State;
+
+int MENU_IsOpen();
+int MENU_HiddenInReplayView();
+uint32_t MENU_HeldKeys();
