@@ -43,7 +43,18 @@ constexpr ModeRow moderows[GLIDE3_MODECOUNT + 1] = {
     {400, 256, GR_RESOLUTION_400x256, 0, 0, 0},
 };
 
-VEXHAL_MODE modes[GLIDE3_MODECOUNT + 1];
+// The page counts start as the table has them and are replaced from the hardware.
+struct Modes {
+    VEXHAL_MODE table[GLIDE3_MODECOUNT + 1] = {};
+    Modes() {
+        for (int32_t m = 1; m <= GLIDE3_MODECOUNT; ++m) {
+            const ModeRow& row = moderows[m];
+            table[m] = {row.width, row.height, 16, TEXTURE_RGB_565, row.available, row.pages,
+                        row.depthpages, {0, 0, 0}};
+        }
+    }
+} modetable;
+VEXHAL_MODE* const modes = modetable.table;
 VEXHAL_ABOUT about;
 
 // The board kinds the hardware text names; the first two are add-on boards.
@@ -66,11 +77,6 @@ void fillconstants() {
     about.formatlist = formatlist;
     about.palettecount = PALETTECOUNT;
     about.palettelist = palettelist;
-    for (int32_t m = 1; m <= GLIDE3_MODECOUNT; ++m) {
-        const ModeRow& row = moderows[m];
-        modes[m] = {row.width, row.height, 16, TEXTURE_RGB_565, row.available, row.pages,
-                    row.depthpages, {0, 0, 0}};
-    }
     about.modecount = GLIDE3_MODECOUNT;
     about.modelist = modes;
     std::strncpy(about.name, "3Dfx Voodoo 2", sizeof about.name - 1);
