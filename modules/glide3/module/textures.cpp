@@ -71,7 +71,7 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, ui
     int32_t texelformat = glideformat(format);
     uint32_t size = GLIDE3.gr.grTexCalcMemRequired(small, large, aspect, texelformat);
     uint32_t tmu = flags >> 16;
-    if (tmu > 1) return 0;
+    if (tmu > 1 || size == 0) return 0;  // a size the library refused would move the pointer back
 
     uint32_t base = GLIDE3.gr.grTexMinAddress(static_cast<int32_t>(tmu));
     uint32_t& next = GLIDE3.nextfree[tmu];

@@ -1,5 +1,4 @@
 #include "platform/hwsoft/module/hwsoft.h"
-#include "tolm/pc/vexhalexports.h"
 
 HwModule HW;
 
@@ -15,11 +14,6 @@ struct Start {
 
 int32_t idle() { return VEXHAL_flushwindow(); }
 
-const VEXHAL_EXPORT exports[] = VEXHAL_EXPORTTABLE(idle);
-static_assert(sizeof exports / sizeof exports[0] == VEXHAL_EXPORTROWS);
-
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const VEXHAL_EXPORT* VEXHAL_exports() {
-    return exports;
-}
+VEXHAL_DEFINEEXPORTS(idle)
