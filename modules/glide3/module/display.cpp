@@ -136,6 +136,11 @@ int32_t VEXHAL_restore() {
         }
     }
     GLIDE3.directdraw = false;
+    // The host's table must not keep a routine of a module about to be unloaded; the
+    // host dispatches under the table's lock, so once this returns none of it runs.
+    if (GLIDE3.handlerinstalled && HAL.setmsghandler != nullptr)
+        HAL.setmsghandler(GLIDE3_MODEMESSAGE, nullptr);
+    GLIDE3.handlerinstalled = false;
     HAL.setmsghandler = nullptr;
     GLIDE3.eventmade = false;
     if (GLIDE3.library != nullptr) stopglide();
@@ -172,6 +177,7 @@ int32_t VEXHAL_setvideomode(int32_t mode, int32_t pages, int32_t depthrequest) {
     bool onthread = ops == nullptr || ops->onthread(reinterpret_cast<WindowHandle>(window));
     if (!onthread && HAL.setmsghandler != nullptr && GLIDE3.eventmade) {
         HAL.setmsghandler(GLIDE3_MODEMESSAGE, reinterpret_cast<void*>(&GLIDE3_modecallback));
+        GLIDE3.handlerinstalled = true;
         GLIDE3.pending = true;
         {
             std::lock_guard lock(event.mutex);

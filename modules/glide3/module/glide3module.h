@@ -56,6 +56,7 @@ struct GLIDE3_Module {
     std::atomic<bool> pending;
     std::atomic<int32_t> moderesult;
     bool eventmade;
+    bool handlerinstalled;  // the host's window thread has our mode-change handler
 
     int32_t displaydesc[5];  // state 29
 

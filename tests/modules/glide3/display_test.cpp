@@ -74,7 +74,7 @@ int32_t wrapped(GRAPH_DISPLAY* display, WindowHandle window, uint32_t message, u
 
 int32_t wrapping_setmsghandler(uint32_t message, void* handler) {
     module_handler = reinterpret_cast<GRAPH_MSGHANDLER>(handler);
-    return GRAPH_setmsghandler(message, wrapped);
+    return GRAPH_setmsghandler(message, handler != nullptr ? wrapped : nullptr);
 }
 
 TEST_F(Glide3, InTheProgramsWindowTheModeOpensOnTheWindowsThread) {
@@ -94,8 +94,9 @@ TEST_F(Glide3, InTheProgramsWindowTheModeOpensOnTheWindowsThread) {
     EXPECT_EQ(VEXHAL_procs.getstate(STATE_DISPLAYMODE), 1);
     EXPECT_EQ(displaydesc()[3], 640);
 
+    // The module takes its handler back before it can be unloaded.
     stop();
-    GRAPH_setmsghandler(1125, nullptr);
+    EXPECT_EQ(GRAPH_getmsghandler(1125), nullptr);
     GRAPH_destroywindow();
 }
 
