@@ -1,4 +1,6 @@
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/glide3/standin/standin.h"
 
@@ -25,6 +27,31 @@ float floatat(const void* vertex, int32_t param, int32_t word = 0) {
         std::memcpy(&value, static_cast<const uint8_t*>(vertex) + LIB.layout[param] + 4 * word,
                     sizeof value);
     return value;
+}
+
+RasterVertex convert(const void* vertex);
+
+// "x,y" of a vertex for the log; with all, also "z,q,s,t".
+std::string where(const void* vertex, bool all = false) {
+    char text[96];
+    if (all)
+        std::snprintf(text, sizeof text, "%g,%g,%g,%g,%g,%g", double(floatat(vertex, GR_PARAM_XY)),
+                      double(floatat(vertex, GR_PARAM_XY, 1)), double(floatat(vertex, GR_PARAM_Z)),
+                      double(floatat(vertex, GR_PARAM_Q)), double(floatat(vertex, GR_PARAM_ST0)),
+                      double(floatat(vertex, GR_PARAM_ST0, 1)));
+    else
+        std::snprintf(text, sizeof text, "%g,%g", double(floatat(vertex, GR_PARAM_XY)),
+                      double(floatat(vertex, GR_PARAM_XY, 1)));
+    return text;
+}
+
+void triangle(const void* a, const void* b, const void* c) {
+    Board* board = current();
+    if (board == nullptr || a == nullptr || b == nullptr || c == nullptr) return;
+    RasterTarget target;
+    drawbegin(board, &target);
+    RasterVertex va = convert(a), vb = convert(b), vc = convert(c);
+    raster_draw_triangle(&target, &LIB.raster, &va, &vb, &vc);
 }
 
 RasterVertex convert(const void* vertex) {
@@ -165,16 +192,18 @@ void grVertexLayout(int32_t param, int32_t offset, int32_t mode) {
 }
 
 void grDrawTriangle(const void* a, const void* b, const void* c) {
-    Board* board = current();
-    if (board == nullptr || a == nullptr || b == nullptr || c == nullptr) return;
-    RasterTarget target;
-    drawbegin(board, &target);
-    RasterVertex va = convert(a), vb = convert(b), vc = convert(c);
-    note("grDrawTriangle %lld", static_cast<long long>(raster_draw_triangle(&target, &LIB.raster, &va, &vb, &vc)));
+    if (LIB.logging && a != nullptr && b != nullptr && c != nullptr)
+        note("grDrawTriangle %s %s %s", where(a).c_str(), where(b).c_str(), where(c).c_str());
+    triangle(a, b, c);
 }
 
-void grAADrawTriangle(const void* a, const void* b, const void* c, int32_t, int32_t, int32_t) {
-    grDrawTriangle(a, b, c);
+// Edges are not smoothed: the triangle is drawn as it stands.
+void grAADrawTriangle(const void* a, const void* b, const void* c, int32_t abedge, int32_t bcedge,
+                      int32_t caedge) {
+    if (LIB.logging && a != nullptr && b != nullptr && c != nullptr)
+        note("grAADrawTriangle %s %s %s %d %d %d", where(a).c_str(), where(b).c_str(),
+             where(c).c_str(), abedge, bcedge, caedge);
+    triangle(a, b, c);
 }
 
 void grDrawLine(const void* a, const void* b) {
@@ -192,5 +221,6 @@ void grDrawPoint(const void* a) {
     RasterTarget target;
     drawbegin(board, &target);
     RasterVertex va = convert(a);
-    note("grDrawPoint %lld", static_cast<long long>(raster_draw_point(&target, &LIB.raster, &va)));
+    note("grDrawPoint %s", where(a, true).c_str());
+    raster_draw_point(&target, &LIB.raster, &va);
 }
