@@ -7,14 +7,8 @@
 namespace glide3_test {
 namespace {
 
-class Draw : public Glide3 {
+class Draw : public Opened {
 protected:
-    void SetUp() override {
-        Glide3::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(open());
-        library_.calls();
-    }
     // The library's drawing calls since the last look.
     std::vector<std::string> drawn() {
         std::vector<std::string> out;

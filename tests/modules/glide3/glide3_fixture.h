@@ -136,4 +136,15 @@ protected:
     Library library_;
 };
 
+// A started module in mode 1, its start-up calls already taken from the log.
+class Opened : public Glide3 {
+protected:
+    void SetUp() override {
+        Glide3::SetUp();
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(open());
+        library_.calls();
+    }
+};
+
 }  // namespace glide3_test

@@ -9,14 +9,8 @@ namespace {
 
 constexpr uint32_t MB2 = 2u * 1024 * 1024;
 
-class Textures : public Glide3 {
+class Textures : public Opened {
 protected:
-    void SetUp() override {
-        Glide3::SetUp();
-        ASSERT_TRUE(start());
-        ASSERT_TRUE(open());
-        library_.calls();
-    }
 
     // Starts the library afresh, so it takes its memory from the environment again.
     void restart() {
