@@ -62,7 +62,8 @@ struct Presenter {
 
 bool page_present(WindowHandle window, const WindowImage* image);
 uint32_t page_presented(WindowHandle window);
-const WindowPageOps g_page_ops = {sizeof(WindowPageOps), page_present, page_presented};
+const WindowPageOps g_page_ops = {sizeof(WindowPageOps), page_present,  page_presented,
+                                  window_post_message,   window_on_owner_thread, window_raise};
 
 }  // namespace
 
@@ -648,6 +649,11 @@ void window_destroy(WindowHandle window) {
 bool window_is_window(WindowHandle window) {
     std::lock_guard lock(g_registry_mutex);
     return alive_locked(window);
+}
+
+bool window_on_owner_thread(WindowHandle window) {
+    std::lock_guard lock(g_registry_mutex);
+    return alive_locked(window) && t_queue != nullptr && window->queue == t_queue;
 }
 
 int window_get_message(WindowMessage* msg) {

@@ -130,10 +130,15 @@ struct WindowPageOps {
     bool (*present)(WindowHandle window, const WindowImage* image);
     // How many images the window's thread has put on the screen so far.
     uint32_t (*presented)(WindowHandle window);
+    // For modules that change the display on the window's own thread.
+    bool (*post)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+    bool (*onthread)(WindowHandle window);  // the caller is the thread that pumps the window
+    void (*raise)(WindowHandle window);
 };
 
 bool window_present(WindowHandle window, const WindowImage* image);
 uint32_t window_presented(WindowHandle window);
+bool window_on_owner_thread(WindowHandle window);
 
 // The table a live handle starts with (null for a null handle).
 inline const WindowPageOps* window_page_ops(WindowHandle window) {

@@ -87,44 +87,4 @@ void hw_hostlock(int32_t enter);
 void hw_yield();
 
 // Entries, gathered into the export table (exports.cpp).
-const VEXHAL_ABOUT* VEXHAL_about();
-int32_t VEXHAL_is();
-int32_t VEXHAL_init();
-int32_t VEXHAL_restore();
-int32_t VEXHAL_selectdisplay(int32_t board);
-int32_t VEXHAL_setvideomode(int32_t mode, int32_t pages, int32_t depthrequest);
-int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t palettetype,
-                      uint32_t flags);
-int32_t VEXHAL_tfree(int32_t handle);
-int32_t VEXHAL_tupdate(int32_t handle, const void* texels, const uint32_t* palette);
-int32_t VEXHAL_treset();
-int32_t VEXHAL_settexture(int32_t handle);
-int32_t VEXHAL_window(int32_t page);
-int32_t VEXHAL_clearwindow();
-int32_t VEXHAL_flushwindow();
-int32_t VEXHAL_pageflip();
-int32_t VEXHAL_sync(int32_t what);
-int32_t VEXHAL_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-int32_t VEXHAL_setstate(int32_t state, intptr_t value);
-intptr_t VEXHAL_getstate(int32_t state);
-VEXHAL_LOCK* VEXHAL_lockwindow();
-int32_t VEXHAL_unlockwindow(VEXHAL_LOCK* lock);
-int32_t VEXHAL_readrect(int32_t x, int32_t y, int32_t width, int32_t height, void* dest);
-int32_t VEXHAL_writerect(int32_t x, int32_t y, int32_t width, int32_t height, const void* src);
-int32_t VEXHAL_drawtri(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c);
-int32_t VEXHAL_drawquad(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEXHAL_VERTEXP d);
-int32_t VEXHAL_drawline(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b);
-int32_t VEXHAL_drawpoint(VEXHAL_VERTEXP a);
-int32_t VEXHAL_drawsprite(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b);
-int32_t VEXHAL_drawtrimesh(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawquadmesh(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawlinemesh(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawpointmesh(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawspritemesh(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawtristrip(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawtrifan(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawlinestrip(int32_t count, const void* vertices, const uint32_t* indices);
-int32_t VEXHAL_drawpointstrip(int32_t count, const void* vertices);
-int32_t VEXHAL_drawtristrip8(int32_t count, const void* vertices);
-int32_t VEXHAL_drawtrifan8(int32_t count, const void* vertices);
-int32_t VEXHAL_drawlinestrip8(int32_t count, const void* vertices);
+#include "tolm/pc/vexhalexports.h"

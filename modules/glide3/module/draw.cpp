@@ -1,0 +1,219 @@
+#include <cmath>
+#include <cstring>
+
+#include "modules/glide3/module/glide3module.h"
+
+// Host vertices become the layout the mode opening declared: z scaled to 16.16, q the
+// reciprocal w, texture coordinates scaled by 256 q. The host has culled and clipped.
+
+namespace {
+
+struct GlideVertex {
+    float x, y, z, q;
+    uint32_t colour, colour2;
+    float s0, t0, s1, t1;
+};
+static_assert(sizeof(GlideVertex) == 40 && offsetof(GlideVertex, s0) == 24 &&
+              offsetof(GlideVertex, s1) == 32);
+
+GlideVertex convert(const void* vertex) {
+    VEXHAL_VERTEX v;
+    std::memcpy(&v, vertex, sizeof v);
+    const float scaled = v.oow * 256.0f;
+    GlideVertex g{v.x, v.y, v.z * 65536.0f, v.oow, v.colour, v.colour2,
+                  v.u * scaled, v.v * scaled, 0, 0};
+    if (VEXHAL_getstate(STATE_VERTEXLAYOUT) == 1) {
+        float second[2];
+        std::memcpy(second, static_cast<const uint8_t*>(vertex) + offsetof(VEXHAL_VERTEX2, u1),
+                    sizeof second);
+        g.s1 = second[0] * scaled;
+        g.t1 = second[1] * scaled;
+    }
+    return g;
+}
+
+bool antialiased() { return VEXHAL_getstate(STATE_DRAWSWITCH) == 1; }
+
+void alledges(const GlideVertex& a, const GlideVertex& b, const GlideVertex& c) {
+    if (antialiased())
+        GLIDE3.gr.grAADrawTriangle(&a, &b, &c, 1, 1, 1);
+    else
+        GLIDE3.gr.grDrawTriangle(&a, &b, &c);
+}
+
+// The edge from c back to a is the inside diagonal of a quad: never antialiased.
+void opendiagonal(const GlideVertex& a, const GlideVertex& b, const GlideVertex& c) {
+    if (antialiased())
+        GLIDE3.gr.grAADrawTriangle(&a, &b, &c, 1, 1, 0);
+    else
+        GLIDE3.gr.grDrawTriangle(&a, &b, &c);
+}
+
+void quad(const GlideVertex& a, const GlideVertex& b, const GlideVertex& c, const GlideVertex& d) {
+    opendiagonal(a, b, c);
+    opendiagonal(c, d, a);
+}
+
+void line(const GlideVertex& p0, const GlideVertex& p1) {
+    const float h = GLIDE3_halfwidth();
+    const float dx = p1.x - p0.x, dy = p1.y - p0.y;
+    GlideVertex v[4];
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        const GlideVertex& s = dx >= 0 ? p0 : p1;
+        const GlideVertex& e = dx >= 0 ? p1 : p0;
+        v[0] = v[1] = s;
+        v[2] = v[3] = e;
+        v[0].y = s.y + h + 0.5f;
+        v[1].y = s.y - h + 0.5f;
+        v[2].y = e.y - h + 0.5f;
+        v[3].y = e.y + h + 0.5f;
+    } else {
+        const GlideVertex& s = dy >= 0 ? p0 : p1;
+        const GlideVertex& e = dy >= 0 ? p1 : p0;
+        v[0] = v[1] = s;
+        v[2] = v[3] = e;
+        v[0].x = s.x - h + 0.5f;
+        v[1].x = s.x + h + 0.5f;
+        v[2].x = e.x + h + 0.5f;
+        v[3].x = e.x - h + 0.5f;
+    }
+    opendiagonal(v[0], v[1], v[2]);
+    opendiagonal(v[2], v[3], v[0]);
+}
+
+const void* indexed(const void* base, const uint32_t* indices, int32_t k) {
+    return static_cast<const uint8_t*>(base) + static_cast<size_t>(indices[k]) * HAL.vertexstride;
+}
+
+const VEXHAL_VERTEX* packed(const void* vertices, int32_t k) {
+    return static_cast<const VEXHAL_VERTEX*>(vertices) + k;
+}
+
+}  // namespace
+
+int32_t VEXHAL_drawtri(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c) {
+    alledges(convert(a), convert(b), convert(c));
+    return 1;
+}
+
+int32_t VEXHAL_drawquad(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEXHAL_VERTEXP d) {
+    quad(convert(a), convert(b), convert(c), convert(d));
+    return 1;
+}
+
+int32_t VEXHAL_drawline(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {
+    line(convert(a), convert(b));
+    return 1;
+}
+
+int32_t VEXHAL_drawpoint(VEXHAL_VERTEXP a) {
+    GlideVertex v = convert(a);
+    GLIDE3.gr.grDrawPoint(&v);
+    return 1;
+}
+
+int32_t VEXHAL_drawtrimesh(int32_t count, const void* base, const uint32_t* indices) {
+    for (int32_t k = 0; k < count; ++k)
+        alledges(convert(indexed(base, indices, 3 * k)), convert(indexed(base, indices, 3 * k + 1)),
+                 convert(indexed(base, indices, 3 * k + 2)));
+    return 1;
+}
+
+int32_t VEXHAL_drawquadmesh(int32_t count, const void* base, const uint32_t* indices) {
+    for (int32_t k = 0; k < count; ++k)
+        quad(convert(indexed(base, indices, 4 * k)), convert(indexed(base, indices, 4 * k + 1)),
+             convert(indexed(base, indices, 4 * k + 2)), convert(indexed(base, indices, 4 * k + 3)));
+    return 1;
+}
+
+// Each vertex is converted once; the last two stay in the rotating slots.
+int32_t VEXHAL_drawtristrip(int32_t count, const void* base, const uint32_t* indices) {
+    if (count <= 0) return 1;
+    GlideVertex slot[3] = {convert(indexed(base, indices, 0)), convert(indexed(base, indices, 1))};
+    for (int32_t k = 0; k < count; ++k) {
+        slot[(k + 2) % 3] = convert(indexed(base, indices, k + 2));
+        const GlideVertex& a = slot[k % 3];
+        const GlideVertex& b = slot[(k + 1) % 3];
+        const GlideVertex& c = slot[(k + 2) % 3];
+        (k & 1) == 0 ? alledges(a, b, c) : alledges(a, c, b);
+    }
+    return 1;
+}
+
+int32_t VEXHAL_drawtrifan(int32_t count, const void* base, const uint32_t* indices) {
+    if (count <= 0) return 1;
+    const GlideVertex centre = convert(indexed(base, indices, 0));
+    GlideVertex slot[2] = {convert(indexed(base, indices, 1))};
+    for (int32_t k = 0; k < count; ++k) {
+        slot[(k + 1) % 2] = convert(indexed(base, indices, k + 2));
+        alledges(centre, slot[k % 2], slot[(k + 1) % 2]);
+    }
+    return 1;
+}
+
+int32_t VEXHAL_drawlinemesh(int32_t count, const void* base, const uint32_t* indices) {
+    for (int32_t k = 0; k < count; ++k)
+        line(convert(indexed(base, indices, 2 * k)), convert(indexed(base, indices, 2 * k + 1)));
+    return 1;
+}
+
+int32_t VEXHAL_drawlinestrip(int32_t count, const void* base, const uint32_t* indices) {
+    if (count <= 0) return 1;
+    GlideVertex slot[2] = {convert(indexed(base, indices, 0))};
+    for (int32_t k = 0; k < count; ++k) {
+        slot[(k + 1) % 2] = convert(indexed(base, indices, k + 1));
+        line(slot[k % 2], slot[(k + 1) % 2]);
+    }
+    return 1;
+}
+
+int32_t VEXHAL_drawpointmesh(int32_t count, const void* base, const uint32_t* indices) {
+    for (int32_t k = 0; k < count; ++k) {
+        GlideVertex v = convert(indexed(base, indices, k));
+        GLIDE3.gr.grDrawPoint(&v);
+    }
+    return 1;
+}
+
+// The forms over consecutive 32-byte vertices, whatever the stride in force.
+int32_t VEXHAL_drawtristrip8(int32_t count, const void* vertices) {
+    for (int32_t k = 0; k < count; ++k) {
+        if ((k & 1) == 0)
+            VEXHAL_drawtri(packed(vertices, k), packed(vertices, k + 1), packed(vertices, k + 2));
+        else
+            VEXHAL_drawtri(packed(vertices, k), packed(vertices, k + 2), packed(vertices, k + 1));
+    }
+    return 1;
+}
+
+int32_t VEXHAL_drawtrifan8(int32_t count, const void* vertices) {
+    for (int32_t k = 0; k < count; ++k)
+        VEXHAL_drawtri(packed(vertices, 0), packed(vertices, k + 1), packed(vertices, k + 2));
+    return 1;
+}
+
+int32_t VEXHAL_drawlinestrip8(int32_t count, const void* vertices) {
+    for (int32_t k = 0; k < count; ++k) VEXHAL_drawline(packed(vertices, k), packed(vertices, k + 1));
+    return 1;
+}
+
+int32_t VEXHAL_drawpointstrip(int32_t count, const void* vertices) {
+    for (int32_t k = 0; k < count; ++k) VEXHAL_drawpoint(packed(vertices, k));
+    return 1;
+}
+
+int32_t VEXHAL_drawsprite(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {
+    VEXHAL_VERTEX topright = *b, bottomleft = *b;
+    topright.y = a->y;
+    topright.v = a->v;
+    bottomleft.x = a->x;
+    bottomleft.u = a->u;
+    return VEXHAL_drawquad(a, &topright, b, &bottomleft);
+}
+
+int32_t VEXHAL_drawspritemesh(int32_t count, const void* base, const uint32_t* indices) {
+    for (int32_t k = 0; k < count; ++k)
+        VEXHAL_drawsprite(static_cast<VEXHAL_VERTEXP>(indexed(base, indices, 2 * k)),
+                          static_cast<VEXHAL_VERTEXP>(indexed(base, indices, 2 * k + 1)));
+    return 1;
+}

@@ -1,0 +1,21 @@
+# The render modules and the stand-in libraries they bind by name, as shared objects
+# beside the program. Each holds everything it needs (its own copy of the common
+# layer, of the rasterizer) and links none of the program's libraries; only its
+# export routine is visible.
+function(ballyard_shared_object name)
+  add_library(${name} MODULE ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # Whatever the object needs must be inside it: the program exports nothing.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+file(GLOB modules_common_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modules/common/module/*.cpp)
+file(GLOB hwglide3_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modules/glide3/module/*.cpp)
+ballyard_shared_object(hwglide3 ${modules_common_sources} ${hwglide3_sources})
+
+file(GLOB glide3x_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/platform/glide3/standin/*.cpp ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
+ballyard_shared_object(glide3x ${glide3x_sources})
