@@ -57,10 +57,11 @@ constexpr int32_t DVISTEPS[89] = {
     9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int DVIINDEX[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
+// A state handed in from outside is first brought into range.
 void dviupdate(int code, SONMOR_DVISTATE* state) {
-    const int32_t step = DVISTEPS[std::clamp<int32_t>(state->index, 0, 88)];
-    state->predicted = clamp16(std::clamp<int32_t>(state->predicted, -32768, 32767) + SONMOR_dvidelta(step, code));
-    state->index = std::clamp<int32_t>(state->index + DVIINDEX[code & 7], 0, 88);
+    const int32_t index = std::clamp<int32_t>(state->index, 0, 88);
+    state->predicted = clamp16(clamp16(state->predicted) + SONMOR_dvidelta(DVISTEPS[index], code));
+    state->index = std::clamp<int32_t>(index + DVIINDEX[code & 7], 0, 88);
 }
 
 // ---- the block encoder ----
@@ -241,8 +242,7 @@ int32_t SONMOR_dvidelta(int32_t step, int code) {
 int SONMOR_dviencodesample(int32_t sample, SONMOR_DVISTATE* state) {
     const int32_t step = DVISTEPS[std::clamp<int32_t>(state->index, 0, 88)];
     // Clamped first: with the largest steps an unclamped difference picks a code that overshoots.
-    const int32_t difference = std::clamp<int32_t>(clamp16(sample) - std::clamp<int32_t>(state->predicted, -32768, 32767),
-                                                   -32768, 32767);
+    const int32_t difference = clamp16(clamp16(sample) - clamp16(state->predicted));
     const int code = SONMOR_dviquantize(step, difference);
     dviupdate(code, state);
     return code;
