@@ -111,6 +111,23 @@ TEST_F(N64, ExtremeErrorsTakeScaleTwelve) {
     }
 }
 
+TEST_F(N64, ClampingByTwoOrMoreRetriesOneScaleCoarser) {
+    // Every predictor weighs the newer sample and each earlier error by 4, so a rounding
+    // error early in the frame grows until a code must be clamped by far more than 1. The
+    // unquantised errors are 9 and then 0, which alone would give scale 1.
+    Book book{};
+    for (int p = 0; p < 4; ++p) std::fill(book.begin() + 16 * p + 8, book.begin() + 16 * p + 16, int16_t(8192));
+    SONMOR_N64TABLE table;
+    SONMOR_n64buildtable(book.data(), &table);
+    Samples in(16, 144);
+    in[0] = 9;
+    std::fill(in.begin() + 1, in.begin() + 8, int16_t(36));
+    int32_t state[16] = {};
+    uint8_t frame[9];
+    EXPECT_EQ(sencoden64(in.data(), frame, 16, state, &table), 0);
+    EXPECT_EQ(frame[0], 0x20);
+}
+
 TEST_F(N64, ChannelsWithoutTrainingGetTheFlatCodebook) {
     struct Case {
         const char* name;
