@@ -8,7 +8,7 @@ namespace {
 
 constexpr int N = SONMOR_ADPCMSAMPLES;
 
-int32_t blocksof(int32_t count) { return count > 0 ? (count + N - 1) / N : 0; }
+int32_t blocksof(int32_t count) { return count > 0 ? count / N + (count % N != 0) : 0; }
 
 int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
 
@@ -208,7 +208,7 @@ int SONMOR_decodevagblocks(int32_t count, int32_t* newest, int32_t* older, const
         const uint8_t* block = source + size_t(b) * SONMOR_VAGBYTES;
         SONMOR_decodevagblock(older, newest, block, destination + size_t(b) * N);
         if (block[1] == 6) *loopstart = N * b;
-        if (block[1] == 3) *loopend = N * b + N;
+        if (block[1] == 3) *loopend = int32_t(std::min<int64_t>(int64_t(N) * b + N, INT32_MAX));
     }
     return 1;
 }
