@@ -171,6 +171,51 @@ uint32_t CPU_roundmhz(uint32_t hz) {
     return rated > 0xFFFFFFFFu ? 4294000000u : static_cast<uint32_t>(rated);  // whole MHz that fit
 }
 
+namespace {
+
+// Walks the deterministic cache leaves (4 on Intel, 0x8000001D on AMD) for the
+// highest level and the logical processors sharing it.
+size_t cachefromleaves(uint32_t leaf) {
+    size_t best = 0;
+    uint32_t bestlevel = 0;
+    for (uint32_t sub = 0; sub < 16; ++sub) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+#if CPU_X86
+        __cpuid_count(leaf, sub, a, b, c, d);
+#else
+        (void)leaf;
+#endif
+        const uint32_t type = a & 31;
+        if (type == 0) break;
+        if (type == 2) continue;  // instruction caches
+        const uint32_t level = (a >> 5) & 7;
+        const size_t bytes = size_t{((b >> 22) & 0x3FF) + 1} * (((b >> 12) & 0x3FF) + 1) * ((b & 0xFFF) + 1) * (c + 1);
+        const size_t sharing = ((a >> 14) & 0xFFF) + 1;
+        if (level >= bestlevel) {
+            bestlevel = level;
+            best = bytes / sharing;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+size_t CPU_cacheshare() {
+    if (!CPU_hascpuid()) return 0;
+    uint32_t r[4];
+    CPU_cpuid(r, 0);
+    const uint32_t highest = r[0];
+    CPU_cpuid(r, 0x80000000u);
+    const uint32_t extended = r[0];
+    CPU_cpuid(r, 0);
+    char vendor[13] = {};
+    std::memcpy(vendor, &r[1], 12);
+    if (std::strcmp(vendor, "AuthenticAMD") == 0 && extended >= 0x8000001Du) return cachefromleaves(0x8000001Du);
+    if (highest >= 4) return cachefromleaves(4);
+    return 0;
+}
+
 uint32_t CPU_detect() {
     CPU_info = CPU_Info{};
     CPU_Info& c = CPU_info;
@@ -212,6 +257,11 @@ uint32_t CPU_detect() {
             override(c.k3d, "ISK3D");
             override(c.sse, "ISKNI");
             override(c.movnt, "ISMOVNT");
+
+#if CPU_X86
+            c.avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+#endif
+            c.streamabove = CPU_cacheshare();
 
             if (highest >= 2) CPU_cpuid(r, 2);
             if (highest >= 3) CPU_cpuid(c.serial, 3);
