@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "tolm/pc/inittmr.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -211,9 +213,18 @@ size_t CPU_cacheshare() {
     CPU_cpuid(r, 0);
     char vendor[13] = {};
     std::memcpy(vendor, &r[1], 12);
-    if (std::strcmp(vendor, "AuthenticAMD") == 0 && extended >= 0x8000001Du) return cachefromleaves(0x8000001Du);
-    if (highest >= 4) return cachefromleaves(4);
-    return 0;
+    size_t share = 0;
+    if (std::strcmp(vendor, "AuthenticAMD") == 0 && extended >= 0x8000001Du) share = cachefromleaves(0x8000001Du);
+    else if (highest >= 4) share = cachefromleaves(4);
+    if (share == 0 && extended >= 0x80000006u) {
+        // Without the cache leaves (some virtual machines): the third-level size in
+        // 512 KiB units, shared by every logical processor the system runs.
+        CPU_cpuid(r, 0x80000006u);
+        const size_t l3 = size_t{r[2] >> 18} << 19;
+        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        share = l3 / static_cast<size_t>(processors > 0 ? processors : 1);
+    }
+    return share;
 }
 
 uint32_t CPU_detect() {
@@ -260,6 +271,11 @@ uint32_t CPU_detect() {
 
 #if CPU_X86
             c.avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+            if (highest >= 7) {
+                unsigned a = 0, b = 0, cx = 0, d = 0;
+                __cpuid_count(7, 0, a, b, cx, d);
+                c.erms = (b >> 9) & 1;
+            }
 #endif
             c.streamabove = CPU_cacheshare();
 

@@ -124,6 +124,8 @@ __attribute__((target("avx2"))) void copyblocks256(Byte*& d, const Byte*& s, siz
         s += 128;
         n -= 128;
     }
+    for (; n >= 32; d += 32, s += 32, n -= 32)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
     _mm256_zeroupper();
 }
 
@@ -141,6 +143,24 @@ void copyblocks128(Byte*& d, const Byte*& s, size_t& n) {
         s += 64;
         n -= 64;
     }
+    for (; n >= 16; d += 16, s += 16, n -= 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+}
+
+// Fast string moves beat vector loops once a block is a few pages long. They copy as
+// if byte by byte going up, so dest below src stays safe.
+constexpr size_t kStringAbove = 8192;
+void stringmove(Byte*& d, const Byte*& s, size_t& n) {
+    const size_t whole = n & ~size_t{31};
+    size_t count = whole;
+    __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(count) : : "memory");
+    n -= whole;
+}
+void stringstore(Byte*& d, Byte value, size_t& n) {
+    const size_t whole = n & ~size_t{31};
+    size_t count = whole;
+    __asm__ volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+    n -= whole;
 }
 
 void streamblocks(Byte*& d, const Byte*& s, size_t& n) {
@@ -166,6 +186,7 @@ __attribute__((target("avx2"))) void fillblocks256(Byte*& d, uint32_t pattern, s
         d += 128;
         n -= 128;
     }
+    for (; n >= 32; d += 32, n -= 32) _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
     _mm256_zeroupper();
 }
 
@@ -202,6 +223,7 @@ void MEM_copysse(void* dest, const void* src, size_t n) {
     if (streams(n)) {
         streamblocks(d, s, n);
     } else {
+        if (CPU_info.erms && n > kStringAbove) stringmove(d, s, n);
         if (CPU_info.avx2) copyblocks256(d, s, n);
         copyblocks128(d, s, n);
     }
@@ -237,6 +259,8 @@ void MEM_fillsse(void* dest, uint32_t pattern, size_t n) {
     const Pattern p(pattern);
     if (addr(d) & 31) alignfill<32>(d, p, n);
     const bool stream = streams(n);
+    const bool bytewise = pattern == (pattern & 0xFF) * 0x01010101u;
+    if (CPU_info.erms && bytewise && !stream && n > kStringAbove) stringstore(d, static_cast<Byte>(pattern), n);
     if (CPU_info.avx2 && !stream) fillblocks256(d, pattern, n);
     fillblocks128(d, pattern, n, stream);
     filltail(d, p, n);

@@ -257,23 +257,26 @@ TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
 #else
     const uint32_t wide = 0;
 #endif
-    const std::vector<uint8_t> src = noise(9000, 7);
-    const std::vector<uint8_t> background = noise(9000, 8);
+    const std::vector<uint8_t> src = noise(21000, 7);
+    const std::vector<uint8_t> background = noise(21000, 8);
     uint32_t state = 99;
     auto next = [&state](uint32_t range) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % range;
     };
     for (uint32_t avx2 : {0u, wide}) {
-        for (size_t streamabove : {size_t{0}, size_t{1}, size_t{1000}}) {
+        for (size_t streamabove : {size_t{0}, size_t{1}, size_t{1000}})
+        for (uint32_t erms : {0u, 1u}) {
             CPU_info.sse = 1;
             CPU_info.movnt = 1;
             CPU_info.avx2 = avx2;
+            CPU_info.erms = erms;
             CPU_info.streamabove = streamabove;
-            for (int trial = 0; trial < 300; ++trial) {
-                const size_t len = next(4) == 0 ? next(300) : next(6000);
+            for (int trial = 0; trial < 150; ++trial) {
+                const size_t len = next(4) == 0 ? next(300) : next(20000);
                 const size_t at = next(64), from = next(64);
-                const std::string where = "avx2 " + std::to_string(avx2) + " stream above " +
+                const std::string where = "avx2 " + std::to_string(avx2) + " erms " + std::to_string(erms) +
+                                          " stream above " +
                                           std::to_string(streamabove) + " len " + std::to_string(len) + " at " +
                                           std::to_string(at) + " from " + std::to_string(from);
 
