@@ -112,7 +112,9 @@ public:
     }
 
     // b's size changed in place.
-    void resize(MEM_Block* b) { resize(root, b); }
+    void resize(MEM_Block* b) { replace(root, b, b); }
+    // `to` takes the place of `from`, with no other free block between them.
+    void replace(MEM_Block* from, MEM_Block* to) { replace(root, from, to); }
 
     // The free block just below b, or null.
     MEM_Block* below(const MEM_Block* b) const {
@@ -207,11 +209,15 @@ private:
         return b;
     }
 
-    void resize(int32_t t, MEM_Block* b) {
+    void replace(int32_t t, MEM_Block* from, MEM_Block* to) {
         if (t == kNone) return;
         Node& n = nodes[t];
-        if (n.block == b) n.size = b->size;
-        else resize(addr(b) < addr(n.block) ? n.left : n.right, b);
+        if (n.block == from) {
+            n.block = to;
+            n.size = to->size;
+        } else {
+            replace(addr(from) < addr(n.block) ? n.left : n.right, from, to);
+        }
         pull(t);
     }
 };
@@ -290,9 +296,7 @@ MEM_Block* take(MEM_Heap* heap, MEM_Block* b, int64_t need, uint32_t flags) {
             MEM_Block* rest = carve(b, data_of(b) + need);
             link_free(rest, l.fprev, l.fnext);
             mark_free(heap, rest);
-            FreeIndex& index = index_of(heap);
-            index.erase(b);
-            index.insert(rest);
+            index_of(heap).replace(b, rest);
             return b;
         }
     }
@@ -335,22 +339,37 @@ int MEM_free(void* pointer) {
     MEM_Block* b = header_of(pointer);
     MEM_Heap* heap = heap_of_block(b);
     HeapGuard guard(heap);
+    // A free block below keeps its place on the free list and grows; else a free block
+    // above gives its place to this one. The list ends as an address-ordered insert leaves it.
+    MEM_Block* placed = nullptr;
     if (b->prev && (b->prev->flags & MEM_FREEBIT)) {
         MEM_Block* prev = b->prev;
-        unlink_free(heap, prev);
         prev->next = b->next;
         b->next->prev = prev;
         set_tag(b, "\0\0");
         b = prev;
+        placed = prev;
     }
     MEM_Block* next = b->next;
     if (next && (next->flags & MEM_FREEBIT)) {
-        unlink_free(heap, next);
+        if (placed) {
+            unlink_free(heap, next);
+        } else {
+            const MEM_FreeLinks l = *links(next);
+            link_free(b, l.fprev, l.fnext);
+            index_of(heap).replace(next, b);
+            placed = b;
+        }
         b->next = next->next;
         next->next->prev = b;
         set_tag(next, "\0\0");
     }
-    insert_free(heap, b);
+    if (!placed) {
+        insert_free(heap, b);
+        return 1;
+    }
+    mark_free(heap, b);
+    index_of(heap).resize(b);
     return 1;
 }
 
