@@ -112,6 +112,10 @@ void BM_SDL_YUY2to565(benchmark::State& state) {
         yuy2[4 * i + 3] = VIDEO_overlaybyte(p & 0x7F);
     }
     std::vector<uint16_t> out(static_cast<size_t>(W) * H);
+    if (SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_YUY2, yuy2.data(), W * 2, SDL_PIXELFORMAT_RGB565, out.data(), W * 2) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
     for (auto _ : state) {
         SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_YUY2, yuy2.data(), W * 2, SDL_PIXELFORMAT_RGB565, out.data(), W * 2);
         benchmark::DoNotOptimize(out.data());
