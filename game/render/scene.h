@@ -1,6 +1,13 @@
 #pragma once
-// Frame state of the match scene that the drawing helpers read.
+// Frame state of the match scene that the drawing helpers read, and the scene's match calls.
 #include <cstdint>
 
 // Set while the software low-resolution mode draws the frame at half height (line doubling).
 extern int32_t SCENE_HalfHeight;
+
+void SCENE_InitForMatch();
+void SCENE_Purge();
+void SCENE_PoseFigures();
+void SCENE_RenderFrame();
+void SCENE_AgeEffects();
+int32_t SCENE_FramesRendered();  // since SCENE_InitForMatch

@@ -1,0 +1,13 @@
+#include "game/broadcast/replay.h"
+
+namespace {
+int32_t offered = 0;
+}  // namespace
+
+void REPLAY_Init() { offered = 0; }
+void REPLAY_Free() {}
+// The frame store comes with the replay buffer; until then the offers are only counted.
+void REPLAY_RecordTick(int32_t) { ++offered; }
+void REPLAY_Update() {}
+int REPLAY_IsLoaded() { return 0; }
+int32_t REPLAY_TicksOffered() { return offered; }
