@@ -1,5 +1,6 @@
 #include "game/ingame/pad.h"
 
+#include "game/match/match.h"
 #include "game/match/matchstate.h"
 
 void PAD_ResetSlots()
@@ -12,18 +13,11 @@ void PAD_ReadAll() {}
 void PAD_CheckButtonCodes() {}
 void PAD_SwitchFielders() {}
 
-int PAD_SideHasPad(int32_t side)
-{
-    for (uint8_t s : MATCH_state.padSides)
-        if (s == side) return 1;
-    return 0;
-}
-
 int PAD_IsPlayerSideHuman(const void* player)
 {
     if (!player) return 0;
     const auto* actor = static_cast<const PlayerActor*>(player);
-    return PAD_SideHasPad((actor->flags & ACTOR_SIDE) ? 1 : 0);
+    return MATCH_IsSideHuman((actor->flags & ACTOR_SIDE) ? 1 : 0);
 }
 
 void PAD_NetTick() {}

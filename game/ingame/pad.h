@@ -9,7 +9,6 @@ void PAD_CheckButtonCodes();
 void PAD_SwitchFielders();
 // Non-zero when a controller slot plays for the figure's team (side bit 8 of its flags).
 int PAD_IsPlayerSideHuman(const void* player);
-int PAD_SideHasPad(int32_t side);
 
 // Network input: the timer thread's tick and the frame gate (always ready outside
 // network games), the peers' handshakes and the end of network input.

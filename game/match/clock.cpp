@@ -23,17 +23,11 @@ std::atomic_ref<T> shared(T& word)
     return std::atomic_ref<T>(word);
 }
 
-bool super_difficulty()
-{
-    const MatchState& m = MATCH_state;
-    return REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[0]) || REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[1]);
-}
-
 int32_t clock_step()
 {
     static constexpr int32_t steps[3] = {57, 60, 66};
     const int32_t speed = DIFF_GetField(shared(SETTINGS_block.difficultyWord).load(), DIFF_GAME_SPEED);
-    int32_t step = speed < 3 ? steps[speed] : (super_difficulty() ? 70 : 60);
+    int32_t step = speed < 3 ? steps[speed] : (MATCH_SuperDifficulty() ? 70 : 60);
     const DirectorRecord* d = DIRECTOR_Current();
     if (d && d->running.load()) {
         const int32_t s = d->slowMotion.load();
@@ -65,6 +59,12 @@ bool enter()
 }
 
 }  // namespace
+
+bool MATCH_SuperDifficulty()
+{
+    const MatchState& m = MATCH_state;
+    return REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[0]) || REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[1]);
+}
 
 void MATCH_ClockTick()
 {

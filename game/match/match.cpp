@@ -140,16 +140,10 @@ void set_side_flags()
     std::memset(&m.holder, 0, 44);
 }
 
-bool super_difficulty()
-{
-    const MatchState& m = M();
-    return REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[0]) || REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[1]);
-}
-
 void force_cpu_play()
 {
     MatchState& m = M();
-    if (!super_difficulty()) return;
+    if (!MATCH_SuperDifficulty()) return;
     GameSettings& s = SETTINGS_block;
     m.savedCpuPlay = static_cast<uint8_t>(DIFF_GetField(s.difficultyWord, DIFF_CPU_PLAY));
     s.difficultyWord = DIFF_SetField(s.difficultyWord, DIFF_CPU_PLAY, 2);
@@ -239,6 +233,15 @@ void play_tick()
     loop.announcerIdle = 600;
 }
 
+// Counts a director wait down; true (and the wait cleared) when it has run out.
+bool runs_out(int16_t& counter, int32_t ticks)
+{
+    counter = static_cast<int16_t>(counter - ticks);
+    if (counter > 0) return false;
+    counter = 0;
+    return true;
+}
+
 void director_waits()
 {
     MatchState& m = M();
@@ -258,18 +261,12 @@ void director_waits()
             DIRECTOR_RunScript();
         }
     } else if (d->soundHold) {
-        d->soundHold = static_cast<int16_t>(d->soundHold - ticks);
-        if (d->soundHold <= 0) {
-            d->soundHold = 0;
+        if (runs_out(d->soundHold, ticks)) {
             GAMEAUDIO_AllowEffects();
             DIRECTOR_RunScript();
         }
-    } else if (d->plainWait) {
-        d->plainWait = static_cast<int16_t>(d->plainWait - ticks);
-        if (d->plainWait <= 0) {
-            d->plainWait = 0;
-            DIRECTOR_RunScript();
-        }
+    } else if (d->plainWait && runs_out(d->plainWait, ticks)) {
+        DIRECTOR_RunScript();
     }
 }
 

@@ -30,7 +30,9 @@ void MATCH_StepPlayAI();
 int MATCH_OverlaysAllowed();
 void MATCH_AddReplayTicks();
 void MATCH_ClearExtraFigures();
-int MATCH_IsSideHuman(int32_t side);
+int MATCH_IsSideHuman(int32_t side);  // a controller slot plays for the side
+// Either team has the Super Difficulty reward switched on.
+bool MATCH_SuperDifficulty();
 uint32_t MATCH_FrameCounter();
 
 // Ground distance of two 16.16 points: x and z shifted right by 4, y ignored.
