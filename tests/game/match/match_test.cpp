@@ -125,6 +125,14 @@ TEST_F(MatchLoop, ClockRateFollowsSpeedRewardAndSlowMotion)
     }
 }
 
+TEST_F(MatchLoop, AccumulatorMustExceedTheRate)
+{
+    // 100 calls at 60 leave exactly 100 in the accumulator: not yet a tick.
+    EXPECT_EQ(clock_ticks(100), 59);
+    EXPECT_EQ(MATCH_state.clockAccumulator, 100);
+    EXPECT_EQ(clock_ticks(1), 60);
+}
+
 TEST_F(MatchLoop, SlowMotionOfAStoppedDirectorIsIgnored)
 {
     DirectorRecord* d = DIRECTOR_Current();
@@ -349,7 +357,10 @@ TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock)
     EXPECT_TRUE(MATCH_HandlesValid(*copy));
     EXPECT_EQ(copy->runByte, 4);
     EXPECT_EQ(copy->teams[1], 7);
-    EXPECT_EQ(std::memcmp(&held->settings, &SETTINGS_block, sizeof(GameSettings)), 0);
+    // Taken while the match still ran: the running mark is cleared only after it.
+    GameSettings running = SETTINGS_block;
+    running.matchFlag = 1;
+    EXPECT_EQ(std::memcmp(&held->settings, &running, sizeof(GameSettings)), 0);
     EXPECT_EQ(std::memcmp(held->hud, HUD_block, sizeof held->hud), 0);
 }
 
