@@ -5,3 +5,12 @@ InGameMenuState MENU_State = {0, 0, 0};
 int MENU_IsOpen() { return MENU_State.open; }
 int MENU_HiddenInReplayView() { return MENU_State.hiddenInReplay; }
 uint32_t MENU_HeldKeys() { return MENU_State.heldKeys; }
+
+namespace {
+int32_t repeatMask = 0;
+}  // namespace
+
+void MENU_InitForMatch() { repeatMask = 0; }
+// No menu is shown yet: nothing to update.
+void MENU_Update() {}
+void MENU_SetRepeatMask(int32_t mask) { repeatMask = mask; }

@@ -14,3 +14,9 @@ extern InGameMenuState MENU_State;
 int MENU_IsOpen();
 int MENU_HiddenInReplayView();
 uint32_t MENU_HeldKeys();
+
+// The match's calls into the menus (pause, options, substitutions).
+
+void MENU_InitForMatch();
+void MENU_Update();
+void MENU_SetRepeatMask(int32_t mask);
