@@ -9,6 +9,7 @@
 #include "game/broadcast/replay.h"
 #include "game/broadcast/speech.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/menu.h"
 #include "game/league/difficulty.h"
 #include "game/league/heldgame.h"
 #include "game/league/league.h"
@@ -37,6 +38,9 @@ struct MatchLoop : ::testing::Test {
     void SetUp() override
     {
         animtest::useFiles(animwriter::matchFiles());
+        // Other suites in this program leave a menu open or a director script set.
+        MENU_State = {0, 0, 0};
+        DIRECTOR_Reset();
         reset();
         TIMERHZ.store(100);
     }
