@@ -166,6 +166,29 @@ TEST_F(RenderModule, ListsAreLimitedSortedAndFallBackTo15Bits) {
     EXPECT_EQ(abortrecorder::text, "");
 }
 
+TEST_F(RenderModule, TripleBufferingOnlyWhereAllowedAndOffered) {
+    install_modules("dx6", nullptr, {"hwdx6.so"});
+    modes({mode(640, 480, 16, 1, 3, 3), mode(800, 600, 16, 1, 3, 2)});
+    abortrecorder::Scope scope;
+    ASSERT_EQ(VMODE_LoadRenderModule(0), RENDERCLASS_DX6);
+    auto pages = [this](int32_t entry, int32_t allowed) {
+        SETTINGS_block.tripleBuffer = allowed;
+        VMODE_List.chosenEntry = VMODE_List.entries[entry];
+        EXPECT_EQ(VMODE_ApplyChosen(), 1);
+        const VEXREC_CALL* last = nullptr;
+        for (int32_t i = 0; i < call<VEXREC_CALLCOUNT>("vexrec_callcount")(); ++i) {
+            const VEXREC_CALL* c = call<VEXREC_GETCALL>("vexrec_call")(i);
+            if (std::string(c->entry) == "_VEXHAL_setvideomode@12") last = c;
+        }
+        return last != nullptr ? last->args[1] : -1;
+    };
+    EXPECT_EQ(pages(0, 1), 3);
+    EXPECT_EQ(pages(0, 0), 2);
+    EXPECT_EQ(pages(1, 1), 2);  // no third page with a depth buffer
+    EXPECT_EQ(VMODE_Screen.width, 800);
+    EXPECT_EQ(SoftwareModeWindows.scene, nullptr);
+}
+
 TEST_F(RenderModule, BoardLimitsByClass) {
     struct Case {
         int32_t board;
