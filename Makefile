@@ -33,6 +33,7 @@ bench: deps
 	@for b in $(BENCHBUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 # The suite under ThreadSanitizer in its own folder; any report fails the test that made it.
+# The seeded fuzz drivers run on one thread and stay with the AddressSanitizer build.
 # tsan-runtime builds the same but runs only the runtime's and the platform's test
 # programs, where the threads live (what CI runs).
 TSANBUILD ?= build-tsan
@@ -42,7 +43,7 @@ TSAN_CONFIGURE = cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 TSAN_RUN = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
 	  ctest --test-dir $(TSANBUILD) -j $(JOBS) --output-on-failure --no-tests=error
 tsan: deps
-	$(TSAN_CONFIGURE) -DBALLYARD_FUZZ=ON -DBALLYARD_TEST_AREAS=""
+	$(TSAN_CONFIGURE) -DBALLYARD_FUZZ=OFF -DBALLYARD_TEST_AREAS=""
 	cmake --build $(TSANBUILD) -j $(JOBS)
 	$(TSAN_RUN)
 
