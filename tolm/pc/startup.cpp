@@ -442,6 +442,9 @@ WindowHandle GRAPH_createwindow(GRAPH_DISPLAY* display) {
 
 void GRAPH_windowthread() {
     GRAPH_DISPLAY& display = GRAPH_display;
+    // This window's mode, taken once: the start that replaces it sets the next one while
+    // this thread still runs.
+    const bool fullscreen = display.fullscreen != 0;
     WindowHandle window = GRAPH_createwindow(&display);
     SYS_Handle event = EVENT_create();
     g_handshake = event;
@@ -452,7 +455,7 @@ void GRAPH_windowthread() {
     display.window = window;
     g_handshake = nullptr;
     if (!window) return;
-    if (display.fullscreen) {
+    if (fullscreen) {
         window_raise(window);
         display.x = 0;
         display.y = 0;
@@ -485,7 +488,7 @@ void GRAPH_windowthread() {
             display.window = nullptr;
             break;
         }
-        if (display.fullscreen) {
+        if (fullscreen) {
             if (GRAPH_isactive()) {
                 // Hidden once: the show count must not sink with every message.
                 if (!SYS_islockedbydriver() && window_cursor_visible()) window_show_cursor(false);
