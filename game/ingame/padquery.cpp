@@ -18,13 +18,6 @@ PadNet net;
 
 AimOutputs aim = {0, 0, 0, 1024};
 
-struct MenuOpen {
-    int open = 0;
-    int32_t owner = 0;
-    int ownerOnly = 0;
-};
-MenuOpen menu;
-
 bool valid(int32_t slot) { return slot >= 0 && slot < PAD_SLOTS; }
 bool network_game() { return LEAGUE_MatchRead(MATCH_NETWORK_GAME, 1) != 0; }
 
@@ -92,7 +85,3 @@ uint16_t AIM_GetButtonsWithDirection() {
     return static_cast<uint16_t>(AIM_GetButtons() | (aim.active ? direction_bits(aim.direction) : 0));
 }
 
-void MENU_SetOpen(int open, int32_t ownerPad, int ownerOnly) { menu = {open != 0, ownerPad, ownerOnly != 0}; }
-int MENU_IsOpen() { return menu.open; }
-int32_t MENU_GetOwnerPad() { return menu.owner; }
-int MENU_IsOwnerOnly() { return menu.open && menu.ownerOnly; }

@@ -4,6 +4,8 @@
 // in-game menu's owner.
 #include <cstdint>
 
+#include "game/ingame/menu.h"
+
 constexpr int32_t PAD_SLOTS = 8;
 
 // Network set-up of the pads.
@@ -39,9 +41,3 @@ int32_t AIM_GetDirection();
 uint16_t AIM_GetButtons();
 uint16_t AIM_GetButtonsWithDirection();
 
-// The open in-game menu: whether one is open, the pad that owns it and whether only its
-// owner controls it.
-void MENU_SetOpen(int open, int32_t ownerPad, int ownerOnly);
-int MENU_IsOpen();
-int32_t MENU_GetOwnerPad();
-int MENU_IsOwnerOnly();

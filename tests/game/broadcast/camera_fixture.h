@@ -43,7 +43,7 @@ protected:
         CAMERA_State.lockedZone = -1;
         DIRECTOR_Reset();
         REPLAY_View = {0, 0, -1, {0, 0, 0}};
-        MENU_State = {0, 0, 0};
+        MENU_State = {};
         static constexpr CAMERA_FileSource source{
             [](const char* name) -> int32_t {
                 auto it = files.find(name);

@@ -39,7 +39,7 @@ struct MatchLoop : ::testing::Test {
     {
         animtest::useFiles(animwriter::matchFiles());
         // Other suites in this program leave a menu open or a director script set.
-        MENU_State = {0, 0, 0};
+        MENU_State = {};
         DIRECTOR_Reset();
         reset();
         TIMERHZ.store(100);
