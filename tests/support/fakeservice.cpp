@@ -112,6 +112,7 @@ void pump(CONN*) {}
 
 int32_t openconnection(CONN* c, int32_t, int32_t) {
     record("openconnection");
+    CONN_init();
     c->protocol = &linkprotocol;
     c->state = &endpointtoken;  // the layer closes only a connection with a private block
     c->countdown = 1;
