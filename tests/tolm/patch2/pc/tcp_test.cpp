@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +136,15 @@ protected:
         ASSERT_NE(service, nullptr);
         checks = 0;
         for (Side& s : sides) {
+            s.game.~GATHER_GAME();
+            new (&s.game) GATHER_GAME{};
+            s.conn.~CONN();
+            new (&s.conn) CONN{};
+            s.got.clear();
+            s.refusals = 0;
+            s.lost = 0;
+            s.joins = 0;
+            s.joinanswer = 1;
             s.conn.receive = onreceive;
             s.conn.lost = onlost;
             s.conn.abortcheck = oncheck;
@@ -284,6 +294,7 @@ TEST_F(Tcp, OversizedLengthDropsTheLink) {
         EXPECT_EQ(CONN_send(&sides[0].conn, "x", 1), 0);
         EXPECT_EQ(CONN_close(&sides[0].conn), 1);
         GATHER_close(&sides[0].game);
+        std::memset(sides[0].conn.area.tcp.peer, 0, NET_ADDRESSSIZE);  // the next open is passive again
     }
 }
 
