@@ -146,7 +146,7 @@ void SFX_Init() {
     if (bits & SOUND_CAPHWFX) sfx.effects = 1;
     if (!usableOutput(bits)) {
         // Without a rate or a channel count nothing could be heard: a failed start.
-        SYS_abort("SFX_Init - the sound device offers no usable rate or channel count (capabilities 0x%X)\n",
+        SYS_ABORT("SFX_Init - the sound device offers no usable rate or channel count (capabilities 0x%X)\n",
                   bits);
         return;
     }
