@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "game/broadcast/sfx.h"
 #include "game/shell/apprand.h"
 
 namespace {
@@ -27,3 +28,11 @@ int32_t GAMEAUDIO_RandomBetween(int32_t lo, int32_t hi)
 int GAMEAUDIO_AreEffectsSuppressed() { return suppressed.load() != 0; }
 void GAMEAUDIO_SuppressEffects() { suppressed.store(1); }
 void GAMEAUDIO_AllowEffects() { suppressed.store(0); }
+GAMEAUDIO_State GAMEAUDIO_state = {{0, 0}, -1};
+
+void GAMEAUDIO_CancelStream() {
+    if (!GAMEAUDIO_state.startPending[0] && !GAMEAUDIO_state.startPending[1]) return;
+    GAMEAUDIO_state.startPending[0] = 0;
+    GAMEAUDIO_state.startPending[1] = 0;
+    SFX_CancelBankLoad();
+}
