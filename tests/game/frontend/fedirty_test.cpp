@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "game/frontend/fescreen.h"
+#include "game/league/settings.h"
+#include "game/render/dirty.h"
 #include "game/shell/vmode.h"
 #include "tests/support/abortcapture.h"
 #include "tests/tolm/pc/recdisplay.h"
@@ -122,6 +124,22 @@ TEST_F(Presenting, TheSoftwareModuleFlipsAndHardwareOnesCopyToTheVisiblePage) {
         frame();
         EXPECT_EQ(display.named(kFlip).size(), driverClass == 4 ? 1u : 0u);
     }
+}
+
+TEST_F(Presenting, DuringAMatchRectanglesGoToTheMatchRenderersBlock) {
+    FE_EndDirtyRects();
+    VMODE_SetDriverClass(4);
+    SETTINGS_Get()->matchRunning = 1;
+    FE_AddDirtyRect(1, 2, 3, 4);  // no block yet: nothing happens
+    FE_StartDirtyRects(counting_redraw, 50);
+    EXPECT_EQ(DIRTY_Capacity(), 50);
+    FE_AddDirtyRect(1, 2, 3, 4);
+    ASSERT_EQ(DIRTY_CurrentCount(), 1);
+    EXPECT_EQ(DIRTY_Current(0)->left, 1);
+    EXPECT_EQ(DIRTY_Current(0)->bottom, 5);
+    EXPECT_EQ(ZONE_manager.zone, nullptr);
+    DIRTY_Free();
+    SETTINGS_Get()->matchRunning = 0;
 }
 
 TEST_F(Presenting, FlippingWithoutAManagerIsReported) {
