@@ -18,6 +18,7 @@
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/thread.h"
 #include "tolm/patch2/pc/key.h"
+#include "tolm/patch2/pc/tcp.h"
 
 namespace {
 
@@ -111,6 +112,30 @@ TEST_F(DirectClock, JoinCallsForAnotherGameAreIgnored) {
     EXPECT_EQ(NETPLAY_WaitForDirectJoin(), 0);
     EXPECT_EQ(NETPLAY_GetSlotState(0), NETPLAY_SLOTFREE);
     EXPECT_EQ(NETPLAY_GetStatus(), 1);
+}
+
+TEST_F(DirectClock, LocalAddressComparesTheHostPartOnly) {
+    ASSERT_EQ(NETPLAY_HostDirectTcp(0), 1);
+    uint8_t ours[NET_ADDRESSSIZE], other[NET_ADDRESSSIZE];
+    GATHER_GAME probe{};
+    const uint8_t appid[16] = {};
+    ASSERT_EQ(GATHER_open(&probe, nullptr, appid, TCP_startservice(nullptr), 0, "x", "y"), 1024);
+    ASSERT_EQ(GATHER_parseaddress(&probe, "192.0.2.1", 4000, ours), 1);  // another port
+    ASSERT_EQ(GATHER_parseaddress(&probe, "192.0.2.2", uint16_t(NETPLAY_GetGamePort()), other), 1);
+    GATHER_close(&probe);
+    EXPECT_EQ(NETPLAY_IsLocalAddress(ours), 1);
+    EXPECT_EQ(NETPLAY_IsLocalAddress(other), 0);
+}
+
+TEST_F(DirectClock, ProbeAnswersOnceForTheWholeRun) {
+    char text[32] = "x";
+    EXPECT_EQ(NETPLAY_ProbeTcpIp(), 1);
+    NETPLAY_GetLocalAddressText(text);
+    EXPECT_STREQ(text, "192.0.2.1");
+    ras::setanswer(kLoopback);  // only a loop-back address now, but the answer is kept
+    EXPECT_EQ(NETPLAY_ProbeTcpIp(), 1);
+    NETPLAY_GetLocalAddressText(text);
+    EXPECT_STREQ(text, "192.0.2.1");
 }
 
 // The host runs in a second process; this one joins.
