@@ -153,12 +153,21 @@ void STADIUM_RollWind()
 namespace {
 
 struct ArchiveFiles {
-    const uint8_t* data[4];
+    uint8_t* data[4];
     size_t size[4];
 };
 
-// The four files inside the archive; a missing one is refused by name.
-bool locateFiles(const uint8_t* archive, size_t bytes, const char names[4][16], ArchiveFiles* out)
+void freeFiles(ArchiveFiles* files)
+{
+    for (uint8_t*& block : files->data) {
+        if (block != nullptr) MEM_free(block);
+        block = nullptr;
+    }
+}
+
+// Copies the four files out of the archive, each into a block of its own (so that its
+// records are aligned); a missing one is refused by name.
+bool loadFiles(const uint8_t* archive, size_t bytes, const char names[4][16], ArchiveFiles* out)
 {
     for (int i = 0; i < 4; ++i) {
         uint32_t offset = 0, size = 0;
@@ -167,7 +176,9 @@ bool locateFiles(const uint8_t* archive, size_t bytes, const char names[4][16], 
             SYS_ABORT("STADIUM_Load - stadium file %s missing", names[i]);
             return false;
         }
-        out->data[i] = archive + offset;
+        out->data[i] = static_cast<uint8_t*>(MEM_alloc(names[i], static_cast<int32_t>(size), MEM_defaultflags));
+        if (out->data[i] == nullptr) return false;
+        std::memcpy(out->data[i], archive + offset, size);
         out->size[i] = size;
     }
     return true;
@@ -191,11 +202,13 @@ int STADIUM_Load()
     if (archive == nullptr) return 0;
     const auto bytes = static_cast<size_t>(MEM_size(archive));
     ArchiveFiles files{};
-    int ok = locateFiles(archive, bytes, names, &files) ? 1 : 0;
-    if (ok)
+    const bool loaded = loadFiles(archive, bytes, names, &files);
+    MEM_free(archive);
+    int ok = 0;
+    if (loaded)
         ok = STADIUM_BuildFromImages(files.data[0], files.size[0], files.data[1], files.size[1],
                                      files.data[2], files.size[2], files.data[3], files.size[3]);
-    MEM_free(archive);
+    freeFiles(&files);
     return ok;
 }
 
