@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test bench fuzz clean
+.PHONY: all deps configure build test bench fuzz tsan tsan-runtime clean
 
 all: build
 
@@ -32,13 +32,36 @@ bench: deps
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# Real libFuzzer targets under clang: make fuzz FUZZ_TIME=60
+# The suite under ThreadSanitizer in its own folder; any report fails the test that made it.
+# The seeded fuzz drivers run on one thread and stay with the AddressSanitizer build.
+# tsan-runtime builds the same but runs only the runtime's and the platform's test
+# programs, where the threads live (what CI runs).
+TSANBUILD ?= build-tsan
+TSAN_CONFIGURE = cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
+	  -DBALLYARD_TSAN=ON -DBALLYARD_BENCH=OFF $(CMAKE_FLAGS)
+TSAN_RUN = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+	  ctest --test-dir $(TSANBUILD) -j $(JOBS) --output-on-failure --no-tests=error
+tsan: deps
+	$(TSAN_CONFIGURE) -DBALLYARD_FUZZ=OFF -DBALLYARD_TEST_AREAS=""
+	cmake --build $(TSANBUILD) -j $(JOBS)
+	$(TSAN_RUN)
+
+tsan-runtime: deps
+	$(TSAN_CONFIGURE) -DBALLYARD_FUZZ=OFF -DBALLYARD_TEST_AREAS="tolm;platform"
+	cmake --build $(TSANBUILD) -j $(JOBS) --target tests_tolm tests_platform
+	$(TSAN_RUN)
+
+# Real libFuzzer targets under clang: make fuzz FUZZ_TIME=60. Each target starts from
+# its corpus folder in build-fuzz/corpus, which it fills with its seeds first.
 FUZZ_TIME ?= 30
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DBALLYARD_SANITIZE=ON -DBALLYARD_LIBFUZZER=ON -DBALLYARD_TESTS=OFF -DBALLYARD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/fuzz/fuzz_*; do echo "== $$f"; $$f -max_total_time=$(FUZZ_TIME) || exit 1; done
+	@for f in build-fuzz/fuzz/fuzz_*; do \
+	  corpus=build-fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
+	  echo "== $$f"; $$f $$corpus -max_total_time=$(FUZZ_TIME) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) build-fuzz
+	rm -rf $(BUILD) $(BENCHBUILD) $(TSANBUILD) build-fuzz

@@ -66,8 +66,9 @@ void BM_PlainPread(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
-BENCHMARK(BM_FileSystemWholeRead)->Arg(64 << 10)->Arg(8 << 20);
-BENCHMARK(BM_PlainPread)->Arg(64 << 10)->Arg(8 << 20);
+// Wall time: the main thread sits idle while the device thread reads.
+BENCHMARK(BM_FileSystemWholeRead)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime();
+BENCHMARK(BM_PlainPread)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime();
 
 }  // namespace
 

@@ -8,14 +8,9 @@
 #include "game/netplay/huffman.h"
 #include "tests/tolm/cmn/testheap.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    test_heap_up();
-    pack_fuzz_corpus(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1u << 20)) return 0;
+    test_heap_up();
     const int32_t capacity = int32_t(data[0] << 8 | data[1]);
     const std::vector<uint8_t> block(data + 2, data + size);  // exactly as long as given
     auto* out = static_cast<uint8_t*>(std::malloc(capacity ? size_t(capacity) : 1));

@@ -9,12 +9,6 @@
 #include "game/netplay/huffman.h"
 #include "tests/tolm/cmn/testheap.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    test_heap_up();
-    pack_fuzz_corpus(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
     test_heap_up();

@@ -5,6 +5,7 @@
 // sanitizer does not see them: the heap is checked after every input instead.
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "fuzz/driver/seeds.h"
@@ -41,4 +42,25 @@ inline void imvex_fuzz_seeds(int format, std::vector<std::vector<uint8_t>>& out)
             std::vector<uint8_t> px = bpp == 8 ? images::indexed(info, 20, false) : images::argb(info, true);
             out.push_back(imvexfiles::encode(format, info, px));
         }
+}
+
+// Packed files of the format from a table of image shapes (indices when colours > 0).
+struct ImvexSeed {
+    int32_t width, height, depth, subtype, alphabits, colours;
+    bool grey;
+};
+
+inline void imvex_table_seeds(int format, std::initializer_list<ImvexSeed> shapes,
+                              std::vector<std::vector<uint8_t>>& out) {
+    imvexfiles::heap();
+    for (const ImvexSeed& s : shapes) {
+        IMVEX_INFO info = imvexfiles::info(s.width, s.height, s.colours ? 8 : 32);
+        info.depth = s.depth;
+        info.subtype = s.subtype;
+        info.alphabits = s.alphabits;
+        info.packed = 1;
+        info.dpi = 96;
+        std::vector<uint8_t> px = s.colours ? images::indexed(info, s.colours, s.grey) : images::argb(info, s.alphabits > 0);
+        out.push_back(imvexfiles::encode(format, info, px));
+    }
 }

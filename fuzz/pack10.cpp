@@ -2,11 +2,6 @@
 #include "fuzz/driver/seeds.h"
 #include "fuzz/pack_target.h"
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    pack_fuzz_corpus(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return pack_fuzz_one(data, size, PACK_decode10);
 }

@@ -38,32 +38,6 @@ inline int pack_fuzz_one(const uint8_t* data, size_t size, PackDecoder decode) {
     return 0;
 }
 
-// libFuzzer starts from an empty corpus; hand it the seeds as a corpus folder by
-// adding one to its arguments. The seeded driver (no LLVMFuzzerRunDriver) takes
-// them from fuzz_seeds instead.
-extern "C" __attribute__((weak)) int LLVMFuzzerRunDriver(int*, char***, int (*)(const uint8_t*, size_t));
-
-inline void pack_fuzz_corpus(int* argc, char*** argv) {
-    if (!LLVMFuzzerRunDriver || !fuzz_seeds) return;
-    static char folder[] = "/tmp/packseedsXXXXXX";
-    if (!mkdtemp(folder)) return;
-    std::vector<std::vector<uint8_t>> seeds;
-    fuzz_seeds(seeds);
-    for (size_t i = 0; i < seeds.size(); ++i) {
-        const std::string path = std::string(folder) + "/seed" + std::to_string(i);
-        if (FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(seeds[i].data(), 1, seeds[i].size(), f);
-            std::fclose(f);
-        }
-    }
-    static std::vector<char*> args;
-    args.assign(*argv, *argv + *argc);
-    args.push_back(folder);
-    args.push_back(nullptr);
-    *argc += 1;
-    *argv = args.data();
-}
-
 // A few small inputs of different character for the writers to pack as seeds.
 inline std::vector<std::vector<uint8_t>> pack_seed_inputs() {
     std::vector<std::vector<uint8_t>> inputs;

@@ -9,6 +9,10 @@ foreach(name hwsoft hwdx6)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  # Whatever the module needs must be inside it: the program exports nothing.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Whatever the module needs must be inside it: the program exports nothing. Clang
+  # links its sanitizer and coverage runtimes into programs only, so there the
+  # module's runtime symbols are left for the program to give.
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (BALLYARD_SANITIZE OR BALLYARD_TSAN OR BALLYARD_LIBFUZZER)))
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endforeach()

@@ -305,7 +305,7 @@ void CAMERA_Request(int32_t id, int32_t delay)
     if (id < 0 || id >= CAMERA_REQUESTABLE) id = 0;
     if (id == c.currentId) return;
     if (c.namedState == 3 && id == c.requestedId && delay < c.delay) return;
-    if (c.currentId != 0 && DIRECTOR_IsRunning() && !DIRECTOR_State.cameraSet && !ask(hooks.cameraOverride))
+    if (c.currentId != 0 && DIRECTOR_IsRunning() && !DIRECTOR_Current()->cameraSet && !ask(hooks.cameraOverride))
         return;
     c.namedState = 3;
     c.requestedId = id;
@@ -334,9 +334,9 @@ int CAMERA_UpdateSwitch(int32_t t)
         if (c.currentId == 0) c.namedState = 0;
     }
     if (c.currentId < 1 || c.currentId >= CAMERA_REQUESTABLE || t == 0) return 0;
-    const bool refreeze = c.frozen && DIRECTOR_State.cameraSet;
+    const bool refreeze = c.frozen && DIRECTOR_Current()->cameraSet;
     if (refreeze) c.frozen = 0;
-    DIRECTOR_State.cameraSet = 0;
+    DIRECTOR_Current()->cameraSet = 0;
     const int32_t n = CAMERA_NamedDef(c.currentId);
     if (n < 0) {
         c.frozen = 0;

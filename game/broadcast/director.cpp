@@ -1,11 +1,36 @@
 #include "game/broadcast/director.h"
 
-DirectorState DIRECTOR_State = {-1, 0, 0};
+namespace {
+DirectorRecord record;
+int32_t lastLabel = 0;
+}  // namespace
 
-void DIRECTOR_StartScript(int n)
+DirectorRecord* DIRECTOR_Current() { return &record; }
+
+void DIRECTOR_Reset()
 {
-    DIRECTOR_State.script = n;
-    DIRECTOR_State.running = 1;
+    record.running.store(0);
+    record.slowMotion.store(0);
+    record.step = 0;
+    record.cameraSet = 0;
+    record.registerWait = record.waitCounter = record.soundHold = record.plainWait = 0;
+    lastLabel = 0;
 }
 
-int DIRECTOR_IsRunning() { return DIRECTOR_State.running; }
+void DIRECTOR_Update() {}
+
+// With no script bank bound the record has nothing to run: the step request is spent.
+void DIRECTOR_RunScript() { record.step = 0; }
+
+void DIRECTOR_StartScript(int32_t label)
+{
+    lastLabel = label;
+    record.registerWait = record.waitCounter = record.plainWait = 0;
+    record.step = 1;
+}
+
+int32_t DIRECTOR_LastLabel() { return lastLabel; }
+
+int DIRECTOR_IsRunning() { return record.running.load(); }
+
+int DIRECTOR_IsRegisterSet(int32_t) { return 0; }

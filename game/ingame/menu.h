@@ -8,9 +8,20 @@ struct InGameMenuState {
     uint8_t open;
     uint8_t hiddenInReplay;
     uint32_t heldKeys;  // held keys of the menu owner's pad
+    int32_t ownerPad;   // the pad that opened it
+    uint8_t ownerOnly;  // only its owner controls it
 };
 extern InGameMenuState MENU_State;
 
 int MENU_IsOpen();
 int MENU_HiddenInReplayView();
 uint32_t MENU_HeldKeys();
+void MENU_SetOpen(int open, int32_t ownerPad, int ownerOnly);
+int32_t MENU_GetOwnerPad();
+int MENU_IsOwnerOnly();
+
+// The match's calls into the menus (pause, options, substitutions).
+
+void MENU_InitForMatch();
+void MENU_Update();
+void MENU_SetRepeatMask(int32_t mask);

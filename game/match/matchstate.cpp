@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "game/ingame/hud.h"
+#include "game/league/snapshot.h"
+#include "game/shell/appexit.h"
+
 MatchState MATCH_state;
 
 void MATCH_BindState() {
@@ -13,6 +17,8 @@ void MATCH_BindState() {
         MATCH_state.rosterCounts,
     };
     STATS_BindLiveTables(&live);
+    APP_SetRemOptMatchState(reinterpret_cast<const uint8_t*>(&MATCH_state));
+    SNAPSHOT_BindHudBlock(HUD_block);
 }
 
 namespace {

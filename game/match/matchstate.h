@@ -494,7 +494,8 @@ static_assert(offsetof(MatchState, log) == MATCH_LOG && offsetof(MatchState, log
 static_assert(offsetof(MatchState, upgrades) == MATCH_UPGRADES);
 static_assert(offsetof(MatchState, upgradeFlags) == MATCH_UPGRADE_FLAGS);
 
-// The match's one block. MATCH_BindState hands it to the league and the statistics tables.
+// The match's one block. MATCH_BindState hands it to the league, the statistics tables,
+// remopt.bin and the snapshot (with the HUD block).
 extern MatchState MATCH_state;
 void MATCH_BindState();
 

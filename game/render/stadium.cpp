@@ -221,3 +221,8 @@ void STADIUM_Free()
     STADIUM_FreeObjects(&STADIUM_Objects);
     std::memset(STADIUM_WallHeaders, 0, sizeof STADIUM_WallHeaders);
 }
+
+// The stadium's sound set and the model meshes are not loaded yet: the sound stays dry and
+// no part has texture coordinates to resolve.
+void STADIUM_ApplyReverb() {}
+void MODEL_ResolvePartUVs() {}

@@ -38,3 +38,8 @@ void STADIUM_RollWind();
 // unusable goes through the abort routine and answers 0.
 int STADIUM_Load();
 void STADIUM_Free();
+
+// The reverberation of the stadium's sound set, applied at match start.
+void STADIUM_ApplyReverb();
+// Resolves the model parts' texture coordinates from the part-texture table.
+void MODEL_ResolvePartUVs();

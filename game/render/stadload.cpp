@@ -87,6 +87,7 @@ int SCENE_Load()
         SCENE_HalfHeight = 0;
         SCENE_LowResMode = 0;
     }
+    SCENE_ResetFrameCounters();
     STADIUM_EventWord = 0;
     if (software()) DIRTY_Alloc(DIRTY_MATCHCAPACITY);
     DTEX_reset();

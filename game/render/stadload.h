@@ -10,7 +10,5 @@ int STADIUM_BuildFromImages(const uint8_t* shapes, size_t shapesSize, const uint
                             size_t listSize, const uint8_t* lights, size_t lightsSize,
                             const uint8_t* objects, size_t objectsSize);
 
-void SCENE_InitForMatch();
 int SCENE_Load();
 void SCENE_Unload();
-void SCENE_Purge();

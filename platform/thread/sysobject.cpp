@@ -35,9 +35,10 @@ struct SysObject {
 namespace {
 
 // One lock and one condition for every object keeps waits on several objects simple and
-// exact; the runtime has a handful of threads, so broadcasting costs little.
-std::mutex g_mutex;
-std::condition_variable g_changed;
+// exact; the runtime has a handful of threads, so broadcasting costs little. Detached
+// threads may still end, and signal, while the process exits: both are never destroyed.
+std::mutex& g_mutex = *new std::mutex;
+std::condition_variable& g_changed = *new std::condition_variable;
 thread_local SysObject* t_self = nullptr;
 
 void release(SysObject* object) {

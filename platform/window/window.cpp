@@ -85,8 +85,9 @@ static_assert(std::is_standard_layout_v<PlatformWindow> && offsetof(PlatformWind
 
 namespace {
 
-std::mutex g_registry_mutex;
-std::vector<PlatformWindow*> g_windows;
+// The window threads read the registry until the process ends: it is never destroyed.
+std::mutex& g_registry_mutex = *new std::mutex;
+std::vector<PlatformWindow*>& g_windows = *new std::vector<PlatformWindow*>;
 
 thread_local std::shared_ptr<ThreadQueue> t_queue;
 thread_local std::deque<Item> t_translated;

@@ -219,6 +219,18 @@ Stadium standard()
     return s;
 }
 
+Stadium bare()
+{
+    Stadium s;
+    s.shapes = shapeFile({{"grs0", 16, 0x83E0}});
+    s.list = textureList({});
+    for (int v = 0; v < 3; ++v) {
+        s.lights[v] = lightBank({{128, 128, 128, 0}}, {});
+        s.objects[v] = objectFile({});
+    }
+    return s;
+}
+
 Bytes archive(const std::string& stem, const Stadium& stadium, const std::string& omit)
 {
     std::vector<BigWriterEntry> entries;

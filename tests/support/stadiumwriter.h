@@ -76,6 +76,9 @@ struct Stadium {
     Bytes lights[3], objects[3];  // D, L, N
 };
 Stadium standard();
+// A stadium with one shape and nothing else: no textures, no objects, so it loads without
+// a render module.
+Stadium bare();
 std::vector<Object> standardObjects();
 // The archive of a stadium under its stem; `omit` names one entry to leave out.
 Bytes archive(const std::string& stem, const Stadium& stadium, const std::string& omit = "");

@@ -16,3 +16,6 @@ target_compile_definitions(vexrec_noopt PRIVATE VEXREC_NOOPTIONAL)
 target_compile_definitions(vexrec_old PRIVATE VEXREC_OLDSET)
 target_compile_definitions(tests_tolm PRIVATE VEXREC_MODULE="$<TARGET_FILE:vexrec>"
   VEXREC_MODULEDIR="$<TARGET_FILE_DIR:vexrec>")
+# The video output draws into the visible page of the software render module.
+add_dependencies(tests_tolm hwsoft)
+target_compile_definitions(tests_tolm PRIVATE HWSOFT_MODULEDIR="$<TARGET_FILE_DIR:hwsoft>")

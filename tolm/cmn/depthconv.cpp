@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/loadpack.h"
 #include "tolm/cmn/mem.h"
@@ -130,6 +134,77 @@ ROW(from8888to888) {
     }
 }
 
+// Vector rows from 8888: the same arithmetic on 4 or 8 lanes at once, the lanes
+// narrowed to 16 bits, the scalar form for the last few pixels.
+#if defined(__SSE2__)
+using U4 = uint32_t __attribute__((vector_size(16)));
+using U8 = uint32_t __attribute__((vector_size(32)));
+
+// The lanes change in place: no 32-byte vector is passed by value outside the AVX2 rows.
+#define LANES(name) template <typename V> [[gnu::always_inline]] inline void name(V& c)
+LANES(vec565) { c = ((c & 0xF80000) >> 8) + ((c & 0xFC00) >> 5) + ((c >> 3) & 0x1F); }
+LANES(vec565a) {
+    const V clear = (V)((c >> 24) < 0x40);
+    vec565(c);
+    c = (c + ((V)(c == 0) & 1)) & ~clear;
+}
+LANES(vec1555) {
+    const V zero = (V)(c == 0);
+    c = (0x8000 + ((c & 0xF80000) >> 9) + ((c & 0xF800) >> 6) + ((c >> 3) & 0x1F)) & ~zero;
+}
+LANES(vec1555a) {
+    const V clear = (V)((c >> 24) < 0x40);
+    vec1555(c);
+    c &= ~clear;
+}
+LANES(vec4444) { c = (c >> 16 & 0xF000) | (c >> 12 & 0x0F00) | (c >> 8 & 0x00F0) | (c >> 4 & 0x000F); }
+#undef LANES
+
+// 8 pixels a pass: lanes below 0x10000 survive the signed narrowing once sign-extended.
+template <void (*F)(U4&)>
+int32_t rows128(uint8_t* d, const uint8_t* s, int32_t n) {
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        U4 lo, hi;
+        std::memcpy(&lo, s + 4 * i, 16);
+        std::memcpy(&hi, s + 4 * i + 16, 16);
+        F(lo);
+        F(hi);
+        const __m128i a = _mm_srai_epi32(_mm_slli_epi32((__m128i)lo, 16), 16);
+        const __m128i b = _mm_srai_epi32(_mm_slli_epi32((__m128i)hi, 16), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_packs_epi32(a, b));
+    }
+    return i;
+}
+
+template <void (*F)(U8&)>
+__attribute__((target("avx2"))) int32_t rows256(uint8_t* d, const uint8_t* s, int32_t n) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        U8 lo, hi;
+        std::memcpy(&lo, s + 4 * i, 32);
+        std::memcpy(&hi, s + 4 * i + 32, 32);
+        F(lo);
+        F(hi);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32((__m256i)lo, (__m256i)hi), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 2 * i), packed);
+    }
+    _mm256_zeroupper();
+    return i;
+}
+
+template <uint32_t (*F)(uint32_t), void (*F4)(U4&), void (*F8)(U8&)>
+ROW(vec32to16) {
+    BYTES;
+    const int32_t done = CPU_info.avx2 ? rows256<F8>(d, s, n) : 0;
+    const int32_t more = done + rows128<F4>(d + 2 * done, s + 4 * done, n - done);
+    map32to16<F>(d + 2 * more, s + 4 * more, n - more);
+}
+#define FROM8888(scalar, lanes) vec32to16<scalar, lanes<U4>, lanes<U8>>
+#else
+#define FROM8888(scalar, lanes) map32to16<scalar>
+#endif
+
 #undef BYTES
 #undef ROW
 
@@ -144,7 +219,7 @@ constexpr SHAPE_ROWCONVERT c565to8888 = map16to32<PIXEL_565to8888>;
 constexpr SHAPE_ROWCONVERT cswap = map16to16<pxswap>;
 constexpr SHAPE_ROWCONVERT c565to4444 = map16to16<px565to4444>;
 constexpr SHAPE_ROWCONVERT c4444to8888 = map16to32<PIXEL_4444to8888>;
-constexpr SHAPE_ROWCONVERT c8888to4444 = map32to16<GRAPH_argbto4444>;
+constexpr SHAPE_ROWCONVERT c8888to4444 = FROM8888(GRAPH_argbto4444, vec4444);
 
 // Rows: source index; columns: target index. The alpha-aware and plain tables differ
 // only where a step meets 565 or 1555 from 565 or 8888.
@@ -170,15 +245,15 @@ constexpr Step row565[INDEXES] = {{from565to8, 0x7B},           {from565to8, 0x7
                                   {copy16, 0x78},               {from565to888, 0x7F}, {c565to8888, 0x7D},
                                   {c565to4444, 0x6D},           {map16to16<To1555>, 0x7E}};
 
-template <uint32_t (*To565)(uint32_t), uint32_t (*To1555)(uint32_t)>
-constexpr Step row8888[INDEXES] = {{map32to16<To565>, 0x78},  {map32to16<To565>, 0x78},  {map32to16<To1555>, 0x7E},
-                                   {map32to16<To565>, 0x78},  {from8888to888, 0x7F},     {copy32, 0x7D},
-                                   {c8888to4444, 0x6D},       {map32to16<To1555>, 0x7E}};
+template <SHAPE_ROWCONVERT To565, SHAPE_ROWCONVERT To1555>
+constexpr Step row8888[INDEXES] = {{To565, 0x78},        {To565, 0x78},         {To1555, 0x7E},
+                                   {To565, 0x78},        {from8888to888, 0x7F}, {copy32, 0x7D},
+                                   {c8888to4444, 0x6D},  {To1555, 0x7E}};
 
 constexpr const Step* aware[INDEXES] = {row4,   row8,    row1555, row565<px565to1555a>,
-                                        row888, row8888<px8888to565a, px8888to1555a>, row4444, row42};
+                                        row888, row8888<FROM8888(px8888to565a, vec565a), FROM8888(px8888to1555a, vec1555a)>, row4444, row42};
 constexpr const Step* plain[INDEXES] = {row4,   row8,    row1555, row565<px565to1555>,
-                                        row888, row8888<px8888to565, px8888to1555>, row4444, row42};
+                                        row888, row8888<FROM8888(px8888to565, vec565), FROM8888(px8888to1555, vec1555)>, row4444, row42};
 
 constexpr int32_t TEXTUREBITS[TEXTURE_FORMATS] = {0, 4, 8, 16, 16, 24, 32, 16, 8, 16, 16, 15, 16};
 

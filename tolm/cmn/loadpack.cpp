@@ -117,27 +117,67 @@ void PACK_copybytes(u8* destination, const u8* source, size_t count) {
     for (size_t i = 0; i < count; ++i) destination[i] = source[i];
 }
 
-void PACK_copywords(u8* destination, const u8* source, size_t count) {
-    std::memcpy(destination, source, count);
+namespace {
+
+template <size_t N>
+inline void move(u8* d, const u8* s) {
+    u8 t[N];
+    std::memcpy(t, s, N);
+    std::memcpy(d, t, N);
 }
+
+// Runs of separate buffers: short ones as two overlapping fixed moves, exact to the byte.
+inline void copyrun(u8* d, const u8* s, size_t n) {
+    if (n > 32) {
+        std::memcpy(d, s, n);
+    } else if (n >= 16) {
+        u8 head[16], tail[16];
+        std::memcpy(head, s, 16);
+        std::memcpy(tail, s + n - 16, 16);
+        std::memcpy(d, head, 16);
+        std::memcpy(d + n - 16, tail, 16);
+    } else if (n >= 8) {
+        u8 head[8], tail[8];
+        std::memcpy(head, s, 8);
+        std::memcpy(tail, s + n - 8, 8);
+        std::memcpy(d, head, 8);
+        std::memcpy(d + n - 8, tail, 8);
+    } else if (n >= 4) {
+        u8 head[4], tail[4];
+        std::memcpy(head, s, 4);
+        std::memcpy(tail, s + n - 4, 4);
+        std::memcpy(d, head, 4);
+        std::memcpy(d + n - 4, tail, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) d[i] = s[i];
+    }
+}
+
+}  // namespace
+
+void PACK_copywords(u8* destination, const u8* source, size_t count) { copyrun(destination, source, count); }
 
 void PACK_copymatch(u8* out, size_t offset, size_t count) {
     const u8* from = out - offset;
     if (offset == 1) {
         std::memset(out, from[0], count);
     } else if (offset >= count) {
-        PACK_copywords(out, from, count);
-    } else if (offset >= 8) {
-        // Each 8-byte step reads only bytes already written.
-        while (count >= 8) {
-            std::memcpy(out, from, 8);
-            out += 8;
-            from += 8;
-            count -= 8;
-        }
-        PACK_copybytes(out, from, count);
+        copyrun(out, from, count);
+    } else if (offset >= 16) {
+        // Each 16-byte step reads only bytes already written.
+        for (; count >= 16; out += 16, from += 16, count -= 16) move<16>(out, from);
+        copyrun(out, from, count);
     } else {
-        PACK_copybytes(out, from, count);
+        // The bytes from `from` repeat with the offset's period: each copy doubles the
+        // stretch already written, and never reads what it writes.
+        const u8* const start = from;
+        while (count) {
+            const size_t have = size_t(out - start);
+            const size_t n = have < count ? have : count;
+            copyrun(out, start, n);
+            out += n;
+            count -= n;
+        }
     }
 }
 
@@ -283,6 +323,17 @@ struct BitStream {
     uint64_t padding = 0;
 
     void refill() {
+        if (end - p >= 8) {
+            // Whole bytes of the next eight fill the word at once.
+            uint64_t word = 0;
+            for (int i = 0; i < 8; ++i) word = (word << 8) | p[i];
+            buffer |= word >> count;
+            const int take = (64 - count) >> 3;
+            p += take;
+            count += 8 * take;
+            buffer &= ~uint64_t(0) << (64 - count);
+            return;
+        }
         while (count <= 56) {
             uint64_t byte = 0;
             if (p < end) byte = *p++;
@@ -321,7 +372,8 @@ struct BitStream {
 
 struct HuffTable {
     struct Short { u8 length; u8 symbol; };
-    Short fast[256];              // by the next 8 bits; length 0 = a longer code
+    static constexpr int kFastBits = 10;
+    Short fast[1 << kFastBits];   // by the next bits; length 0 = a longer code
     uint32_t limit[17];           // first code not of length L, left-justified to 16 bits
     uint32_t first[17];
     uint32_t index[17];           // position of length L's first symbol in `symbols`
@@ -374,11 +426,12 @@ bool read_table(BitStream& bits, HuffTable& t) {
     for (int length = 1; length <= t.longest; ++length) {
         const uint32_t n = counts[length];
         t.limit[length] = (t.first[length] + n) << (16 - length);
-        if (length > 8) continue;
+        if (length > HuffTable::kFastBits) continue;
+        const int spare = HuffTable::kFastBits - length;
         for (uint32_t c = 0; c < n; ++c) {
             const uint32_t code = t.first[length] + c;
             const u8 symbol = t.symbols[t.index[length] + c];
-            const uint32_t from = code << (8 - length), to = (code + 1) << (8 - length);
+            const uint32_t from = code << spare, to = (code + 1) << spare;
             for (uint32_t p = from; p < to; ++p) t.fast[p] = {u8(length), symbol};
         }
     }
@@ -387,13 +440,13 @@ bool read_table(BitStream& bits, HuffTable& t) {
 
 bool next_symbol(BitStream& bits, const HuffTable& t, u8& symbol) {
     const uint32_t window = bits.peek16();
-    const HuffTable::Short s = t.fast[window >> 8];
+    const HuffTable::Short s = t.fast[window >> (16 - HuffTable::kFastBits)];
     if (s.length) {
         bits.skip(s.length);
         symbol = s.symbol;
         return true;
     }
-    for (int length = 9; length <= t.longest; ++length) {
+    for (int length = HuffTable::kFastBits + 1; length <= t.longest; ++length) {
         if (window < t.limit[length]) {
             symbol = t.symbols[t.index[length] + (window >> (16 - length)) - t.first[length]];
             bits.skip(length);
@@ -525,11 +578,26 @@ int32_t PACK_decode46(const void* source, int32_t length, void* destination, int
         if (table.iscode[c] && pair_loops(table, u8(c), colour)) return 0;
     }
 
+    // Short expansions are worked out once per block and copied whole after that.
+    struct Expansion {
+        u8 length;  // 0: too long to keep
+        u8 bytes[31];
+    };
+    std::array<Expansion, 256> expansions;
+    for (int c = 0; c < 256; ++c) {
+        if (!table.iscode[c]) continue;
+        const int32_t n = PACK_expandpair(table, u8(c), expansions[c].bytes, sizeof expansions[c].bytes);
+        expansions[c].length = u8(n > 0 ? n : 0);
+    }
+
     u8* out = f.out;
     for (;;) {
         if (in == f.end) return 0;
         const u8 c = *in++;
-        if (c == escape) {
+        if (c != escape && table.iscode[c] && expansions[c].length && expansions[c].length <= left(out, f.outend)) {
+            copyrun(out, expansions[c].bytes, expansions[c].length);
+            out += expansions[c].length;
+        } else if (c == escape) {
             if (in == f.end) return 0;
             const u8 d = *in++;
             if (d == 0) break;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/print.h"
@@ -86,7 +87,150 @@ void write_tail(MEM_Heap* heap, MEM_Block* b, const char* name) {
     if ((b->flags & MEM_NAMED) && name) std::memcpy(t, name, std::strlen(name) + 1);
 }
 
-void unlink_free(MEM_Block* b) {
+// Free blocks by address in a treap whose nodes carry the largest size below them:
+// the block a walk of the free list would choose is found by one descent.
+class FreeIndex {
+public:
+    void clear() {
+        nodes.clear();
+        spare.clear();
+        root = kNone;
+    }
+
+    void insert(MEM_Block* b) {
+        int32_t left, right;
+        split(root, addr(b), false, left, right);
+        root = merge(merge(left, make(b)), right);
+    }
+
+    void erase(MEM_Block* b) {
+        int32_t left, mid, right;
+        split(root, addr(b), false, left, mid);
+        split(mid, addr(b), true, mid, right);
+        if (mid != kNone) spare.push_back(mid);
+        root = merge(left, right);
+    }
+
+    // b's size changed in place.
+    void resize(MEM_Block* b) { replace(root, b, b); }
+    // `to` takes the place of `from`, with no other free block between them.
+    void replace(MEM_Block* from, MEM_Block* to) { replace(root, from, to); }
+
+    // The free block just below b, or null.
+    MEM_Block* below(const MEM_Block* b) const {
+        MEM_Block* found = nullptr;
+        for (int32_t t = root; t != kNone;) {
+            const Node& n = nodes[t];
+            if (addr(n.block) < addr(b)) {
+                found = n.block;
+                t = n.right;
+            } else {
+                t = n.left;
+            }
+        }
+        return found;
+    }
+
+    // The lowest (or, from the top, the highest) block of at least need bytes.
+    MEM_Block* fit(int64_t need, bool top) const {
+        int32_t t = root;
+        if (t == kNone || nodes[t].most < need) return nullptr;
+        for (;;) {
+            const Node& n = nodes[t];
+            const int32_t nearer = top ? n.right : n.left;
+            const int32_t farther = top ? n.left : n.right;
+            if (nearer != kNone && nodes[nearer].most >= need) t = nearer;
+            else if (n.size >= need) return n.block;
+            else t = farther;  // the subtree's largest says a fit lies there
+        }
+    }
+
+    int32_t largest() const { return root == kNone ? 0 : nodes[root].most; }
+
+private:
+    static constexpr int32_t kNone = -1;
+    struct Node {
+        MEM_Block* block;
+        int32_t size, most;
+        uint32_t priority;
+        int32_t left, right;
+    };
+    std::vector<Node> nodes;
+    std::vector<int32_t> spare;
+    int32_t root = kNone;
+
+    int32_t most(int32_t t) const { return t == kNone ? INT32_MIN : nodes[t].most; }
+    void pull(int32_t t) {
+        Node& n = nodes[t];
+        n.most = std::max({n.size, most(n.left), most(n.right)});
+    }
+
+    int32_t make(MEM_Block* b) {
+        // A fixed mix of the address: the tree's shape never decides a placement.
+        uint64_t h = addr(b) * 0x9E3779B97F4A7C15ull;
+        const Node n{b, b->size, b->size, static_cast<uint32_t>(h >> 32), kNone, kNone};
+        if (!spare.empty()) {
+            const int32_t t = spare.back();
+            spare.pop_back();
+            nodes[t] = n;
+            return t;
+        }
+        nodes.push_back(n);
+        return static_cast<int32_t>(nodes.size() - 1);
+    }
+
+    // left: keys below key (or up to it, inclusive); right: the rest.
+    void split(int32_t t, uintptr_t key, bool inclusive, int32_t& left, int32_t& right) {
+        if (t == kNone) {
+            left = right = kNone;
+            return;
+        }
+        const uintptr_t k = addr(nodes[t].block);
+        if (k < key || (inclusive && k == key)) {
+            split(nodes[t].right, key, inclusive, nodes[t].right, right);
+            left = t;
+        } else {
+            split(nodes[t].left, key, inclusive, left, nodes[t].left);
+            right = t;
+        }
+        pull(t);
+    }
+
+    int32_t merge(int32_t a, int32_t b) {
+        if (a == kNone) return b;
+        if (b == kNone) return a;
+        if (nodes[a].priority > nodes[b].priority) {
+            nodes[a].right = merge(nodes[a].right, b);
+            pull(a);
+            return a;
+        }
+        nodes[b].left = merge(a, nodes[b].left);
+        pull(b);
+        return b;
+    }
+
+    void replace(int32_t t, MEM_Block* from, MEM_Block* to) {
+        if (t == kNone) return;
+        Node& n = nodes[t];
+        if (n.block == from) {
+            n.block = to;
+            n.size = to->size;
+        } else {
+            replace(addr(from) < addr(n.block) ? n.left : n.right, from, to);
+        }
+        pull(t);
+    }
+};
+
+// One index per heap record; heap 1 shares heap 0's. Never destroyed: blocks may be
+// freed from other objects' destructors at exit.
+FreeIndex& index_of(const MEM_Heap* heap) {
+    static FreeIndex* const all = new FreeIndex[MEM_MAXHEAPS];
+    return all[heap->flags & MEM_HEAPMASK];
+}
+
+void unlink_free(MEM_Heap* heap, MEM_Block* b) {
+    index_of(heap).erase(b);
     MEM_FreeLinks* l = links(b);
     links(l->fprev)->fnext = l->fnext;
     links(l->fnext)->fprev = l->fprev;
@@ -105,29 +249,15 @@ void mark_free(MEM_Heap* heap, MEM_Block* b) {
     b->size = static_cast<int32_t>(distance(data_of(b), b->next));
 }
 
-// Address-ordered insertion, walking from the nearer end of the free list.
+// Address-ordered insertion after the nearest free block below.
 void insert_free(MEM_Heap* heap, MEM_Block* b) {
     MEM_Block* s = sentinel(heap);
-    MEM_Block* first = links(s)->fnext;
-    MEM_Block* last = links(s)->fprev;
-    MEM_Block* before = s;
-    MEM_Block* after = s;
-    if (first != s) {
-        uintptr_t mid = addr(first) + (addr(last) - addr(first)) / 2;
-        if (addr(b) <= mid) {
-            MEM_Block* n = first;
-            while (n != s && addr(n) < addr(b)) n = links(n)->fnext;
-            after = n;
-            before = links(n)->fprev;
-        } else {
-            MEM_Block* n = last;
-            while (n != s && addr(n) > addr(b)) n = links(n)->fprev;
-            before = n;
-            after = links(n)->fnext;
-        }
-    }
-    link_free(b, before, after);
+    FreeIndex& index = index_of(heap);
+    MEM_Block* before = index.below(b);
+    if (!before) before = s;
+    link_free(b, before, links(before)->fnext);
     mark_free(heap, b);
+    index.insert(b);
 }
 
 // Makes a block at `at` between b and b's next block.
@@ -141,16 +271,10 @@ MEM_Block* carve(MEM_Block* b, char* at) {
 }
 
 MEM_Block* search(MEM_Heap* heap, int64_t need, uint32_t flags) {
-    MEM_Block* s = sentinel(heap);
-    bool top = flags & MEM_TOP;
-    MEM_Block* n = top ? links(s)->fprev : links(s)->fnext;
-    MEM_Block* best = nullptr;
-    for (; n != s; n = top ? links(n)->fprev : links(n)->fnext) {
-        if (n->size < need) continue;
-        if (!(flags & MEM_LARGEST)) return n;
-        if (!best || n->size > best->size) best = n;
-    }
-    return best;
+    const FreeIndex& index = index_of(heap);
+    // The largest block, the first of equals met from the chosen end.
+    if (flags & MEM_LARGEST) need = std::max<int64_t>(need, index.largest());
+    return index.fit(need, flags & MEM_TOP);
 }
 
 // Takes a used block of need bytes out of the free block b.
@@ -163,6 +287,7 @@ MEM_Block* take(MEM_Heap* heap, MEM_Block* b, int64_t need, uint32_t flags) {
             if (offset >= H + static_cast<int64_t>(sizeof(MEM_FreeLinks))) {
                 MEM_Block* used = carve(b, reinterpret_cast<char*>(b) + offset);
                 b->size = static_cast<int32_t>(distance(data_of(b), used));
+                index_of(heap).resize(b);
                 return used;
             }
         } else {
@@ -171,10 +296,11 @@ MEM_Block* take(MEM_Heap* heap, MEM_Block* b, int64_t need, uint32_t flags) {
             MEM_Block* rest = carve(b, data_of(b) + need);
             link_free(rest, l.fprev, l.fnext);
             mark_free(heap, rest);
+            index_of(heap).replace(b, rest);
             return b;
         }
     }
-    unlink_free(b);
+    unlink_free(heap, b);
     return b;
 }
 
@@ -213,22 +339,37 @@ int MEM_free(void* pointer) {
     MEM_Block* b = header_of(pointer);
     MEM_Heap* heap = heap_of_block(b);
     HeapGuard guard(heap);
+    // A free block below keeps its place on the free list and grows; else a free block
+    // above gives its place to this one. The list ends as an address-ordered insert leaves it.
+    MEM_Block* placed = nullptr;
     if (b->prev && (b->prev->flags & MEM_FREEBIT)) {
         MEM_Block* prev = b->prev;
-        unlink_free(prev);
         prev->next = b->next;
         b->next->prev = prev;
         set_tag(b, "\0\0");
         b = prev;
+        placed = prev;
     }
     MEM_Block* next = b->next;
     if (next && (next->flags & MEM_FREEBIT)) {
-        unlink_free(next);
+        if (placed) {
+            unlink_free(heap, next);
+        } else {
+            const MEM_FreeLinks l = *links(next);
+            link_free(b, l.fprev, l.fnext);
+            index_of(heap).replace(next, b);
+            placed = b;
+        }
         b->next = next->next;
         next->next->prev = b;
         set_tag(next, "\0\0");
     }
-    insert_free(heap, b);
+    if (!placed) {
+        insert_free(heap, b);
+        return 1;
+    }
+    mark_free(heap, b);
+    index_of(heap).resize(b);
     return 1;
 }
 
@@ -238,7 +379,7 @@ int32_t MEM_resize(void* pointer, int32_t size) {
     HeapGuard guard(heap);
     MEM_Block* next = b->next;
     if (next->flags & MEM_FREEBIT) {
-        unlink_free(next);
+        unlink_free(heap, next);
         b->next = next->next;
         next->next->prev = b;
         set_tag(next, "\0\0");
@@ -324,6 +465,7 @@ int32_t MEM_createheap(int number, const char* name, void* base, size_t size, ui
     write_tail(heap, high, guardname);
 
     MEM_heaps[number] = heap;
+    index_of(heap).clear();
     insert_free(heap, freeblock);
     if (lock) heap->lock = LOCK_create();
     return freeblock->size;

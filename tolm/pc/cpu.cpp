@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <unistd.h>
+
 #include "tolm/pc/inittmr.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -171,6 +173,60 @@ uint32_t CPU_roundmhz(uint32_t hz) {
     return rated > 0xFFFFFFFFu ? 4294000000u : static_cast<uint32_t>(rated);  // whole MHz that fit
 }
 
+namespace {
+
+// Walks the deterministic cache leaves (4 on Intel, 0x8000001D on AMD) for the
+// highest level and the logical processors sharing it.
+size_t cachefromleaves(uint32_t leaf) {
+    size_t best = 0;
+    uint32_t bestlevel = 0;
+    for (uint32_t sub = 0; sub < 16; ++sub) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+#if CPU_X86
+        __cpuid_count(leaf, sub, a, b, c, d);
+#else
+        (void)leaf;
+#endif
+        const uint32_t type = a & 31;
+        if (type == 0) break;
+        if (type == 2) continue;  // instruction caches
+        const uint32_t level = (a >> 5) & 7;
+        const size_t bytes = size_t{((b >> 22) & 0x3FF) + 1} * (((b >> 12) & 0x3FF) + 1) * ((b & 0xFFF) + 1) * (c + 1);
+        const size_t sharing = ((a >> 14) & 0xFFF) + 1;
+        if (level >= bestlevel) {
+            bestlevel = level;
+            best = bytes / sharing;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+size_t CPU_cacheshare() {
+    if (!CPU_hascpuid()) return 0;
+    uint32_t r[4];
+    CPU_cpuid(r, 0);
+    const uint32_t highest = r[0];
+    CPU_cpuid(r, 0x80000000u);
+    const uint32_t extended = r[0];
+    CPU_cpuid(r, 0);
+    char vendor[13] = {};
+    std::memcpy(vendor, &r[1], 12);
+    size_t share = 0;
+    if (std::strcmp(vendor, "AuthenticAMD") == 0 && extended >= 0x8000001Du) share = cachefromleaves(0x8000001Du);
+    else if (highest >= 4) share = cachefromleaves(4);
+    if (share == 0 && extended >= 0x80000006u) {
+        // Without the cache leaves (some virtual machines): the third-level size in
+        // 512 KiB units, shared by every logical processor the system runs.
+        CPU_cpuid(r, 0x80000006u);
+        const size_t l3 = size_t{r[2] >> 18} << 19;
+        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        share = l3 / static_cast<size_t>(processors > 0 ? processors : 1);
+    }
+    return share;
+}
+
 uint32_t CPU_detect() {
     CPU_info = CPU_Info{};
     CPU_Info& c = CPU_info;
@@ -212,6 +268,16 @@ uint32_t CPU_detect() {
             override(c.k3d, "ISK3D");
             override(c.sse, "ISKNI");
             override(c.movnt, "ISMOVNT");
+
+#if CPU_X86
+            c.avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+            if (highest >= 7) {
+                unsigned a = 0, b = 0, cx = 0, d = 0;
+                __cpuid_count(7, 0, a, b, cx, d);
+                c.erms = (b >> 9) & 1;
+            }
+#endif
+            c.streamabove = CPU_cacheshare();
 
             if (highest >= 2) CPU_cpuid(r, 2);
             if (highest >= 3) CPU_cpuid(c.serial, 3);

@@ -18,6 +18,9 @@ struct CPU_Info {
     uint32_t movnt;   // non-temporal stores, or ISMOVNT
     uint32_t intel, amd, cyrix, centaur;
     uint32_t serial[4]; // CPUID leaf 3 when offered
+    uint32_t avx2;        // 256-bit integer vectors, with the system saving their registers
+    uint32_t erms;        // fast string moves and stores
+    size_t streamabove;   // blocks past this many bytes take streamed stores; 0 never
 };
 extern CPU_Info CPU_info;
 
@@ -28,6 +31,8 @@ int CPU_iscyrix();
 uint32_t CPU_measuretsc();
 uint32_t CPU_measureloop();  // needs the timer running
 uint32_t CPU_roundmhz(uint32_t hz);
+// This processor's share of its last-level cache in bytes (0 when it cannot be told).
+size_t CPU_cacheshare();
 
 // The system's performance counter; a frequency of 0 means there is none.
 // Tests put a counter of their own here.

@@ -25,7 +25,7 @@ struct GRAPH_DISPLAY {
     void* modelist;          // block from the default heap, or null
     int32_t pagestate[2];
     std::atomic<WindowHandle> window;  // polled by the thread that waits for the window
-    uint8_t fullscreen;
+    std::atomic<uint8_t> fullscreen;  // read by the window thread's message handlers
     std::atomic<int32_t> x, y;  // window position (client origin or outer corner, by writer)
     int32_t ddcount;         // display interfaces acquired and released
     std::atomic<int32_t> active;

@@ -6,7 +6,7 @@
 #include "tolm/pc/cpu.h"
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -102,22 +102,130 @@ void MEM_copymmx(void* dest, const void* src, size_t n) { copywide(dest, src, n)
 void MEM_copyfild(void* dest, const void* src, size_t n) { copywide(dest, src, n); }
 void MEM_copyfld(void* dest, const void* src, size_t n) { copywide(dest, src, n); }
 
+namespace {
+
+#if defined(__SSE2__)
+// Streamed stores pay off only once a block would push the rest of the last-level cache
+// share out; below that the cached kernels win. CPU_detect measures the share once.
+bool streams(size_t n) { return CPU_info.movnt && CPU_info.streamabove != 0 && n > CPU_info.streamabove; }
+
+// 128-byte blocks with every load before the block's stores, so dest below src stays safe.
+__attribute__((target("avx2"))) void copyblocks256(Byte*& d, const Byte*& s, size_t& n) {
+    while (n >= 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 64));
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 96));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), a);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 32), b);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 64), c);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 96), e);
+        d += 128;
+        s += 128;
+        n -= 128;
+    }
+    for (; n >= 32; d += 32, s += 32, n -= 32)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+    _mm256_zeroupper();
+}
+
+void copyblocks128(Byte*& d, const Byte*& s, size_t& n) {
+    while (n >= 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 48));
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), b);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 32), c);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 48), e);
+        d += 64;
+        s += 64;
+        n -= 64;
+    }
+    for (; n >= 16; d += 16, s += 16, n -= 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+}
+
+// Fast string moves beat vector loops once a block is a few pages long. They copy as
+// if byte by byte going up, so dest below src stays safe.
+constexpr size_t kStringAbove = 8192;
+void stringmove(Byte*& d, const Byte*& s, size_t& n) {
+    const size_t whole = n & ~size_t{31};
+    size_t count = whole;
+    __asm__ volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(count) : : "memory");
+    n -= whole;
+}
+void stringstore(Byte*& d, Byte value, size_t& n) {
+    const size_t whole = n & ~size_t{31};
+    size_t count = whole;
+    __asm__ volatile("rep stosb" : "+D"(d), "+c"(count) : "a"(value) : "memory");
+    n -= whole;
+}
+
+void streamblocks(Byte*& d, const Byte*& s, size_t& n) {
+    while (n >= 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
+        d += 32;
+        s += 32;
+        n -= 32;
+    }
+    _mm_sfence();  // streamed stores are weakly ordered
+}
+
+__attribute__((target("avx2"))) void fillblocks256(Byte*& d, uint32_t pattern, size_t& n) {
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(pattern));
+    while (n >= 128) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 32), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 64), v);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d + 96), v);
+        d += 128;
+        n -= 128;
+    }
+    for (; n >= 32; d += 32, n -= 32) _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
+    _mm256_zeroupper();
+}
+
+void fillblocks128(Byte*& d, uint32_t pattern, size_t& n, bool stream) {
+    const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
+    if (stream) {
+        for (; n >= 32; d += 32, n -= 32) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d), v);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), v);
+        }
+        _mm_sfence();
+        return;
+    }
+    for (; n >= 64; d += 64, n -= 64) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 32), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 48), v);
+    }
+    for (; n >= 32; d += 32, n -= 32) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
+    }
+}
+#endif
+
+}  // namespace
+
 void MEM_copysse(void* dest, const void* src, size_t n) {
 #if defined(__SSE2__)
     Byte* d = static_cast<Byte*>(dest);
     const Byte* s = static_cast<const Byte*>(src);
     if (addr(d) & 31) aligncopy<32>(d, s, n);
-    if (n >= 32) {
-        while (n >= 32) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), b);
-            d += 32;
-            s += 32;
-            n -= 32;
-        }
-        _mm_sfence();  // streamed stores are weakly ordered
+    if (streams(n)) {
+        streamblocks(d, s, n);
+    } else {
+        if (CPU_info.erms && n > kStringAbove) stringmove(d, s, n);
+        if (CPU_info.avx2) copyblocks256(d, s, n);
+        copyblocks128(d, s, n);
     }
     while (n >= 8) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)));
@@ -150,16 +258,11 @@ void MEM_fillsse(void* dest, uint32_t pattern, size_t n) {
     Byte* d = static_cast<Byte*>(dest);
     const Pattern p(pattern);
     if (addr(d) & 31) alignfill<32>(d, p, n);
-    if (n >= 32) {
-        const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
-        while (n >= 32) {
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d), v);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), v);
-            d += 32;
-            n -= 32;
-        }
-        _mm_sfence();
-    }
+    const bool stream = streams(n);
+    const bool bytewise = pattern == (pattern & 0xFF) * 0x01010101u;
+    if (CPU_info.erms && bytewise && !stream && n > kStringAbove) stringstore(d, static_cast<Byte>(pattern), n);
+    if (CPU_info.avx2 && !stream) fillblocks256(d, pattern, n);
+    fillblocks128(d, pattern, n, stream);
     filltail(d, p, n);
 #else
     MEM_fillmmx(dest, pattern, n);

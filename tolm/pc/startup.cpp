@@ -171,6 +171,13 @@ void wait_with_tasks(const std::atomic<SYS_Handle>& word, bool until_set) {
     }
 }
 
+// A window thread is over only once its routine has returned: the next start must not
+// overlap it.
+void wait_window_thread_end(const THREAD_Record& record) {
+    if (!record.handle) return;
+    while (!THREAD_wait(&record, 1)) SYNCTASK_run(0);
+}
+
 }  // namespace
 
 LOCK_Record* GRAPH_messagelock(int32_t create) {
@@ -435,16 +442,20 @@ WindowHandle GRAPH_createwindow(GRAPH_DISPLAY* display) {
 
 void GRAPH_windowthread() {
     GRAPH_DISPLAY& display = GRAPH_display;
+    // This window's mode, taken once: the start that replaces it sets the next one while
+    // this thread still runs.
+    const bool fullscreen = display.fullscreen != 0;
     WindowHandle window = GRAPH_createwindow(&display);
     SYS_Handle event = EVENT_create();
     g_handshake = event;
     EVENT_wait(event);
     EVENT_close(event);
     g_destroyrequest = 0;
-    g_handshake = nullptr;
+    // The window is in place before the waiting thread is let go: it reads it next.
     display.window = window;
+    g_handshake = nullptr;
     if (!window) return;
-    if (display.fullscreen) {
+    if (fullscreen) {
         window_raise(window);
         display.x = 0;
         display.y = 0;
@@ -477,7 +488,7 @@ void GRAPH_windowthread() {
             display.window = nullptr;
             break;
         }
-        if (display.fullscreen) {
+        if (fullscreen) {
             if (GRAPH_isactive()) {
                 // Hidden once: the show count must not sink with every message.
                 if (!SYS_islockedbydriver() && window_cursor_visible()) window_show_cursor(false);
@@ -512,7 +523,10 @@ WindowHandle GRAPH_init(int32_t width, int32_t height, uint8_t fullscreen) {
     wait_with_tasks(g_handshake, false);
     GRAPH_windowthreadrecord = record;
     WindowHandle window = display.window;
-    if (!window) return nullptr;
+    if (!window) {
+        wait_window_thread_end(record);
+        return nullptr;
+    }
     if (fullscreen) {
         g_savedscreensaver = 0;
         g_savedpoweroff = 0;
@@ -534,6 +548,7 @@ void GRAPH_destroywindow() {
             SYNCTASK_run(0);
             THREAD_sleep(0);
         }
+        wait_window_thread_end(GRAPH_windowthreadrecord);
     }
     if (g_classcount > 0) --g_classcount;
 }

@@ -41,9 +41,9 @@ protected:
         CAMERA_FreeDefs();
         CAMERA_State.defInUse = CAMERA_State.blendFrom = CAMERA_State.lastApplied = -1;
         CAMERA_State.lockedZone = -1;
-        DIRECTOR_State = {-1, 0, 0};
+        DIRECTOR_Reset();
         REPLAY_View = {0, 0, -1, {0, 0, 0}};
-        MENU_State = {0, 0, 0};
+        MENU_State = {};
         static constexpr CAMERA_FileSource source{
             [](const char* name) -> int32_t {
                 auto it = files.find(name);

@@ -68,7 +68,7 @@ TEST_F(CameraSelectTest, DemoStartsInTheBreakViewWithSettingsZeroAndOne)
     EXPECT_EQ(CAMERA_GetRawViewSetting(0), 0);
     EXPECT_EQ(CAMERA_GetRawViewSetting(1), 1);
     EXPECT_EQ(w.breakView, 1);
-    EXPECT_EQ(DIRECTOR_State.script, 55);
+    EXPECT_EQ(DIRECTOR_LastLabel(), 55);
     // The break view holds while its byte is set.
     CAMERA_UpdateViewMode();
     EXPECT_EQ(CAMERA_State.mode, 0);
@@ -82,7 +82,7 @@ TEST_F(CameraSelectTest, MatchStartRunsTheIntroOrTheContestView)
     EXPECT_EQ(CAMERA_GetRawViewSetting(0), 1);
     EXPECT_EQ(CAMERA_GetRawViewSetting(1), 2);
     CAMERA_StartGameView();
-    EXPECT_EQ(DIRECTOR_State.script, 50);
+    EXPECT_EQ(DIRECTOR_LastLabel(), 50);
     EXPECT_EQ(CAMERA_State.introFlag, 1);
     CAMERA_Shutdown();
     EXPECT_EQ(CAMERA_CountDefs(), 0);
@@ -154,8 +154,8 @@ TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
     CAMERA_Request(5, 0);
     EXPECT_EQ(CAMERA_GetCurrentId(), 0);
     // The director unfreezes around its own request.
-    DIRECTOR_State.running = 1;
-    DIRECTOR_State.cameraSet = 1;
+    DIRECTOR_Current()->running = 1;
+    DIRECTOR_Current()->cameraSet = 1;
     CAMERA_ClearFlag();
     CAMERA_Request(5, 0);
     CAMERA_SetFlag();
@@ -164,7 +164,7 @@ TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
     CAMERA_Update(1);
     EXPECT_EQ(liveX(), defX("Close1st"));
     EXPECT_TRUE(CAMERA_IsFrozen());
-    EXPECT_EQ(DIRECTOR_State.cameraSet, 0);
+    EXPECT_EQ(DIRECTOR_Current()->cameraSet, 0);
     // While the director shows its camera, others may not cut in...
     CAMERA_ClearFlag();
     CAMERA_Request(1, 0);

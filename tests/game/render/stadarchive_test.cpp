@@ -4,6 +4,7 @@
 
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
+#include "game/render/scene.h"
 #include "game/render/stadium.h"
 #include "game/render/stadiumobj.h"
 #include "game/render/stadload.h"

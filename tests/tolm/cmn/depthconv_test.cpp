@@ -12,6 +12,7 @@
 #include "tests/support/shapewriter.h"
 #include "tests/tolm/cmn/testheap.h"
 #include "tolm/cmn/mem.h"
+#include "tolm/pc/cpu.h"
 #include "tolm/pc/vexhal.h"
 
 namespace {
@@ -215,6 +216,50 @@ protected:
     shapewriter::Bytes file_;
     abortrecorder::Scope recorder_;
 };
+
+// The 8888 rows run several pixels a pass, wider where the processor allows: every
+// length, misaligned rows, and the values at each rule's edge give the model's pixels.
+TEST(DepthRows, From8888MatchTheModelAtEveryLengthAndWidth) {
+    struct Case {
+        int32_t to, aware;
+        uint32_t (*model)(uint32_t);
+    };
+    const Case cases[] = {{3, 0, to565},   {3, 1, aware565},   {2, 0, to1555},
+                          {2, 1, aware1555}, {6, 0, to4444}, {6, 1, to4444}};
+    std::mt19937 gen(11);
+    std::vector<uint32_t> pixels(300);
+    const uint32_t edges[] = {0, 0xFF000000u, 0x3F000000u, 0x40000000u, 0x3FFFFFFFu, 0x40070307u,
+                              0x00000001u, 0xFFFFFFFFu, 0x80F8FC00u, 0x00000007u};
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 3 == 0 ? edges[gen() % std::size(edges)] : static_cast<uint32_t>(gen());
+    const CPU_Info saved = CPU_info;
+    CPU_detect();
+    const uint32_t wide = CPU_info.avx2;
+    for (uint32_t avx2 : {0u, wide}) {
+        CPU_info.avx2 = avx2;
+        for (const Case& c : cases) {
+            int32_t produced = 0;
+            SHAPE_ROWCONVERT row = SHAPE_convertstep(5, c.to, c.aware, &produced);
+            ASSERT_NE(row, nullptr);
+            for (int32_t n = 0; n <= 70; ++n) {
+                for (size_t skew : {0u, 1u, 3u}) {
+                    std::vector<uint8_t> src(4 * 80 + 4), dst(2 * 80 + 8, 0xA5);
+                    const size_t first = static_cast<size_t>(n * 7) % 200;
+                    std::memcpy(src.data() + skew, pixels.data() + first, 4 * static_cast<size_t>(n));
+                    row(dst.data() + skew, src.data() + skew, n);
+                    for (int32_t i = 0; i < n; ++i) {
+                        const uint32_t got = dst[skew + 2 * i] | dst[skew + 2 * i + 1] << 8;
+                        ASSERT_EQ(got, c.model(pixels[first + i]) & 0xFFFF)
+                            << "to " << c.to << " aware " << c.aware << " avx2 " << avx2 << " n " << n << " at " << i
+                            << " pixel " << std::hex << pixels[first + i];
+                    }
+                    ASSERT_EQ(dst[skew + 2 * n], 0xA5) << "wrote past the row, n " << n;
+                }
+            }
+        }
+    }
+    CPU_info = saved;
+}
 
 TEST_F(DepthConv, EveryPairMatchesThePerPixelModel) {
     const int32_t width = 7, height = 3;

@@ -290,6 +290,14 @@ TEST(PackPairs, NestedPairsAndEscapes) {
     EXPECT_EQ(w.bytes, d.bytes);
 }
 
+TEST(PackPairs, AnEscapeThatIsAlsoACodeReadsAsTheEscape) {
+    const Bytes table = {0x80, 1, 0x80, 'a', 'b'};
+    const Bytes data = {0x80, 'z', 'q', 0x80, 0x80, 0x80, 0x00};
+    const Decoded d = unpack(cat(packwriter::header(0x46, 0xFB, 3), cat(table, data)));
+    EXPECT_EQ(d.result, 3);
+    EXPECT_EQ(d.bytes, (Bytes{'z', 'q', 0x80}));
+}
+
 TEST(PackPairs, SelfReferringTablesAreRefused) {
     using Triples = std::vector<std::array<uint8_t, 3>>;
     const Triples cases[] = {
@@ -397,6 +405,57 @@ TEST(PackRoundTrip, LzUsesEveryCommandForm) {
         at += lits;
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);
+}
+
+// Match copies move several bytes a step; the result is the byte-at-a-time copy's,
+// where a near offset repeats the bytes just written.
+TEST(PackCopies, MatchesEqualTheByteAtATimeCopy) {
+    const Bytes history = random_bytes(200, 9);
+    for (size_t offset = 1; offset <= 40; ++offset) {
+        for (size_t count = 0; count <= 130; ++count) {
+            Bytes got(200 + count + 16, 0xEE);
+            std::memcpy(got.data(), history.data(), history.size());
+            Bytes want = got;
+            PACK_copymatch(got.data() + 200, offset, count);
+            for (size_t i = 0; i < count; ++i) want[200 + i] = want[200 + i - offset];
+            ASSERT_EQ(got, want) << "offset " << offset << " count " << count;
+        }
+    }
+    for (size_t count = 0; count <= 80; ++count) {
+        Bytes got(count + 8, 0xEE), want = got;
+        const Bytes from = random_bytes(count + 1, uint32_t(count));
+        PACK_copywords(got.data() + 3, from.data(), count);
+        std::memcpy(want.data() + 3, from.data(), count);
+        ASSERT_EQ(got, want) << "count " << count;
+    }
+}
+
+// Codes of every length up to 16 bits, longer than the quick lookup covers, and damaged
+// copies of the same blocks: a result is the whole input or a refusal, never a read
+// or write outside the buffers.
+TEST(PackRoundTrip, SkewedDataAndDamagedBlocks) {
+    std::mt19937 rng(21);
+    Bytes skewed(60000);
+    for (auto& b : skewed) {
+        int v = 0;
+        while (v < 255 && (rng() & 1)) ++v;  // value v with chance 2^-(v+1)
+        b = uint8_t(v < 18 ? v : rng());
+    }
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        const Bytes block = w.pack(skewed);
+        const Decoded d = unpack(block);
+        ASSERT_EQ(d.result, int32_t(skewed.size()));
+        ASSERT_TRUE(d.bytes == skewed);
+        const Bytes small = w.pack(structured(4000, 22));
+        for (int trial = 0; trial < 300; ++trial) {
+            Bytes damaged = small;
+            const size_t at = 8 + rng() % (damaged.size() - 8);  // behind every header
+            damaged[at] = uint8_t(damaged[at] ^ (1u << (rng() % 8)));
+            const int32_t r = unpack(damaged, 4000).result;
+            EXPECT_TRUE(r == 0 || r == 4000) << "at " << at;
+        }
+    }
 }
 
 TEST(PackRoundTrip, EveryCutOfABlockIsRefused) {

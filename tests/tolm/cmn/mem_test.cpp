@@ -225,6 +225,95 @@ TEST_F(Heap, ResizeGrowsInPlaceAndShrinks) {
     EXPECT_NE(MEM_checkheap(kHeap), 0);
 }
 
+// The block a walk of the free list picks, as the allocator always chose it: the first
+// fit from the chosen end, or the largest fit with the first of equals from that end.
+MEM_Block* walk_choice(int heap, int32_t size, uint32_t flags) {
+    MEM_Heap* h = MEM_heaps[heap];
+    const int64_t o = MEM_overhead(nullptr, static_cast<uint32_t>(heap));
+    const int64_t a = h->alignment;
+    const int64_t reserve = std::max<int64_t>(std::max<int64_t>(size, 8) + o, sizeof(MEM_FreeLinks));
+    const int64_t need = (reserve + static_cast<int64_t>(H) + a - 1) / a * a - static_cast<int64_t>(H);
+    MEM_Block* s = &h->sentinel.header;
+    const bool top = flags & MEM_TOP;
+    auto step = [top](MEM_Block* b) {
+        MEM_FreeLinks* l = reinterpret_cast<MEM_FreeLinks*>(b + 1);
+        return top ? l->fprev : l->fnext;
+    };
+    MEM_Block* best = nullptr;
+    for (MEM_Block* n = step(s); n != s; n = step(n)) {
+        if (n->size < need) continue;
+        if (!(flags & MEM_LARGEST)) return n;
+        if (!best || n->size > best->size) best = n;
+    }
+    return best;
+}
+
+// The free list holds exactly the free blocks of the block chain, in address order.
+void expect_free_list_matches_chain(int heap) {
+    std::vector<MEM_Block*> chain, list;
+    for (MEM_Block* b = MEM_heaps[heap]->base; b; b = b->next)
+        if (b->flags & MEM_FREEBIT) chain.push_back(b);
+    MEM_Block* s = &MEM_heaps[heap]->sentinel.header;
+    for (MEM_Block* n = reinterpret_cast<MEM_FreeLinks*>(s + 1)->fnext; n != s;
+         n = reinterpret_cast<MEM_FreeLinks*>(n + 1)->fnext)
+        list.push_back(n);
+    ASSERT_EQ(chain, list);
+}
+
+TEST_F(Heap, EveryPlacementIsTheOneTheFreeListWalkChooses) {
+    struct Options {
+        uint32_t alignment, extra;
+        int ends;
+    };
+    for (const Options& opt : {Options{8, 0, 0}, Options{16, 4, 1}, Options{64, 0, 1}}) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            TearDown();
+            make(opt.alignment, 64, opt.extra, opt.ends, 0);
+            std::vector<void*> live(48, nullptr);
+            uint32_t state = seed * 2654435761u;
+            auto next = [&state](uint32_t range) {
+                state = state * 1103515245u + 12345u;
+                return (state >> 8) % range;
+            };
+            for (int step = 0; step < 3000; ++step) {
+                void*& slot = live[next(48)];
+                const uint32_t kind = next(10);
+                if (slot && kind < 2) {
+                    // Growing into a free neighbour and shrinking both reshape the free list.
+                    MEM_resize(slot, static_cast<int32_t>(next(2) ? next(3000) : next(40)));
+                    continue;
+                }
+                MEM_free(slot);
+                slot = nullptr;
+                const uint32_t flags = std::array<uint32_t, 4>{0, MEM_TOP, MEM_LARGEST, MEM_TOP | MEM_LARGEST}[next(4)];
+                const int32_t size = static_cast<int32_t>(next(8) == 0 ? next(6000) : next(400));
+                MEM_Block* want = walk_choice(kHeap, size, flags);
+                slot = alloc(size, flags);
+                if (!want) {
+                    ASSERT_EQ(slot, nullptr) << "step " << step;
+                    continue;
+                }
+                ASSERT_NE(slot, nullptr) << "step " << step;
+                if (flags & MEM_TOP) {
+                    // Carved from the high end of the chosen block, or the whole of it.
+                    ASSERT_GE(header(slot), want) << "step " << step;
+                    ASSERT_TRUE(header(slot)->next && header(slot)->prev);
+                    ASSERT_TRUE(header(slot) == want || header(slot)->prev == want) << "step " << step;
+                } else {
+                    ASSERT_EQ(header(slot), want) << "step " << step;
+                }
+                if (step % 97 == 0) {
+                    expect_free_list_matches_chain(kHeap);
+                    ASSERT_NE(MEM_checkheap(kHeap), 0);
+                }
+            }
+            for (void* p : live) MEM_free(p);
+            EXPECT_EQ(MEM_largestfreein(kHeap), initial);
+            expect_free_list_matches_chain(kHeap);
+        }
+    }
+}
+
 TEST_F(Heap, NamesAndEndMarkersFollowTheBlock) {
     TearDown();
     make(16, 64, 4, 1, 1);

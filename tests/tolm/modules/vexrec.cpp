@@ -50,6 +50,8 @@ struct Module {
     int32_t idlewanted;
     std::vector<VEXREC_CALL> calls;
     std::vector<VEXHAL_VERTEX> vertices;
+    std::vector<VEXHAL_MODE> ownmodes;  // a list a test chose, record 0 first
+    int32_t isanswer = 90;
 };
 
 Module rec;
@@ -95,6 +97,8 @@ void reset() {
     rec.idlewanted = 0;
     rec.calls.clear();
     rec.vertices.clear();
+    rec.ownmodes.clear();
+    rec.isanswer = 90;
 }
 
 struct Init {
@@ -129,7 +133,7 @@ bool hostlock(int32_t enter) {
     return true;
 }
 
-const VEXHAL_MODE* currentmode() { return rec.mode ? &modes[rec.mode] : nullptr; }
+const VEXHAL_MODE* currentmode() { return rec.mode ? &rec.about.modelist[rec.mode] : nullptr; }
 
 int32_t currentpage() {
     intptr_t page = rec.states[0][STATE_PAGE];
@@ -142,7 +146,7 @@ const VEXHAL_ABOUT* about() {
     log("_VEXHAL_about@0");
     return &rec.about;
 }
-int32_t is() { log("_VEXHAL_is@0"); return 90; }
+int32_t is() { log("_VEXHAL_is@0"); return rec.isanswer; }
 
 int32_t initentry() {
     log("_VEXHAL_init@0");
@@ -167,8 +171,8 @@ int32_t setstate(int32_t state, intptr_t value);
 
 int32_t setvideomode(int32_t mode, int32_t pages, int32_t request) {
     log("_VEXHAL_setvideomode@12", mode, pages, request);
-    if (!rec.initialised || mode < 1 || mode > MODECOUNT || !modes[mode].available) return 0;
-    const VEXHAL_MODE& m = modes[mode];
+    if (!rec.initialised || mode < 1 || mode > rec.about.modecount || !rec.about.modelist[mode].available) return 0;
+    const VEXHAL_MODE& m = rec.about.modelist[mode];
     int32_t limit = request ? m.depthpages : m.pages;
     if (pages < 1 || pages > limit) return 0;
     rec.pages.assign(pages, std::vector<uint16_t>(static_cast<size_t>(m.width) * m.height));
@@ -468,4 +472,15 @@ __attribute__((visibility("default"))) void vexrec_setidle(int32_t wanted) {
 __attribute__((visibility("default"))) void vexrec_setflags(uint32_t flags) {
     rec.about.flags = flags;
 }
+// Kept until the next reset: the modes (records 1..count), the subtype and the answer of
+// the presence check.
+__attribute__((visibility("default"))) void vexrec_setmodes(const VEXHAL_MODE* list, int32_t count,
+                                                            int32_t subtype) {
+    rec.ownmodes.assign(1, VEXHAL_MODE{});
+    rec.ownmodes.insert(rec.ownmodes.end(), list, list + count);
+    rec.about.modelist = rec.ownmodes.data();
+    rec.about.modecount = count;
+    rec.about.subtype = subtype;
+}
+__attribute__((visibility("default"))) void vexrec_setis(int32_t answer) { rec.isanswer = answer; }
 }

@@ -18,6 +18,8 @@ using VEXREC_GETVERTEX = const VEXHAL_VERTEX* (*)(int32_t index);
 using VEXREC_RESET = void (*)();
 using VEXREC_SETIDLE = void (*)(int32_t wanted);
 using VEXREC_SETFLAGS = void (*)(uint32_t flags);  // the about record's flags
+using VEXREC_SETMODES = void (*)(const VEXHAL_MODE* list, int32_t count, int32_t subtype);
+using VEXREC_SETIS = void (*)(int32_t answer);
 
 constexpr int32_t VEXREC_TEXTURERAM = 64 * 1024;
 constexpr uint32_t VEXREC_SIGNATURE = 0x31434552;  // "REC1"

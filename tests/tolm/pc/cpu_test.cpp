@@ -74,6 +74,8 @@ TEST_F(CpuDetect, ReadsTheProcessor) {
     uint32_t r[4];
     CPU_cpuid(r, 0);
     EXPECT_EQ(std::memcmp(&r[1], CPU_info.vendor, 12), 0);
+    EXPECT_EQ(CPU_info.avx2, __builtin_cpu_supports("avx2") ? 1u : 0u);
+    EXPECT_EQ(CPU_info.streamabove, CPU_cacheshare());
 #else
     GTEST_SKIP() << "not an x86 processor";
 #endif
@@ -244,6 +246,70 @@ TEST(MemKernels, PatternFills) {
     EXPECT_EQ(std::memcmp(six, "\xD4\xC3\xB2\xA1\xD4\xC3\xB2\xA1", 8), 0);
     MEM_clear(six, 5);
     EXPECT_EQ(std::memcmp(six, "\0\0\0\0\0\xC3\xB2\xA1", 8), 0);
+}
+
+// The SSE kernels choose streamed or cached stores by block size and 128- or 256-bit
+// blocks by the processor: every choice against the C library, random sizes and places.
+TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
+    const CPU_Info saved = CPU_info;
+#if defined(__x86_64__)
+    const uint32_t wide = __builtin_cpu_supports("avx2") ? 1u : 0u;
+#else
+    const uint32_t wide = 0;
+#endif
+    const std::vector<uint8_t> src = noise(21000, 7);
+    const std::vector<uint8_t> background = noise(21000, 8);
+    uint32_t state = 99;
+    auto next = [&state](uint32_t range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    for (uint32_t avx2 : {0u, wide}) {
+        for (size_t streamabove : {size_t{0}, size_t{1}, size_t{1000}})
+        for (uint32_t erms : {0u, 1u}) {
+            CPU_info.sse = 1;
+            CPU_info.movnt = 1;
+            CPU_info.avx2 = avx2;
+            CPU_info.erms = erms;
+            CPU_info.streamabove = streamabove;
+            for (int trial = 0; trial < 150; ++trial) {
+                const size_t len = next(4) == 0 ? next(300) : next(20000);
+                const size_t at = next(64), from = next(64);
+                const std::string where = "avx2 " + std::to_string(avx2) + " erms " + std::to_string(erms) +
+                                          " stream above " +
+                                          std::to_string(streamabove) + " len " + std::to_string(len) + " at " +
+                                          std::to_string(at) + " from " + std::to_string(from);
+
+                std::vector<uint8_t> got = background, want = background;
+                MEM_copysse(got.data() + kGuard + at, src.data() + from, len);
+                std::memcpy(want.data() + kGuard + at, src.data() + from, len);
+                ASSERT_EQ(got, want) << "copy " << where;
+
+                // The destination below the source, by up to a few blocks.
+                const size_t shift = 1 + next(400);
+                got = background;
+                want = background;
+                MEM_copysse(got.data() + at, got.data() + at + shift, len);
+                std::memmove(want.data() + at, want.data() + at + shift, len);
+                ASSERT_EQ(got, want) << "overlap " << shift << " " << where;
+
+                // A whole pattern repeats from a 4-byte boundary; a byte pattern from anywhere.
+                const uint32_t pattern = static_cast<uint32_t>(next(1u << 24)) * 257u;
+                got = background;
+                want = background;
+                const size_t at4 = at & ~size_t{3}, len4 = len & ~size_t{3};
+                MEM_fillsse(got.data() + kGuard + at4, pattern, len4);
+                for (size_t i = 0; i < len4; ++i)
+                    want[kGuard + at4 + i] = static_cast<uint8_t>(pattern >> (8 * (i & 3)));
+                ASSERT_EQ(got, want) << "pattern " << where;
+                const uint8_t value = static_cast<uint8_t>(pattern);
+                MEM_fillsse(got.data() + kGuard + at, value * 0x01010101u, len);
+                std::memset(want.data() + kGuard + at, value, len);
+                ASSERT_EQ(got, want) << "fill " << where;
+            }
+        }
+    }
+    CPU_info = saved;
 }
 
 TEST(MemKernels, UnalignedPatternUnitsStoreTheLowBytes) {

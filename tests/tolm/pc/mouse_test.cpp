@@ -50,7 +50,10 @@ TEST_F(MainWindow, MouseLimitsClampAndMoveTheCursorBack) {
     EXPECT_EQ(cx, ox + 100);
     EXPECT_EQ(cy, oy + 10);
     // Moving the cursor sets no shape; the move the window then reports brings the
-    // class arrow back, as any mouse message over the window does.
+    // class arrow back, as any mouse message over the window does. The window thread may
+    // carry out the warp only after the first fence is queued, and its move then lands
+    // behind that fence: the second fence comes after the move.
+    settle();
     settle();
     EXPECT_TRUE(window_cursor_visible());
 

@@ -1,6 +1,7 @@
 #include "tolm/pc/startup.h"
 
 #include "tests/tolm/pc/main_window.h"
+#include "tolm/cmn/abort.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/set3d.h"
@@ -8,8 +9,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -343,6 +346,81 @@ TEST(MainWindowStyle, SizingFrameFollowsTheModeSettings) {
     EXPECT_EQ(window_style(window), uint32_t{WINDOW_STYLE_FULLSCREEN});
     GRAPH_destroywindow();
     GRAPH_MODESETTINGS.flags = saved;
+}
+
+// Busy threads on every processor make the window thread lose its processor at any
+// point of the start and the stop; each start must still hand over its window, and no
+// window thread may outlive the stop or the start that replaces it.
+TEST(MainWindowStart, StartsAndStopsRepeatedlyUnderLoad) {
+    std::atomic<bool> done{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        load.emplace_back([&done] {
+            while (!done.load(std::memory_order_relaxed)) {
+            }
+        });
+    THREAD_Record previous{};
+    for (int round = 0; round < 120; ++round) {
+        WindowHandle window = GRAPH_init(320, 200, 0);
+        EXPECT_NE(window, nullptr) << round;
+        EXPECT_EQ(GRAPH_display.window.load(), window) << round;
+        if (round > 0) {
+            EXPECT_TRUE(THREAD_isdone(&previous)) << round;
+        }
+        previous = GRAPH_windowthreadrecord;
+        if (!window) break;
+        // Every third window is replaced by the next start instead of being stopped.
+        if (round % 3 == 2) continue;
+        GRAPH_destroywindow();
+        EXPECT_EQ(GRAPH_display.window.load(), nullptr) << round;
+        EXPECT_TRUE(THREAD_isdone(&previous)) << round;
+    }
+    if (GRAPH_display.window.load()) GRAPH_destroywindow();
+    done = true;
+    for (std::thread& t : load) t.join();
+}
+
+// The exit routines end the process while the window thread, a thread posting to it and
+// two runtime threads passing an event back and forth are all still running: nothing
+// they use may be gone under them (the sanitizers fail the child if it is).
+std::atomic<uint32_t> g_exitpings{0}, g_exitposts{0};
+
+void exit_ping(void* event) {
+    for (;;) {
+        EVENT_set(static_cast<SYS_Handle>(event));
+        EVENT_waitticks(static_cast<SYS_Handle>(event), 1);
+        ++g_exitpings;
+    }
+}
+
+void start_threads_then(void (*leave)()) {
+    WindowHandle window = GRAPH_init(320, 200, 0);
+    if (!window) std::_Exit(5);
+    GRAPH_setmsghandler(WINMSG_USER + 300, [](GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t,
+                                              intptr_t*) -> int32_t {
+        ++g_exitposts;
+        return 1;
+    });
+    std::thread([window] {
+        for (;;) {
+            window_post_message(window, WINMSG_USER + 300, 0, 0);
+            THREAD_sleep(0);
+        }
+    }).detach();
+    SYS_Handle event = EVENT_create();
+    THREAD_Record a{}, b{};
+    if (!THREAD_createarg(exit_ping, event, 0, THREAD_NORMAL, &a) ||
+        !THREAD_createarg(exit_ping, event, 0, THREAD_NORMAL, &b))
+        std::_Exit(6);
+    while (g_exitpings.load() < 100 || g_exitposts.load() < 100) THREAD_sleep(0);
+    leave();
+}
+
+TEST(MainWindowExit, ExitRoutinesLeaveRunningThreadsAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(start_threads_then([] { SYS_exit(); }), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(start_threads_then([] { SYS_abort("exit under load\n"); }), ::testing::ExitedWithCode(SYS_ABORTEXIT),
+                "exit under load");
 }
 
 TEST(MainWindowQuit, QuitTaskLetsGoOfTheCurrentWindowBeforeExiting) {

@@ -256,19 +256,26 @@ void CONN_unlist(CONN* c) {
     LIST_remove(&closedlist, c);
 }
 
-namespace {
+void CONN_enlist(CONN* c) { LIST_append(&openlist, c); }
 
-// One waiting step of an open; false when it was abandoned.
-bool waitstep(CONN* c, const CONN_OPENSTEPS* steps) {
+int32_t CONN_walkopen(LIST_Routine routine, void* argument) {
+    return started ? LIST_walklocked(&openlist, routine, argument) : 0;
+}
+
+bool CONN_waitstep(CONN* c, int sleepms) {
     if (THREAD_iscurrent(nullptr)) {
         if (TIMER_waittasks(1) < 0) return false;
-    } else if (steps->sleepms) {
-        THREAD_sleep(uint32_t(steps->sleepms));
+    } else if (sleepms) {
+        THREAD_sleep(uint32_t(sleepms));
     } else {
         THREAD_sleepticks(1);
     }
     return c->abortcheck(c) == 0;
 }
+
+namespace {
+
+bool waitstep(CONN* c, const CONN_OPENSTEPS* steps) { return CONN_waitstep(c, steps->sleepms); }
 
 // Back to the open's countdown unless the device dropped it meanwhile.
 bool stillthere(CONN* c) {

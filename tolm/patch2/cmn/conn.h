@@ -187,3 +187,11 @@ void CONN_drop(CONN* connection);
 
 // Takes the connection off both lists.
 void CONN_unlist(CONN* connection);
+
+// Puts an opened connection on the open list, for protocols that open without the handshake.
+void CONN_enlist(CONN* connection);
+// Walks the open list under its lock.
+int32_t CONN_walkopen(LIST_Routine routine, void* argument);
+// One waiting step of an open: the main thread runs the sync tasks for a tick, another
+// thread sleeps (sleepms, or a tick when 0); false when the open is abandoned.
+bool CONN_waitstep(CONN* connection, int sleepms);

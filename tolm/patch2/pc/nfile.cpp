@@ -608,7 +608,10 @@ int32_t FILESYS_waitop(int32_t id) {
         if (!op || where == WHERE_COMPLETED) break;
         if (main) {
             SYNCTASK_run(0);
-            THREAD_sleep(1);
+            // The sync tasks get a pass at least every millisecond; a finished
+            // operation ends the wait at once.
+            EVENT_waitany(1, &d->done, 1);
+            SIGNAL_reset(d->done);
         } else {
             // Bounded, since another waiter on this device may reset the signal.
             EVENT_waitany(1, &d->done, 10);

@@ -1,0 +1,6 @@
+#include "game/ingame/aim.h"
+
+// No hot spot is placed and the pointer is never captured yet.
+void AIM_Init() {}
+void AIM_ClearHotspots() {}
+void AIM_ReleaseMouse() {}

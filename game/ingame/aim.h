@@ -1,0 +1,5 @@
+#pragma once
+// The mouse interface of batting, pitching and fielding.
+void AIM_Init();
+void AIM_ClearHotspots();
+void AIM_ReleaseMouse();  // the pointer may leave the window again

@@ -1,0 +1,11 @@
+#pragma once
+// The HUD's widget block (copied whole into a match snapshot) and its per-tick updates.
+#include <cstdint>
+
+constexpr int32_t HUD_BLOCK_SIZE = 264;
+extern uint8_t HUD_block[HUD_BLOCK_SIZE];
+
+void HUD_ClearWidgets();
+void HUD_UpdateWidgets();
+void HUD_UpdatePitchMeter();
+int HUD_IsWidgetShown(int32_t kind);

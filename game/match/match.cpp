@@ -1,0 +1,605 @@
+#include "game/match/match.h"
+
+#include <cstring>
+
+#include "game/broadcast/camera.h"
+#include "game/broadcast/director.h"
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/replay.h"
+#include "game/broadcast/sfx.h"
+#include "game/broadcast/speech.h"
+#include "game/ingame/aim.h"
+#include "game/ingame/ctrlhelp.h"
+#include "game/ingame/hud.h"
+#include "game/ingame/menu.h"
+#include "game/ingame/pad.h"
+#include "game/league/difficulty.h"
+#include "game/league/gamelog.h"
+#include "game/league/heldgame.h"
+#include "game/league/league.h"
+#include "game/league/reward.h"
+#include "game/league/settings.h"
+#include "game/league/snapshot.h"
+#include "game/league/stats.h"
+#include "game/match/actor.h"
+#include "game/match/ball.h"
+#include "game/match/bat.h"
+#include "game/match/contest.h"
+#include "game/match/cpumgr.h"
+#include "game/match/fielder.h"
+#include "game/match/flow.h"
+#include "game/match/matchstate.h"
+#include "game/match/pitch.h"
+#include "game/match/runner.h"
+#include "game/netplay/netplay.h"
+#include "game/render/anim.h"
+#include "game/render/moveobj.h"
+#include "game/render/scene.h"
+#include "game/render/stadium.h"
+#include "game/screens/statfmt.h"
+#include "game/shell/apprand.h"
+#include "game/shell/debug.h"
+#include "game/shell/winhooks.h"
+#include "tolm/cmn/frate.h"
+#include "tolm/cmn/maths.h"
+#include "tolm/cmn/mem.h"
+#include "tolm/cmn/systask.h"
+#include "tolm/pc/inittmr.h"
+#include "tolm/pc/screensize.h"
+#include "tolm/pc/set3d.h"
+
+namespace {
+
+// What the loop keeps outside the block.
+struct LoopState {
+    MatchSnapshot* exitSnapshot;  // allocated before the loop, so the loop never allocates
+    bool noResume;
+    int32_t announcerIdle;
+    uint32_t frames;
+    int32_t idleTicks;            // ticks spent waiting in state 6
+    int32_t state20Ticks;         // how long state 20 has lasted
+    int32_t recordTail;           // ticks still recorded after state 20
+};
+LoopState loop{};
+
+MatchState& M() { return MATCH_state; }
+
+// ---- animation hooks --------------------------------------------------------
+
+PlayerActor* owner_actor(const FigureAnim* fig)
+{
+    return fig ? MATCH_Actor(M(), fig->playerOwner) : nullptr;
+}
+
+int32_t actor_side(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
+
+int hook_ticks() { return M().frameTicks; }
+int hook_contest() { return M().contest; }
+int hook_replay() { return M().replayShown; }
+int hook_cinematic() { return M().cinematic; }
+int hook_tick() { return M().tickCounter; }
+
+int hook_active(const FigureAnim* fig)
+{
+    const PlayerActor* a = owner_actor(fig);
+    return !a || (a->flags & ACTOR_ACTIVE) ? 1 : 0;
+}
+
+int hook_fielding(const FigureAnim* fig)
+{
+    const PlayerActor* a = owner_actor(fig);
+    return a && actor_side(a) != M().battingSide ? 1 : 0;
+}
+
+int hook_reward(const FigureAnim* fig, int reward)
+{
+    const PlayerActor* a = owner_actor(fig);
+    return a ? REWARD_IsActiveForTeam(reward, M().teams[actor_side(a)]) : 0;
+}
+
+void install_animation()
+{
+    static ANIM_MatchHooks hooks{};
+    hooks.ticks = hook_ticks;
+    hooks.isContest = hook_contest;
+    hooks.replayPlaying = hook_replay;
+    hooks.cinematicPhase = hook_cinematic;
+    hooks.tick = hook_tick;
+    hooks.isFielding = hook_fielding;
+    hooks.rewardActive = hook_reward;
+    hooks.figureActive = hook_active;
+    ANIM_SetMatchHooks(&hooks);
+    FigureAnim* figures[ANIM_FIGURES];
+    MatchState& m = M();
+    for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) figures[i] = &m.actors[i].figure;
+    for (int i = 0; i < MATCH_UMPIRES; ++i) figures[ANIM_PLAYERS + i] = &m.umpires[i].figure;
+    for (int i = 0; i < MATCH_FURTHER; ++i) figures[ANIM_PLAYERS + ANIM_UMPIRES + i] = &m.further[i].figure;
+    ANIM_BindFigures(figures, ANIM_FIGURES);
+}
+
+// The league's services that the match's routines answer.
+void install_league_hooks()
+{
+    LEAGUE_Hooks hooks = LEAGUE_GetHooks();
+    hooks.statColumn = STATFMT_Column;
+    hooks.pitchRating255 = PITCH_GetRating255;
+    hooks.isPlayerSideHuman = PAD_IsPlayerSideHuman;
+    LEAGUE_SetHooks(&hooks);
+}
+
+// ---- start -------------------------------------------------------------------
+
+void set_side_flags()
+{
+    MatchState& m = M();
+    m.noHuman[0] = MATCH_IsSideHuman(0) ? 0 : 1;
+    m.noHuman[1] = MATCH_IsSideHuman(1) ? 0 : 1;
+    m.reserved18317[0] = m.reserved18317[1] = 0;
+    m.startLevel = SETTINGS_block.difficultyLevel;
+    m.levelChanged = 0;
+    std::memset(m.rewardTracking, 0, sizeof m.rewardTracking);
+    std::memset(&m.holder, 0, 44);
+}
+
+void force_cpu_play()
+{
+    MatchState& m = M();
+    if (!MATCH_SuperDifficulty()) return;
+    GameSettings& s = SETTINGS_block;
+    m.savedCpuPlay = static_cast<uint8_t>(DIFF_GetField(s.difficultyWord, DIFF_CPU_PLAY));
+    s.difficultyWord = DIFF_SetField(s.difficultyWord, DIFF_CPU_PLAY, 2);
+    m.cpuPlayForced = 1;
+    DIFF_Apply(2);
+}
+
+void restore_cpu_play()
+{
+    MatchState& m = M();
+    if (!m.cpuPlayForced) return;
+    m.cpuPlayForced = 0;
+    DIFF_Apply(m.startLevel);
+    GameSettings& s = SETTINGS_block;
+    s.difficultyWord = DIFF_SetField(s.difficultyWord, DIFF_CPU_PLAY, m.savedCpuPlay);
+}
+
+void mark_appeared()
+{
+    MatchState& m = M();
+    const bool designatedHitter = SETTINGS_block.dhRule[2] == 1;
+    for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
+        if ((i == 9 || i == 19) && !designatedHitter) continue;
+        STATS_MarkAppeared(&m.actors[i], nullptr);
+    }
+    CPUMGR_PreparePitching(0);
+    CPUMGR_PreparePitching(1);
+}
+
+// ---- the tick loop -----------------------------------------------------------
+
+void announcer_idle()
+{
+    if (--loop.announcerIdle >= 0) return;
+    GAMEAUDIO_PlayPAClip();
+    loop.announcerIdle = GAMEAUDIO_RandomBetween(1800, 3600);
+}
+
+void count_idle_state()
+{
+    if (M().flowState != 6) {
+        loop.idleTicks = 0;
+        return;
+    }
+    if (++loop.idleTicks > 2400) {
+        GAMEAUDIO_ComputeExcitement();
+        loop.idleTicks = 0;
+    }
+}
+
+void record_replay_tick()
+{
+    MatchState& m = M();
+    const int32_t state = m.flowState;
+    // State 20's tail is counted whether or not it ends up recorded.
+    bool tail = false;
+    if (state == 20) {
+        ++loop.state20Ticks;
+    } else {
+        if (loop.state20Ticks >= 2) loop.recordTail = 3;
+        loop.state20Ticks = 0;
+        if (loop.recordTail > 0) {
+            --loop.recordTail;
+            tail = true;
+        }
+    }
+    if (MENU_IsOpen() || m.cinematic) return;
+    const bool record = m.contest ? CONTEST_PitchReleased() != 0 : (state >= 7 && state <= 20) || tail;
+    if (record) REPLAY_RecordTick(m.frameTicks);
+}
+
+void play_tick()
+{
+    MatchState& m = M();
+    MATCH_StepBall();
+    MATCH_StepFigures();
+    GAMEAUDIO_UpdateLoopingVoices();
+    if (m.networkGame) STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
+    if (!m.contest) MATCH_StepPlayAI();
+    PLAY_RunState();
+    ++m.stateCalls;
+    count_idle_state();
+    HUD_UpdateWidgets();
+    HUD_UpdatePitchMeter();
+    if (!m.contest && m.flowState != 14 && m.flowState != 27) PAD_SwitchFielders();
+    record_replay_tick();
+    loop.announcerIdle = 600;
+}
+
+// Counts a director wait down; true (and the wait cleared) when it has run out.
+bool runs_out(int16_t& counter, int32_t ticks)
+{
+    counter = static_cast<int16_t>(counter - ticks);
+    if (counter > 0) return false;
+    counter = 0;
+    return true;
+}
+
+void director_waits()
+{
+    MatchState& m = M();
+    DirectorRecord* d = DIRECTOR_Current();
+    if (m.runByte != 1 || !d || MENU_IsOpen() || !d->running.load()) return;
+    if (d->step) DIRECTOR_RunScript();
+    const int32_t ticks = m.frameTicks;
+    if (d->registerWait) {
+        if (!DIRECTOR_IsRegisterSet(d->registerWait)) {
+            d->waitCounter = static_cast<int16_t>(d->waitCounter - ticks);
+            if (d->waitCounter <= 0) {
+                APP_DebugPrintf("done wait\n");
+                DIRECTOR_StartScript(1);
+            }
+        } else {
+            d->registerWait = 0;
+            DIRECTOR_RunScript();
+        }
+    } else if (d->soundHold) {
+        if (runs_out(d->soundHold, ticks)) {
+            GAMEAUDIO_AllowEffects();
+            DIRECTOR_RunScript();
+        }
+    } else if (d->plainWait && runs_out(d->plainWait, ticks)) {
+        DIRECTOR_RunScript();
+    }
+}
+
+// One pass of the tick loop; true when it counts as one of the frame's ticks.
+bool tick_pass()
+{
+    MatchState& m = M();
+    MATCH_AddReplayTicks();
+    if (REPLAY_IsLoaded()) MENU_SetRepeatMask(41200);
+    const bool counted = !GAMEAUDIO_AreEffectsSuppressed();
+    if (counted) {
+        PAD_ReadAll();
+        NETPLAY_MatchTick();
+    }
+    NETPLAY_ServiceLink();
+    DIRECTOR_Update();
+    PAD_CheckButtonCodes();
+    CAMERA_TickViewHold();
+    if (MATCH_OverlaysAllowed()) {
+        if (!m.networkGame) CTRLHELP_Update();
+        CHART_UpdateToggles();
+    }
+    if (m.paused) {
+        announcer_idle();
+    } else if (!m.replayShown) {
+        play_tick();
+    } else {
+        REPLAY_Update();
+        loop.announcerIdle = 600;
+    }
+    MENU_Update();
+    if (!m.paused) SCENE_PoseFigures();
+    director_waits();
+    if (counted && m.networkGame) {
+        CAMERA_UpdateViewMode();
+        CAMERA_Update(m.frameTicks);
+    }
+    return counted;
+}
+
+void run_ticks(int32_t n)
+{
+    int32_t done = 0;
+    if (n == 0) return;
+    while (done < n || GAMEAUDIO_AreEffectsSuppressed()) {
+        if (SPEECH_IsHolding()) break;
+        if (tick_pass()) ++done;
+    }
+}
+
+// ---- exit --------------------------------------------------------------------
+
+void reset_render_state()
+{
+    if (VEXHAL_procs.setstate) VEXHAL_procs.setstate(708, 0);
+    const GRAPH_SCREENSIZE size = GRAPH_screensize();
+    if (VEXHAL_procs.clip) VEXHAL_procs.clip(0, 0, size.width, size.height);
+}
+
+void keep_or_drop_snapshot()
+{
+    MatchState& m = M();
+    MatchSnapshot* block = loop.exitSnapshot;
+    loop.exitSnapshot = nullptr;
+    if (loop.noResume) {
+        if (SETTINGS_block.gameMode == 0) SAVE_SetHeldGame(nullptr);
+        MEM_free(block);
+        return;
+    }
+    SAVE_SetHeldGame(nullptr);
+    if (m.runByte != 5 && block) {
+        SAVE_SetHeldGame(SNAPSHOT_Build("etk", block));
+        return;
+    }
+    MEM_free(block);
+}
+
+void close_network()
+{
+    MatchState& m = M();
+    if (!m.networkGame) return;
+    if (NETPLAY_HasFailed() || m.runByte != 5) {
+        if (!NETPLAY_HasFailed()) PAD_NetSyncPeers(1);
+        NETPLAY_Close();
+        SETTINGS_block.netGame = 0;
+    } else {
+        PAD_NetSyncPeers(0);
+    }
+}
+
+}  // namespace
+
+// ---- routines -------------------------------------------------------------------
+
+int MATCH_IsSideHuman(int32_t side)
+{
+    for (uint8_t s : M().padSides)
+        if (s == side) return 1;
+    return 0;
+}
+
+int32_t MATCH_GroundDistance(const int32_t a[3], const int32_t b[3])
+{
+    // Squares wrap in 32 bits as the peers compute them.
+    const uint32_t dx = static_cast<uint32_t>((a[0] >> 4) - (b[0] >> 4));
+    const uint32_t dz = static_cast<uint32_t>((a[2] >> 4) - (b[2] >> 4));
+    return static_cast<int32_t>(FIXED_sqrt(dx * dx + dz * dz));
+}
+
+int MATCH_OverlaysAllowed()
+{
+    const MatchState& m = M();
+    const int32_t s = m.flowState;
+    return !(m.networkGame && ((s >= 8 && s <= 12) || (s >= 35 && s <= 38)));
+}
+
+void MATCH_AddReplayTicks()
+{
+    if (M().replayShown) M().replayClock += M().frameTicks;
+}
+
+void MATCH_ClearExtraFigures()
+{
+    for (FurtherFigure& f : M().further) f.active = 0;
+}
+
+uint32_t MATCH_FrameCounter() { return loop.frames; }
+
+void MATCH_StepBall()
+{
+    MatchState& m = M();
+    if (m.contest) CONTEST_StepBall();
+    else BALL_Step();
+    if (BALL_InFlight()) return;
+    const PlayerActor* holder = MATCH_Actor(m, m.holder);
+    if (!holder) return;
+    BallState& b = m.ball;
+    b.pos[0] = b.pos16[0] = holder->pos[0];
+    b.pos[1] = b.pos16[1] = 48;
+    b.pos[2] = b.pos16[2] = holder->pos[2];
+    b.vel[0] = b.vel[2] = 0;
+}
+
+void MATCH_StepFigures()
+{
+    MatchState& m = M();
+    for (UmpireFigure& u : m.umpires)
+        if (u.figure.id) ANIM_Step(&u.figure);
+    for (FurtherFigure& f : m.further)
+        if (f.active) ANIM_Step(&f.figure);
+    const int32_t batting = (m.battingSide & 1) * 10;
+    const int32_t fielding = 10 - batting;
+    for (int32_t base : {batting, fielding}) {
+        for (int i = 0; i < 10; ++i) {
+            PlayerActor& a = m.actors[base + i];
+            if (!(a.flags & ACTOR_ACTIVE)) continue;
+            ACTOR_Locomote(&a);
+            ANIM_Step(&a.figure);
+        }
+    }
+    SCENE_AgeEffects();
+    BAT_Update();
+}
+
+void MATCH_StepPlayAI()
+{
+    MatchState& m = M();
+    m.playAiAccumulator = static_cast<uint16_t>(m.playAiAccumulator + m.frameTicks);
+    const int32_t state = m.flowState;
+    if (state >= 6 && state <= 19) RUNNER_Update(1);
+    if (m.playAiAccumulator > 6) {
+        FIELDER_RequestPick();
+        m.playAiAccumulator = static_cast<uint16_t>(m.playAiAccumulator - 6);
+    }
+    if (state == 19) {
+        FIELDER_NearestThree();
+        const int32_t result = RUNNER_Update(0);
+        FIELDER_ChooseThrowTarget();
+        m.runResult = static_cast<uint8_t>(result);
+        FIELDER_RunJobs();
+    } else if (state == 12) {
+        FIELDER_NearestThree();
+        if (m.ball.flightTicks > 15) FIELDER_RunJobs();
+    }
+}
+
+void MATCH_Init()
+{
+    MatchState& m = M();
+    MATCH_BindState();
+    install_league_hooks();
+    PLAY_Reset();
+    BAT_Reset();
+    m.clockAccumulator = m.tickCounter = m.previousFrameTick = m.frameTicks = m.processedTicks = 0;
+    m.reserved181C8 = m.replayClock = 0;
+    m.stateCalls = 0;
+    m.playAiAccumulator = 0;
+    std::memset(m.playTimers, 0, sizeof m.playTimers);
+    std::memset(m.totals, 0, sizeof m.totals);
+    std::memset(m.halfCounters, 0, sizeof m.halfCounters);
+    std::memset(m.levelOrAhead, 0, sizeof m.levelOrAhead);
+    for (PlayerActor& a : m.actors) {
+        a.substitute = 0xFFFF;
+        a.substituteWord = -1;
+    }
+    if (m.contest)
+        for (PadSlot& p : m.pads) p.flags &= ~(1u << 10);
+    m.inningsToPlay = static_cast<uint8_t>(2 * SETTINGS_block.innings + 1);
+    m.cpuManager[0] = m.cpuManager[1] = 8;
+    m.reservedCounter = 0;
+    m.inning = 1;
+    m.halfInningChange = 0;
+    m.strikes = m.balls = m.outs = 0;
+    m.battingSide = 1;
+    m.holder = 0;
+    m.replayShown = m.cinematic = m.paused = 0;
+    m.runByte = 1;
+    static constexpr int16_t zone[6] = {69, 32, -16, 16, 48, -16};
+    std::memcpy(m.zoneWords, zone, sizeof zone);
+    std::memset(m.runsByInning, 0, sizeof m.runsByInning);
+    SPEECH_Open();
+    SFX_Command(SFX_APPLY_ANNOUNCER);
+    FIELDER_Reset();
+    if (!m.contest) RUNNER_Reset();
+    SCENE_InitForMatch();
+    STADIUM_RollWind();
+    BALL_InitWind();
+    BALL_Init();
+    MATCH_ClearExtraFigures();
+    if (!m.contest) CPUMGR_ResetAlignment();
+    install_animation();
+    ANIM_LoadMatchData();
+    PAD_ResetSlots();
+    AIM_Init();
+    MATCH_InitActors();
+    BAT_LoadSwingTimers();
+    CATCH_LoadTimers();
+    REPLAY_Init();
+    DIRECTOR_Reset();
+    HUD_ClearWidgets();
+    STADIUM_ApplyReverb();
+}
+
+void MATCH_Shutdown()
+{
+    GAMEAUDIO_FadeCrowdAmbience(200);
+    SFX_Command(SFX_STOP_STREAMS);
+    SFX_Command(SFX_FREE_BANKS);
+    GAMEAUDIO_StopMatch();
+    SCENE_Purge();
+    SPEECH_Close();
+    REPLAY_Free();
+    BAT_FreeSwingTimers();
+    CATCH_FreeTimers();
+    AIM_ReleaseMouse();
+    SETTINGS_block.matchFlag = 0;
+    CHAT_ClearHistory();
+}
+
+void MATCH_Start(int32_t contest)
+{
+    MatchState& m = M();
+    MATCH_BindState();
+    loop = LoopState{};
+    set_side_flags();
+    force_cpu_play();
+    GameSettings& s = SETTINGS_block;
+    // Nothing is resumed yet: a held game stays held until the exit replaces or drops it.
+    if (!contest && !s.netGame) loop.exitSnapshot = static_cast<MatchSnapshot*>(MEM_alloc("savegame", sizeof(MatchSnapshot), 0));
+    s.matchFlag = 1;
+    CHAT_ClearHistory();
+    m.networkGame = s.netGame;
+    if (m.networkGame) {
+        NETPLAY_StartMatchSync();
+        m.weekday = static_cast<uint8_t>(APP_Rand() % 7);
+    }
+    m.contest = contest ? 1 : 0;
+    loop.noResume = m.networkGame || m.contest;
+    MATCH_Init();
+    MENU_InitForMatch();
+    if (m.contest) CONTEST_Setup();
+    mark_appeared();
+    if (m.networkGame) PAD_NetSyncPeers(0);
+    MATCH_clockBusy.store(0);
+    TIMER_addhook(MATCH_ClockTick);
+    GAMELOG_Append(GAMELOG_START);
+    GAMEAUDIO_StartCrowdAmbience();
+    FRATE_reset();
+    ANIM_LoadPitcherBank(1);
+    MODEL_ResolvePartUVs();
+}
+
+void MATCH_Frame()
+{
+    MatchState& m = M();
+    GAMEAUDIO_ServiceStream();
+    APP_LostResourceExit();
+    NETPLAY_MatchFrameStart();
+    const int32_t n = MATCH_TakeFrameTicks();
+    run_ticks(n);
+    NETPLAY_CheckMatchLost();
+    m.frameTicks = n;
+    if (m.networkGame) SYNCTASK_run(0);
+    AIM_ClearHotspots();
+    SCENE_RenderFrame();
+    if (m.networkGame) SYNCTASK_run(0);
+    SPEECH_Update(n);
+    ++loop.frames;
+}
+
+void MATCH_Exit()
+{
+    MatchState& m = M();
+    reset_render_state();
+    keep_or_drop_snapshot();
+    close_network();
+    TIMER_removehook(MATCH_ClockTick);
+    CAMERA_Shutdown();
+    if (m.networkGame) {
+        if (TIMERHZ.load()) TIMER_wait(2);
+        m.networkGame = 0;
+        PAD_NetInputOff();
+        PAD_RestoreNetSides();
+    }
+    if (m.contest) CONTEST_RestoreSettings();
+    MATCH_Shutdown();
+    restore_cpu_play();
+}
+
+void MATCH_Run(int32_t contest)
+{
+    MATCH_Start(contest);
+    while (M().runByte == 1) MATCH_Frame();
+    MATCH_Exit();
+}
