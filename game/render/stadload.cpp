@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/broadcast/camera.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
@@ -73,6 +74,8 @@ void SCENE_InitForMatch()
     STADIUM_Select(MATCH_state.stadium);
     if (MATCH_state.stadium == LIGHTING_FORCED_STADIUM) SETTINGS_block.lightingCode = 0;
     SCENE_SetDetailWords();
+    CAMERA_ResetLiveView();
+    CAMERA_Init();
     SCENE_Load();
 }
 
@@ -94,6 +97,7 @@ int SCENE_Load()
     STADIUM_MipLevels = STADIUM_MipLevelsForClass(RenderClass.load());
     if (!STADIUM_Load()) return 0;
     SCENE_ReserveTextureSlots();
+    CAMERA_State.stillFrames = 0;
     GRAPH_initreciprocals();
     SCENE_SetRenderStates();
     return 1;

@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "game/broadcast/camera.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
+#include "game/render/moveobj.h"
 #include "game/render/scene.h"
 #include "game/render/stadium.h"
 #include "game/render/stadiumobj.h"
@@ -116,4 +118,21 @@ TEST_F(StadiumArchive, PurgeFreesEveryBlock)
     SCENE_Purge();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Purging\n overlays\n anims\n render\nDone\n");
     EXPECT_EQ(MEM_totalfree(), before);
+}
+
+TEST_F(StadiumArchive, LoadStartsTheFrameCountersAndTriggersAfresh)
+{
+    put(0);
+    SETTINGS_block.lightingCode = 1;
+    MATCH_state.stadium = 0;
+    AbortCapture aborts;  // the slot layout without a render module
+    SCENE_RenderFrame();
+    SCENE_RenderFrame();
+    STADIUM_EventWord = 0x100;
+    CAMERA_State.stillFrames = 5;
+    SCENE_InitForMatch();
+    EXPECT_EQ(SCENE_FramesRendered(), 0);
+    EXPECT_EQ(STADIUM_EventWord, 0u);
+    EXPECT_EQ(CAMERA_State.stillFrames, 0);
+    SCENE_Unload();
 }
