@@ -1,0 +1,3 @@
+#include "game/frontend/feinput.h"
+
+void FE_InitInput() {}
