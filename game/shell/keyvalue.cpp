@@ -107,7 +107,7 @@ void APP_LoadScoreValues(const char* name) {
     if (text == nullptr) return;
     // Bounded by the size asked for: the file may have grown since.
     const int32_t read = size > 0 ? FILE_loadat_quiet(path.c_str(), text, size) : 0;
-    text[read > 0 ? read : 0] = '\0';
+    text[read > 0 && read <= size ? read : 0] = '\0';
     APP_ApplyScoreValueText(text);
     MEM_free(text);
 }
