@@ -150,15 +150,18 @@ void APP_DefaultMatch() {
     for (uint8_t& side : m.padSides) side = 2;  // nobody plays: both teams are the computer's
     m.tieInning = 9;
     m.runByte = 0;
+    const auto timeOfDay = static_cast<uint8_t>(RAND_next() % 3);
+    const auto wind = static_cast<uint8_t>(RAND_next() & 1);
+    PLAYER_LoadAttributes();
+    LEAGUE_Init();
+    // The league's start resets the settings, so the match's own go in after it.
     GameSettings& s = SETTINGS_block;
     s.dhRule[2] = 0;
     s.matchOptions[0] = 0;
     s.musicVolume = s.crowdVolume = s.effectsVolume = s.announcerVolume = 0x10000;
-    s.lightingCode = static_cast<uint8_t>(RAND_next() % 3);
+    s.lightingCode = timeOfDay;
     s.innings = 4;
-    s.windOption = static_cast<uint8_t>(RAND_next() & 1);
-    PLAYER_LoadAttributes();
-    LEAGUE_Init();
+    s.windOption = wind;
     FE_LoadPointer();
     const int32_t a = static_cast<int32_t>(RAND_next() % kDirectPlayTeams);
     const int32_t b = static_cast<int32_t>(RAND_next() % kDirectPlayTeams);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "game/shell/lang.h"
@@ -35,6 +36,9 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
+// Entries start on 16-byte boundaries, so the shapes inside can be read in place.
+const BigWriterOptions kArchive = {2, 16, true};
+
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string data(const std::string& root, const char* name) { return root + "/Data/" + name; }
@@ -56,9 +60,33 @@ bool write_score_values(const std::string& root) {
     return write_file(data(root, "cvinit.bin"), bytes_of(sample_score_text()));
 }
 
+// Invented record holders of the two contests, best first.
+std::vector<uint8_t> sample_topten() {
+    static const char* const names[10] = {"Orrin Vale", "Tam Kessler", "Bo Hadley", "Cass Moreau", "Dell Pruitt",
+                                          "Ivo Marsh",  "Jem Corlett", "Lon Baptiste", "Rue Fenwick", "Wes Albany"};
+    DerbyEntry derby[10]{};
+    TargetEntry target[10]{};
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(derby[i].name, sizeof derby[i].name, "%s", names[i]);
+        std::snprintf(target[i].name, sizeof target[i].name, "%s", names[9 - i]);
+        std::memcpy(derby[i].tag, "AAA", 4);
+        std::memcpy(target[i].tag, "BBB", 4);
+        derby[i].team = target[i].team = static_cast<uint16_t>(i * 2);
+        derby[i].homeRuns = static_cast<uint16_t>(20 - i);
+        derby[i].longest = static_cast<uint16_t>(480 - 5 * i);
+        derby[i].distance = static_cast<uint16_t>(6000 - 200 * i);
+        derby[i].streak = static_cast<uint16_t>(8 - i / 2);
+        target[i].points = static_cast<uint32_t>(5000 - 300 * i);
+        target[i].targets = static_cast<uint16_t>(12 - i);
+        target[i].homeRuns = static_cast<uint16_t>(15 - i);
+    }
+    return league_files::write_topten(derby, target);
+}
+
 bool write_league(const std::string& root) {
     using namespace league_files;
     return write_file(data(root, "zplayers.att"), sample_player_file()) &&
+           write_file(data(root, "topten.bin"), sample_topten()) &&
            write_file(data(root, "zlc_vrhp.dat"), write_lineup_file(sample_lineups(false))) &&
            write_file(data(root, "zlcrhpdh.dat"), write_lineup_file(sample_lineups(true)));
 }
@@ -77,7 +105,7 @@ bool write_pointer(const std::string& root) {
         }
     const std::vector<uint8_t> file = shapewriter::write({arrow});
     const std::string folder = root + "/Art/Frontend";
-    return make_dirs(folder) && big_write(folder + "/zmisc.big", {{"mouse.fsh", file}});
+    return make_dirs(folder) && big_write(folder + "/zmisc.big", {{"mouse.fsh", file}}, kArchive);
 }
 
 // A full-screen picture: a dark ground with a lighter band, one colour per picture.
@@ -101,7 +129,8 @@ std::vector<uint8_t> splash_picture(const char* tag, uint16_t band) {
 bool write_splash_screens(const std::string& root) {
     return big_write(data(root, "zscreen.big"), {{"Legal.fsh", splash_picture("legl", 0x8410)},
                                                  {"title.fsh", splash_picture("titl", 0x03E0)},
-                                                 {"loading.fsh", splash_picture("load", 0x001F)}});
+                                                 {"loading.fsh", splash_picture("load", 0x001F)}},
+                     kArchive);
 }
 
 const std::vector<SampleInstallWriter> kWriters = {
