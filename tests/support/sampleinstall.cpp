@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "game/shell/lang.h"
+#include "tests/support/animwriter.h"
 #include "tests/support/bigwriter.h"
 #include "tests/support/league_files.h"
 #include "tests/support/settingswriter.h"
@@ -42,6 +43,13 @@ const BigWriterOptions kArchive = {2, 16, true};
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string data(const std::string& root, const char* name) { return root + "/Data/" + name; }
+
+// The players' skeletons and animation banks the match loads.
+bool write_animations(const std::string& root) {
+    for (const auto& [name, bytes] : animwriter::matchFiles())
+        if (!write_file(data(root, name.c_str()), bytes)) return false;
+    return true;
+}
 
 // Numbered texts where the sample has nothing better to say.
 std::vector<std::string> numbered(const char* what, int count) {
@@ -136,6 +144,7 @@ bool write_splash_screens(const std::string& root) {
 const std::vector<SampleInstallWriter> kWriters = {
     {"splash screens", write_splash_screens},
     {"sound banks and music", sfxfiles::writeall},
+    {"animations", write_animations},
     {"text banks", write_text_banks},
     {"score values", write_score_values},
     {"league files", write_league},
