@@ -9,3 +9,5 @@ void FE_TakeFocus(FeElement* element) {
     FE_focus.hovered = element;
     FE_focus.focusChanged = 1;
 }
+
+void FE_InitInput() {}

@@ -1,5 +1,5 @@
 #pragma once
-// Where the front end's input goes: the focused and hovered elements, the element pressed
+// The front end's input state. Where it goes: the focused and hovered elements, the element pressed
 // this frame, the text field being edited and the subtree that takes the pointer.
 #include <cstdint>
 
@@ -20,3 +20,6 @@ extern FeFocusState FE_focus;
 
 // Makes the element the focus and the hovered part; the old focus becomes the previous one.
 void FE_TakeFocus(FeElement* element);
+
+// Nothing to start before the screens read input.
+void FE_InitInput();

@@ -14,3 +14,7 @@ add_executable(netplay_peer ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/netplay_pee
 ballyard_link_all(netplay_peer)
 add_dependencies(tests_game netplay_peer)
 target_compile_definitions(tests_game PRIVATE NETPLAY_PEER="$<TARGET_FILE:netplay_peer>")
+
+# The program itself, started by the shell's process tests.
+add_dependencies(tests_game ballyard)
+target_compile_definitions(tests_game PRIVATE BALLYARD_PROGRAM="$<TARGET_FILE:ballyard>")

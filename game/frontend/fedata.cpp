@@ -1,0 +1,4 @@
+#include "game/frontend/fedata.h"
+
+void FE_LoadFrontEndData() {}
+void FE_FreeFrontEndData() {}
