@@ -20,22 +20,22 @@ int layer2table(const SMPEGFRAME& f) {
 
 // The synthesis state is one set for the whole process, carried from frame to frame.
 struct Synthesis {
-    float history[2][1024];
+    double history[2][1024];
     int offset[2];
 };
 Synthesis synthesis;
 
 struct SynthesisTables {
-    float matrix[64][32];
-    float window[512];
+    double matrix[64][32];
+    double window[512];
     SynthesisTables() {
         constexpr double pi = 3.14159265358979323846;
         for (int i = 0; i < 64; ++i)
             for (int k = 0; k < 32; ++k)
-                matrix[i][k] = float(std::round(std::cos((16 + i) * (2 * k + 1) * pi / 64) * 1e9) / 1e9);
+                matrix[i][k] = std::round(std::cos((16 + i) * (2 * k + 1) * pi / 64) * 1e9) / 1e9;
         for (int i = 0; i < 512; ++i) {
             const int base = SONMOR_mpegwindowbase[i <= 256 ? i : 512 - i];
-            window[i] = float(((i >> 6) & 1 ? -base : base) / 65536.0);
+            window[i] = ((i >> 6) & 1 ? -base : base) / 65536.0;
         }
     }
 };
@@ -151,8 +151,8 @@ uint32_t SONMOR_mpegparseheader(uint32_t header, SMPEGFRAME* frame) {
     return f.remaining;
 }
 
-int16_t mpegroundsample(float value, int* clipped) {
-    const double scaled = double(value) * 32768.0;
+int16_t mpegroundsample(double value, int* clipped) {
+    const double scaled = value * 32768.0;
     if (scaled >= 32767.5) return ++*clipped, int16_t(32767);
     if (scaled < -32768.0) return ++*clipped, int16_t(-32768);
     return int16_t(std::lround(scaled));
@@ -160,18 +160,18 @@ int16_t mpegroundsample(float value, int* clipped) {
 
 int SONMOR_mpegsynthesis(const float subbands[32], int channel, int16_t output[32]) {
     const SynthesisTables& t = synthesistables();
-    float* v = synthesis.history[channel & 1];
+    double* v = synthesis.history[channel & 1];
     int& offset = synthesis.offset[channel & 1];
     offset = (offset - 64) & 1023;
-    float* slot = v + offset;
+    double* slot = v + offset;
     for (int i = 0; i < 64; ++i) {
-        float sum = 0;
+        double sum = 0;
         for (int k = 0; k < 32; ++k) sum += t.matrix[i][k] * subbands[k];
         slot[i] = sum;
     }
     int clipped = 0;
     for (int j = 0; j < 32; ++j) {
-        float sum = 0;
+        double sum = 0;
         for (int i = 0; i < 8; ++i) {
             sum += t.window[j + 64 * i] * v[(offset + 128 * i + j) & 1023];
             sum += t.window[j + 64 * i + 32] * v[(offset + 128 * i + 96 + j) & 1023];

@@ -50,5 +50,5 @@ int SONMOR_mpegsynthesis(const float subbands[32], int channel, int16_t output[3
 void SONMOR_mpegreset();
 
 // Shared by the layer decoders.
-int16_t mpegroundsample(float value, int* clipped);
+int16_t mpegroundsample(double value, int* clipped);
 void mpegresetlayer3();

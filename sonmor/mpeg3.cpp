@@ -110,7 +110,7 @@ Layer3Tables::Layer3Tables() {
         tree.nodes[0][0] = tree.nodes[0][1] = 0;
         const SONMOR_MPEGHUFFCODES& h = SONMOR_mpeghuffcodes[t];
         tree.fallback = h.size ? (h.size - 1) * 17 : 0;
-        for (int i = 0; i < h.size * h.size; ++i) addcode(tree, h.codes[i], h.lengths[i], i);
+        for (int i = 0; i < h.size * h.size; ++i) addcode(tree, h.codes[i], h.lengths[i], i / h.size * 16 + i % h.size);
     }
     quad.count = 1;
     quad.nodes[0][0] = quad.nodes[0][1] = 0;
