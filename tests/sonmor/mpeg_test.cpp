@@ -120,3 +120,4 @@ INSTANTIATE_TEST_SUITE_P(Streams, EncodedStream,
                          });
 
 }  // namespace
+
