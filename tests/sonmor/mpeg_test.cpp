@@ -4,6 +4,7 @@
 #include <mpg123.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -298,5 +299,170 @@ INSTANTIATE_TEST_SUITE_P(Writer, Layer1Stream,
                                          Layer1Case{"crc", 3, 0, 0, 14, true},
                                          Layer1Case{"lowfrequency", 2, 0, 0, 14, false}),
                          [](const testing::TestParamInfo<Layer1Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+using mpegfix::Layer3Granule;
+
+Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+bool silent(const std::vector<int16_t>& s, size_t from, size_t to) {
+    for (size_t i = from; i < std::min(to, s.size()); ++i)
+        if (s[i]) return false;
+    return true;
+}
+
+// A granule of one pair (1, 0) from table 1: code 01, sign 0.
+Layer3Granule onepair() {
+    Layer3Granule g;
+    g.part23 = 3;
+    g.bigvalues = 1;
+    g.globalgain = 200;
+    g.tables[0] = 1;
+    return g;
+}
+
+const Layer3Granule none[2] = {};
+
+// 32 kbit/s mono frames: 83 bytes of main data each.
+Bytes quietframe() { return mpegfix::layer3mono(1, 0, none, {}); }
+
+// The first frame's main data is all ancillary bytes, its last 20 holding the second
+// frame's granule, which main-data begin points back to.
+Bytes ancillarystream() {
+    Bytes first(63, 0xAA);
+    const Bytes granule = mpegfix::bitstring("010");
+    first.insert(first.end(), granule.begin(), granule.end());
+    first.resize(83, 0x55);
+    const Layer3Granule second[2] = {onepair(), {}};
+    return join({mpegfix::layer3mono(1, 0, none, first), mpegfix::layer3mono(1, 20, second, {}), quietframe(),
+                 quietframe()});
+}
+
+TEST(MpegLayer3, MainDataBeginsWhereTheFramePointsBack) {
+    const Bytes stream = ancillarystream();
+    SONMOR_mpegreset();
+    const mpegfix::Decoded ours = mpegfix::decode(stream.data(), stream.size());
+    const Reference theirs = reference(stream.data(), stream.size());
+    ASSERT_EQ(ours.frames, 4);
+    ASSERT_EQ(theirs.channels[0].size(), ours.channels[0].size());
+    EXPECT_TRUE(silent(ours.channels[0], 0, 1152));
+    EXPECT_FALSE(silent(ours.channels[0], 1152, 4 * 1152)) << "the pointed-back granule decodes";
+    EXPECT_LE(worst(ours.channels[0], theirs.channels[0]), 1);
+}
+
+// Frames that point back to the oldest saved byte and consume nothing: the saved bytes
+// grow by each frame's main data up to 511, the furthest a frame can point back.
+TEST(MpegLayer3, ReservoirKeepsTheLast511UnconsumedBytes) {
+    auto reservoir = std::make_unique<SONMOR_STATE>();
+    reservoir->count = 0;
+    std::vector<int16_t> out(1152);
+    Bytes main(83);
+    for (int n = 1; n <= 10; ++n) {
+        for (size_t i = 0; i < main.size(); ++i) main[i] = uint8_t(n * 16 + i);
+        const Bytes frame = mpegfix::layer3mono(1, uint32_t(reservoir->count), none, main);
+        SMPEGFRAME f;
+        ASSERT_EQ(SONMOR_mpegparseheader(uint32_t(frame[0]) << 24 | uint32_t(frame[1]) << 16 |
+                                             uint32_t(frame[2]) << 8 | frame[3],
+                                         &f),
+                  100u);
+        int16_t* outputs[2] = {out.data(), nullptr};
+        SONMOR_mpegdecodelayer3(&f, reservoir.get(), frame.data() + 4, outputs);
+        EXPECT_EQ(outputs[0], out.data() + 1152);
+        EXPECT_EQ(reservoir->count, std::min(83 * n, 511)) << "after frame " << n;
+    }
+    EXPECT_TRUE(std::equal(main.begin(), main.end(), reservoir->area + 511 - 83)) << "the newest bytes last";
+}
+
+TEST(MpegLayer3, FrameReachingBeforeTheSavedBytesIsSilent) {
+    const Layer3Granule loud[2] = {onepair(), onepair()};
+    const Bytes frame = mpegfix::layer3mono(1, 20, loud, mpegfix::bitstring("010010"), 0x77);
+    auto reservoir = std::make_unique<SONMOR_STATE>();
+    reservoir->count = 19;  // one byte short of where the frame points
+    std::memset(reservoir->area, 0x40, 19);
+    SMPEGFRAME f;
+    SONMOR_mpegparseheader(uint32_t(frame[0]) << 24 | uint32_t(frame[1]) << 16 | uint32_t(frame[2]) << 8 | frame[3],
+                           &f);
+    SONMOR_mpegreset();
+    std::vector<int16_t> out(1152, 1234);
+    int16_t* outputs[2] = {out.data(), nullptr};
+    SONMOR_mpegdecodelayer3(&f, reservoir.get(), frame.data() + 4, outputs);
+    EXPECT_TRUE(silent(out, 0, 1152));
+    // Nothing was consumed: the saved bytes and this frame's main data wait for the next frame.
+    EXPECT_EQ(reservoir->count, 19 + 83);
+    EXPECT_EQ(reservoir->area[19], 0x48);  // 010010 padded
+}
+
+// Count-1 quadruples from table B (four bits, inverted): 1110 is (0, 0, 0, 1), then its sign.
+// A quadruple that ends past the granule's end is dropped.
+std::vector<int16_t> quadruples(uint32_t part23) {
+    Layer3Granule g;
+    g.part23 = part23;
+    g.globalgain = 200;
+    g.count1table = 1;
+    const Layer3Granule granules[2] = {g, {}};
+    const Bytes stream = join({mpegfix::layer3mono(1, 0, granules, mpegfix::bitstring("1110011100")),
+                               quietframe(), quietframe()});
+    SONMOR_mpegreset();
+    return mpegfix::decode(stream.data(), stream.size()).channels[0];
+}
+
+TEST(MpegLayer3, QuadrupleEndingPastTheGranuleIsDropped) {
+    const auto one = quadruples(5), cut = quadruples(6), two = quadruples(10);
+    EXPECT_FALSE(silent(one, 0, one.size()));
+    EXPECT_EQ(cut, one) << "the second quadruple would end at bit 10 of 6";
+    EXPECT_NE(two, one);
+}
+
+// Entered mid-way, frames whose main data lies before the entry are silent; once the saved
+// bytes reach back far enough the decode is the reference's started at the same frame.
+TEST(MpegLayer3, StreamEnteredMidwayWaitsForTheReservoir) {
+    const Bytes stream = readstream("l3_128js.mp3");
+    const std::vector<size_t> offsets = mpegfix::frameoffsets(stream.data(), stream.size());
+    ASSERT_GT(offsets.size(), 30u);
+    const int entry = 20;
+    const uint8_t* body = stream.data() + offsets[entry] + 4;
+    ASSERT_GT(body[0] << 1 | body[1] >> 7, 0) << "the entry frame reaches back";
+    SONMOR_mpegreset();
+    const mpegfix::Decoded ours = mpegfix::decode(stream.data(), stream.size(), entry);
+    const Reference theirs = reference(stream.data() + offsets[entry], stream.size() - offsets[entry]);
+    EXPECT_TRUE(silent(ours.channels[0], 0, 1152) && silent(ours.channels[1], 0, 1152));
+    size_t first = 0;
+    while (first < ours.channels[0].size() && !ours.channels[0][first]) ++first;
+    ASSERT_LT(first, 3u * 1152u) << "the reservoir fills within two frames";
+    for (int ch = 0; ch < 2; ++ch) {
+        ASSERT_EQ(theirs.channels[ch].size(), ours.channels[ch].size());
+        EXPECT_LE(worst(ours.channels[ch], theirs.channels[ch], first / 1152 * 1152), 1) << "channel " << ch;
+    }
+}
+
+// The synthesis history and the overlap carry from one file to the next.
+TEST(MpegLayer3, SecondFileFollowsTheFirstFilesHistory) {
+    // The first file stops in the middle of the sound, so its history is loud.
+    const Bytes whole = readstream("l3_128js.mp3"), b = readstream("l3_crc.mp3");
+    const std::vector<size_t> offsets = mpegfix::frameoffsets(whole.data(), whole.size());
+    ASSERT_GT(offsets.size(), 30u);
+    const Bytes a(whole.begin(), whole.begin() + std::ptrdiff_t(offsets[30]));
+    SONMOR_mpegreset();
+    const mpegfix::Decoded fresh = mpegfix::decode(b.data(), b.size());
+    SONMOR_mpegreset();
+    mpegfix::decode(a.data(), a.size());
+    const mpegfix::Decoded second = mpegfix::decode(b.data(), b.size());
+    const Bytes both = join({a, b});
+    const Reference theirs = reference(both.data(), both.size());
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<int16_t>& all = theirs.channels[ch];
+        ASSERT_GE(all.size(), second.channels[ch].size());
+        const std::vector<int16_t> tail(all.end() - std::ptrdiff_t(second.channels[ch].size()), all.end());
+        EXPECT_LE(worst(second.channels[ch], tail), 1) << "channel " << ch;
+        EXPECT_GT(worst(second.channels[ch], fresh.channels[ch]), 100) << "the history matters at the start";
+    }
+}
 
 }  // namespace

@@ -101,6 +101,39 @@ Bytes layer1(const Layer1Stream& s) {
     return out;
 }
 
+Bytes layer3mono(int bitrateindex, uint32_t maindatabegin, const Layer3Granule granules[2], const Bytes& main,
+                 uint8_t fill) {
+    const uint32_t word = header(3, 3, false, bitrateindex, 0, false, 3, 0);
+    SMPEGFRAME f;
+    const uint32_t remaining = SONMOR_mpegparseheader(word, &f);
+    BitWriter w;
+    w.put(word, 32);
+    w.put(maindatabegin, 9);
+    w.put(0, 5 + 4);  // private bits, scale-factor selection
+    for (int gr = 0; gr < 2; ++gr) {
+        const Layer3Granule& g = granules[gr];
+        w.put(g.part23, 12);
+        w.put(g.bigvalues, 9);
+        w.put(g.globalgain, 8);
+        w.put(g.scfcompress, 4);
+        w.put(0, 1);  // no window switching
+        for (uint32_t t : g.tables) w.put(t, 5);
+        w.put(g.region0, 4);
+        w.put(g.region1, 3);
+        w.put(0, 2);  // preflag, scale-factor scale
+        w.put(g.count1table, 1);
+    }
+    Bytes frame = w.bytes;
+    for (size_t i = 0; frame.size() < remaining + 4; ++i) frame.push_back(i < main.size() ? main[i] : fill);
+    return frame;
+}
+
+Bytes bitstring(const char* bits) {
+    BitWriter w;
+    for (const char* p = bits; *p; ++p) w.put(*p == '1', 1);
+    return w.bytes;
+}
+
 std::vector<size_t> frameoffsets(const uint8_t* data, size_t size) {
     std::vector<size_t> offsets;
     size_t at = 0;

@@ -28,6 +28,24 @@ struct Layer1Stream {
 };
 Bytes layer1(const Layer1Stream& stream);
 
+// One MPEG-1 Layer III mono frame at 44.1 kHz, built field by field: long blocks, no scale
+// factor bits unless `scfcompress` asks for them. `main` is the frame's main data, cut or
+// padded with `fill` to the frame's length.
+struct Layer3Granule {
+    uint32_t part23 = 0;
+    uint32_t bigvalues = 0;
+    uint32_t globalgain = 0;
+    uint32_t scfcompress = 0;
+    uint32_t tables[3] = {};
+    uint32_t region0 = 0;
+    uint32_t region1 = 0;
+    uint32_t count1table = 0;
+};
+Bytes layer3mono(int bitrateindex, uint32_t maindatabegin, const Layer3Granule granules[2], const Bytes& main,
+                 uint8_t fill = 0);
+// A bit string ("0110...") as bytes, the last one padded with zeros.
+Bytes bitstring(const char* bits);
+
 // Every frame from the first byte until a refused header or the end; channels stay apart.
 // `reservoir` defaults to a fresh one; the synthesis state is the process's.
 struct Decoded {
