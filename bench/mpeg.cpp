@@ -44,7 +44,7 @@ void ours(benchmark::State& state, const char* name) {
         for (size_t at : offsets) {
             const uint8_t* p = s.data() + at;
             SMPEGFRAME f;
-            SONMOR_mpegparseheader(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3], &f);
+            SONMOR_mpegparseheader(mpegfix::word(p), &f);
             int16_t* outputs[2] = {left.data(), right.data()};
             if (f.layer == 2) SONMOR_mpegdecodelayer2(&f, p + 4, outputs);
             else if (f.layer == 3) SONMOR_mpegdecodelayer3(&f, reservoir.get(), p + 4, outputs);

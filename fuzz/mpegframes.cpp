@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(reservoir->area, 0x5A, sizeof reservoir->area);
     size_t at = 4;
     while (at + 4 <= size) {
-        const uint32_t word = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-                              data[at + 3];
+        const uint32_t word = mpegfix::word(data + at);
         SMPEGFRAME f;
         const uint32_t remaining = SONMOR_mpegparseheader(word, &f);
         if (!remaining) {

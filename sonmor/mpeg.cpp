@@ -1,6 +1,7 @@
 // The frame header, the polyphase synthesis shared by the layers, and Layers I and II.
 #include "sonmor/mpeg.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -26,13 +27,13 @@ struct Synthesis {
 Synthesis synthesis;
 
 struct SynthesisTables {
-    double matrix[64][32];
+    double matrix[32][64];  // by subband, so one subband's column adds in one pass
     double window[512];
     SynthesisTables() {
         constexpr double pi = 3.14159265358979323846;
         for (int i = 0; i < 64; ++i)
             for (int k = 0; k < 32; ++k)
-                matrix[i][k] = std::round(std::cos((16 + i) * (2 * k + 1) * pi / 64) * 1e9) / 1e9;
+                matrix[k][i] = std::round(std::cos((16 + i) * (2 * k + 1) * pi / 64) * 1e9) / 1e9;
         for (int i = 0; i < 512; ++i) {
             const int base = SONMOR_mpegwindowbase[i <= 256 ? i : 512 - i];
             window[i] = ((i >> 6) & 1 ? -base : base) / 65536.0;
@@ -164,10 +165,11 @@ int SONMOR_mpegsynthesis(const float subbands[32], int channel, int16_t output[3
     int& offset = synthesis.offset[channel & 1];
     offset = (offset - 64) & 1023;
     double* slot = v + offset;
-    for (int i = 0; i < 64; ++i) {
-        double sum = 0;
-        for (int k = 0; k < 32; ++k) sum += t.matrix[i][k] * subbands[k];
-        slot[i] = sum;
+    std::fill(slot, slot + 64, 0.0);
+    for (int k = 0; k < 32; ++k) {
+        const double value = subbands[k];
+        if (value == 0.0) continue;
+        for (int i = 0; i < 64; ++i) slot[i] += t.matrix[k][i] * value;
     }
     int clipped = 0;
     for (int j = 0; j < 32; ++j) {

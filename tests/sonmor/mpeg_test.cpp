@@ -85,8 +85,7 @@ TEST_P(EncodedStream, EveryFrameMatchesTheReferenceDecoder) {
     const Bytes stream = readstream(c.name);
     ASSERT_GT(stream.size(), 1000u) << c.name;
     SMPEGFRAME first;
-    ASSERT_NE(SONMOR_mpegparseheader(uint32_t(stream[0]) << 24 | uint32_t(stream[1]) << 16 |
-                                         uint32_t(stream[2]) << 8 | stream[3],
+    ASSERT_NE(SONMOR_mpegparseheader(mpegfix::word(stream.data()),
                                      &first),
               0u);
     EXPECT_EQ(first.layer, c.layer);
@@ -368,8 +367,7 @@ TEST(MpegLayer3, ReservoirKeepsTheLast511UnconsumedBytes) {
         for (size_t i = 0; i < main.size(); ++i) main[i] = uint8_t(n * 16 + i);
         const Bytes frame = mpegfix::layer3mono(1, uint32_t(reservoir->count), none, main);
         SMPEGFRAME f;
-        ASSERT_EQ(SONMOR_mpegparseheader(uint32_t(frame[0]) << 24 | uint32_t(frame[1]) << 16 |
-                                             uint32_t(frame[2]) << 8 | frame[3],
+        ASSERT_EQ(SONMOR_mpegparseheader(mpegfix::word(frame.data()),
                                          &f),
                   100u);
         int16_t* outputs[2] = {out.data(), nullptr};
@@ -387,7 +385,7 @@ TEST(MpegLayer3, FrameReachingBeforeTheSavedBytesIsSilent) {
     reservoir->count = 19;  // one byte short of where the frame points
     std::memset(reservoir->area, 0x40, 19);
     SMPEGFRAME f;
-    SONMOR_mpegparseheader(uint32_t(frame[0]) << 24 | uint32_t(frame[1]) << 16 | uint32_t(frame[2]) << 8 | frame[3],
+    SONMOR_mpegparseheader(mpegfix::word(frame.data()),
                            &f);
     SONMOR_mpegreset();
     std::vector<int16_t> out(1152, 1234);

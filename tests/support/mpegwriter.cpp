@@ -139,9 +139,7 @@ std::vector<size_t> frameoffsets(const uint8_t* data, size_t size) {
     size_t at = 0;
     while (at + 4 <= size) {
         SMPEGFRAME f;
-        const uint32_t word = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
-                              data[at + 3];
-        const uint32_t remaining = SONMOR_mpegparseheader(word, &f);
+        const uint32_t remaining = SONMOR_mpegparseheader(word(data + at), &f);
         if (!remaining || at + 4 + remaining > size) break;
         offsets.push_back(at);
         at += 4 + remaining;
@@ -156,7 +154,7 @@ Decoded decode(const uint8_t* data, size_t size, int firstframe) {
     for (size_t n = size_t(firstframe); n < offsets.size(); ++n) {
         const uint8_t* at = data + offsets[n];
         SMPEGFRAME f;
-        SONMOR_mpegparseheader(uint32_t(at[0]) << 24 | uint32_t(at[1]) << 16 | uint32_t(at[2]) << 8 | at[3], &f);
+        SONMOR_mpegparseheader(word(at), &f);
         d.rate = f.samplerate;
         d.channelcount = f.channels;
         int16_t* outputs[2];

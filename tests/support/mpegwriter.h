@@ -10,6 +10,11 @@ namespace mpegfix {
 
 using Bytes = std::vector<uint8_t>;
 
+// The big-endian header word at `bytes`.
+inline uint32_t word(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
 // The 32-bit header word of the given fields (sync 0xFFF, version 3 = MPEG-1, 2 = MPEG-2).
 uint32_t header(int version, int layer, bool crc, int bitrateindex, int samplingindex, bool padding, int mode,
                 int modeext);
