@@ -464,3 +464,42 @@ TEST(MpegLayer3, SecondFileFollowsTheFirstFilesHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Joint stereo with intensity: the right channel carries no lines, only positions in its
+// scale factors (3 bits for bands 0..10; 7 is the illegal position), which share the left
+// channel's lines between the two.
+TEST(MpegLayer3, IntensityStereoMatchesTheReferenceDecoder) {
+    std::string bits;
+    for (int pair = 0; pair < 20; ++pair) bits += pair % 3 ? "010" : "011";  // (+-1, 0) from table 1
+    const char* positions[11] = {"001", "010", "011", "100", "101", "110", "111", "000", "011", "010", "001"};
+    for (const char* p : positions) bits += p;
+    Layer3Granule left;
+    left.part23 = 60;
+    left.bigvalues = 20;
+    left.globalgain = 205;
+    left.tables[0] = 1;
+    left.region0 = 15;
+    Layer3Granule right;
+    right.part23 = 33;
+    right.globalgain = 205;
+    right.scfcompress = 4;  // 3 bits for bands 0..10, none above
+    const Layer3Granule granules[4] = {left, right, {}, {}};
+    const Layer3Granule quiet[4] = {};
+    const Bytes stream = join({mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, granules, mpegfix::bitstring(bits.c_str())),
+                               mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, quiet, {}),
+                               mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, quiet, {})});
+    SONMOR_mpegreset();
+    const mpegfix::Decoded ours = mpegfix::decode(stream.data(), stream.size());
+    const Reference theirs = reference(stream.data(), stream.size());
+    ASSERT_EQ(ours.frames, 3);
+    for (int ch = 0; ch < 2; ++ch) {
+        ASSERT_EQ(theirs.channels[ch].size(), ours.channels[ch].size());
+        EXPECT_FALSE(silent(ours.channels[ch], 0, ours.channels[ch].size())) << "channel " << ch;
+        EXPECT_LE(worst(ours.channels[ch], theirs.channels[ch]), 1) << "channel " << ch;
+    }
+    EXPECT_NE(ours.channels[0], ours.channels[1]);
+}
+
+}  // namespace

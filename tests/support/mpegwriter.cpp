@@ -101,31 +101,38 @@ Bytes layer1(const Layer1Stream& s) {
     return out;
 }
 
-Bytes layer3mono(int bitrateindex, uint32_t maindatabegin, const Layer3Granule granules[2], const Bytes& main,
-                 uint8_t fill) {
-    const uint32_t word = header(3, 3, false, bitrateindex, 0, false, 3, 0);
+Bytes layer3frame(int bitrateindex, int mode, int modeext, uint32_t maindatabegin, const Layer3Granule* granules,
+                  const Bytes& main, uint8_t fill) {
+    const uint32_t word = header(3, 3, false, bitrateindex, 0, false, mode, modeext);
     SMPEGFRAME f;
     const uint32_t remaining = SONMOR_mpegparseheader(word, &f);
+    const int channels = f.channels;
     BitWriter w;
     w.put(word, 32);
     w.put(maindatabegin, 9);
-    w.put(0, 5 + 4);  // private bits, scale-factor selection
-    for (int gr = 0; gr < 2; ++gr) {
-        const Layer3Granule& g = granules[gr];
-        w.put(g.part23, 12);
-        w.put(g.bigvalues, 9);
-        w.put(g.globalgain, 8);
-        w.put(g.scfcompress, 4);
-        w.put(0, 1);  // no window switching
-        for (uint32_t t : g.tables) w.put(t, 5);
-        w.put(g.region0, 4);
-        w.put(g.region1, 3);
-        w.put(0, 2);  // preflag, scale-factor scale
-        w.put(g.count1table, 1);
-    }
+    w.put(0, channels == 1 ? 5 + 4 : 3 + 8);  // private bits, scale-factor selection
+    for (int gr = 0; gr < 2; ++gr)
+        for (int ch = 0; ch < channels; ++ch) {
+            const Layer3Granule& g = granules[gr * channels + ch];
+            w.put(g.part23, 12);
+            w.put(g.bigvalues, 9);
+            w.put(g.globalgain, 8);
+            w.put(g.scfcompress, 4);
+            w.put(0, 1);  // no window switching
+            for (uint32_t t : g.tables) w.put(t, 5);
+            w.put(g.region0, 4);
+            w.put(g.region1, 3);
+            w.put(0, 2);  // preflag, scale-factor scale
+            w.put(g.count1table, 1);
+        }
     Bytes frame = w.bytes;
     for (size_t i = 0; frame.size() < remaining + 4; ++i) frame.push_back(i < main.size() ? main[i] : fill);
     return frame;
+}
+
+Bytes layer3mono(int bitrateindex, uint32_t maindatabegin, const Layer3Granule granules[2], const Bytes& main,
+                 uint8_t fill) {
+    return layer3frame(bitrateindex, 3, 0, maindatabegin, granules, main, fill);
 }
 
 Bytes bitstring(const char* bits) {
