@@ -58,6 +58,20 @@ RasterPlane plane(const Basis& b, double a0, double a1, double a2) {
 
 double ch(uint32_t c, int shift) { return double((c >> shift) & 0xFF); }
 
+// The fogged fraction a table gives depth w, linear between the entries around it.
+double fog_table_at(const uint8_t* table, double w) {
+    if (table == nullptr) return 0.0;
+    if (!(w > raster_fog_depth(0))) return table[0] / 255.0;
+    for (int i = 1; i < RASTER_FOG_TABLE; ++i) {
+        double hi = raster_fog_depth(i);
+        if (w <= hi) {
+            double lo = raster_fog_depth(i - 1), k = (w - lo) / (hi - lo);
+            return (table[i - 1] + (table[i] - table[i - 1]) * k) / 255.0;
+        }
+    }
+    return table[RASTER_FOG_TABLE - 1] / 255.0;
+}
+
 double fog_clear(const RasterState* s, const RasterVertex* v) {
     double f = 1.0;
     switch (s->fog) {
@@ -67,6 +81,7 @@ double fog_clear(const RasterState* s, const RasterVertex* v) {
         f = range != 0.0 ? (double(s->fog_end) - v->z) / range : (v->z < s->fog_start ? 1.0 : 0.0);
         break;
     }
+    case RasterFog::table: f = 1.0 - fog_table_at(s->fog_table, 1.0 / std::max(double(v->oow), 1e-30)); break;
     case RasterFog::exp:
     case RasterFog::exp2: {
         double w = 1.0 / std::max(double(v->oow), 1e-30);
@@ -224,6 +239,8 @@ Snapped snap(const RasterVertex* v) {
 int32_t row_at(int64_t y) { return int32_t(ceil_div(y - SUB / 2, SUB)); }
 
 }  // namespace
+
+double raster_fog_depth(int i) { return double(1 << (3 + i / 4)) / double(8 - i % 4); }
 
 int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state,
                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c) {

@@ -140,6 +140,7 @@ enum class RasterMipmap : int32_t { off = 0, nearest = 1 };
 enum class RasterCombine : int32_t {
     modulate = 0,  // T·V, colour and alpha
     decal = 1,     // T
+    modulate_add_alpha = 2,  // T·V + V's alpha on each colour (saturating); alpha T's
 };
 
 enum class RasterFog : int32_t {
@@ -147,7 +148,12 @@ enum class RasterFog : int32_t {
     linear = 1,  // by z: fully fogged at fog_end, clear at fog_start
     exp = 2,     // by w: clear fraction exp(−density·w)
     exp2 = 3,    // by w: clear fraction exp(−(density·w)²)
+    table = 4,   // by w: fog_table's entry for w (0 clear .. 255 fogged), between entries linear
 };
+
+constexpr int RASTER_FOG_TABLE = 64;
+// The depth a fog-table entry stands for: 2^(3 + i/4) / (8 − i mod 4).
+double raster_fog_depth(int i);
 
 struct RasterState {
     // Pixels outside [clip_x0, clip_x1) × [clip_y0, clip_y1) (and the target) are not drawn.
@@ -177,6 +183,7 @@ struct RasterState {
     uint32_t fog_colour;  // ARGB; alpha not used
     float fog_start, fog_end;
     float fog_density;
+    const uint8_t* fog_table;  // RASTER_FOG_TABLE entries, for RasterFog::table
 
     bool specular;  // add the vertices' second colour to the colour
     bool dither;    // dither to 565 (ignored on 32-bit pages)

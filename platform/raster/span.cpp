@@ -224,6 +224,15 @@ inline uint32_t modulate(uint32_t x, uint32_t y) {
     return out;
 }
 
+// T·V with V's alpha added to each colour, saturating; the alpha is T's.
+inline uint32_t modulate_add_alpha(uint32_t t, uint32_t v) {
+    const uint32_t product = modulate(t, v), a = v >> 24;
+    uint32_t out = t & 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8)
+        out |= std::min(255u, ((product >> sh) & 0xFF) + a) << sh;
+    return out;
+}
+
 // Linear blend of two ARGB values, weight w (0..256) towards b.
 inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t iw = 256 - w;
@@ -310,6 +319,8 @@ void sample(const S& s, F& f) {
         }
         if constexpr (C == RasterCombine::modulate)
             f.colour[i] = modulate(texel, f.colour[i]);
+        else if constexpr (C == RasterCombine::modulate_add_alpha)
+            f.colour[i] = modulate_add_alpha(texel, f.colour[i]);
         else
             f.colour[i] = texel;
     }
@@ -317,9 +328,10 @@ void sample(const S& s, F& f) {
 }
 
 template <RasterFilter Filter, RasterAddress A, bool Key>
-constexpr RasterStage sample_combines[2] = {
+constexpr RasterStage sample_combines[3] = {
     sample<Filter, A, Key, RasterCombine::modulate>,
     sample<Filter, A, Key, RasterCombine::decal>,
+    sample<Filter, A, Key, RasterCombine::modulate_add_alpha>,
 };
 
 template <RasterFilter Filter, RasterAddress A>
@@ -601,7 +613,7 @@ void raster_choose_stages(RasterSetup& s) {
     if (textured) {
         int filter = st->filter == RasterFilter::bilinear ? 1 : 0;
         int address = std::clamp(int(st->address), 0, 2);
-        int combine = st->combine == RasterCombine::decal ? 1 : 0;
+        int combine = std::clamp(int(st->combine), 0, 2);
         s.sample = sample_filters[filter][address][st->colour_key ? 1 : 0][combine];
     }
     s.specular = st->specular ? specular_add : nullptr;
@@ -615,7 +627,7 @@ void raster_choose_stages(RasterSetup& s) {
     bool solid = (s.flat && (s.flat_argb >> 24) == 255) ||
                  (!s.flat && s.a.ddx == 0 && s.a.ddy == 0 && s.a.at >= 255.0);
     if (textured)
-        solid = texture_opaque(st->texture) && (solid || st->combine == RasterCombine::decal);
+        solid = texture_opaque(st->texture) && (solid || st->combine != RasterCombine::modulate);
     if (st->blend == RasterBlend::alpha && solid)
         blend = 0;
     if (t->format == RasterFormat::argb8888)
