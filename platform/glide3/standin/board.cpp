@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +167,8 @@ GrContext grSstWinOpen(uintptr_t window, int32_t resolution, int32_t refresh, in
     board.context = ++LIB.lastcontext;
     if (board.context == 0) board.context = ++LIB.lastcontext;
     raster_state_default(&LIB.raster, nullptr);
+    LIB.raster.clip_x0 = 0;
+    LIB.raster.clip_y0 = 0;
     LIB.raster.clip_x1 = board.width;
     LIB.raster.clip_y1 = board.height;
     return board.context;
@@ -271,8 +274,9 @@ void grBufferClear(uint32_t colour, uint8_t, uint32_t depth) {
     const RasterState& s = LIB.raster;
     raster_clear(&target, s.clip_x0, s.clip_y0, s.clip_x1, s.clip_y1, colour);
     if (board->depth.empty()) return;
-    for (int32_t y = s.clip_y0; y < s.clip_y1; ++y)
-        for (int32_t x = s.clip_x0; x < s.clip_x1; ++x)
+    // The clip rectangle may reach beyond the board: only the board is cleared.
+    for (int32_t y = std::max(s.clip_y0, 0); y < std::min(s.clip_y1, board->height); ++y)
+        for (int32_t x = std::max(s.clip_x0, 0); x < std::min(s.clip_x1, board->width); ++x)
             board->depth[static_cast<size_t>(y) * board->width + x] = static_cast<uint16_t>(depth);
     raster_clear_depth(&target, s.clip_x0, s.clip_y0, s.clip_x1, s.clip_y1, depthkey(depth));
 }
