@@ -108,6 +108,9 @@ void raster_state_default(RasterState* s, const RasterTarget* target) {
     s->fog_end = 1.0f;
     s->fog_density = 0.0f;
     s->fog_table = nullptr;
+    s->texture2 = nullptr;
+    s->units = RasterUnits::one;
+    s->address2 = RasterAddress::clamp;
     s->specular = false;
     s->dither = true;
     s->line_width = 1.0f;

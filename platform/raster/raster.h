@@ -143,6 +143,14 @@ enum class RasterCombine : int32_t {
     modulate_add_alpha = 2,  // T·V + V's alpha on each colour (saturating); alpha T's
 };
 
+// How a second texture's texel T2 meets the first's T1, before the combine with the vertex
+// colour.
+enum class RasterUnits : int32_t {
+    one = 0,      // T1 alone
+    sum = 1,      // T1 + T2, each channel saturating
+    product = 2,  // T1·T2
+};
+
 enum class RasterFog : int32_t {
     off = 0,
     linear = 1,  // by z: fully fogged at fog_end, clear at fog_start
@@ -167,6 +175,9 @@ struct RasterState {
     RasterFilter filter;
     RasterAddress address;
     RasterMipmap mipmap;
+    const RasterTexture* texture2;  // with units not one: the second texture (its top level)
+    RasterUnits units;
+    RasterAddress address2;
 
     RasterBlend blend;
     RasterCompare alpha_func;  // always: no alpha test
@@ -214,6 +225,17 @@ static_assert(sizeof(RasterVertex) == 32);
 // clip rectangle or has coordinates that are not finite or lie beyond ±1,048,576.
 int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state,
                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c);
+// The same with a second texture whose coordinates are uv2 (u, v for a, b and c); null
+// uv2 takes the vertices' own.
+int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* state,
+                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
+                              const float (*uv2)[2]);
+// Smooths the flagged edges of a drawn triangle (bit 0 a-b, bit 1 b-c, bit 2 c-a): a fringe
+// one pixel wide outside each edge fades the edge's colour out by coverage, blended over
+// the page. Returns the pixels the fringes cover.
+int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state,
+                            const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
+                            uint32_t edges);
 // Lines leave out their last pixel, so strips draw each joint once.
 int64_t raster_draw_line(const RasterTarget* target, const RasterState* state,
                          const RasterVertex* a, const RasterVertex* b);

@@ -76,12 +76,22 @@ const RasterTexture* unittexture(int32_t index) {
     return texture;
 }
 
-// Which unit's texel reaches the pixel: unit 0's own, or the one it passes on from unit 1.
-int32_t textureunit() {
+// What unit 0 makes of the texels: its own, the one unit 1 passes on, or both met.
+enum class Units { own, passed, sum, product };
+
+Units units() {
     const Tmu& first = LIB.tmus.front();
-    bool passes = first.function == GR_COMBINE_FUNCTION_SCALE_OTHER && first.factor == GR_COMBINE_FACTOR_ONE;
-    return passes && LIB.tmus.size() > 1 ? 1 : 0;
+    if (LIB.tmus.size() < 2 || !LIB.tmus[1].sourced) return Units::own;
+    if (first.function == GR_COMBINE_FUNCTION_SCALE_OTHER)
+        return first.factor == GR_COMBINE_FACTOR_LOCAL ? Units::product : Units::passed;
+    if (first.function == GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL) return Units::sum;
+    return Units::own;
 }
+
+// The unit whose texture is the first (or only) one drawn.
+int32_t textureunit() { return units() == Units::passed ? 1 : 0; }
+
+bool dual() { return units() == Units::sum || units() == Units::product; }
 
 bool textured() { return LIB.pipe.colour[3] == GR_COMBINE_OTHER_TEXTURE && LIB.pipe.colour[0] >= GR_COMBINE_FUNCTION_SCALE_OTHER; }
 
@@ -126,6 +136,9 @@ void pipelinestate(RasterState* s) {
     s->filter = unit.filter == GR_TEXTUREFILTER_BILINEAR ? RasterFilter::bilinear : RasterFilter::point;
     s->address = addressing(unit.clamp);
     s->mipmap = unit.mipmap == GR_MIPMAP_DISABLE ? RasterMipmap::off : RasterMipmap::nearest;
+    s->texture2 = s->texture != nullptr && dual() ? unittexture(1) : nullptr;
+    s->units = units() == Units::sum ? RasterUnits::sum : units() == Units::product ? RasterUnits::product : RasterUnits::one;
+    s->address2 = addressing(LIB.tmus.size() > 1 ? LIB.tmus[1].clamp : unit.clamp);
     s->blend = blending();
     s->alpha_func = static_cast<RasterCompare>(std::clamp(p.alphafunction, 0, 7));
     s->alpha_ref = p.alpharef;
@@ -189,18 +202,27 @@ RasterVertex rastervertex(const void* vertex) {
                     sizeof v.argb);
     if (LIB.pipe.colour[2] == GR_COMBINE_LOCAL_CONSTANT) v.argb = (v.argb & 0xFF000000u) | (CONSTANT & 0xFFFFFF);
     if (LIB.pipe.alpha[2] == GR_COMBINE_LOCAL_CONSTANT) v.argb = (v.argb & 0xFFFFFF) | (CONSTANT & 0xFF000000u);
-    // s and t run 0..256 across the texture's long side, times q.
-    int32_t unit = textureunit();
-    int32_t param = unit == 1 && LIB.layout[GR_PARAM_ST1] >= 0 ? GR_PARAM_ST1 : GR_PARAM_ST0;
-    if (LIB.tmus[static_cast<size_t>(unit)].sourced && LIB.layout[param] >= 0) {
-        const GrTexInfo& info = LIB.tmus[static_cast<size_t>(unit)].info;
-        int32_t width, height;
-        side(info.largeLodLog2, info.aspectRatioLog2, &width, &height);
-        const float q = v.oow != 0 ? v.oow : 1.0f, longside = static_cast<float>(1 << info.largeLodLog2);
-        v.u = floatat(vertex, param, 0) / (q * 256.0f) * longside / static_cast<float>(width);
-        v.v = floatat(vertex, param, 1) / (q * 256.0f) * longside / static_cast<float>(height);
-    }
+    float uv[2];
+    unitcoordinates(vertex, textureunit(), v.oow, uv);
+    v.u = uv[0];
+    v.v = uv[1];
     return v;
+}
+
+void unitcoordinates(const void* vertex, int32_t unit, float q, float uv[2]) {
+    uv[0] = uv[1] = 0;
+    // Unit 1 reads the second pair when the layout has one.
+    int32_t param = unit == 1 && LIB.layout[GR_PARAM_ST1] >= 0 ? GR_PARAM_ST1 : GR_PARAM_ST0;
+    if (static_cast<size_t>(unit) >= LIB.tmus.size() || !LIB.tmus[static_cast<size_t>(unit)].sourced ||
+        LIB.layout[param] < 0)
+        return;
+    // s and t run 0..256 across the texture's long side, times q.
+    const GrTexInfo& info = LIB.tmus[static_cast<size_t>(unit)].info;
+    int32_t width, height;
+    side(info.largeLodLog2, info.aspectRatioLog2, &width, &height);
+    const float longside = static_cast<float>(1 << info.largeLodLog2), scale = (q != 0 ? q : 1.0f) * 256.0f;
+    uv[0] = floatat(vertex, param, 0) / scale * longside / static_cast<float>(width);
+    uv[1] = floatat(vertex, param, 1) / scale * longside / static_cast<float>(height);
 }
 
 void drawtriangle(const void* a, const void* b, const void* c, uint32_t smooth) {
@@ -211,8 +233,16 @@ void drawtriangle(const void* a, const void* b, const void* c, uint32_t smooth) 
     RasterState state;
     pipelinestate(&state);
     RasterVertex va = rastervertex(a), vb = rastervertex(b), vc = rastervertex(c);
-    raster_draw_triangle(&target, &state, &va, &vb, &vc);
-    (void)smooth;
+    if (state.texture2 != nullptr) {
+        float second[3][2];
+        unitcoordinates(a, 1, va.oow, second[0]);
+        unitcoordinates(b, 1, vb.oow, second[1]);
+        unitcoordinates(c, 1, vc.oow, second[2]);
+        raster_draw_triangle2(&target, &state, &va, &vb, &vc, second);
+    } else {
+        raster_draw_triangle(&target, &state, &va, &vb, &vc);
+    }
+    if (smooth != 0) raster_smooth_edges(&target, &state, &va, &vb, &vc, smooth);
 }
 
 }  // namespace glide3x

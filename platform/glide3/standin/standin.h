@@ -111,6 +111,8 @@ void resetpipeline();
 void drawtriangle(const void* a, const void* b, const void* c, uint32_t smooth);
 // A vertex in the rasterizer's form, with the colour the combine gives it.
 RasterVertex rastervertex(const void* vertex);
+// A unit's texture coordinates of a vertex, 0..1 across its texture (q: the vertex's).
+void unitcoordinates(const void* vertex, int32_t unit, float q, float uv[2]);
 void texturestale(int32_t tmu);  // -1: every unit's
 void pipelinestate(RasterState* state);  // the rasterizer's state for the pipeline as set
 

@@ -80,6 +80,69 @@ TEST_F(Pixels, DepthCompareAlwaysLetsEveryPixelThrough) {
     EXPECT_EQ(pixel(20, 20), 0xF800);
 }
 
+// A 64 x 64 565 texture on a unit: left half one colour, right half another.
+int32_t halves(int32_t tmu, uint16_t left, uint16_t right) {
+    std::vector<uint16_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = (i % 64) < 32 ? left : right;
+    int32_t handle = VEXHAL_procs.talloc(64, 64, TEXTURE_RGB_565, 0, static_cast<uint32_t>(tmu) << 16);
+    EXPECT_GT(handle, 16);
+    VEXHAL_procs.tupdate(handle, texels.data(), nullptr);
+    return handle;
+}
+
+TEST_F(Pixels, TheSecondUnitMeetsTheFirstWithItsOwnCoordinates) {
+    const int32_t first = halves(0, 0x8410, 0x8410);   // grey
+    const int32_t second = halves(1, 0x07E0, 0x001F);  // green | blue
+    const struct {
+        int32_t combine, layout;
+        uint16_t right;  // at the right of the square
+    } cases[] = {
+        {1, 0, 0x841F},  // grey + blue: the first pair reaches the right half
+        {1, 1, 0x87F0},  // grey + green: the second pair stops at the left half
+        {3, 0, 0x0010},  // grey x blue
+        {3, 1, 0x0400},  // grey x green
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.combine * 10 + c.layout);
+        ASSERT_EQ(VEXHAL_procs.setstate(41, c.combine), 1);
+        ASSERT_EQ(VEXHAL_procs.settexture(first), 1);
+        ASSERT_EQ(VEXHAL_procs.settexture(second), 1);  // a second-unit texture: the combine takes effect
+        ASSERT_EQ(VEXHAL_procs.setstate(STATE_VERTEXLAYOUT, c.layout), 1);
+        VEXHAL_VERTEX2 v[4] = {{{10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}, 0, 0},
+                               {{74, 10, 0.5f, 1, 0xFFFFFFFF, 0, 1, 0}, 0.5f, 0},
+                               {{74, 74, 0.5f, 1, 0xFFFFFFFF, 0, 1, 1}, 0.5f, 1},
+                               {{10, 74, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1}, 0, 1}};
+        VEXHAL_procs.drawquad(&v[0].v0, &v[1].v0, &v[2].v0, &v[3].v0);
+        EXPECT_EQ(pixel(70, 40), c.right);
+    }
+    VEXHAL_procs.setstate(STATE_VERTEXLAYOUT, 0);
+}
+
+TEST_F(Pixels, AntialiasingSmoothsOnlyTheFlaggedEdges) {
+    // A right triangle; its long edge passes through pixel (20, 20)'s neighbours.
+    VEXHAL_VERTEX a = {10, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}, b = {40, 10, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                  c = {10, 40, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0};
+    auto outside = [] { return pixel(25, 25); };  // just beyond the long edge b-c
+    auto above = [] { return pixel(20, 9); };     // just above the edge a-b
+    VEXHAL_procs.drawtri(&a, &b, &c);
+    EXPECT_EQ(outside(), 0x0000);
+    EXPECT_EQ(above(), 0x0000);
+    ASSERT_EQ(VEXHAL_procs.setstate(STATE_DRAWSWITCH, 1), 1);
+    VEXHAL_procs.drawtri(&a, &b, &c);
+    const uint16_t fringe = outside();
+    EXPECT_NE(fringe, 0x0000);
+    EXPECT_NE(fringe, 0xFFFF) << "partly covered, so partly drawn";
+    EXPECT_NE(above(), 0x0000);
+    // A wide line is two triangles whose outer sides are smoothed.
+    VEXHAL_procs.clearwindow();
+    VEXHAL_procs.setstate(STATE_LINEWIDTH, 4);
+    VEXHAL_VERTEX p = {100, 50.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}, q = {140, 50.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0};
+    VEXHAL_procs.drawline(&p, &q);
+    EXPECT_EQ(pixel(120, 50), 0xFFFF);
+    EXPECT_NE(pixel(120, 53), 0x0000) << "the lower side is smoothed";
+    EXPECT_NE(pixel(120, 53), 0xFFFF);
+}
+
 // A window whose thread puts images on the screen late: one for every third look.
 struct LateWindow {
     const WindowPageOps* ops;
