@@ -108,6 +108,7 @@ void raster_state_default(RasterState* s, const RasterTarget* target) {
     s->fog_end = 1.0f;
     s->fog_density = 0.0f;
     s->fog_table = nullptr;
+    s->lod_bias = 0.0f;
     s->texture2 = nullptr;
     s->units = RasterUnits::one;
     s->address2 = RasterAddress::clamp;

@@ -109,9 +109,10 @@ int choose_level(const RasterSetup& s, const RasterTexture* tex, double cx, doub
         ty = (s.t.ddy - v * s.oow.ddy) / oow;
     }
     double rho2 = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
-    if (!(rho2 > 1.0))
+    // May be infinite either way, or not a number: all of them below 1 give level 0.
+    double level = std::floor(0.5 * std::log2(rho2) + 0.5 + double(s.state->lod_bias));
+    if (!(level > 0.0))
         return 0;
-    double level = std::floor(0.5 * std::log2(rho2) + 0.5);  // may be infinite
     return level >= tex->levels ? tex->levels : int(level);
 }
 

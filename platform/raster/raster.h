@@ -175,6 +175,7 @@ struct RasterState {
     RasterFilter filter;
     RasterAddress address;
     RasterMipmap mipmap;
+    float lod_bias;  // added to the level the mip-map choice takes (positive: coarser)
     const RasterTexture* texture2;  // with units not one: the second texture (its top level)
     RasterUnits units;
     RasterAddress address2;

@@ -136,6 +136,7 @@ void pipelinestate(RasterState* s) {
     s->filter = unit.filter == GR_TEXTUREFILTER_BILINEAR ? RasterFilter::bilinear : RasterFilter::point;
     s->address = addressing(unit.clamp);
     s->mipmap = unit.mipmap == GR_MIPMAP_DISABLE ? RasterMipmap::off : RasterMipmap::nearest;
+    s->lod_bias = unit.lodbias;
     s->texture2 = s->texture != nullptr && dual() ? unittexture(1) : nullptr;
     s->units = units() == Units::sum ? RasterUnits::sum : units() == Units::product ? RasterUnits::product : RasterUnits::one;
     s->address2 = addressing(LIB.tmus.size() > 1 ? LIB.tmus[1].clamp : unit.clamp);

@@ -143,6 +143,54 @@ TEST_F(Pixels, AntialiasingSmoothsOnlyTheFlaggedEdges) {
     EXPECT_NE(pixel(120, 53), 0xFFFF);
 }
 
+TEST_F(Pixels, MipMapLevelsAndTheirBias) {
+    // 64 x 64 red over a 32 x 32 green level, drawn one texel a pixel.
+    std::vector<uint16_t> texels(64 * 64, 0xF800);
+    texels.resize(64 * 64 + 32 * 32, 0x07E0);
+    const int32_t handle = VEXHAL_procs.talloc(64, 64, TEXTURE_RGB_565, 0, 1);
+    ASSERT_GT(handle, 16);
+    VEXHAL_procs.tupdate(handle, texels.data(), nullptr);
+    VEXHAL_procs.settexture(handle);
+    VEXHAL_procs.setstate(STATE_FILTER, 0);
+    const struct {
+        int32_t mipmap, bias;
+        uint16_t want;
+    } cases[] = {{1, 0, 0xF800}, {1, 1, 0x07E0}, {0, 1, 0xF800}, {1, -1, 0xF800}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mipmap * 10 + c.bias);
+        ASSERT_EQ(VEXHAL_procs.setstate(STATE_MIPMAP, c.mipmap), 1);
+        ASSERT_EQ(VEXHAL_procs.setstate(8, c.bias), 1);  // the level-of-detail bias
+        square(0, 0, 64, 0xFFFFFFFF);
+        EXPECT_EQ(pixel(20, 20), c.want);
+    }
+}
+
+TEST_F(Glide3, TexturesClampWrapOrMirrorBeyondTheirEdge) {
+    env_.set("GLIDE3X_EXTENSION", "TEXMIRROR");
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(open());
+    VEXHAL_procs.window(2);
+    VEXHAL_procs.setstate(STATE_DITHER, 0);
+    VEXHAL_procs.setstate(STATE_TRANSPARENCY, 0);
+    VEXHAL_procs.setstate(STATE_FILTER, 0);
+    VEXHAL_procs.settexture(halves(0, 0x07E0, 0x001F));
+    // u runs 0..2 over 64 pixels: pixel 40 lies at u 1.27.
+    const struct {
+        int32_t clamp;
+        uint16_t want;
+    } cases[] = {{0, 0x001F}, {1, 0x07E0}, {2, 0x001F}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clamp);
+        ASSERT_EQ(VEXHAL_procs.setstate(STATE_TEXTURECLAMP, c.clamp), 1);
+        VEXHAL_VERTEX a = {0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}, b = {64, 0, 0.5f, 1, 0xFFFFFFFF, 0, 2, 0},
+                      d = {0, 64, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1}, e = {64, 64, 0.5f, 1, 0xFFFFFFFF, 0, 2, 1};
+        VEXHAL_procs.drawquad(&a, &b, &e, &d);
+        uint16_t p = 0;
+        VEXHAL_procs.readrect(40, 20, 1, 1, &p);
+        EXPECT_EQ(p, c.want);
+    }
+}
+
 // A window whose thread puts images on the screen late: one for every third look.
 struct LateWindow {
     const WindowPageOps* ops;
