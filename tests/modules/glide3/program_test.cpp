@@ -11,7 +11,12 @@
 #include "platform/window/window.h"
 #include "tests/modules/glide3/glide3_fixture.h"
 #include "tests/platform/window/surface_pixels.h"
+#include "tests/support/xvfb.h"
 #include "tolm/pc/startup.h"
+
+// X11's short macro names collide with the test framework's.
+#undef None
+#undef Bool
 
 namespace glide3_test {
 namespace {
@@ -44,10 +49,13 @@ bool shown(WindowHandle window, std::vector<uint16_t>* out) {
     return true;
 }
 
-TEST_F(Glide3, ProgramSetsTheModeAndAFlippedFrameReachesTheWindow) {
+using Screenshot = std::function<bool(WindowHandle, std::vector<uint16_t>*)>;
+
+// The program's own mode setting on the module named by the environment, a drawn frame
+// flipped, and the window's picture (as `shoot` reads it) awaited.
+void setmodeandflip(const Screenshot& shoot) {
     GRAPH_ModeSettings saved = GRAPH_MODESETTINGS;
     GRAPH_MODESETTINGS.flags = 0x14;  // windowed
-    env_.set("VEXHAL_DRIVERNAME", "hwglide3.dll");
     ASSERT_EQ(GRAPH_setmode(W, H, 16, 2, 1), 1);
     EXPECT_EQ(GRAPH_MODESETTINGS.width, W);
     EXPECT_EQ(GRAPH_MODESETTINGS.height, H);
@@ -72,10 +80,38 @@ TEST_F(Glide3, ProgramSetsTheModeAndAFlippedFrameReachesTheWindow) {
     VEXHAL_procs.window(1);
     ASSERT_EQ(VEXHAL_procs.readrect(0, 0, W, H, page.data()), 1);
     EXPECT_NE(page[10 * W + 600], page[10 * W + 300]) << "the frame has colours";
-    EXPECT_TRUE(wait_until([&] { return shown(window, &shot) && shot == page; }, 10));
+    EXPECT_TRUE(wait_until([&] { return shoot(window, &shot) && shot == page; }, 10));
     GRAPH_closemode();
     VEXHAL_setdriver(nullptr);
     GRAPH_MODESETTINGS = saved;
+}
+
+TEST_F(Glide3, ProgramSetsTheModeAndAFlippedFrameReachesTheWindow) {
+    env_.set("VEXHAL_DRIVERNAME", "hwglide3.dll");
+    setmodeandflip(shown);
+}
+
+TEST_F(Glide3, FlippedFrameAppearsInTheRealWindowUnderXvfb) {
+    using namespace xvfb;
+    std::string program = findprogram("Xvfb");
+    if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    X11 x;
+    if (!x.load()) GTEST_SKIP() << "libX11 is not installed";
+    Xvfb server;
+    ASSERT_TRUE(server.start(program));
+    env_.set("DISPLAY", server.display());
+    env_.set("SDL_VIDEODRIVER", "x11");
+    // SDL's X11 driver would open a session-bus connection that is never freed.
+    env_.set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    env_.set("VEXHAL_DRIVERNAME", "hwglide3.dll");
+    Display* connection = x.open(server.display().c_str());
+    ASSERT_NE(connection, nullptr);
+    // A window not (yet) on the screen fails the read; the default handler would exit.
+    x.seterrorhandler([](Display*, XErrorEvent*) { return 0; });
+    setmodeandflip([&](WindowHandle window, std::vector<uint16_t>* out) {
+        return picture(x, connection, SDL_GetWindowFromID(window_sdl_id(window)), W, H, out);
+    });
+    x.close(connection);
 }
 
 }  // namespace
