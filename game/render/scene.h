@@ -13,3 +13,5 @@ void SCENE_PoseFigures();
 void SCENE_RenderFrame();
 void SCENE_AgeEffects();
 int32_t SCENE_FramesRendered();  // since SCENE_InitForMatch
+// A short-lived effect (dust) at a point, turned by a 16-bit angle.
+void SCENE_AddEffect(int32_t kind, const int32_t position[3], int32_t angle);
