@@ -258,6 +258,8 @@ std::vector<Sequence> matchDefaultSequences()
     seqs[160] = timedSequence(8, 300);           // umpire's stance
     seqs[161] = timedSequence(10, 300);          // strike calls
     seqs[162] = timedSequence(12, 300);
+    seqs[163] = timedSequence(12, 300, {{5, 25}});  // the umpire's out and safe calls
+    seqs[164] = timedSequence(12, 300, {{5, 28}});
     seqs[165] = timedSequence(8, 300);           // plate umpire's pitch stance and its end
     seqs[166] = timedSequence(6, 300);
     return seqs;

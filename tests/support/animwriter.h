@@ -63,7 +63,8 @@ Sequence timedSequence(uint16_t frames, uint16_t rate, const std::vector<Event>&
 
 // The match's default-bank sequences the game flow, batting and fielding read, by id:
 // swings 1..3 and 6..8 (events 6, 7, 8, 9, 11), stances and walks, tags 109 and 111
-// (contact event 14), the catcher's crouch and return, the umpire's stances and calls, and
+// (contact event 14), the catcher's crouch and return, the umpire's stances and calls (out 163
+// with event 25, safe 164 with event 28), and
 // the batter's run starts 0x17..0x1C. Other ids hold a one-key stance.
 std::vector<Sequence> matchDefaultSequences();
 
