@@ -192,3 +192,70 @@ TEST(StateTable, IdsNameTheRoutinesInStateOrder)
 }
 
 }  // namespace
+
+namespace {
+
+using flowtest::MatchFlow;
+
+TEST_F(MatchFlow, PlacingTheTeamsSendsTheBattersAndTheHitterToTheDugout)
+{
+    MatchState& m = MATCH_state;
+    PLAY_AssignTeams();
+    for (uint8_t first : {1, 0}) {
+        SCOPED_TRACE(int(first));
+        for (PlayerActor& a : m.actors) {
+            a.pos[0] = 7;
+            a.pos[2] = 7;
+            a.flags |= ACTOR_ACTIVE;
+            a.base = 2;
+        }
+        m.coverer[2] = 5;
+        m.presentation[PLAY_SHOW_GAME_START] = first;
+        PLAY_PlaceTeamsForBatter();
+        for (int i = 10; i < 20; ++i) {
+            const PlayerActor& a = m.actors[i];
+            if (first) {
+                EXPECT_EQ(a.pos[0], 7) << i;  // the first batter of a game comes from the intro
+                continue;
+            }
+            EXPECT_EQ(a.pos[0], m.dugoutPoint[1].x) << i;
+            EXPECT_EQ(a.pos[2], m.dugoutPoint[1].z) << i;
+            EXPECT_EQ(a.base, 5) << i;
+            EXPECT_FALSE(a.flags & ACTOR_ACTIVE) << i;
+        }
+        for (int p = 0; p < 9; ++p) {
+            const PlayerActor& a = m.actors[p];
+            EXPECT_EQ(a.pos[0], m.fieldSpot[p].x) << p;
+            EXPECT_EQ(a.pos[2], m.fieldSpot[p].z) << p;
+            EXPECT_EQ(a.figure.id, 107) << p;
+            EXPECT_EQ(a.figure.heading, 128) << p;
+            EXPECT_EQ(a.action, 512u) << p;
+            EXPECT_TRUE(a.flags & ACTOR_ACTIVE) << p;
+        }
+        EXPECT_EQ(m.actors[9].pos[0], m.dugoutPoint[0].x);
+        EXPECT_EQ(m.actors[9].base, 5);
+        EXPECT_EQ(m.coverer[2], 0u);
+    }
+}
+
+TEST_F(MatchFlow, FieldersForThePitchFaceHomeFromWhereTheyStood)
+{
+    MatchState& m = MATCH_state;
+    PLAY_AssignTeams();
+    // From deep right field a fielder turns toward home plate before the move.
+    m.actors[8].pos[0] = -1024;
+    m.actors[8].pos[1] = 0;
+    m.actors[8].pos[2] = 4400;
+    m.actors[3].pos[0] = 0;
+    m.actors[3].pos[2] = -500;
+    PLAY_PlaceFieldersForPitch();
+    EXPECT_NEAR(m.actors[8].figure.heading, 549, 2);  // 512 + atan(1024 / 4400)
+    EXPECT_EQ(m.actors[3].figure.heading, 0);
+    EXPECT_EQ(m.actors[1].figure.heading, 640);  // the pitcher faces the plate from the rubber
+    EXPECT_EQ(m.actors[0].figure.id, 156);
+    EXPECT_EQ(m.fieldersPositioned, 1);
+    EXPECT_FALSE(m.actors[9].flags & ACTOR_ACTIVE);
+    EXPECT_EQ(m.actors[9].base, 5);
+}
+
+}  // namespace
