@@ -46,6 +46,7 @@ void FE_EndDirtyRects() {
 }
 
 void FE_SelectDrawWindow() {
+    SCREEN_CheckSurfaceLost();
     if (VMODE_GetDriverClass() == kNoModule) {
         WINDOW_hidden();
     } else if (WINDOW* w = SCREEN_Offscreen()) {
@@ -109,6 +110,8 @@ void zoneflip() {
     const SHAPE* source = save.current.shape;
 
     FE_MergeDirtyRects();
+    // The back page may be gone while the window is switched away.
+    SCREEN_CheckSurfaceLost();
     if (VMODE_GetDriverClass() == kSoftwareModule) {
         WINDOW_hidden();
     } else {

@@ -19,7 +19,7 @@
 #include "game/shell/cmdline.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/debug.h"
-#include "game/shell/fedriver.h"
+#include "game/frontend/ferunner.h"
 #include "game/shell/lang.h"
 #include "game/shell/vmode.h"
 #include "game/shell/winhooks.h"

@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
     FE_LoadFrontEndData();
     PLAYER_LoadAttributes();
     LEAGUE_Init();
-    FE_InitInput();
+    FE_InitInput(&FE_input);
     RAND_seed(TIMER_ticks());
     APP_MainLoop();
 }
