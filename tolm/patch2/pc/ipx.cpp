@@ -145,8 +145,9 @@ void receiveone(Socket* s) {
     ipx::SocketAddress from{};
     const int32_t n = ipx::receivefrom(s->fd, &from, b->data, IPX_DATAGRAM);
     b->length = n;
-    const bool keep = n > 0 && b->data[0] != 0 && from.family == ipx::kFamily;
-    if (!keep || takeadvertisements(s, b, from)) {
+    // Advertisement sets start with a zero byte (their type is 16 bits): looked at first.
+    const bool keep = n > 0 && from.family == ipx::kFamily && !takeadvertisements(s, b, from) && b->data[0] != 0;
+    if (!keep) {
         LIST_push(&s->freereceive, b);
         return;
     }
