@@ -22,6 +22,8 @@ public:
     bool say(const std::string& text);
     // Closes the child's input, then waits for its exit status (-1 when it had to be killed).
     int finish(int milliseconds = 60000);
+    // Kills the child at once and reaps it.
+    void stop();
 
 private:
     pid_t pid = -1;

@@ -208,6 +208,8 @@ void freesocket(Socket* s) {
     MEM_free(s);
 }
 
+void closeendpoint(NET_ENDPOINT* endpoint);
+
 NET_ENDPOINT* openendpoint(uint16_t port, void* owner, NET_RECEIVE receive) {
     THREAD_init(0);
     const int fd = ipx::open(port);
@@ -236,11 +238,7 @@ NET_ENDPOINT* openendpoint(uint16_t port, void* owner, NET_RECEIVE receive) {
     if (!THREAD_createarg(receivethread, s, 0, THREAD_HIGHEST, &s->receiver)) s->receiving = false;
     if (!THREAD_createarg(sendthread, s, 0, THREAD_HIGHEST, &s->sender)) s->sending = false;
     if (!s->receiving.load() || !s->sending.load()) {
-        s->running = false;
-        EVENT_set(s->sendevent);
-        awaitclear(s->receiving);
-        awaitclear(s->sending);
-        freesocket(s);
+        closeendpoint(s);
         return nullptr;
     }
     return s;
