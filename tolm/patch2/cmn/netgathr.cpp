@@ -231,7 +231,9 @@ void GATHER_received(void* owner, const uint8_t* address) {
             return;
         }
     }
-    if (!g->ops || !g->ops->messagehandler) return;
+    // Until the open has finished the game's fields are not to be read here; what came
+    // stays queued for the next arrival.
+    if (!g->open.load() || !g->ops || !g->ops->messagehandler) return;
     uint8_t buffer[kDatagramMax];
     uint8_t from[NET_ADDRESSSIZE];
     uint8_t type;

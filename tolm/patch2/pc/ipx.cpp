@@ -95,6 +95,14 @@ struct AppLock {
     AppLock& operator=(const AppLock&) = delete;
 };
 
+// The lists are shared with the socket's threads: counted under their lock.
+int32_t countof(LIST_Head* list) {
+    LIST_lock(list);
+    const int32_t n = list->count;
+    LIST_unlock(list);
+    return n;
+}
+
 // Waits for a thread's flag to drop: the main thread keeps its sync tasks running.
 void awaitclear(const std::atomic<bool>& flag) {
     while (flag.load()) {
@@ -183,7 +191,7 @@ void sendthread(void* argument) {
     while (s->running.load()) {
         EVENT_waitticks(s->sendevent, 10);
         if (!s->running.load()) break;
-        if (LIST_count(&s->outgoing) == 0) {
+        if (countof(&s->outgoing) == 0) {
             if (NET_IDLE idle = s->idle.load()) idle(s->owner);
         } else {
             sendqueued(s);
@@ -333,11 +341,11 @@ int localaddress(NET_ENDPOINT* endpoint, uint8_t* address) {
 }
 
 int sendqueueempty(NET_ENDPOINT* endpoint) {
-    return endpoint && LIST_count(&static_cast<Socket*>(endpoint)->outgoing) == 0 ? 1 : 0;
+    return endpoint && countof(&static_cast<Socket*>(endpoint)->outgoing) == 0 ? 1 : 0;
 }
 
 int32_t receivedcount(NET_ENDPOINT* endpoint) {
-    return endpoint ? LIST_count(&static_cast<Socket*>(endpoint)->received) : 0;
+    return endpoint ? countof(&static_cast<Socket*>(endpoint)->received) : 0;
 }
 
 int send(NET_ENDPOINT* endpoint, const uint8_t* address, uint8_t type, const void* data, int32_t length) {
