@@ -104,6 +104,14 @@ int bindport(int s, uint16_t port) {
     return ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : fail(errno);
 }
 
+int bindto(int s, const uint8_t ip[4], uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    std::memcpy(&a.sin_addr, ip, 4);
+    return ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 ? 0 : fail(errno);
+}
+
 int listenon(int s, int backlog) { return ::listen(s, backlog) == 0 ? 0 : fail(errno); }
 
 int acceptfrom(int s, Address* peer) {
@@ -165,9 +173,14 @@ int32_t sendto(int s, const Address& to, const void* data, int32_t length) {
 int32_t receivefrom(int s, Address* from, void* buffer, int32_t size) {
     sockaddr_in a{};
     socklen_t n = sizeof a;
-    const ssize_t r = ::recvfrom(s, buffer, size_t(size), 0, reinterpret_cast<sockaddr*>(&a), &n);
+    // MSG_TRUNC answers the datagram's real length, so a cut one is not taken for whole.
+    const ssize_t r = ::recvfrom(s, buffer, size_t(size > 0 ? size : 0), MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &n);
     if (r < 0) return fail(errno);
     if (from) fromposix(a, from);
+    if (r > size) {
+        lastcode = kMessageSize;
+        return -1;
+    }
     return int32_t(r);
 }
 

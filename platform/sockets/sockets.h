@@ -11,6 +11,7 @@ enum : int32_t {
     kWouldBlock = 10035,  // also: a connect in progress
     kFault = 10014,
     kInvalid = 10022,
+    kMessageSize = 10040,  // a datagram longer than the buffer; it is gone
     kNoProtocol = 10047,
     kAddressInUse = 10048,
     kAddressUnavailable = 10049,
@@ -49,6 +50,8 @@ int closesocket(int s);
 int shutdownboth(int s);
 // Binds the layer's bind address (any address unless a test narrowed it) and the port.
 int bindport(int s, uint16_t port);
+// Binds one given IPv4 address and the port.
+int bindto(int s, const uint8_t ip[4], uint16_t port);
 int listenon(int s, int backlog);
 int acceptfrom(int s, Address* peer);
 int connectto(int s, const Address& peer);
@@ -60,6 +63,7 @@ int socketerror(int s);  // the pending error as a code, 0 none
 int32_t sendbytes(int s, const void* data, int32_t length);
 int32_t receive(int s, void* buffer, int32_t size, bool peek);
 int32_t sendto(int s, const Address& to, const void* data, int32_t length);
+// A datagram longer than size is consumed and fails with kMessageSize.
 int32_t receivefrom(int s, Address* from, void* buffer, int32_t size);
 
 // What a wait watches and what it found.

@@ -19,3 +19,9 @@ target_compile_definitions(tests_tolm PRIVATE VEXREC_MODULE="$<TARGET_FILE:vexre
 # The video output draws into the visible page of the software render module.
 add_dependencies(tests_tolm hwsoft)
 target_compile_definitions(tests_tolm PRIVATE HWSOFT_MODULEDIR="$<TARGET_FILE_DIR:hwsoft>")
+
+# The host of an IPX game for the game-gathering protocol's two-process test.
+add_executable(ipx_host_helper ${CMAKE_CURRENT_SOURCE_DIR}/tolm/helpers/ipx_host.cpp)
+ballyard_link_all(ipx_host_helper)
+add_dependencies(tests_tolm ipx_host_helper)
+target_compile_definitions(tests_tolm PRIVATE IPX_HOST_HELPER="$<TARGET_FILE:ipx_host_helper>")

@@ -1,16 +1,14 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/netplay/netplay.h"
 #include "platform/ras/ras.h"
 #include "platform/sockets/sockets.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/waituntil.h"
@@ -149,44 +147,16 @@ protected:
         sockets::setbindaddress(kLoopback);
         NETPLAY_Init();
         NETPLAY_SetLocalName("Ann");
-        int to[2], from[2];
-        ASSERT_EQ(pipe(to), 0);
-        ASSERT_EQ(pipe(from), 0);
-        pid = fork();
-        if (pid == 0) {
-            dup2(to[0], 0);
-            dup2(from[1], 1);
-            for (int fd : {to[0], to[1], from[0], from[1]}) close(fd);
-            execl(NETPLAY_PEER, NETPLAY_PEER, dir.path().c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(to[0]);
-        close(from[1]);
-        in = to[1];
-        out = from[0];
+        peer = std::make_unique<ChildProcess>(NETPLAY_PEER, std::vector<std::string>{dir.path()});
+        ASSERT_TRUE(peer->started());
     }
     void TearDown() override {
         NETPLAY_Close();
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        close(in);
-        close(out);
+        peer.reset();
         ras::clearanswer();
     }
     // The peer's next line, within a generous bound.
-    std::string line() {
-        std::string text;
-        char c;
-        for (;;) {
-            pollfd p{out, POLLIN, 0};
-            if (poll(&p, 1, 60000) <= 0) return text + "<timeout>";
-            if (read(out, &c, 1) != 1) return text + "<closed>";
-            if (c == '\n') return text;
-            text += c;
-        }
-    }
+    std::string line() { return peer->line(); }
     Bytes roundtrip(const Bytes& block) {
         Bytes back(block.size());
         EXPECT_EQ(NETPLAY_SendBlock(block.data(), int32_t(block.size())), int32_t(block.size()));
@@ -194,8 +164,7 @@ protected:
         return back;
     }
     TempDir dir;
-    pid_t pid = -1;
-    int in = -1, out = -1;
+    std::unique_ptr<ChildProcess> peer;
 };
 
 Bytes pattern(size_t n, uint32_t seed) {
@@ -244,9 +213,7 @@ TEST_F(TwoProcesses, HostAndJoinADirectGameOnLoopback) {
     EXPECT_EQ(line(), "done");
     EXPECT_EQ(NETPLAY_GetStatus(), 0);
 
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
+    peer->stop();
     EXPECT_TRUE(wait_until([] { return NETPLAY_HasFailed() != 0; }, 60));
     EXPECT_EQ(NETPLAY_GetStatus(), 1);
 }

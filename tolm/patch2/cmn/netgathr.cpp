@@ -161,14 +161,14 @@ int GATHER_stopadvertising(GATHER_GAME* g) {
 
 #define GATHER_FORWARD(slot, ...) (usable(g) && g->ops->slot ? g->ops->slot(g, __VA_ARGS__) : 0)
 
-int GATHER_enumerate(GATHER_GAME* g, GATHER_FOUNDCALLBACK found, int32_t ticks, int32_t key) {
+int GATHER_enumerate(GATHER_GAME* g, GATHER_FOUNDCALLBACK found, int32_t ticks, const char* key) {
     return GATHER_FORWARD(enumerate, found, ticks, key);
 }
-int GATHER_join(GATHER_GAME* g, const uint8_t* server, int32_t key) { return GATHER_FORWARD(join, server, key); }
+int GATHER_join(GATHER_GAME* g, const uint8_t* server, const char* key) { return GATHER_FORWARD(join, server, key); }
 int GATHER_getdescription(GATHER_GAME* g, const uint8_t* server, void* description) {
     return GATHER_FORWARD(getdescription, server, description);
 }
-int GATHER_advertise(GATHER_GAME* g, const void* description, int32_t key, GATHER_JOINCALLBACK join) {
+int GATHER_advertise(GATHER_GAME* g, const void* description, const char* key, GATHER_JOINCALLBACK join) {
     return GATHER_FORWARD(advertise, description, key, join);
 }
 int GATHER_setname(GATHER_GAME* g, const void* description) { return GATHER_FORWARD(setdescription, description); }
@@ -231,7 +231,9 @@ void GATHER_received(void* owner, const uint8_t* address) {
             return;
         }
     }
-    if (!g->ops || !g->ops->messagehandler) return;
+    // Until the open has finished the game's fields are not to be read here; what came
+    // stays queued for the next arrival.
+    if (!g->open.load() || !g->ops || !g->ops->messagehandler) return;
     uint8_t buffer[kDatagramMax];
     uint8_t from[NET_ADDRESSSIZE];
     uint8_t type;

@@ -54,8 +54,13 @@ using NET_SERVICEHANDLE = const uint8_t*;
 using GATHER_SERVICECALLBACK = int (*)(NET_SERVICEHANDLE service, const char* name, int32_t a, int32_t b);
 using GATHER_JOINCALLBACK = int (*)(GATHER_GAME* game, const uint8_t* address);
 using GATHER_MESSAGECALLBACK = void (*)(GATHER_GAME* game, const void* data, int32_t length);
-using GATHER_FOUNDCALLBACK = int (*)(GATHER_GAME* game, const uint8_t* address, const void* description);
-using GATHER_PLAYERCALLBACK = int (*)(GATHER_GAME* game, const uint8_t* address, const char* name);
+// A game found by an enumeration: its 52-byte description, its player count and its
+// server's address; 0 ends the enumeration.
+using GATHER_FOUNDCALLBACK = int (*)(GATHER_GAME* game, const void* description, int32_t players,
+                                     const uint8_t* address);
+// One player of a listing: the 92-byte member record (address, name, game type), its
+// index (0 the host) and a flag set for the host; 0 ends the listing.
+using GATHER_PLAYERCALLBACK = int (*)(GATHER_GAME* game, const uint8_t* record, int32_t index, int32_t host);
 
 struct GATHER_OPS {
     int32_t kind;
@@ -64,10 +69,10 @@ struct GATHER_OPS {
     int32_t (*opengame)(GATHER_GAME* game, const uint8_t* appid, NET_SERVICEHANDLE service, uint16_t port,
                         const char* player, const char* gametype);
     int (*closegame)(GATHER_GAME* game);
-    int (*enumerate)(GATHER_GAME* game, GATHER_FOUNDCALLBACK found, int32_t ticks, int32_t key);
-    int (*join)(GATHER_GAME* game, const uint8_t* server, int32_t key);
+    int (*enumerate)(GATHER_GAME* game, GATHER_FOUNDCALLBACK found, int32_t ticks, const char* key);
+    int (*join)(GATHER_GAME* game, const uint8_t* server, const char* key);
     int (*getdescription)(GATHER_GAME* game, const uint8_t* server, void* description);
-    int (*advertise)(GATHER_GAME* game, const void* description, int32_t key, GATHER_JOINCALLBACK join);
+    int (*advertise)(GATHER_GAME* game, const void* description, const char* key, GATHER_JOINCALLBACK join);
     int (*setdescription)(GATHER_GAME* game, const void* description);
     int (*hide)(GATHER_GAME* game, int freehosted);
     int (*show)(GATHER_GAME* game);
@@ -118,10 +123,10 @@ int GATHER_enumservices(GATHER_SERVICECALLBACK callback, int32_t a, int32_t b, i
 int32_t GATHER_open(GATHER_GAME* game, GATHER_JOINCALLBACK join, const uint8_t* appid, NET_SERVICEHANDLE service,
                     uint16_t port, const char* player, const char* gametype);
 int GATHER_close(GATHER_GAME* game);
-int GATHER_enumerate(GATHER_GAME* game, GATHER_FOUNDCALLBACK found, int32_t ticks, int32_t key);
-int GATHER_join(GATHER_GAME* game, const uint8_t* server, int32_t key);
+int GATHER_enumerate(GATHER_GAME* game, GATHER_FOUNDCALLBACK found, int32_t ticks, const char* key);
+int GATHER_join(GATHER_GAME* game, const uint8_t* server, const char* key);
 int GATHER_getdescription(GATHER_GAME* game, const uint8_t* server, void* description);
-int GATHER_advertise(GATHER_GAME* game, const void* description, int32_t key, GATHER_JOINCALLBACK join);
+int GATHER_advertise(GATHER_GAME* game, const void* description, const char* key, GATHER_JOINCALLBACK join);
 int GATHER_setname(GATHER_GAME* game, const void* description);
 int GATHER_hide(GATHER_GAME* game, int freehosted);
 int GATHER_show(GATHER_GAME* game);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/abortrecorder.h"
+#include "tests/support/connowner.h"
 #include "tests/support/connpair.h"
 #include "tests/support/devicepair.h"
 #include "tests/support/virtualtimer.h"
@@ -23,41 +24,18 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// An owner of one connection: what its callbacks saw.
-struct Owner {
-    CONN conn;
-    std::mutex lock;
-    std::vector<Bytes> got;
-    std::atomic<int> lost{0};
+// An owner of one connection, with its abort checks.
+struct Owner : connowner::Owner {
     std::atomic<int> checks{0};
-    std::atomic<int> refusals{0};  // offers still to refuse
-    int abortafter = -1;           // checks before the abort check says stop; -1 never
+    int abortafter = -1;  // checks before the abort check says stop; -1 never
 };
 
 Owner owners[2];
 
-Owner* ownerof(CONN* c) {
-    for (Owner& o : owners)
-        if (&o.conn == c) return &o;
-    return nullptr;
-}
-
-int onreceive(CONN* c, const void* data, int32_t length) {
-    Owner* o = ownerof(c);
-    if (o->refusals.load() > 0) {
-        --o->refusals;
-        return 0;
-    }
-    std::lock_guard<std::mutex> hold(o->lock);
-    const auto* b = static_cast<const uint8_t*>(data);
-    o->got.emplace_back(b, b + length);
-    return 1;
-}
-
-void onlost(CONN* c) { ++ownerof(c)->lost; }
+using connowner::onlost;
 
 int oncheck(CONN* c) {
-    Owner* o = ownerof(c);
+    auto* o = static_cast<Owner*>(connowner::ownerof(c));
     return o->abortafter >= 0 && ++o->checks > o->abortafter ? 1 : 0;
 }
 
@@ -87,15 +65,9 @@ protected:
         virtualtimer::install();
         TIMER_init(100);
         for (Owner& o : owners) {
-            o.conn.~CONN();
-            new (&o.conn) CONN{};
-            o.conn.receive = onreceive;
-            o.conn.lost = onlost;
+            o.reset();
             o.conn.abortcheck = oncheck;
-            o.got.clear();
-            o.lost = 0;
             o.checks = 0;
-            o.refusals = 0;
             o.abortafter = -1;
         }
         a = &owners[0].conn;
@@ -125,12 +97,10 @@ protected:
         ASSERT_EQ(open(b), 1);
     }
     Bytes received(int i) {
-        std::lock_guard<std::mutex> hold(owners[i].lock);
-        return owners[i].got.empty() ? Bytes{} : owners[i].got.back();
+        return owners[i].last();
     }
     size_t receivedcount(int i) {
-        std::lock_guard<std::mutex> hold(owners[i].lock);
-        return owners[i].got.size();
+        return owners[i].count();
     }
 
     CONN* a = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/ras/ras.h"
 #include "platform/sockets/sockets.h"
 #include "tests/support/abortrecorder.h"
+#include "tests/support/connowner.h"
 #include "tests/tolm/cmn/testheap.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/patch2/pc/tcplocal.h"
@@ -86,35 +87,15 @@ TEST(TcpFrame, ReceiveStepOverPeekedBytes) {
 
 // Gathered TCP games on 127.0.0.1, and a raw socket to stand for a peer where the bytes
 // on the wire are the point.
-struct Side {
+struct Side : connowner::Owner {
     GATHER_GAME game{};
-    CONN conn{};
-    std::mutex lock;
-    std::vector<Bytes> got;
-    std::atomic<int> refusals{0};
-    std::atomic<int> lost{0};
     std::atomic<int> joins{0};
     std::atomic<int> joinanswer{1};
 };
 
 Side sides[2];
 
-Side* sideof(CONN* c) { return c == &sides[0].conn ? &sides[0] : &sides[1]; }
 Side* sideof(GATHER_GAME* g) { return g == &sides[0].game ? &sides[0] : &sides[1]; }
-
-int onreceive(CONN* c, const void* data, int32_t length) {
-    Side* s = sideof(c);
-    if (s->refusals.load() > 0) {
-        --s->refusals;
-        return 0;
-    }
-    std::lock_guard<std::mutex> hold(s->lock);
-    const auto* b = static_cast<const uint8_t*>(data);
-    s->got.emplace_back(b, b + length);
-    return 1;
-}
-
-void onlost(CONN* c) { ++sideof(c)->lost; }
 
 int onjoin(GATHER_GAME* g, const uint8_t*) {
     Side* s = sideof(g);
@@ -138,15 +119,9 @@ protected:
         for (Side& s : sides) {
             s.game.~GATHER_GAME();
             new (&s.game) GATHER_GAME{};
-            s.conn.~CONN();
-            new (&s.conn) CONN{};
-            s.got.clear();
-            s.refusals = 0;
-            s.lost = 0;
+            s.reset();
             s.joins = 0;
             s.joinanswer = 1;
-            s.conn.receive = onreceive;
-            s.conn.lost = onlost;
             s.conn.abortcheck = oncheck;
         }
     }
@@ -181,12 +156,10 @@ protected:
         return result;
     }
     size_t gotcount(int i) {
-        std::lock_guard<std::mutex> hold(sides[i].lock);
-        return sides[i].got.size();
+        return sides[i].count();
     }
     Bytes got(int i, size_t n) {
-        std::lock_guard<std::mutex> hold(sides[i].lock);
-        return n < sides[i].got.size() ? sides[i].got[n] : Bytes{};
+        return sides[i].at(n);
     }
     void sendraw(int r, const Bytes& b) { ASSERT_EQ(sockets::sendbytes(r, b.data(), int32_t(b.size())), int32_t(b.size())); }
     Bytes readraw(int r, size_t n) {
