@@ -1,6 +1,6 @@
 #include "game/frontend/splash.h"
 
-#include "game/frontend/fepointer.h"
+#include "game/frontend/fescreen.h"
 #include "game/frontend/feutil.h"
 #include "game/screens/leaders.h"
 #include "game/shell/datadirs.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/frontend/fepointer.h"
+#include "game/frontend/fescreen.h"
 #include "game/frontend/splash.h"
 #include "game/league/fileio.h"
 #include "game/league/league.h"

@@ -1,8 +1,0 @@
-#include "game/frontend/fepointer.h"
-
-namespace {
-const SHAPE* pointerShape = nullptr;
-}
-
-void FE_SetPointerShape(const SHAPE* shape) { pointerShape = shape; }
-const SHAPE* FE_GetPointerShape() { return pointerShape; }
