@@ -4,7 +4,7 @@
 
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/sfx.h"
-#include "game/frontend/fedata.h"
+#include "game/frontend/feslots.h"
 #include "game/frontend/splash.h"
 #include "game/ingame/chartfiles.h"
 #include "game/league/fileio.h"
@@ -135,7 +135,7 @@ void APP_ResetModeState() {
     s.videoMenuIndex = -1;
     s.dhRule[2] = 0;
     s.gameMode = 0;
-    s.reserved493[0] = 0;  // the match-running byte
+    s.matchRunning = 0;
 }
 
 void APP_ReseedRandom() {
