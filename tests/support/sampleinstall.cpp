@@ -16,6 +16,7 @@
 #include "tests/support/sfxfiles.h"
 #include "tests/support/shapewriter.h"
 #include "tests/support/textbankwriter.h"
+#include "tests/support/uniformwriter.h"
 #include "tolm/cmn/loadshp.h"
 
 namespace {
@@ -141,6 +142,13 @@ bool write_splash_screens(const std::string& root) {
                      kArchive);
 }
 
+// Uniforms of every team a match or the contest can dress, and the shared figure files.
+bool write_uniforms(const std::string& root) {
+    std::vector<int> teams;
+    for (int t = 0; t <= 40; ++t) teams.push_back(t);
+    return uniformwriter::install(root, teams);
+}
+
 const std::vector<SampleInstallWriter> kWriters = {
     {"splash screens", write_splash_screens},
     {"sound banks and music", sfxfiles::writeall},
@@ -149,6 +157,7 @@ const std::vector<SampleInstallWriter> kWriters = {
     {"score values", write_score_values},
     {"league files", write_league},
     {"front-end pointer", write_pointer},
+    {"uniforms and faces", write_uniforms},
 };
 
 }  // namespace
