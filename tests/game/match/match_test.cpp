@@ -27,6 +27,7 @@
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/stadiumwriter.h"
+#include "tests/support/abortcapture.h"
 #include "tests/support/uniformwriter.h"
 #include "tests/support/virtualtimer.h"
 #include "tolm/patch2/pc/dyntexture.h"
@@ -43,6 +44,8 @@ constexpr uint32_t kSeed[6] = {1, 2, 3, 4, 5, 6};
 // or waiting.
 struct MatchLoop : ShellInstallTest {
     GameSettings savedSettings = SETTINGS_block;
+    // The uniforms' textures meet a slot layout without a render module, which reports.
+    AbortCapture textureLayout;
 
     void SetUp() override
     {
