@@ -38,6 +38,7 @@
 #include "game/render/moveobj.h"
 #include "game/render/scene.h"
 #include "game/render/stadium.h"
+#include "game/render/uniform.h"
 #include "game/screens/statfmt.h"
 #include "game/shell/apprand.h"
 #include "game/shell/debug.h"

@@ -122,6 +122,8 @@ int ANIM_FindEventFrame(int eventId, int id);
 int ANIM_FindEventTicks(int eventId, int id);
 const AnimSkeleton* ANIM_GetSkeleton(int number);
 const ModelRecord* ANIM_GetModel(int number);
+// The loaded model data block, which the part-coordinate conversion rewrites; null when none.
+uint8_t* ANIM_ModelData(uint32_t* size);
 
 // ---- Figure playback -------------------------------------------------------
 

@@ -6,6 +6,7 @@
 
 #include "game/render/anim.h"
 #include "game/render/animlocal.h"
+#include "game/render/uniform.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/hlsfile.h"
 #include "tolm/cmn/print.h"
@@ -396,6 +397,12 @@ const ModelRecord* ANIM_GetModel(int number)
     return modelFile && number >= 0 && number < ANIM_MODELS ? &models[number] : nullptr;
 }
 
+uint8_t* ANIM_ModelData(uint32_t* size)
+{
+    if (size != nullptr) *size = modelFile ? modelSize : 0;
+    return modelFile;
+}
+
 const char* ANIM_DeliveryBankName(int index)
 {
     return index >= 0 && index < ANIM_DELIVERYBANKS ? deliveryBanks[index] : nullptr;
@@ -494,6 +501,7 @@ int ANIM_LoadMatchData()
 {
     ANIM_FreeAll();
     modelFile = anim_load_file("ymdldata.mot", "ymdldata.mot", &modelSize);
+    MODEL_PartUVsResolved = 0;
     if (!modelFile || !ANIM_RelocateModels(modelFile, modelSize, skeletons, models)) {
         freeBlock(modelFile);
         return fatal();

@@ -10,6 +10,7 @@
 #include "game/render/polyfx.h"
 #include "game/render/stadiumobj.h"
 #include "game/render/stadtex.h"
+#include "game/render/uniform.h"
 #include "game/render/stadload.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/vmode.h"
@@ -209,11 +210,14 @@ int STADIUM_Load()
         ok = STADIUM_BuildFromImages(files.data[0], files.size[0], files.data[1], files.size[1],
                                      files.data[2], files.size[2], files.data[3], files.size[3]);
     freeFiles(&files);
+    // The figures are dressed last, from the uniform files of the match's teams.
+    if (ok) ok = UNIFORM_LoadTextures();
     return ok;
 }
 
 void STADIUM_Free()
 {
+    UNIFORM_Free();
     STADIUM_FreePolygons();
     STADIUM_FreeTextures();
     STADIUM_FreePolyEffects(STADIUM_Objects.effects);
@@ -222,7 +226,5 @@ void STADIUM_Free()
     std::memset(STADIUM_WallHeaders, 0, sizeof STADIUM_WallHeaders);
 }
 
-// The stadium's sound set and the model meshes are not loaded yet: the sound stays dry and
-// no part has texture coordinates to resolve.
+// The stadium's sound set is not loaded yet: the sound stays dry.
 void STADIUM_ApplyReverb() {}
-void MODEL_ResolvePartUVs() {}

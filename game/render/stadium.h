@@ -41,5 +41,3 @@ void STADIUM_Free();
 
 // The reverberation of the stadium's sound set, applied at match start.
 void STADIUM_ApplyReverb();
-// Resolves the model parts' texture coordinates from the part-texture table.
-void MODEL_ResolvePartUVs();

@@ -19,6 +19,7 @@
 #include "tests/support/stadiumwriter.h"
 #include "tests/support/shapewriter.h"
 #include "tests/support/textbankwriter.h"
+#include "tests/support/uniformwriter.h"
 #include "tolm/cmn/loadshp.h"
 
 namespace {
@@ -164,6 +165,13 @@ bool write_stadiums(const std::string& root) {
     return true;
 }
 
+// Uniforms of every team a match or the contest can dress, and the shared figure files.
+bool write_uniforms(const std::string& root) {
+    std::vector<int> teams;
+    for (int t = 0; t <= 40; ++t) teams.push_back(t);
+    return uniformwriter::install(root, teams);
+}
+
 const std::vector<SampleInstallWriter> kWriters = {
     {"splash screens", write_splash_screens},
     {"sound banks and music", sfxfiles::writeall},
@@ -174,6 +182,7 @@ const std::vector<SampleInstallWriter> kWriters = {
     {"front-end pointer", write_pointer},
     {"front-end archives", write_frontend_archives},
     {"stadiums", write_stadiums},
+    {"uniforms and faces", write_uniforms},
 };
 
 }  // namespace

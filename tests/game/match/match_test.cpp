@@ -27,6 +27,8 @@
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/stadiumwriter.h"
+#include "tests/support/abortcapture.h"
+#include "tests/support/uniformwriter.h"
 #include "tests/support/virtualtimer.h"
 #include "tolm/patch2/pc/dyntexture.h"
 #include "tolm/patch2/pc/nfile.h"
@@ -42,6 +44,8 @@ constexpr uint32_t kSeed[6] = {1, 2, 3, 4, 5, 6};
 // or waiting.
 struct MatchLoop : ShellInstallTest {
     GameSettings savedSettings = SETTINGS_block;
+    // The uniforms' textures meet a slot layout without a render module, which reports.
+    AbortCapture textureLayout;
 
     void SetUp() override
     {
@@ -78,6 +82,7 @@ struct MatchLoop : ShellInstallTest {
         const std::string stem = STADIUM_Table[MATCH_state.stadium].stem;
         ASSERT_TRUE(dir_.write("inst/Art/Vexhal/Stadium/x" + stem + ".viv",
                                stadiumwriter::archive(stem, stadiumwriter::bare())));
+        ASSERT_TRUE(uniformwriter::install(dir_.file("inst"), {MATCH_state.teams[0], MATCH_state.teams[1]}));
         ASSERT_EQ(APP_InitDataDirs(), 1);
     }
 

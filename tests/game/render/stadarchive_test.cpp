@@ -15,6 +15,7 @@
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/abortcapture.h"
 #include "tests/support/stadiumwriter.h"
+#include "tests/support/uniformwriter.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/dyntexture.h"
 #include "tolm/patch2/pc/nfile.h"
@@ -58,6 +59,8 @@ protected:
         }
         const std::string stem = STADIUM_Table[id].stem;
         ASSERT_TRUE(dir_.write("inst/Art/Vexhal/Stadium/x" + stem + ".viv", archive(stem, s, omit)));
+        // The load ends by dressing the figures of the match's teams.
+        ASSERT_TRUE(uniformwriter::install(dir_.file("inst"), {MATCH_state.teams[0], MATCH_state.teams[1]}));
         ASSERT_EQ(APP_InitDataDirs(), 1);
     }
     GameSettings saved_{};
