@@ -61,6 +61,7 @@ struct RasterSetup {
     RasterPlane r, g, b, a;    // 0..255
     RasterPlane sr, sg, sb;    // specular
     RasterPlane fog;           // clear fraction, 0..255
+    RasterPlane s2, t2;        // the second texture's texels (times 1/w when perspective)
 
     bool perspective;
     bool flat;             // one colour (and specular) for the whole primitive
@@ -70,6 +71,9 @@ struct RasterSetup {
     RasterLevel level;
     int32_t wrap_mask_s, wrap_mask_t;  // size − 1 (2·size − 1 mirrored) for powers of two, else −1
     uint32_t key_colour;   // the key at the texture's precision, alpha cleared
+    bool dual;             // a second texture meets the first
+    RasterLevel level2;
+    int32_t wrap2_s, wrap2_t;
     uint32_t fog_colour;
 
     // Stages in order; null ones are skipped.

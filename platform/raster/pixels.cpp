@@ -107,6 +107,11 @@ void raster_state_default(RasterState* s, const RasterTarget* target) {
     s->fog_start = 0.0f;
     s->fog_end = 1.0f;
     s->fog_density = 0.0f;
+    s->fog_table = nullptr;
+    s->lod_bias = 0.0f;
+    s->texture2 = nullptr;
+    s->units = RasterUnits::one;
+    s->address2 = RasterAddress::clamp;
     s->specular = false;
     s->dither = true;
     s->line_width = 1.0f;

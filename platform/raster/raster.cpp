@@ -58,6 +58,20 @@ RasterPlane plane(const Basis& b, double a0, double a1, double a2) {
 
 double ch(uint32_t c, int shift) { return double((c >> shift) & 0xFF); }
 
+// The fogged fraction a table gives depth w, linear between the entries around it.
+double fog_table_at(const uint8_t* table, double w) {
+    if (table == nullptr) return 0.0;
+    if (!(w > raster_fog_depth(0))) return table[0] / 255.0;
+    for (int i = 1; i < RASTER_FOG_TABLE; ++i) {
+        double hi = raster_fog_depth(i);
+        if (w <= hi) {
+            double lo = raster_fog_depth(i - 1), k = (w - lo) / (hi - lo);
+            return (table[i - 1] + (table[i] - table[i - 1]) * k) / 255.0;
+        }
+    }
+    return table[RASTER_FOG_TABLE - 1] / 255.0;
+}
+
 double fog_clear(const RasterState* s, const RasterVertex* v) {
     double f = 1.0;
     switch (s->fog) {
@@ -67,6 +81,7 @@ double fog_clear(const RasterState* s, const RasterVertex* v) {
         f = range != 0.0 ? (double(s->fog_end) - v->z) / range : (v->z < s->fog_start ? 1.0 : 0.0);
         break;
     }
+    case RasterFog::table: f = 1.0 - fog_table_at(s->fog_table, 1.0 / std::max(double(v->oow), 1e-30)); break;
     case RasterFog::exp:
     case RasterFog::exp2: {
         double w = 1.0 / std::max(double(v->oow), 1e-30);
@@ -94,9 +109,10 @@ int choose_level(const RasterSetup& s, const RasterTexture* tex, double cx, doub
         ty = (s.t.ddy - v * s.oow.ddy) / oow;
     }
     double rho2 = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
-    if (!(rho2 > 1.0))
+    // May be infinite either way, or not a number: all of them below 1 give level 0.
+    double level = std::floor(0.5 * std::log2(rho2) + 0.5 + double(s.state->lod_bias));
+    if (!(level > 0.0))
         return 0;
-    double level = std::floor(0.5 * std::log2(rho2) + 0.5);  // may be infinite
     return level >= tex->levels ? tex->levels : int(level);
 }
 
@@ -109,7 +125,8 @@ void scale_plane(RasterPlane& p, double k) {
 // Builds every plane and chooses the stages. cx, cy: a point inside the primitive for
 // the mip-map choice.
 void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
-             const RasterVertex* const* v, const Basis& b, double cx, double cy) {
+             const RasterVertex* const* v, const Basis& b, double cx, double cy,
+             const float (*uv2)[2] = nullptr) {
     s.target = target;
     s.state = st;
     s.ref_x = b.x0;
@@ -142,6 +159,7 @@ void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
         s.fog = make(fog_clear(st, v0), fog_clear(st, v1), fog_clear(st, v2));
 
     s.perspective = false;
+    s.dual = false;
     s.fog_colour = st->fog_colour;
     if (const RasterTexture* tex = st->texture) {
         s.perspective = !(v0->oow == v1->oow && v0->oow == v2->oow);
@@ -184,6 +202,26 @@ void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
             key |= x << (16 - 8 * c);
         }
         s.key_colour = key;
+        s.dual = st->units != RasterUnits::one && st->texture2 != nullptr;
+        if (s.dual) {
+            const RasterTexture* t2 = st->texture2;
+            const RasterVertex* v1 = b.count > 1 ? v[1] : v0;
+            const RasterVertex* v2 = b.count > 2 ? v[2] : v1;
+            const float own[3][2] = {{v0->u, v0->v}, {v1->u, v1->v}, {v2->u, v2->v}};
+            const float (*c2)[2] = uv2 != nullptr ? uv2 : own;
+            auto second = [&](int k, int axis, double size, double oow) {
+                return double(c2[k][axis]) * size * (s.perspective ? oow : 1.0);
+            };
+            s.s2 = make(second(0, 0, t2->width, o0), second(1, 0, t2->width, o1), second(2, 0, t2->width, o2));
+            s.t2 = make(second(0, 1, t2->height, o0), second(1, 1, t2->height, o1), second(2, 1, t2->height, o2));
+            s.level2 = t2->level[0];
+            auto mask2 = [&](int32_t size) {
+                int32_t span = st->address2 == RasterAddress::mirror ? 2 * size : size;
+                return (span & (span - 1)) == 0 ? span - 1 : -1;
+            };
+            s.wrap2_s = mask2(s.level2.width);
+            s.wrap2_t = mask2(s.level2.height);
+        }
     }
     raster_choose_stages(s);
 }
@@ -225,8 +263,16 @@ int32_t row_at(int64_t y) { return int32_t(ceil_div(y - SUB / 2, SUB)); }
 
 }  // namespace
 
+double raster_fog_depth(int i) { return double(1 << (3 + i / 4)) / double(8 - i % 4); }
+
 int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state,
                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c) {
+    return raster_draw_triangle2(target, state, a, b, c, nullptr);
+}
+
+int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* state,
+                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
+                              const float (*uv2)[2]) {
     if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c))
         return 0;
     Snapped p[3] = {snap(a), snap(b), snap(c)};
@@ -264,7 +310,7 @@ int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* stat
                 double(p[2].x - p[0].x) / SUB, double(p[2].y - p[0].y) / SUB,
                 double(SUB * SUB) / double(area2)};
     prepare(s, target, state, v, basis, double(p[0].x + p[1].x + p[2].x) / (3.0 * SUB),
-            double(p[0].y + p[1].y + p[2].y) / (3.0 * SUB));
+            double(p[0].y + p[1].y + p[2].y) / (3.0 * SUB), uv2);
 
     // The long edge (top to bottom) is on the left when the middle vertex lies right of it.
     int64_t cross = (mid.x - top.x) * (bot.y - top.y) - (bot.x - top.x) * (mid.y - top.y);
@@ -371,4 +417,49 @@ int64_t raster_draw_point(const RasterTarget* target, const RasterState* state,
     for (int64_t y = yt; y < yb; ++y)
         raster_span(s, int32_t(xl), int32_t(y), int32_t(xr - xl));
     return (xr - xl) * (yb - yt);
+}
+
+int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state,
+                            const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
+                            uint32_t edges) {
+    const RasterVertex* corner[3] = {a, b, c};
+    for (const RasterVertex* v : corner)
+        if (!finite_vertex(v))
+            return 0;
+    const double area2 = (double(b->x) - a->x) * (double(c->y) - a->y) -
+                         (double(c->x) - a->x) * (double(b->y) - a->y);
+    if (area2 == 0)
+        return 0;
+    // The fringe fades over the page and leaves the depth buffer to the triangle.
+    RasterState fringe = *state;
+    fringe.blend = RasterBlend::alpha;
+    fringe.depth_write = false;
+    fringe.cull = RasterCull::none;
+    fringe.gouraud = true;
+    int64_t covered = 0;
+    for (int edge = 0; edge < 3; ++edge) {
+        if ((edges & (1u << edge)) == 0)
+            continue;
+        const RasterVertex& p = *corner[edge];
+        const RasterVertex& q = *corner[(edge + 1) % 3];
+        double dx = double(q.x) - p.x, dy = double(q.y) - p.y, length = std::hypot(dx, dy);
+        if (length == 0)
+            continue;
+        // Outward: away from the third corner, whichever way the triangle winds.
+        double nx = dy / length, ny = -dx / length;
+        if (area2 < 0) {
+            nx = -nx;
+            ny = -ny;
+        }
+        RasterVertex po = p, qo = q;
+        po.x = float(p.x + nx);
+        po.y = float(p.y + ny);
+        qo.x = float(q.x + nx);
+        qo.y = float(q.y + ny);
+        po.argb &= 0x00FFFFFFu;
+        qo.argb &= 0x00FFFFFFu;
+        covered += raster_draw_triangle(target, &fringe, &p, &q, &qo);
+        covered += raster_draw_triangle(target, &fringe, &qo, &po, &p);
+    }
+    return covered;
 }

@@ -140,6 +140,15 @@ enum class RasterMipmap : int32_t { off = 0, nearest = 1 };
 enum class RasterCombine : int32_t {
     modulate = 0,  // T·V, colour and alpha
     decal = 1,     // T
+    modulate_add_alpha = 2,  // T·V + V's alpha on each colour (saturating); alpha T's
+};
+
+// How a second texture's texel T2 meets the first's T1, before the combine with the vertex
+// colour.
+enum class RasterUnits : int32_t {
+    one = 0,      // T1 alone
+    sum = 1,      // T1 + T2, each channel saturating
+    product = 2,  // T1·T2
 };
 
 enum class RasterFog : int32_t {
@@ -147,7 +156,12 @@ enum class RasterFog : int32_t {
     linear = 1,  // by z: fully fogged at fog_end, clear at fog_start
     exp = 2,     // by w: clear fraction exp(−density·w)
     exp2 = 3,    // by w: clear fraction exp(−(density·w)²)
+    table = 4,   // by w: fog_table's entry for w (0 clear .. 255 fogged), between entries linear
 };
+
+constexpr int RASTER_FOG_TABLE = 64;
+// The depth a fog-table entry stands for: 2^(3 + i/4) / (8 − i mod 4).
+double raster_fog_depth(int i);
 
 struct RasterState {
     // Pixels outside [clip_x0, clip_x1) × [clip_y0, clip_y1) (and the target) are not drawn.
@@ -161,6 +175,10 @@ struct RasterState {
     RasterFilter filter;
     RasterAddress address;
     RasterMipmap mipmap;
+    float lod_bias;  // added to the level the mip-map choice takes (positive: coarser)
+    const RasterTexture* texture2;  // with units not one: the second texture (its top level)
+    RasterUnits units;
+    RasterAddress address2;
 
     RasterBlend blend;
     RasterCompare alpha_func;  // always: no alpha test
@@ -177,6 +195,7 @@ struct RasterState {
     uint32_t fog_colour;  // ARGB; alpha not used
     float fog_start, fog_end;
     float fog_density;
+    const uint8_t* fog_table;  // RASTER_FOG_TABLE entries, for RasterFog::table
 
     bool specular;  // add the vertices' second colour to the colour
     bool dither;    // dither to 565 (ignored on 32-bit pages)
@@ -207,6 +226,17 @@ static_assert(sizeof(RasterVertex) == 32);
 // clip rectangle or has coordinates that are not finite or lie beyond ±1,048,576.
 int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state,
                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c);
+// The same with a second texture whose coordinates are uv2 (u, v for a, b and c); null
+// uv2 takes the vertices' own.
+int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* state,
+                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
+                              const float (*uv2)[2]);
+// Smooths the flagged edges of a drawn triangle (bit 0 a-b, bit 1 b-c, bit 2 c-a): a fringe
+// one pixel wide outside each edge fades the edge's colour out by coverage, blended over
+// the page. Returns the pixels the fringes cover.
+int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state,
+                            const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
+                            uint32_t edges);
 // Lines leave out their last pixel, so strips draw each joint once.
 int64_t raster_draw_line(const RasterTarget* target, const RasterState* state,
                          const RasterVertex* a, const RasterVertex* b);

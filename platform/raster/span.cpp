@@ -224,6 +224,15 @@ inline uint32_t modulate(uint32_t x, uint32_t y) {
     return out;
 }
 
+// T·V with V's alpha added to each colour, saturating; the alpha is T's.
+inline uint32_t modulate_add_alpha(uint32_t t, uint32_t v) {
+    const uint32_t product = modulate(t, v), a = v >> 24;
+    uint32_t out = t & 0xFF000000u;
+    for (int sh = 0; sh < 24; sh += 8)
+        out |= std::min(255u, ((product >> sh) & 0xFF) + a) << sh;
+    return out;
+}
+
 // Linear blend of two ARGB values, weight w (0..256) towards b.
 inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
     uint32_t iw = 256 - w;
@@ -310,6 +319,8 @@ void sample(const S& s, F& f) {
         }
         if constexpr (C == RasterCombine::modulate)
             f.colour[i] = modulate(texel, f.colour[i]);
+        else if constexpr (C == RasterCombine::modulate_add_alpha)
+            f.colour[i] = modulate_add_alpha(texel, f.colour[i]);
         else
             f.colour[i] = texel;
     }
@@ -317,9 +328,10 @@ void sample(const S& s, F& f) {
 }
 
 template <RasterFilter Filter, RasterAddress A, bool Key>
-constexpr RasterStage sample_combines[2] = {
+constexpr RasterStage sample_combines[3] = {
     sample<Filter, A, Key, RasterCombine::modulate>,
     sample<Filter, A, Key, RasterCombine::decal>,
+    sample<Filter, A, Key, RasterCombine::modulate_add_alpha>,
 };
 
 template <RasterFilter Filter, RasterAddress A>
@@ -337,6 +349,67 @@ constexpr const RasterStage* const* const* sample_filters[2] = {
     sample_addresses<RasterFilter::point>,
     sample_addresses<RasterFilter::bilinear>,
 };
+
+// Two textures: a plain loop with the choices made per pixel, since few primitives
+// take this path.
+template <RasterAddress A>
+uint32_t fetch(const RasterLevel& l, int32_t s, int32_t t, RasterFilter filter, int32_t ms, int32_t mt) {
+    if (filter == RasterFilter::point)
+        return l.texels[address<A>(t >> 16, l.height, mt) * l.width + address<A>(s >> 16, l.width, ms)];
+    int32_t sx = s >> 16, sy = t >> 16;
+    uint32_t fx = (uint32_t(s) >> 8) & 0xFF, fy = (uint32_t(t) >> 8) & 0xFF;
+    fx += fx >> 7;
+    fy += fy >> 7;
+    int32_t x0 = address<A>(sx, l.width, ms), x1 = address<A>(sx + 1, l.width, ms);
+    const uint32_t* r0 = l.texels + address<A>(sy, l.height, mt) * l.width;
+    const uint32_t* r1 = l.texels + address<A>(sy + 1, l.height, mt) * l.width;
+    return lerp(lerp(r0[x0], r0[x1], fx), lerp(r1[x0], r1[x1], fx), fy);
+}
+
+uint32_t fetchany(RasterAddress a, const RasterLevel& l, int32_t s, int32_t t, RasterFilter filter,
+                  int32_t ms, int32_t mt) {
+    switch (a) {
+    case RasterAddress::wrap: return fetch<RasterAddress::wrap>(l, s, t, filter, ms, mt);
+    case RasterAddress::mirror: return fetch<RasterAddress::mirror>(l, s, t, filter, ms, mt);
+    default: return fetch<RasterAddress::clamp>(l, s, t, filter, ms, mt);
+    }
+}
+
+uint32_t saturating_sum(uint32_t x, uint32_t y) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8)
+        out |= std::min(255u, ((x >> sh) & 0xFF) + ((y >> sh) & 0xFF)) << sh;
+    return out;
+}
+
+void sample_dual(const S& s, F& f) {
+    const RasterState* st = s.state;
+    float s0 = float(raster_plane_at(s, s.s2, f.x, f.y)), ds = float(s.s2.ddx);
+    float t0 = float(raster_plane_at(s, s.t2, f.x, f.y)), dt = float(s.t2.ddx);
+    int alive = f.alive;
+    for (int i = 0; i < f.n; ++i) {
+        uint32_t first = fetchany(st->address, s.level, f.s[i], f.t[i], st->filter, s.wrap_mask_s, s.wrap_mask_t);
+        if (st->colour_key && (first & 0xFFFFFF) == s.key_colour && f.live[i]) {
+            f.live[i] = 0;
+            --alive;
+        }
+        float u = s0 + float(i) * ds, v = t0 + float(i) * dt;
+        if (s.perspective) {
+            u *= f.w[i];
+            v *= f.w[i];
+        }
+        uint32_t second = fetchany(st->address2, s.level2, to_fixed(u + s.st_offset), to_fixed(v + s.st_offset),
+                                   st->filter, s.wrap2_s, s.wrap2_t);
+        uint32_t texel = st->units == RasterUnits::sum ? saturating_sum(first, second) : modulate(first, second);
+        if (st->combine == RasterCombine::modulate)
+            f.colour[i] = modulate(texel, f.colour[i]);
+        else if (st->combine == RasterCombine::modulate_add_alpha)
+            f.colour[i] = modulate_add_alpha(texel, f.colour[i]);
+        else
+            f.colour[i] = texel;
+    }
+    f.alive = alive;
+}
 
 // ---- Specular, alpha test, fog ----
 
@@ -601,8 +674,8 @@ void raster_choose_stages(RasterSetup& s) {
     if (textured) {
         int filter = st->filter == RasterFilter::bilinear ? 1 : 0;
         int address = std::clamp(int(st->address), 0, 2);
-        int combine = st->combine == RasterCombine::decal ? 1 : 0;
-        s.sample = sample_filters[filter][address][st->colour_key ? 1 : 0][combine];
+        int combine = std::clamp(int(st->combine), 0, 2);
+        s.sample = s.dual ? sample_dual : sample_filters[filter][address][st->colour_key ? 1 : 0][combine];
     }
     s.specular = st->specular ? specular_add : nullptr;
     s.alpha_test = st->alpha_func == RasterCompare::always
@@ -615,7 +688,8 @@ void raster_choose_stages(RasterSetup& s) {
     bool solid = (s.flat && (s.flat_argb >> 24) == 255) ||
                  (!s.flat && s.a.ddx == 0 && s.a.ddy == 0 && s.a.at >= 255.0);
     if (textured)
-        solid = texture_opaque(st->texture) && (solid || st->combine == RasterCombine::decal);
+        solid = texture_opaque(st->texture) && (solid || st->combine != RasterCombine::modulate) &&
+                (!s.dual || texture_opaque(st->texture2));
     if (st->blend == RasterBlend::alpha && solid)
         blend = 0;
     if (t->format == RasterFormat::argb8888)

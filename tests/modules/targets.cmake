@@ -1,7 +1,7 @@
 # The Glide 3 module's tests load it and its stand-in library by path; a copy of the
 # module beside the test program is what the loader finds by its Windows name. The
 # common layer is also built into the test program, to be tried on its own.
-add_dependencies(tests_modules hwglide3 glide3x)
+add_dependencies(tests_modules hwglide3 glide3x hwsoft)
 target_compile_definitions(tests_modules PRIVATE MODULES_DIR="$<TARGET_FILE_DIR:hwglide3>")
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/hwglide3.so
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hwglide3> ${CMAKE_CURRENT_BINARY_DIR}/hwglide3.so
@@ -10,3 +10,9 @@ add_custom_target(tests_modules_beside DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/hwgli
 add_dependencies(tests_modules tests_modules_beside)
 file(GLOB modules_common_test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modules/common/module/*.cpp)
 target_sources(tests_modules PRIVATE ${modules_common_test_sources})
+# The module's copy beside the test program binds the library beside itself.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/glide3x.so
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:glide3x> ${CMAKE_CURRENT_BINARY_DIR}/glide3x.so
+  DEPENDS glide3x)
+add_custom_target(tests_modules_library_beside DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/glide3x.so)
+add_dependencies(tests_modules tests_modules_library_beside)

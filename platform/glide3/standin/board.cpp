@@ -1,13 +1,17 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/glide3/standin/standin.h"
+#include "platform/window/window.h"
 
 namespace glide3x {
 
 Library LIB;
+
+Library::~Library() { texturestale(-1); }
 
 int32_t setting(const char* name, int32_t fallback) {
     const char* value = std::getenv(name);
@@ -57,7 +61,8 @@ uint16_t* page(Board* board, int32_t buffer) {
 
 void drawbegin(Board* board, RasterTarget* target) {
     *target = {page(board, board->renderbuffer), 2 * board->width, board->width, board->height,
-               RasterFormat::rgb565, nullptr, 0};
+               RasterFormat::rgb565, board->keys.empty() ? nullptr : board->keys.data(),
+               4 * board->width};
 }
 
 namespace {
@@ -71,6 +76,35 @@ bool fits(int32_t resolution, int32_t colourbuffers, int32_t auxbuffers) {
 }
 
 bool matches(int32_t pattern, int32_t value) { return pattern == GR_QUERY_ANY || pattern == value; }
+
+WindowHandle windowof(const Board* board) { return reinterpret_cast<WindowHandle>(board->window); }
+
+const WindowPageOps* pageops(const Board* board) {
+    const WindowPageOps* ops = window_page_ops(windowof(board));
+    return ops != nullptr && ops->size >= sizeof(WindowPageOps) ? ops : nullptr;
+}
+
+// Images handed to the window that it has not shown yet.
+int32_t pending(const Board* board) {
+    const WindowPageOps* ops = pageops(board);
+    return ops != nullptr ? static_cast<int32_t>(board->handed - ops->presented(windowof(board))) : 0;
+}
+
+// The page now in front goes to the window.
+void show(Board* board) {
+    const WindowPageOps* ops = pageops(board);
+    if (ops == nullptr) return;
+    WindowImage image{page(board, GR_BUFFER_FRONTBUFFER), 2 * board->width, board->width,
+                      board->height, WINDOW_PIXELS_565};
+    if (ops->present(windowof(board), &image)) ++board->handed;
+}
+
+// The 16-bit clear value as a key of the rasterizer's depth buffer; the top value is
+// the farthest of both kinds of key.
+uint32_t depthkey(uint32_t depth) {
+    depth &= 0xFFFF;
+    return depth == 0xFFFF ? RASTER_DEPTH_FAR : depth << 8;
+}
 
 void closeboard(Board& board) {
     board = Board{};
@@ -88,11 +122,13 @@ void grGlideInit() {
     LIB.board = 0;
     for (int32_t& offset : LIB.layout) offset = -1;
     resettmus();
+    resetpipeline();
 }
 
 void grGlideShutdown() {
     note("grGlideShutdown");
     for (Board& board : LIB.boards) closeboard(board);
+    texturestale(-1);
     LIB.started = false;
 }
 
@@ -102,7 +138,7 @@ void grSstSelect(int32_t board) {
     LIB.board = board;
 }
 
-GrContext grSstWinOpen(uintptr_t, int32_t resolution, int32_t refresh, int32_t colourformat,
+GrContext grSstWinOpen(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat,
                        int32_t origin, int32_t colourbuffers, int32_t auxbuffers) {
     note("grSstWinOpen %d %d %d %d %d %d", resolution, refresh, colourformat, origin,
          colourbuffers, auxbuffers);
@@ -121,11 +157,18 @@ GrContext grSstWinOpen(uintptr_t, int32_t resolution, int32_t refresh, int32_t c
     board.colourbuffers = colourbuffers;
     size_t pixels = static_cast<size_t>(board.width) * board.height;
     for (int32_t i = 0; i < colourbuffers; ++i) board.pages[i].assign(pixels, 0);
-    if (auxbuffers != 0) board.depth.assign(pixels, 0xFFFF);
+    if (auxbuffers != 0) {
+        board.depth.assign(pixels, 0xFFFF);
+        board.keys.assign(pixels, RASTER_DEPTH_FAR);
+    }
+    board.window = window;
+    if (const WindowPageOps* ops = pageops(&board)) board.handed = ops->presented(windowof(&board));
     board.renderbuffer = GR_BUFFER_BACKBUFFER;
     board.context = ++LIB.lastcontext;
     if (board.context == 0) board.context = ++LIB.lastcontext;
     raster_state_default(&LIB.raster, nullptr);
+    LIB.raster.clip_x0 = 0;
+    LIB.raster.clip_y0 = 0;
     LIB.raster.clip_x1 = board.width;
     LIB.raster.clip_y1 = board.height;
     return board.context;
@@ -178,7 +221,7 @@ uint32_t grGet(uint32_t what, uint32_t bytes, int32_t* values) {
     case GR_BITS_DEPTH: answer[0] = 16; break;
     case GR_MAX_TEXTURE_SIZE: answer[0] = 256; break;
     case GR_IS_BUSY: answer[0] = 0; break;
-    case GR_PENDING_BUFFERSWAPS: answer[0] = 0; break;
+    case GR_PENDING_BUFFERSWAPS: answer[0] = board != nullptr ? pending(board) : 0; break;
     case GR_FIFO_FULLNESS:
         answer[0] = answer[1] = 0;
         words = 2;
@@ -231,9 +274,11 @@ void grBufferClear(uint32_t colour, uint8_t, uint32_t depth) {
     const RasterState& s = LIB.raster;
     raster_clear(&target, s.clip_x0, s.clip_y0, s.clip_x1, s.clip_y1, colour);
     if (board->depth.empty()) return;
-    for (int32_t y = s.clip_y0; y < s.clip_y1; ++y)
-        for (int32_t x = s.clip_x0; x < s.clip_x1; ++x)
+    // The clip rectangle may reach beyond the board: only the board is cleared.
+    for (int32_t y = std::max(s.clip_y0, 0); y < std::min(s.clip_y1, board->height); ++y)
+        for (int32_t x = std::max(s.clip_x0, 0); x < std::min(s.clip_x1, board->width); ++x)
             board->depth[static_cast<size_t>(y) * board->width + x] = static_cast<uint16_t>(depth);
+    raster_clear_depth(&target, s.clip_x0, s.clip_y0, s.clip_x1, s.clip_y1, depthkey(depth));
 }
 
 void grBufferSwap(uint32_t interval) {
@@ -242,6 +287,7 @@ void grBufferSwap(uint32_t interval) {
     if (board == nullptr) return;
     board->front = (board->front + 1) % board->colourbuffers;
     ++board->swaps;
+    show(board);
 }
 
 void grFinish() { note("grFinish"); }

@@ -22,13 +22,16 @@ constexpr int32_t BOARDS_MAX = 16;
 
 struct Board {
     GrContext context;  // 0: closed
+    uintptr_t window;   // where swapped pages are shown (a window handle), or 0
     int32_t width, height;
     int32_t colourbuffers;
     std::vector<uint16_t> pages[3];
     std::vector<uint16_t> depth;  // empty without an auxiliary buffer
+    std::vector<uint32_t> keys;   // the rasterizer's depth keys, beside it
     int32_t front;                // page shown
     int32_t renderbuffer;         // GR_BUFFER_FRONTBUFFER or GR_BUFFER_BACKBUFFER
     uint32_t swaps;
+    uint32_t handed;  // images handed to the window
     int32_t locks;
 };
 
@@ -36,6 +39,36 @@ struct Tmu {
     std::vector<uint8_t> memory;
     uint32_t source;  // start address of the texture sourced
     GrTexInfo info;
+    bool sourced;
+    // Textures decoded from this unit's memory, by start and shape, until it changes.
+    struct Decoded {
+        uint32_t start;
+        int32_t small, large, aspect, format;
+        RasterTexture* texture;
+    };
+    std::vector<Decoded> decoded;
+    // Combine, filter, clamp and mip-map settings.
+    int32_t function, factor;
+    int32_t filter, clamp, mipmap;
+    float lodbias;
+};
+
+// What the pixel pipeline was set to.
+struct Pipeline {
+    int32_t colour[4];  // function, factor, local, other
+    int32_t alpha[4];
+    int32_t blend[2];   // colour source and destination factors
+    int32_t depthmode, depthfunction, depthbias;
+    bool depthmask;
+    int32_t alphafunction;
+    uint8_t alpharef;
+    bool chromakey;
+    uint32_t chromacolour;
+    bool dither;
+    int32_t fogmode;
+    uint32_t fogcolour;
+    uint8_t fogtable[GR_FOG_TABLE_SIZE];
+    bool antialias;
 };
 
 struct Library {
@@ -46,10 +79,13 @@ struct Library {
     GrErrorCallback callback;
     std::vector<Tmu> tmus;
     uint32_t palette[256];
+    int32_t palettetype;
     int32_t layout[GR_PARAMS];  // offset of each parameter, -1 when off
     RasterState raster;
+    Pipeline pipe;
     bool logging;
     std::string log;
+    ~Library();  // decoded textures go with the library when it is unloaded
 };
 
 extern Library LIB;
@@ -69,6 +105,16 @@ Board* current();  // the selected board when it has a context, else null
 uint16_t* page(Board* board, int32_t buffer);  // null for a buffer the board lacks
 void resettmus();
 void drawbegin(Board* board, RasterTarget* target);
+void resetpipeline();
+// Draws a triangle of vertices in the declared layout with the pipeline as set; edges
+// flagged in `smooth` (bit 0 a-b, 1 b-c, 2 c-a) are antialiased.
+void drawtriangle(const void* a, const void* b, const void* c, uint32_t smooth);
+// A vertex in the rasterizer's form, with the colour the combine gives it.
+RasterVertex rastervertex(const void* vertex);
+// A unit's texture coordinates of a vertex, 0..1 across its texture (q: the vertex's).
+void unitcoordinates(const void* vertex, int32_t unit, float q, float uv[2]);
+void texturestale(int32_t tmu);  // -1: every unit's
+void pipelinestate(RasterState* state);  // the rasterizer's state for the pipeline as set
 
 }  // namespace glide3x
 

@@ -10,8 +10,15 @@ void resettmus() {
     if (!inrange(count, 1, GR_TMU_MAX)) count = 1;
     int32_t bytes = setting("GLIDE3X_TMUMEM", 4 * 1024 * 1024);
     if (!inrange(bytes, 0, 64 * 1024 * 1024)) bytes = 0;
+    texturestale(-1);
     LIB.tmus.assign(static_cast<size_t>(count), Tmu{});
-    for (Tmu& tmu : LIB.tmus) tmu.memory.assign(static_cast<size_t>(bytes), 0);
+    for (Tmu& tmu : LIB.tmus) {
+        tmu.memory.assign(static_cast<size_t>(bytes), 0);
+        tmu.function = GR_COMBINE_FUNCTION_LOCAL;
+        tmu.factor = GR_COMBINE_FACTOR_ZERO;
+        tmu.filter = GR_TEXTUREFILTER_BILINEAR;
+        tmu.clamp = GR_TEXTURECLAMP_WRAP;
+    }
 }
 
 namespace {
@@ -93,6 +100,7 @@ void grTexDownloadMipMap(int32_t tmu, uint32_t start, int32_t evenodd, const GrT
     uint8_t* target = memory(unit(tmu), start, bytes);
     if (target == nullptr) return refuse("grTexDownloadMipMap");
     if (info->data != nullptr) std::memcpy(target, info->data, bytes);
+    texturestale(tmu);
 }
 
 void grTexDownloadMipMapLevelPartial(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod,
@@ -110,6 +118,7 @@ void grTexDownloadMipMapLevelPartial(int32_t tmu, uint32_t start, int32_t lod, i
     uint8_t* target = memory(unit(tmu), static_cast<uint32_t>(offset), end);
     if (target == nullptr) return refuse("grTexDownloadMipMapLevelPartial");
     std::memcpy(target + first, data, end - first);
+    texturestale(tmu);
 }
 
 void grTexSource(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* info) {
@@ -122,6 +131,7 @@ void grTexSource(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* 
         return refuse("grTexSource");
     t->source = start;
     t->info = *info;
+    t->sourced = true;
 }
 
 void grTexDownloadTable(int32_t type, const void* table) {
@@ -130,5 +140,7 @@ void grTexDownloadTable(int32_t type, const void* table) {
         return refuse("grTexDownloadTable");
     }
     std::memcpy(LIB.palette, table, sizeof LIB.palette);
+    LIB.palettetype = type;
+    texturestale(-1);
     note("grTexDownloadTable %d %08x", type, LIB.palette[0]);
 }

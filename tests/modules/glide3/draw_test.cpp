@@ -51,6 +51,8 @@ TEST_F(Draw, StripsAndFansTakeTheirVerticesInTurn) {
     VEXHAL_procs.drawtristrip(2, v.data(), order);
     EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 0,0 1,10 2,20",
                                                  "grDrawTriangle 1,10 3,30 2,20"}));
+    VEXHAL_procs.drawtristrip(1, v.data(), order);
+    EXPECT_EQ(drawn(), std::vector<std::string>{"grDrawTriangle 0,0 1,10 2,20"});
     VEXHAL_procs.drawtristrip(0, v.data(), order);
     EXPECT_TRUE(drawn().empty());
 }

@@ -48,6 +48,13 @@ TEST_F(States, SecondUnitStatesOnAOneUnitBoardChangeNothing) {
     EXPECT_EQ(VEXHAL_procs.getstate(STATE_FILTER), 0);  // recorded without its unit
 }
 
+TEST_F(States, LibraryHandleFillsAPointerSizedWord) {
+    void* words[2] = {nullptr, reinterpret_cast<void*>(uintptr_t{0x5A5A5A5A5A5A5A5A})};
+    EXPECT_EQ(VEXHAL_procs.setstate(110, reinterpret_cast<intptr_t>(&words[0])), 1);
+    EXPECT_NE(words[0], nullptr);
+    EXPECT_EQ(words[1], reinterpret_cast<void*>(uintptr_t{0x5A5A5A5A5A5A5A5A})) << "nothing beyond the word";
+}
+
 TEST_F(States, PagesAndSync) {
     EXPECT_EQ(VEXHAL_procs.window(0), 1);
     EXPECT_TRUE(has(library_.calls(), "grRenderBuffer 0"));

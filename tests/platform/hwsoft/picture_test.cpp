@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "tests/platform/hwsoft/hwsoft_fixture.h"
+#include "tests/support/refscene.h"
 
 using namespace hwsoft_test;
 
@@ -286,6 +287,20 @@ TEST_F(Hwsoft, LinesPointsAndSprites) {
         EXPECT_EQ(pixel(235, 210), 0x001F);
         EXPECT_EQ(pixel(241, 210), 0x0000);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The reference scene the board modules' pictures are held against: every element
+// leaves pixels, and drawing it again gives the same picture.
+TEST_F(Hwsoft, ReferenceSceneDrawsEveryElementTheSameEachTime) {
+    const std::vector<refscene::Element> elements = refscene::draw(VEXHAL_procs);
+    const std::vector<uint16_t> first = refscene::read(VEXHAL_procs);
+    for (const refscene::Element& e : elements) EXPECT_GT(refscene::drawn(e, first), 0) << e.name;
+    refscene::draw(VEXHAL_procs);
+    EXPECT_EQ(refscene::read(VEXHAL_procs), first);
 }
 
 }  // namespace

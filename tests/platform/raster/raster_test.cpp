@@ -345,6 +345,94 @@ TEST(Raster, LinearFogByDepth) {
     EXPECT_EQ(page.at(0, 0), 0xFF00FF00u);
 }
 
+TEST(Raster, TableFogByDepthBetweenEntries) {
+    Page page(3, 1, RasterFormat::argb8888);
+    RasterState st;
+    raster_state_default(&st, &page.target);
+    st.fog = RasterFog::table;
+    st.fog_colour = 0xFF00FF00;
+    uint8_t table[RASTER_FOG_TABLE];
+    for (int i = 0; i < RASTER_FOG_TABLE; ++i) table[i] = uint8_t(i * 4);
+    st.fog_table = table;
+    // Entry 8 stands for depth 4, entry 9 for 32/7, entry 63 for 2^18/5.
+    const struct {
+        float w;
+        uint32_t want;
+    } cases[] = {{4.0f, 0xFFDF2000}, {(4.0f + 32.0f / 7) / 2, 0xFFDD2200}, {1e6f, 0xFF03FC00}};
+    for (int i = 0; i < 3; ++i) {
+        RasterVertex v[3] = {vtx(float(i), 0, 0xFFFF0000, 0, 0, 0.5f, 1 / cases[i].w),
+                             vtx(float(i + 2), 0, 0xFFFF0000, 0, 0, 0.5f, 1 / cases[i].w),
+                             vtx(float(i), 2, 0xFFFF0000, 0, 0, 0.5f, 1 / cases[i].w)};
+        raster_draw_triangle(&page.target, &st, &v[0], &v[1], &v[2]);
+        EXPECT_TRUE(near_argb(page.at(i, 0), cases[i].want, 1)) << i << " " << std::hex << page.at(i, 0);
+    }
+    EXPECT_DOUBLE_EQ(raster_fog_depth(63), 262144.0 / 5);
+}
+
+TEST(Raster, TextureTimesColourPlusVertexAlpha) {
+    Page page(1, 1, RasterFormat::argb8888);
+    RasterState st;
+    raster_state_default(&st, &page.target);
+    const uint32_t texel = 0x80804020;
+    RasterTexture* t = raster_texture_create(1, 1, RasterTexel::argb8888, RasterPalette::none, 0);
+    raster_texture_upload(t, &texel, nullptr);
+    st.texture = t;
+    st.filter = RasterFilter::point;
+    st.combine = RasterCombine::modulate_add_alpha;
+    quad(page, st, 0, 0, 1, 1, 0xC0FF8080);
+    // Colours: texel x vertex + 0xC0, saturating; alpha: the texel's.
+    EXPECT_TRUE(near_argb(page.at(0, 0), 0x80FFE0D0, 1)) << std::hex << page.at(0, 0);
+    raster_texture_destroy(t);
+}
+
+TEST(Raster, SecondTextureSumsOrMultipliesWithItsOwnCoordinates) {
+    Page page(2, 1, RasterFormat::argb8888);
+    RasterState st;
+    raster_state_default(&st, &page.target);
+    const uint32_t grey = 0xFF808080, halves[2] = {0xFF00FF00, 0xFF0000FF};
+    RasterTexture* one = raster_texture_create(1, 1, RasterTexel::argb8888, RasterPalette::none, 0);
+    RasterTexture* two = raster_texture_create(2, 1, RasterTexel::argb8888, RasterPalette::none, 0);
+    raster_texture_upload(one, &grey, nullptr);
+    raster_texture_upload(two, halves, nullptr);
+    st.texture = one;
+    st.texture2 = two;
+    st.filter = RasterFilter::point;
+    st.combine = RasterCombine::decal;
+    // Pixel (1, 0) lies at u 0.75 of the vertices' own coordinates (the right half) and at
+    // 0.375 of the second pair (the left half).
+    RasterVertex a = vtx(0, 0, 0xFFFFFFFF, 0, 0), b = vtx(4, 0, 0xFFFFFFFF, 2, 0), c = vtx(0, 4, 0xFFFFFFFF, 0, 2);
+    const float left[3][2] = {{0, 0}, {1, 0}, {0, 2}};
+    const struct {
+        RasterUnits units;
+        const float (*uv2)[2];
+        uint32_t right;
+    } cases[] = {{RasterUnits::sum, nullptr, 0xFF8080FF}, {RasterUnits::sum, left, 0xFF80FF80},
+                 {RasterUnits::product, nullptr, 0xFF000080}, {RasterUnits::one, left, 0xFF808080}};
+    for (const auto& k : cases) {
+        st.units = k.units;
+        raster_draw_triangle2(&page.target, &st, &a, &b, &c, k.uv2);
+        EXPECT_TRUE(near_argb(page.at(1, 0), k.right, 1)) << int(k.units) << " " << std::hex << page.at(1, 0);
+    }
+    raster_texture_destroy(one);
+    raster_texture_destroy(two);
+}
+
+TEST(Raster, SmoothedEdgesFadeOutsideTheFlaggedEdgesOnly) {
+    Page page(16, 16, RasterFormat::argb8888);
+    RasterState st;
+    raster_state_default(&st, &page.target);
+    // Square-cornered triangle with its corner at (4, 5): the row above the edge a-b has
+    // its centres half a pixel out, half way through the fringe.
+    RasterVertex a = vtx(4, 5, 0xFFFFFFFF), b = vtx(12, 5, 0xFFFFFFFF), c = vtx(4, 12, 0xFFFFFFFF);
+    raster_draw_triangle(&page.target, &st, &a, &b, &c);
+    EXPECT_GT(raster_smooth_edges(&page.target, &st, &a, &b, &c, 1), 0);
+    const uint32_t fringe = page.at(6, 4);  // above a-b
+    EXPECT_TRUE(near_argb(fringe, 0x3F7F7F7F, 2)) << std::hex << fringe;  // half of white over black
+    EXPECT_EQ(page.at(3, 6), 0u) << "left of c-a, not flagged";
+    EXPECT_EQ(page.at(10, 10), 0u) << "beyond b-c, not flagged";
+    EXPECT_EQ(raster_smooth_edges(&page.target, &st, &a, &b, &c, 0), 0);
+}
+
 TEST(Raster, DitherKeepsExactColoursAndSpreadsTheRest) {
     Page page(4, 4, RasterFormat::rgb565);
     RasterState st;
