@@ -62,12 +62,14 @@ inline void host_displaylock(int32_t enter) { host_log.locks += enter ? 1 : -1; 
 inline VEXHAL_HOST host_record = {nullptr, host_windowhandle, nullptr, nullptr,
                                   nullptr, host_displaylock,  host_message, nullptr};
 
-// The stand-in, held open for the test so its call log stays reachable.
+// A stand-in library, held open for the test so its call log stays reachable.
 class Library {
 public:
-    Library() : handle_(dlopen((std::string(MODULES_DIR) + "/glide3x.so").c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    explicit Library(const char* file = "glide3x.so", const char* exportsname = GLIDE3_EXPORTSNAME)
+        : handle_(dlopen((std::string(MODULES_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) return;
-        auto exports = reinterpret_cast<GLIDE3_EXPORTS>(dlsym(handle_, GLIDE3_EXPORTSNAME));
+        auto exports = reinterpret_cast<GLIDE3_EXPORTS>(dlsym(handle_, exportsname));
+        if (exports == nullptr) return;
         for (const GLIDE3_EXPORT* e = exports(); e->name != nullptr; ++e)
             if (std::string(e->name) == GLIDE3_CALLLOGNAME) log_ = reinterpret_cast<GLIDE3_CALLLOG>(e->entry);
     }

@@ -214,7 +214,7 @@ bool latepost(WindowHandle, uint32_t, uintptr_t, intptr_t) { return false; }
 bool lateonthread(WindowHandle) { return true; }
 void lateraise(WindowHandle) {}
 const WindowPageOps lateops = {sizeof(WindowPageOps), latepresent, latepresented, latepost,
-                               lateonthread, lateraise};
+                               lateonthread, lateraise, nullptr};
 intptr_t latehandle() { return reinterpret_cast<intptr_t>(late); }
 
 TEST_F(Glide3, PageFlipsWaitForTheWindowToCatchUp) {
