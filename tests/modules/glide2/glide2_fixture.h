@@ -43,7 +43,7 @@ protected:
 };
 
 // A started module in mode 1, its start-up calls already taken from the log.
-class Opened : public Glide2 {
+class Glide2Open : public Glide2 {
 protected:
     void SetUp() override {
         Glide2::SetUp();
