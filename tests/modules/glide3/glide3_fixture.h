@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/glide3/glide3.h"
+#include "tests/support/refscene.h"
 #include "tolm/pc/set3d.h"
 #include "tolm/pc/vexhal.h"
 
@@ -101,6 +102,22 @@ inline bool has(const std::vector<std::string>& calls, const std::string& line) 
     for (const std::string& c : calls)
         if (c == line) return true;
     return false;
+}
+
+// The reference scene drawn by the software module, which the board modules' pictures
+// are held against; empty when it could not be drawn.
+inline std::vector<uint16_t> softscene(std::vector<refscene::Element>* elements) {
+    std::vector<uint16_t> picture;
+    if (!VEXHAL_setdriver((std::string("!") + MODULES_DIR + "/hwsoft.so").c_str())) return picture;
+    VEXHAL_procs.setstate(STATE_HOSTSERVICES, reinterpret_cast<intptr_t>(&host_record));
+    if (VEXHAL_procs.init() != 0 && VEXHAL_procs.setvideomode(VEXHAL_findmode(640, 480, 16, 2, 1), 2, 1) == 1) {
+        VEXHAL_procs.window(2);
+        *elements = refscene::draw(VEXHAL_procs);
+        picture = refscene::read(VEXHAL_procs);
+    }
+    VEXHAL_procs.restore();
+    VEXHAL_setdriver(nullptr);
+    return picture;
 }
 
 // A module loaded through the loader and started with the test's host record.

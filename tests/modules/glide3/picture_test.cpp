@@ -10,20 +10,6 @@
 namespace glide3_test {
 namespace {
 
-std::vector<uint16_t> softscene(std::vector<refscene::Element>* elements) {
-    std::vector<uint16_t> picture;
-    if (!VEXHAL_setdriver((std::string("!") + MODULES_DIR + "/hwsoft.so").c_str())) return picture;
-    VEXHAL_procs.setstate(STATE_HOSTSERVICES, reinterpret_cast<intptr_t>(&host_record));
-    if (VEXHAL_procs.init() != 0 && VEXHAL_procs.setvideomode(VEXHAL_findmode(640, 480, 16, 2, 1), 2, 1) == 1) {
-        VEXHAL_procs.window(2);
-        *elements = refscene::draw(VEXHAL_procs);
-        picture = refscene::read(VEXHAL_procs);
-    }
-    VEXHAL_procs.restore();
-    VEXHAL_setdriver(nullptr);
-    return picture;
-}
-
 TEST_F(Glide3, ReferenceSceneMatchesTheSoftwareModule) {
     std::vector<refscene::Element> soft;
     const std::vector<uint16_t> reference = softscene(&soft);
