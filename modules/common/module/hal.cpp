@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 
 HAL_Layer HAL;
@@ -282,3 +283,11 @@ void* HAL_openlibrary(const char* dllname) {
     return dlopen(file, RTLD_NOW | RTLD_LOCAL);
 }
 
+
+void HAL_gammaenvironment(float gamma) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(gamma));
+    for (const char* name : {"SST_RGAMMA", "SST_GGAMMA", "SST_BGAMMA", "SST_GAMMA", "SSTV2_RGAMMA",
+                             "SSTV2_GGAMMA", "SSTV2_BGAMMA", "SSTV2_GAMMA"})
+        HAL_setenv(name, text);
+}

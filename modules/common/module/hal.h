@@ -84,6 +84,9 @@ void HAL_reset();
 // beside this module first); null when there is none.
 void* HAL_openlibrary(const char* dllname);
 
+// The eight gamma variables the boards' libraries read at their start, set to a value.
+void HAL_gammaenvironment(float gamma);
+
 // Float state values travel as their bit pattern.
 int32_t HAL_floatbits(float value);
 float HAL_bitsfloat(intptr_t bits);

@@ -1,8 +1,6 @@
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 
+#include "modules/common/module/modewait.h"
 #include "modules/glide2/module/glide2module.h"
 #include "platform/window/window.h"
 
@@ -10,12 +8,7 @@ GLIDE2_Module GLIDE2;
 
 namespace {
 
-struct Event {
-    std::mutex mutex;
-    std::condition_variable signal;
-    bool set = false;
-};
-Event event;
+HAL_Event event;
 
 struct Start {
     Start() {
@@ -43,21 +36,6 @@ const WindowPageOps* windowops(intptr_t window) {
 
 intptr_t hostwindow() { return HAL.windowhandle != nullptr ? HAL.windowhandle() : HAL.window; }
 
-void describepage(int32_t mode) {
-    for (int32_t& word : GLIDE2.displaydesc) word = 0;
-    if (mode != 0) {
-        VEXHAL_window(1);
-        if (VEXHAL_LOCK* lock = VEXHAL_lockwindow()) {
-            GLIDE2.displaydesc[1] = lock->pitch;
-            GLIDE2.displaydesc[2] = lock->format;
-            GLIDE2.displaydesc[3] = lock->width;
-            GLIDE2.displaydesc[4] = lock->height;
-            VEXHAL_unlockwindow(lock);
-        }
-        VEXHAL_window(0);
-    }
-    HAL_recordstate(STATE_DISPLAYDESC, reinterpret_cast<intptr_t>(GLIDE2.displaydesc));
-}
 
 int32_t modecallback(void*, void*, uint32_t, uintptr_t wparam, intptr_t lparam, intptr_t* result) {
     if (GLIDE2.pending.load()) {
@@ -65,9 +43,7 @@ int32_t modecallback(void*, void*, uint32_t, uintptr_t wparam, intptr_t lparam, 
                                          static_cast<int32_t>(lparam >> 8));
         GLIDE2.moderesult = opened;
         if (result != nullptr) *result = opened ? 0 : 1;
-        std::lock_guard lock(event.mutex);
-        event.set = true;
-        event.signal.notify_one();
+        event.raise();
     }
     return 1;
 }
@@ -78,16 +54,10 @@ int32_t openonwindowthread(const WindowPageOps* ops, intptr_t window, int32_t mo
     HAL.setmsghandler(GLIDE2_MODEMESSAGE, reinterpret_cast<void*>(&modecallback));
     GLIDE2.handlerinstalled = true;
     GLIDE2.pending = true;
-    {
-        std::lock_guard lock(event.mutex);
-        event.set = false;
-    }
+    event.clear();
     ops->post(reinterpret_cast<WindowHandle>(window), GLIDE2_MODEMESSAGE, static_cast<uintptr_t>(mode),
               pages + 256 * depthrequest);
-    std::unique_lock lock(event.mutex);
-    bool came = event.signal.wait_for(lock, std::chrono::milliseconds(GLIDE2_MODEWAIT_MS),
-                                      [] { return event.set; });
-    event.set = false;
+    const bool came = event.wait(GLIDE2_MODEWAIT_MS);
     GLIDE2.pending = false;
     return came ? GLIDE2.moderesult.load() : 0;
 }
@@ -156,7 +126,7 @@ int32_t VEXHAL_setvideomode(int32_t mode, int32_t pages, int32_t depthrequest) {
     else
         result = GLIDE2_openmode(mode, pages, depthrequest);
     HAL_sethook(STATE_MODECHANGES, HAL.modechanges + 1);
-    describepage(result != 0 ? mode : 0);
+    HAL_describepage(result != 0 ? mode : 0, GLIDE2.displaydesc);
     return result;
 }
 

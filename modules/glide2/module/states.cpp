@@ -51,11 +51,7 @@ bool blend(int32_t value) {
 
 void setgamma(intptr_t bits) {
     const float gamma = HAL_bitsfloat(bits);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(gamma));
-    for (const char* name : {"SST_RGAMMA", "SST_GGAMMA", "SST_BGAMMA", "SST_GAMMA", "SSTV2_RGAMMA",
-                             "SSTV2_GGAMMA", "SSTV2_BGAMMA", "SSTV2_GAMMA"})
-        HAL_setenv(name, text);
+    HAL_gammaenvironment(gamma);
     GLIDE2.gr.grGammaCorrectionValue(gamma);
 }
 

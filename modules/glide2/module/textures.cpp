@@ -1,51 +1,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modules/common/module/glidetextures.h"
 #include "modules/glide2/module/glide2module.h"
 
 namespace {
 
 constexpr uint32_t BANK = 1u << 21;  // no texture crosses a 2 MB boundary of the unit's memory
 
-int32_t glideformat(int32_t format) {
-    switch (format) {
-    case TEXTURE_INDEX_8: return GR_TEXFMT_P_8;
-    case TEXTURE_ARGB_1555: return GR_TEXFMT_ARGB_1555;
-    case TEXTURE_RGB_565: return GR_TEXFMT_RGB_565;
-    case TEXTURE_ARGB_4444: return GR_TEXFMT_ARGB_4444;
-    case TEXTURE_ALPHAINTENSITY_44: return GR_TEXFMT_ALPHA_INTENSITY_44;
-    case TEXTURE_ALPHAINDEX_88: return GR_TEXFMT_AP_88;
-    default: return 0;
-    }
-}
-
-int32_t exponent(int32_t side) { return std::ilogb(static_cast<float>(side)); }
-
-GLIDE2_Texture* find(int32_t id) {
-    int32_t slot = id - VEXHAL_TEXTURE_FIRST;
-    return slot >= 0 && slot < GLIDE2_TEXTURES ? GLIDE2.byid[slot] : nullptr;
-}
-
-int32_t freeid() {
-    static int32_t last = 0;
-    for (int32_t n = 0; n < GLIDE2_TEXTURES; ++n) {
-        last = (last + 1) % GLIDE2_TEXTURES;
-        if (GLIDE2.byid[last] == nullptr) return last + VEXHAL_TEXTURE_FIRST;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, uint32_t flags) {
     if (width < 1 || height < 1) return 0;
-    const int32_t lw = exponent(width), lh = exponent(height);
+    const int32_t lw = HAL_exponent(width), lh = HAL_exponent(height);
     const int32_t large = std::max(lw, lh), aspect = lw - lh;
     if (large > 8 || aspect > 3 || aspect < -3) return 0;
     // The whole flags word counts extra levels: a unit number asks for the full chain.
     const int32_t small = flags >= static_cast<uint32_t>(large) ? 0 : large - static_cast<int32_t>(flags);
     const GrTexInfo info{GR_LOD_1 - small, GR_LOD_1 - large, GR_ASPECT_1x1 - aspect,
-                         glideformat(format), nullptr};
+                         HAL_glideformat(format), nullptr};
     const uint32_t size = GLIDE2.gr.grTexCalcMemRequired(info.smallLodLog2, info.largeLodLog2,
                                                          info.aspectRatioLog2, info.format);
     if (size == 0) return 0;
@@ -55,7 +28,7 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, ui
     if ((first & ~(BANK - 1)) != (last & ~(BANK - 1))) next = base + (last & ~(BANK - 1));
     const int64_t top = (int64_t{GLIDE2.gr.grTexMaxAddress(GR_TMU0)} + 15) & ~int64_t{15};
     if (top - next < size) return 0;
-    const int32_t id = freeid();
+    const int32_t id = HAL_freetextureid(GLIDE2.byid);
     if (id == 0) return 0;
     auto* texture = static_cast<GLIDE2_Texture*>(HAL_alloc(sizeof(GLIDE2_Texture)));
     if (texture == nullptr) return 0;
@@ -72,7 +45,7 @@ int32_t VEXHAL_tfree(int32_t) { return 0; }
 int32_t VEXHAL_tupdate(int32_t handle, const void* texels, const uint32_t* palette) {
     if (palette != nullptr) GLIDE2.gr.grTexDownloadTable(GR_TMU0, GR_TEXTABLE_PALETTE, palette);
     if (texels == nullptr) return handle;
-    GLIDE2_Texture* texture = find(handle);
+    GLIDE2_Texture* texture = HAL_findtexture(GLIDE2.byid, handle);
     if (texture == nullptr) return 0;
     texture->info.data = const_cast<void*>(texels);
     GLIDE2.gr.grTexDownloadMipMap(GR_TMU0, texture->start, texture->evenodd, &texture->info);
@@ -119,7 +92,7 @@ void GLIDE2_colorcombine(int32_t shade, bool textured) {
 int32_t VEXHAL_settexture(int32_t value) {
     if (value < 0) return 0;
     if (value >= VEXHAL_TEXTURE_FIRST) {
-        GLIDE2_Texture* texture = find(value);
+        GLIDE2_Texture* texture = HAL_findtexture(GLIDE2.byid, value);
         if (texture == nullptr) return 0;
         GLIDE2.gr.grTexSource(GR_TMU0, texture->start, texture->evenodd, &texture->info);
         if (GLIDE2.textured != 1) GLIDE2_colorcombine(GLIDE2.shade, true);

@@ -146,10 +146,7 @@ int32_t winopen(uintptr_t window, int32_t resolution, int32_t refresh, int32_t c
         height = GLIDE3_HEIGHTS[resolution];
     }
     if (!LIB.started || board.context != 0 || width <= 0 || height <= 0 ||
-        !inrange(refresh, 0, GR_REFRESH_RATES - 1) ||
-        !inrange(colourformat, GR_COLORFORMAT_ARGB, GR_COLORFORMAT_BGRA) ||
-        !inrange(origin, GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT) ||
-        !inrange(colourbuffers, 1, 3) || !inrange(auxbuffers, 0, 1)) {
+        !validopen(refresh, colourformat, origin, colourbuffers, auxbuffers)) {
         refuse("grSstWinOpen");
         return 0;
     }

@@ -147,6 +147,14 @@ GrContext openboard(uintptr_t window, int32_t width, int32_t height, int32_t col
 
 int32_t pendingswaps(const Board* board) { return pending(board); }
 
+bool validopen(int32_t refresh, int32_t colourformat, int32_t origin, int32_t colourbuffers,
+               int32_t auxbuffers) {
+    return inrange(refresh, 0, GR_REFRESH_RATES - 1) &&
+           inrange(colourformat, GR_COLORFORMAT_ARGB, GR_COLORFORMAT_BGRA) &&
+           inrange(origin, GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT) &&
+           inrange(colourbuffers, 1, 3) && inrange(auxbuffers, 0, 1);
+}
+
 }  // namespace glide3x
 
 using namespace glide3x;
@@ -179,10 +187,7 @@ GrContext grSstWinOpen(uintptr_t window, int32_t resolution, int32_t refresh, in
          colourbuffers, auxbuffers);
     Board& board = LIB.boards[LIB.board];
     if (!LIB.started || board.context != 0 || !inrange(resolution, 0, GR_RESOLUTIONS - 1) ||
-        !inrange(refresh, 0, GR_REFRESH_RATES - 1) ||
-        !inrange(colourformat, GR_COLORFORMAT_ARGB, GR_COLORFORMAT_BGRA) ||
-        !inrange(origin, GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT) ||
-        !inrange(colourbuffers, 1, 3) || !inrange(auxbuffers, 0, 1)) {
+        !validopen(refresh, colourformat, origin, colourbuffers, auxbuffers)) {
         refuse("grSstWinOpen");
         return 0;
     }

@@ -120,7 +120,10 @@ void pipelinestate(RasterState* state);  // the rasterizer's state for the pipel
 // Opens the selected board on pages of the given size (sizes already checked).
 GrContext openboard(uintptr_t window, int32_t width, int32_t height, int32_t colourbuffers,
                     int32_t auxbuffers);
-int32_t pendingswaps(const Board* board);  // images handed to the window not yet shown
+int32_t pendingswaps(const Board* board);
+// The arguments of a window opening other than its size are ones the library takes.
+bool validopen(int32_t refresh, int32_t colourformat, int32_t origin, int32_t colourbuffers,
+               int32_t auxbuffers);  // images handed to the window not yet shown
 // Draws a one-pixel line of vertices in the declared layout; answers the pixels drawn.
 int64_t drawline(const void* a, const void* b);
 

@@ -17,12 +17,7 @@ TEST_F(Glide2, ReferenceSceneMatchesTheSoftwareModule) {
     VEXHAL_procs.window(2);
     const std::vector<refscene::Element> elements = refscene::draw(VEXHAL_procs);
     const std::vector<uint16_t> picture = refscene::read(VEXHAL_procs);
-    ASSERT_EQ(elements.size(), soft.size());
-    for (const refscene::Element& e : elements) {
-        SCOPED_TRACE(e.name);
-        EXPECT_GT(refscene::drawn(e, picture), 0);
-        EXPECT_LE(refscene::differing(e, picture, reference), e.share);
-    }
+    glide3_test::expectscene(elements, picture, soft, reference);
 }
 
 // A 64 x 64 checker with its whole chain of levels, each level a colour of its own

@@ -120,6 +120,17 @@ inline std::vector<uint16_t> softscene(std::vector<refscene::Element>* elements)
     return picture;
 }
 
+// Every element of a picture of the scene is drawn and close enough to the reference.
+inline void expectscene(const std::vector<refscene::Element>& elements, const std::vector<uint16_t>& picture,
+                        const std::vector<refscene::Element>& soft, const std::vector<uint16_t>& reference) {
+    ASSERT_EQ(elements.size(), soft.size());
+    for (const refscene::Element& e : elements) {
+        SCOPED_TRACE(e.name);
+        EXPECT_GT(refscene::drawn(e, picture), 0);
+        EXPECT_LE(refscene::differing(e, picture, reference), e.share);
+    }
+}
+
 // A module loaded through the loader and started with the test's host record.
 class Glide3 : public ::testing::Test {
 protected:
