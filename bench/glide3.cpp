@@ -1,6 +1,7 @@
-// Frames of one scene through the Glide 3 module (over the stand-in library) and through
-// the software module, in one program: 2,000 textured, blended triangles at 640 x 480,
-// half as indexed meshes and half as strips, and the ratio of the two frame rates.
+// Frames of one scene through the Glide 3 and Glide 2 modules (over their stand-in
+// libraries) and through the software module, in one program: 2,000 textured, blended
+// triangles at 640 x 480, half as indexed meshes and half as strips, and the ratios of
+// the Glide modules' frame rates to the software module's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -101,8 +102,10 @@ void frames(benchmark::State& state, const char* module) {
 }
 
 void BM_Hwglide3(benchmark::State& state) { frames(state, "hwglide3.so"); }
+void BM_Hwglide2(benchmark::State& state) { frames(state, "hwglide2.so"); }
 void BM_Hwsoft(benchmark::State& state) { frames(state, "hwsoft.so"); }
 BENCHMARK(BM_Hwglide3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Hwglide2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Hwsoft)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frame rates as the reporter sees them, for the ratio.
@@ -112,10 +115,11 @@ public:
         for (const Run& run : runs) {
             if (run.run_name.function_name == "BM_Hwglide3") seen[0] = run.iterations / run.real_accumulated_time;
             if (run.run_name.function_name == "BM_Hwsoft") seen[1] = run.iterations / run.real_accumulated_time;
+            if (run.run_name.function_name == "BM_Hwglide2") seen[2] = run.iterations / run.real_accumulated_time;
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    double seen[2] = {};
+    double seen[3] = {};  // hwglide3, hwsoft, hwglide2
 };
 
 }  // namespace
@@ -130,6 +134,9 @@ int main(int argc, char** argv) {
     if (reporter.seen[0] > 0 && reporter.seen[1] > 0)
         std::printf("hwglide3 over the stand-in against hwsoft: %.2fx the frame rate\n",
                     reporter.seen[0] / reporter.seen[1]);
+    if (reporter.seen[2] > 0 && reporter.seen[1] > 0)
+        std::printf("hwglide2 over the stand-in against hwsoft: %.2fx the frame rate\n",
+                    reporter.seen[2] / reporter.seen[1]);
     benchmark::Shutdown();
     return 0;
 }

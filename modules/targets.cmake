@@ -19,3 +19,15 @@ ballyard_shared_object(hwglide3 ${modules_common_sources} ${hwglide3_sources})
 file(GLOB glide3x_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/platform/glide3/standin/*.cpp ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
 ballyard_shared_object(glide3x ${glide3x_sources})
+
+file(GLOB modules_glide2_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modules/glide2/module/*.cpp)
+foreach(name hwglide2 hwglide2k)
+  ballyard_shared_object(${name} ${modules_common_sources} ${modules_glide2_sources})
+endforeach()
+
+# The Glide 2 stand-in is the Glide 3 stand-in's board behind Glide 2's entries.
+file(GLOB glide2x_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/platform/glide2/standin/*.cpp ${CMAKE_SOURCE_DIR}/platform/glide3/standin/*.cpp
+     ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
+list(FILTER glide2x_sources EXCLUDE REGEX "platform/glide3/standin/exports\\.cpp$")
+ballyard_shared_object(glide2x ${glide2x_sources})

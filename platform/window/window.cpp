@@ -63,7 +63,8 @@ struct Presenter {
 bool page_present(WindowHandle window, const WindowImage* image);
 uint32_t page_presented(WindowHandle window);
 const WindowPageOps g_page_ops = {sizeof(WindowPageOps), page_present,  page_presented,
-                                  window_post_message,   window_on_owner_thread, window_raise};
+                                  window_post_message,   window_on_owner_thread, window_raise,
+                                  window_client_size};
 
 }  // namespace
 

@@ -134,6 +134,8 @@ struct WindowPageOps {
     bool (*post)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
     bool (*onthread)(WindowHandle window);  // the caller is the thread that pumps the window
     void (*raise)(WindowHandle window);
+    // The client area's size, for a board that draws into the window as it stands.
+    bool (*clientsize)(WindowHandle window, int32_t* width, int32_t* height);
 };
 
 bool window_present(WindowHandle window, const WindowImage* image);

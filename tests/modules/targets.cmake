@@ -1,7 +1,7 @@
 # The Glide 3 module's tests load it and its stand-in library by path; a copy of the
 # module beside the test program is what the loader finds by its Windows name. The
 # common layer is also built into the test program, to be tried on its own.
-add_dependencies(tests_modules hwglide3 glide3x hwsoft)
+add_dependencies(tests_modules hwglide3 glide3x hwsoft hwglide2 hwglide2k glide2x)
 target_compile_definitions(tests_modules PRIVATE MODULES_DIR="$<TARGET_FILE_DIR:hwglide3>")
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/hwglide3.so
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hwglide3> ${CMAKE_CURRENT_BINARY_DIR}/hwglide3.so

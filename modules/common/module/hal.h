@@ -80,6 +80,13 @@ void HAL_fill(void* destination, uint32_t value, size_t bytes);
 // Sets the layer's values to those of a freshly loaded module.
 void HAL_reset();
 
+// Opens a library the module binds by its Windows name (the ".so" of the same name,
+// beside this module first); null when there is none.
+void* HAL_openlibrary(const char* dllname);
+
+// The eight gamma variables the boards' libraries read at their start, set to a value.
+void HAL_gammaenvironment(float gamma);
+
 // Float state values travel as their bit pattern.
 int32_t HAL_floatbits(float value);
 float HAL_bitsfloat(intptr_t bits);

@@ -1,9 +1,7 @@
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 
+#include "modules/common/module/modewait.h"
 #include "modules/glide3/module/glide3module.h"
 #include "platform/window/window.h"
 
@@ -11,27 +9,7 @@ GLIDE3_Module GLIDE3;
 
 namespace {
 
-// Auto-reset event of the window-thread handshake.
-struct Event {
-    std::mutex mutex;
-    std::condition_variable signal;
-    bool set = false;
-};
-Event event;
-
-void setevent() {
-    std::lock_guard lock(event.mutex);
-    event.set = true;
-    event.signal.notify_one();
-}
-
-bool waitevent(int32_t milliseconds) {
-    std::unique_lock lock(event.mutex);
-    bool came = event.signal.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                                      [] { return event.set; });
-    event.set = false;
-    return came;
-}
+HAL_Event event;
 
 struct Start {
     Start() {
@@ -73,21 +51,6 @@ const WindowPageOps* windowops(intptr_t window) {
     return ops != nullptr && ops->size >= sizeof(WindowPageOps) ? ops : nullptr;
 }
 
-void describepage(int32_t mode) {
-    for (int32_t& word : GLIDE3.displaydesc) word = 0;
-    if (mode != 0) {
-        VEXHAL_window(1);
-        if (VEXHAL_LOCK* lock = VEXHAL_lockwindow()) {
-            GLIDE3.displaydesc[1] = lock->pitch;
-            GLIDE3.displaydesc[2] = lock->format;
-            GLIDE3.displaydesc[3] = lock->width;
-            GLIDE3.displaydesc[4] = lock->height;
-            VEXHAL_unlockwindow(lock);
-        }
-        VEXHAL_window(0);
-    }
-    HAL_recordstate(STATE_DISPLAYDESC, reinterpret_cast<intptr_t>(GLIDE3.displaydesc));
-}
 
 }  // namespace
 
@@ -161,7 +124,7 @@ int32_t GLIDE3_modecallback(void*, void*, uint32_t, uintptr_t wparam, intptr_t l
                                          static_cast<int32_t>(lparam >> 8));
         GLIDE3.moderesult = opened;
         if (result != nullptr) *result = opened ? 0 : 1;
-        setevent();
+        event.raise();
     }
     return 1;
 }
@@ -179,20 +142,17 @@ int32_t VEXHAL_setvideomode(int32_t mode, int32_t pages, int32_t depthrequest) {
         HAL.setmsghandler(GLIDE3_MODEMESSAGE, reinterpret_cast<void*>(&GLIDE3_modecallback));
         GLIDE3.handlerinstalled = true;
         GLIDE3.pending = true;
-        {
-            std::lock_guard lock(event.mutex);
-            event.set = false;
-        }
+        event.clear();
         ops->post(reinterpret_cast<WindowHandle>(window), GLIDE3_MODEMESSAGE,
                   static_cast<uintptr_t>(mode), pages + 256 * depthrequest);
-        bool came = waitevent(GLIDE3_MODEWAIT_MS);
+        bool came = event.wait(GLIDE3_MODEWAIT_MS);
         GLIDE3.pending = false;
         result = came ? GLIDE3.moderesult.load() : 0;
     } else {
         result = GLIDE3_openmode(mode, pages, depthrequest);
     }
     HAL_sethook(STATE_MODECHANGES, HAL.modechanges + 1);
-    describepage(result != 0 ? mode : 0);
+    HAL_describepage(result != 0 ? mode : 0, GLIDE3.displaydesc);
     return result;
 }
 

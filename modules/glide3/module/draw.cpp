@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "modules/common/module/primitives.h"
 #include "modules/glide3/module/glide3module.h"
 
 // Host vertices become the layout the mode opening declared: z scaled to 16.16, q the
@@ -81,13 +82,14 @@ void line(const GlideVertex& p0, const GlideVertex& p1) {
     opendiagonal(v[2], v[3], v[0]);
 }
 
-const void* indexed(const void* base, const uint32_t* indices, int32_t k) {
-    return static_cast<const uint8_t*>(base) + static_cast<size_t>(indices[k]) * HAL.vertexstride;
-}
-
-const VEXHAL_VERTEX* packed(const void* vertices, int32_t k) {
-    return static_cast<const VEXHAL_VERTEX*>(vertices) + k;
-}
+struct Glide3Draw {
+    using Vertex = GlideVertex;
+    static Vertex convert(const void* host) { return ::convert(host); }
+    static void triangle(const Vertex& a, const Vertex& b, const Vertex& c) { alledges(a, b, c); }
+    static void quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) { ::quad(a, b, c, d); }
+    static void line(const Vertex& a, const Vertex& b) { ::line(a, b); }
+    static void point(const Vertex& a) { GLIDE3.gr.grDrawPoint(&a); }
+};
 
 }  // namespace
 
@@ -112,108 +114,4 @@ int32_t VEXHAL_drawpoint(VEXHAL_VERTEXP a) {
     return 1;
 }
 
-int32_t VEXHAL_drawtrimesh(int32_t count, const void* base, const uint32_t* indices) {
-    for (int32_t k = 0; k < count; ++k)
-        alledges(convert(indexed(base, indices, 3 * k)), convert(indexed(base, indices, 3 * k + 1)),
-                 convert(indexed(base, indices, 3 * k + 2)));
-    return 1;
-}
-
-int32_t VEXHAL_drawquadmesh(int32_t count, const void* base, const uint32_t* indices) {
-    for (int32_t k = 0; k < count; ++k)
-        quad(convert(indexed(base, indices, 4 * k)), convert(indexed(base, indices, 4 * k + 1)),
-             convert(indexed(base, indices, 4 * k + 2)), convert(indexed(base, indices, 4 * k + 3)));
-    return 1;
-}
-
-// Each vertex is converted once; the last two stay in the rotating slots.
-int32_t VEXHAL_drawtristrip(int32_t count, const void* base, const uint32_t* indices) {
-    if (count <= 0) return 1;
-    GlideVertex slot[3] = {convert(indexed(base, indices, 0)), convert(indexed(base, indices, 1))};
-    for (int32_t k = 0; k < count; ++k) {
-        slot[(k + 2) % 3] = convert(indexed(base, indices, k + 2));
-        const GlideVertex& a = slot[k % 3];
-        const GlideVertex& b = slot[(k + 1) % 3];
-        const GlideVertex& c = slot[(k + 2) % 3];
-        (k & 1) == 0 ? alledges(a, b, c) : alledges(a, c, b);
-    }
-    return 1;
-}
-
-int32_t VEXHAL_drawtrifan(int32_t count, const void* base, const uint32_t* indices) {
-    if (count <= 0) return 1;
-    const GlideVertex centre = convert(indexed(base, indices, 0));
-    GlideVertex slot[2] = {convert(indexed(base, indices, 1))};
-    for (int32_t k = 0; k < count; ++k) {
-        slot[(k + 1) % 2] = convert(indexed(base, indices, k + 2));
-        alledges(centre, slot[k % 2], slot[(k + 1) % 2]);
-    }
-    return 1;
-}
-
-int32_t VEXHAL_drawlinemesh(int32_t count, const void* base, const uint32_t* indices) {
-    for (int32_t k = 0; k < count; ++k)
-        line(convert(indexed(base, indices, 2 * k)), convert(indexed(base, indices, 2 * k + 1)));
-    return 1;
-}
-
-int32_t VEXHAL_drawlinestrip(int32_t count, const void* base, const uint32_t* indices) {
-    if (count <= 0) return 1;
-    GlideVertex slot[2] = {convert(indexed(base, indices, 0))};
-    for (int32_t k = 0; k < count; ++k) {
-        slot[(k + 1) % 2] = convert(indexed(base, indices, k + 1));
-        line(slot[k % 2], slot[(k + 1) % 2]);
-    }
-    return 1;
-}
-
-int32_t VEXHAL_drawpointmesh(int32_t count, const void* base, const uint32_t* indices) {
-    for (int32_t k = 0; k < count; ++k) {
-        GlideVertex v = convert(indexed(base, indices, k));
-        GLIDE3.gr.grDrawPoint(&v);
-    }
-    return 1;
-}
-
-// The forms over consecutive 32-byte vertices, whatever the stride in force.
-int32_t VEXHAL_drawtristrip8(int32_t count, const void* vertices) {
-    for (int32_t k = 0; k < count; ++k) {
-        if ((k & 1) == 0)
-            VEXHAL_drawtri(packed(vertices, k), packed(vertices, k + 1), packed(vertices, k + 2));
-        else
-            VEXHAL_drawtri(packed(vertices, k), packed(vertices, k + 2), packed(vertices, k + 1));
-    }
-    return 1;
-}
-
-int32_t VEXHAL_drawtrifan8(int32_t count, const void* vertices) {
-    for (int32_t k = 0; k < count; ++k)
-        VEXHAL_drawtri(packed(vertices, 0), packed(vertices, k + 1), packed(vertices, k + 2));
-    return 1;
-}
-
-int32_t VEXHAL_drawlinestrip8(int32_t count, const void* vertices) {
-    for (int32_t k = 0; k < count; ++k) VEXHAL_drawline(packed(vertices, k), packed(vertices, k + 1));
-    return 1;
-}
-
-int32_t VEXHAL_drawpointstrip(int32_t count, const void* vertices) {
-    for (int32_t k = 0; k < count; ++k) VEXHAL_drawpoint(packed(vertices, k));
-    return 1;
-}
-
-int32_t VEXHAL_drawsprite(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {
-    VEXHAL_VERTEX topright = *b, bottomleft = *b;
-    topright.y = a->y;
-    topright.v = a->v;
-    bottomleft.x = a->x;
-    bottomleft.u = a->u;
-    return VEXHAL_drawquad(a, &topright, b, &bottomleft);
-}
-
-int32_t VEXHAL_drawspritemesh(int32_t count, const void* base, const uint32_t* indices) {
-    for (int32_t k = 0; k < count; ++k)
-        VEXHAL_drawsprite(static_cast<VEXHAL_VERTEXP>(indexed(base, indices, 2 * k)),
-                          static_cast<VEXHAL_VERTEXP>(indexed(base, indices, 2 * k + 1)));
-    return 1;
-}
+HAL_DEFINEWALKS(Glide3Draw)

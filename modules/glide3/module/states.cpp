@@ -83,11 +83,7 @@ int32_t tmulimit() {
 
 void setgamma(intptr_t bits) {
     const float gamma = HAL_bitsfloat(bits);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(gamma));
-    for (const char* name : {"SST_RGAMMA", "SST_GGAMMA", "SST_BGAMMA", "SST_GAMMA", "SSTV2_RGAMMA",
-                             "SSTV2_GGAMMA", "SSTV2_BGAMMA", "SSTV2_GAMMA"})
-        HAL_setenv(name, text);
+    HAL_gammaenvironment(gamma);
     int32_t board = GLIDE3.board >= 0 && GLIDE3.board < GLIDE3_BOARDS ? GLIDE3.board : 0;
     if (GLIDE3.contexts[board] != 0) GLIDE3.gr.guGammaCorrectionRGB(gamma, gamma, gamma);
 }

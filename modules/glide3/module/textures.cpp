@@ -2,42 +2,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "modules/common/module/glidetextures.h"
 #include "modules/glide3/module/glide3module.h"
 
 namespace {
 
 constexpr uint32_t BANK = 1u << 21;  // no texture crosses a 2 MB boundary of a unit's memory
 constexpr size_t PALETTEBYTES = 256 * sizeof(uint32_t);
-
-int32_t glideformat(int32_t format) {
-    switch (format) {
-    case TEXTURE_INDEX_8: return GR_TEXFMT_P_8;
-    case TEXTURE_ARGB_1555: return GR_TEXFMT_ARGB_1555;
-    case TEXTURE_RGB_565: return GR_TEXFMT_RGB_565;
-    case TEXTURE_ARGB_4444: return GR_TEXFMT_ARGB_4444;
-    case TEXTURE_ALPHAINTENSITY_44: return GR_TEXFMT_ALPHA_INTENSITY_44;
-    case TEXTURE_ALPHAINDEX_88: return GR_TEXFMT_AP_88;
-    default: return 0;
-    }
-}
-
-// A non-power-of-two side counts as the power of two below it.
-int32_t exponent(int32_t side) { return std::ilogb(static_cast<float>(side)); }
-
-GLIDE3_Texture* find(int32_t id) {
-    int32_t slot = id - VEXHAL_TEXTURE_FIRST;
-    return slot >= 0 && slot < GLIDE3_TEXTURES ? GLIDE3.byid[slot] : nullptr;
-}
-
-// A free id, searched from after the last one given.
-int32_t freeid() {
-    static int32_t last = 0;
-    for (int32_t n = 0; n < GLIDE3_TEXTURES; ++n) {
-        last = (last + 1) % GLIDE3_TEXTURES;
-        if (GLIDE3.byid[last] == nullptr) return last + VEXHAL_TEXTURE_FIRST;
-    }
-    return 0;
-}
 
 void release(GLIDE3_Texture* texture) {
     GLIDE3.byid[texture->id - VEXHAL_TEXTURE_FIRST] = nullptr;
@@ -61,14 +32,14 @@ void textureonly() {
 
 int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, uint32_t flags) {
     if (width < 1 || height < 1) return 0;
-    int32_t lw = exponent(width), lh = exponent(height);
+    int32_t lw = HAL_exponent(width), lh = HAL_exponent(height);
     int32_t large = std::max(lw, lh);
     int32_t aspect = lw - lh;
     // Shapes the boards cannot hold would otherwise take no memory at all.
     if (large > GR_LOD_LOG2_256 || aspect > GR_ASPECT_LOG2_8x1 || aspect < GR_ASPECT_LOG2_1x8)
         return 0;
     int32_t small = std::max(large - static_cast<int32_t>(flags & 0xFFFF), 0);
-    int32_t texelformat = glideformat(format);
+    int32_t texelformat = HAL_glideformat(format);
     uint32_t size = GLIDE3.gr.grTexCalcMemRequired(small, large, aspect, texelformat);
     uint32_t tmu = flags >> 16;
     if (tmu > 1 || size == 0) return 0;  // a size the library refused would move the pointer back
@@ -80,7 +51,7 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, ui
     int64_t top = (int64_t{GLIDE3.gr.grTexMaxAddress(static_cast<int32_t>(tmu))} + 15) & ~int64_t{15};
     if (top - next < size) return 0;
 
-    int32_t id = freeid();
+    int32_t id = HAL_freetextureid(GLIDE3.byid);
     if (id == 0) return 0;
     auto* texture = static_cast<GLIDE3_Texture*>(HAL_alloc(sizeof(GLIDE3_Texture)));
     if (texture == nullptr) return 0;
@@ -108,7 +79,7 @@ int32_t VEXHAL_tupdate(int32_t handle, const void* texels, const uint32_t* palet
         GLIDE3.gr.grTexDownloadTable(GLIDE3.palettetype, palette);
         return handle;
     }
-    GLIDE3_Texture* texture = find(handle);
+    GLIDE3_Texture* texture = HAL_findtexture(GLIDE3.byid, handle);
     if (texture == nullptr) return 0;
     if (texels != nullptr) {
         texture->info.data = const_cast<void*>(texels);
@@ -215,7 +186,7 @@ void selectnone(int32_t value) {
 int32_t VEXHAL_settexture(int32_t value) {
     if (value < 0) return 0;
     if (value >= VEXHAL_TEXTURE_FIRST) {
-        GLIDE3_Texture* texture = find(value);
+        GLIDE3_Texture* texture = HAL_findtexture(GLIDE3.byid, value);
         if (texture == nullptr || !selecttexture(texture)) return 0;
     } else {
         selectnone(value);

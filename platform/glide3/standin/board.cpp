@@ -36,6 +36,14 @@ void note(const char* format, ...) {
     LIB.log += '\n';
 }
 
+const char* calllog(int32_t on) {
+    static std::string answered;
+    answered = LIB.log;
+    LIB.log.clear();
+    LIB.logging = on != 0;
+    return answered.c_str();
+}
+
 void refuse(const char* call) {
     note("refused %s", call);
     char message[128];
@@ -112,6 +120,41 @@ void closeboard(Board& board) {
 
 }  // namespace
 
+GrContext openboard(uintptr_t window, int32_t width, int32_t height, int32_t colourbuffers,
+                    int32_t auxbuffers) {
+    Board& board = LIB.boards[LIB.board];
+    board.width = width;
+    board.height = height;
+    board.colourbuffers = colourbuffers;
+    size_t pixels = static_cast<size_t>(board.width) * board.height;
+    for (int32_t i = 0; i < colourbuffers; ++i) board.pages[i].assign(pixels, 0);
+    if (auxbuffers != 0) {
+        board.depth.assign(pixels, 0xFFFF);
+        board.keys.assign(pixels, RASTER_DEPTH_FAR);
+    }
+    board.window = window;
+    if (const WindowPageOps* ops = pageops(&board)) board.handed = ops->presented(windowof(&board));
+    board.renderbuffer = GR_BUFFER_BACKBUFFER;
+    board.context = ++LIB.lastcontext;
+    if (board.context == 0) board.context = ++LIB.lastcontext;
+    raster_state_default(&LIB.raster, nullptr);
+    LIB.raster.clip_x0 = 0;
+    LIB.raster.clip_y0 = 0;
+    LIB.raster.clip_x1 = board.width;
+    LIB.raster.clip_y1 = board.height;
+    return board.context;
+}
+
+int32_t pendingswaps(const Board* board) { return pending(board); }
+
+bool validopen(int32_t refresh, int32_t colourformat, int32_t origin, int32_t colourbuffers,
+               int32_t auxbuffers) {
+    return inrange(refresh, 0, GR_REFRESH_RATES - 1) &&
+           inrange(colourformat, GR_COLORFORMAT_ARGB, GR_COLORFORMAT_BGRA) &&
+           inrange(origin, GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT) &&
+           inrange(colourbuffers, 1, 3) && inrange(auxbuffers, 0, 1);
+}
+
 }  // namespace glide3x
 
 using namespace glide3x;
@@ -144,34 +187,13 @@ GrContext grSstWinOpen(uintptr_t window, int32_t resolution, int32_t refresh, in
          colourbuffers, auxbuffers);
     Board& board = LIB.boards[LIB.board];
     if (!LIB.started || board.context != 0 || !inrange(resolution, 0, GR_RESOLUTIONS - 1) ||
-        !inrange(refresh, 0, GR_REFRESH_RATES - 1) ||
-        !inrange(colourformat, GR_COLORFORMAT_ARGB, GR_COLORFORMAT_BGRA) ||
-        !inrange(origin, GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT) ||
-        !inrange(colourbuffers, 1, 3) || !inrange(auxbuffers, 0, 1)) {
+        !validopen(refresh, colourformat, origin, colourbuffers, auxbuffers)) {
         refuse("grSstWinOpen");
         return 0;
     }
     if (!fits(resolution, colourbuffers, auxbuffers)) return 0;
-    board.width = GLIDE3_WIDTHS[resolution];
-    board.height = GLIDE3_HEIGHTS[resolution];
-    board.colourbuffers = colourbuffers;
-    size_t pixels = static_cast<size_t>(board.width) * board.height;
-    for (int32_t i = 0; i < colourbuffers; ++i) board.pages[i].assign(pixels, 0);
-    if (auxbuffers != 0) {
-        board.depth.assign(pixels, 0xFFFF);
-        board.keys.assign(pixels, RASTER_DEPTH_FAR);
-    }
-    board.window = window;
-    if (const WindowPageOps* ops = pageops(&board)) board.handed = ops->presented(windowof(&board));
-    board.renderbuffer = GR_BUFFER_BACKBUFFER;
-    board.context = ++LIB.lastcontext;
-    if (board.context == 0) board.context = ++LIB.lastcontext;
-    raster_state_default(&LIB.raster, nullptr);
-    LIB.raster.clip_x0 = 0;
-    LIB.raster.clip_y0 = 0;
-    LIB.raster.clip_x1 = board.width;
-    LIB.raster.clip_y1 = board.height;
-    return board.context;
+    return openboard(window, GLIDE3_WIDTHS[resolution], GLIDE3_HEIGHTS[resolution], colourbuffers,
+                     auxbuffers);
 }
 
 int32_t grSstWinClose(GrContext context) {

@@ -49,6 +49,21 @@ std::string where(const void* vertex, bool all = false) {
 
 }  // namespace
 
+namespace glide3x {
+
+int64_t drawline(const void* a, const void* b) {
+    Board* board = current();
+    if (board == nullptr || a == nullptr || b == nullptr) return 0;
+    RasterTarget target;
+    drawbegin(board, &target);
+    RasterState state;
+    pipelinestate(&state);
+    RasterVertex va = rastervertex(a), vb = rastervertex(b);
+    return raster_draw_line(&target, &state, &va, &vb);
+}
+
+}  // namespace glide3x
+
 void grColorCombine(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert) {
     combine("grColorCombine", function, factor, local, other, invert, LIB.pipe.colour);
 }
@@ -221,14 +236,8 @@ void grAADrawTriangle(const void* a, const void* b, const void* c, int32_t abedg
 }
 
 void grDrawLine(const void* a, const void* b) {
-    Board* board = current();
-    if (board == nullptr || a == nullptr || b == nullptr) return;
-    RasterTarget target;
-    drawbegin(board, &target);
-    RasterState state;
-    pipelinestate(&state);
-    RasterVertex va = rastervertex(a), vb = rastervertex(b);
-    note("grDrawLine %lld", static_cast<long long>(raster_draw_line(&target, &state, &va, &vb)));
+    if (current() == nullptr || a == nullptr || b == nullptr) return;
+    note("grDrawLine %lld", static_cast<long long>(drawline(a, b)));
 }
 
 void grDrawPoint(const void* a) {

@@ -105,7 +105,9 @@ RasterCombine combinekind() {
 RasterBlend blending() {
     const int32_t source = LIB.pipe.blend[0], dest = LIB.pipe.blend[1];
     if (source == GR_BLEND_SRC_ALPHA && dest == GR_BLEND_ONE_MINUS_SRC_ALPHA) return RasterBlend::alpha;
-    if (source == GR_BLEND_SRC_ALPHA && dest == GR_BLEND_ONE) return RasterBlend::additive;
+    // A source of one adds as the source alpha does for the opaque texels it is used on.
+    if ((source == GR_BLEND_SRC_ALPHA || source == GR_BLEND_ONE) && dest == GR_BLEND_ONE)
+        return RasterBlend::additive;
     if (source == GR_BLEND_ZERO && dest == GR_BLEND_ONE_MINUS_SRC_ALPHA) return RasterBlend::fade;
     if (source == GR_BLEND_DST_COLOR && dest == GR_BLEND_ZERO) return RasterBlend::multiply;
     return RasterBlend::opaque;

@@ -97,6 +97,8 @@ int32_t tmucount();
 
 // Notes a call in the log when logging is on ("name a b c").
 void note(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Answers the calls noted since its last call and turns logging on or off.
+const char* calllog(int32_t on);
 // Refuses a call: reported through the error callback, noted in the log.
 void refuse(const char* call);
 bool inrange(int32_t value, int32_t low, int32_t high);
@@ -115,6 +117,15 @@ RasterVertex rastervertex(const void* vertex);
 void unitcoordinates(const void* vertex, int32_t unit, float q, float uv[2]);
 void texturestale(int32_t tmu);  // -1: every unit's
 void pipelinestate(RasterState* state);  // the rasterizer's state for the pipeline as set
+// Opens the selected board on pages of the given size (sizes already checked).
+GrContext openboard(uintptr_t window, int32_t width, int32_t height, int32_t colourbuffers,
+                    int32_t auxbuffers);
+int32_t pendingswaps(const Board* board);
+// The arguments of a window opening other than its size are ones the library takes.
+bool validopen(int32_t refresh, int32_t colourformat, int32_t origin, int32_t colourbuffers,
+               int32_t auxbuffers);  // images handed to the window not yet shown
+// Draws a one-pixel line of vertices in the declared layout; answers the pixels drawn.
+int64_t drawline(const void* a, const void* b);
 
 }  // namespace glide3x
 

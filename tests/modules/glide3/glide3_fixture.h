@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/glide3/glide3.h"
+#include "tests/support/refscene.h"
 #include "tolm/pc/set3d.h"
 #include "tolm/pc/vexhal.h"
 
@@ -62,12 +63,14 @@ inline void host_displaylock(int32_t enter) { host_log.locks += enter ? 1 : -1; 
 inline VEXHAL_HOST host_record = {nullptr, host_windowhandle, nullptr, nullptr,
                                   nullptr, host_displaylock,  host_message, nullptr};
 
-// The stand-in, held open for the test so its call log stays reachable.
+// A stand-in library, held open for the test so its call log stays reachable.
 class Library {
 public:
-    Library() : handle_(dlopen((std::string(MODULES_DIR) + "/glide3x.so").c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    explicit Library(const char* file = "glide3x.so", const char* exportsname = GLIDE3_EXPORTSNAME)
+        : handle_(dlopen((std::string(MODULES_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) return;
-        auto exports = reinterpret_cast<GLIDE3_EXPORTS>(dlsym(handle_, GLIDE3_EXPORTSNAME));
+        auto exports = reinterpret_cast<GLIDE3_EXPORTS>(dlsym(handle_, exportsname));
+        if (exports == nullptr) return;
         for (const GLIDE3_EXPORT* e = exports(); e->name != nullptr; ++e)
             if (std::string(e->name) == GLIDE3_CALLLOGNAME) log_ = reinterpret_cast<GLIDE3_CALLLOG>(e->entry);
     }
@@ -99,6 +102,33 @@ inline bool has(const std::vector<std::string>& calls, const std::string& line) 
     for (const std::string& c : calls)
         if (c == line) return true;
     return false;
+}
+
+// The reference scene drawn by the software module, which the board modules' pictures
+// are held against; empty when it could not be drawn.
+inline std::vector<uint16_t> softscene(std::vector<refscene::Element>* elements) {
+    std::vector<uint16_t> picture;
+    if (!VEXHAL_setdriver((std::string("!") + MODULES_DIR + "/hwsoft.so").c_str())) return picture;
+    VEXHAL_procs.setstate(STATE_HOSTSERVICES, reinterpret_cast<intptr_t>(&host_record));
+    if (VEXHAL_procs.init() != 0 && VEXHAL_procs.setvideomode(VEXHAL_findmode(640, 480, 16, 2, 1), 2, 1) == 1) {
+        VEXHAL_procs.window(2);
+        *elements = refscene::draw(VEXHAL_procs);
+        picture = refscene::read(VEXHAL_procs);
+    }
+    VEXHAL_procs.restore();
+    VEXHAL_setdriver(nullptr);
+    return picture;
+}
+
+// Every element of a picture of the scene is drawn and close enough to the reference.
+inline void expectscene(const std::vector<refscene::Element>& elements, const std::vector<uint16_t>& picture,
+                        const std::vector<refscene::Element>& soft, const std::vector<uint16_t>& reference) {
+    ASSERT_EQ(elements.size(), soft.size());
+    for (const refscene::Element& e : elements) {
+        SCOPED_TRACE(e.name);
+        EXPECT_GT(refscene::drawn(e, picture), 0);
+        EXPECT_LE(refscene::differing(e, picture, reference), e.share);
+    }
 }
 
 // A module loaded through the loader and started with the test's host record.

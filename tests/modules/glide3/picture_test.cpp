@@ -10,20 +10,6 @@
 namespace glide3_test {
 namespace {
 
-std::vector<uint16_t> softscene(std::vector<refscene::Element>* elements) {
-    std::vector<uint16_t> picture;
-    if (!VEXHAL_setdriver((std::string("!") + MODULES_DIR + "/hwsoft.so").c_str())) return picture;
-    VEXHAL_procs.setstate(STATE_HOSTSERVICES, reinterpret_cast<intptr_t>(&host_record));
-    if (VEXHAL_procs.init() != 0 && VEXHAL_procs.setvideomode(VEXHAL_findmode(640, 480, 16, 2, 1), 2, 1) == 1) {
-        VEXHAL_procs.window(2);
-        *elements = refscene::draw(VEXHAL_procs);
-        picture = refscene::read(VEXHAL_procs);
-    }
-    VEXHAL_procs.restore();
-    VEXHAL_setdriver(nullptr);
-    return picture;
-}
-
 TEST_F(Glide3, ReferenceSceneMatchesTheSoftwareModule) {
     std::vector<refscene::Element> soft;
     const std::vector<uint16_t> reference = softscene(&soft);
@@ -33,12 +19,7 @@ TEST_F(Glide3, ReferenceSceneMatchesTheSoftwareModule) {
     VEXHAL_procs.window(2);
     const std::vector<refscene::Element> elements = refscene::draw(VEXHAL_procs);
     const std::vector<uint16_t> picture = refscene::read(VEXHAL_procs);
-    ASSERT_EQ(elements.size(), soft.size());
-    for (const refscene::Element& e : elements) {
-        SCOPED_TRACE(e.name);
-        EXPECT_GT(refscene::drawn(e, picture), 0);
-        EXPECT_LE(refscene::differing(e, picture, reference), e.share);
-    }
+    expectscene(elements, picture, soft, reference);
 }
 
 // Pixels of the page the module draws into.
@@ -214,7 +195,7 @@ bool latepost(WindowHandle, uint32_t, uintptr_t, intptr_t) { return false; }
 bool lateonthread(WindowHandle) { return true; }
 void lateraise(WindowHandle) {}
 const WindowPageOps lateops = {sizeof(WindowPageOps), latepresent, latepresented, latepost,
-                               lateonthread, lateraise};
+                               lateonthread, lateraise, nullptr};
 intptr_t latehandle() { return reinterpret_cast<intptr_t>(late); }
 
 TEST_F(Glide3, PageFlipsWaitForTheWindowToCatchUp) {
