@@ -50,13 +50,13 @@ TEST_F(AppSettings, ResetModeStateClearsTheModeBytes) {
     s.videoMenuIndex = 3;
     s.dhRule[0] = s.dhRule[2] = 1;
     s.gameMode = 5;
-    s.reserved493[0] = 1;
+    s.matchRunning = 1;
     s.windowed = 1;
     APP_ResetModeState();
     EXPECT_EQ(s.videoMenuIndex, -1);
     EXPECT_EQ(s.dhRule[2], 0);
     EXPECT_EQ(s.gameMode, 0);
-    EXPECT_EQ(s.reserved493[0], 0);
+    EXPECT_EQ(s.matchRunning, 0);
     EXPECT_EQ(s.dhRule[0], 1);
     EXPECT_EQ(s.windowed, 1);
 }
