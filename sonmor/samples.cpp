@@ -229,6 +229,7 @@ int readvocalithchannel(const Reader& r, int c) {
     if (r.start == 0) {
         s->streamposition = gtell(r.file);
         s->count = 0;
+        s->filter[0] = 0;
     }
     const int32_t size = std::max<int32_t>(gsize(r.file) - s->streamposition, 0);
     auto* buffer = static_cast<uint8_t*>(MEM_liballoc(size_t(size) + 1));
@@ -243,6 +244,14 @@ int readvocalithchannel(const Reader& r, int c) {
     } else {
         std::memcpy(&d, s->area, sizeof d);
         SONMOR_vocalithprime(&d, buffer, buffer + size);
+        // Frames do not end on byte boundaries: skip the bits of the first byte already taken.
+        const int skip = s->filter[0] & 7;
+        d.bits.buffer >>= skip;
+        d.bits.count -= skip;
+        if (d.bits.next < d.bits.end) {
+            d.bits.buffer |= uint32_t(*d.bits.next++) << d.bits.count;
+            d.bits.count += 8;
+        }
     }
     int16_t* out = r.buffers[c] + r.start;
     int32_t done = 0;
@@ -255,8 +264,9 @@ int readvocalithchannel(const Reader& r, int c) {
         for (int32_t i = 0; i < n; ++i) out[done++] = SONMOR_vocalithto16(frame[i]);
         s->count = SONMOR_VLFRAME - n;
     }
-    const int32_t consumed = int32_t(d.bits.next - buffer) - d.bits.count / 8;
-    s->streamposition += std::max<int32_t>(consumed, 0);
+    const int64_t consumed = int64_t(d.bits.next - buffer) * 8 - d.bits.count;
+    s->streamposition += int32_t(std::max<int64_t>(consumed, 0) / 8);
+    s->filter[0] = int32_t(std::max<int64_t>(consumed, 0) % 8);
     d.bits.next = d.bits.end = nullptr;
     std::memcpy(s->area, &d, sizeof d);
     MEM_libfree(buffer);
