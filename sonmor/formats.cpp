@@ -63,6 +63,9 @@ SINFO* newsinfo(int element, const char* text) {
 int readsound(GFILE* file, SINFO* sinfo, int32_t position) {
     SSOUND* sound = &sinfo->sounds[0];
     if (sound->channels < 1 || sound->channels > SONMOR_MAXCHANNELS) return fail("Unsupported sample import format.");
+    // No representation packs more than 64 samples into a byte: a count beyond that is a
+    // damaged header, refused before it can ask for gigabytes.
+    if (int64_t(sound->count) > int64_t(gsize(file)) * 64 + 4096) return fail("Couldn't read from file.");
     for (int16_t*& p : sound->samples) {
         MEM_libfree(p);
         p = nullptr;
