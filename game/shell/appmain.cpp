@@ -4,7 +4,7 @@
 
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/sfx.h"
-#include "game/frontend/fedata.h"
+#include "game/frontend/feslots.h"
 #include "game/frontend/splash.h"
 #include "game/ingame/chartfiles.h"
 #include "game/league/fileio.h"

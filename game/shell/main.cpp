@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "game/broadcast/sfx.h"
-#include "game/frontend/fedata.h"
+#include "game/frontend/feslots.h"
 #include "game/frontend/feinput.h"
 #include "game/frontend/options.h"
 #include "game/league/league.h"

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <fstream>
 
+#include "game/render/stadium.h"
 #include "game/shell/lang.h"
 #include "tests/support/animwriter.h"
 #include "tests/support/bigwriter.h"
+#include "tests/support/layoutwriter.h"
 #include "tests/support/league_files.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
+#include "tests/support/stadiumwriter.h"
 #include "tests/support/shapewriter.h"
 #include "tests/support/textbankwriter.h"
 #include "tolm/cmn/loadshp.h"
@@ -141,6 +144,26 @@ bool write_splash_screens(const std::string& root) {
                      kArchive);
 }
 
+// The layout and common picture archives the front end holds while it runs; the screens
+// add their layouts and pictures as they come.
+bool write_frontend_archives(const std::string& root) {
+    return write_file(data(root, "zlayout.big"), layoutwriter::zlayout({})) &&
+           write_file(data(root, "zcommon.big"),
+                      layoutwriter::archive({{"placeholder.fsh", layoutwriter::frames("plc", 1)}}));
+}
+
+// One synthetic stadium, packed under every stem of the stadium table.
+bool write_stadiums(const std::string& root) {
+    const std::string folder = root + "/Art/Vexhal/Stadium";
+    if (!make_dirs(folder)) return false;
+    const stadiumwriter::Stadium stadium = stadiumwriter::standard();
+    for (const StadiumRecord& record : STADIUM_Table) {
+        const std::string stem = record.stem;
+        if (!write_file(folder + "/x" + stem + ".viv", stadiumwriter::archive(stem, stadium))) return false;
+    }
+    return true;
+}
+
 const std::vector<SampleInstallWriter> kWriters = {
     {"splash screens", write_splash_screens},
     {"sound banks and music", sfxfiles::writeall},
@@ -149,6 +172,8 @@ const std::vector<SampleInstallWriter> kWriters = {
     {"score values", write_score_values},
     {"league files", write_league},
     {"front-end pointer", write_pointer},
+    {"front-end archives", write_frontend_archives},
+    {"stadiums", write_stadiums},
 };
 
 }  // namespace

@@ -1,4 +1,0 @@
-#include "game/frontend/fedata.h"
-
-void FE_LoadFrontEndData() {}
-void FE_FreeFrontEndData() {}
