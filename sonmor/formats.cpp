@@ -131,6 +131,7 @@ struct AiffMarker {
 struct AiffScan {
     int32_t ssnd = -1;  // position of the SSND contents
     bool comm = false;
+    char compression[5] = "NONE";
     int playmode = 0, begin = 0, end = 0;
     std::vector<AiffMarker> markers;
 };
@@ -154,6 +155,7 @@ int scanaiff(GFILE* file, int32_t base, int32_t limit, SSOUND* sound, AiffScan* 
             sound->count = sonmorbig(c + 2, 4);
             const uint32_t bits = sonmorbig(c + 6, 2);
             sound->rate = extendedtorate(c + 8);
+            if (aifc && size >= 22) std::memcpy(scan->compression, c + 18, 4);
             if (aifc && size >= 22 && sameid(c + 18, "ADP4")) sound->samplerep = SONMOR_DVI_INT;
             else if (bits == 8) sound->samplerep = SONMOR_S8_INT;
             else if (bits == 16) sound->samplerep = SONMOR_S16B_INT;
@@ -222,7 +224,8 @@ int aiffis(GFILE* file) {
     std::strcpy(saved, SONMOR_lasterror());
     const bool ok = scanaiff(file, 0, gsize(file), &sound, &scan);
     SONMORI_seterror(saved);
-    return ok ? 100 : 0;  // the scan refuses every compression but ADP4 and NONE
+    const auto known = [&](const char* id) { return std::memcmp(scan.compression, id, 4) == 0; };
+    return ok && (known("ADP4") || known("NONE")) ? 100 : 0;
 }
 
 int aiffinfo(SINSTANCE* instance, SINFO** sinfo, int element) {

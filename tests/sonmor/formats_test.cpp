@@ -237,6 +237,18 @@ TEST_F(SonmorFormats, AiffRefusesBadChunks) {
     EXPECT_STREQ(SONMOR_lasterror(), "Unsupported bitspersample in AIFF importer.");
 }
 
+TEST_F(SonmorFormats, AifcIsRecognisedOnlyWithCompressionItReads) {
+    Channels in{soundfix::sine(200, 0.02, 9000)};
+    ASSERT_EQ(save("dvi.aifc", AIFF, in, 22050, SONMOR_DVI_INT), 1);
+    Bytes b = dir.read("dvi.aifc");
+    ASSERT_EQ(std::string(b.begin() + 38, b.begin() + 42), "ADP4");
+    EXPECT_EQ(identify(b), AIFF);
+    std::memcpy(&b[38], "NONE", 4);
+    EXPECT_EQ(identify(b), AIFF);
+    std::memcpy(&b[38], "sowt", 4);
+    EXPECT_EQ(identify(b), -1);
+}
+
 TEST_F(SonmorFormats, WaveChunksAreWalkedNotSearched) {
     const Channels in{soundfix::noise(400, 30000, 9), soundfix::noise(400, 30000, 10)};
     const Bytes text{'s', 'a', 'y', ' ', 'd', 'a', 't', 'a', ' ', 'h', 'e', 'r', 'e', 0, 0, 0, 0, 0, 0, 0, 1};

@@ -173,6 +173,26 @@ TEST_F(SonmorSamples, RoundTripsThroughAFile) {
     }
 }
 
+// The interleaved QZ-XA reader takes only the bytes its last partial block needs.
+TEST_F(SonmorSamples, QzxaInterleavedMonoReadsPortionsAndAPartialLastBlock) {
+    const std::vector<int16_t> in = soundfix::sine(1800, 0.015, 12000);
+    Bytes coded(65 * SONMOR_QZXABYTES);
+    int32_t newest = 0, older = 0;
+    double e1 = 0, e2 = 0;
+    SONMOR_encodeqzxa(in.data(), coded.data(), 1800, &newest, &older, &e1, &e2, 15);
+    std::vector<int16_t> expected(65 * 28);
+    newest = older = 0;
+    SONMOR_decodeqzxablocks(1800, &newest, &older, coded.data(), expected.data());
+    expected.resize(1800);
+    coded.resize(64 * SONMOR_QZXABYTES + 1 + 4);  // 64 whole blocks, then a header and 8 nibbles
+    EXPECT_EQ(import(coded, SONMOR_QZXA_INT, 1, 1800)[0], expected);
+    coded.pop_back();
+    int result = -1;
+    import(coded, SONMOR_QZXA_INT, 1, 1800, nullptr, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(SONMOR_lasterror(), "Couldn't read XA samples.");
+}
+
 TEST_F(SonmorSamples, CdxaRoundTripsAtBothRates) {
     for (int32_t rate : {18900, 37800})
         for (int channels : {1, 2}) {
