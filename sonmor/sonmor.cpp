@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "sonmor/formats.h"
 #include "tolm/cmn/mem.h"
 
 namespace {
@@ -85,6 +86,13 @@ SABOUT* about() {
 
 constexpr SONMOR_FORMAT row(SABOUT* (*a)()) { return {a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}; }
 
+// A row with a handler's operations under the table's own description.
+SONMOR_FORMAT row(SABOUT* (*a)(), const SONMOR_FORMAT& handler) {
+    SONMOR_FORMAT r = handler;
+    r.about = a;
+    return r;
+}
+
 const char* const repkeys[SONMOR_SAMPLEREPS] = {
     "s16l_int", "s16b_int", "s8_int", "qzxa_int", "vl_blk", "vag_blk", "n64_blk", "s16b_blk", "s16l_blk",
     "s8_blk", "qzxa_blk", "u8_int", "cdxa", "dvi_int", "layer1", "layer2", "layer3",
@@ -156,8 +164,9 @@ void freeblocks(SINFO* s) {
 }  // namespace
 
 const SONMOR_FORMAT SONMOR_formats[SONMOR_FORMATS] = {
-    row(about<0>), row(about<1>), row(nullptr), row(about<3>), row(about<4>), row(about<5>), row(about<6>),
-    row(about<7>), row(about<8>), row(about<9>), row(about<10>), row(about<11>), row(about<12>), row(about<13>),
+    row(about<0>, SONMOR_aiffformat), row(about<1>, SONMOR_waveformat), row(nullptr),
+    row(about<3>, SONMOR_cdxaformat), row(about<4>, SONMOR_vagformat), row(about<5>, SONMOR_mpegformat),
+    row(about<6>, SONMOR_rawformat), row(about<7>, SONMOR_n64hybridformat), row(about<8>), row(about<9>), row(about<10>), row(about<11>), row(about<12>), row(about<13>),
     row(about<14>), row(about<15>), row(about<16>), row(about<17>), row(about<18>), row(about<19>),
 };
 

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   libsamplerate0-dev libosmesa6-dev xvfb libavcodec-dev
   clang libclang-rt-14-dev
-  lame twolame libmpg123-dev
+  lame twolame libmpg123-dev sox
 )
 missing=()
 for p in "${packages[@]}"; do
