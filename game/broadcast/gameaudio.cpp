@@ -36,3 +36,13 @@ void GAMEAUDIO_CancelStream() {
     GAMEAUDIO_state.startPending[1] = 0;
     SFX_CancelBankLoad();
 }
+
+// The match's positional sounds and crowd responses play from its effect banks, which the
+// match audio loads; without them these are silent.
+void GAMEAUDIO_PlayAt(int32_t, int32_t, const int32_t[3]) {}
+void GAMEAUDIO_PlayCrowd(int32_t, int32_t) {}
+void GAMEAUDIO_CrowdResponse(int32_t, int32_t) {}
+void GAMEAUDIO_ScheduleHeckle(int32_t, int32_t) {}
+void GAMEAUDIO_PlayImpact(const int32_t[3]) {}
+void GAMEAUDIO_PlayThrow(const int32_t[3]) {}
+void GAMEAUDIO_PlayRelease(const int32_t[3]) {}

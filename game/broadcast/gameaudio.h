@@ -28,3 +28,14 @@ extern GAMEAUDIO_State GAMEAUDIO_state;
 
 // Drops a clip that waits for its bank, cancelling the load.
 void GAMEAUDIO_CancelStream();
+
+// Effects of the play: a sound at a field position, a crowd sample, the crowd's reaction to
+// a contact and a heckle some ticks later.
+void GAMEAUDIO_PlayAt(int32_t sound, int32_t volume, const int32_t position[3]);
+void GAMEAUDIO_PlayCrowd(int32_t sound, int32_t volume);
+void GAMEAUDIO_CrowdResponse(int32_t battingSide, int32_t lateInning);
+void GAMEAUDIO_ScheduleHeckle(int32_t ticks, int32_t variant);
+// The player-impact, throw and pitch-release sounds at a field position.
+void GAMEAUDIO_PlayImpact(const int32_t position[3]);
+void GAMEAUDIO_PlayThrow(const int32_t position[3]);
+void GAMEAUDIO_PlayRelease(const int32_t position[3]);

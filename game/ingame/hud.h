@@ -9,3 +9,8 @@ void HUD_ClearWidgets();
 void HUD_UpdateWidgets();
 void HUD_UpdatePitchMeter();
 int HUD_IsWidgetShown(int32_t kind);
+// Posting and removing a widget (value: what it shows, such as a speed).
+void HUD_PostWidget(int32_t kind, int32_t value);
+void HUD_RemoveWidget(int32_t kind);
+// A short message in place of the message widget (13).
+void HUD_ShowMessage(const char* text);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "game/match/matchstate.h"
+#include "game/match/route.h"
+#include "game/render/anim.h"
 #include "tolm/cmn/mem.h"
 
 namespace {
@@ -38,3 +40,68 @@ int BAT_LoadSwingTimers() { return load(swingTimers, "SwingTimers", 176); }
 void BAT_FreeSwingTimers() { release(swingTimers); }
 int CATCH_LoadTimers() { return load(catchTimers, "CatchTimers", 392); }
 void CATCH_FreeTimers() { release(catchTimers); }
+
+namespace {
+
+constexpr uint32_t kActionWalkUp = 2048;
+constexpr uint32_t kActionStandsIn = 8192;
+constexpr int32_t kWalkUp = 33;
+
+int32_t batting_side_of(const PlayerRecord* batter, const PlayerRecord* pitcher)
+{
+    const int32_t side = batter ? PLAYER_GetRecordField(batter, 8) : 0;
+    if (side != 2) return side & 1;
+    return 1 - (pitcher ? PLAYER_GetRecordField(pitcher, 14) & 1 : 0);
+}
+
+}  // namespace
+
+void BAT_SetupBatter()
+{
+    MatchState& m = MATCH_state;
+    PlayerActor* batter = MATCH_Actor(m, m.batter);
+    if (!batter) return;
+    const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    const PlayerRecord* record = MATCH_Record(m, batter->record);
+    m.batStyle = static_cast<uint8_t>(record ? PLAYER_GetRecordField(record, 32) : 0);
+    const int32_t side = batting_side_of(record, pitcher ? MATCH_Record(m, pitcher->record) : nullptr);
+    m.boxPoint = MATCH_FieldPointHandle(m, &m.boxPoints[side]);
+    for (int16_t& o : m.boxOffset) o = 0;
+    m.batterSide = static_cast<uint8_t>(side);
+    batter->action = kActionWalkUp;
+    m.batPose = 2;
+    batter->figure.callback = 0;
+    const FieldPoint& box = m.boxPoints[side];
+    const int32_t at[3] = {box.x, box.y, box.z};
+    PLAYER_PlaceAt(batter, at, kWalkUp, 128);
+    batter->figure.queued = ANIM_NOANIM;
+    batter->base = batter->target = 0;
+    m.stanceAngle = 0;
+}
+
+int BAT_IsBatterSet()
+{
+    MatchState& m = MATCH_state;
+    const PlayerActor* batter = MATCH_Actor(m, m.batter);
+    if (!batter || batter->routeTicks >= 1) return 0;
+    return (batter->action & (kActionStandsIn | 4)) || (batter->figure.flags & ANIMF_ENDED) ? 1 : 0;
+}
+
+// The swing controls come with batting: until then there is no hold, swing or box move.
+void BAT_EndSwingHold() {}
+void BAT_Step() {}
+void BAT_ResetSwing()
+{
+    MATCH_state.swingKind = 0;
+    MATCH_state.swingTicks = 0;
+    MATCH_state.swingActive = 0;
+}
+void BAT_ClearBoxOffset()
+{
+    for (int16_t& o : MATCH_state.boxOffset) o = 0;
+}
+void BAT_Release()
+{
+    BatState& bat = MATCH_state.bat;
+    if (bat.state == 0) bat.state = 1;
+}

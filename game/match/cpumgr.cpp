@@ -14,3 +14,13 @@ void CPUMGR_ResetAlignment()
     MATCH_state.cpuManager[0] = 8;
     MATCH_state.cpuManager[1] = 8;
 }
+
+// The manager's decisions come with its strategy rules: until then it keeps the line-up.
+void CPUMGR_SetOutfieldAlignment(int32_t, int32_t, int32_t) {}
+void CPUMGR_PitchingChange(int32_t) {}
+void CPUMGR_ConsiderPitchingChange(int32_t) {}
+void CPUMGR_ConsiderPinchHitter(int32_t) {}
+void CPUMGR_ConsiderDefensiveSub(int32_t) {}
+void CPUMGR_ConsiderLateChange(int32_t) {}
+void CPUMGR_ResetSetups() {}
+void CPUMGR_PrePitch() {}

@@ -1,6 +1,15 @@
 #pragma once
-// The CPU manager's match-start calls.
+// The CPU manager's calls from the match start and the game flow. Each does nothing for a
+// side a controller plays for.
 #include <cstdint>
 
 void CPUMGR_PreparePitching(int32_t side);
 void CPUMGR_ResetAlignment();
+void CPUMGR_SetOutfieldAlignment(int32_t left, int32_t centre, int32_t right);
+void CPUMGR_PitchingChange(int32_t side);
+void CPUMGR_ConsiderPitchingChange(int32_t side);
+void CPUMGR_ConsiderPinchHitter(int32_t side);
+void CPUMGR_ConsiderDefensiveSub(int32_t side);
+void CPUMGR_ConsiderLateChange(int32_t side);
+void CPUMGR_ResetSetups();
+void CPUMGR_PrePitch();

@@ -1,15 +1,52 @@
 #include "game/match/fielder.h"
 
 #include "game/match/matchstate.h"
+#include "game/match/random.h"
+#include "game/match/route.h"
+#include "game/render/anim.h"
 
 namespace {
+
+constexpr int32_t kStance = 107;
+constexpr int32_t kCrouch = 156;
+constexpr int32_t kTagContact = 14;
+constexpr uint32_t kTagPending = 1u << 25;
+constexpr uint8_t kInDugout = 5;
+
+struct TagAnim {
+    int32_t anim, ticks, frame;
+};
+
 int32_t requests = 0;
+TagAnim tags[2] = {{111, 0, 0}, {109, 0, 0}};
+
+MatchState& M() { return MATCH_state; }
+
+PlayerActor* fielder(int32_t position)
+{
+    const uint32_t team = M().fieldingTeam ? M().fieldingTeam : 1;
+    return MATCH_Actor(M(), team + static_cast<uint32_t>(position));
+}
+
+// Where each position goes when the fielders take the field.
+FieldPoint field_destination(int32_t position)
+{
+    MatchState& m = M();
+    switch (position) {
+    case 2: return m.basePoint[1];
+    case 3: return FieldPoint{-1280, 0, 1760};
+    case 4: return FieldPoint{-1920, 0, 1120};
+    case 5: return FieldPoint{-1600, 0, 240};
+    default: return m.fieldSpot[position];
+    }
+}
+
 }  // namespace
 
 void FIELDER_Reset()
 {
     requests = 0;
-    MATCH_state.throwTarget = 19;
+    M().throwTarget = 19;
 }
 
 // The chaser search runs on the next fielding pass; with no ball in play it finds nobody.
@@ -18,5 +55,101 @@ int32_t FIELDER_PickRequests() { return requests; }
 
 // No live ball yet: nobody is nearest, no throw is chosen and nobody has a job.
 void FIELDER_NearestThree() {}
-void FIELDER_ChooseThrowTarget() { MATCH_state.throwTarget = 19; }
+void FIELDER_ChooseThrowTarget() { M().throwTarget = 19; }
 void FIELDER_RunJobs() {}
+
+void FIELDER_StartInDugout()
+{
+    for (int p = 0; p < 9; ++p) {
+        PlayerActor* a = fielder(p);
+        const int32_t team = (a->flags & ACTOR_SIDE) ? 1 : 0;
+        const FieldPoint& d = M().dugoutPoint[team];
+        const int32_t spread = MATCH_Rand15() % 400;
+        const int32_t at[3] = {d.x + (team == 0 ? spread : 0), 0, d.z + (team == 1 ? spread : 0)};
+        PLAYER_PlaceAt(a, at, kStance, 128);
+        a->base = kInDugout;
+    }
+}
+
+void FIELDER_TakeField(int32_t instant)
+{
+    for (int p = 0; p < 9; ++p) {
+        PlayerActor* a = fielder(p);
+        ANIM_UpdateFlags(&a->figure);
+        const FieldPoint d = field_destination(p);
+        const int32_t to[3] = {d.x, d.y, d.z};
+        if (instant) {
+            ROUTE_Stop(a);
+            a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+            PLAYER_PlaceAt(a, to, p == 0 ? kCrouch : kStance, 128);
+        } else {
+            PLAYER_RouteTo(a, a->pos, to, 7);
+        }
+    }
+    FIELDER_ResetCoverers();
+}
+
+// Idle fidgets are chosen by the fielding AI; standing in the stance is idle enough.
+void FIELDER_IdleAnims() {}
+
+int FIELDER_AllInPosition()
+{
+    for (int p = 0; p < 9; ++p)
+        if (fielder(p)->routeTicks >= 1) return 0;
+    return 1;
+}
+
+// Stations, grabbing and catching come with the fielding AI; the spots are the stations.
+void FIELDER_SendToStations(int32_t) {}
+void FIELDER_GrabBall(PlayerActor*) {}
+void FIELDER_CatchStep(PlayerActor*) {}
+
+void FIELDER_ResetCoverers()
+{
+    for (uint32_t& c : M().coverer) c = 0;
+}
+
+// Tag timing is taken when a tag starts; nothing is pending before a pitch.
+void FIELDER_InitTagTimes() {}
+
+void FIELDER_ClearTagPending()
+{
+    for (PlayerActor& a : M().actors) a.flags &= ~kTagPending;
+}
+
+void FIELDER_WalkToDugout(PlayerActor* actor)
+{
+    if (!actor) return;
+    const FieldPoint& d = M().dugoutPoint[(actor->flags & ACTOR_SIDE) ? 1 : 0];
+    const int32_t to[3] = {d.x, d.y, d.z};
+    PLAYER_RouteTo(actor, actor->pos, to, kInDugout);
+    actor->base = kInDugout;
+}
+
+void FIELDER_LeadPoint(const PlayerActor* receiver, int32_t, int32_t out[3])
+{
+    // A receiver without a route to run stands where he is: that is the lead point.
+    for (int i = 0; i < 3; ++i) out[i] = receiver->pos[i];
+}
+
+void FIELDER_InitTagAnims()
+{
+    for (TagAnim& t : tags) {
+        t.ticks = ANIM_FindEventTicks(kTagContact, t.anim);
+        t.frame = ANIM_FindEventFrame(kTagContact, t.anim);
+    }
+}
+
+int32_t FIELDER_TagTicks(int32_t anim)
+{
+    for (const TagAnim& t : tags)
+        if (t.anim == anim) return t.ticks;
+    return 0;
+}
+
+int32_t FIELDER_TagFrame(int32_t anim)
+{
+    for (const TagAnim& t : tags)
+        if (t.anim == anim) return t.frame;
+    return 0;
+}

@@ -1,6 +1,8 @@
 #pragma once
-// The fielding AI's entry points the match loop calls.
+// The fielders: taking the field, their stations, tags and the fielding AI's entry points.
 #include <cstdint>
+
+struct PlayerActor;
 
 void FIELDER_Reset();
 void FIELDER_RequestPick();
@@ -8,3 +10,24 @@ int32_t FIELDER_PickRequests();  // since FIELDER_Reset
 void FIELDER_NearestThree();
 void FIELDER_ChooseThrowTarget();
 void FIELDER_RunJobs();
+
+// The nine fielders stand in their team's dugout.
+void FIELDER_StartInDugout();
+// To their spots: at once (the catcher crouched) or walking out.
+void FIELDER_TakeField(int32_t instant);
+void FIELDER_IdleAnims();
+int FIELDER_AllInPosition();
+void FIELDER_SendToStations(int32_t mode);
+void FIELDER_GrabBall(PlayerActor* fielder);
+void FIELDER_CatchStep(PlayerActor* fielder);
+void FIELDER_ResetCoverers();
+void FIELDER_InitTagTimes();
+void FIELDER_ClearTagPending();
+void FIELDER_WalkToDugout(PlayerActor* actor);
+// Where a throw at the current speed should meet the receiver.
+void FIELDER_LeadPoint(const PlayerActor* receiver, int32_t speed, int32_t out[3]);
+
+// Ticks from the start of tag animations 111 and 109 to their contact event, and its frame.
+void FIELDER_InitTagAnims();
+int32_t FIELDER_TagTicks(int32_t anim);
+int32_t FIELDER_TagFrame(int32_t anim);

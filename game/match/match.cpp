@@ -22,10 +22,12 @@
 #include "game/league/snapshot.h"
 #include "game/league/stats.h"
 #include "game/match/actor.h"
+#include "game/match/animevent.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
 #include "game/match/contest.h"
 #include "game/match/cpumgr.h"
+#include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
@@ -115,6 +117,7 @@ void install_animation()
     for (int i = 0; i < MATCH_UMPIRES; ++i) figures[ANIM_PLAYERS + i] = &m.umpires[i].figure;
     for (int i = 0; i < MATCH_FURTHER; ++i) figures[ANIM_PLAYERS + ANIM_UMPIRES + i] = &m.further[i].figure;
     ANIM_BindFigures(figures, ANIM_FIGURES);
+    PLAY_InstallAnimEvents();
 }
 
 // The league's services that the match's routines answer.
@@ -502,6 +505,7 @@ void MATCH_Init()
     ANIM_LoadMatchData();
     PAD_ResetSlots();
     AIM_Init();
+    FIELDER_InitFieldGeometry();
     MATCH_InitActors();
     BAT_LoadSwingTimers();
     CATCH_LoadTimers();

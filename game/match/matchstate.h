@@ -371,7 +371,26 @@ struct MatchState {
     uint8_t swingTicks;
     uint8_t swingActive;
     uint8_t swingHeight;
-    uint8_t playBytes183BA[31];  // 0x183BA
+    // Per-pitch flags, cleared by PLAY_ResetPitchFlags.
+    uint8_t playPhase;           // 0x183BA 0 before the pitch .. 4 play over
+    uint8_t pitchReleased;
+    uint8_t pickoffBase;         // 1..3; 0 and 19 none
+    uint8_t pickoffAttempted;
+    uint8_t strikeCalled;        // 0x183BE
+    uint8_t ballCalled;
+    uint8_t strikeout;
+    uint8_t foulBall;
+    uint8_t homeRun;             // 0x183C2
+    uint8_t reserved183C3;
+    uint8_t groundRuleDouble;
+    uint8_t deadBallAdvance;
+    uint8_t atBatCompleted;      // 0x183C6
+    uint8_t runsOnPlay;
+    uint8_t errorOnPlay;
+    uint8_t errorFielder;        // roster slot
+    uint8_t commentaryStyle;     // 0x183CA
+    uint8_t wildThrow;           // 1 wild, 3 no throw view
+    uint8_t playBytes183CC[13];
     uint8_t batStyle;            // 0x183D9
     uint8_t batPose;
     uint8_t fromStretch;         // 0x183DB
@@ -393,14 +412,32 @@ struct MatchState {
     uint8_t strikes;
     uint8_t balls;
     uint8_t outs;                // 0x183FA
-    uint8_t playBytes183FB[11];
+    uint8_t firstEntry;          // 0x183FB state 0 has run its first tick
+    uint8_t placementPending;    // the fielders are placed at once by the opening cinematic
+    uint8_t battersThisHalf;
+    uint8_t fieldersPositioned;  // 0x183FE
+    uint8_t atBatPitches;        // 255 before the first pitch of an at-bat
+    uint8_t preLineSaid;
+    uint8_t strikeoutFlag;       // 0x18401
+    uint8_t pitchAim;
+    uint8_t scoreLine;
+    uint8_t hudState;
+    uint8_t firstPitchShow;      // 0x18405
     uint8_t batterSide;          // 0x18406
-    uint8_t playBytes18407[10];
+    uint8_t baseFlags[8];        // 0x18407 4 + 4 per-base flags, 1 after PLAY_AssignTeams
+    uint8_t halfRuns[2];         // 0x1840F
     uint8_t contest;             // 0x18411
     uint8_t finalScore;
     uint8_t reserved18413;
     uint32_t reference18414;     // actor handle
-    uint8_t playBytes18418[17];
+    uint16_t startTicks;         // 0x18418 state 0's tick counter, held below 65520
+    int16_t introCountdown;      // 0x1841A 0 while the intro is not counting down
+    uint16_t halfWords[2];       // 0x1841C cleared with the teams
+    int16_t cineCountdown;       // 0x18420
+    uint8_t halfRun3;            // 0x18422 the third half-inning run byte
+    uint8_t swingHold;
+    uint8_t endPlaySafety[2];    // 0x18424
+    uint8_t playBytes18426[3];
     char caption[64];            // 0x18429
     uint8_t reserved18469[3];
     uint8_t contestArea[308];    // 0x1846C
@@ -488,6 +525,10 @@ static_assert(offsetof(MatchState, paused) == 0x183EE && offsetof(MatchState, cp
 static_assert(offsetof(MatchState, hitByPitch) == 0x183F1 && offsetof(MatchState, skipRequests) == 0x183F2);
 static_assert(offsetof(MatchState, hitType) == 0x183F7 && offsetof(MatchState, outs) == 0x183FA);
 static_assert(offsetof(MatchState, batterSide) == 0x18406 && offsetof(MatchState, contest) == 0x18411);
+static_assert(offsetof(MatchState, playPhase) == 0x183BA && offsetof(MatchState, wildThrow) == 0x183CB);
+static_assert(offsetof(MatchState, firstEntry) == 0x183FB && offsetof(MatchState, firstPitchShow) == 0x18405);
+static_assert(offsetof(MatchState, baseFlags) == 0x18407 && offsetof(MatchState, halfRuns) == 0x1840F);
+static_assert(offsetof(MatchState, startTicks) == 0x18418 && offsetof(MatchState, cineCountdown) == 0x18420);
 static_assert(offsetof(MatchState, finalScore) == 0x18412 && offsetof(MatchState, caption) == 0x18429);
 static_assert(offsetof(MatchState, contestArea) == MATCH_CONTEST_AREA && offsetof(MatchState, weekday) == MATCH_WEEKDAY);
 static_assert(offsetof(MatchState, log) == MATCH_LOG && offsetof(MatchState, logLength) == MATCH_LOG_LENGTH);

@@ -17,3 +17,8 @@ int32_t PITCH_GetRating99(const PitcherRecord* record, int32_t type) { return PI
 int32_t PITCH_GetRating255(const PitcherRecord* record, int32_t type) {
     return PITCH_GetRecordRating(record, type) * 255 / 99;
 }
+
+// Pitch choice, timers and aim come with pitching; the aim stays where the pitcher set it.
+void PITCH_ResetForPitch() {}
+void PITCH_SetReadyTimers(int32_t) {}
+void PITCH_AimAtRelease() {}

@@ -12,3 +12,8 @@ enum : int32_t {
 int32_t PITCH_GetRecordRating(const PitcherRecord* record, int32_t type);  // 0..99
 int32_t PITCH_GetRating99(const PitcherRecord* record, int32_t type);
 int32_t PITCH_GetRating255(const PitcherRecord* record, int32_t type);
+
+// Per-pitch reset, the CPU's ready timers and the final aim taken when the ball leaves the hand.
+void PITCH_ResetForPitch();
+void PITCH_SetReadyTimers(int32_t firstPitch);
+void PITCH_AimAtRelease();

@@ -1,7 +1,17 @@
 #pragma once
-// The base runners' entry points the match loop calls.
+// The base runners' entry points the match loop and the game flow call.
 #include <cstdint>
+
+struct PlayerActor;
 
 void RUNNER_Reset();
 // Per-tick controller: mode 1 the ordinary pass, mode 0 the pass after a fielding update.
 int32_t RUNNER_Update(int32_t mode);  // the base-running result byte
+void RUNNER_HalfInningReset();
+void RUNNER_ResetForAtBat();
+void RUNNER_ResetPerPitch();
+void RUNNER_ResetLeads();
+int RUNNER_AnyOnBase();
+void RUNNER_PutOut(PlayerActor* runner);
+// Whether the ball at the base puts a forced runner out.
+void RUNNER_TestForce(int32_t base);

@@ -252,6 +252,9 @@ void ANIM_SetMatchHooks(const ANIM_MatchHooks* hooks);
 // The match's fixed table of frame and end callbacks; heads keep index + 1.
 void ANIM_SetCallbackTable(const ANIM_Callback* table, int count);
 void ANIM_SetCallback(FigureAnim* fig, ANIM_Callback fn, int32_t frame);
+// The callback runs when the animation passes frame `argument` (0: when it ends); on an
+// animation that has already ended it runs at once.
+void ANIM_SetEndCallback(FigureAnim* fig, ANIM_Callback fn, int32_t argument);
 
 // The figures of the match (players, umpires, further figures), each at the head of
 // its record with the owner's position right after the head.

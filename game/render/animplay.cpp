@@ -74,6 +74,15 @@ void ANIM_SetCallback(FigureAnim* fig, ANIM_Callback fn, int32_t frame)
         if (callbacks[i] == fn) fig->callback = static_cast<uint32_t>(i + 1);
 }
 
+void ANIM_SetEndCallback(FigureAnim* fig, ANIM_Callback fn, int32_t argument)
+{
+    if (fig->flags & ANIMF_ENDED) {
+        if (fn) fn(fig);
+        return;
+    }
+    ANIM_SetCallback(fig, fn, argument);
+}
+
 void ANIM_BindFigures(FigureAnim* const* list, int count)
 {
     for (int i = 0; i < ANIM_FIGURES; ++i) figures[i] = (list && i < count) ? list[i] : nullptr;

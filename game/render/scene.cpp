@@ -13,3 +13,6 @@ void SCENE_PoseFigures() {}
 void SCENE_RenderFrame() { ++frames; }
 void SCENE_AgeEffects() {}
 int32_t SCENE_FramesRendered() { return frames; }
+
+// Effects are drawn by the effect renderer; until it is built none is kept.
+void SCENE_AddEffect(int32_t, const int32_t[3], int32_t) {}

@@ -14,3 +14,5 @@ void SCENE_RenderFrame();
 void SCENE_AgeEffects();
 void SCENE_ResetFrameCounters();
 int32_t SCENE_FramesRendered();  // since the scene was loaded
+// A short-lived effect (dust) at a point, turned by a 16-bit angle.
+void SCENE_AddEffect(int32_t kind, const int32_t position[3], int32_t angle);

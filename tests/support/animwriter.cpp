@@ -224,16 +224,57 @@ std::vector<uint8_t> writeMorphFile(const std::vector<std::vector<MorphSequence>
     return b;
 }
 
+Sequence timedSequence(uint16_t frames, uint16_t rate, const std::vector<Event>& events, int16_t travelX,
+                       int16_t travelZ)
+{
+    // Key 0 spans one frame; the rest are made of power-of-two spans.
+    std::vector<int16_t> shifts = {0};
+    uint32_t left = frames > 1 ? frames - 1u : 0u;
+    for (int16_t bit = 14; bit >= 0; --bit)
+        if (left & (1u << bit)) shifts.push_back(bit);
+    Sequence q = simpleSequence(20, rate, shifts);
+    q.events = events;
+    q.travelX = travelX;
+    q.travelZ = travelZ;
+    return q;
+}
+
+std::vector<Sequence> matchDefaultSequences()
+{
+    std::vector<Sequence> seqs;
+    for (int i = 0; i < 167; ++i) seqs.push_back(simpleSequence(20, 300, {0}));
+    const std::vector<Event> swing = {{2, 6}, {4, 7}, {5, 8}, {6, 9}, {8, 11}};
+    for (int id : {1, 2, 3, 6, 7, 8}) seqs[id] = timedSequence(12, 600, swing, 0, 256);
+    for (int id = 0x17; id <= 0x1C; ++id) seqs[id] = timedSequence(10, 300, {}, 0, 640);
+    seqs[33] = timedSequence(16, 300);           // walk-up to the box
+    seqs[46] = timedSequence(8, 300);            // runner's stance
+    seqs[59] = timedSequence(16, 300, {}, 0, 512);  // jog
+    seqs[107] = timedSequence(8, 300);           // fielder's stance
+    seqs[109] = timedSequence(12, 600, {{6, 14}});  // tags with their contact
+    seqs[111] = timedSequence(10, 600, {{4, 14}});
+    seqs[145] = timedSequence(20, 300, {}, 0, 640);  // pitcher's walk back
+    seqs[156] = timedSequence(8, 300);           // catcher's crouch
+    seqs[157] = timedSequence(8, 600, {{3, 29}});   // catcher's return throw
+    seqs[160] = timedSequence(8, 300);           // umpire's stance
+    seqs[161] = timedSequence(10, 300);          // strike calls
+    seqs[162] = timedSequence(12, 300);
+    seqs[163] = timedSequence(12, 300, {{5, 25}});  // the umpire's out and safe calls
+    seqs[164] = timedSequence(12, 300, {{5, 28}});
+    seqs[165] = timedSequence(8, 300);           // plate umpire's pitch stance and its end
+    seqs[166] = timedSequence(6, 300);
+    return seqs;
+}
+
 std::map<std::string, std::vector<uint8_t>> matchFiles()
 {
     std::map<std::string, std::vector<uint8_t>> files;
     files["ymdldata.mot"] = writeModelData({chainSkeleton(16), chainSkeleton(20), chainSkeleton(20)});
-    files["yanmdata.mot"] = writeDefaultBank({});
+    files["yanmdata.mot"] = writeDefaultBank(matchDefaultSequences());
     const char* slotFiles[] = {"yB_stanc.mot", "yB_PSOT1.mot", "yP_SOUT1.mot", "yCelebr.mot",
                                "yB_HRUN1.mot", "yB_PHRN1.mot", "yB_HPLT1.mot", "yB_SOUT1.mot",
                                "ySubst.mot",   "yArgue.mot",   "yB_HRCI.mot",  "yIntro.mot"};
     for (const char* name : slotFiles) files[name] = writeBank({simpleSequence(20, 300, {0, 2, 3})});
-    files["zzp0006.mot"] = writeBank({simpleSequence(20, 600, {0, 3}), simpleSequence(20, 600, {0, 2})});
+    files["zzp0006.mot"] = writeBank({timedSequence(9, 600, {{6, 10}}), timedSequence(5, 600, {{3, 10}})});
     std::vector<MorphSequence> seqs = {MorphSequence(45, std::vector<uint8_t>{1, 2}),
                                        MorphSequence(60, std::vector<uint8_t>{3, 4})};
     files["yMdlAnim.ma"] = writeMorphFile({seqs});

@@ -57,8 +57,20 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, ui
 using MorphSequence = std::vector<std::vector<uint8_t>>;
 std::vector<uint8_t> writeMorphFile(const std::vector<std::vector<MorphSequence>>& entries);
 
-// A whole match set (model data, default bank, every slot bank, the delivery bank
-// "zzp0006.mot", the morph file), keyed by file name.
+// A sequence of `frames` frames (at least 1) at `rate` with the given events and travel.
+Sequence timedSequence(uint16_t frames, uint16_t rate, const std::vector<Event>& events = {},
+                       int16_t travelX = 0, int16_t travelZ = 0);
+
+// The match's default-bank sequences the game flow, batting and fielding read, by id:
+// swings 1..3 and 6..8 (events 6, 7, 8, 9, 11), stances and walks, tags 109 and 111
+// (contact event 14), the catcher's crouch and return, the umpire's stances and calls (out 163
+// with event 25, safe 164 with event 28), and
+// the batter's run starts 0x17..0x1C. Other ids hold a one-key stance.
+std::vector<Sequence> matchDefaultSequences();
+
+// A whole match set (model data, the default bank above, every slot bank, the delivery bank
+// "zzp0006.mot" with deliveries 0x1000 and 0x1001 releasing at event 10, the morph file),
+// keyed by file name.
 std::map<std::string, std::vector<uint8_t>> matchFiles();
 
 }  // namespace animwriter

@@ -242,6 +242,7 @@ TEST_F(MatchLoop, TickDifferenceWrapsIntoRange)
 TEST_F(MatchLoop, SuppressedEffectsFastForwardUntilTheDirectorAllowsThem)
 {
     MATCH_Start(0);
+    frame(1);  // the game's first tick allows the effects by itself
     DirectorRecord* d = DIRECTOR_Current();
     d->running.store(1);
     d->soundHold = 5;

@@ -1,0 +1,3 @@
+#pragma once
+// Action sequences of the players.
+void ACTION_ClearFlags();

@@ -1,0 +1,8 @@
+#pragma once
+// The pitcher between pitches: back to the rubber, into the set and receiving the ball.
+#include <cstdint>
+
+void PITCH_ResetPitcher(int32_t intoSet);
+void PITCH_StartSetPosition();
+// 1 when the pitcher has the ball and stands idle.
+int PITCH_ReceiveBall();

@@ -1,0 +1,5 @@
+#pragma once
+// The four umpires between pitches.
+void UMPIRE_ResetAll();
+void UMPIRE_LeavePitchStance();
+void UMPIRE_ClearSafeCalls();

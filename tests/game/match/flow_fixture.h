@@ -1,0 +1,102 @@
+#pragma once
+// A match of the sample league prepared and started with MATCH_Init, the animation set served
+// from memory, both sides played by the computer; ticks are driven by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/broadcast/director.h"
+#include "game/ingame/menu.h"
+#include "game/league/difficulty.h"
+#include "game/league/gamelog.h"
+#include "game/league/league.h"
+#include "game/league/player.h"
+#include "game/league/settings.h"
+#include "game/league/setup.h"
+#include "game/match/flow.h"
+#include "game/match/match.h"
+#include "game/match/matchstate.h"
+#include "game/match/pitch.h"
+#include "game/match/random.h"
+#include "game/netplay/netplay.h"
+#include "game/render/anim.h"
+#include "game/screens/statfmt.h"
+#include "tests/game/render/anim_fixture.h"
+#include "tests/support/league_files.h"
+
+namespace flowtest {
+
+struct MatchFlow : ::testing::Test {
+    league_files::MemoryFiles files;
+    GameSettings savedSettings = SETTINGS_block;
+
+    static uint32_t clock() { return 300000000u; }
+
+    void SetUp() override
+    {
+        SETTINGS_SetClockSource(clock);
+        files.put_sample_league();
+        ASSERT_TRUE(PLAYER_LoadAttributes());
+        MATCH_BindState();
+        std::memset(LEAGUE_GetBlock(), 0, sizeof(LeagueBlock));
+        LEAGUE_Init();
+        LEAGUE_Hooks h{};
+        h.statColumn = STATFMT_Column;
+        h.pitchRating255 = PITCH_GetRating255;
+        LEAGUE_SetHooks(&h);
+        SETTINGS_block = GameSettings{};
+        SETTINGS_block.difficultyWord = DIFF_Presets[1];
+        SETTINGS_block.difficultyLevel = 1;
+        SETTINGS_block.innings = 4;
+        SETUP_PrepareMatch(3, 17, -1, -1);
+        MatchState& m = MATCH_state;
+        for (uint8_t& side : m.padSides) side = 2;
+        animtest::useFiles(animwriter::matchFiles());
+        MENU_State = {};
+        DIRECTOR_Reset();
+        NETPLAY_Init();
+        const uint32_t seed[6] = {1, 2, 3, 4, 5, 6};
+        MATCH_RandomSetState(seed);
+        m.networkGame = 0;
+        m.contest = 0;
+        MATCH_Init();
+        GAMELOG_Reset();
+        GAMELOG_Append(GAMELOG_START);
+    }
+
+    void TearDown() override
+    {
+        MATCH_Shutdown();
+        ANIM_FreeAll();
+        ANIM_BindFigures(nullptr, 0);
+        ANIM_SetMatchHooks(nullptr);
+        ANIM_SetEventHandler(nullptr);
+        ANIM_SetCallbackTable(nullptr, 0);
+        PLAYER_FreeAttributes();
+        LEAGUE_SetHooks(nullptr);
+        SETTINGS_SetClockSource(nullptr);
+        SETTINGS_block = savedSettings;
+    }
+
+    // One game tick as the match loop runs it: the figures step, then the state routine.
+    static void tick()
+    {
+        MatchState& m = MATCH_state;
+        m.frameTicks = 1;
+        ++m.tickCounter;
+        MATCH_StepFigures();
+        PLAY_RunState();
+    }
+
+    // Ticks until the flow reaches the state; false when it has not within the limit.
+    static bool runTo(int32_t state, int limit = 2000)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (MATCH_state.flowState == state) return true;
+            tick();
+        }
+        return MATCH_state.flowState == state;
+    }
+};
+
+}  // namespace flowtest
