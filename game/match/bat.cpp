@@ -87,6 +87,14 @@ int BAT_IsBatterSet()
     return (batter->action & (kActionStandsIn | 4)) || (batter->figure.flags & ANIMF_ENDED) ? 1 : 0;
 }
 
+int BAT_IsReadyForPitch()
+{
+    MatchState& m = MATCH_state;
+    const PlayerActor* batter = MATCH_Actor(m, m.batter);
+    if (!batter || batter->routeTicks >= 1) return 0;
+    return (batter->figure.flags & ANIMF_ENDED) || (batter->action & (2u | 4u | 8u | 8192u)) ? 1 : 0;
+}
+
 // The swing controls come with batting: until then there is no hold, swing or box move.
 void BAT_EndSwingHold() {}
 void BAT_Step() {}

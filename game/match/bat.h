@@ -13,6 +13,8 @@ void CATCH_FreeTimers();
 void BAT_SetupBatter();
 // His walk-up is over: route done and standing in, or his animation has ended.
 int BAT_IsBatterSet();
+// Route done and standing in, or his animation has ended.
+int BAT_IsReadyForPitch();
 void BAT_EndSwingHold();
 void BAT_Step();
 void BAT_ResetSwing();

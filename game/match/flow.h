@@ -19,6 +19,8 @@ enum : int32_t {
 enum : int32_t {
     PLAY_SHOW_OUTS = 0,
     PLAY_SHOW_RUN_DIFFERENCE = 1,
+    PLAY_SHOW_MOMENTUM = 2,
+    PLAY_SHOW_MOMENTUM_SUM = 3,    // 16-bit, little-endian
     PLAY_SHOW_DELIVERY_BANK = 5,
     PLAY_SHOW_GAME_START = 6,      // 0 none, 1 first batter of the game, 2 skipped
 };
@@ -46,6 +48,9 @@ void PLAY_PlaceFieldersForPitch();
 void PLAY_ResetPitchFlags();
 void PLAY_ChoosePitchApproach();
 
+// The signed running sum of the momentum values (positive favours the home team).
+int32_t PLAY_MomentumSum();
+void PLAY_SetMomentumSum(int32_t sum);
 int32_t PLAY_DeliveryBank();
 void PLAY_SetDeliveryBank(int32_t id);
 

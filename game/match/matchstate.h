@@ -254,7 +254,8 @@ struct MatchState {
     uint8_t runAggression[4];    // 0x02F2
     uint8_t reserved2F6;
     uint8_t stealOrder[4];       // 0x02F7
-    uint8_t pitchBytes[117];     // 0x02FB
+    uint8_t pitchBytes[116];     // 0x02FB
+    uint8_t pitchApproach;       // 0x036F the CPU manager's: 5, 7 pitchout, 6 waste pitch, 8 once
     PlayerActor actors[MATCH_ACTOR_COUNT];   // 0x0370 home 0..9, visitors 10..19
     UmpireFigure umpires[MATCH_UMPIRES];     // 0x6540
     FurtherFigure further[MATCH_FURTHER];    // 0x7140
@@ -468,6 +469,7 @@ static_assert(offsetof(MatchState, releasePoint) == 0x2B8 && offsetof(MatchState
 static_assert(offsetof(MatchState, cpuBatStrategy) == 0x2E8 && offsetof(MatchState, aimColumn) == 0x2EB);
 static_assert(offsetof(MatchState, leadAggression) == 0x2ED && offsetof(MatchState, runAggression) == 0x2F2);
 static_assert(offsetof(MatchState, stealOrder) == 0x2F7 && offsetof(MatchState, pitchBytes) == 0x2FB);
+static_assert(offsetof(MatchState, pitchApproach) == 0x36F);
 static_assert(offsetof(MatchState, actors) == MATCH_ACTORS && offsetof(MatchState, umpires) == 0x6540);
 static_assert(offsetof(MatchState, further) == 0x7140 && offsetof(MatchState, bat) == 0x7718);
 static_assert(offsetof(MatchState, pads) == MATCH_PAD_SLOTS);

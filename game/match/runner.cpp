@@ -22,6 +22,8 @@ void RUNNER_ResetLeads()
     for (uint8_t& a : MATCH_state.leadAggression) a = 0;
 }
 
+void RUNNER_PrePitchStep() {}
+
 int RUNNER_AnyOnBase()
 {
     MatchState& m = MATCH_state;

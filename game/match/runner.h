@@ -12,6 +12,8 @@ void RUNNER_ResetForAtBat();
 void RUNNER_ResetPerPitch();
 void RUNNER_ResetLeads();
 int RUNNER_AnyOnBase();
+// The runner controller before a pitch: leads and their looks come with the runner AI.
+void RUNNER_PrePitchStep();
 void RUNNER_PutOut(PlayerActor* runner);
 // Whether the ball at the base puts a forced runner out.
 void RUNNER_TestForce(int32_t base);
