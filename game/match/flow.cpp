@@ -110,7 +110,8 @@ void PLAY_AssignTeams()
     m.plateUmpire = 1;
     for (uint8_t& b : m.baseFlags) b = 1;
     m.fieldersPositioned = 0;
-    m.halfWords[0] = m.halfWords[1] = 0;
+    m.halfWord = 0;
+    m.pitchInFlight = m.reserved1841F = 0;
 }
 
 int PLAY_AdvanceOrder()

@@ -84,3 +84,17 @@ void PLAY_StateHalfOver();
 void PLAY_StateGameOverShow();
 void PLAY_StateGameOverWait();
 void PLAY_StateFinal();
+
+// The pitch, pickoffs and the called pitch.
+void PLAY_ReleasePitch(int32_t style);
+void PLAY_CpuChoosePickoff();
+int PLAY_ThrowPickoff();  // 1 when a pickoff throw was made
+void PLAY_BallContact();
+void PLAY_StartRelieverCine();
+int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second);
+void PLAY_EndRelieverCine();
+void PLAY_CalledPitchCommentary();
+void PLAY_ShowHitByPitch();
+// The play log's bytes of a pitch.
+int32_t PLAY_PitchSpeedByte();
+int32_t PLAY_PitchLocationByte();

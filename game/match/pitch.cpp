@@ -418,6 +418,8 @@ int PITCH_StepPitcher()
     return has_controller(p) ? step_user_pitcher(p) : step_cpu_pitcher(p);
 }
 
+int32_t PITCH_ControllerDirection() { return pad_direction(pitcher_actor()); }
+
 void PITCH_GetSpeedRange(int32_t* low, int32_t* high)
 {
     MatchState& m = M();

@@ -59,4 +59,6 @@ int PITCH_ReadHumanLocation();
 void PITCH_CountMeterTick();
 // 1 when the delivery (or a pitchout) starts this tick.
 int PITCH_StepPitcher();
+// The direction the pitcher's controller points (10-bit), 1024 none.
+int32_t PITCH_ControllerDirection();
 void PITCH_AimAtRelease();

@@ -24,6 +24,10 @@ void RUNNER_ResetLeads()
 
 void RUNNER_PrePitchStep() {}
 
+// Steals and dives back come with the runner AI; until then nobody runs on a pitch.
+int RUNNER_StealInProgress() { return 0; }
+int32_t RUNNER_DivesBack(const PlayerActor*) { return 0; }
+
 int RUNNER_AnyOnBase()
 {
     MatchState& m = MATCH_state;
