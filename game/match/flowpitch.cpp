@@ -145,7 +145,7 @@ void update_momentum()
 
 int32_t PLAY_PitchSpeedByte()
 {
-    const int32_t units = M().pitchSpeed;
+    const int32_t units = M().pitchVelocity;
     return ((units * kSpeedLogFactor) >> 16) + 16;
 }
 
@@ -199,16 +199,19 @@ void PLAY_CpuChoosePickoff()
 int PLAY_ThrowPickoff()
 {
     MatchState& m = M();
+    const PlayerActor* pitcher = actor(m.pitcher);
+    // Only a pitcher who starts his move (the delivery or the pickoff move) can throw over.
+    if (!pitcher || !(pitcher->action & (PITCH_ACTION_DELIVERING | PITCH_ACTION_PICKOFF))) return 0;
     if (m.pickoffBase == kNoPickoff || m.pickoffBase == 0 || m.pickoffBase > 3 || !FIELDER_AllInPosition()) return 0;
     m.pickoffAttempted = 1;
-    static constexpr int kReceiver[4] = {0, 3, 4, 5};
-    PlayerActor* receiver = &m.actors[10 * fielding_side() + kReceiver[m.pickoffBase]];
+    const uint32_t receivers[4] = {0, m.firstBaseman, m.secondBaseman, m.thirdBaseman};
+    const uint32_t receiver = receivers[m.pickoffBase];
     if (SETTINGS_block.errorsOption && MATCH_Rand15() >= kPickoffWild) {
         m.errorOnPlay = 2;
         if (const PlayerActor* p = actor(m.pitcher)) m.errorFielder = static_cast<uint8_t>((p->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     }
     m.thrower = m.pitcher;
-    m.chaser = MATCH_ActorHandle(m, receiver);
+    m.chaser = receiver;
     return 1;
 }
 

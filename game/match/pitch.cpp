@@ -406,7 +406,6 @@ void PITCH_CountMeterTick()
 
 int PITCH_StepPitcher()
 {
-    MatchState& m = M();
     PlayerActor* p = pitcher_actor();
     if (!p) return 0;
     if (!BAT_IsReadyForPitch()) {
@@ -414,7 +413,6 @@ int PITCH_StepPitcher()
         return 0;
     }
     if (p->action & PITCH_ACTION_BLOCKED) return 0;
-    (void)m;
     return has_controller(p) ? step_user_pitcher(p) : step_cpu_pitcher(p);
 }
 
