@@ -104,7 +104,7 @@ int32_t BALL_Bounce(int32_t v[3], const int32_t normal[3], int32_t spin[3], cons
     if (spinning) {
         FIX_cross(n, v, c);
         FIX_scale(c, FIX_mul(k[2], 65536 - k[3]));
-        for (int32_t& x : c) x *= 20;
+        for (int32_t& x : c) x = static_cast<int32_t>(static_cast<uint32_t>(x) * 20u);
         for (int i = 0; i < 3; ++i) delta[i] = spin[i] - c[i];
     }
     BALL_Reflect(v, n, 65536 - k[0], 65536 - k[1]);

@@ -3,6 +3,7 @@
 // from memory, both sides played by the computer; ticks are driven by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/broadcast/director.h"
@@ -63,7 +64,16 @@ struct MatchFlow : ShellInstallTest {
         SETUP_PrepareMatch(3, 17, -1, -1);
         MatchState& m = MATCH_state;
         for (uint8_t& side : m.padSides) side = 2;
-        animtest::useFiles(animwriter::matchFiles());
+        // Every pitcher of both rosters delivers from the one test delivery bank.
+        auto animFiles = animwriter::matchFiles();
+        for (const auto& side : m.pitcherRecords)
+            for (const PitcherRecord& r : side) {
+                char name[32];
+                std::snprintf(name, sizeof name, "zzp%02d%02d.mot", PLAYER_GetPitcherField(&r, 81),
+                              PLAYER_GetPitcherField(&r, 82));
+                animFiles[name] = animFiles["zzp0006.mot"];
+            }
+        animtest::useFiles(animFiles);
         MENU_State = {};
         DIRECTOR_Reset();
         NETPLAY_Init();

@@ -8,6 +8,7 @@
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
+#include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
 
 namespace {
@@ -45,6 +46,10 @@ struct PitchStates : flowtest::MatchFlow {
         ASSERT_TRUE(runTo(6));
         PitcherRecord* r = PITCH_CurrentRecord();
         r->stamina = 255;
+        // The test files carry one delivery bank, "zzp0006.mot".
+        PLAYER_SetPitcherField(r, 81, 0);
+        PLAYER_SetPitcherField(r, 82, 6);
+        ANIM_LoadPitcherBank(1);
     }
 };
 
