@@ -57,6 +57,13 @@ int32_t whole(int32_t v16) { return v16 >> 16; }
 int32_t fixed(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 16); }
 int32_t round_mul(int32_t v, int32_t f) { return FIX_mul(v, f); }
 
+// Distance across the ground between two points in whole units.
+int32_t ground_distance(const int32_t a[3], const int32_t b[3])
+{
+    const uint32_t dx = static_cast<uint32_t>(a[0] - b[0]), dz = static_cast<uint32_t>(a[2] - b[2]);
+    return static_cast<int32_t>(FIXED_sqrt(dx * dx + dz * dz));
+}
+
 void aim_velocity(const int32_t from[3], const int32_t to[3], int32_t distance, int32_t s, int32_t v[3])
 {
     const int32_t e = FIXED_atan2_16(to[1] - from[1], distance);
@@ -126,7 +133,7 @@ void test_hit_by_pitch()
     if (!batter || (batter->action & (kBattingSquared | kBattingSwinging))) return;
     const int32_t point[3] = {batter->pos[0] > 0 ? batter->pos[0] - 12 : batter->pos[0] + 12, 0,
                               batter->pos[2] > 0 ? batter->pos[2] - 12 : batter->pos[2] + 12};
-    const int32_t d = MATCH_GroundDistance(point, m.ball.pos);
+    const int32_t d = ground_distance(point, m.ball.pos);
     if (d < 12) m.hitByPitch = 1;
     else if (d < 24) m.hitByPitch = MATCH_Rand15() % 24 <= d ? 2 : 1;
     if (m.inZone || m.swingActive) m.hitByPitch = 0;
@@ -303,14 +310,14 @@ int32_t BALL_SimulateToPlate(const int32_t stop[3], int32_t arrival[3])
     int32_t v[3] = {b.vel[0], b.vel[1], b.vel[2]};
     int32_t s[3] = {b.spin[0], b.spin[1], b.spin[2]};
     BallFlutter f = b.flutter;
-    const int32_t goal = MATCH_GroundDistance(b.launchPos, stop);
+    const int32_t goal = ground_distance(b.launchPos, stop);
     int32_t ticks = 0;
     for (;;) {
         ++ticks;
         const int32_t flags = BALL_Integrate(p, v, s, 0, 0, nullptr);
         BALL_StepVelocity(v, s, &f, 2);
         const int32_t at[3] = {whole(p[0]), whole(p[1]), whole(p[2])};
-        if (flags || MATCH_GroundDistance(b.launchPos, at) >= goal || ticks >= 32767) break;
+        if (flags || ground_distance(b.launchPos, at) >= goal || ticks >= 32767) break;
     }
     for (int i = 0; i < 3; ++i) arrival[i] = p[i];
     return ticks;
@@ -325,7 +332,7 @@ void BALL_LaunchPitch(const int32_t release[3], int32_t target[3])
     for (int i = 0; i < 3; ++i) stop[i] = target[i] - whole(release[i] * 12356 + 0x8000);
     BALL_SetPitchSpin(m.pitchType);
     const int32_t s = m.pitchVelocity * BALL_PitchSpeedFactor();
-    const int32_t distance = MATCH_GroundDistance(release, target);
+    const int32_t distance = ground_distance(release, target);
     aim_velocity(release, target, distance, s, b.vel);
     const int32_t raised[3] = {release[0], release[1] + kRaised, release[2]};
     set_position(raised);

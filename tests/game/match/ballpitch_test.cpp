@@ -80,7 +80,8 @@ TEST_F(PitchFlight, AimIsCorrectedByTheTrialFlight)
     BALL_PlaceAt(kRelease, 0);
     BALL_SetPitchSpin(PITCH_CURV);
     const int32_t s = m.pitchVelocity * BALL_PitchSpeedFactor();
-    const int32_t d = MATCH_GroundDistance(kRelease, target);
+    const uint32_t dx = static_cast<uint32_t>(kRelease[0] - target[0]), dz = static_cast<uint32_t>(kRelease[2] - target[2]);
+    const int32_t d = static_cast<int32_t>(FIXED_sqrt(dx * dx + dz * dz));
     const int32_t e = FIXED_atan2_16(target[1] - kRelease[1], d);
     const int32_t h = FIXED_atan2_16(kRelease[0] - target[0], target[2] - kRelease[2]);
     auto mul = [](int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b + 0x8000) >> 16); };
