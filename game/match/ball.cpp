@@ -34,32 +34,16 @@ void BALL_Init()
 // The flight model reads the wind from the match block; nothing else is derived yet.
 void BALL_InitWind() {}
 
-// The flight model comes with the ball physics; a launched ball waits where it was aimed.
-void BALL_Step() {}
+// Batted balls and throws move with the ball-in-play update; a pitch steps here.
+void BALL_Step()
+{
+    if (MATCH_state.ball.kind == 2) BALL_StepPitch();
+}
 
 bool BALL_InFlight() { return MATCH_state.ball.moving != 0; }
 
-void BALL_GiveTo(PlayerActor* actor)
-{
-    MATCH_state.holder = MATCH_ActorHandle(MATCH_state, actor);
-    MATCH_state.ball.moving = 0;
-}
 
-void BALL_ClearFlight()
-{
-    BallState& b = MATCH_state.ball;
-    b.moving = 0;
-    b.flightTicks = 0;
-    b.arrivalTicks = 0;
-}
 
-void BALL_EndFlight(int32_t) { BALL_ClearFlight(); }
-
-void BALL_LaunchPitch(const int32_t from[3], const int32_t boxLow[3], const int32_t boxHigh[3])
-{
-    const int32_t middle[3] = {(boxLow[0] + boxHigh[0]) / 2, (boxLow[1] + boxHigh[1]) / 2, (boxLow[2] + boxHigh[2]) / 2};
-    launch(from, middle, MATCH_state.pitchSpeed);
-}
 
 void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t speed) { launch(from, to, speed); }
 

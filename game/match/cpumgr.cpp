@@ -24,3 +24,6 @@ void CPUMGR_ConsiderDefensiveSub(int32_t) {}
 void CPUMGR_ConsiderLateChange(int32_t) {}
 void CPUMGR_ResetSetups() {}
 void CPUMGR_PrePitch() {}
+
+// The momentum tables come with the CPU manager's strategy; until then no play moves it.
+int32_t MANAGER_PlayMomentum() { return 0; }

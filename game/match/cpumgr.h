@@ -13,3 +13,5 @@ void CPUMGR_ConsiderDefensiveSub(int32_t side);
 void CPUMGR_ConsiderLateChange(int32_t side);
 void CPUMGR_ResetSetups();
 void CPUMGR_PrePitch();
+// The momentum of the play that just ended, positive for the home team.
+int32_t MANAGER_PlayMomentum();

@@ -76,6 +76,19 @@ void PLAY_RunState()
     if (PLAY_StateRoutine routine = PLAY_StateRoutineOf(M().stateRoutine)) routine();
 }
 
+int32_t PLAY_MomentumSum()
+{
+    const uint8_t* b = M().presentation + PLAY_SHOW_MOMENTUM_SUM;
+    return static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+}
+
+void PLAY_SetMomentumSum(int32_t sum)
+{
+    uint8_t* b = M().presentation + PLAY_SHOW_MOMENTUM_SUM;
+    b[0] = static_cast<uint8_t>(sum);
+    b[1] = static_cast<uint8_t>(static_cast<uint32_t>(sum) >> 8);
+}
+
 int32_t PLAY_DeliveryBank() { return M().presentation[PLAY_SHOW_DELIVERY_BANK]; }
 void PLAY_SetDeliveryBank(int32_t id) { M().presentation[PLAY_SHOW_DELIVERY_BANK] = static_cast<uint8_t>(id); }
 
@@ -97,7 +110,8 @@ void PLAY_AssignTeams()
     m.plateUmpire = 1;
     for (uint8_t& b : m.baseFlags) b = 1;
     m.fieldersPositioned = 0;
-    m.halfWords[0] = m.halfWords[1] = 0;
+    m.halfWord = 0;
+    m.pitchInFlight = m.reserved1841F = 0;
 }
 
 int PLAY_AdvanceOrder()

@@ -19,6 +19,8 @@ enum : int32_t {
 enum : int32_t {
     PLAY_SHOW_OUTS = 0,
     PLAY_SHOW_RUN_DIFFERENCE = 1,
+    PLAY_SHOW_MOMENTUM = 2,
+    PLAY_SHOW_MOMENTUM_SUM = 3,    // 16-bit, little-endian
     PLAY_SHOW_DELIVERY_BANK = 5,
     PLAY_SHOW_GAME_START = 6,      // 0 none, 1 first batter of the game, 2 skipped
 };
@@ -46,6 +48,9 @@ void PLAY_PlaceFieldersForPitch();
 void PLAY_ResetPitchFlags();
 void PLAY_ChoosePitchApproach();
 
+// The signed running sum of the momentum values (positive favours the home team).
+int32_t PLAY_MomentumSum();
+void PLAY_SetMomentumSum(int32_t sum);
 int32_t PLAY_DeliveryBank();
 void PLAY_SetDeliveryBank(int32_t id);
 
@@ -79,3 +84,17 @@ void PLAY_StateHalfOver();
 void PLAY_StateGameOverShow();
 void PLAY_StateGameOverWait();
 void PLAY_StateFinal();
+
+// The pitch, pickoffs and the called pitch.
+void PLAY_ReleasePitch(int32_t style);
+void PLAY_CpuChoosePickoff();
+int PLAY_ThrowPickoff();  // 1 when a pickoff throw was made
+void PLAY_BallContact();
+void PLAY_StartRelieverCine();
+int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second);
+void PLAY_EndRelieverCine();
+void PLAY_CalledPitchCommentary();
+void PLAY_ShowHitByPitch();
+// The play log's bytes of a pitch.
+int32_t PLAY_PitchSpeedByte();
+int32_t PLAY_PitchLocationByte();

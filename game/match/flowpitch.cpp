@@ -1,11 +1,391 @@
-// The pitch, pickoffs and the called pitch (states 6 to 11). The pitch itself comes with
-// pitching and batting: until a pitch is thrown the flow waits in state 6 with the batter
-// set, and the later states have nothing to act on.
+// The pitch, pickoffs and the called pitch (states 6 to 11): the delivery with the reliever's
+// entrance before it, the pickoff throws, the arrival of the pitch and the strike and ball
+// calls.
+#include "game/broadcast/cine.h"
+#include "game/ingame/hud.h"
+#include "game/ingame/pad.h"
+#include "game/league/gamelog.h"
+#include "game/league/settings.h"
+#include "game/league/stats.h"
+#include "game/match/ball.h"
+#include "game/match/bat.h"
+#include "game/match/cpumgr.h"
+#include "game/match/fielder.h"
+#include "game/match/fixed16.h"
 #include "game/match/flow.h"
+#include "game/match/match.h"
+#include "game/match/matchstate.h"
+#include "game/match/pitch.h"
+#include "game/match/pitcher.h"
+#include "game/match/random.h"
+#include "game/match/runner.h"
+#include "game/match/umpire.h"
+#include "game/render/anim.h"
 
-void PLAY_StatePitch() {}
-void PLAY_StateNoPitchPlay() {}
-void PLAY_StatePitchResult() {}
-void PLAY_StateStrike() {}
-void PLAY_StateBall() {}
-void PLAY_StateAfterPitch() {}
+namespace {
+
+constexpr int32_t kDelivery = 0x1000, kAltDelivery = 0x1001;
+constexpr int32_t kDeliverySpeed = 640;  // 1024ths of the normal rate
+constexpr int32_t kStrikeCall = 0xA1, kStrikeHold = 0xA5, kStrikeThreeCall = 0xA2;
+constexpr int32_t kFieldBallsThrown = 54, kFieldStrikesThrown = 55, kFieldStrikeouts = 14;
+constexpr int32_t kSpeedLogFactor = 0x28E8B;
+constexpr int32_t kLocationFactor = 0xB504;
+constexpr int32_t kNoPickoff = 19;
+constexpr uint32_t kBatterStruckOut = 1u << 1;
+constexpr int32_t kLeadChance[5] = {0, 0, 3276, 6553, 11468};
+constexpr int32_t kPickoffWild = 31783;
+
+// The delivery style of the pitch on its way and whether the next pitch uses the alternate
+// delivery (set by the pitcher's animation events).
+int32_t delivery_style = 0;
+bool alternate_delivery = false;
+
+MatchState& M() { return MATCH_state; }
+PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
+int32_t fielding_side() { return 1 - (M().battingSide & 1); }
+
+void add_pitching(int32_t field)
+{
+    if (PlayerActor* p = actor(M().pitcher)) STATS_AddMatchPitching(p, nullptr, field);
+}
+
+void log_pitch()
+{
+    const MatchState& m = M();
+    GAMELOG_Append(m.pitchType + 0x90);
+    GAMELOG_Append(PLAY_PitchSpeedByte());
+    GAMELOG_Append(PLAY_PitchLocationByte());
+}
+
+// The catcher takes the pitch and the pad of the thrower.
+void ball_to_catcher()
+{
+    MatchState& m = M();
+    PlayerActor* catcher = actor(m.catcher);
+    const PlayerActor* thrower = actor(m.thrower);
+    if (catcher && thrower) catcher->pad = thrower->pad;
+    BALL_GiveTo(catcher);
+    m.chaser = 0;
+}
+
+int32_t lead_of(const PlayerActor* runner) { return static_cast<int32_t>((runner->flags >> 11) & 7); }
+
+void release_pitch_step()
+{
+    MatchState& m = M();
+    PlayerActor* pitcher = actor(m.pitcher);
+    const PitcherRecord* record = PITCH_CurrentRecord();
+    PLAY_ReleasePitch(static_cast<int32_t>(record->word24 & 7));
+    FIELDER_SendToStations(0);
+    UMPIRE_TakePitchStance();
+    HUD_PostWidget(17, 0);
+    if (pitcher) ++m.sidePitches[fielding_side()];
+    PLAY_SetState(8);
+    m.pitchReleased = 1;
+    HUD_PostWidget(19, 0);
+    m.pitchAim = 0;
+}
+
+void pickoff_attempted()
+{
+    MatchState& m = M();
+    m.pitchAim = 0;
+    m.hudState = 0;
+    HUD_ClearWidgets();
+    HUD_PostWidget(17, 0);
+    PLAY_SetState(7);
+}
+
+bool step_pitching_change()
+{
+    MatchState& m = M();
+    if (!m.cinematic && PLAY_DeliveryBank() == PLAY_NO_DELIVERY_BANK) return false;
+    if (m.cinematic) m.cineCountdown = static_cast<int16_t>(CINE_Update());
+    const bool skip = PLAY_SkipRequested(PLAY_SKIP_EITHER) != 0;
+    if (skip || m.cineCountdown <= 0) {
+        if (!m.cinematic) {
+            PLAY_StartRelieverCine();
+            PLAY_ClearSkipRequests();
+        } else {
+            PLAY_EndRelieverCine();
+            BALL_ClearFlight();
+        }
+    }
+    m.cineCountdown = static_cast<int16_t>(m.cineCountdown - m.frameTicks);
+    return true;
+}
+
+void pitch_reached_catcher()
+{
+    MatchState& m = M();
+    log_pitch();
+    const PlayerActor* batter = actor(m.batter);
+    const bool swung = m.swingActive || (batter && (batter->action & 16));
+    const bool strike = swung || m.forcedOutcome == 1 || m.forcedOutcome == 2 || m.inZone != 0;
+    if (m.forcedOutcome == 1) m.forcedOutcome = 0;
+    if (strike) {
+        add_pitching(kFieldStrikesThrown);
+        PLAY_SetState(9);
+    } else {
+        add_pitching(kFieldBallsThrown);
+        PLAY_SetState(10);
+    }
+}
+
+void update_momentum()
+{
+    const int32_t value = MANAGER_PlayMomentum();
+    int32_t sum = PLAY_MomentumSum();
+    if (value == 0) sum += sum > 0 ? -1 : sum < 0 ? 1 : 0;
+    else sum += value;
+    PLAY_SetMomentumSum(sum);
+}
+
+}  // namespace
+
+int32_t PLAY_PitchSpeedByte()
+{
+    const int32_t units = M().pitchVelocity;
+    return ((units * kSpeedLogFactor) >> 16) + 16;
+}
+
+int32_t PLAY_PitchLocationByte()
+{
+    const MatchState& m = M();
+    const int16_t* z = m.zoneWords;
+    const int32_t x = FIX_mul(m.ball.plateCross[0] << 16, kLocationFactor) + FIX_mul(m.ball.plateCross[2] << 16, kLocationFactor);
+    const int32_t width = z[3] - z[2], height = z[0] - z[1];
+    int32_t column = width > 0 ? ((x >> 16) - z[2]) * 16 / width : 0;
+    int32_t row = height > 0 ? (m.ball.plateCross[1] - z[1]) * 16 / height : 0;
+    column = column < 0 ? 0 : column > 15 ? 15 : column;
+    row = row < 0 ? 0 : row > 15 ? 15 : row;
+    return 16 * column + row;
+}
+
+void PLAY_ReleasePitch(int32_t style)
+{
+    MatchState& m = M();
+    m.pitchReleased = 1;
+    delivery_style = style;
+    PlayerActor* pitcher = actor(m.pitcher);
+    if (pitcher) {
+        ANIM_PlayAtRate(&pitcher->figure, alternate_delivery ? kAltDelivery : kDelivery, 1024, 0, kDeliverySpeed * 64);
+        pitcher->figure.queued = ANIM_NOANIM;
+    }
+    m.inZone = 0;
+}
+
+void PLAY_CpuChoosePickoff()
+{
+    MatchState& m = M();
+    int32_t best = 256;
+    for (int32_t base = 1; base <= 3; ++base) {
+        const PlayerActor* runner = actor(m.runnerSlot[base]);
+        if (!runner || !(runner->flags & ACTOR_ACTIVE) || runner->base != base) continue;
+        const int32_t lead = lead_of(runner);
+        if (lead == 0) continue;
+        const int32_t r = MATCH_Rand15();
+        int32_t chance = kLeadChance[lead > 4 ? 4 : lead];
+        if (base >= 2 && lead > 1) chance -= 3276;
+        chance -= RUNNER_DivesBack(runner) * (65534 / 100);
+        const int32_t priority = m.baseFlags[base];
+        if (r / 2 < chance && priority < best) {
+            best = priority;
+            m.pickoffBase = static_cast<uint8_t>(base);
+        }
+    }
+}
+
+int PLAY_ThrowPickoff()
+{
+    MatchState& m = M();
+    const PlayerActor* pitcher = actor(m.pitcher);
+    // Only a pitcher who starts his move (the delivery or the pickoff move) can throw over.
+    if (!pitcher || !(pitcher->action & (PITCH_ACTION_DELIVERING | PITCH_ACTION_PICKOFF))) return 0;
+    if (m.pickoffBase == kNoPickoff || m.pickoffBase == 0 || m.pickoffBase > 3 || !FIELDER_AllInPosition()) return 0;
+    m.pickoffAttempted = 1;
+    const uint32_t receivers[4] = {0, m.firstBaseman, m.secondBaseman, m.thirdBaseman};
+    const uint32_t receiver = receivers[m.pickoffBase];
+    if (SETTINGS_block.errorsOption && MATCH_Rand15() >= kPickoffWild) {
+        m.errorOnPlay = 2;
+        if (const PlayerActor* p = actor(m.pitcher)) m.errorFielder = static_cast<uint8_t>((p->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    }
+    m.thrower = m.pitcher;
+    m.chaser = receiver;
+    return 1;
+}
+
+void PLAY_StartRelieverCine()
+{
+    MatchState& m = M();
+    m.cinematic = 1;
+    CINE_Start();
+}
+
+int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) { return (MATCH_Rand15() & 1) ? second : first; }
+
+void PLAY_EndRelieverCine()
+{
+    MatchState& m = M();
+    if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) CPUMGR_PitchingChange(fielding_side());
+    ANIM_LoadPitcherBank(1);
+    PLAY_SetDeliveryBank(PLAY_NO_DELIVERY_BANK);
+    CINE_Stop();
+    m.cinematic = 0;
+    if (PlayerActor* pitcher = actor(m.pitcher)) {
+        pitcher->flags |= ACTOR_ACTIVE;
+        PITCH_ReturnToRubber();
+        pitcher->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+        pitcher->action = PITCH_ACTION_ON_RUBBER;
+        PITCH_StartSetPosition();
+        pitcher->target = 7;
+    }
+    m.pitchType = PITCH_NONE;
+    if (PlayerActor* catcher = actor(m.catcher)) {
+        const FieldPoint& spot = m.fieldSpot[0];
+        catcher->pos[0] = spot.x;
+        catcher->pos[1] = spot.y;
+        catcher->pos[2] = spot.z;
+    }
+    PlayerActor* batter = actor(m.batter);
+    if (batter && !(batter->flags & ACTOR_OUT)) {
+        batter->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+        BAT_SetupBatter();
+        BAT_EndSwingHold();
+    }
+}
+
+void PLAY_StatePitch()
+{
+    MatchState& m = M();
+    if (step_pitching_change()) return;
+    HUD_PostWidget(8, 0);
+    PITCH_StartSetPosition();
+    PITCH_IdleAnimations();
+    RUNNER_Update(1);
+    BAT_Step();
+    const int r = PITCH_StepPitcher();
+    const PlayerActor* pitcher = actor(m.pitcher);
+    if (r == 1 && pitcher && !pitcher->pad) PLAY_CpuChoosePickoff();
+    if (PLAY_ThrowPickoff()) {
+        pickoff_attempted();
+        return;
+    }
+    if (r == 1) release_pitch_step();
+}
+
+void PLAY_StateNoPitchPlay()
+{
+    MatchState& m = M();
+    FIELDER_SendToStations(2);
+    m.playPhase = 2;
+    m.lastThrower = m.pitcher;
+    PLAY_SetState(19);
+}
+
+void PLAY_StatePitchResult()
+{
+    MatchState& m = M();
+    PLAY_ClearSkipRequests();
+    RUNNER_Update(1);
+    BALL_StepPitchControl();
+    if (m.hitByPitch && m.ball.pos[1] < 32) {
+        PLAY_ShowHitByPitch();
+        add_pitching(kFieldBallsThrown);
+        log_pitch();
+        PLAY_SetState(18);
+        return;
+    }
+    const int32_t result = BAT_Step();
+    if (result == 0) return;
+    if (result == 1) {
+        log_pitch();
+        add_pitching(kFieldStrikesThrown);
+        if (PlayerActor* batter = actor(m.batter)) batter->target = 1;
+        PLAY_BallContact();
+        PLAY_SetState(12);
+        return;
+    }
+    pitch_reached_catcher();
+}
+
+void PLAY_BallContact()
+{
+    MatchState& m = M();
+    ++m.strikes;
+    FIELDER_NearestThree();
+    FIELDER_SendToStations(2);
+    if (PlayerActor* batter = actor(m.batter)) {
+        const PlayerActor* pitcher = actor(m.pitcher);
+        const uint32_t slot = pitcher ? (pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT : 0;
+        batter->flags2 = (batter->flags2 & ~(31u << 10)) | (slot << 10);
+    }
+}
+
+void PLAY_StateStrike()
+{
+    MatchState& m = M();
+    m.strikeCalled = 1;
+    PLAY_PostPitchSpeed();
+    if (m.forcedOutcome == 2) {
+        m.forcedOutcome = 0;
+        m.strikes = 2;
+    }
+    ++m.strikes;
+    UmpireFigure* umpire = MATCH_Umpire(m, m.plateUmpire);
+    if (m.strikes < 3) {
+        if (umpire) {
+            ANIM_Play(&umpire->figure, kStrikeCall, 1024, 0);
+            ANIM_QueueNext(&umpire->figure, kStrikeHold, 1024, 65536000);
+        }
+    } else {
+        m.strikeout = 1;
+        add_pitching(kFieldStrikeouts);
+        if (umpire) ANIM_Play(&umpire->figure, kStrikeThreeCall, 1024, 0);
+        if (PlayerActor* batter = actor(m.batter)) batter->flags2 |= kBatterStruckOut;
+        update_momentum();
+    }
+    ball_to_catcher();
+    PLAY_CalledPitchCommentary();
+    HUD_ShowMessage("Strike");
+    PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
+}
+
+void PLAY_StateBall()
+{
+    MatchState& m = M();
+    ++m.balls;
+    m.ballCalled = 1;
+    HUD_ShowMessage("Ball");
+    PLAY_PostPitchSpeed();
+    ball_to_catcher();
+    PLAY_CalledPitchCommentary();
+    PLAY_SetState(m.balls >= 4 ? 17 : 11);
+}
+
+void PLAY_ShowHitByPitch()
+{
+    MatchState& m = M();
+    if (!m.hitByPitch) return;
+    HUD_ShowMessage("Hit by Pitch");
+    BALL_ReboundOffFielder();
+    PLAY_CalledPitchCommentary();
+}
+
+// The commentary lines come with the broadcast; the call itself leaves nothing to do here.
+void PLAY_CalledPitchCommentary() {}
+
+void PLAY_StateAfterPitch()
+{
+    MatchState& m = M();
+    BAT_AfterPitch();
+    if ((RUNNER_StealInProgress() || m.pitchType == PITCH_PITCHOUT) && m.outs < 3) {
+        FIELDER_ChooseThrowTarget();
+        FIELDER_SendToStations(3);
+        m.playPhase = 3;
+        PLAY_SetState(19);
+        return;
+    }
+    FIELDER_SendToStations(1);
+    PLAY_SetState(20);
+}

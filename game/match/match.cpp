@@ -81,6 +81,15 @@ int hook_contest() { return M().contest; }
 int hook_replay() { return M().replayShown; }
 int hook_cinematic() { return M().cinematic; }
 int hook_tick() { return M().tickCounter; }
+// The two delivery attributes of the current pitcher name his delivery bank.
+int hook_pitcher(int* a, int* b)
+{
+    if (!MATCH_Actor(M(), M().pitcher)) return 0;
+    const PitcherRecord* record = PITCH_CurrentRecord();
+    *a = PLAYER_GetPitcherField(record, 81);
+    *b = PLAYER_GetPitcherField(record, 82);
+    return 1;
+}
 
 int hook_active(const FigureAnim* fig)
 {
@@ -111,6 +120,7 @@ void install_animation()
     hooks.isFielding = hook_fielding;
     hooks.rewardActive = hook_reward;
     hooks.figureActive = hook_active;
+    hooks.currentPitcher = hook_pitcher;
     ANIM_SetMatchHooks(&hooks);
     FigureAnim* figures[ANIM_FIGURES];
     MatchState& m = M();

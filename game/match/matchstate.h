@@ -133,6 +133,17 @@ struct PadSlot {
 };
 static_assert(sizeof(PadSlot) == MATCH_PAD_SLOT_SIZE && offsetof(PadSlot, flags) == 20);
 
+// The knuckleball's flutter: angle (16-bit), countdown (ticks), quality (16.16), the index of
+// the last random word used and the sixteen words drawn at the launch.
+struct BallFlutter {
+    int32_t angle;
+    int32_t countdown;
+    int32_t quality;
+    int32_t index;
+    int32_t random[16];
+};
+static_assert(sizeof(BallFlutter) == 80);
+
 struct BallState {
     int32_t pos[3];
     int32_t launchPos[3];
@@ -149,11 +160,7 @@ struct BallState {
     int32_t plateCross[3];
     int32_t spin[3];
     int32_t speed;
-    int32_t flutterAngle;
-    int32_t flutterCountdown;
-    int32_t flutterQuality;
-    int32_t flutterIndex;
-    int32_t flutterRandom[16];
+    BallFlutter flutter;
     int16_t predictEnd;
     int16_t arrivalTicks;
     int16_t landingTicks;
@@ -180,7 +187,7 @@ struct BallState {
 };
 static_assert(sizeof(BallState) == 2444);
 static_assert(offsetof(BallState, descentPoint) == 0x48 && offsetof(BallState, speed) == 0xA8);
-static_assert(offsetof(BallState, flutterAngle) == 0xAC && offsetof(BallState, predictEnd) == 0xFC);
+static_assert(offsetof(BallState, flutter) == 0xAC && offsetof(BallState, predictEnd) == 0xFC);
 static_assert(offsetof(BallState, fenceLimited) == 0x10C && offsetof(BallState, exitHeight) == 0x112);
 static_assert(offsetof(BallState, hitWall) == 0x114 && offsetof(BallState, kind) == 0x116);
 static_assert(offsetof(BallState, bounces) == 0x119 && offsetof(BallState, samples) == 0x11C);
@@ -254,7 +261,8 @@ struct MatchState {
     uint8_t runAggression[4];    // 0x02F2
     uint8_t reserved2F6;
     uint8_t stealOrder[4];       // 0x02F7
-    uint8_t pitchBytes[117];     // 0x02FB
+    uint8_t pitchBytes[116];     // 0x02FB
+    uint8_t pitchApproach;       // 0x036F the CPU manager's: 5, 7 pitchout, 6 waste pitch, 8 once
     PlayerActor actors[MATCH_ACTOR_COUNT];   // 0x0370 home 0..9, visitors 10..19
     UmpireFigure umpires[MATCH_UMPIRES];     // 0x6540
     FurtherFigure further[MATCH_FURTHER];    // 0x7140
@@ -390,7 +398,9 @@ struct MatchState {
     uint8_t errorFielder;        // roster slot
     uint8_t commentaryStyle;     // 0x183CA
     uint8_t wildThrow;           // 1 wild, 3 no throw view
-    uint8_t playBytes183CC[13];
+    uint8_t playBytes183CC[9];
+    uint8_t pitchLocation;       // 0x183D5 where the pitch crossed (10 through the zone)
+    uint8_t playBytes183D6[3];
     uint8_t batStyle;            // 0x183D9
     uint8_t batPose;
     uint8_t fromStretch;         // 0x183DB
@@ -432,7 +442,9 @@ struct MatchState {
     uint32_t reference18414;     // actor handle
     uint16_t startTicks;         // 0x18418 state 0's tick counter, held below 65520
     int16_t introCountdown;      // 0x1841A 0 while the intro is not counting down
-    uint16_t halfWords[2];       // 0x1841C cleared with the teams
+    uint16_t halfWord;           // 0x1841C cleared with the teams
+    uint8_t pitchInFlight;       // 0x1841E
+    uint8_t reserved1841F;
     int16_t cineCountdown;       // 0x18420
     uint8_t halfRun3;            // 0x18422 the third half-inning run byte
     uint8_t swingHold;
@@ -468,6 +480,7 @@ static_assert(offsetof(MatchState, releasePoint) == 0x2B8 && offsetof(MatchState
 static_assert(offsetof(MatchState, cpuBatStrategy) == 0x2E8 && offsetof(MatchState, aimColumn) == 0x2EB);
 static_assert(offsetof(MatchState, leadAggression) == 0x2ED && offsetof(MatchState, runAggression) == 0x2F2);
 static_assert(offsetof(MatchState, stealOrder) == 0x2F7 && offsetof(MatchState, pitchBytes) == 0x2FB);
+static_assert(offsetof(MatchState, pitchApproach) == 0x36F);
 static_assert(offsetof(MatchState, actors) == MATCH_ACTORS && offsetof(MatchState, umpires) == 0x6540);
 static_assert(offsetof(MatchState, further) == 0x7140 && offsetof(MatchState, bat) == 0x7718);
 static_assert(offsetof(MatchState, pads) == MATCH_PAD_SLOTS);
@@ -518,6 +531,7 @@ static_assert(offsetof(MatchState, sidePitches) == 0x18396 && offsetof(MatchStat
 static_assert(offsetof(MatchState, lowContacts) == 0x1839C && offsetof(MatchState, hitsAllowed) == 0x1839E);
 static_assert(offsetof(MatchState, halfCounters) == 0x183A0 && offsetof(MatchState, pitchType) == 0x183B4);
 static_assert(offsetof(MatchState, swingKind) == 0x183B6 && offsetof(MatchState, swingHeight) == 0x183B9);
+static_assert(offsetof(MatchState, pitchLocation) == 0x183D5 && offsetof(MatchState, pitchInFlight) == 0x1841E);
 static_assert(offsetof(MatchState, batStyle) == 0x183D9 && offsetof(MatchState, fromStretch) == 0x183DB);
 static_assert(offsetof(MatchState, battingSide) == MATCH_BATTING_SIDE && offsetof(MatchState, runByte) == MATCH_RUN_BYTE);
 static_assert(offsetof(MatchState, orderPosition) == 0x183E7 && offsetof(MatchState, replayShown) == 0x183EC);

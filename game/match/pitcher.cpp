@@ -4,15 +4,33 @@
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
 #include "game/match/route.h"
+#include "game/match/runner.h"
 #include "game/render/anim.h"
 
 namespace {
 
-constexpr uint32_t kActionSetting = 0x40000;
-constexpr uint32_t kActionOnRubber = 0x200;
+constexpr uint32_t kActionSetting = PITCH_ACTION_SETTING;
+constexpr uint32_t kActionOnRubber = PITCH_ACTION_ON_RUBBER;
+constexpr uint32_t kActionIdle = 0x20;
+constexpr int32_t kAwardFirstState = 18;
+constexpr int kStretchSet = 113, kStretchStart = 114, kWindupSet = 127, kWindupStart = 128;
 constexpr uint16_t kPitchReleasedEvent = 1u << 3;
 
 MatchState& M() { return MATCH_state; }
+
+void play_set(int id, int32_t atEnd)
+{
+    PlayerActor* pitcher = MATCH_Actor(M(), M().pitcher);
+    if (!pitcher) return;
+    const int frame = atEnd ? pitcher->figure.frameCount - 1 : 0;
+    ANIM_Play(&pitcher->figure, id, 1024, frame);
+    pitcher->action = kActionSetting;
+}
+
+void play_start(int id)
+{
+    if (PlayerActor* pitcher = MATCH_Actor(M(), M().pitcher)) ANIM_Play(&pitcher->figure, id, 1024, 0);
+}
 
 }  // namespace
 
@@ -27,8 +45,53 @@ void PITCH_ResetPitcher(int32_t)
     BALL_GiveTo(pitcher);
 }
 
-// The set and wind-up animations come with the pitcher's delivery.
-void PITCH_StartSetPosition() {}
+void PITCH_ReturnToRubber()
+{
+    MatchState& m = M();
+    PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    if (!pitcher) return;
+    const FieldPoint& rubber = m.fieldSpot[1];
+    pitcher->pos[0] = rubber.x;
+    pitcher->pos[1] = rubber.y;
+    pitcher->pos[2] = rubber.z;
+    pitcher->action = kActionOnRubber;
+    pitcher->figure.lookFlags &= ~7u;
+}
+
+// The pitcher styles pick the set, start and idle animations; until they are read from his
+// record every pitcher works in the first style of each kind.
+void PITCH_PlayStretchSet(int32_t atEnd) { play_set(kStretchSet, atEnd); }
+void PITCH_PlayWindupSet(int32_t atEnd) { play_set(kWindupSet, atEnd); }
+void PITCH_StartSetFromStretch() { play_start(kStretchStart); }
+void PITCH_StartSetFromWindup() { play_start(kWindupStart); }
+
+void PITCH_StartSetPosition()
+{
+    MatchState& m = M();
+    PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    if (!pitcher || m.flowState == kAwardFirstState || m.holder != m.pitcher) return;
+    if (pitcher->action & (PITCH_ACTION_BLOCKED | PITCH_ACTION_SETTING)) return;
+    if (pitcher->figure.flags & ANIMF_LOCKED) return;
+    const bool idle = pitcher->action == kActionOnRubber || pitcher->action == kActionIdle;
+    if (RUNNER_AnyOnBase()) {
+        m.fromStretch = 1;
+        if (idle) PITCH_PlayStretchSet(0);
+    } else if (idle) {
+        PITCH_PlayWindupSet(0);
+    }
+}
+
+void PITCH_IdleAnimations()
+{
+    MatchState& m = M();
+    PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    if (!pitcher) return;
+    const uint32_t a = pitcher->action;
+    const bool ended = (pitcher->figure.flags & ANIMF_ENDED) != 0;
+    const bool waiting = m.pitchType == PITCH_NONE || a == 0x80000000u || !ended;
+    if (waiting && (!(a & PITCH_ACTION_CHOSEN) || !m.contest)) return;
+    if (a == PITCH_ACTION_CHOSEN) pitcher->action = PITCH_ACTION_READY;
+}
 
 int PITCH_ReceiveBall()
 {

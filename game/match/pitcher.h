@@ -6,3 +6,9 @@ void PITCH_ResetPitcher(int32_t intoSet);
 void PITCH_StartSetPosition();
 // 1 when the pitcher has the ball and stands idle.
 int PITCH_ReceiveBall();
+void PITCH_ReturnToRubber();
+void PITCH_PlayStretchSet(int32_t atEnd);
+void PITCH_PlayWindupSet(int32_t atEnd);
+void PITCH_StartSetFromStretch();
+void PITCH_StartSetFromWindup();
+void PITCH_IdleAnimations();

@@ -22,6 +22,12 @@ void RUNNER_ResetLeads()
     for (uint8_t& a : MATCH_state.leadAggression) a = 0;
 }
 
+void RUNNER_PrePitchStep() {}
+
+// Steals and dives back come with the runner AI; until then nobody runs on a pitch.
+int RUNNER_StealInProgress() { return 0; }
+int32_t RUNNER_DivesBack(const PlayerActor*) { return 0; }
+
 int RUNNER_AnyOnBase()
 {
     MatchState& m = MATCH_state;

@@ -27,6 +27,11 @@ void UMPIRE_ResetAll()
 }
 
 // The plate umpire's pitch stance comes with the pitch; until he takes it there is none to leave.
+void UMPIRE_TakePitchStance()
+{
+    if (UmpireFigure* u = MATCH_Umpire(MATCH_state, MATCH_state.plateUmpire)) ANIM_Play(&u->figure, 165, 1024, 0);
+}
+
 void UMPIRE_LeavePitchStance() {}
 // No safe call is remembered until the umpires make calls at the bases.
 void UMPIRE_ClearSafeCalls() {}

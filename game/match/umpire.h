@@ -1,5 +1,6 @@
 #pragma once
 // The four umpires between pitches.
 void UMPIRE_ResetAll();
+void UMPIRE_TakePitchStance();
 void UMPIRE_LeavePitchStance();
 void UMPIRE_ClearSafeCalls();

@@ -3,6 +3,7 @@
 // from memory, both sides played by the computer; ticks are driven by hand.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/broadcast/director.h"
@@ -21,12 +22,18 @@
 #include "game/netplay/netplay.h"
 #include "game/render/anim.h"
 #include "game/screens/statfmt.h"
+#include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
+#include "tests/game/shell/shell_fixture.h"
+#include "tests/support/abortcapture.h"
 #include "tests/support/league_files.h"
+#include "tolm/cmn/mem.h"
+#include "tolm/patch2/pc/nfile.h"
+#include "tolm/pc/file.h"
 
 namespace flowtest {
 
-struct MatchFlow : ::testing::Test {
+struct MatchFlow : ShellInstallTest {
     league_files::MemoryFiles files;
     GameSettings savedSettings = SETTINGS_block;
 
@@ -35,6 +42,12 @@ struct MatchFlow : ::testing::Test {
     void SetUp() override
     {
         SETTINGS_SetClockSource(clock);
+        // The scene's set-up loads the stadium and the camera files of an install.
+        ShellInstallTest::SetUp();
+        sample_install();
+        MEM_startup();
+        ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
+        ASSERT_EQ(APP_InitDataDirs(), 1);
         files.put_sample_league();
         ASSERT_TRUE(PLAYER_LoadAttributes());
         MATCH_BindState();
@@ -51,7 +64,16 @@ struct MatchFlow : ::testing::Test {
         SETUP_PrepareMatch(3, 17, -1, -1);
         MatchState& m = MATCH_state;
         for (uint8_t& side : m.padSides) side = 2;
-        animtest::useFiles(animwriter::matchFiles());
+        // Every pitcher of both rosters delivers from the one test delivery bank.
+        auto animFiles = animwriter::matchFiles();
+        for (const auto& side : m.pitcherRecords)
+            for (const PitcherRecord& r : side) {
+                char name[32];
+                std::snprintf(name, sizeof name, "zzp%02d%02d.mot", PLAYER_GetPitcherField(&r, 81),
+                              PLAYER_GetPitcherField(&r, 82));
+                animFiles[name] = animFiles["zzp0006.mot"];
+            }
+        animtest::useFiles(animFiles);
         MENU_State = {};
         DIRECTOR_Reset();
         NETPLAY_Init();
@@ -59,7 +81,11 @@ struct MatchFlow : ::testing::Test {
         MATCH_RandomSetState(seed);
         m.networkGame = 0;
         m.contest = 0;
-        MATCH_Init();
+        {
+            // Without a render module the stadium's texture slots report their lack of memory.
+            AbortCapture aborts;
+            MATCH_Init();
+        }
         GAMELOG_Reset();
         GAMELOG_Append(GAMELOG_START);
     }
@@ -76,6 +102,9 @@ struct MatchFlow : ::testing::Test {
         LEAGUE_SetHooks(nullptr);
         SETTINGS_SetClockSource(nullptr);
         SETTINGS_block = savedSettings;
+        FILESYS_shutdown();
+        FILE_closeall();
+        ShellInstallTest::TearDown();
     }
 
     // One game tick as the match loop runs it: the figures step, then the state routine.

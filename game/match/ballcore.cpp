@@ -1,0 +1,173 @@
+// The ball at rest, held and in flight: placing it, handing it over, ending a flight, one tick
+// of motion with the ground's bounce and roll, and the plain gravity step.
+#include <cstdlib>
+
+#include "game/match/ball.h"
+#include "game/match/ballground.h"
+#include "game/match/fixed16.h"
+#include "game/match/matchstate.h"
+#include "game/render/mound.h"
+
+namespace {
+
+constexpr int32_t kSlow = 13107;          // 0.2
+constexpr int32_t kHalf = 32768;
+constexpr int32_t kBounceSpin = 327;      // 0.005
+constexpr int32_t kRollSpin = 20000;
+constexpr int32_t kHeldHeight = 48;
+
+MatchState& M() { return MATCH_state; }
+
+bool all_slow(const int32_t v[3])
+{
+    return std::abs(v[0]) < kSlow && std::abs(v[1]) < kSlow && std::abs(v[2]) < kSlow;
+}
+
+bool has_vector(const int32_t v[3]) { return v[0] || v[1] || v[2]; }
+
+void add_scaled(int32_t v[3], const int32_t n[3], int32_t f)
+{
+    for (int i = 0; i < 3; ++i) v[i] += FIX_mul(n[i], f);
+}
+
+}  // namespace
+
+// The flag the presentation reads to follow the ball; set whenever its flight changes.
+static bool ball_changed = false;
+
+bool BALL_Changed() { return ball_changed; }
+void BALL_ClearChanged() { ball_changed = false; }
+
+void BALL_PlaceAt(const int32_t point[3], int32_t live)
+{
+    BallState& b = M().ball;
+    for (int i = 0; i < 3; ++i) {
+        b.pos[i] = b.prevPos[i] = b.launchPos[i] = b.landingPoint[i] = point[i];
+        b.pos16[i] = static_cast<int32_t>(static_cast<uint32_t>(point[i]) << 16);
+        b.vel[i] = 0;
+        b.spin[i] = 0;
+    }
+    b.speed = 0;
+    b.predictEnd = b.arrivalTicks = b.landingTicks = b.flightTicks = b.ticksSinceLaunch = 0;
+    b.throwDistance = b.relaunchSpeed = b.relaunchDelay = 0;
+    b.fenceLimited = b.highBall = b.live = b.moving = b.onTheFly = 0;
+    b.flutter.index = 0;
+    b.live = static_cast<uint8_t>(live);
+    b.plateCross[0] = 0;
+    b.plateCross[1] = kHeldHeight;
+    b.plateCross[2] = 0;
+}
+
+void BALL_GiveTo(PlayerActor* actor)
+{
+    MatchState& m = M();
+    m.holder = MATCH_ActorHandle(m, actor);
+    m.ball.outOfPlay = 0;
+}
+
+void BALL_ClearFlight()
+{
+    BallState& b = M().ball;
+    b.highBall = 0;
+    b.live = 0;
+    b.moving = 0;
+    b.arrivalTicks = 0;
+    b.landingTicks = 0;
+    b.relaunchDelay = 0;
+}
+
+void BALL_EndFlight(int32_t)
+{
+    ball_changed = true;
+    BALL_ClearFlight();
+}
+
+int32_t BALL_Bounce(int32_t v[3], const int32_t normal[3], int32_t spin[3], const int32_t k[4])
+{
+    int32_t n[3] = {normal[0], normal[1], normal[2]};
+    int32_t d = -FIX_dot(v, n);
+    if (d < -kSlow) {
+        for (int32_t& c : n) c = -c;
+        d = -d;
+    }
+    if (std::abs(d) < kSlow) {
+        add_scaled(v, n, d);
+        FIX_scale(v, k[2]);
+        if (M().ball.kind == 5) {
+            FIX_cross(n, v, spin);
+            FIX_scale(spin, kRollSpin);
+        }
+        return 32;
+    }
+    const bool spinning = has_vector(spin) && M().lastThrower == 0;
+    int32_t c[3] = {0, 0, 0}, delta[3] = {0, 0, 0};
+    if (spinning) {
+        FIX_cross(n, v, c);
+        FIX_scale(c, FIX_mul(k[2], 65536 - k[3]));
+        for (int32_t& x : c) x = static_cast<int32_t>(static_cast<uint32_t>(x) * 20u);
+        for (int i = 0; i < 3; ++i) delta[i] = spin[i] - c[i];
+    }
+    BALL_Reflect(v, n, 65536 - k[0], 65536 - k[1]);
+    if (spinning) {
+        int32_t push[3];
+        FIX_cross(delta, n, push);
+        FIX_scale(push, FIX_mul(65536 - k[3], kBounceSpin));
+        for (int i = 0; i < 3; ++i) {
+            v[i] += push[i];
+            spin[i] = FIX_mul(spin[i], k[3]) + c[i];
+        }
+    }
+    return 0;
+}
+
+void BALL_Reflect(int32_t v[3], const int32_t n[3], int32_t loss, int32_t drag)
+{
+    const int32_t e = FIX_dot(v, n);
+    add_scaled(v, n, -2 * e);
+    const int32_t normal = FIX_mul(-e, loss);
+    for (int i = 0; i < 3; ++i) v[i] = v[i] - FIX_mul(normal, n[i]) - FIX_mul(drag, v[i]);
+}
+
+int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t, int32_t live, BallContact* contact)
+{
+    MatchState& m = M();
+    int32_t flags = 0;
+    for (int i = 0; i < 3; ++i) p[i] += v[i];
+    const int32_t h = MOUND_HeightFixed(p);
+    if (p[1] <= h) {
+        p[1] = h;
+        flags |= 64;
+        if (live && m.ball.outOfPlay && m.ball.kind != 0) {
+            BALL_EndFlight(0);
+        } else {
+            int32_t n[3] = {0, 65536, 0};
+            MOUND_NormalFixed(p, n);
+            const int32_t k[4] = {BALL_Ground[BALL_GROUND_RESTITUTION], BALL_Ground[BALL_GROUND_RETENTION],
+                                  BALL_Ground[BALL_GROUND_ROLL], kHalf};
+            flags |= BALL_Bounce(v, n, s, k);
+        }
+    }
+    if (flags && all_slow(v)) v[0] = v[1] = v[2] = 0;
+    if (contact) *contact = BallContact{};
+    return flags;
+}
+
+void BALL_StepVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter, int32_t mode)
+{
+    if (mode == 2) {
+        BALL_StepPitchVelocity(v, s, flutter);
+        return;
+    }
+    v[1] += BALL_GRAVITY;
+}
+
+void BALL_ReboundOffFielder()
+{
+    BallState& b = M().ball;
+    b.vel[0] = -b.vel[0] / 8;
+    b.vel[1] = b.vel[1] / 2;
+    b.vel[2] = -b.vel[2] / 8;
+    b.ticksSinceLaunch = 0;
+    b.kind = 0;
+    b.highBall = 0;
+}

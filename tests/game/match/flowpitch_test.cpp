@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/league/gamelog.h"
+#include "game/match/ball.h"
+#include "game/match/flow.h"
+#include "game/match/match.h"
+#include "game/match/matchstate.h"
+#include "game/match/pitch.h"
+#include "game/render/anim.h"
+#include "tests/game/match/flow_fixture.h"
+
+namespace {
+
+struct PitchStates : flowtest::MatchFlow {
+    // A tick of the match loop with the clock's count and the ball's step.
+    static void playTick()
+    {
+        MatchState& m = MATCH_state;
+        m.frameTicks = 1;
+        ++m.tickCounter;
+        ++m.processedTicks;
+        MATCH_StepFigures();
+        PLAY_RunState();
+        MATCH_StepBall();
+    }
+
+    // The states the flow passes through, each once, until it reaches one of the stops.
+    static std::vector<int32_t> statesUntil(std::initializer_list<int32_t> stops, int limit = 3000)
+    {
+        std::vector<int32_t> seen = {MATCH_state.flowState};
+        for (int i = 0; i < limit; ++i) {
+            playTick();
+            const int32_t s = MATCH_state.flowState;
+            if (s != seen.back()) seen.push_back(s);
+            for (int32_t stop : stops)
+                if (s == stop) return seen;
+        }
+        return seen;
+    }
+
+    void SetUp() override
+    {
+        MatchFlow::SetUp();
+        ASSERT_TRUE(runTo(6));
+        PitcherRecord* r = PITCH_CurrentRecord();
+        r->stamina = 255;
+        // The test files carry one delivery bank, "zzp0006.mot".
+        PLAYER_SetPitcherField(r, 81, 0);
+        PLAYER_SetPitcherField(r, 82, 6);
+        ANIM_LoadPitcherBank(1);
+    }
+};
+
+TEST_F(PitchStates, ComputerPitcherDeliversAndTheCallFollows)
+{
+    MatchState& m = MATCH_state;
+    const size_t logBefore = m.logLength;
+    const std::vector<int32_t> seen = statesUntil({11, 20});
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[0], 6);
+    EXPECT_EQ(seen[1], 8);
+    EXPECT_TRUE(seen[2] == 9 || seen[2] == 10) << seen[2];
+    EXPECT_EQ(seen[3], 11);
+    EXPECT_EQ(m.strikes + m.balls, 1);
+    EXPECT_EQ(m.holder, m.catcher);
+    EXPECT_LT(PITCH_CurrentRecord()->stamina, 255);
+
+    // The log holds the pitch: its type, speed and location bytes.
+    ASSERT_EQ(m.logLength, logBefore + 3);
+    EXPECT_EQ(m.log[logBefore], m.pitchType + 0x90);
+    EXPECT_EQ(m.log[logBefore + 1], PLAY_PitchSpeedByte());
+    EXPECT_EQ(m.log[logBefore + 2], PLAY_PitchLocationByte());
+}
+
+TEST_F(PitchStates, ForcedOutcomesGiveAStrikeAndStrikeThree)
+{
+    MatchState& m = MATCH_state;
+    struct Case {
+        int32_t forced;
+        uint8_t outs;
+        uint8_t strikes;
+        int32_t next;
+    };
+    // Strike three with two outs goes on to the end of the play; with fewer to the after-pitch.
+    for (const Case& c : {Case{1, 0, 1, 11}, Case{2, 0, 3, 11}, Case{2, 2, 3, 20}}) {
+        SCOPED_TRACE(c.forced * 10 + c.outs);
+        ASSERT_TRUE(runTo(6));
+        m.strikes = m.balls = 0;
+        m.outs = c.outs;
+        m.forcedOutcome = c.forced;
+        const std::vector<int32_t> seen = statesUntil({11, 20});
+        ASSERT_GE(seen.size(), 4u);
+        EXPECT_EQ(seen[2], 9);
+        EXPECT_EQ(seen.back(), c.next);
+        EXPECT_EQ(m.strikes, c.strikes);
+        EXPECT_EQ(m.forcedOutcome, 0);
+        EXPECT_EQ(m.strikeout, c.strikes == 3 ? 1 : 0);
+        // Back to the pitch for the next case.
+        PLAY_ResetPitchFlags();
+        m.pitchType = PITCH_NONE;
+        PLAY_SetState(5);
+    }
+}
+
+TEST_F(PitchStates, HitBatterGoesToTheAwardEvenOnAStrike)
+{
+    MatchState& m = MATCH_state;
+    m.forcedOutcome = 1;
+    std::vector<int32_t> seen = statesUntil({8});
+    ASSERT_EQ(m.flowState, 8);
+    m.hitByPitch = 1;
+    m.ball.pos[1] = 20;
+    PLAY_RunState();  // the state's own tick, before the ball moves on
+    EXPECT_EQ(m.flowState, 18);
+    EXPECT_EQ(m.strikes, 0);
+}
+
+TEST_F(PitchStates, PickoffToAnEmptyBaseStillStartsLivePlay)
+{
+    MatchState& m = MATCH_state;
+    m.pickoffBase = 2;  // nobody on second
+    std::vector<int32_t> seen = statesUntil({19});
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], 6);
+    EXPECT_EQ(seen[1], 7);
+    EXPECT_EQ(seen[2], 19);
+    EXPECT_EQ(m.pickoffAttempted, 1);
+    EXPECT_EQ(m.lastThrower, m.pitcher);
+    EXPECT_EQ(m.playPhase, 2);
+}
+
+TEST(PitchLog, LocationByteByColumnAndRowClamped)
+{
+    MatchState& m = MATCH_state;
+    const int16_t zone[6] = {69, 32, -16, 16, 48, -16};
+    std::copy(zone, zone + 6, m.zoneWords);
+    struct Case {
+        int32_t x, y, z;
+        int32_t byte;
+    };
+    // Across the plate is 0.7071 (x + z); 16 columns over the width, 16 rows over the height.
+    for (const Case& c : {Case{0, 50, 0, 16 * 8 + 7}, Case{-100, 10, -100, 0}, Case{100, 100, 100, 255},
+                          Case{-11, 32, -11, 16 * 0 + 0}, Case{10, 68, 10, 16 * 15 + 15}}) {
+        SCOPED_TRACE(c.x);
+        m.ball.plateCross[0] = c.x;
+        m.ball.plateCross[1] = c.y;
+        m.ball.plateCross[2] = c.z;
+        EXPECT_EQ(PLAY_PitchLocationByte(), c.byte);
+    }
+    m.pitchVelocity = 28;  // 90 miles per hour
+    EXPECT_EQ(PLAY_PitchSpeedByte(), 87);
+}
+
+}  // namespace
