@@ -1,5 +1,6 @@
 #include "game/match/fielder.h"
 
+#include "game/match/match.h"
 #include "game/match/matchstate.h"
 
 namespace {
@@ -20,3 +21,24 @@ int32_t FIELDER_PickRequests() { return requests; }
 void FIELDER_NearestThree() {}
 void FIELDER_ChooseThrowTarget() { MATCH_state.throwTarget = 19; }
 void FIELDER_RunJobs() {}
+
+// Without predicted ball paths the two fielders nearest the ball go for it where it is.
+bool FIELDER_PickChaser(int32_t pick[2], FieldPoint points[2])
+{
+    MatchState& m = MATCH_state;
+    const PlayerActor* team = MATCH_Actor(m, m.fieldingTeam);
+    pick[0] = pick[1] = -1;
+    if (!team) return false;
+    int32_t best[2] = {0x7FFFFFFF, 0x7FFFFFFF};
+    for (int32_t i = 0; i < 9; ++i) {
+        const int32_t d = MATCH_GroundDistance(team[i].pos, m.ball.pos);
+        if (d < best[0]) {
+            best[1] = best[0], pick[1] = pick[0];
+            best[0] = d, pick[0] = i;
+        } else if (d < best[1]) {
+            best[1] = d, pick[1] = i;
+        }
+    }
+    for (int k = 0; k < 2; ++k) points[k] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
+    return true;
+}

@@ -11,3 +11,13 @@ void RUNNER_Reset()
 
 // Nobody is on base until the game flow puts a batter-runner there.
 int32_t RUNNER_Update(int32_t) { return 0; }
+
+bool RUNNER_AnyOnBase()
+{
+    MatchState& m = MATCH_state;
+    for (int i = 1; i < 4; ++i) {
+        const PlayerActor* a = MATCH_Actor(m, m.runnerSlot[i]);
+        if (a && (a->flags & ACTOR_ACTIVE) && !(a->flags & ACTOR_OUT)) return true;
+    }
+    return false;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Two machines' network areas joined by an in-process frame link. What one side transmits
+// waits in a queue until the test pumps the link; frames can be held back a number of
+// pumps, lost, or refused, and the link can fail. Single-threaded: the test drives it.
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "game/netplay/netplay.h"
+
+class LoopChannel {
+public:
+    LoopChannel(NetplayArea& a, NetplayArea& b);
+    ~LoopChannel();
+    LoopChannel(const LoopChannel&) = delete;
+    LoopChannel& operator=(const LoopChannel&) = delete;
+
+    // Frames sent from now on arrive `pumps` pumps later (0: at the next pump).
+    void setDelay(int32_t pumps) { delay_ = pumps; }
+    // The next n frames sent by side `from` (0 = a, 1 = b) vanish.
+    void loseNext(int32_t from, int32_t n) { lose_[from] = n; }
+    // While set, every transmit answers 0 (nothing goes out).
+    void refuseSends(bool refuse) { refuse_ = refuse; }
+    // The link drops: both areas' status words say lost.
+    void fail();
+
+    // Delivers every frame that is due, in order; a frame the receiver leaves stays first.
+    void pump();
+    int32_t pending(int32_t to) const { return static_cast<int32_t>(queue_[to].size()); }
+    int32_t sentBy(int32_t from) const { return sent_[from]; }
+
+private:
+    struct Frame {
+        int64_t due;
+        std::vector<uint8_t> bytes;
+    };
+    struct End {
+        LoopChannel* channel;
+        int32_t side;
+    };
+    static int32_t transmit(void* context, const uint8_t* frame, int32_t length);
+
+    NetplayArea* areas_[2];
+    End ends_[2];
+    std::deque<Frame> queue_[2];  // by receiving side
+    int64_t clock_ = 0;
+    int32_t delay_ = 0;
+    int32_t lose_[2] = {0, 0};
+    int32_t sent_[2] = {0, 0};
+    bool refuse_ = false;
+};
