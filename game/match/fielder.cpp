@@ -1,6 +1,7 @@
 #include "game/match/fielder.h"
 
-#include "game/match/match.h"
+#include <cstdint>
+
 #include "game/match/matchstate.h"
 
 namespace {
@@ -29,9 +30,10 @@ bool FIELDER_PickChaser(int32_t pick[2], FieldPoint points[2])
     const PlayerActor* team = MATCH_Actor(m, m.fieldingTeam);
     pick[0] = pick[1] = -1;
     if (!team) return false;
-    int32_t best[2] = {0x7FFFFFFF, 0x7FFFFFFF};
+    int64_t best[2] = {INT64_MAX, INT64_MAX};
     for (int32_t i = 0; i < 9; ++i) {
-        const int32_t d = MATCH_GroundDistance(team[i].pos, m.ball.pos);
+        const int64_t dx = int64_t{team[i].pos[0]} - m.ball.pos[0], dz = int64_t{team[i].pos[2]} - m.ball.pos[2];
+        const int64_t d = dx * dx + dz * dz;
         if (d < best[0]) {
             best[1] = best[0], pick[1] = pick[0];
             best[0] = d, pick[0] = i;
