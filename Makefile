@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test bench fuzz tsan tsan-runtime clean
+.PHONY: all deps configure build test run bench fuzz tsan tsan-runtime clean
 
 all: build
 
@@ -26,6 +26,12 @@ build: configure
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error
+
+# The program in a window on the sample install the fixture writers build.
+SAMPLE ?= $(BUILD)/sample
+run: build
+	$(BUILD)/makesample $(SAMPLE)
+	BALLYARD_SETTINGS=$(abspath $(SAMPLE))/ballyard.ini $(BUILD)/ballyard -w
 
 bench: deps
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLYARD_TESTS=OFF $(CMAKE_FLAGS)

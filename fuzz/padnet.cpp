@@ -8,12 +8,27 @@
 #include "game/ingame/padnet.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
-#include "game/netplay/netplay.h"
+#include "game/netplay/netarea.h"
 #include "tolm/cmn/mem.h"
 
 namespace {
 
-int32_t accept(void*, const uint8_t*, int32_t length) { return length; }
+int noopen(CONN*, const CONN_DEVICE*, int32_t, int32_t) { return 0; }
+int accept(CONN*, const void*, uint32_t lengthword) { return int(lengthword & CONN_LENGTHMASK); }
+int noclose(CONN*) { return 1; }
+const CONN_PROTOCOL sink = {0, noopen, accept, nullptr, nullptr, noclose};
+
+// The program's own session with slot 0 on a link that takes every frame.
+CONN& open_sink()
+{
+    NETPLAY_Init();
+    NETPLAY_SLOT& s = *NETPLAY_GetSlot(0);
+    s.conn.protocol = &sink;
+    s.conn.countdown.store(1);
+    NETPLAY_InstallCallbacks(&s);
+    NETPLAY_SetLinkKind(NETPLAY_LINKSERIAL);
+    return s.conn;
+}
 
 // First byte: bit 0 host, bits 1-2 the mode, bits 3-4 how often the game reads per exchange.
 // Then pieces: a length byte and that many bytes handed to the receive callback as sent.
@@ -26,9 +41,7 @@ void run(const uint8_t* data, size_t size)
     m.networkGame = 1;
     m.flowState = 6;
     SETTINGS_block.netGame = 1;
-    NetplayArea area;
-    area.transmit = accept;
-    NETPLAY_SetCurrentArea(&area);
+    CONN& link = open_sink();
     PadNetRecord& r = *PAD_CurrentNetRecord();
     PAD_NetResetRings();
     PAD_ResetNetPads();
@@ -44,13 +57,15 @@ void run(const uint8_t* data, size_t size)
         const size_t n = std::min<size_t>(data[at], size - at - 1);
         const uint8_t* piece = data + at + 1;
         at += n + 1;
-        NETPLAY_OnFrameReceived(&area, piece, static_cast<int32_t>(n));
+        NETPLAY_OnFrameReceived(&link, piece, static_cast<int32_t>(n));
         r.step = 100;
         PAD_NetTick();
         for (int k = 0; k < reads; ++k)
             if (PAD_NetFrameReady()) PAD_ReadAll();
     }
-    NETPLAY_SetCurrentArea(nullptr);
+    link.protocol = nullptr;
+    link.countdown.store(0);
+    NETPLAY_Reset();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/frontend/fetext.h"
+#include "game/frontend/fewidget.h"
 #include "game/league/reward.h"
 #include "tolm/cmn/hlsfile.h"
 #include "tolm/cmn/locatbig.h"
@@ -15,6 +16,9 @@ constexpr int32_t kFirstCreatedKey = 825;
 constexpr int32_t kFirstLockedTeam = 32;
 constexpr int32_t kAllStarTeamOfFirstLeague = 30;
 constexpr int32_t kFirstLeagueTeams = 14;
+constexpr int32_t kBarFrames = 10;
+constexpr int32_t kRatingRecord = 7;
+constexpr int32_t kFirstSpecialRatedTeam = 36;
 
 // Replaces ext's first occurrence in name by with (same length) when present.
 bool swap_extension(char* name, const char* ext, const char* with) {
@@ -132,6 +136,23 @@ int32_t FE_FitPlayerName(char* out, const char* name, int32_t width) {
         measured = FE_TextWidth(out);
     }
     return n == 1 ? 0 : measured;
+}
+
+void FE_SetRatingBar(int32_t slot, int32_t value, int32_t maximum) {
+    // A zero maximum shows the empty bar rather than dividing by zero.
+    if (slot != -1) FE_SetShapeFrame(slot, FE_SafeDivide(value * kBarFrames, maximum));
+}
+
+void FE_SetRatingBars(const uint8_t* ratings, int32_t maximum, int32_t team, int32_t e1, int32_t e2, int32_t e3,
+                      int32_t e4, int32_t e5, int32_t e6) {
+    const int32_t bars[6] = {e1, e2, e3, e4, e5, e6};
+    static constexpr int kByteOfBar[6] = {5, 2, 3, 4, 1, 0};
+    const bool special = team == kFirstSpecialRatedTeam || team == kFirstSpecialRatedTeam + 1;
+    if (!special && (ratings == nullptr || team < 0)) return;
+    for (int i = 0; i < 6; ++i) {
+        const int32_t value = special ? maximum - 1 : ratings[team * kRatingRecord + kByteOfBar[i]];
+        FE_SetRatingBar(bars[i], value, maximum);
+    }
 }
 
 int32_t FE_StepTeam(int32_t team, int32_t backwards, int32_t last) {

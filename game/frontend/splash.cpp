@@ -1,6 +1,8 @@
 #include "game/frontend/splash.h"
 
+#include "game/frontend/fepointer.h"
 #include "game/frontend/feutil.h"
+#include "game/screens/leaders.h"
 #include "game/shell/datadirs.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/cmn/loadshp.h"
@@ -39,9 +41,17 @@ void FE_ShowTitleScreen() { show_picture("title.fsh", "titl"); }
 void FE_LoadPointer() {
     FE_FreePointer();
     pointerArchive = FE_LoadArchive(APP_FrontendPath("zmisc.big"));
+    if (pointerArchive != nullptr) {
+        size_t entryBytes = 0;
+        const auto* shapes = static_cast<const SHAPEFILE*>(FE_ShapeFileNameIn(
+            pointerArchive, static_cast<size_t>(MEM_size(pointerArchive)), "mouse.fsh", &entryBytes));
+        FE_SetPointerShape(shapes != nullptr ? SHAPE_locatein(shapes, entryBytes, "mous") : nullptr);
+    }
+    LEADERS_Compute(1);
 }
 
 void FE_FreePointer() {
+    FE_SetPointerShape(nullptr);
     if (pointerArchive != nullptr) MEM_free(pointerArchive);
     pointerArchive = nullptr;
     TEXT_setfont(FONT_defaultimage(nullptr));

@@ -69,7 +69,8 @@ struct GameSettings {
     uint8_t leaderScratch[7];    // +296
     uint8_t reserved303[189];
     uint8_t windowed;            // +492
-    uint8_t reserved493[3];
+    uint8_t matchRunning;        // +493 set by the match loop while a match runs
+    uint8_t reserved494[2];
     int32_t videoMenuIndex;      // +496
     int32_t videoWidth;          // +500
     int32_t videoHeight;         // +504

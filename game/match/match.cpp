@@ -33,6 +33,7 @@
 #include "game/match/runner.h"
 #include "game/netplay/netplay.h"
 #include "game/render/anim.h"
+#include "game/render/moveobj.h"
 #include "game/render/scene.h"
 #include "game/render/stadium.h"
 #include "game/screens/statfmt.h"

@@ -1,60 +1,164 @@
 #pragma once
-// The network layer's services to a match: the status word every caller tests, the frame
-// rings that received frames are sorted into, and the sends of messages and input.
-#include <atomic>
+// The game's session layer over the runtime's connections: peer slots, the link kind in
+// use, the game's frames both ways, two receive rings, blocks, files and one status word
+// that tells every caller the network game has failed. The operations run on the main
+// thread; the connection callbacks run on the thread that polls the connection.
+#include <cstddef>
 #include <cstdint>
 
-constexpr int32_t NETPLAY_FRAME_MAX = 128;   // kind, length, at most 126 payload bytes
-constexpr int32_t NETPLAY_PAYLOAD_MAX = 126;
-constexpr int32_t NETPLAY_RING_ENTRIES = 64;
+#include "tolm/patch2/cmn/conn.h"
+#include "tolm/patch2/cmn/netgathr.h"
 
-// One ring of whole frames: one writer (the receive callback) and one reader (the main
-// thread); each count has one writer and only grows.
-struct NetplayRing {
-    std::atomic<uint32_t> write{0};
-    std::atomic<uint32_t> read{0};
-    uint8_t entries[NETPLAY_RING_ENTRIES][NETPLAY_FRAME_MAX] = {};
+constexpr int32_t NETPLAY_SLOTS = 7;
+constexpr int32_t NETPLAY_VERSION = 4664;
+constexpr int32_t NETPLAY_MAXPAYLOAD = 126;
+constexpr int32_t NETPLAY_RAWBLOCK = 122;        // longer blocks go Huffman-coded
+constexpr int32_t NETPLAY_FILEPIECE = 124;
+constexpr uint32_t NETPLAY_MAXFILE = 16u << 20;  // larger sizes from a peer are refused
+constexpr int32_t NETPLAY_SENDTRIES = 400;
+
+enum : int32_t {
+    NETPLAY_LINKNONE = -1,
+    NETPLAY_LINKSERIAL = 0,
+    NETPLAY_LINKMODEM = 1,
+    NETPLAY_LINKIPX = 2,
+    NETPLAY_LINKDIRECTTCP = 3,
+    NETPLAY_LINKINTERNET = 4,
 };
 
-// Hands one whole frame to the link; the count sent, 0 when it could not go now.
-using NETPLAY_Transmit = int32_t (*)(void* context, const uint8_t* frame, int32_t length);
-
-// One machine's network game. The layer works on the current area, so two machines can
-// share a process.
-struct NetplayArea {
-    std::atomic<int32_t> status{0};  // 0 running, 1 lost, 2 timed out, 3 bad frame
-    NetplayRing messages;
-    NetplayRing inputs;
-    NETPLAY_Transmit transmit = nullptr;  // the open link, null when none
-    void* transmitContext = nullptr;
+enum : int32_t {
+    NETPLAY_SLOTFREE = 0,
+    NETPLAY_SLOTBROWSING = 1,
+    NETPLAY_SLOTJOINING = 2,
+    NETPLAY_SLOTCONNECTED = 3,
+    NETPLAY_SLOTREADY = 4,
+    NETPLAY_SLOTDROPPED = 5,
 };
-NetplayArea* NETPLAY_CurrentArea();
-void NETPLAY_SetCurrentArea(NetplayArea* area);  // null: the program's own
-void NETPLAY_SetTransmit(NETPLAY_Transmit transmit, void* context);
 
-// The receive callback of the link that feeds `area`: the count of bytes taken, 0 to
-// leave the frame with the link (the ring is full or the frame is not whole yet).
-int32_t NETPLAY_OnFrameReceived(NetplayArea* area, const uint8_t* data, int32_t length);
+// The unit on every connection.
+struct NETPLAY_FRAME {
+    uint8_t kind;
+    uint8_t length;  // payload + 2
+    uint8_t payload[NETPLAY_MAXPAYLOAD];
+};
+static_assert(sizeof(NETPLAY_FRAME) == 128);
 
+// The player-information frame, as it goes on the wire.
+struct NETPLAY_PLAYERINFO {
+    uint8_t kind;  // ','
+    uint8_t length;  // 40
+    uint8_t replywanted;
+    uint8_t unused;
+    uint8_t version[4];  // little-endian
+    char name[32];
+};
+static_assert(sizeof(NETPLAY_PLAYERINFO) == 40);
+static_assert(offsetof(NETPLAY_PLAYERINFO, version) == 4 && offsetof(NETPLAY_PLAYERINFO, name) == 8);
+
+// In memory only: the connection record holds pointers.
+struct NETPLAY_SLOT {
+    CONN conn;
+    char name[32];
+    void* packet;  // the "packetdata" block handed to the connection, null when none
+};
+
+// ---- Lifecycle ----
+int NETPLAY_Init();
+void NETPLAY_Reset();
+void NETPLAY_Close();
+void NETPLAY_CloseSlot(NETPLAY_SLOT* slot);
+
+// ---- Sending ----
+int32_t NETPLAY_SendMessage(const void* payload, int32_t n);
+int32_t NETPLAY_SendChunk(const void* payload, int32_t n);
+int32_t NETPLAY_RelayMessage(const void* payload, int32_t n, int32_t fromslot);
+int32_t NETPLAY_SendInput(const void* payload, int32_t n);
+int NETPLAY_SendPlayerInfo(const char* name, int replywanted);
+int NETPLAY_SendFrame(const void* frame, int32_t length, int32_t exceptslot);
+
+// ---- Receiving ----
+int32_t NETPLAY_ReceiveMessage(void* buffer, int32_t n);
+int32_t NETPLAY_PeekMessage(void* buffer, int32_t n);
+int NETPLAY_DropMessage();
+int32_t NETPLAY_ReceiveInput(void* buffer, int32_t n);
+void NETPLAY_ClearInputQueue();
+
+// ---- Blocks and files ----
+int32_t NETPLAY_SendBlock(const void* data, int32_t n);
+int32_t NETPLAY_ReceiveBlock(void* buffer, int32_t n);
+// 1 when the whole file went (or there was none to send), 0 when the game failed.
+int NETPLAY_SendFile(const char* path);
+// 1 when a file was received whole or the peer had none (nothing is written then), 0 when
+// the game failed; a file that did not arrive whole is not left behind.
+int NETPLAY_ReceiveFile(const char* path);
+
+// ---- Status and accessors ----
+int NETPLAY_HasFailed();
+int32_t NETPLAY_GetStatus();
+void NETPLAY_SetTimedOut();
+int32_t NETPLAY_GetLinkKind();
+int32_t NETPLAY_GetLastLinkKind();
+int NETPLAY_IsTcpLink();
+void NETPLAY_SetLocalSlot(int32_t slot);
+int32_t NETPLAY_GetLocalSlot();
+void NETPLAY_ExcludeSlot(int32_t slot);
+int32_t NETPLAY_CountConnected();
+void NETPLAY_SetLocalName(const char* text);
+void NETPLAY_GetLocalName(char* out);
+void NETPLAY_GetSlotName(char* out, int32_t slot);
+void NETPLAY_GetSlotAddress(int32_t slot, uint8_t* out);
+void NETPLAY_GetConnectedNames(char* names[NETPLAY_SLOTS]);
+int NETPLAY_IsLocalAddress(const uint8_t* address);
+void NETPLAY_SetStayOpen(int flag);
+void NETPLAY_SetSessionReady(int flag);
+int NETPLAY_IsSessionReady();
+void NETPLAY_SetVersionMismatch(int flag);
+int NETPLAY_HasVersionMismatch();
+int NETPLAY_WasLostInMatch();
+void NETPLAY_SetLostInMatch();
+void NETPLAY_ClearLostInMatch();
+void NETPLAY_SetNetMatchDefaults();
+void NETPLAY_ServiceLink();
+void NETPLAY_SetServiceSettings(const int32_t* words);
+int NETPLAY_HasTcpSockets();
+int NETPLAY_ProbeTcpIp();
+void NETPLAY_GetLocalAddressText(char* out);
+void NETPLAY_PushAllocFlags();
+void NETPLAY_PopAllocFlags();
+// A network game is up and the front end chose the home-run derby.
+int NETPLAY_IsNetDerby();
+// The slots' names, 32 bytes each.
+void NetPlayerNames(char names[NETPLAY_SLOTS][32]);
+
+// ---- Callbacks installed on connections ----
+int NETPLAY_CheckConnectAbort(CONN* connection);
+void NETPLAY_OnLinkDropped(CONN* connection);
+int NETPLAY_OnLinkTimedOut(CONN* connection);
+int NETPLAY_OnFrameReceived(CONN* connection, const void* data, int32_t length);
+int NETPLAY_EscapePressed();
+
+// ---- Direct TCP/IP games ----
+int NETPLAY_HostDirectTcp(int32_t port);
+int NETPLAY_WaitForDirectJoin();
+int NETPLAY_JoinDirectTcp(const char* address, int32_t port);
+int NETPLAY_OnDirectJoin(GATHER_GAME* game, const uint8_t* address);
+// The port the open gathered game listens on, 0 when none is open.
+int32_t NETPLAY_GetGamePort();
+
+// ---- Slots, for the set-up operations and for tests that stand in for them ----
+NETPLAY_SLOT* NETPLAY_GetSlot(int32_t slot);
+int32_t NETPLAY_GetSlotState(int32_t slot);
+void NETPLAY_SetSlotState(int32_t slot, int32_t state);
+// Installs the connect-abort, lost, timed-out and frame-received callbacks.
+void NETPLAY_InstallCallbacks(NETPLAY_SLOT* slot);
+// Sets the link kind (and the last link kind) of the game being set up.
+void NETPLAY_SetLinkKind(int32_t kind);
+
+// ---- The match's use of the layer ----
 // Start exchange: the generator words and the host's pads; 1 done, 0 failed (status set).
 int NETPLAY_StartMatchSync();
 void NETPLAY_MatchFrameStart();
 void NETPLAY_MatchTick();
-void NETPLAY_ServiceLink();
 // Sets run byte 4 when the network game has failed.
 void NETPLAY_CheckMatchLost();
-void NETPLAY_Close();
-int NETPLAY_HasFailed();
-void NETPLAY_SetTimedOut();
-void NETPLAY_Init();
 void CHAT_ClearHistory();
-
-// Sends return the payload length, 0 when it did not go, -1 once the game has failed.
-int32_t NETPLAY_SendMessage(const void* payload, int32_t n);
-int32_t NETPLAY_SendInput(const void* payload, int32_t n);
-// Reads copy at most n payload bytes; 0 when nothing waits, -1 once the game has failed
-// (a peek answers 0 then).
-int32_t NETPLAY_ReceiveMessage(void* buffer, int32_t n);
-int32_t NETPLAY_PeekMessage(void* buffer, int32_t n);
-int32_t NETPLAY_DropMessage();
-int32_t NETPLAY_ReceiveInput(void* buffer, int32_t n);

@@ -7,8 +7,7 @@ namespace {
 int32_t frames = 0;
 }  // namespace
 
-void SCENE_InitForMatch() { frames = 0; }
-void SCENE_Purge() { SCENE_HalfHeight = 0; }
+void SCENE_ResetFrameCounters() { frames = 0; }
 // No stadium or model is loaded yet: poses are left to playback and nothing is drawn.
 void SCENE_PoseFigures() {}
 void SCENE_RenderFrame() { ++frames; }

@@ -12,4 +12,5 @@ void SCENE_Purge();
 void SCENE_PoseFigures();
 void SCENE_RenderFrame();
 void SCENE_AgeEffects();
-int32_t SCENE_FramesRendered();  // since SCENE_InitForMatch
+void SCENE_ResetFrameCounters();
+int32_t SCENE_FramesRendered();  // since the scene was loaded

@@ -25,7 +25,8 @@ int APP_MessageBox(const char* text, int okCancel) {
     return msgbox_show(text, APP_TITLE, okCancel ? MsgButtons::OkCancel : MsgButtons::Ok, MSG_OK);
 }
 
-int APP_CheckDesktopDepth() { return APP_CheckDepth(window_desktop_depth()); }
+int APP_CheckDesktopDepth() { return APP_CheckDepth(APP_DesktopDepth()); }
+int32_t APP_DesktopDepth() { return window_desktop_depth(); }
 
 int APP_CheckDepth(int32_t depth) {
     if (depth < 8) {

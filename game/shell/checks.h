@@ -10,6 +10,7 @@ int APP_MessageBox(const char* text, int okCancel);
 
 // 0 stops the start-up: below 8 bits (texts 6 and 7), or a 24/32-bit warning cancelled.
 int APP_CheckDesktopDepth();
+int32_t APP_DesktopDepth();
 int APP_CheckDepth(int32_t depth);
 int APP_CheckDiskSpace();  // 32 MB on the current drive
 // Free bytes of the drive (0 the current one) at least `bytes`: 1; else the disk-space

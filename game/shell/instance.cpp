@@ -38,15 +38,16 @@ void monitor_thread() {
 }  // namespace
 
 int APP_ClaimInstance() {
-    if (!APP_CreatePrimaryMutex(APP_PRIMARY_MUTEX)) {
+    const int lock = APP_CreatePrimaryMutex(APP_PRIMARY_MUTEX);
+    if (lock != 1) {
         APP_MessageBox("Another instance of Corvane is currently running.\nYou must shut down that instance before "
                        "you can start another\n",
                        0);
-        return 0;
+        return lock < 0 ? -1 : 0;
     }
     if (!APP_StartShutdownMonitor(APP_SHUTDOWN_EVENT)) {
         APP_MessageBox("Unable to create an event monitor thread\n", 0);
-        return 0;
+        return -1;
     }
     SYNCTASK_add(APP_CheckShutdownRequest, 0, 0);
     return 1;
@@ -58,7 +59,8 @@ int APP_EndRunningInstance() {
 }
 
 int APP_CreatePrimaryMutex(const char* name) {
-    if (instance_lock(name) != 1) return 0;
+    const int taken = instance_lock(name);
+    if (taken != 1) return taken < 0 ? -1 : 0;
     copy_name(g_mutexname, name);
     g_mutexheld = true;
     return 1;
@@ -74,7 +76,7 @@ int APP_DropPrimaryMutex(const char*) {
 
 int APP_IsOtherInstanceRunning(const char* name) {
     if (g_mutexheld) return 0;
-    if (!APP_CreatePrimaryMutex(name)) return 1;
+    if (APP_CreatePrimaryMutex(name) != 1) return 1;
     APP_DropPrimaryMutex(name);
     return 0;
 }

@@ -9,12 +9,13 @@ constexpr char APP_SHUTDOWN_EVENT[] = "CV2001ShutdownGameEvent";
 // The web-page table: 0 the product's online page, 1 the maker's home page.
 extern char APP_WebPages[2][256];
 
-// Holds the primary mutex and starts the shutdown monitor; 0 (after its message) when
-// another instance runs or the monitor cannot start.
+// Holds the primary mutex and starts the shutdown monitor: 1; after its message, 0 when
+// another instance runs and -1 when no lock can be made or the monitor cannot start.
 int APP_ClaimInstance();
 // Asks the running instance to end; with none running, opens web page 0 and exits.
 int APP_EndRunningInstance();
 
+// 1 taken, 0 held by another, -1 no lock can be made.
 int APP_CreatePrimaryMutex(const char* name);
 int APP_DropPrimaryMutex(const char* name);
 int APP_IsOtherInstanceRunning(const char* name);

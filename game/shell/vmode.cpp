@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "game/league/settings.h"
+#include "game/shell/appmain.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/registry.h"
 #include "game/shell/winhooks.h"
@@ -162,6 +163,7 @@ ModuleChoice VMODE_ChooseModule(const char* driverName, int32_t boardClass) {
 int32_t VMODE_LoadRenderModule(int32_t fullScreen) {
     TEXT_shutdown();
     GRAPH_closemode();
+    APP_SetIdleHook();
     const int32_t board = VMODE_BoardClass(APP_ReadCardName());
     ModuleChoice choice = VMODE_ChooseModule(APP_ReadDriverName(), board);
     if (!load_module(choice.file)) {
@@ -200,6 +202,7 @@ void VMODE_InitDefault() {
     SETTINGS_block.videoMenuIndex = 0;
     SETTINGS_block.videoWidth = 640;
     SETTINGS_block.videoHeight = 480;
+    APP_SetIdleHook();
 }
 
 void VMODE_ApplyBoardLimits(VEXHAL_MODE* modes, int32_t count, int32_t boardClass) {

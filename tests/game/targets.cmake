@@ -8,3 +8,13 @@ add_executable(shell_helper ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/shell_helpe
 ballyard_link_all(shell_helper)
 add_dependencies(tests_game shell_helper)
 target_compile_definitions(tests_game PRIVATE SHELL_HELPER="$<TARGET_FILE:shell_helper>")
+
+# The peer the network session's tests start as a separate process.
+add_executable(netplay_peer ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/netplay_peer.cpp)
+ballyard_link_all(netplay_peer)
+add_dependencies(tests_game netplay_peer)
+target_compile_definitions(tests_game PRIVATE NETPLAY_PEER="$<TARGET_FILE:netplay_peer>")
+
+# The program itself, started by the shell's process tests.
+add_dependencies(tests_game ballyard)
+target_compile_definitions(tests_game PRIVATE BALLYARD_PROGRAM="$<TARGET_FILE:ballyard>")

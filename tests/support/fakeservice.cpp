@@ -111,6 +111,7 @@ int handler(GATHER_GAME*, const uint8_t* address, uint8_t type, const void* data
 void pump(CONN*) {}
 
 int32_t openconnection(CONN* c, int32_t, int32_t) {
+    if (!c) return 64;  // the packet buffer the owner provides
     record("openconnection");
     CONN_init();
     c->protocol = &linkprotocol;

@@ -1,16 +1,17 @@
 #pragma once
-// Two machines' network areas joined by an in-process frame link. What one side transmits
-// waits in a queue until the test pumps the link; frames can be held back a number of
-// pumps, lost, or refused, and the link can fail. Single-threaded: the test drives it.
+// Two machines' network sessions joined by an in-process frame link on their slot 0. What
+// one side transmits waits in a queue until the test pumps the link; frames can be held
+// back a number of pumps, lost, or refused, and the link can fail. Single-threaded: the
+// test drives it. Attach after the machines' NETPLAY_Init, which clears the slots.
 #include <cstdint>
 #include <deque>
 #include <vector>
 
-#include "game/netplay/netplay.h"
+#include "game/netplay/netarea.h"
 
 class LoopChannel {
 public:
-    LoopChannel(NetplayArea& a, NetplayArea& b);
+    LoopChannel(NETPLAY_MACHINE& a, NETPLAY_MACHINE& b);
     ~LoopChannel();
     LoopChannel(const LoopChannel&) = delete;
     LoopChannel& operator=(const LoopChannel&) = delete;
@@ -21,10 +22,11 @@ public:
     void loseNext(int32_t from, int32_t n) { lose_[from] = n; }
     // While set, every transmit answers 0 (nothing goes out).
     void refuseSends(bool refuse) { refuse_ = refuse; }
-    // The link drops: both areas' status words say lost.
+    // The link drops: both machines' status words say lost.
     void fail();
 
-    // Delivers every frame that is due, in order; a frame the receiver leaves stays first.
+    // Delivers every frame that is due, in order, each with its receiver as the current
+    // machine; a frame the receiver leaves stays first.
     void pump();
     int32_t pending(int32_t to) const { return static_cast<int32_t>(queue_[to].size()); }
     int32_t sentBy(int32_t from) const { return sent_[from]; }
@@ -34,14 +36,10 @@ private:
         int64_t due;
         std::vector<uint8_t> bytes;
     };
-    struct End {
-        LoopChannel* channel;
-        int32_t side;
-    };
-    static int32_t transmit(void* context, const uint8_t* frame, int32_t length);
+    static int send(CONN* connection, const void* data, uint32_t lengthword);
+    int32_t sideOf(const CONN* connection) const;
 
-    NetplayArea* areas_[2];
-    End ends_[2];
+    NETPLAY_MACHINE* machines_[2];
     std::deque<Frame> queue_[2];  // by receiving side
     int64_t clock_ = 0;
     int32_t delay_ = 0;

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
         APP_EndRunningInstance();
         return 0;
     }
-    if (!APP_ClaimInstance()) return 0;
+    if (APP_ClaimInstance() != 1) return 0;
     TIMER_init(100);
     if (std::strcmp(argv[1], "quit") == 0) {
         if (!APP_InitDataDirs()) return 3;

@@ -19,7 +19,9 @@ using namespace padtest;
 constexpr int32_t kKeyboard = 0, kMouse = 4;
 
 // Moves the tick count and the sync tasks' clock on, so that a task runs again at the
-// next pass of a wait.
+// next pass of a wait. The runner makes one pass a tick and nothing else moves its clock
+// here, so a task that drives a wait must also be added in a fresh tick: a pass made
+// earlier in the same tick would leave the wait spinning with the task never run.
 void nextTick(uint32_t n)
 {
     TIMER_setticks(TIMER_ticks() + n);
@@ -47,7 +49,7 @@ TEST(InputFrame, TravelsLittleEndianFieldByField)
 // One machine: its lockstep record, its network area and its copy of the match block.
 struct Machine {
     PadNetRecord record;
-    NetplayArea area;
+    std::unique_ptr<NETPLAY_MACHINE> session = std::make_unique<NETPLAY_MACHINE>();
     std::unique_ptr<MatchState> image = std::make_unique<MatchState>();
 };
 
@@ -71,8 +73,6 @@ protected:
         MATCH_state.networkGame = 1;
         MATCH_state.flowState = 6;
         *host.image = *client.image = MATCH_state;
-        link = std::make_unique<LoopChannel>(host.area, client.area);
-
         prepare(host, 1);
         MATCH_state.padSides[0] = 0;
         MATCH_state.padSides[3] = 1;
@@ -90,13 +90,14 @@ protected:
         PAD_ApplyNetSetup(0);
         PAD_ApplyNetSlotConfig(inUse);
         PAD_ResetSlots();
+        link = std::make_unique<LoopChannel>(*host.session, *client.session);
     }
 
     void TearDown() override
     {
         link.reset();
         active = nullptr;
-        NETPLAY_SetCurrentArea(nullptr);
+        NETPLAY_SetCurrentMachine(nullptr);
         PadWorld::TearDown();
     }
 
@@ -117,7 +118,7 @@ protected:
         MATCH_state = *m.image;
         active = &m;
         PAD_SetNetRecord(&m.record);
-        NETPLAY_SetCurrentArea(&m.area);
+        NETPLAY_SetCurrentMachine(m.session.get());
     }
 
     void mode(int32_t commMode)
@@ -280,7 +281,7 @@ TEST_F(Lockstep, ThirtyBufferedFramesStopReceivingUntilPlayCatchesUp)
     EXPECT_EQ(client.record.ready.load(), PAD_NET_WINDOW);
     EXPECT_LE(client.record.received.load(), PAD_NET_WINDOW + 3);
     // The host's later frames wait in the link layer's ring.
-    EXPECT_GT(client.area.inputs.write.load() - client.area.inputs.read.load(), 0u);
+    EXPECT_GT(client.session->area.inputs.write.load() - client.session->area.inputs.read.load(), 0u);
     const int32_t stuck = client.record.received.load();
     use(client);
     for (int t = 0; t < 9; ++t) PAD_ReadAll();
@@ -414,6 +415,7 @@ protected:
         mode(1);
         pumping = this;
         SYNCTASK_add(pump_both, 0, 0);
+        nextTick(1);
     }
     void TearDown() override
     {
@@ -432,7 +434,7 @@ int32_t pump_both(int32_t, int32_t)
     return 0;
 }
 
-TEST_F(ContestHold, DISABLED_TheBattersMachineHoldsAndReleasesAndBothGoOn)
+TEST_F(ContestHold, TheBattersMachineHoldsAndReleasesAndBothGoOn)
 {
     std::vector<Tick> a, b;
     rounds(10, a, b);
@@ -489,10 +491,11 @@ TEST_F(Lockstep, HandshakeDropsOtherMessagesAndSucceeds)
     EXPECT_EQ(left[0], 'J');
 }
 
-TEST_F(Lockstep, DISABLED_HandshakeTimesOutOnlyTheLongWayAndFailsOnALostLink)
+TEST_F(Lockstep, HandshakeTimesOutOnlyTheLongWayAndFailsOnALostLink)
 {
     const uint32_t ticks = TIMER_ticks();
     SYNCTASK_add(advance_clock, 0, 0);
+    nextTick(1);
     use(host);
     EXPECT_EQ(PAD_NetSyncPeers(1), 0);
     EXPECT_FALSE(NETPLAY_HasFailed());

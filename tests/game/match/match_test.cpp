@@ -22,26 +22,36 @@
 #include "game/match/pitch.h"
 #include "game/match/random.h"
 #include "game/netplay/netplay.h"
+#include "game/render/stadium.h"
+#include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
+#include "tests/game/shell/shell_fixture.h"
+#include "tests/support/stadiumwriter.h"
 #include "tests/support/virtualtimer.h"
+#include "tolm/patch2/pc/dyntexture.h"
+#include "tolm/patch2/pc/nfile.h"
+#include "tolm/pc/file.h"
 #include "tolm/pc/inittmr.h"
 
 namespace {
 
 constexpr uint32_t kSeed[6] = {1, 2, 3, 4, 5, 6};
 
-// A prepared match block with the animation data served from memory, the timer rate at
-// 100 and nothing held, suppressed or waiting.
-struct MatchLoop : ::testing::Test {
+// A prepared match block with the animation data served from memory, the match's stadium
+// installed in a temporary game folder, the timer rate at 100 and nothing held, suppressed
+// or waiting.
+struct MatchLoop : ShellInstallTest {
     GameSettings savedSettings = SETTINGS_block;
 
     void SetUp() override
     {
+        ShellInstallTest::SetUp();
         animtest::useFiles(animwriter::matchFiles());
         // Other suites in this program leave a menu open or a director script set.
         MENU_State = {};
         DIRECTOR_Reset();
         reset();
+        installStadium();
         TIMERHZ.store(100);
     }
 
@@ -54,6 +64,21 @@ struct MatchLoop : ::testing::Test {
         ANIM_BindFigures(nullptr, 0);
         ANIM_SetMatchHooks(nullptr);
         SETTINGS_block = savedSettings;
+        STADIUM_Free();
+        DTEX_reset();
+        FILESYS_shutdown();
+        FILE_closeall();
+        ShellInstallTest::TearDown();
+    }
+
+    void installStadium()
+    {
+        ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
+        install();
+        const std::string stem = STADIUM_Table[MATCH_state.stadium].stem;
+        ASSERT_TRUE(dir_.write("inst/Art/Vexhal/Stadium/x" + stem + ".viv",
+                               stadiumwriter::archive(stem, stadiumwriter::bare())));
+        ASSERT_EQ(APP_InitDataDirs(), 1);
     }
 
     static void reset()

@@ -2,82 +2,28 @@
 // a private per-user folder, a recording URL opener first on PATH and the dummy video
 // driver for every child.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "game/shell/appexit.h"
 #include "game/shell/instance.h"
+#include "tests/game/shell/process_fixture.h"
 #include "tests/support/settingswriter.h"
-#include "tests/support/tempdir.h"
-#include "tests/support/waituntil.h"
-
-extern char** environ;
 
 namespace {
 
-class ShellProcess : public ::testing::Test {
+class ShellProcess : public ShellProcessTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(mkdir(dir_.file("run").c_str(), 0700), 0);
-        ASSERT_TRUE(dir_.write("bin/xdg-open",
-                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.opened\"\n"));
-        ASSERT_EQ(chmod(dir_.file("bin/xdg-open").c_str(), 0755), 0);
+        ShellProcessTest::SetUp();
         ASSERT_TRUE(dir_.write("inst/Data/keep", "x"));
         ASSERT_TRUE(write_settings_file(dir_.file("ballyard.ini"),
                                         {{"Install Dir", dir_.file("inst")}, {"CD Drive", dir_.file("cd")}}));
     }
-    void TearDown() override {
-        for (pid_t pid : children_) {
-            if (kill(pid, 0) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
 
     // Starts the helper with the given mode; its output goes to <tag>.out and <tag>.err.
-    pid_t start(const std::string& mode, const std::string& tag) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            if (v.rfind("XDG_RUNTIME_DIR=", 0) && v.rfind("PATH=", 0) && v.rfind("BALLYARD_SETTINGS=", 0) &&
-                v.rfind("SDL_VIDEODRIVER=", 0))
-                env.push_back(v);
-        }
-        const char* path = std::getenv("PATH");
-        env.push_back("XDG_RUNTIME_DIR=" + dir_.file("run"));
-        env.push_back("PATH=" + dir_.file("bin") + ":" + (path ? path : "/usr/bin:/bin"));
-        env.push_back("BALLYARD_SETTINGS=" + dir_.file("ballyard.ini"));
-        env.push_back("SDL_VIDEODRIVER=dummy");
-        std::vector<char*> envp;
-        for (std::string& v : env) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string program = SHELL_HELPER;
-        std::vector<char*> argv{program.data(), const_cast<char*>(mode.c_str()), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, dir_.file(tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, dir_.file(tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
-        children_.push_back(pid);
-        return pid;
-    }
-    std::string text(const std::string& relative) const {
-        std::vector<uint8_t> bytes = dir_.read(relative);
-        return std::string(bytes.begin(), bytes.end());
-    }
+    pid_t start(const std::string& mode, const std::string& tag) { return spawn(SHELL_HELPER, {mode}, tag); }
     bool running(const std::string& tag) {
         return wait_until([&] { return text(tag + ".out") == "running\n"; }, 30);
     }
@@ -86,20 +32,6 @@ protected:
         const pid_t pid = start("claim", tag);
         return pid > 0 && running(tag) ? pid : -1;
     }
-    // The child's exit status, or -1 when it did not end normally in time.
-    int finish(pid_t pid) {
-        int status = 0;
-        const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30);
-        if (!ended) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::string opened() {
-        if (!wait_until([&] { return dir_.exists("bin/xdg-open.opened"); }, 30)) return "";
-        return text("bin/xdg-open.opened");
-    }
-
-    TempDir dir_;
-    std::vector<pid_t> children_;
 };
 
 TEST_F(ShellProcess, ASecondInstanceSaysSoAndEnds) {

@@ -9,6 +9,7 @@
 
 #include "platform/files/hostfs.h"
 #include "platform/system/msgbox.h"
+#include "tests/support/sampleinstall.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/tempdir.h"
 
@@ -39,6 +40,12 @@ protected:
     }
     void install(const std::string& install = "inst", const std::string& cd = "cd") {
         settings({{"Install Dir", dir_.file(install)}, {"CD Drive", dir_.file(cd)}});
+    }
+    // The sample install of the fixture writers in the temporary folder itself: its
+    // settings file replaces the one above and names the folder as install and CD.
+    void sample_install() {
+        std::string failed;
+        ASSERT_TRUE(write_sample_install(dir_.path(), &failed)) << failed;
     }
     std::string notfound() const {
         std::vector<uint8_t> bytes = dir_.read("NOTFOUND.TXT");

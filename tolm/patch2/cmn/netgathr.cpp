@@ -210,7 +210,9 @@ int32_t GATHER_port(GATHER_GAME* g) {
 }
 
 int32_t CONN_opengathered(CONN* c, int32_t maxpayload, int32_t flags, GATHER_GAME* g) {
-    if (!c || !usable(g) || !g->ops->openconnection) return 0;
+    if (!usable(g) || !g->ops->openconnection) return 0;
+    // Without a record: the size of the packet buffer the owner is to provide.
+    if (!c) return g->ops->openconnection(nullptr, maxpayload, flags);
     c->area.datagram.linkstate = 0;
     c->area.datagram.game = g;
     static_assert(offsetof(CONN_TCPAREA, game) == offsetof(CONN_DATAGRAMAREA, game));

@@ -481,6 +481,7 @@ int closegame(GATHER_GAME* g) {
 }
 
 int32_t openconnection(CONN* c, int32_t maxpayload, int32_t) {
+    if (!c) return CONN_open(nullptr, &TCP_streamprotocol, nullptr, maxpayload, 0);
     c->linkkind = CONN_LINKTCP;
     return CONN_open(c, &TCP_streamprotocol, nullptr, maxpayload, 0);
 }

@@ -1,7 +1,7 @@
 #include "tolm/patch2/cmn/llpacket.h"
 
 #include "tests/support/abortrecorder.h"
-#include "tests/tolm/patch2/cmn/linkfixture.h"
+#include "tests/support/linkfixture.h"
 
 namespace {
 

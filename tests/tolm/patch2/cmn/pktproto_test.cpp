@@ -1,7 +1,7 @@
 // The reliable and unreliable packet protocols.
 #include <algorithm>
 
-#include "tests/tolm/patch2/cmn/linkfixture.h"
+#include "tests/support/linkfixture.h"
 #include "tolm/patch2/cmn/pktframe.h"
 #include "tolm/pc/cpu.h"
 

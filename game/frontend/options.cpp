@@ -1,0 +1,4 @@
+#include "game/frontend/options.h"
+
+void MENU_LoadOptions() {}
+void MENU_SaveOptions() {}

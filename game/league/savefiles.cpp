@@ -1,0 +1,3 @@
+#include "game/league/savefiles.h"
+
+void SAVE_Init() {}

@@ -1,0 +1,5 @@
+#pragma once
+// The save folders and their index files.
+
+// No save folder is prepared yet.
+void SAVE_Init();

@@ -1,0 +1,3 @@
+#include "game/screens/leaders.h"
+
+void LEADERS_Compute(int32_t) {}

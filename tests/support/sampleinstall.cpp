@@ -1,0 +1,220 @@
+#include "tests/support/sampleinstall.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "game/render/stadium.h"
+#include "game/shell/lang.h"
+#include "tests/support/animwriter.h"
+#include "tests/support/bigwriter.h"
+#include "tests/support/layoutwriter.h"
+#include "tests/support/league_files.h"
+#include "tests/support/settingswriter.h"
+#include "tests/support/sfxfiles.h"
+#include "tests/support/stadiumwriter.h"
+#include "tests/support/shapewriter.h"
+#include "tests/support/textbankwriter.h"
+#include "tolm/cmn/loadshp.h"
+
+namespace {
+
+bool make_dirs(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/') continue;
+        const std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && !make_dirs(path.substr(0, slash))) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Entries start on 16-byte boundaries, so the shapes inside can be read in place.
+const BigWriterOptions kArchive = {2, 16, true};
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::string data(const std::string& root, const char* name) { return root + "/Data/" + name; }
+
+// The players' skeletons and animation banks the match loads.
+bool write_animations(const std::string& root) {
+    for (const auto& [name, bytes] : animwriter::matchFiles())
+        if (!write_file(data(root, name.c_str()), bytes)) return false;
+    return true;
+}
+
+// Numbered texts where the sample has nothing better to say.
+std::vector<std::string> numbered(const char* what, int count) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) texts.push_back(std::string(what) + " " + std::to_string(i));
+    return texts;
+}
+
+bool write_text_banks(const std::string& root) {
+    return write_file(data(root, "zfetext.eng"), textbank_bytes(sample_frontend_texts())) &&
+           write_file(data(root, "zigtext.eng"), textbank_bytes(numbered("Game text", LANG_GAME_TEXTS))) &&
+           write_file(data(root, "zhlptext.eng"), textbank_bytes(numbered("Help text", LANG_HELP_TEXTS)));
+}
+
+bool write_score_values(const std::string& root) {
+    return write_file(data(root, "cvinit.bin"), bytes_of(sample_score_text()));
+}
+
+// Invented record holders of the two contests, best first.
+std::vector<uint8_t> sample_topten() {
+    static const char* const names[10] = {"Orrin Vale", "Tam Kessler", "Bo Hadley", "Cass Moreau", "Dell Pruitt",
+                                          "Ivo Marsh",  "Jem Corlett", "Lon Baptiste", "Rue Fenwick", "Wes Albany"};
+    DerbyEntry derby[10]{};
+    TargetEntry target[10]{};
+    for (int i = 0; i < 10; ++i) {
+        std::snprintf(derby[i].name, sizeof derby[i].name, "%s", names[i]);
+        std::snprintf(target[i].name, sizeof target[i].name, "%s", names[9 - i]);
+        std::memcpy(derby[i].tag, "AAA", 4);
+        std::memcpy(target[i].tag, "BBB", 4);
+        derby[i].team = target[i].team = static_cast<uint16_t>(i * 2);
+        derby[i].homeRuns = static_cast<uint16_t>(20 - i);
+        derby[i].longest = static_cast<uint16_t>(480 - 5 * i);
+        derby[i].distance = static_cast<uint16_t>(6000 - 200 * i);
+        derby[i].streak = static_cast<uint16_t>(8 - i / 2);
+        target[i].points = static_cast<uint32_t>(5000 - 300 * i);
+        target[i].targets = static_cast<uint16_t>(12 - i);
+        target[i].homeRuns = static_cast<uint16_t>(15 - i);
+    }
+    return league_files::write_topten(derby, target);
+}
+
+bool write_league(const std::string& root) {
+    using namespace league_files;
+    return write_file(data(root, "zplayers.att"), sample_player_file()) &&
+           write_file(data(root, "topten.bin"), sample_topten()) &&
+           write_file(data(root, "zlc_vrhp.dat"), write_lineup_file(sample_lineups(false))) &&
+           write_file(data(root, "zlcrhpdh.dat"), write_lineup_file(sample_lineups(true)));
+}
+
+// A 16 x 16 arrow in the front end's pointer archive.
+bool write_pointer(const std::string& root) {
+    shapewriter::Shape arrow;
+    arrow.tag = "mous";
+    arrow.type = static_cast<uint8_t>(SHAPE_typefordepth(16));
+    arrow.width = arrow.height = 16;
+    arrow.pixels.assign(static_cast<size_t>(SHAPE_pitch(arrow.type, 16)) * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x <= y && x < 12; ++x) {
+            const size_t at = static_cast<size_t>(y * SHAPE_pitch(arrow.type, 16) + 2 * x);
+            arrow.pixels[at] = arrow.pixels[at + 1] = 0xFF;
+        }
+    const std::vector<uint8_t> file = shapewriter::write({arrow});
+    const std::string folder = root + "/Art/Frontend";
+    return make_dirs(folder) && big_write(folder + "/zmisc.big", {{"mouse.fsh", file}}, kArchive);
+}
+
+// A full-screen picture: a dark ground with a lighter band, one colour per picture.
+std::vector<uint8_t> splash_picture(const char* tag, uint16_t band) {
+    shapewriter::Shape picture;
+    picture.tag = tag;
+    picture.type = static_cast<uint8_t>(SHAPE_typefordepth(16));
+    picture.width = 640;
+    picture.height = 480;
+    const size_t pitch = static_cast<size_t>(SHAPE_pitch(picture.type, 640));
+    picture.pixels.assign(pitch * 480, 0);
+    for (size_t y = 200; y < 280; ++y)
+        for (size_t x = 0; x < 640; ++x) {
+            picture.pixels[y * pitch + 2 * x] = static_cast<uint8_t>(band);
+            picture.pixels[y * pitch + 2 * x + 1] = static_cast<uint8_t>(band >> 8);
+        }
+    return shapewriter::write({picture});
+}
+
+// The legal, title and loading screens.
+bool write_splash_screens(const std::string& root) {
+    return big_write(data(root, "zscreen.big"), {{"Legal.fsh", splash_picture("legl", 0x8410)},
+                                                 {"title.fsh", splash_picture("titl", 0x03E0)},
+                                                 {"loading.fsh", splash_picture("load", 0x001F)}},
+                     kArchive);
+}
+
+// The layout and common picture archives the front end holds while it runs; the screens
+// add their layouts and pictures as they come.
+bool write_frontend_archives(const std::string& root) {
+    return write_file(data(root, "zlayout.big"), layoutwriter::zlayout({})) &&
+           write_file(data(root, "zcommon.big"),
+                      layoutwriter::archive({{"placeholder.fsh", layoutwriter::frames("plc", 1)}}));
+}
+
+// One synthetic stadium, packed under every stem of the stadium table.
+bool write_stadiums(const std::string& root) {
+    const std::string folder = root + "/Art/Vexhal/Stadium";
+    if (!make_dirs(folder)) return false;
+    const stadiumwriter::Stadium stadium = stadiumwriter::standard();
+    for (const StadiumRecord& record : STADIUM_Table) {
+        const std::string stem = record.stem;
+        if (!write_file(folder + "/x" + stem + ".viv", stadiumwriter::archive(stem, stadium))) return false;
+    }
+    return true;
+}
+
+const std::vector<SampleInstallWriter> kWriters = {
+    {"splash screens", write_splash_screens},
+    {"sound banks and music", sfxfiles::writeall},
+    {"animations", write_animations},
+    {"text banks", write_text_banks},
+    {"score values", write_score_values},
+    {"league files", write_league},
+    {"front-end pointer", write_pointer},
+    {"front-end archives", write_frontend_archives},
+    {"stadiums", write_stadiums},
+};
+
+}  // namespace
+
+const std::vector<SampleInstallWriter>& sample_install_writers() { return kWriters; }
+
+std::string sample_settings_path(const std::string& root) { return root + "/ballyard.ini"; }
+
+bool write_sample_install(const std::string& folder, std::string* failed) {
+    auto fail = [&](const char* what) {
+        if (failed) *failed = what;
+        return false;
+    };
+    if (!make_dirs(folder + "/Data")) return fail("folders");
+    // The program changes its current folder, so the settings name the root in full.
+    char* full = realpath(folder.c_str(), nullptr);
+    if (full == nullptr) return fail("folders");
+    const std::string root = full;
+    std::free(full);
+    for (const SampleInstallWriter& w : kWriters)
+        if (!w.write(root)) return fail(w.what);
+    const SettingsEntries settings = {{"Install Dir", root}, {"CD Drive", root}, {"Language", "english"}};
+    if (!write_settings_file(sample_settings_path(root), settings)) return fail("settings");
+    return true;
+}
+
+std::string sample_score_text() {
+    return "# Points a player earns in a match\r\n"
+           "SPPC_WIN,25\r\nSPPC_MAX_HOME_RUN,15\r\nSPPC_TRIPLE_PLAY,40\r\nSPPC_GRAND_SLAM,30\r\n"
+           "SPPC_HOME_RUN,10\r\nSPPC_DOUBLE_PLAY,8\r\nSPPC_TRIPLE,6\r\nSPPC_STOLEN_BASE,4\r\n"
+           "SPPC_STRIKEOUT,2\r\nSPPC_DOUBLE,3\r\nSPPC_RBI,1\r\n";
+}
+
+std::vector<std::string> sample_frontend_texts() {
+    std::vector<std::string> texts = numbered("Text", LANG_FRONTEND_TEXTS);
+    texts[0] = "There is not enough free disk space to run the game.";
+    texts[1] = "Please free at least 32 MB and start again.";
+    texts[2] = "The swap space of this machine is too small.";
+    texts[3] = "This machine does not have enough memory.";
+    texts[4] = "The game cannot start.";
+    texts[6] = "The desktop shows fewer than 256 colours.";
+    texts[7] = "Please choose a desktop of at least 8 bits per pixel.";
+    return texts;
+}
