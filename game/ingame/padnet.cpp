@@ -99,7 +99,10 @@ void receive_held_mode(PadNetRecord& r, bool& peerHeld)
         }
     } else {
         r.peerHoldFlag = f.hold;
-        r.sent = received + 1;  // the own count follows the holder
+        // The own count follows the holder. The frame that ends the hold is the first the
+        // holder expects this machine's input for again: counting past it would leave
+        // every later frame one number off, read as foreign for the rest of the match.
+        r.sent = f.hold ? received + 1 : received;
         if (!f.hold) {
             r.peerHoldMode = 0;
             r.peerHoldStart = -1;

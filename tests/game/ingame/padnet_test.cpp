@@ -448,12 +448,25 @@ TEST_F(ContestHold, TheBattersMachineHoldsAndReleasesAndBothGoOn)
     EXPECT_EQ(host.record.holding.load(), 0);
     EXPECT_EQ(host.record.holdAsked.load(), 0);
     const int32_t hostReady = host.record.ready.load(), clientReady = client.record.ready.load();
-    rounds(30, a, b);
+    const size_t released = a.size();
+    for (int r = 0; r < 30; ++r) {
+        input(r);
+        round();
+        play(host, a);
+        play(client, b);
+    }
     EXPECT_GT(host.record.ready.load(), hostReady + 10);
     EXPECT_GT(client.record.ready.load(), clientReady + 10);
     EXPECT_FALSE(NETPLAY_HasFailed());
     const size_t n = std::min(a.size(), b.size());
     for (size_t t = 0; t < n; ++t) ASSERT_EQ(a[t], b[t]) << "tick " << t;
+    // After the hold the client's own input reaches the host again, not a foreign frame.
+    bool clientSeen = false;
+    for (size_t t = released; t < n; ++t) {
+        EXPECT_EQ(a[t].held3 & 0x0008, 0) << "tick " << t;
+        clientSeen |= a[t].held3 != 0;
+    }
+    EXPECT_TRUE(clientSeen);
 }
 
 TEST_F(ContestHold, APeerDrivenBatterHoldsNothingHere)
