@@ -2,14 +2,13 @@
 // two machines in one process: exchanges, the link and the reads that follow, per frame.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "game/ingame/pad.h"
 #include "game/ingame/padnet.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/netplay.h"
 #include "tests/support/loopchannel.h"
+#include "tests/support/padmachine.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/startup.h"
 
@@ -47,12 +46,6 @@ void BM_ReadAllLocal(benchmark::State& state)
 }
 BENCHMARK(BM_ReadAllLocal);
 
-struct Machine {
-    PadNetRecord record;
-    std::unique_ptr<NETPLAY_MACHINE> session = std::make_unique<NETPLAY_MACHINE>();
-    std::unique_ptr<MatchState> image = std::make_unique<MatchState>();
-};
-
 // Host on slot 0, client on slot 3, both on the keyboard; `arg` is the mode.
 void BM_LockstepFrame(benchmark::State& state)
 {
@@ -60,19 +53,12 @@ void BM_LockstepFrame(benchmark::State& state)
     SETTINGS_block.netGame = 1;
     MATCH_state.networkGame = 1;
     MATCH_state.flowState = 6;
-    Machine host, client;
-    Machine* active = nullptr;
-    auto use = [&](Machine& m) {
-        if (active == &m) return;
-        if (active) *active->image = MATCH_state;
-        MATCH_state = *m.image;
-        active = &m;
-        PAD_SetNetRecord(&m.record);
-        NETPLAY_SetCurrentMachine(m.session.get());
-    };
+    PadMachine host, client;
+    PadMachine* active = nullptr;
+    auto use = [&](PadMachine& m) { switch_machine(active, m); };
     *host.image = *client.image = MATCH_state;
     uint32_t inUse[8] = {1, 0, 0, 1, 0, 0, 0, 0};
-    for (Machine* m : {&host, &client}) {
+    for (PadMachine* m : {&host, &client}) {
         use(*m);
         NETPLAY_Init();
         PAD_NetResetRings();
@@ -97,13 +83,13 @@ void BM_LockstepFrame(benchmark::State& state)
     LoopChannel link(*host.session, *client.session);
     int64_t frames = 0;
     for (auto _ : state) {
-        for (Machine* m : {&host, &client}) {
+        for (PadMachine* m : {&host, &client}) {
             use(*m);
             GRAPH_keydown[kKeyS & 127] = static_cast<uint8_t>((frames >> 1) & 1);
             PAD_NetTick();
         }
         link.pump();
-        for (Machine* m : {&host, &client}) {
+        for (PadMachine* m : {&host, &client}) {
             use(*m);
             while (PAD_NetFrameReady())
                 for (int t = 0; t < 3; ++t) benchmark::DoNotOptimize(PAD_ReadAll());

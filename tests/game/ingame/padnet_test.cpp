@@ -9,6 +9,7 @@
 #include "game/netplay/netplay.h"
 #include "tests/game/ingame/pad_fixture.h"
 #include "tests/support/loopchannel.h"
+#include "tests/support/padmachine.h"
 #include "tolm/cmn/systask.h"
 #include "tolm/pc/inittmr.h"
 
@@ -46,12 +47,7 @@ TEST(InputFrame, TravelsLittleEndianFieldByField)
     EXPECT_EQ(PAD_DecodeInputFrame(negative).frame, -1);
 }
 
-// One machine: its lockstep record, its network area and its copy of the match block.
-struct Machine {
-    PadNetRecord record;
-    std::unique_ptr<NETPLAY_MACHINE> session = std::make_unique<NETPLAY_MACHINE>();
-    std::unique_ptr<MatchState> image = std::make_unique<MatchState>();
-};
+using Machine = PadMachine;
 
 struct Tick {
     uint16_t held0, held3;
@@ -111,15 +107,7 @@ protected:
         PAD_ApplyDeviceTypes();
     }
 
-    void use(Machine& m)
-    {
-        if (active == &m) return;
-        if (active) *active->image = MATCH_state;
-        MATCH_state = *m.image;
-        active = &m;
-        PAD_SetNetRecord(&m.record);
-        NETPLAY_SetCurrentMachine(m.session.get());
-    }
+    void use(Machine& m) { switch_machine(active, m); }
 
     void mode(int32_t commMode)
     {
