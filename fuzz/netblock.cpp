@@ -34,7 +34,7 @@ int32_t entries() {
 }
 
 bool ringempty() {
-    return NETPLAY_area.messages.read.load() == NETPLAY_area.messages.write.load();
+    return NETPLAY_Area().messages.read.load() == NETPLAY_Area().messages.write.load();
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ uint32_t figureHandle(int id)
     switch (id) {
     case 23: return c.faceFielder;
     case 24: return m.reference182D4;
-    case 26: return m.pads[0].player;
+    case 26: return m.pads[0].actor;
     case 27: return m.shortstop;
     case 36: return c.cineSubject;
     default: return 0;

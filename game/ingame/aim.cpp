@@ -4,3 +4,5 @@
 void AIM_Init() {}
 void AIM_ClearHotspots() {}
 void AIM_ReleaseMouse() {}
+// No hot spot can fire yet, so a tick changes none of the outputs.
+void AIM_ReadInput() {}

@@ -24,3 +24,6 @@ void MENU_InitForMatch() { repeatMask = 0; }
 // No menu is shown yet: nothing to update.
 void MENU_Update() {}
 void MENU_SetRepeatMask(int32_t mask) { repeatMask = mask; }
+
+// The pause pages are not built yet: the menu opens empty for its owner, which pauses the match.
+void MENU_OpenPause(int32_t pad) { MENU_SetOpen(1, pad, 0); }

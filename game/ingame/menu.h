@@ -25,3 +25,5 @@ int MENU_IsOwnerOnly();
 void MENU_InitForMatch();
 void MENU_Update();
 void MENU_SetRepeatMask(int32_t mask);
+// The pause menu, opened for the pad that asked.
+void MENU_OpenPause(int32_t pad);

@@ -20,7 +20,7 @@ void PAD_ClearLocalPad();
 // When the slot has a side and no local pad is set yet it becomes the local pad; a slot
 // without a side that was the local pad stops being it.
 void PAD_NetRegisterPad(int32_t slot);
-// The slot's device: 0 keyboard, 4 mouse, -1 a joystick or none.
+// The slot's device: 0 keyboard, 4 mouse, other values joystick models; -1 none.
 int32_t PAD_GetDeviceType(int32_t slot);
 void PAD_SetDeviceType(int32_t slot, int32_t type);
 // Outside a network match whether the slot's device can be used; in one its in-use flag.
@@ -35,9 +35,11 @@ struct AimOutputs {
     int replay;  // buttons still count during a replay
     uint16_t buttons;
     int32_t direction;  // 0..1023, 1024 none
+    int32_t value = -1; // the menu item picked, -1 none
 };
 void AIM_SetOutputs(const AimOutputs& outputs);
 int32_t AIM_GetDirection();
 uint16_t AIM_GetButtons();
 uint16_t AIM_GetButtonsWithDirection();
+int32_t AIM_GetMouseValue();
 

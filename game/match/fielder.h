@@ -31,3 +31,8 @@ void FIELDER_LeadPoint(const PlayerActor* receiver, int32_t speed, int32_t out[3
 void FIELDER_InitTagAnims();
 int32_t FIELDER_TagTicks(int32_t anim);
 int32_t FIELDER_TagFrame(int32_t anim);
+
+// The fielder who goes for the loose ball and a second choice: indices into the fielding
+// team's actors, with the point each goes to. True when the first pick is settled.
+struct FieldPoint;
+bool FIELDER_PickChaser(int32_t pick[2], FieldPoint points[2]);

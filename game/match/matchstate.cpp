@@ -82,7 +82,7 @@ bool MATCH_HandlesValid(const MatchState& m) {
     if (m.boxPoint > MATCH_FIELD_POINTS) return false;
     if (!actor_handle_ok(m.reference182D4) || !actor_handle_ok(m.reference18414)) return false;
     for (const PadSlot& p : m.pads)
-        if (!actor_handle_ok(p.player)) return false;
+        if (!actor_handle_ok(p.actor) || p.buttonMap >= MATCH_BUTTON_MAPS) return false;
     for (const PlayerActor& a : m.actors)
         if (a.pad > MATCH_PADS || a.record > 50 || a.swingTimer > MATCH_SWING_TIMERS) return false;
     return true;

@@ -124,14 +124,22 @@ struct BatState {
 };
 static_assert(sizeof(BatState) == 104 && offsetof(BatState, owner) == 100);
 
-// The in-game interface owns the inside of a pad record; the match keeps its place.
+// One controller slot (the in-game interface reads and fills it each tick).
 struct PadSlot {
-    uint32_t player;            // actor handle, 0 none
-    uint8_t data[16];
-    uint32_t flags;             // bit 10: pickoff allowed
-    uint32_t spare;
+    uint32_t actor;             // actor handle, 0 none
+    uint16_t pressed;           // newly pressed this tick
+    uint16_t held;
+    int32_t direction;          // 0..1023, 1024 centred
+    uint16_t deviceType;        // 0 keyboard, 4 mouse, others joysticks
+    uint16_t spare;
+    uint32_t buttonMap;         // button-map id, 0..6
+    int32_t mouseValue;         // -1 none
+    uint32_t flags;             // bits 0-1 set-up, 2-5 slot, 6-9 icon variant, 10 pick-off allowed
 };
-static_assert(sizeof(PadSlot) == MATCH_PAD_SLOT_SIZE && offsetof(PadSlot, flags) == 20);
+static_assert(sizeof(PadSlot) == MATCH_PAD_SLOT_SIZE);
+static_assert(offsetof(PadSlot, pressed) == 4 && offsetof(PadSlot, held) == 6 && offsetof(PadSlot, direction) == 8);
+static_assert(offsetof(PadSlot, deviceType) == 12 && offsetof(PadSlot, buttonMap) == 16);
+static_assert(offsetof(PadSlot, mouseValue) == 20 && offsetof(PadSlot, flags) == 24);
 
 // The knuckleball's flutter: angle (16-bit), countdown (ticks), quality (16.16), the index of
 // the last random word used and the sixteen words drawn at the launch.
@@ -204,6 +212,7 @@ enum : int32_t {
     MATCH_UMPIRES = 4,
     MATCH_FURTHER = 2,
     MATCH_PADS = 8,
+    MATCH_BUTTON_MAPS = 7,
     MATCH_SWING_TIMERS = 8,
     MATCH_FIELD_POINTS = 46,     // see MATCH_FieldPoint
 };

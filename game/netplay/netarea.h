@@ -42,8 +42,17 @@ struct NETPLAY_AREA {
     NETPLAY_RING inputs;
 };
 
-extern NETPLAY_AREA NETPLAY_area;
-extern NETPLAY_SLOT NETPLAY_slots[NETPLAY_SLOTS];
+// One machine's session: its area and its peer slots. The layer works on the current
+// machine, so that two machines can share a process.
+struct NETPLAY_MACHINE {
+    NETPLAY_AREA area;
+    NETPLAY_SLOT slots[NETPLAY_SLOTS];
+};
+
+NETPLAY_MACHINE* NETPLAY_CurrentMachine();
+void NETPLAY_SetCurrentMachine(NETPLAY_MACHINE* machine);  // null: the program's own
+inline NETPLAY_AREA& NETPLAY_Area() { return NETPLAY_CurrentMachine()->area; }
+inline NETPLAY_SLOT* NETPLAY_Slots() { return NETPLAY_CurrentMachine()->slots; }
 
 // The callbacks and the operations set the status word only to a failure here.
 void NETPLAY_Fail(int32_t status);

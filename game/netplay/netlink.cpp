@@ -35,17 +35,17 @@ int prologue() {
     NETPLAY_SetVersionMismatch(0);
     KEY_flush();
     NETPLAY_SetNetMatchDefaults();
-    NETPLAY_area.tcp.store(1);
+    NETPLAY_Area().tcp.store(1);
     if (!NETPLAY_HasTcpSockets()) return -2;
-    NETPLAY_area.tcpservice = TCP_startservice(nullptr);
-    if (!NETPLAY_area.tcpservice) return -1;
+    NETPLAY_Area().tcpservice = TCP_startservice(nullptr);
+    if (!NETPLAY_Area().tcpservice) return -1;
     CONNpackettimeout = kDirectTimeout;
     NETPLAY_PushAllocFlags();
     CONN_init();
     NETPLAY_PopAllocFlags();
-    NETPLAY_area.connstarted.store(1);
+    NETPLAY_Area().connstarted.store(1);
     clearslot0();
-    NETPLAY_area.status.store(0);
+    NETPLAY_Area().status.store(0);
     NETPLAY_SetLinkKind(NETPLAY_LINKDIRECTTCP);
     return 1;
 }
@@ -54,7 +54,7 @@ int32_t opengame(int32_t port) {
     char name[32];
     NETPLAY_GetLocalName(name);
     NETPLAY_PushAllocFlags();
-    const int32_t r = GATHER_open(&NETPLAY_area.game, NETPLAY_OnDirectJoin, kAppId, NETPLAY_area.tcpservice,
+    const int32_t r = GATHER_open(&NETPLAY_Area().game, NETPLAY_OnDirectJoin, kAppId, NETPLAY_Area().tcpservice,
                                   uint16_t(port), name, kGameType);
     NETPLAY_PopAllocFlags();
     return r;
@@ -64,7 +64,7 @@ int32_t opengame(int32_t port) {
 // connection into that buffer. The slot is dropped when it cannot be opened.
 bool openslot0() {
     NETPLAY_SLOT* s = NETPLAY_GetSlot(0);
-    GATHER_GAME* g = &NETPLAY_area.game;
+    GATHER_GAME* g = &NETPLAY_Area().game;
     NETPLAY_PushAllocFlags();
     const int32_t size = CONN_opengathered(nullptr, kMaxPayload, kGatheredWindow, g);
     bool opened = false;
@@ -84,8 +84,8 @@ bool openslot0() {
 }
 
 void stopconnecting() {
-    NETPLAY_area.connecting.store(0);
-    NETPLAY_area.deadline.store(0);
+    NETPLAY_Area().connecting.store(0);
+    NETPLAY_Area().deadline.store(0);
 }
 
 // Status set: 0; slot 0 not connected: status 1 and 0; else 1.
@@ -101,13 +101,13 @@ int outcome() {
 
 }  // namespace
 
-int32_t NETPLAY_GetGamePort() { return GATHER_isopen(&NETPLAY_area.game) ? GATHER_port(&NETPLAY_area.game) : 0; }
+int32_t NETPLAY_GetGamePort() { return GATHER_isopen(&NETPLAY_Area().game) ? GATHER_port(&NETPLAY_Area().game) : 0; }
 
 int NETPLAY_OnDirectJoin(GATHER_GAME* game, const uint8_t* address) {
-    if (game != &NETPLAY_area.game || !address || NETPLAY_area.directpeerknown.load(std::memory_order_acquire))
+    if (game != &NETPLAY_Area().game || !address || NETPLAY_Area().directpeerknown.load(std::memory_order_acquire))
         return 1;
-    std::memcpy(NETPLAY_area.directpeer, address, NET_ADDRESSSIZE);
-    NETPLAY_area.directpeerknown.store(1, std::memory_order_release);
+    std::memcpy(NETPLAY_Area().directpeer, address, NET_ADDRESSSIZE);
+    NETPLAY_Area().directpeerknown.store(1, std::memory_order_release);
     return 1;
 }
 
@@ -115,7 +115,7 @@ int NETPLAY_HostDirectTcp(int32_t port) {
     const int ready = prologue();
     if (ready != 1) return ready;
     if (opengame(port) > 0) {
-        NETPLAY_area.status.store(0);
+        NETPLAY_Area().status.store(0);
         return 1;
     }
     NETPLAY_Fail(1);
@@ -123,19 +123,19 @@ int NETPLAY_HostDirectTcp(int32_t port) {
 }
 
 int NETPLAY_WaitForDirectJoin() {
-    NETPLAY_area.status.store(0);
+    NETPLAY_Area().status.store(0);
     const uint32_t deadline = secondsahead(120);
-    NETPLAY_area.deadline.store(deadline);
-    while (!NETPLAY_area.directpeerknown.load(std::memory_order_acquire) && !NETPLAY_Passed(deadline)) {
+    NETPLAY_Area().deadline.store(deadline);
+    while (!NETPLAY_Area().directpeerknown.load(std::memory_order_acquire) && !NETPLAY_Passed(deadline)) {
         if (NETPLAY_EscapePressed()) break;
         TIMER_wait(1);
     }
-    if (!NETPLAY_area.directpeerknown.load(std::memory_order_acquire)) {
+    if (!NETPLAY_Area().directpeerknown.load(std::memory_order_acquire)) {
         stopconnecting();
         if (!NETPLAY_HasFailed()) NETPLAY_Fail(1);
         return 0;
     }
-    NETPLAY_area.connecting.store(1);
+    NETPLAY_Area().connecting.store(1);
     clearslot0();
     NETPLAY_SLOT* s = NETPLAY_GetSlot(0);
     s->conn.abortcheck = NETPLAY_CheckConnectAbort;
@@ -152,17 +152,17 @@ int NETPLAY_WaitForDirectJoin() {
 int NETPLAY_JoinDirectTcp(const char* address, int32_t port) {
     const int ready = prologue();
     if (ready != 1) return ready;
-    NETPLAY_area.gameopen.store(0);
-    NETPLAY_area.advertised.store(0);
-    NETPLAY_area.connecting.store(1);
-    NETPLAY_area.deadline.store(secondsahead(60));
+    NETPLAY_Area().gameopen.store(0);
+    NETPLAY_Area().advertised.store(0);
+    NETPLAY_Area().connecting.store(1);
+    NETPLAY_Area().deadline.store(secondsahead(60));
     // The joiner only connects out, so it listens on any free port: on the host's port
     // it would be taken on one machine, or answer its own connect.
     opengame(0);
     NETPLAY_SLOT* s = NETPLAY_GetSlot(0);
-    GATHER_parseaddress(&NETPLAY_area.game, address, uint16_t(port), s->conn.area.tcp.peer);
+    GATHER_parseaddress(&NETPLAY_Area().game, address, uint16_t(port), s->conn.area.tcp.peer);
     NETPLAY_InstallCallbacks(s);
-    NETPLAY_area.deadline.store(secondsahead(60));
+    NETPLAY_Area().deadline.store(secondsahead(60));
     if (openslot0()) {
         stopconnecting();
         NETPLAY_SetSlotState(0, NETPLAY_SLOTCONNECTED);

@@ -14,10 +14,10 @@
 #include "tolm/patch2/pc/key.h"
 #include "tolm/patch2/pc/tcplocal.h"
 
-NETPLAY_AREA NETPLAY_area;
-NETPLAY_SLOT NETPLAY_slots[NETPLAY_SLOTS];
-
 namespace {
+
+NETPLAY_MACHINE ownmachine;
+std::atomic<NETPLAY_MACHINE*> currentmachine{&ownmachine};
 
 // Kept outside the cleared part of the area.
 std::atomic<int32_t> lastlinkkind{NETPLAY_LINKNONE};
@@ -52,7 +52,7 @@ void copyname(char* to, const char* from, size_t limit) {
 
 int32_t slotof(const CONN* c) {
     for (int32_t i = 0; i < NETPLAY_SLOTS; ++i)
-        if (&NETPLAY_slots[i].conn == c) return i;
+        if (&NETPLAY_Slots()[i].conn == c) return i;
     return -1;
 }
 
@@ -86,12 +86,12 @@ int32_t playerinfo(CONN* c, const uint8_t* frame) {
     const int32_t slot = slotof(c);
     if (slot < 0) return frame[1];
     const auto* info = reinterpret_cast<const NETPLAY_PLAYERINFO*>(frame);
-    copyname(NETPLAY_slots[slot].name, info->name, 31);
+    copyname(NETPLAY_Slots()[slot].name, info->name, 31);
     const int32_t version = int32_t(uint32_t(info->version[0]) | uint32_t(info->version[1]) << 8 |
                                     uint32_t(info->version[2]) << 16 | uint32_t(info->version[3]) << 24);
     // The name and the flag are in place before the state tells the main thread.
     if (version != NETPLAY_VERSION) versionmismatch.store(1, std::memory_order_release);
-    NETPLAY_area.slotstate[slot].store(NETPLAY_SLOTCONNECTED, std::memory_order_release);
+    NETPLAY_Area().slotstate[slot].store(NETPLAY_SLOTCONNECTED, std::memory_order_release);
     if (info->replywanted) NETPLAY_SendPlayerInfo(localname, 0);
     return frame[1];
 }
@@ -118,21 +118,21 @@ int32_t retried(uint8_t kind, const void* payload, int32_t n, int32_t exceptslot
 
 int routeinternet(const void* frame, int32_t length, int32_t exceptslot) {
     int32_t counted = 0;
-    for (int32_t i = 0; i < NETPLAY_SLOTS; ++i) counted += live(NETPLAY_area.slotstate[i].load()) ? 1 : 0;
+    for (int32_t i = 0; i < NETPLAY_SLOTS; ++i) counted += live(NETPLAY_Area().slotstate[i].load()) ? 1 : 0;
     int result = counted == 0 ? 1 : -1;
     for (int32_t i = 0; i < NETPLAY_SLOTS; ++i) {
-        if (!live(NETPLAY_area.slotstate[i].load()) || NETPLAY_area.excluded[i].load()) continue;
+        if (!live(NETPLAY_Area().slotstate[i].load()) || NETPLAY_Area().excluded[i].load()) continue;
         if (i == exceptslot) {
             result = 1;
             continue;
         }
-        const int sent = CONN_transmit(&NETPLAY_slots[i].conn, frame, uint32_t(length));
+        const int sent = CONN_transmit(&NETPLAY_Slots()[i].conn, frame, uint32_t(length));
         if (sent > 0) {
             result = sent;
         } else if (counted <= 1) {
             return 0;
         } else {
-            NETPLAY_area.slotstate[i].store(NETPLAY_SLOTDROPPED);
+            NETPLAY_Area().slotstate[i].store(NETPLAY_SLOTDROPPED);
             result = 1;
         }
     }
@@ -141,7 +141,13 @@ int routeinternet(const void* frame, int32_t length, int32_t exceptslot) {
 
 }  // namespace
 
-void NETPLAY_Fail(int32_t status) { NETPLAY_area.status.store(status, std::memory_order_release); }
+NETPLAY_MACHINE* NETPLAY_CurrentMachine() { return currentmachine.load(std::memory_order_acquire); }
+
+void NETPLAY_SetCurrentMachine(NETPLAY_MACHINE* machine) {
+    currentmachine.store(machine ? machine : &ownmachine, std::memory_order_release);
+}
+
+void NETPLAY_Fail(int32_t status) { NETPLAY_Area().status.store(status, std::memory_order_release); }
 
 int32_t NETPLAY_TickRate() {
     const uint32_t hz = TIMERHZ.load();
@@ -153,7 +159,7 @@ bool NETPLAY_Passed(uint32_t deadline) { return int32_t(TIMER_ticks() - deadline
 // ---- Lifecycle ----
 
 void NETPLAY_Reset() {
-    NETPLAY_AREA& a = NETPLAY_area;
+    NETPLAY_AREA& a = NETPLAY_Area();
     for (std::atomic<int32_t>* w : {&a.status, &a.connecting, &a.hosting, &a.connstarted, &a.gameopen, &a.advertised,
                                     &a.advertising, &a.stayopen, &a.sessionready, &a.directpeerknown, &a.tcp})
         w->store(0);
@@ -177,7 +183,7 @@ void NETPLAY_Reset() {
 
 int NETPLAY_Init() {
     NETPLAY_Reset();
-    for (NETPLAY_SLOT& s : NETPLAY_slots) clearslot(s);
+    for (int32_t i = 0; i < NETPLAY_SLOTS; ++i) clearslot(NETPLAY_Slots()[i]);
     versionmismatch.store(0);
     KEY_flush();
     return 1;
@@ -194,7 +200,7 @@ void NETPLAY_CloseSlot(NETPLAY_SLOT* slot) {
 }
 
 void NETPLAY_Close() {
-    NETPLAY_AREA& a = NETPLAY_area;
+    NETPLAY_AREA& a = NETPLAY_Area();
     const int32_t kind = a.linkkind.load();
     const int32_t last = kind == NETPLAY_LINKINTERNET || kind == NETPLAY_LINKIPX ? NETPLAY_SLOTS : 1;
     if (kind >= NETPLAY_LINKSERIAL && kind <= NETPLAY_LINKINTERNET) {
@@ -204,7 +210,7 @@ void NETPLAY_Close() {
         }
         for (int32_t i = 0; i < last; ++i) {
             const int32_t state = a.slotstate[i].load();
-            if (live(state) || state == NETPLAY_SLOTDROPPED) NETPLAY_CloseSlot(&NETPLAY_slots[i]);
+            if (live(state) || state == NETPLAY_SLOTDROPPED) NETPLAY_CloseSlot(&NETPLAY_Slots()[i]);
         }
         if (kind >= NETPLAY_LINKIPX && GATHER_isopen(&a.game)) GATHER_close(&a.game);
     }
@@ -215,11 +221,11 @@ void NETPLAY_Close() {
 // ---- Sending ----
 
 int NETPLAY_SendFrame(const void* frame, int32_t length, int32_t exceptslot) {
-    const int32_t kind = NETPLAY_area.linkkind.load();
+    const int32_t kind = NETPLAY_Area().linkkind.load();
     if (kind < NETPLAY_LINKSERIAL || kind > NETPLAY_LINKINTERNET) return 0;
     if (kind == NETPLAY_LINKINTERNET) return routeinternet(frame, length, exceptslot);
     if (exceptslot != -1) return 1;
-    return CONN_transmit(&NETPLAY_slots[0].conn, frame, uint32_t(length));
+    return CONN_transmit(&NETPLAY_Slots()[0].conn, frame, uint32_t(length));
 }
 
 int32_t NETPLAY_SendMessage(const void* payload, int32_t n) { return retried(')', payload, n, -1); }
@@ -250,19 +256,19 @@ int NETPLAY_SendPlayerInfo(const char* name, int replywanted) {
 int32_t NETPLAY_ReceiveMessage(void* buffer, int32_t n) {
     SYNCTASK_run(0);
     if (NETPLAY_HasFailed()) return -1;
-    return readring(NETPLAY_area.messages, buffer, n, true);
+    return readring(NETPLAY_Area().messages, buffer, n, true);
 }
 
 int32_t NETPLAY_PeekMessage(void* buffer, int32_t n) {
     SYNCTASK_run(0);
     if (NETPLAY_HasFailed()) return 0;
-    return readring(NETPLAY_area.messages, buffer, n, false);
+    return readring(NETPLAY_Area().messages, buffer, n, false);
 }
 
 int NETPLAY_DropMessage() {
     SYNCTASK_run(0);
     if (NETPLAY_HasFailed()) return -1;
-    NETPLAY_RING& r = NETPLAY_area.messages;
+    NETPLAY_RING& r = NETPLAY_Area().messages;
     const uint32_t rd = r.read.load(std::memory_order_relaxed);
     if (r.write.load(std::memory_order_acquire) == rd) return 0;
     r.read.store(rd + 1, std::memory_order_release);
@@ -271,12 +277,12 @@ int NETPLAY_DropMessage() {
 
 int32_t NETPLAY_ReceiveInput(void* buffer, int32_t n) {
     if (NETPLAY_HasFailed()) return -1;
-    return readring(NETPLAY_area.inputs, buffer, n, true);
+    return readring(NETPLAY_Area().inputs, buffer, n, true);
 }
 
 // Only the reader moves its count, so the callback's write count is never overwritten.
 void NETPLAY_ClearInputQueue() {
-    NETPLAY_RING& r = NETPLAY_area.inputs;
+    NETPLAY_RING& r = NETPLAY_Area().inputs;
     r.read.store(r.write.load(std::memory_order_acquire), std::memory_order_release);
 }
 
@@ -288,9 +294,9 @@ int NETPLAY_OnFrameReceived(CONN* connection, const void* data, int32_t length) 
     if (!frame || length < 2 || frame[1] < 2 || frame[1] > sizeof(NETPLAY_FRAME) || length < frame[1])
         return badframe(length);
     switch (frame[0]) {
-    case ')': return store(NETPLAY_area.messages, frame, std::max(slotof(connection), 0));
-    case '.': return store(NETPLAY_area.messages, frame, -1);
-    case '*': return store(NETPLAY_area.inputs, frame, -1);
+    case ')': return store(NETPLAY_Area().messages, frame, std::max(slotof(connection), 0));
+    case '.': return store(NETPLAY_Area().messages, frame, -1);
+    case '*': return store(NETPLAY_Area().inputs, frame, -1);
     case '+': return frame[1];
     case ',':
         if (frame[1] < sizeof(NETPLAY_PLAYERINFO)) return badframe(length);
@@ -300,10 +306,10 @@ int NETPLAY_OnFrameReceived(CONN* connection, const void* data, int32_t length) 
 }
 
 int NETPLAY_CheckConnectAbort(CONN*) {
-    if (!NETPLAY_area.connecting.load()) return 0;
-    const uint32_t deadline = NETPLAY_area.deadline.load();
+    if (!NETPLAY_Area().connecting.load()) return 0;
+    const uint32_t deadline = NETPLAY_Area().deadline.load();
     if (deadline && NETPLAY_Passed(deadline)) {
-        NETPLAY_area.deadline.store(0);
+        NETPLAY_Area().deadline.store(0);
         return 1;
     }
     return NETPLAY_EscapePressed();
@@ -327,15 +333,15 @@ void NETPLAY_InstallCallbacks(NETPLAY_SLOT* slot) {
 
 // ---- Status and accessors ----
 
-int NETPLAY_HasFailed() { return NETPLAY_area.status.load(std::memory_order_acquire) != 0 ? 1 : 0; }
-int32_t NETPLAY_GetStatus() { return NETPLAY_area.status.load(std::memory_order_acquire); }
+int NETPLAY_HasFailed() { return NETPLAY_Area().status.load(std::memory_order_acquire) != 0 ? 1 : 0; }
+int32_t NETPLAY_GetStatus() { return NETPLAY_Area().status.load(std::memory_order_acquire); }
 void NETPLAY_SetTimedOut() { NETPLAY_Fail(2); }
-int32_t NETPLAY_GetLinkKind() { return NETPLAY_area.linkkind.load(); }
+int32_t NETPLAY_GetLinkKind() { return NETPLAY_Area().linkkind.load(); }
 int32_t NETPLAY_GetLastLinkKind() { return lastlinkkind.load(); }
-int NETPLAY_IsTcpLink() { return NETPLAY_area.tcp.load(); }
+int NETPLAY_IsTcpLink() { return NETPLAY_Area().tcp.load(); }
 
 void NETPLAY_SetLinkKind(int32_t kind) {
-    NETPLAY_area.linkkind.store(kind);
+    NETPLAY_Area().linkkind.store(kind);
     lastlinkkind.store(kind);
 }
 
@@ -343,12 +349,12 @@ void NETPLAY_SetLocalSlot(int32_t slot) { localslot.store(slot); }
 int32_t NETPLAY_GetLocalSlot() { return localslot.load(); }
 
 void NETPLAY_ExcludeSlot(int32_t slot) {
-    if (validslot(slot)) NETPLAY_area.excluded[slot].store(1);
+    if (validslot(slot)) NETPLAY_Area().excluded[slot].store(1);
 }
 
 int32_t NETPLAY_CountConnected() {
     int32_t n = 0;
-    for (const auto& s : NETPLAY_area.slotstate) n += s.load(std::memory_order_acquire) == NETPLAY_SLOTCONNECTED;
+    for (const auto& s : NETPLAY_Area().slotstate) n += s.load(std::memory_order_acquire) == NETPLAY_SLOTCONNECTED;
     return n;
 }
 
@@ -358,22 +364,22 @@ void NETPLAY_GetLocalName(char* out) { copyname(out, localname, 31); }
 void NETPLAY_GetSlotName(char* out, int32_t slot) {
     if (!out) return;
     if (validslot(slot))
-        copyname(out, NETPLAY_slots[slot].name, 31);
+        copyname(out, NETPLAY_Slots()[slot].name, 31);
     else
         out[0] = 0;
 }
 
 void NETPLAY_GetSlotAddress(int32_t slot, uint8_t* out) {
-    if (out && validslot(slot)) std::memcpy(out, NETPLAY_slots[slot].conn.area.tcp.peer, NET_ADDRESSSIZE);
+    if (out && validslot(slot)) std::memcpy(out, NETPLAY_Slots()[slot].conn.area.tcp.peer, NET_ADDRESSSIZE);
 }
 
 void NETPLAY_GetConnectedNames(char* names[NETPLAY_SLOTS]) {
     for (int32_t i = 0; i < NETPLAY_SLOTS; ++i)
         if (names[i]) names[i][0] = 0;
-    if (!NETPLAY_area.advertised.load()) return;
+    if (!NETPLAY_Area().advertised.load()) return;
     for (int32_t i = 0; i < NETPLAY_SLOTS; ++i)
-        if (names[i] && live(NETPLAY_area.slotstate[i].load(std::memory_order_acquire)))
-            copyname(names[i], NETPLAY_slots[i].name, 31);
+        if (names[i] && live(NETPLAY_Area().slotstate[i].load(std::memory_order_acquire)))
+            copyname(names[i], NETPLAY_Slots()[i].name, 31);
 }
 
 void NetPlayerNames(char names[NETPLAY_SLOTS][32]) {
@@ -384,14 +390,14 @@ int NETPLAY_IsLocalAddress(const uint8_t* address) {
     char text[16] = {};
     if (!address || !TCP_getlocaladdress(text)) return 0;
     uint8_t own[NET_ADDRESSSIZE] = {};
-    GATHER_GAME* g = &NETPLAY_area.game;
+    GATHER_GAME* g = &NETPLAY_Area().game;
     if (!GATHER_parseaddress(g, text, uint16_t(GATHER_port(g)), own)) return 0;
     return std::memcmp(own + 4, address + 4, 4) == 0 ? 1 : 0;
 }
 
-void NETPLAY_SetStayOpen(int flag) { NETPLAY_area.stayopen.store(flag); }
-void NETPLAY_SetSessionReady(int flag) { NETPLAY_area.sessionready.store(flag); }
-int NETPLAY_IsSessionReady() { return NETPLAY_area.sessionready.load(); }
+void NETPLAY_SetStayOpen(int flag) { NETPLAY_Area().stayopen.store(flag); }
+void NETPLAY_SetSessionReady(int flag) { NETPLAY_Area().sessionready.store(flag); }
+int NETPLAY_IsSessionReady() { return NETPLAY_Area().sessionready.load(); }
 void NETPLAY_SetVersionMismatch(int flag) { versionmismatch.store(flag); }
 int NETPLAY_HasVersionMismatch() { return versionmismatch.load(std::memory_order_acquire); }
 int NETPLAY_WasLostInMatch() { return lostinmatch.load(); }
@@ -408,14 +414,14 @@ void NETPLAY_SetNetMatchDefaults() {
 }
 
 void NETPLAY_ServiceLink() {
-    const int32_t kind = NETPLAY_area.linkkind.load();
+    const int32_t kind = NETPLAY_Area().linkkind.load();
     if (MATCH_state.networkGame && kind >= NETPLAY_LINKSERIAL && kind <= NETPLAY_LINKINTERNET &&
         kind != NETPLAY_LINKDIRECTTCP)
         SYNCTASK_run(0);
 }
 
 void NETPLAY_SetServiceSettings(const int32_t* words) {
-    if (words) std::memcpy(NETPLAY_area.settings, words, sizeof NETPLAY_area.settings);
+    if (words) std::memcpy(NETPLAY_Area().settings, words, sizeof NETPLAY_Area().settings);
 }
 
 int NETPLAY_HasTcpSockets() {
@@ -455,19 +461,19 @@ void NETPLAY_PushAllocFlags() {
 void NETPLAY_PopAllocFlags() { MEM_defaultflags = savedallocflags; }
 
 int NETPLAY_IsNetDerby() {
-    return NETPLAY_area.linkkind.load() != NETPLAY_LINKNONE && SETTINGS_block.gameMode == 5 ? 1 : 0;
+    return NETPLAY_Area().linkkind.load() != NETPLAY_LINKNONE && SETTINGS_block.gameMode == 5 ? 1 : 0;
 }
 
 // ---- Slots ----
 
-NETPLAY_SLOT* NETPLAY_GetSlot(int32_t slot) { return validslot(slot) ? &NETPLAY_slots[slot] : nullptr; }
+NETPLAY_SLOT* NETPLAY_GetSlot(int32_t slot) { return validslot(slot) ? &NETPLAY_Slots()[slot] : nullptr; }
 
 int32_t NETPLAY_GetSlotState(int32_t slot) {
-    return validslot(slot) ? NETPLAY_area.slotstate[slot].load(std::memory_order_acquire) : NETPLAY_SLOTFREE;
+    return validslot(slot) ? NETPLAY_Area().slotstate[slot].load(std::memory_order_acquire) : NETPLAY_SLOTFREE;
 }
 
 void NETPLAY_SetSlotState(int32_t slot, int32_t state) {
-    if (validslot(slot)) NETPLAY_area.slotstate[slot].store(state, std::memory_order_release);
+    if (validslot(slot)) NETPLAY_Area().slotstate[slot].store(state, std::memory_order_release);
 }
 
 // ---- The match's use of the layer ----

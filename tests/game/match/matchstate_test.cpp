@@ -61,7 +61,8 @@ TEST(MatchStateHandles, ValidationRefusesEachKindOutOfRange) {
         {"box point", [](MatchState& m) { m.boxPoint = 47; }},
         {"word 99,028", [](MatchState& m) { m.reference182D4 = 21; }},
         {"word 99,348", [](MatchState& m) { m.reference18414 = 21; }},
-        {"pad player", [](MatchState& m) { m.pads[7].player = 21; }},
+        {"pad player", [](MatchState& m) { m.pads[7].actor = 21; }},
+        {"pad button map", [](MatchState& m) { m.pads[2].buttonMap = 7; }},
         {"actor pad", [](MatchState& m) { m.actors[3].pad = 9; }},
         {"actor record", [](MatchState& m) { m.actors[3].record = 51; }},
         {"swing timer", [](MatchState& m) { m.actors[3].swingTimer = 9; }},
@@ -100,7 +101,7 @@ TEST_F(PreparedBlock, CopiedBlockResolvesEveryHandleAlike) {
     live->batter = MATCH_ActorHandle(*live, &live->actors[14]);
     live->boxPoint = MATCH_FieldPointHandle(*live, &live->boxPoints[1]);
     live->actors[14].pad = 2;
-    live->pads[1].player = live->batter;
+    live->pads[1].actor = live->batter;
 
     auto copy = std::make_unique<MatchState>();
     std::memcpy(copy.get(), live.get(), sizeof(MatchState));
@@ -120,7 +121,7 @@ TEST_F(PreparedBlock, CopiedBlockResolvesEveryHandleAlike) {
     PlayerActor* batter = MATCH_Actor(*copy, copy->batter);
     EXPECT_EQ(batter, &copy->actors[14]);
     EXPECT_EQ(MATCH_Pad(*copy, batter->pad), &copy->pads[1]);
-    EXPECT_EQ(MATCH_Actor(*copy, MATCH_Pad(*copy, batter->pad)->player), batter);
+    EXPECT_EQ(MATCH_Actor(*copy, MATCH_Pad(*copy, batter->pad)->actor), batter);
     EXPECT_EQ(MATCH_FieldPoint(*copy, copy->boxPoint), &copy->boxPoints[1]);
 }
 
