@@ -244,11 +244,17 @@ int CONN_deliver(CONN* c, const void* data, int32_t length) {
     return bottom ? bottom->receive(c, bottom->context, 1, vector, &passage) : 0;
 }
 
+// Under the open list's lock, which the polling task holds around every poll: a drop
+// from a device thread and one from the poll cannot both report the loss, and the open
+// hands the owner's callback back under it too.
 void CONN_drop(CONN* c) {
-    c->countdown = 0;
-    c->lost(c);
-    LIST_remove(&openlist, c);
-    LIST_append(&closedlist, c);
+    LIST_lock(&openlist);
+    if (LIST_remove(&openlist, c)) {
+        c->countdown = 0;
+        c->lost(c);
+        LIST_append(&closedlist, c);
+    }
+    LIST_unlock(&openlist);
 }
 
 void CONN_unlist(CONN* c) {
@@ -315,7 +321,9 @@ int CONN_handshake(CONN* c, const CONN_DEVICE* device, const CONN_OPENSTEPS* ste
         if (steps->release) steps->release(c);
         return 0;
     }
-    c->countdown = CONNpackettimeout.load();
+    LIST_lock(&openlist);
     c->lost = lost;
+    c->countdown = CONNpackettimeout.load();
+    LIST_unlock(&openlist);
     return 1;
 }

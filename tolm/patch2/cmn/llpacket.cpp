@@ -1,5 +1,6 @@
 #include "tolm/patch2/cmn/llpacket.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "tolm/cmn/abort.h"
@@ -18,8 +19,9 @@ struct Block {
     const CONN_DEVICE* device;
     int32_t maxpacket;
     bool owned;
-    bool heard;
+    std::atomic<bool> heard;  // the open waits for it on another thread
     bool released;
+    bool peerclosed;  // the drop waits until the block's lock is released
     PKT_NODE* control;
     uint8_t* input;
     int32_t inputsize;
@@ -250,7 +252,10 @@ int32_t takein(Block* b, const uint8_t* d, int32_t n) {
     const uint32_t sequence = PKT_get16(d + 2);
     const int32_t length = d[5];
     if (length == 0) {
-        if (sequence == LL_CLOSE) PKT_drop(c, b->device);
+        if (sequence == LL_CLOSE) {
+            c->countdown = 0;
+            b->peerclosed = true;
+        }
         return 0;
     }
     if (sequence == LL_UNSEQUENCED) {
@@ -306,7 +311,9 @@ void pump(CONN* c) {
         stored = b->device->waiting(c) > 0 ? readone(b) : 0;
         if (!c->countdown.load() || !deliver(b)) break;
     }
+    const bool closed = b->peerclosed;
     LIST_unlock(&b->awaiting);
+    if (closed) PKT_drop(c, b->device);
 }
 
 struct Resend {
@@ -443,7 +450,9 @@ void packet(void* block) {
     if (!b || b->released) return;
     LIST_lock(&b->awaiting);
     readone(b);
+    const bool closed = b->peerclosed;
     LIST_unlock(&b->awaiting);
+    if (closed) PKT_drop(b->conn, b->device);
 }
 
 LL_STATS LL_stats(CONN* c) {

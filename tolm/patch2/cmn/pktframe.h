@@ -37,7 +37,8 @@ void* PKT_takeblock(CONN* connection, int32_t size, bool& owned);
 
 // One tick of the idle countdown; false when the connection dropped.
 bool PKT_countdown(CONN* connection, const CONN_DEVICE* device);
-// The peer closed, the device went or the time-out was not renewed.
+// The peer closed, the device went or the time-out was not renewed. Takes the open
+// list's lock, which the polling task takes before a block's: never under a block's lock.
 void PKT_drop(CONN* connection, const CONN_DEVICE* device);
 // Waits on the main thread run the sync tasks; elsewhere they sleep.
 void PKT_waitticks(uint32_t ticks);

@@ -1,6 +1,7 @@
 // The reliable packet protocol: numbered packets in a sliding window, acknowledged by
 // the peer, asked for again when missing and sent again until acknowledged. Framed by a
 // marker and a CRC so that it survives noise on byte streams.
+#include <atomic>
 #include <cstring>
 
 #include "tolm/cmn/mem.h"
@@ -18,8 +19,9 @@ struct Block {
     int32_t maxpayload;
     bool owned;
     bool gapchecked;
-    bool heard;
+    std::atomic<bool> heard;  // the open waits for it on another thread
     bool released;  // a caller's block after its close
+    bool peerclosed;  // the drop waits until the block's lock is released
     PKT_NODE* control;
     uint8_t* input;
     int32_t inputsize;
@@ -136,7 +138,8 @@ bool takepacket(Block* b, const uint8_t* p, int32_t& stored) {
     if (length == 0) {
         if (sequence < 128) askedagain(b, sequence);
         if (sequence == CLOSE) {
-            PKT_drop(c, b->device);
+            c->countdown = 0;
+            b->peerclosed = true;
             return false;
         }
         return true;
@@ -233,7 +236,9 @@ void pump(CONN* c) {
             }
         }
     }
+    const bool closed = b->peerclosed;
     LIST_unlock(&b->awaiting);
+    if (closed) PKT_drop(c, b->device);
 }
 
 struct Resend {

@@ -1,5 +1,6 @@
 // The unreliable packet protocol: packets framed by a marker and a CRC, nothing more.
 // Whatever is lost stays lost.
+#include <atomic>
 #include <cstring>
 
 #include "tolm/cmn/mem.h"
@@ -16,8 +17,9 @@ struct Block {
     const CONN_DEVICE* device;
     int32_t maxpayload;
     bool owned;
-    bool heard;
+    std::atomic<bool> heard;  // the open waits for it on another thread
     bool released;
+    bool peerclosed;  // the drop waits until the block's lock is released
     LOCK_Record* lock;
     uint8_t* input;
     int32_t inputsize;
@@ -77,7 +79,8 @@ bool parse(Block* b) {
         const uint8_t* p = b->input + at + fr.at;
         at += fr.at + fr.count;
         if (fr.what == PKT_SCAN::CLOSE) {
-            PKT_drop(b->conn, b->device);
+            b->conn->countdown = 0;
+            b->peerclosed = true;
             return false;
         }
         if (fr.what == PKT_SCAN::PACKET) {
@@ -108,7 +111,9 @@ void pump(CONN* c) {
         b->fill += n > 0 && n <= room ? n : 0;
         parse(b);
     }
+    const bool closed = b->peerclosed;
     LOCK_leave(b->lock);
+    if (closed) PKT_drop(c, b->device);
 }
 
 void poll(CONN* c) {
