@@ -261,7 +261,7 @@ void hand_over(PlayerActor* thrower, PlayerActor* receiver)
     m.holder = MATCH_ActorHandle(m, receiver);
     m.ball.moving = 0;
     if (thrower->pad) {
-        if (PadSlot* pad = MATCH_Pad(m, thrower->pad)) pad->player = m.holder;
+        if (PadSlot* pad = MATCH_Pad(m, thrower->pad)) pad->actor = m.holder;
         receiver->pad = thrower->pad;
         thrower->pad = 0;
     }

@@ -154,6 +154,7 @@ int32_t FIELDER_TagFrame(int32_t anim)
     for (const TagAnim& t : tags)
         if (t.anim == anim) return t.frame;
     return 0;
+}
 
 // Without predicted ball paths the two fielders nearest the ball go for it where it is.
 bool FIELDER_PickChaser(int32_t pick[2], FieldPoint points[2])

@@ -161,7 +161,7 @@ TEST_F(Throw, Within127UnitsTheBallIsHandedOver)
         EXPECT_EQ(m.ball.moving, 0);
         EXPECT_EQ(receiver.pad, 3u);
         EXPECT_EQ(thrower.pad, 0u);
-        EXPECT_EQ(m.pads[2].player, m.holder);
+        EXPECT_EQ(m.pads[2].actor, m.holder);
         EXPECT_EQ(thrower.action & (1u << 5), 0u);
     }
 }
