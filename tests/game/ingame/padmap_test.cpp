@@ -285,6 +285,9 @@ protected:
         MatchState& m = MATCH_state;
         m.pitcher = handle(11);
         actor(11).record = MATCH_RecordHandle(1, 4);
+        // The pitching side is the one not batting; the actor's roster slot picks his record.
+        m.battingSide = 0;
+        actor(11).flags = (actor(11).flags & ~ACTOR_SLOT_MASK) | (4u << ACTOR_SLOT_SHIFT);
         m.pitcherIndex[1][4] = 2;
         PitcherRecord& r = m.pitcherRecords[1][2];
         r.mask = 0x11;
