@@ -50,8 +50,17 @@ std::string data(const std::string& root, const char* name) { return root + "/Da
 
 // The players' skeletons and animation banks the match loads.
 bool write_animations(const std::string& root) {
-    for (const auto& [name, bytes] : animwriter::matchFiles())
+    const auto files = animwriter::matchFiles();
+    for (const auto& [name, bytes] : files)
         if (!write_file(data(root, name.c_str()), bytes)) return false;
+    // Every delivery bank the sample league's pitchers name (their delivery attributes run
+    // 1..12 and 0..9) is the one synthetic delivery bank.
+    for (int a = 1; a <= 12; ++a)
+        for (int b = 0; b <= 9; ++b) {
+            char name[32];
+            std::snprintf(name, sizeof name, "zzp%02d%02d.mot", a, b);
+            if (!write_file(data(root, name), files.at("zzp0006.mot"))) return false;
+        }
     return true;
 }
 
