@@ -28,15 +28,25 @@ const uint8_t kLoopback[4] = {127, 0, 0, 1};
 std::atomic<uint32_t> pendingkey{0};
 uint32_t readkey() { return pendingkey.exchange(0); }
 
-// A port on 127.0.0.1 that nothing listens on.
-int32_t deadport() {
-    const int s = sockets::tcp();
-    sockets::bindport(s, 0);
-    sockets::Address a{};
-    sockets::localaddress(s, &a);
-    sockets::closesocket(s);
-    return a.port[0] << 8 | a.port[1];
-}
+// A port on 127.0.0.1 that nothing listens on. The socket stays bound (not listening) while
+// the test runs, so no other socket, the joiner's own game included, can be given the port.
+class DeadPort {
+public:
+    DeadPort() : s_(sockets::tcp()) {
+        sockets::bindport(s_, 0);
+        sockets::Address a{};
+        sockets::localaddress(s_, &a);
+        port_ = a.port[0] << 8 | a.port[1];
+    }
+    ~DeadPort() { sockets::closesocket(s_); }
+    DeadPort(const DeadPort&) = delete;
+    DeadPort& operator=(const DeadPort&) = delete;
+    int32_t port() const { return port_; }
+
+private:
+    int s_;
+    int32_t port_ = 0;
+};
 
 // Direct games on the virtual clock.
 class DirectClock : public linkfixture::Link {
@@ -80,7 +90,8 @@ TEST_F(DirectClock, HostStopsWaitingOnEscape) {
 }
 
 TEST_F(DirectClock, JoinWithNobodyListeningEndsAtItsDeadlineOrOnEscape) {
-    const int32_t port = deadport();
+    const DeadPort dead;
+    const int32_t port = dead.port();
     struct Case {
         uint32_t key;
         uint32_t least, most;  // ticks the join may take; the clock runs free meanwhile
