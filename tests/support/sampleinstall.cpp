@@ -72,7 +72,9 @@ std::vector<std::string> numbered(const char* what, int count) {
 }
 
 bool write_text_banks(const std::string& root) {
-    return write_file(data(root, "zfetext.eng"), textbank_bytes(sample_frontend_texts())) &&
+    // zlang.dat holds the language as a little-endian word: English.
+    return write_file(data(root, "zlang.dat"), {0, 0, 0, 0}) &&
+           write_file(data(root, "zfetext.eng"), textbank_bytes(sample_frontend_texts())) &&
            write_file(data(root, "zigtext.eng"), textbank_bytes(numbered("Game text", LANG_GAME_TEXTS))) &&
            write_file(data(root, "zhlptext.eng"), textbank_bytes(numbered("Help text", LANG_HELP_TEXTS)));
 }
