@@ -88,6 +88,8 @@ int32_t PAD_ReadAll()
         PadAnyHeld |= s.held;
         PadAnyPressed |= s.pressed;
     }
+    // Any button ends a demonstration match.
+    if (M().demoMatch && PadAnyHeld) M().runByte = 4;
     return PAD_NetAdvancePlayFrame();
 }
 

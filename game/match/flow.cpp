@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/ingame/hud.h"
+#include "game/ingame/padmap.h"
 #include "game/match/action.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
@@ -35,10 +36,9 @@ constexpr int kThirdStrike = 3;
 
 uint32_t team_handle(int32_t side) { return static_cast<uint32_t>(10 * side + 1); }
 
-// Whether a pad of the side (0 home, 1 visitors) holds the skip control. The controller
-// conditions belong to the in-game interface; until it answers them no pad asks.
-bool side_pad_holds_skip(int32_t) { return false; }
-bool any_pad_holds_skip() { return side_pad_holds_skip(0) || side_pad_holds_skip(1); }
+// Whether a pad of the side (0 home, 1 visitors, -1 either) holds the skip control.
+bool side_pad_holds_skip(int32_t side) { return PAD_AnyPadCondition(side, PAD_GENERAL, PLAY_SKIP_CONTROL) != 0; }
+bool any_pad_holds_skip() { return side_pad_holds_skip(-1); }
 
 bool side_requests_skip(int32_t which, int32_t team, bool fallback)
 {

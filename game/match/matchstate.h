@@ -338,7 +338,7 @@ struct MatchState {
     uint8_t fieldSlots[2][10];   // 0x18286
     uint8_t reserved1829A[34];
     int32_t stadium;             // 0x182BC
-    uint8_t reserved182C0;
+    uint8_t demoMatch;           // 0x182C0 attract-mode demonstration
     uint8_t networkGame;         // 0x182C1
     uint8_t flowState;
     uint8_t teams[2];            // 0x182C3 home, visitors

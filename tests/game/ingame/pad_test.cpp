@@ -46,6 +46,25 @@ TEST_F(PadRead, KeyboardButtonsAndPressesReachSlotZeroEveryTick)
     EXPECT_EQ(slot(0).mouseValue, -1);
 }
 
+TEST_F(PadRead, AnyHeldButtonEndsADemonstrationMatchOnly)
+{
+    PAD_ResetSlots();
+    MatchState& m = MATCH_state;
+    m.runByte = 1;
+    for (uint8_t demo : {0, 1}) {
+        SCOPED_TRACE(demo ? "demonstration" : "ordinary match");
+        m.demoMatch = demo;
+        PAD_ReadAll();
+        EXPECT_EQ(m.runByte, 1) << "nothing held";
+        key(kS, true);
+        PAD_ReadAll();
+        EXPECT_EQ(m.runByte, demo ? 4 : 1);
+        key(kS, false);
+        m.runByte = 1;
+    }
+    m.demoMatch = 0;
+}
+
 TEST_F(PadRead, EveryCombinationOfTheFourDirectionKeys)
 {
     PAD_ResetSlots();

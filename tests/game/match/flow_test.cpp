@@ -156,6 +156,40 @@ TEST(SkipRequests, GrantedFromThePlaysBitsOutsideNetworkGamesAndTheContest)
     EXPECT_EQ(m.skipRequests, 0);
 }
 
+TEST(SkipRequests, APadHoldingTheSkipControlAsksForItsSideAndForSidesWithoutPlayers)
+{
+    MatchState& m = MATCH_state;
+    struct Case {
+        const char* what;
+        uint8_t visitorsPad;  // 1 when a pad plays the visitors (fielding here)
+        int32_t which;
+        int granted;
+    };
+    const Case cases[] = {
+        {"the batting side's own pad", 0, PLAY_SKIP_BATTING, 1},
+        {"fielders without a player fall back to any pad", 0, PLAY_SKIP_FIELDING, 1},
+        {"no fallback for fielders without a player", 0, PLAY_SKIP_FIELDING | PLAY_SKIP_NO_FALLBACK, 0},
+        {"fielders with an idle player of their own", 1, PLAY_SKIP_FIELDING, 0},
+        {"either side", 1, PLAY_SKIP_EITHER | PLAY_SKIP_NO_FALLBACK, 1},
+    };
+    m.networkGame = m.contest = 0;
+    m.battingSide = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint8_t& side : m.padSides) side = 2;
+        for (PadSlot& p : m.pads) p = PadSlot{};
+        m.padSides[0] = 0;
+        m.pads[0].pressed = 0x1000;
+        if (c.visitorsPad) m.padSides[1] = 1;
+        PLAY_ClearSkipRequests();
+        EXPECT_EQ(PLAY_SkipRequested(c.which), c.granted);
+    }
+    m.pads[0].pressed = 0;
+    EXPECT_EQ(PLAY_SkipRequested(PLAY_SKIP_BATTING), 0) << "a request, once granted, was cleared";
+    for (uint8_t& side : m.padSides) side = 2;
+    PLAY_ClearSkipRequests();
+}
+
 TEST(BattingOrder, WrapsAfterTheNinthBatter)
 {
     MatchState& m = MATCH_state;
