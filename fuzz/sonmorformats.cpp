@@ -1,6 +1,7 @@
-// Sound files from outside through the published-format handlers: the first byte picks
-// the handler (rows 0..7), the rest is the file. Identify, open, info and read must stay
-// inside their buffers whatever the bytes say.
+// Sound files from outside through the format handlers: the first byte picks the handler
+// (rows 0..15: the published formats, then the banks, patches and streams), the rest is
+// the file. Identify, open, info and read must stay inside their buffers whatever the
+// bytes say.
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,42 @@ std::vector<uint8_t> with(uint8_t format, const std::vector<uint8_t>& file) {
     return out;
 }
 
+// A file of one short looped-or-not sound written by Sonmor in `format`.
+std::vector<uint8_t> written(int format, int rep, int channels, bool table) {
+    std::vector<int16_t> tone = soundfix::sine(700, 0.02, 9000);
+    SINFO* s = allocsinfo();
+    SSOUND& sound = s->sounds[0];
+    sound.channels = int8_t(channels);
+    sound.count = uint32_t(tone.size());
+    sound.rate = 11025;
+    sound.samplerep = int8_t(rep);
+    for (int c = 0; c < channels; ++c) sound.samples[c] = tone.data();
+    if (table) {
+        sound.tables[0] = static_cast<uint8_t*>(MEM_liballoc(SONMOR_TABLEBYTES));
+        for (int i = 0; i < SONMOR_TABLEBYTES; ++i) sound.tables[0][i] = uint8_t(i);
+        sound.envsegments = 2;
+        sound.envelope[1] = {50, 0};
+    }
+    const std::string name = "/tmp/fuzz_sonmorseed." + std::to_string(getpid()) + ".bin";
+    GFILE* f = gwopen(name.c_str());
+    SINSTANCE* instance = nullptr;
+    if (SONMOR_create(f, &instance, format)) {
+        SONMOR_write(instance, s, 0);
+        SONMOR_wclose(instance);
+    }
+    gclose(f);
+    for (auto& p : sound.samples) p = nullptr;
+    freesinfo(s);
+    std::vector<uint8_t> out;
+    if (FILE* in = std::fopen(name.c_str(), "rb")) {
+        uint8_t buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) out.insert(out.end(), buffer, buffer + n);
+        std::fclose(in);
+    }
+    std::remove(name.c_str());
+    return out;
+}
+
 }  // namespace
 
 void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
@@ -44,6 +81,16 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     xa[3] = 5;
     out.push_back(with(3, xa));
     out.push_back(with(6, wavefix::ramp(100)));
+    MEM_startup();
+    out.push_back(with(8, written(8, SONMOR_S16L_BLK, 2, true)));
+    out.push_back(with(8, written(8, SONMOR_VL_BLK, 1, false)));
+    out.push_back(with(9, written(9, SONMOR_QZXA_BLK, 1, true)));
+    out.push_back(with(10, written(10, SONMOR_QZXA_BLK, 2, false)));
+    out.push_back(with(11, written(11, SONMOR_VAG_BLK, 1, true)));
+    out.push_back(with(12, written(12, SONMOR_VAG_BLK, 2, false)));
+    out.push_back(with(13, written(13, SONMOR_VAG_BLK, 1, false)));
+    out.push_back(with(14, written(14, SONMOR_S16B_BLK, 2, true)));
+    out.push_back(with(15, written(15, SONMOR_VL_BLK, 1, false)));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -54,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fwrite(data + 1, 1, size - 1, f);
         std::fclose(f);
     }
-    const int format = data[0] % 8;
+    const int format = data[0] % 16;
     if (GFILE* f = gopen(name.c_str())) {
         SONMOR_identify(f);
         SINSTANCE* instance = nullptr;

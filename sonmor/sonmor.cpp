@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "sonmor/bank.h"
 #include "sonmor/formats.h"
 #include "tolm/cmn/mem.h"
 
@@ -166,8 +167,11 @@ void freeblocks(SINFO* s) {
 const SONMOR_FORMAT SONMOR_formats[SONMOR_FORMATS] = {
     row(about<0>, SONMOR_aiffformat), row(about<1>, SONMOR_waveformat), row(nullptr),
     row(about<3>, SONMOR_cdxaformat), row(about<4>, SONMOR_vagformat), row(about<5>, SONMOR_mpegformat),
-    row(about<6>, SONMOR_rawformat), row(about<7>, SONMOR_n64hybridformat), row(about<8>), row(about<9>), row(about<10>), row(about<11>), row(about<12>), row(about<13>),
-    row(about<14>), row(about<15>), row(about<16>), row(about<17>), row(about<18>), row(about<19>),
+    row(about<6>, SONMOR_rawformat), row(about<7>, SONMOR_n64hybridformat), row(about<8>, SONMOR_pcbankformat), row(about<9>, SONMOR_pcpatchformat),
+    row(about<10>, SONMOR_pcstreamformat), row(about<11>, SONMOR_psxbankformat), row(about<12>, SONMOR_psxpatchformat),
+    row(about<13>, SONMOR_psxstreamformat), row(about<14>, SONMOR_n64bankformat), row(about<15>, SONMOR_n64patchformat),
+    row(about<16>, SONMOR_macbankformat), row(about<17>, SONMOR_macpatchformat),
+    row(about<18>, SONMOR_tuvovagstreamformat), row(about<19>, SONMOR_hpxpsstreamformat),
 };
 
 const int8_t SONMOR_closestsamplereps[SONMOR_SAMPLEREPS][SONMOR_SAMPLEREPS] = {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct DSOUND_Buffer {
     DSOUND_Desc desc;
@@ -14,6 +15,8 @@ struct DSOUND_Buffer {
     uint32_t play;         // byte offset of the next frame the device takes
     uint32_t status;       // DSOUND_PLAYING | DSOUND_LOOPING | DSOUND_BUFFERLOST
     bool locked;
+    uint32_t phase;        // 16.16 fraction of a frame, for buffers of another rate
+    std::vector<DSOUND_Notify> notes;
 };
 
 struct DSOUND_Capture {
@@ -21,6 +24,10 @@ struct DSOUND_Capture {
     std::unique_ptr<uint8_t[]> data;
     uint32_t bytes;
     uint32_t cursor;
+    uint32_t rate;
+    uint16_t bits;
+    bool started;
+    std::vector<DSOUND_Notify> notes;
 };
 
 enum { MAXBUFFERS = 8 };
@@ -33,6 +40,7 @@ struct DSOUND_Object {
     uint32_t channels;
     uint32_t restores;
     uint32_t plays;
+    uint32_t holders;      // joins beyond the first owner
 };
 
 namespace {
@@ -49,15 +57,35 @@ int16_t saturate(int32_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : (v
 
 int16_t sample(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
 
-// Adds n frames of one playing buffer into out and advances its cursor.
-void pullone(DSOUND_Buffer* b, int16_t* out, uint32_t n, uint32_t outchannels) {
-    const uint32_t frame = 2u * b->desc.channels;
+// Channel c of the frame at p.
+int16_t framesample(const DSOUND_Desc& d, const uint8_t* p, uint32_t c) {
+    return d.bits == 8 ? static_cast<int16_t>((p[c] - 128) * 256) : sample(p + 2 * c);
+}
+
+// Signals the notifications whose byte lies in [from, to).
+void crossed(const std::vector<DSOUND_Notify>& notes, uint32_t from, uint32_t to) {
+    for (const DSOUND_Notify& n : notes)
+        if (n.offset != DSOUND_STOPOFFSET && n.offset >= from && n.offset < to && n.signal) n.signal(n.context);
+}
+
+void stopped(const std::vector<DSOUND_Notify>& notes) {
+    for (const DSOUND_Notify& n : notes)
+        if (n.offset == DSOUND_STOPOFFSET && n.signal) n.signal(n.context);
+}
+
+// Adds n frames of one playing buffer into out and advances its cursor, by one frame a
+// frame when the buffer has the device's rate and by the ratio of the rates otherwise.
+void pullone(DSOUND_Buffer* b, int16_t* out, uint32_t n, uint32_t outchannels, uint32_t outrate) {
+    const uint32_t frame = b->desc.bits / 8u * b->desc.channels;
     const uint32_t size = b->desc.bytes;
+    const uint64_t step = outrate && b->desc.rate != outrate ? (uint64_t{b->desc.rate} << 16) / outrate : 65536u;
     for (uint32_t i = 0; i < n; ++i) {
         if (b->play + frame > size) {
             if (!(b->status & DSOUND_LOOPING)) {
                 b->status &= ~DSOUND_PLAYING;
                 b->play = 0;
+                b->phase = 0;
+                stopped(b->notes);
                 return;
             }
             b->play = 0;
@@ -65,16 +93,25 @@ void pullone(DSOUND_Buffer* b, int16_t* out, uint32_t n, uint32_t outchannels) {
         const uint8_t* p = b->data.get() + b->play;
         int16_t* o = out + static_cast<size_t>(i) * outchannels;
         if (b->desc.channels == outchannels) {
-            for (uint32_t c = 0; c < outchannels; ++c) o[c] = saturate(o[c] + sample(p + 2 * c));
+            for (uint32_t c = 0; c < outchannels; ++c) o[c] = saturate(o[c] + framesample(b->desc, p, c));
         } else if (b->desc.channels == 1) {
-            for (uint32_t c = 0; c < outchannels; ++c) o[c] = saturate(o[c] + sample(p));
+            for (uint32_t c = 0; c < outchannels; ++c) o[c] = saturate(o[c] + framesample(b->desc, p, 0));
         } else {
             int32_t sum = 0;
-            for (uint32_t c = 0; c < b->desc.channels; ++c) sum += sample(p + 2 * c);
+            for (uint32_t c = 0; c < b->desc.channels; ++c) sum += framesample(b->desc, p, c);
             const int32_t mean = sum / static_cast<int32_t>(b->desc.channels);
             for (uint32_t c = 0; c < outchannels; ++c) o[c] = saturate(o[c] + mean);
         }
-        b->play += frame;
+        b->phase += static_cast<uint32_t>(step);
+        while (b->phase >= 65536u) {
+            b->phase -= 65536u;
+            crossed(b->notes, b->play, b->play + frame);
+            b->play += frame;
+            if (b->play + frame > size) {
+                if (!(b->status & DSOUND_LOOPING)) break;
+                b->play = 0;
+            }
+        }
     }
     if (b->play >= size) b->play = 0;
 }
@@ -108,11 +145,29 @@ int32_t DSOUND_create(DSOUND_Object** object) {
     return DSOUND_OK;
 }
 
+int32_t DSOUND_join(DSOUND_Object** object, int* shared) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(guard);
+        if (live) {
+            ++live->holders;
+            *object = live;
+            *shared = 1;
+            return DSOUND_OK;
+        }
+    }
+    *shared = 0;
+    return DSOUND_create(object);
+}
+
 void DSOUND_release(DSOUND_Object* object) {
     const DSOUND_Device* d;
     {
         std::lock_guard<std::recursive_mutex> hold(guard);
         if (!object || object != live) return;
+        if (object->holders > 0) {
+            --object->holders;
+            return;
+        }
         d = object->device;
         live = nullptr;
     }
@@ -141,8 +196,9 @@ int32_t DSOUND_createbuffer(DSOUND_Object* object, const DSOUND_Desc* desc, DSOU
     // Everything is mixed here in software: no hardware or 3D secondary buffers.
     if (!primary && (desc->flags & (DSOUND_HARDWARE | DSOUND_CTRL3D))) return DSOUND_UNSUPPORTED;
     if (!primary) {
-        if (desc->bits != 16 || desc->channels < 1 || desc->channels > 2 || desc->rate == 0) return DSOUND_UNSUPPORTED;
-        if (desc->bytes == 0 || desc->bytes % (2u * desc->channels) != 0) return DSOUND_FAILED;
+        if ((desc->bits != 16 && desc->bits != 8) || desc->channels < 1 || desc->channels > 2 || desc->rate == 0)
+            return DSOUND_UNSUPPORTED;
+        if (desc->bytes == 0 || desc->bytes % (desc->bits / 8u * desc->channels) != 0) return DSOUND_FAILED;
     }
     DSOUND_Buffer** slot = nullptr;
     for (DSOUND_Buffer*& b : object->buffers)
@@ -152,6 +208,7 @@ int32_t DSOUND_createbuffer(DSOUND_Object* object, const DSOUND_Desc* desc, DSOU
     b->desc = *desc;
     if (primary) b->desc.bytes = 0;
     else b->data.reset(new uint8_t[desc->bytes]());
+    if (!primary && desc->bits == 8) std::memset(b->data.get(), 0x80, desc->bytes);
     *slot = b;
     *buffer = b;
     return DSOUND_OK;
@@ -238,7 +295,25 @@ int32_t DSOUND_play(DSOUND_Buffer* buffer, int looping) {
 int32_t DSOUND_stop(DSOUND_Buffer* buffer) {
     std::lock_guard<std::recursive_mutex> hold(guard);
     if (!owned(buffer)) return DSOUND_FAILED;
+    const bool wasplaying = buffer->status & DSOUND_PLAYING;
     buffer->status &= ~(DSOUND_PLAYING | DSOUND_LOOPING);
+    if (wasplaying) stopped(buffer->notes);
+    return DSOUND_OK;
+}
+
+int32_t DSOUND_setposition(DSOUND_Buffer* buffer, uint32_t offset) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    if (!owned(buffer) || !buffer->data || offset >= buffer->desc.bytes) return DSOUND_FAILED;
+    const uint32_t frame = buffer->desc.bits / 8u * buffer->desc.channels;
+    buffer->play = offset - offset % frame;
+    buffer->phase = 0;
+    return DSOUND_OK;
+}
+
+int32_t DSOUND_setnotify(DSOUND_Buffer* buffer, const DSOUND_Notify* entries, uint32_t count) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    if (!owned(buffer) || !buffer->data || count > DSOUND_MAXNOTIFY || (count && !entries)) return DSOUND_FAILED;
+    buffer->notes.assign(entries, entries + count);
     return DSOUND_OK;
 }
 
@@ -264,7 +339,7 @@ void DSOUND_pull(int16_t* out, uint32_t frames) {
         if (live) {
             for (DSOUND_Buffer* b : live->buffers) {
                 if (!b || !b->data || (b->status & DSOUND_BUFFERLOST) || !(b->status & DSOUND_PLAYING)) continue;
-                pullone(b, out, frames, channels);
+                pullone(b, out, frames, channels, live->rate);
             }
         }
     }
@@ -278,34 +353,79 @@ void DSOUND_markslost() {
         if (b && !(b->desc.flags & DSOUND_PRIMARY)) b->status = DSOUND_BUFFERLOST;
 }
 
-int32_t DSOUND_opencapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture) {
+int32_t DSOUND_createcapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture) {
     *capture = nullptr;
     if ((bits != 8 && bits != 16) || rate == 0 || bytes == 0 || bytes % (bits / 8u) != 0) return DSOUND_UNSUPPORTED;
-    const DSOUND_Device* d = device();
-    {
-        std::lock_guard<std::recursive_mutex> hold(guard);
-        if (recording) return DSOUND_ALLOCATED;
-        recording = new DSOUND_Capture{d, std::unique_ptr<uint8_t[]>(new uint8_t[bytes]()), bytes, 0};
-        if (bits == 8) std::memset(recording->data.get(), 0x80, bytes);
-    }
-    const int32_t code = d->record(rate, bits);
-    if (code != DSOUND_OK) {
-        std::lock_guard<std::recursive_mutex> hold(guard);
-        delete recording;
-        recording = nullptr;
-        return code;
-    }
     std::lock_guard<std::recursive_mutex> hold(guard);
+    if (recording) return DSOUND_ALLOCATED;
+    recording = new DSOUND_Capture{device(), std::unique_ptr<uint8_t[]>(new uint8_t[bytes]()), bytes, 0, rate, bits,
+                                   false, {}};
+    if (bits == 8) std::memset(recording->data.get(), 0x80, bytes);
     *capture = recording;
     return DSOUND_OK;
 }
 
+int32_t DSOUND_startcapture(DSOUND_Capture* capture) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(guard);
+        if (!capture || capture != recording) return DSOUND_FAILED;
+        if (capture->started) return DSOUND_OK;
+    }
+    // The device's thread pushes under the lock: it is started outside it.
+    const int32_t code = capture->device->record(capture->rate, capture->bits);
+    if (code != DSOUND_OK) return code;
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    capture->started = true;
+    return DSOUND_OK;
+}
+
+int32_t DSOUND_stopcapture(DSOUND_Capture* capture) {
+    {
+        std::lock_guard<std::recursive_mutex> hold(guard);
+        if (!capture || capture != recording) return DSOUND_FAILED;
+        if (!capture->started) return DSOUND_OK;
+        capture->started = false;
+    }
+    capture->device->endrecord();   // no push runs after this
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    stopped(capture->notes);
+    return DSOUND_OK;
+}
+
+int32_t DSOUND_capturestatus(DSOUND_Capture* capture, uint32_t* status) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    if (!capture || capture != recording) return DSOUND_FAILED;
+    *status = capture->started ? DSOUND_PLAYING | DSOUND_LOOPING : 0u;
+    return DSOUND_OK;
+}
+
+int32_t DSOUND_capturenotify(DSOUND_Capture* capture, const DSOUND_Notify* entries, uint32_t count) {
+    std::lock_guard<std::recursive_mutex> hold(guard);
+    if (!capture || capture != recording || count > DSOUND_MAXNOTIFY || (count && !entries)) return DSOUND_FAILED;
+    capture->notes.assign(entries, entries + count);
+    return DSOUND_OK;
+}
+
+int32_t DSOUND_opencapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture) {
+    const int32_t code = DSOUND_createcapture(bytes, rate, bits, capture);
+    if (code != DSOUND_OK) return code;
+    const int32_t started = DSOUND_startcapture(*capture);
+    if (started != DSOUND_OK) {
+        DSOUND_closecapture(*capture);
+        *capture = nullptr;
+    }
+    return started;
+}
+
 void DSOUND_closecapture(DSOUND_Capture* capture) {
+    bool started;
     {
         std::lock_guard<std::recursive_mutex> hold(guard);
         if (!capture || capture != recording) return;
+        started = capture->started;
+        capture->started = false;
     }
-    capture->device->endrecord();   // no push runs after this
+    if (started) capture->device->endrecord();   // no push runs after this
     std::lock_guard<std::recursive_mutex> hold(guard);
     recording = nullptr;
     delete capture;
@@ -329,12 +449,13 @@ int32_t DSOUND_captureread(DSOUND_Capture* capture, uint32_t offset, void* dest,
 
 void DSOUND_push(const void* data, uint32_t bytes) {
     std::lock_guard<std::recursive_mutex> hold(guard);
-    if (!recording) return;
+    if (!recording || !recording->started) return;
     const uint8_t* in = static_cast<const uint8_t*>(data);
     while (bytes > 0) {
         const uint32_t room = recording->bytes - recording->cursor;
         const uint32_t n = bytes < room ? bytes : room;
         std::memcpy(recording->data.get() + recording->cursor, in, n);
+        crossed(recording->notes, recording->cursor, recording->cursor + n);
         recording->cursor = (recording->cursor + n) % recording->bytes;
         in += n;
         bytes -= n;

@@ -42,10 +42,20 @@ enum : uint32_t {
 struct DSOUND_Desc {
     uint32_t flags;
     uint32_t bytes;          // 0 for the primary buffer
-    uint32_t rate;
+    uint32_t rate;           // a secondary buffer of another rate than the device's is re-sampled
     uint16_t channels;
-    uint16_t bits;           // 16 only
+    uint16_t bits;           // 16, or 8 (unsigned) for secondary buffers
 };
+
+// A position notification: `signal(context)` runs (on the device's thread) when the
+// cursor moves past the byte at `offset`, or, for DSOUND_STOPOFFSET, when the buffer stops.
+struct DSOUND_Notify {
+    uint32_t offset;
+    void (*signal)(void* context);
+    void* context;
+};
+constexpr uint32_t DSOUND_STOPOFFSET = 0xFFFFFFFFu;
+enum { DSOUND_MAXNOTIFY = 32 };
 
 // One locked part of a buffer.
 struct DSOUND_Span {
@@ -76,7 +86,10 @@ void DSOUND_usedevice(const DSOUND_Device* device);
 const DSOUND_Device* DSOUND_sdldevice();
 
 int32_t DSOUND_create(DSOUND_Object** object);
-void DSOUND_release(DSOUND_Object* object);   // releases its buffers too
+// The object the program already holds, when there is one (*shared = 1: its device is
+// already playing), else a new one. Each join is released once.
+int32_t DSOUND_join(DSOUND_Object** object, int* shared);
+void DSOUND_release(DSOUND_Object* object);   // the last release releases its buffers too
 int32_t DSOUND_getcaps(DSOUND_Object* object, DSOUND_Caps* caps);
 int32_t DSOUND_createbuffer(DSOUND_Object* object, const DSOUND_Desc* desc, DSOUND_Buffer** buffer);
 void DSOUND_releasebuffer(DSOUND_Buffer* buffer);
@@ -95,6 +108,10 @@ int32_t DSOUND_play(DSOUND_Buffer* buffer, int looping);
 int32_t DSOUND_stop(DSOUND_Buffer* buffer);
 // Brings a lost or stalled buffer back: stopped, with the device asked to revive.
 int32_t DSOUND_restore(DSOUND_Buffer* buffer);
+// Moves the play cursor to a frame boundary at or below offset.
+int32_t DSOUND_setposition(DSOUND_Buffer* buffer, uint32_t offset);
+// Replaces the buffer's notifications (at most DSOUND_MAXNOTIFY).
+int32_t DSOUND_setnotify(DSOUND_Buffer* buffer, const DSOUND_Notify* entries, uint32_t count);
 
 // Device side: mixes the playing buffers into n frames of interleaved 16-bit
 // output at the primary format and advances their cursors.
@@ -103,8 +120,14 @@ void DSOUND_pull(int16_t* out, uint32_t frames);
 void DSOUND_markslost();
 
 // Capture: one looping mono buffer of 8-bit (unsigned) or 16-bit samples that the
-// device fills; the read cursor is where its complete data ends.
+// device fills while it is started; the read cursor is where its complete data ends.
+// Open makes and starts it; create makes it stopped.
 int32_t DSOUND_opencapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture);
+int32_t DSOUND_createcapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture);
+int32_t DSOUND_startcapture(DSOUND_Capture* capture);
+int32_t DSOUND_stopcapture(DSOUND_Capture* capture);   // signals the stop notifications
+int32_t DSOUND_capturestatus(DSOUND_Capture* capture, uint32_t* status);   // DSOUND_PLAYING | DSOUND_LOOPING
+int32_t DSOUND_capturenotify(DSOUND_Capture* capture, const DSOUND_Notify* entries, uint32_t count);
 void DSOUND_closecapture(DSOUND_Capture* capture);
 int32_t DSOUND_captureposition(DSOUND_Capture* capture, uint32_t* read);
 // Copies bytes from offset on, across the end of the buffer.

@@ -13,6 +13,7 @@
 #include "tests/support/mpegwriter.h"
 #include "tests/support/n64decode.h"
 #include "tests/support/signals.h"
+#include "tests/support/soundbank.h"
 #include "tests/support/tempdir.h"
 #include "tolm/cmn/mem.h"
 
@@ -191,6 +192,41 @@ TEST_F(SonmorSamples, QzxaInterleavedMonoReadsPortionsAndAPartialLastBlock) {
     import(coded, SONMOR_QZXA_INT, 1, 1800, nullptr, &result);
     EXPECT_EQ(result, 0);
     EXPECT_STREQ(SONMOR_lasterror(), "Couldn't read XA samples.");
+}
+
+// The interleaved stereo reader: 30-byte blocks of both channels' nibbles, read in
+// portions, with a short last block that carries only the samples it needs.
+TEST_F(SonmorSamples, QzxaInterleavedStereoReadsBothChannelsAndAPartialLastBlock) {
+    const std::vector<int16_t> left = soundfix::sine(1800, 0.015, 12000);
+    const std::vector<int16_t> right = soundfix::sweep(1800, 0.002, 0.08, 9000);
+    Bytes l(65 * SONMOR_QZXABYTES), r(65 * SONMOR_QZXABYTES);
+    for (auto [in, out] : {std::pair{&left, &l}, std::pair{&right, &r}}) {
+        int32_t newest = 0, older = 0;
+        double e1 = 0, e2 = 0;
+        SONMOR_encodeqzxa(in->data(), out->data(), 1800, &newest, &older, &e1, &e2, 15);
+    }
+    Bytes stereo = soundfix::interleaveblocks(l, r);
+    ASSERT_EQ(stereo.size(), size_t(65 * SONMOR_QZXASTEREOBYTES));
+    std::vector<int16_t> el(65 * 28), er(65 * 28);
+    int32_t ln = 0, lo = 0, rn = 0, ro = 0;
+    SONMOR_decodeqzxastereo(1800, &ln, &lo, &rn, &ro, stereo.data(), el.data(), er.data());
+    el.resize(1800);
+    er.resize(1800);
+    stereo.resize(64 * SONMOR_QZXASTEREOBYTES + 2 + 8);  // 64 whole blocks, then 2 header bytes and 8 samples
+    const Channels out = import(stereo, SONMOR_QZXA_INT, 2, 1800);
+    EXPECT_EQ(out[0], el);
+    EXPECT_EQ(out[1], er);
+    EXPECT_GT(soundfix::snr(left, out[0]), 15);
+    EXPECT_GT(soundfix::snr(right, out[1]), 15);
+    // The channels are not swapped: the left decodes far from the right.
+    EXPECT_LT(soundfix::snr(right, out[0]), 3);
+    stereo.pop_back();
+    int result = -1;
+    import(stereo, SONMOR_QZXA_INT, 2, 1800, nullptr, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(SONMOR_lasterror(), "Couldn't read XA samples.");
+    import(stereo, SONMOR_QZXA_INT, 3, 100, nullptr, &result);
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(SonmorSamples, CdxaRoundTripsAtBothRates) {
