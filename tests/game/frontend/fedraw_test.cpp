@@ -152,7 +152,7 @@ TEST_F(Drawing, WrappingKeepsWordsWholeAndGivesLongWordsALine) {
     };
     const Case cases[] = {
         {"aa bb cc", 100, {"aa bb cc", "", "", ""}},
-        {"aa bb cc", 40, {"aa bb", "cc", "", ""}},  // 16 + 8 + 16 = 40 is not below 40
+        {"aa bb cc", 40, {"aa", "bb", "cc", ""}},  // 16 + 8 + 16 = 40 is not below 40
         {"aa bb cc", 41, {"aa bb", "cc", "", ""}},
         {"aaaaaaaaaa b", 40, {"aaaaaaaaaa", "b", "", ""}},
         {"a  b", 100, {"a  b", "", "", ""}},  // copied as it stands

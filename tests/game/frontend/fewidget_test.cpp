@@ -229,17 +229,36 @@ TEST_F(TextKeys, TypedCodesPassThroughTheKeyStepOutsideNetworkSessions) {
     EXPECT_EQ(SETTINGS_Get()->rewardsEarned, 0u);
 }
 
-bool all_unlocked(bool on) {
-    for (int n = 0; n < 25; ++n)
-        if ((REWARD_IsLegendUnlocked(n) != 0) != on) return false;
-    for (int n = 0; n < 8; ++n)
-        if ((REWARD_IsBonusStadiumUnlocked(n) != 0) != on) return false;
-    for (int t = 32; t <= 37; ++t)
-        if ((REWARD_IsTeamAvailable(t) != 0) != on) return false;
-    return true;
+struct UnlockSets {
+    uint32_t legends;
+    uint8_t stadiums, teams;
+    bool operator==(const UnlockSets&) const = default;
+};
+
+UnlockSets current_sets() {
+    const GameSettings* s = SETTINGS_Get();
+    return {s->legendsUnlocked, s->bonusStadiums, s->extraTeams};
+}
+
+// What the rewards accessors make of legends 0..24, bonus stadiums 0..7 and teams 32..37.
+UnlockSets everything_unlocked() {
+    SETTINGS_Reset();
+    for (int n = 0; n < 25; ++n) REWARD_UnlockLegend(n);
+    for (int n = 0; n < 8; ++n) REWARD_UnlockBonusStadium(n);
+    for (int t = 32; t <= 37; ++t) REWARD_UnlockTeam(t);
+    const UnlockSets sets = current_sets();
+    SETTINGS_Reset();
+    return sets;
+}
+
+bool all_unlocked(bool on, const UnlockSets& all) {
+    const UnlockSets now = current_sets();
+    return on ? now == all && all.stadiums == 0xFF && all.teams == 0x3F && all.legends != 0
+              : now == UnlockSets{0, 0, 0};
 }
 
 TEST_F(Widgets, TypedCodesShareOneCounter) {
+    const UnlockSets all = everything_unlocked();
     const std::string unlock = FE_UNLOCKCODE, lock = FE_LOCKCODE;
     ASSERT_EQ(unlock.size(), 26u);
     ASSERT_EQ(lock.size(), 15u);
@@ -266,22 +285,23 @@ TEST_F(Widgets, TypedCodesShareOneCounter) {
         FE_CheckCheatCode('#');  // restarts the counter
         if (c.unlockedBefore) {
             for (char k : unlock) FE_CheckCheatCode(static_cast<uint8_t>(k));
-            ASSERT_TRUE(all_unlocked(true));
+            ASSERT_TRUE(all_unlocked(true, all));
         }
         for (char k : c.typed) FE_CheckCheatCode(static_cast<uint8_t>(k));
-        EXPECT_TRUE(all_unlocked(c.unlockedAfter));
+        EXPECT_TRUE(all_unlocked(c.unlockedAfter, all));
         EXPECT_EQ(SETTINGS_Get()->rewardsEarned, c.unlockedAfter ? 0xFFEFFFFFu : 0u);
     }
 }
 
 TEST_F(Widgets, KeyZeroLeavesTheCountAsItWas) {
+    const UnlockSets all = everything_unlocked();
     const std::string unlock = FE_UNLOCKCODE;
     FE_CheckCheatCode('#');
     for (size_t i = 0; i < unlock.size(); ++i) {
         FE_CheckCheatCode(static_cast<uint8_t>(unlock[i]));
         FE_CheckCheatCode(0);
     }
-    EXPECT_TRUE(all_unlocked(true));
+    EXPECT_TRUE(all_unlocked(true, all));
 }
 
 std::string spinner_layout() {

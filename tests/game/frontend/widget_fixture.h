@@ -60,6 +60,7 @@ protected:
         for (const std::string& n : names) table.push_back({n.c_str(), nullptr});
         table.push_back({nullptr, nullptr});
         SCREEN_BindTable(table.data());
+        SCREEN_SetHelpShown(nullptr);  // as every screen load does
         return root;
     }
     FeElement* find(const char* name) { return FELAYOUT_FindByName(root, name); }
