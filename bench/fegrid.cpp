@@ -34,11 +34,7 @@ struct Screen {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{32} << 20);
         SETTINGS_Reset();
         TEXT_init();
-        std::vector<uint16_t> codes;
-        for (uint16_t c = ' '; c <= 'z'; ++c) codes.push_back(c);
-        fontwriter::Font f = fontwriter::cells(codes, 7, 12);
-        for (auto& g : f.glyphs) g.advance = 7;
-        font = fontwriter::write(f);
+        font = fontwriter::write(fontwriter::letters(7, 12));
         FE_SetFont(font.data());
         FELAYOUT_Load(layout.data(), &root, static_cast<int32_t>(layout.size()));
         grid = FELAYOUT_FindByName(root, "GRID");

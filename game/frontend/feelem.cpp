@@ -153,27 +153,22 @@ void FEELEM_SetTextColour(FeElement* element, uint32_t argb) {
 
 void FE_SetTextColour(int32_t slot, uint32_t argb) { FEELEM_SetTextColour(FE_GetElement(slot), argb); }
 
-void FE_SetStateColour0(int32_t slot, uint32_t argb) {
+namespace {
+// Text buttons keep a colour by state; grids use the same words for even rows and headers.
+void set_state_colour(int32_t slot, int32_t state, uint32_t argb) {
     FeElement* e = FE_GetElement(slot);
     if (e == nullptr) return;
     if (e->type == FETYPE_DG) {
-        e->evenRowColour = argb;
+        (state == 0 ? e->evenRowColour : e->headerColour) = argb;
     } else {
-        e->stateColour[0] = argb;
+        e->stateColour[state] = argb;
     }
     mark_dirty(e);
 }
+}  // namespace
 
-void FE_SetStateColour2(int32_t slot, uint32_t argb) {
-    FeElement* e = FE_GetElement(slot);
-    if (e == nullptr) return;
-    if (e->type == FETYPE_DG) {
-        e->headerColour = argb;
-    } else {
-        e->stateColour[2] = argb;
-    }
-    mark_dirty(e);
-}
+void FE_SetStateColour0(int32_t slot, uint32_t argb) { set_state_colour(slot, 0, argb); }
+void FE_SetStateColour2(int32_t slot, uint32_t argb) { set_state_colour(slot, 2, argb); }
 
 void FE_SetHelpId(int32_t slot, int32_t id) {
     if (FeElement* e = FE_GetElement(slot)) e->helpId = static_cast<int16_t>(id);

@@ -51,6 +51,20 @@ void for_each_cell(FeElement* e, Visit visit) {
         for (int32_t r = 0; r < rows(g); ++r) visit(g->columns[c]->cells[r], r, c);
 }
 
+template <typename Set>
+void in_row(FeElement* e, int32_t row, Set set) {
+    for_each_cell(e, [&](FeGridCell* cell, int32_t r, int32_t) {
+        if (r == row) set(cell);
+    });
+}
+
+template <typename Set>
+void in_column(FeElement* e, int32_t column, Set set) {
+    for_each_cell(e, [&](FeGridCell* cell, int32_t, int32_t c) {
+        if (c == column) set(cell);
+    });
+}
+
 // The shown cells with their places: visit(cell, row, column, x, y, width).
 template <typename Visit>
 void for_each_shown(FeElement* e, Visit visit) {
@@ -192,9 +206,7 @@ void FEELEM_SetGridAlign(FeElement* element, int32_t align) {
 void FE_SetGridAlign(int32_t slot, int32_t align) { FEELEM_SetGridAlign(FE_GetElement(slot), align); }
 
 void FEELEM_SetColumnAlign(FeElement* element, int32_t column, int32_t align) {
-    for_each_cell(element, [&](FeGridCell* cell, int32_t, int32_t c) {
-        if (c == column) set_align(cell, align);
-    });
+    in_column(element, column, [align](FeGridCell* cell) { set_align(cell, align); });
 }
 
 void FE_SetColumnAlign(int32_t slot, int32_t column, int32_t align) {
@@ -206,9 +218,7 @@ void FEELEM_SetCellAlign(FeElement* element, int32_t row, int32_t column, int32_
 }
 
 void FEELEM_SetRowBackground(FeElement* element, int32_t row, uint32_t argb, int32_t alpha) {
-    for_each_cell(element, [&](FeGridCell* cell, int32_t r, int32_t) {
-        if (r == row) set_background(cell, argb, alpha);
-    });
+    in_row(element, row, [&](FeGridCell* cell) { set_background(cell, argb, alpha); });
 }
 
 void FE_SetRowBackground(int32_t slot, int32_t row, uint32_t argb, int32_t alpha) {
@@ -216,9 +226,7 @@ void FE_SetRowBackground(int32_t slot, int32_t row, uint32_t argb, int32_t alpha
 }
 
 void FEELEM_SetColumnBackground(FeElement* element, int32_t column, uint32_t argb, int32_t alpha) {
-    for_each_cell(element, [&](FeGridCell* cell, int32_t, int32_t c) {
-        if (c == column) set_background(cell, argb, alpha);
-    });
+    in_column(element, column, [&](FeGridCell* cell) { set_background(cell, argb, alpha); });
 }
 
 void FE_SetColumnBackground(int32_t slot, int32_t column, uint32_t argb, int32_t alpha) {
@@ -252,9 +260,7 @@ void FE_SetGridTextColour(int32_t slot, uint32_t text, uint32_t shadow) {
 }
 
 void FEELEM_SetRowTextColour(FeElement* element, int32_t row, uint32_t text, uint32_t shadow) {
-    for_each_cell(element, [&](FeGridCell* cell, int32_t r, int32_t) {
-        if (r == row) set_text_colour(cell, text, shadow);
-    });
+    in_row(element, row, [&](FeGridCell* cell) { set_text_colour(cell, text, shadow); });
 }
 
 void FE_SetRowTextColour(int32_t slot, int32_t row, uint32_t text, uint32_t shadow) {
@@ -262,9 +268,7 @@ void FE_SetRowTextColour(int32_t slot, int32_t row, uint32_t text, uint32_t shad
 }
 
 void FEELEM_SetColumnTextColour(FeElement* element, int32_t column, uint32_t text, uint32_t shadow) {
-    for_each_cell(element, [&](FeGridCell* cell, int32_t, int32_t c) {
-        if (c == column) set_text_colour(cell, text, shadow);
-    });
+    in_column(element, column, [&](FeGridCell* cell) { set_text_colour(cell, text, shadow); });
 }
 
 void FEELEM_SetCellTextColour(FeElement* element, int32_t row, int32_t column, uint32_t text, uint32_t shadow) {

@@ -19,24 +19,13 @@
 
 namespace widgetfixture {
 
-// Letters ' '..'z' in cells `width` wide and `height` high, each advancing by its width.
-inline std::vector<uint8_t> font(uint8_t width, uint8_t height) {
-    std::vector<uint16_t> codes;
-    for (uint16_t c = ' '; c <= 'z'; ++c) codes.push_back(c);
-    fontwriter::Font f = fontwriter::cells(codes, width, height);
-    for (auto& g : f.glyphs) g.advance = static_cast<int8_t>(width);
-    f.ascent = static_cast<int8_t>(height);
-    f.descent = 0;
-    return fontwriter::write(f);
-}
-
 class Widgets : public ::testing::Test {
 protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         SETTINGS_Reset();
         TEXT_init();
-        letters = font(8, 10);
+        letters = fontwriter::write(fontwriter::letters(8, 10));
         FE_ForgetFont();
         FE_SetFont(letters.data());
         FE_focus = FeFocusState{};
