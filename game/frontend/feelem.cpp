@@ -211,7 +211,7 @@ void FEELEM_MoveTo(FeElement* element, int32_t x, int32_t y) {
 void FE_MoveTo(int32_t slot, int32_t x, int32_t y) { FEELEM_MoveTo(FE_GetElement(slot), x, y); }
 
 void FEELEM_ShowHelp(FeElement* element) {
-    if (element != nullptr && element == SCREEN_GetHelpShown()) return;
+    if (element == SCREEN_GetHelpShown()) return;  // also null after null: nothing to redraw
     FeElement* help[kHelpElements] = {};
     const int32_t n = help_elements(help);
     for (int32_t i = 0; i < n; ++i) {

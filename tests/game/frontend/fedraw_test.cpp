@@ -103,6 +103,56 @@ TEST_F(Drawing, AHalfAlphaFillBlendsOverWhatIsThere) {
     EXPECT_EQ(at(35, 25) & 0x07FF, 0);
 }
 
+// A 5 x 3 picture of red 565 pixels.
+std::vector<uint8_t> red_picture() {
+    std::vector<uint8_t> bytes(sizeof(SHAPE) + 5 * 3 * 2);
+    auto* s = reinterpret_cast<SHAPE*>(bytes.data());
+    s->type = static_cast<uint8_t>(SHAPE_typefordepth(565));
+    s->width = 5;
+    s->height = 3;
+    for (size_t i = sizeof(SHAPE); i < bytes.size(); i += 2) {
+        bytes[i] = 0x00;
+        bytes[i + 1] = 0xF8;
+    }
+    return bytes;
+}
+
+TEST_F(Drawing, ShapesAreCentredStretchedOrFaded) {
+    struct Case {
+        const char* what;
+        int slot, alpha;
+        bool stretched;
+        int left, top, right, bottom;  // the red area, or left -1 for nothing
+    };
+    // The element is 10 x 8 at (10, 10): centred, the picture starts at 10 + 5 - 2, 10 + 4 - 1.
+    const Case cases[] = {
+        {"copied centred", 0, 256, false, 13, 13, 17, 15},
+        {"stretched over the element", 0, 256, true, 10, 10, 19, 17},
+        {"faded to nothing", 0, 0, false, -1, 0, 0, 0},
+        {"no shape slot", -1, 256, false, -1, 0, 0, 0},
+    };
+    std::vector<uint8_t> picture = red_picture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(window->pixels, 0, static_cast<size_t>(window->pitch) * 100);
+        load("SC:S:1:0:0:200:100:0\r\n"
+             "  SH:P:1:10:10:10:8:0:abcd:0:1:0:256\r\n"
+             "END\r\n");
+        FeElement* e = find("P");
+        e->shape = reinterpret_cast<SHAPE*>(picture.data());
+        e->shapeSlot = static_cast<int16_t>(c.slot);
+        e->alpha = static_cast<uint16_t>(c.alpha);
+        if (c.stretched) e->flags |= FEFLAG_STRETCHED;
+        FEELEM_DrawShape(e);
+        for (int y = 8; y < 20; ++y) {
+            for (int x = 8; x < 22; ++x) {
+                const bool inside = c.left >= 0 && x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+                EXPECT_EQ(at(x, y) != 0, inside) << x << ", " << y;
+            }
+        }
+    }
+}
+
 // TX fields: common, text x and y, font, text, alignment, colour, enabled, style, editable,
 // help id, wrap, line gap.
 std::string text_layout(const std::string& text, int width, int height, int alignment, int wrap, int gap) {
@@ -249,7 +299,6 @@ TEST_F(Drawing, HelpTextsFillTheHelpElementsOfEnabledElementsOnly) {
         {"B", 0, "aaaa bbbb", "cccc"},
         {"B", 3, "", ""},  // disabled
         {"NOHELP", 0, "", ""},
-        {nullptr, 0, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element != nullptr ? c.element : "null");
@@ -262,12 +311,19 @@ TEST_F(Drawing, HelpTextsFillTheHelpElementsOfEnabledElementsOnly) {
         EXPECT_STREQ(find("H2")->text, c.line2);
         EXPECT_EQ(SCREEN_GetHelpShown(), e);
     }
-    // The help shown already is not shown again.
+    // The help shown already is not shown again; null resets it, once.
     FeElement* b = find("B");
     b->state = 0;
     FEELEM_ShowHelp(b);
     FEELEM_SetText(find("H1"), "kept");
     FEELEM_ShowHelp(b);
+    EXPECT_STREQ(find("H1")->text, "kept");
+    FEELEM_ShowHelp(nullptr);
+    EXPECT_STREQ(find("H1")->text, "");
+    EXPECT_STREQ(find("H2")->text, "");
+    EXPECT_EQ(SCREEN_GetHelpShown(), nullptr);
+    FEELEM_SetText(find("H1"), "kept");
+    FEELEM_ShowHelp(nullptr);
     EXPECT_STREQ(find("H1")->text, "kept");
 }
 
