@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/frontend/feelem.h"
 #include "game/frontend/felayout.h"
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fewidget.h"
@@ -354,7 +355,7 @@ FeElement* FE_ElementAtPoint(int32_t x, int32_t y, uint32_t* code, int32_t takeF
 void FEELEM_SetFocus(FeElement* element) {
     if (element == nullptr) return;
     if (element != FE_focus.focus) FE_TakeFocus(element);
-    SCREEN_SetHelpShown(element);
+    FEELEM_ShowHelp(element);
     FE_input.buttonRepeat = static_cast<uint32_t>(element->value);
 }
 
@@ -416,7 +417,7 @@ uint32_t FE_ReadInput() {
     int32_t buttonFound = 0;
     FeElement* before = FE_focus.focus;
     FeElement* hit = FE_ElementAtPoint(x, y, &code, 1, &buttonFound);
-    if (hit == nullptr && buttonFound == 0 && FE_focus.focus == before) SCREEN_SetHelpShown(nullptr);
+    if (hit == nullptr && buttonFound == 0 && FE_focus.focus == before) FEELEM_ShowHelp(nullptr);
     if (FE_focus.focusChanged != 0 && FE_focus.previousFocus != nullptr) {
         FE_ResetAllButtonFaces(FELAYOUT_Root());
         FE_focus.focusChanged = 0;
@@ -439,7 +440,7 @@ uint32_t FE_ReadInput() {
         focus->flags |= FEFLAG_PRESSED;
         SCREEN_Frame();
         FE_focus.pressed = focus;
-        if ((focus->flags & FEFLAG_EDITABLE) != 0 && focus->type == FETYPE_TB) FEELEM_BeginTextEdit(focus);
+        FEELEM_BeginTextEdit(focus);
     }
     return code;
 }

@@ -550,6 +550,10 @@ FeElement* FELAYOUT_Root() { return layout.root; }
 int32_t FELAYOUT_ElementCapacity() { return layout.capacity; }
 int32_t FELAYOUT_ElementsUsed() { return layout.used; }
 int32_t FELAYOUT_TextSlotsUsed() { return layout.poolUsed; }
+int32_t FELAYOUT_OwnsText(const char* text) {
+    // Only a slot's start has the whole slot behind it.
+    return in_pool(text) && (text - layout.pool) % FE_TEXTSLOT == 0 ? 1 : 0;
+}
 
 FeElement* FELAYOUT_FindByName(FeElement* start, const char* name) {
     if (name == nullptr) return nullptr;

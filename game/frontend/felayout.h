@@ -155,6 +155,8 @@ FeElement* FELAYOUT_Root();
 int32_t FELAYOUT_ElementCapacity();
 int32_t FELAYOUT_ElementsUsed();
 int32_t FELAYOUT_TextSlotsUsed();
+// Whether the text lies in a slot of the current layout's text pool (an element's own text).
+int32_t FELAYOUT_OwnsText(const char* text);
 
 // Searches run depth first: the element, its children with their subtrees, then its
 // following siblings with theirs.

@@ -9,6 +9,7 @@
 #include "game/frontend/feinput.h"
 #include "game/frontend/felayout.h"
 #include "game/frontend/feslots.h"
+#include "game/frontend/fetext.h"
 #include "game/frontend/feutil.h"
 #include "game/frontend/fewidget.h"
 #include "game/league/settings.h"
@@ -201,6 +202,7 @@ void SCREEN_Start() {
     FeElement* root = FELAYOUT_Root();
     FE_LoadLayoutShapes(root);
     FE_LoadLayoutFonts(root);
+    FE_ForgetFont();  // a new screen's font may sit where the last screen's was
     FELAYOUT_BuildVisibleList(root);
     FE_FocusFirst(root);
     FE_StartDirtyRects(FE_DrawPass, kDirtyRects);

@@ -75,4 +75,13 @@ Font cells(const std::vector<uint16_t>& codes, uint8_t width, uint8_t height, ui
     return font;
 }
 
+Font letters(uint8_t width, uint8_t height) {
+    std::vector<uint16_t> codes;
+    for (uint16_t c = ' '; c <= 'z'; ++c) codes.push_back(c);
+    Font font = cells(codes, width, height);
+    font.ascent = static_cast<int8_t>(height);
+    font.descent = 0;
+    return font;
+}
+
 }  // namespace fontwriter

@@ -29,5 +29,7 @@ Bytes write(const Font& font);
 // Cells of width x height side by side in one row of a 4-bit sheet, each filled with
 // the shade given (1..15), for the codes given in order.
 Font cells(const std::vector<uint16_t>& codes, uint8_t width, uint8_t height, uint8_t shade = 15);
+// The letters ' '..'z' as full cells: a fixed-width font whose lines are the cells' height.
+Font letters(uint8_t width, uint8_t height);
 
 }  // namespace fontwriter

@@ -50,6 +50,7 @@ inline lw::Line box(int depth, const char* name, int visible, int x, int y, int 
     auto border = lw::colour(0, 0, 0);
     f.insert(f.end(), border.begin(), border.end());
     f.push_back(enabled);
+    f.insert(f.end(), {0, 256});  // style, opaque
     return {depth, "RT", f};
 }
 
