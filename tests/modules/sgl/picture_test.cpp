@@ -1,5 +1,6 @@
 // The reference scene through the scene-capture module in the program's own window,
 // held against the software module's picture of it.
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
@@ -62,7 +63,10 @@ TEST_F(Sgl, ReferenceSceneInTheProgramsWindowMatchesTheSoftwareModule) {
         SCOPED_TRACE(e.name);
         ++compared;
         EXPECT_GT(refscene::drawn(e, picture), 0);
-        EXPECT_LE(refscene::differing(e, picture, reference), e.share);
+        // The board keeps texels at 555: a texel may land one 5-bit step (9 in 8 bits) away.
+        refscene::Element allowed = e;
+        if (e.name.rfind("texture", 0) == 0) allowed.channel = std::max(e.channel, 9);
+        EXPECT_LE(refscene::differing(allowed, picture, reference), e.share);
     }
     EXPECT_EQ(compared, static_cast<int>(offered.size()));
 
