@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,8 @@
 
 namespace oldhost {
 
-Procs procs;
+VEXHAL_PROCS procs;
+Lists lists;
 
 namespace {
 
@@ -33,13 +35,34 @@ int32_t gathered(Listed entry, int32_t count, int32_t corners, const void* verti
 }
 
 int32_t tristrip(int32_t count, const void* vertices, const uint32_t* indices) {
-    return gathered(procs.drawtristrip, count, 2, vertices, indices);
+    return gathered(lists.drawtristrip, count, 2, vertices, indices);
 }
 int32_t trifan(int32_t count, const void* vertices, const uint32_t* indices) {
-    return gathered(procs.drawtrifan, count, 2, vertices, indices);
+    return gathered(lists.drawtrifan, count, 2, vertices, indices);
 }
 int32_t linestrip(int32_t count, const void* vertices, const uint32_t* indices) {
-    return gathered(procs.drawlinestrip, count, 1, vertices, indices);
+    return gathered(lists.drawlinestrip, count, 1, vertices, indices);
+}
+
+struct ListName {
+    const char* name;
+    size_t offset;
+};
+const ListName listnames[] = {
+    {"_VEXHAL_idle@0", offsetof(Lists, idle)},
+    {"_VEXHAL_drawpointstrip@8", offsetof(Lists, drawpointstrip)},
+    {"_VEXHAL_drawtristrip@8", offsetof(Lists, drawtristrip)},
+    {"_VEXHAL_drawtrifan@8", offsetof(Lists, drawtrifan)},
+    {"_VEXHAL_drawlinestrip@8", offsetof(Lists, drawlinestrip)},
+};
+
+// Where the bound entry of an older name is kept, or null for a name of neither set.
+char* place(const char* name, VEXHAL_PROCS& current, Lists& listed) {
+    for (const VEXHAL_BINDING& b : VEXHAL_BINDINGS)
+        if (std::strcmp(b.name, name) == 0) return reinterpret_cast<char*>(&current) + b.offset;
+    for (const ListName& l : listnames)
+        if (std::strcmp(l.name, name) == 0) return reinterpret_cast<char*>(&listed) + l.offset;
+    return nullptr;
 }
 
 }  // namespace
@@ -49,15 +72,19 @@ bool load(const char* path) {
     handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return false;
     const VEXHAL_EXPORT* rows = table();
-    void* entries[VEXHAL_OLDCOUNT];
-    for (int i = 0; i < VEXHAL_OLDCOUNT; ++i) {
-        entries[i] = VEXHAL_findexport(rows, VEXHAL_OLDNAMES[i]);
-        if (entries[i] == nullptr) {
+    VEXHAL_PROCS current{};
+    Lists listed{};
+    for (const char* name : VEXHAL_OLDNAMES) {
+        void* entry = VEXHAL_findexport(rows, name);
+        char* at = place(name, current, listed);
+        if (entry == nullptr || at == nullptr) {
             unload();
             return false;
         }
+        std::memcpy(at, &entry, sizeof entry);
     }
-    std::memcpy(static_cast<void*>(&procs), entries, sizeof entries);
+    procs = current;
+    lists = listed;
     return true;
 }
 
@@ -65,6 +92,7 @@ void unload() {
     if (handle != nullptr) dlclose(handle);
     handle = nullptr;
     procs = {};
+    lists = {};
 }
 
 void* module() { return handle; }
@@ -83,41 +111,12 @@ bool connect(bool windowed) {
 void disconnect() { GRAPH_destroywindow(); }
 
 VEXHAL_PROCS current() {
-    VEXHAL_PROCS p{};
-    p.about = procs.about;
-    p.is = procs.is;
-    p.init = procs.init;
-    p.restore = procs.restore;
-    p.selectdisplay = procs.selectdisplay;
-    p.setvideomode = procs.setvideomode;
-    p.talloc = procs.talloc;
+    VEXHAL_PROCS p = procs;
     p.tfree = VEXHAL_notfree;
-    p.tupdate = procs.tupdate;
-    p.treset = procs.treset;
-    p.window = procs.window;
-    p.clearwindow = procs.clearwindow;
-    p.flushwindow = procs.flushwindow;
-    p.pageflip = procs.pageflip;
-    p.sync = procs.sync;
-    p.clip = procs.clip;
-    p.setstate = procs.setstate;
     p.getstate = VEXHAL_nogetstate;
-    p.settexture = procs.settexture;
-    p.lockwindow = procs.lockwindow;
-    p.unlockwindow = procs.unlockwindow;
-    p.readrect = procs.readrect;
-    p.writerect = procs.writerect;
-    p.drawquad = procs.drawquad;
-    p.drawquadmesh = procs.drawquadmesh;
-    p.drawtri = procs.drawtri;
-    p.drawtrimesh = procs.drawtrimesh;
     p.drawtristrip = tristrip;
     p.drawtrifan = trifan;
-    p.drawline = procs.drawline;
-    p.drawlinemesh = procs.drawlinemesh;
     p.drawlinestrip = linestrip;
-    p.drawpoint = procs.drawpoint;
-    p.drawpointmesh = procs.drawpointmesh;
     return p;
 }
 

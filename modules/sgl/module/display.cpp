@@ -98,8 +98,10 @@ int32_t POWERVR_setmode(int32_t width, int32_t height, int32_t bits, int32_t pag
     if (d == nullptr || ddraw_setmode(d, width, height, bits) != DDRAW_OK) return 0;
     int32_t backbuffers = pages > 1 ? pages - 1 : 0;
     int32_t result = ddraw_createprimary(d, backbuffers, &POWERVR.primary);
-    while (result == DDRAW_OUTOFVIDEOMEMORY && backbuffers > 1)
+    while (result == DDRAW_OUTOFVIDEOMEMORY && backbuffers > 1) {
+        POWERVR_debug(1, "POWERVR_setvideomode - %d back buffers do not fit, trying %d.\n", backbuffers, backbuffers - 1);
         result = ddraw_createprimary(d, --backbuffers, &POWERVR.primary);
+    }
     if (result != DDRAW_OK) {
         POWERVR.primary = nullptr;
         return 0;
@@ -126,6 +128,8 @@ int32_t VEXHAL_init() {
         POWERVR.version = static_cast<int32_t>(version);
     else
         POWERVR.version = 0;
+    const char* debug = std::getenv("POWER_DEBUG");
+    POWERVR.debuglevel = debug != nullptr ? static_cast<int32_t>(std::strtol(debug, nullptr, 10)) : 0;
     POWERVR_contextdefaults();
     POWERVR_buildmodes();
     POWERVR.initialised = true;

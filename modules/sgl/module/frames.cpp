@@ -105,6 +105,7 @@ int32_t POWERVR_addresscallback(void*, SGL_SURFACE* surface) {
     DDRAW_LockDesc desc{};
     if (surface == nullptr || POWERVR.back == nullptr || ddraw_lock(POWERVR.back, &desc) != DDRAW_OK) {
         POWERVR_displaylock(false);
+        POWERVR_debug(1, "POWERVR_surfaceaddress - back surface could not be locked.\n");
         return SGL_ERRLOCK;
     }
     const int32_t format = POWERVR_texelformat(desc.format);

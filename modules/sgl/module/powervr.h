@@ -79,7 +79,7 @@ struct POWERVR_Module {
 
     int32_t flatfans, deferral, shadowflags, shadowwords[4], linewidth;
     void (*endofrender)();
-    int32_t debuglevel;
+    int32_t debuglevel;  // POWER_DEBUG: debug texts up to this level are told
 };
 extern POWERVR_Module POWERVR;
 

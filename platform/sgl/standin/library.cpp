@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/sgl/standin/standin.h"
+#include "platform/standin/calllog.h"
 
 namespace sglx {
 
@@ -19,23 +20,13 @@ int32_t setting(const char* name, int32_t fallback) {
 }
 
 void note(const char* format, ...) {
-    if (!LIB.logging) return;
-    char line[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    standin_note(LIB.logging, LIB.log, format, args);
     va_end(args);
-    LIB.log += line;
-    LIB.log += '\n';
 }
 
-const char* calllog(int32_t on) {
-    static std::string answered;
-    answered = LIB.log;
-    LIB.log.clear();
-    LIB.logging = on != 0;
-    return answered.c_str();
-}
+const char* calllog(int32_t on) { return standin_takelog(LIB.log, LIB.logging, on); }
 
 void setpendingpolls(int32_t polls) { LIB.pendingpolls = polls > 0 ? polls : 0; }
 

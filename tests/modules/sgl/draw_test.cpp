@@ -7,7 +7,7 @@
 namespace sgl_test {
 namespace {
 
-oldhost::Procs& procs() { return oldhost::procs; }
+VEXHAL_PROCS& procs() { return oldhost::procs; }
 
 std::vector<VEXHAL_VERTEX> row(int32_t n) {
     std::vector<VEXHAL_VERTEX> v;
@@ -59,9 +59,9 @@ TEST_F(SglOpen, LongStripsAndFansGoInBatchesOf256) {
         procs().setstate(STATE_FLATFANS, c.flatfans);
         const std::vector<VEXHAL_VERTEX> v = row(c.triangles + 2);
         if (c.fan)
-            procs().drawtrifan(c.triangles, v.data());
+            oldhost::lists.drawtrifan(c.triangles, v.data());
         else
-            procs().drawtristrip(c.triangles, v.data());
+            oldhost::lists.drawtristrip(c.triangles, v.data());
         EXPECT_EQ(drawn(library_, "sgltri_triangles"), c.calls);
         // The strip-mode bits go with the call: plain triangles follow.
         procs().drawtri(&v[0], &v[1], &v[2]);
@@ -71,7 +71,7 @@ TEST_F(SglOpen, LongStripsAndFansGoInBatchesOf256) {
 
 TEST_F(SglOpen, LineStripsContinueFromTheLastVertex) {
     const std::vector<VEXHAL_VERTEX> v = row(301);
-    procs().drawlinestrip(300, v.data());
+    oldhost::lists.drawlinestrip(300, v.data());
     EXPECT_EQ(drawn(library_, "sgltri_lines"), (std::vector<std::string>{"sgltri_lines 256 0", "sgltri_lines 44 256"}));
     std::vector<uint32_t> pairs;
     for (uint32_t i = 0; i < 600; ++i) pairs.push_back(i % 300);
@@ -98,7 +98,7 @@ TEST_F(SglOpen, PointsOneByOneOrAsAList) {
     const uint32_t some[3] = {4, 0, 2};
     procs().drawpointmesh(3, v.data(), some);
     EXPECT_EQ(drawn(library_, "sgltri_points"), (std::vector<std::string>(3, "sgltri_points 1")));
-    procs().drawpointstrip(5, v.data());
+    oldhost::lists.drawpointstrip(5, v.data());
     EXPECT_EQ(drawn(library_, "sgltri_points"), std::vector<std::string>{"sgltri_points 5"});
 }
 

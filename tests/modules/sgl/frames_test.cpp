@@ -9,7 +9,7 @@
 namespace sgl_test {
 namespace {
 
-oldhost::Procs& procs() { return oldhost::procs; }
+VEXHAL_PROCS& procs() { return oldhost::procs; }
 
 void triangle() {
     VEXHAL_VERTEX a = vertex(10, 10), b = vertex(100, 10), c = vertex(10, 100);
@@ -22,13 +22,13 @@ TEST_F(SglOpen, AFlipWaitsForTheRenderToEnd) {
     procs().flushwindow();
     procs().pageflip();
     EXPECT_EQ(host_log.shown, 0);
-    procs().idle();
+    oldhost::lists.idle();
     EXPECT_EQ(host_log.shown, 0);
     EXPECT_EQ(host_log.renders, 0);
-    procs().idle();  // the first step that finds the render done
+    oldhost::lists.idle();  // the first step that finds the render done
     EXPECT_EQ(host_log.renders, 1);
     EXPECT_EQ(host_log.shown, 1);
-    procs().idle();
+    oldhost::lists.idle();
     EXPECT_EQ(host_log.shown, 1) << "one flip for one request";
 }
 

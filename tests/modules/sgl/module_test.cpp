@@ -19,8 +19,10 @@ TEST_F(Sgl, TheProgramsLoaderRefusesItAndTheOlderHostBindsIt) {
         EXPECT_EQ(VEXHAL_module(), nullptr);
     }
     ASSERT_TRUE(load());
-    void* const* entries = reinterpret_cast<void* const*>(&oldhost::procs);
-    for (int i = 0; i < VEXHAL_OLDCOUNT; ++i) EXPECT_NE(entries[i], nullptr) << VEXHAL_OLDNAMES[i];
+    for (const char* name : VEXHAL_OLDNAMES) EXPECT_NE(oldhost::exported(name), nullptr) << name;
+    EXPECT_NE(oldhost::procs.drawquadmesh, nullptr);
+    EXPECT_NE(oldhost::lists.drawtrifan, nullptr);
+    EXPECT_EQ(oldhost::procs.drawtrifan, nullptr) << "no indexed fans in the older set";
     for (const char* newer : {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawtristrip@12",
                               "_VEXHAL_drawsprite@8"})
         EXPECT_EQ(oldhost::exported(newer), nullptr) << newer;
@@ -121,8 +123,11 @@ TEST_F(Sgl, TheVersionTextSetsSubtypeAndFiltering) {
 TEST_F(Sgl, TheVideoMemoryBudgetLimitsThePages) {
     // Room for three pages: four are cut down to three; two are refused with one page.
     env_.set("DDRAW_VIDEOMEMORY", std::to_string(3 * 640 * 480 * 2));
+    env_.set("POWER_DEBUG", "1");
     ASSERT_TRUE(start());
     EXPECT_TRUE(open(1, 4));
+    ASSERT_EQ(host_log.messages.size(), 1u) << "the retry is told at debug level 1";
+    EXPECT_EQ(host_log.messages[0].second, "POWERVR_setvideomode - 3 back buffers do not fit, trying 2.\n");
     oldhost::procs.restore();
     env_.set("DDRAW_VIDEOMEMORY", std::to_string(640 * 480 * 2));
     ASSERT_EQ(oldhost::procs.init(), 1);

@@ -8,8 +8,7 @@
 namespace sgl_test {
 namespace {
 
-using P = oldhost::Procs;
-P& procs() { return oldhost::procs; }
+VEXHAL_PROCS& procs() { return oldhost::procs; }
 
 TEST_F(SglOpen, TextureShapesAndFormats) {
     struct Case {
