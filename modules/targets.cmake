@@ -31,3 +31,13 @@ file(GLOB glide2x_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
 list(FILTER glide2x_sources EXCLUDE REGEX "platform/glide3/standin/exports\\.cpp$")
 ballyard_shared_object(glide2x ${glide2x_sources})
+
+# The scene-capture module of the older entry set, with its own display surfaces; the
+# program's loader refuses it, hosts of the older set bind it.
+file(GLOB hwsgl_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/modules/sgl/module/*.cpp ${CMAKE_SOURCE_DIR}/platform/ddraw/module/*.cpp)
+ballyard_shared_object(hwsgl ${hwsgl_sources})
+
+file(GLOB sgl_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/platform/sgl/standin/*.cpp ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
+ballyard_shared_object(sgl ${sgl_sources})

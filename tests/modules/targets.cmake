@@ -16,3 +16,12 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/glide3x.so
   DEPENDS glide3x)
 add_custom_target(tests_modules_library_beside DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/glide3x.so)
 add_dependencies(tests_modules tests_modules_library_beside)
+# The scene-capture module binds its stand-in beside itself; a copy of it in a folder
+# of its own has none to find.
+add_dependencies(tests_modules hwsgl sgl)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/alone/hwsgl.so
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hwsgl> ${CMAKE_CURRENT_BINARY_DIR}/alone/hwsgl.so
+  DEPENDS hwsgl)
+add_custom_target(tests_modules_alone DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/alone/hwsgl.so)
+add_dependencies(tests_modules tests_modules_alone)
+target_compile_definitions(tests_modules PRIVATE ALONE_DIR="${CMAKE_CURRENT_BINARY_DIR}/alone")

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/glide3/standin/standin.h"
+#include "platform/standin/calllog.h"
 #include "platform/window/window.h"
 
 namespace glide3x {
@@ -26,23 +27,13 @@ const char* text(const char* name, const char* fallback) {
 int32_t tmucount() { return setting("GLIDE3X_TMUS", 2); }
 
 void note(const char* format, ...) {
-    if (!LIB.logging) return;
-    char line[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    standin_note(LIB.logging, LIB.log, format, args);
     va_end(args);
-    LIB.log += line;
-    LIB.log += '\n';
 }
 
-const char* calllog(int32_t on) {
-    static std::string answered;
-    answered = LIB.log;
-    LIB.log.clear();
-    LIB.logging = on != 0;
-    return answered.c_str();
-}
+const char* calllog(int32_t on) { return standin_takelog(LIB.log, LIB.logging, on); }
 
 void refuse(const char* call) {
     note("refused %s", call);
