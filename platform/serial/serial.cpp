@@ -90,6 +90,11 @@ void close(int handle) {
     ::close(handle);
 }
 
+bool nonblocking(int handle) {
+    const int flags = ::fcntl(handle, F_GETFL);
+    return flags >= 0 && ::fcntl(handle, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
 int32_t bitrate(int32_t speed) { return speed >= 0 && speed < 16 ? kRates[speed] : speed; }
 
 bool setstate(int handle, int32_t speed, int32_t parity, int32_t stopbits, int32_t databits5) {

@@ -17,6 +17,8 @@ std::string devicename(int n);
 // Opens port n for reading and writing, exclusive; -1 when it cannot be had.
 int open(int n);
 void close(int handle);
+// Makes a handle from elsewhere non-blocking, as the I/O thread needs it; false when it cannot.
+bool nonblocking(int handle);
 
 // Bits per second of a speed setting: 0..15 pick from the table, other values are the rate.
 int32_t bitrate(int32_t speed);

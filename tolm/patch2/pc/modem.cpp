@@ -142,6 +142,13 @@ int AT_cancelled() { return cancelflag.load(); }
 const char* AT_lastresult() { return lastresult.load(); }
 const char* AT_callresult() { return callresult.load(); }
 
+void AT_forget() {
+    cancelflag = 0;
+    numericmode = 0;
+    lastresult = "";
+    callresult = "";
+}
+
 int AT_send(int32_t port, const char* command, int purge) {
     if (!command || cancelflag.load() || !SERIAL_isopen(port)) return 0;
     const size_t length = std::strlen(command);

@@ -39,6 +39,8 @@ void AT_clearcancel();
 int AT_cancelled();
 // The verbal text of the last result matched ("" before any).
 const char* AT_lastresult();
+// Back to the state of a fresh start: no numeric mode, no result texts, no cancel.
+void AT_forget();
 // What ended the last call attempt of the AT-modem device ("" while none did).
 const char* AT_callresult();
 

@@ -166,6 +166,7 @@ bool passed(uint32_t start, uint32_t ticks) { return TIMER_ticks() - start >= ti
 
 int32_t SERIAL_attach(int32_t n, int handle) {
     if (handle < 0 || n < -1 || n >= SERIAL_PORTS) return -1;
+    if (!serialport::nonblocking(handle)) return -1;
     Hold hold(portlock);
     if (n == -1) {
         for (int32_t k = SERIAL_PORTS - 1; k >= 0 && n == -1; --k)

@@ -50,7 +50,7 @@ protected:
         virtualtimer::install();
         TIMER_init(100);
         rig = std::make_unique<serialrig::Rig>();
-        AT_clearcancel();
+        AT_forget();
         for (Owner* o : {&owners[0], &owners[1]}) {
             o->reset();
             o->conn.abortcheck = giveup;

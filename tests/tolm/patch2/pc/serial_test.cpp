@@ -21,11 +21,12 @@ class Rings : public Ports {
 protected:
     void attach(bool stuck) {
         int pair[2];
-        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
+        // Blocking, as a handle from elsewhere may be: the port makes it non-blocking.
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
         far = pair[1];
         if (stuck) {
             const std::vector<uint8_t> filler(4096, 0);
-            while (::write(pair[0], filler.data(), filler.size()) > 0) {
+            while (::send(pair[0], filler.data(), filler.size(), MSG_DONTWAIT) > 0) {
             }
         }
         port = SERIAL_attach(-1, pair[0]);
