@@ -11,7 +11,6 @@
 #include "tolm/cmn/systask.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/thread.h"
-#include "tolm/patch2/cmn/pktframe.h"
 #include "tolm/patch2/pc/serial.h"
 
 namespace {
@@ -367,10 +366,8 @@ void deviceclose(CONN* c) {
 }
 
 int devicepoll(CONN* c) {
-    const CONN_SERIALAREA& a = c->area.serial;
-    const CONN_PUMP pump = modempump.load();
-    if (pump && SERIAL_waiting(a.port) > 0) pump(c);
-    return a.connected && SERIAL_carrier(a.port);
+    SERIAL_pumpwaiting(c, modempump.load());
+    return c->area.serial.connected && SERIAL_carrier(c->area.serial.port);
 }
 
 }  // namespace
@@ -379,6 +376,5 @@ const CONN_DEVICE AT_device = {deviceopen,         deviceclose,     devicepoll, 
                                SERIAL_connwaiting, SERIAL_connread, SERIAL_connwrite, 0, 0, 0};
 
 int32_t CONN_openmodem(CONN* c, int32_t maxpayload, int32_t windowbits) {
-    if (c) CONN_settimes(c, CONN_LINKMODEM);
-    return CONN_open(c, PKT_choose(windowbits), &AT_device, maxpayload, windowbits);
+    return SERIAL_openlink(c, &AT_device, CONN_LINKMODEM, maxpayload, windowbits);
 }

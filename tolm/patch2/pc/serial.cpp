@@ -376,8 +376,7 @@ void deviceclose(CONN* c) {
 }
 
 int devicepoll(CONN* c) {
-    const CONN_PUMP pump = serialpump.load();
-    if (pump && SERIAL_waiting(c->area.serial.port) > 0) pump(c);
+    SERIAL_pumpwaiting(c, serialpump.load());
     return c->area.serial.connected;
 }
 
@@ -395,7 +394,16 @@ int32_t SERIAL_connwrite(CONN* c, const void* data, int32_t length) {
 const CONN_DEVICE SERIAL_device = {deviceopen,      deviceclose,       devicepoll,      SERIAL_connspace,
                                    SERIAL_connwaiting, SERIAL_connread, SERIAL_connwrite, 0, 0, 0};
 
+void SERIAL_pumpwaiting(CONN* c, CONN_PUMP pump) {
+    if (pump && SERIAL_waiting(c->area.serial.port) > 0) pump(c);
+}
+
+int32_t SERIAL_openlink(CONN* c, const CONN_DEVICE* device, int16_t linkkind, int32_t maxpayload,
+                        int32_t windowbits) {
+    if (c) CONN_settimes(c, linkkind);
+    return CONN_open(c, PKT_choose(windowbits), device, maxpayload, windowbits);
+}
+
 int32_t CONN_openserial(CONN* c, int32_t maxpayload, int32_t windowbits) {
-    if (c) CONN_settimes(c, CONN_LINKSERIAL);
-    return CONN_open(c, PKT_choose(windowbits), &SERIAL_device, maxpayload, windowbits);
+    return SERIAL_openlink(c, &SERIAL_device, CONN_LINKSERIAL, maxpayload, windowbits);
 }

@@ -47,6 +47,13 @@ int32_t SERIAL_connwaiting(CONN* connection);
 int32_t SERIAL_connread(CONN* connection, void* buffer, int32_t size);
 int32_t SERIAL_connwrite(CONN* connection, const void* data, int32_t length);
 
+// Runs the pump when input waits on the connection's port.
+void SERIAL_pumpwaiting(CONN* connection, CONN_PUMP pump);
+// The open of a device on a serial port: its time defaults and link kind, then the
+// protocol the window bits choose (0: the unreliable one).
+int32_t SERIAL_openlink(CONN* connection, const CONN_DEVICE* device, int16_t linkkind, int32_t maxpayload,
+                        int32_t windowbits);
+
 extern const CONN_DEVICE SERIAL_device;
 
 int32_t CONN_openserial(CONN* connection, int32_t maxpayload, int32_t windowbits);

@@ -14,7 +14,6 @@
 #include "tolm/cmn/systask.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/thread.h"
-#include "tolm/patch2/cmn/pktframe.h"
 #include "tolm/patch2/pc/serial.h"
 
 namespace {
@@ -156,25 +155,21 @@ CONN_SERIALAREA& areaof() { return tel.conn->area.serial; }
 void endcall() { areaof().connected = 0; }
 
 void formatmessage(const Message& m) {
+    static const struct {
+        uint32_t message;
+        const char* format;
+    } formats[] = {
+        {tapi::kCallInfo, "LINE_CALLINFO param1: %d param2: %d  param3: %d\n"},
+        {tapi::kCallState, "LINE_CALLSTATE  param1: %d param2: %d  param3: %d\n"},
+        {tapi::kLineDevState, "LINE_DEVSTATE param1: %d  param2: %d  param3: %d\n"},
+        {tapi::kReply, "LINE_REPLY  param1: %d param2: %d  param3: %d\n"},
+    };
     char text[160];
     const int p1 = int(m.param1), p2 = int(m.param2), p3 = int(m.param3);
-    switch (m.message) {
-    case tapi::kCallInfo:
-        std::snprintf(text, sizeof text, "LINE_CALLINFO param1: %d param2: %d  param3: %d\n", p1, p2, p3);
-        break;
-    case tapi::kCallState:
-        std::snprintf(text, sizeof text, "LINE_CALLSTATE  param1: %d param2: %d  param3: %d\n", p1, p2, p3);
-        break;
-    case tapi::kLineDevState:
-        std::snprintf(text, sizeof text, "LINE_DEVSTATE param1: %d  param2: %d  param3: %d\n", p1, p2, p3);
-        break;
-    case tapi::kReply:
-        std::snprintf(text, sizeof text, "LINE_REPLY  param1: %d param2: %d  param3: %d\n", p1, p2, p3);
-        break;
-    default:
-        std::snprintf(text, sizeof text, "Unhandled message: %d param1: %d  param2: %d  param3: %d\n", int(m.message),
-                      p1, p2, p3);
-    }
+    std::snprintf(text, sizeof text, "Unhandled message: %d param1: %d  param2: %d  param3: %d\n", int(m.message), p1,
+                  p2, p3);
+    for (const auto& f : formats)
+        if (f.message == m.message) std::snprintf(text, sizeof text, f.format, p1, p2, p3);
     settext(text);
 }
 
@@ -447,8 +442,7 @@ int devicepoll(CONN* c) {
     if (tel.status.load() != TAPI_CONNECTED) {
         hangup();
     } else {
-        const CONN_PUMP pump = tel.pump.load();
-        if (pump && SERIAL_waiting(c->area.serial.port) > 0) pump(c);
+        SERIAL_pumpwaiting(c, tel.pump.load());
     }
     return c->area.serial.connected;
 }
@@ -459,6 +453,5 @@ const CONN_DEVICE TAPI_device = {deviceopen,         deviceclose,     devicepoll
                                  SERIAL_connwaiting, SERIAL_connread, SERIAL_connwrite, 0, 0, 0};
 
 int32_t CONN_opentapi(CONN* c, int32_t maxpayload, int32_t windowbits) {
-    if (c) CONN_settimes(c, CONN_LINKTAPI);
-    return CONN_open(c, PKT_choose(windowbits), &TAPI_device, maxpayload, windowbits);
+    return SERIAL_openlink(c, &TAPI_device, CONN_LINKTAPI, maxpayload, windowbits);
 }
