@@ -294,7 +294,7 @@ bool initialise(const CONN_SERIALAREA& a) {
 
 bool awaitconnect(CONN* c) {
     CONN_SERIALAREA& a = c->area.serial;
-    while (!a.connected) {
+    while (!SERIAL_flag(a.connected)) {
         if (c->abortcheck(c)) break;
         if (mainthread()) {
             if (SYNCTASK_run(0) < 0) break;
@@ -304,15 +304,15 @@ bool awaitconnect(CONN* c) {
         const int r = AT_waitconnect(a.port);
         if (r) callresult = lastresult.load();
         if (r == 4 || r < 0) break;
-        if (r > 0) a.connected = 1;
+        if (r > 0) SERIAL_flag(a.connected) = 1;
         if (cancelflag.load()) break;
     }
-    return a.connected != 0;
+    return SERIAL_flag(a.connected) != 0;
 }
 
 int deviceopen(CONN* c, CONN_PUMP pump) {
     CONN_SERIALAREA& a = c->area.serial;
-    a.connected = 0;
+    SERIAL_flag(a.connected) = 0;
     modempump = pump;
     callresult = "";
     if (a.port >= 0 && a.port < SERIAL_PORTS) hangupmask &= ~(1u << a.port);  // the new call has the line
@@ -334,9 +334,9 @@ int deviceopen(CONN* c, CONN_PUMP pump) {
             }
         }
     }
-    if (!a.connected) SERIAL_close(a.port);
+    if (!SERIAL_flag(a.connected)) SERIAL_close(a.port);
     cancelflag = 0;
-    return a.connected;
+    return SERIAL_flag(a.connected);
 }
 
 // From the sync tasks, so the escape and the hang-up happen on the main thread's time.
@@ -362,12 +362,12 @@ void deviceclose(CONN* c) {
         hangupmask |= 1u << a.port;
         SYNCTASK_add(hanguptask, 0, 0);
     }
-    a.connected = 0;
+    SERIAL_flag(a.connected) = 0;
 }
 
 int devicepoll(CONN* c) {
     SERIAL_pumpwaiting(c, modempump.load());
-    return c->area.serial.connected && SERIAL_carrier(c->area.serial.port);
+    return SERIAL_flag(c->area.serial.connected) && SERIAL_carrier(c->area.serial.port);
 }
 
 }  // namespace

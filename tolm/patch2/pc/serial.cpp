@@ -354,7 +354,7 @@ std::atomic<CONN_PUMP> serialpump{nullptr};
 int deviceopen(CONN* c, CONN_PUMP pump) {
     serialpump = pump;
     CONN_SERIALAREA& a = c->area.serial;
-    a.connected = 0;
+    SERIAL_flag(a.connected) = 0;
     AT_clearcancel();
     const int32_t port = a.port;
     if (!SERIAL_open(port)) return 0;
@@ -366,36 +366,36 @@ int deviceopen(CONN* c, CONN_PUMP pump) {
         SERIAL_close(port);
         return 0;
     }
-    a.connected = 1;
+    SERIAL_flag(a.connected) = 1;
     return 1;
 }
 
 void deviceclose(CONN* c) {
-    SERIAL_close(c->area.serial.port);
-    c->area.serial.connected = 0;
+    SERIAL_close(SERIAL_flag(c->area.serial.port));
+    SERIAL_flag(c->area.serial.connected) = 0;
 }
 
 int devicepoll(CONN* c) {
     SERIAL_pumpwaiting(c, serialpump.load());
-    return c->area.serial.connected;
+    return SERIAL_flag(c->area.serial.connected);
 }
 
 }  // namespace
 
-int32_t SERIAL_connspace(CONN* c) { return SERIAL_space(c->area.serial.port); }
-int32_t SERIAL_connwaiting(CONN* c) { return SERIAL_waiting(c->area.serial.port); }
+int32_t SERIAL_connspace(CONN* c) { return SERIAL_space(SERIAL_flag(c->area.serial.port)); }
+int32_t SERIAL_connwaiting(CONN* c) { return SERIAL_waiting(SERIAL_flag(c->area.serial.port)); }
 int32_t SERIAL_connread(CONN* c, void* buffer, int32_t size) {
-    return std::max(0, SERIAL_read(c->area.serial.port, size, buffer));
+    return std::max(0, SERIAL_read(SERIAL_flag(c->area.serial.port), size, buffer));
 }
 int32_t SERIAL_connwrite(CONN* c, const void* data, int32_t length) {
-    return SERIAL_write(c->area.serial.port, length, data);
+    return SERIAL_write(SERIAL_flag(c->area.serial.port), length, data);
 }
 
 const CONN_DEVICE SERIAL_device = {deviceopen,      deviceclose,       devicepoll,      SERIAL_connspace,
                                    SERIAL_connwaiting, SERIAL_connread, SERIAL_connwrite, 0, 0, 0};
 
 void SERIAL_pumpwaiting(CONN* c, CONN_PUMP pump) {
-    if (pump && SERIAL_waiting(c->area.serial.port) > 0) pump(c);
+    if (pump && SERIAL_waiting(SERIAL_flag(c->area.serial.port)) > 0) pump(c);
 }
 
 int32_t SERIAL_openlink(CONN* c, const CONN_DEVICE* device, int16_t linkkind, int32_t maxpayload,

@@ -2,6 +2,7 @@
 // Serial ports: up to 16 open ports, each with a 512-byte input ring and a 512-byte output
 // ring that one I/O thread fills and drains, so that callers only copy bytes. On top of
 // them sits the serial cable device of the connection layer.
+#include <atomic>
 #include <cstdint>
 
 #include "tolm/patch2/cmn/conn.h"
@@ -40,6 +41,10 @@ int32_t SERIAL_readtimed(int32_t n, int32_t size, void* buffer, uint32_t ticks);
 
 // The line handle of an open port, -1 when it is not open.
 int SERIAL_handle(int32_t n);
+
+// The connected flag and the port number of a serial area are read on the polling thread
+// while an open, a close or the telephony thread change them.
+inline std::atomic_ref<int32_t> SERIAL_flag(int32_t& word) { return std::atomic_ref<int32_t>(word); }
 
 // The byte-stream routines every device on a serial port shares, on the connection's port.
 int32_t SERIAL_connspace(CONN* connection);

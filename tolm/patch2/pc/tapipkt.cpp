@@ -152,7 +152,7 @@ namespace {
 
 CONN_SERIALAREA& areaof() { return tel.conn->area.serial; }
 
-void endcall() { areaof().connected = 0; }
+void endcall() { SERIAL_flag(areaof().connected) = 0; }
 
 void formatmessage(const Message& m) {
     static const struct {
@@ -335,10 +335,10 @@ void startcall() {
 void cleanup() {
     waitms(1000);
     if (const uint32_t call = tel.call.exchange(0)) tapi::deallocatecall(call);
-    const int32_t port = areaof().port;
+    const int32_t port = SERIAL_flag(areaof().port);
     if (port >= 0) {
         SERIAL_close(port);
-        areaof().port = -1;
+        SERIAL_flag(areaof().port) = -1;
     } else if (tel.commhandle.load() >= 0) {
         serialport::close(tel.commhandle.load());
     }
@@ -361,7 +361,7 @@ void messagemain() {
     }
     startcall();
     tel.started = 1;
-    while (areaof().connected) {
+    while (SERIAL_flag(areaof().connected)) {
         Message m;
         if (takemessage(m))
             dispatch(m);
@@ -376,7 +376,7 @@ void messagemain() {
 void hangup() {
     std::lock_guard<std::mutex> hold(tel.hanguplock);
     if (tel.threadrunning.load()) {
-        areaof().connected = 0;
+        SERIAL_flag(areaof().connected) = 0;
         post(0, TAPI_ENDCALL, 0, 0, 0, 0);
     }
     if (tel.thread.joinable()) tel.thread.join();
@@ -412,28 +412,28 @@ int deviceopen(CONN* c, CONN_PUMP pump) {
     tel.inprogress = 0;
     tel.commhandle = -1;
     tel.call = 0;
-    a.port = -1;
-    a.connected = 1;  // the call is in progress while the open runs
+    SERIAL_flag(a.port) = -1;
+    SERIAL_flag(a.connected) = 1;  // the call is in progress while the open runs
     THREAD_init(0);
     if (!startthread()) {
         tel.status = TAPI_NOTHREAD;
-        a.connected = 0;
+        SERIAL_flag(a.connected) = 0;
         return 0;
     }
     while (!tel.started.load() && tel.threadrunning.load()) THREAD_sleep(1);
     if (tel.started.load()) {
-        while (tel.inprogress.load() && a.connected && CONN_waitstep(c, 0)) {
+        while (tel.inprogress.load() && SERIAL_flag(a.connected) && CONN_waitstep(c, 0)) {
         }
     }
     if (tel.status.load() == TAPI_CONNECTED && tel.commhandle.load() >= 0) {
-        a.port = SERIAL_attach(-1, tel.commhandle.load());
+        SERIAL_flag(a.port) = SERIAL_attach(-1, tel.commhandle.load());
         if (a.port >= 0) tel.commhandle = -1;
     }
-    if (tel.status.load() != TAPI_CONNECTED || a.port < 0) {
+    if (tel.status.load() != TAPI_CONNECTED || SERIAL_flag(a.port) < 0) {
         hangup();
-        a.connected = 0;
+        SERIAL_flag(a.connected) = 0;
     }
-    return a.connected;
+    return SERIAL_flag(a.connected);
 }
 
 void deviceclose(CONN*) { hangup(); }
@@ -444,7 +444,7 @@ int devicepoll(CONN* c) {
     } else {
         SERIAL_pumpwaiting(c, tel.pump.load());
     }
-    return c->area.serial.connected;
+    return SERIAL_flag(c->area.serial.connected);
 }
 
 }  // namespace
