@@ -3,7 +3,6 @@
 #include <atomic>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/sfx.h"
@@ -319,7 +318,7 @@ const uint8_t* SPEECH_OffsetTable(int32_t* bytes) {
 int SPEECH_WaitSkippable() {
     if (!skippable.load()) return 0;
     if (PAD_AnyPadCondition(0, PAD_GENERAL, ANY_BUTTON) || PAD_AnyPadCondition(1, PAD_GENERAL, ANY_BUTTON))
-        GAMEAUDIO_StopCommentaryStream();
+        stream->stop();
     if (!stream->idle()) return 1;
     skippable.store(0);
     return 0;
