@@ -4,6 +4,7 @@
 
 #include "game/broadcast/sfx.h"
 #include "game/shell/apprand.h"
+#include "sound/stream.h"
 
 namespace {
 std::atomic<int32_t> suppressed{0};  // read by the match clock
@@ -29,6 +30,10 @@ int GAMEAUDIO_AreEffectsSuppressed() { return suppressed.load() != 0; }
 void GAMEAUDIO_SuppressEffects() { suppressed.store(1); }
 void GAMEAUDIO_AllowEffects() { suppressed.store(0); }
 GAMEAUDIO_State GAMEAUDIO_state = {{0, 0}, -1};
+
+void GAMEAUDIO_StopCommentaryStream() {
+    if (SFX_IsStreamOpen()) SOUND_stopstream(SFX_State().streamSlot);
+}
 
 void GAMEAUDIO_CancelStream() {
     if (!GAMEAUDIO_state.startPending[0] && !GAMEAUDIO_state.startPending[1]) return;

@@ -26,6 +26,9 @@ struct GAMEAUDIO_State {
 };
 extern GAMEAUDIO_State GAMEAUDIO_state;
 
+// Stops the commentary stream at once, dropping what it still had to say.
+void GAMEAUDIO_StopCommentaryStream();
+
 // Drops a clip that waits for its bank, cancelling the load.
 void GAMEAUDIO_CancelStream();
 

@@ -5,6 +5,7 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/pbpquery.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/speech.h"
@@ -503,6 +504,7 @@ void MATCH_Init()
     std::memcpy(m.zoneWords, zone, sizeof zone);
     std::memset(m.runsByInning, 0, sizeof m.runsByInning);
     SPEECH_Open();
+    PBP_ClearRecapHistory();
     SFX_Command(SFX_APPLY_ANNOUNCER);
     FIELDER_Reset();
     if (!m.contest) RUNNER_Reset();

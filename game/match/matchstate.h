@@ -426,7 +426,9 @@ struct MatchState {
     uint8_t cpuManager[2];       // 0x183EF
     uint8_t hitByPitch;          // 0x183F1
     uint8_t skipRequests;
-    uint8_t playBytes183F3[4];
+    uint8_t pitchKind;           // 0x183F3
+    int8_t swingValue;           // the play's swing of the game, + for the home side
+    uint8_t playBytes183F5[2];
     uint8_t hitType;             // 0x183F7
     uint8_t strikes;
     uint8_t balls;
@@ -546,6 +548,7 @@ static_assert(offsetof(MatchState, battingSide) == MATCH_BATTING_SIDE && offseto
 static_assert(offsetof(MatchState, orderPosition) == 0x183E7 && offsetof(MatchState, replayShown) == 0x183EC);
 static_assert(offsetof(MatchState, paused) == 0x183EE && offsetof(MatchState, cpuManager) == 0x183EF);
 static_assert(offsetof(MatchState, hitByPitch) == 0x183F1 && offsetof(MatchState, skipRequests) == 0x183F2);
+static_assert(offsetof(MatchState, pitchKind) == 0x183F3 && offsetof(MatchState, swingValue) == 0x183F4);
 static_assert(offsetof(MatchState, hitType) == 0x183F7 && offsetof(MatchState, outs) == 0x183FA);
 static_assert(offsetof(MatchState, batterSide) == 0x18406 && offsetof(MatchState, contest) == 0x18411);
 static_assert(offsetof(MatchState, playPhase) == 0x183BA && offsetof(MatchState, wildThrow) == 0x183CB);
