@@ -234,6 +234,19 @@ TEST_F(Batting, ComputerConnectsWithAWellTimedSwing)
     EXPECT_LE(m.measureTiming, kOne);
     EXPECT_GE(m.contactTiming, -kOne);
     EXPECT_LE(m.contactTiming, kOne);
+
+    // The game flow's contact handling launches the batted ball from the contact point.
+    const int32_t at[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
+    const uint8_t strikes = m.strikes;
+    PLAY_BallContact();
+    EXPECT_EQ(m.strikes, strikes + 1);
+    EXPECT_EQ(m.ball.kind, 1);
+    EXPECT_EQ(m.ball.moving, 1);
+    EXPECT_EQ(m.ball.live, 1);
+    EXPECT_EQ(m.ball.onTheFly, 1);
+    EXPECT_NE(m.hitType, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m.ball.launchPos[i], at[i]) << i;
+    EXPECT_TRUE(batter()->action & BAT_CONTACT);
 }
 
 TEST_F(Batting, SwingPhaseNeedsASpanBetweenTheWindowEvents)
