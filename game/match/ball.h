@@ -88,6 +88,10 @@ void BALL_StartPrediction();
 int BALL_PredictionFull();
 // The tick since launch the predictor has simulated up to.
 int32_t BALL_PredictorTick();
+// The flight stepped n ticks on from now (batted step, no stadium), whole units.
+void BALL_PredictPosition(int32_t out[3], int32_t n);
+// The ground's (1 - retention, 1 - restitution factor, roll friction) for roll estimates.
+void BALL_GetWind(int32_t* a, int32_t* b, int32_t* c);
 // Sample n ticks ahead of now, clamped to the buffer, in whole units.
 void BALL_GetPredictedPoint(int32_t n, int32_t out[3]);
 

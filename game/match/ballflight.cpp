@@ -328,3 +328,24 @@ void BALL_LaunchBatted(const int32_t point[3], int32_t speed, int32_t direction,
     for (uint32_t& n : m.nearest) n = 0;
     infield_fly_check();
 }
+
+void BALL_PredictPosition(int32_t out[3], int32_t n)
+{
+    const BallState& b = M().ball;
+    int32_t p[3], v[3], s[3];
+    copy3(p, b.pos16);
+    copy3(v, b.vel);
+    copy3(s, b.spin);
+    for (int32_t t = 0; t < n; ++t) {
+        BALL_Integrate(p, v, s, 0, 0, nullptr);
+        BALL_StepBattedVelocity(v, s);
+    }
+    for (int i = 0; i < 3; ++i) out[i] = whole(p[i]);
+}
+
+void BALL_GetWind(int32_t* a, int32_t* b, int32_t* c)
+{
+    *a = 65536 - BALL_Ground[BALL_GROUND_RETENTION];
+    *b = 65536 - BALL_Ground[BALL_GROUND_RESTITUTION];
+    *c = BALL_Ground[BALL_GROUND_ROLL];
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/match/ball.h"
+#include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
@@ -92,6 +93,12 @@ int BAT_IsReadyForPitch()
     MatchState& m = MATCH_state;
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (!batter || batter->routeTicks >= 1) return 0;
+    if (batter->action & BAT_LOOKING_BACK) {
+        const bool networkContest = m.contest && m.networkGame;
+        if (networkContest || !PLAY_SkipRequested(0)) return 0;
+        BAT_StepOut();
+        return 1;
+    }
     return (batter->figure.flags & ANIMF_ENDED) || (batter->action & (2u | 4u | 8u | 8192u)) ? 1 : 0;
 }
 
@@ -99,8 +106,8 @@ void BAT_EndSwingHold()
 {
     PlayerActor* batter = MATCH_Actor(MATCH_state, MATCH_state.batter);
     if (!batter) return;
-    // The walk-up shares the bit; only a swing under way is held.
-    if ((batter->action & kActionSwingHold) && MATCH_state.swingActive) BAT_SwingEnded(&batter->figure);
+    // The walk-up shares the bit; its set-up cleared the callbacks, so only a held swing's end runs.
+    if ((batter->action & kActionSwingHold) && batter->figure.callback) BAT_SwingEnded(&batter->figure);
     batter->flags2 &= ~BAT_LOOKED_BACK;
 }
 void BAT_ResetSwing()

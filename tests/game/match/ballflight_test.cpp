@@ -136,6 +136,24 @@ TEST_F(Flight, PredictionBufferMatchesABruteForceRunAlsoAfterTheUpkeepShiftsIt)
     }
 }
 
+TEST_F(Flight, PredictedPointsReadTheBufferAndThePlainStepAgrees)
+{
+    launch(40, 30 * kDegree, 3 * kDegree);  // a low ball: sampled from its launch
+    const auto truth = bruteForce(40);
+    for (int t = 1; t <= 20; ++t) BALL_UpdateTick();
+    int32_t point[3], ahead[3];
+    BALL_GetPredictedPoint(0, point);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(point[i], truth[20][i] >> 16) << i;
+    BALL_GetPredictedPoint(10, point);
+    BALL_PredictPosition(ahead, 10);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(point[i], truth[30][i] >> 16) << i;
+        EXPECT_EQ(ahead[i], truth[30][i] >> 16) << i;
+    }
+    BALL_GetPredictedPoint(100000, point);  // clamped to the last sample
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(point[i], MATCH_state.ball.samples[BALL_SAMPLES - 1][i] >> 16) << i;
+}
+
 TEST_F(Flight, HighBallSamplesStartWhereItComesDownThroughTheLine)
 {
     launch(50, 45 * kDegree, 50 * kDegree);

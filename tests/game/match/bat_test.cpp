@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
 #include "game/league/settings.h"
 #include "game/match/ball.h"
@@ -469,6 +470,35 @@ TEST_F(Batting, SameSeededPitchesAndSwingsGiveTheSameBattedBalls)
     ASSERT_EQ(first.size(), second.size());
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(std::memcmp(&first[i], &second[i], sizeof(BallState)), 0) << "ball " << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Batting, UserBuntSquaresMeetsThePitchInTheZoneAndDropsASlowBall)
+{
+    MatchState& m = MATCH_state;
+    giveController();
+    m.pads[0].buttonMap = 0;
+    m.pads[0].held = static_cast<uint16_t>(PAD_ButtonMapById(0)->mask[26]);
+    pitch(50);
+    int32_t result = 0;
+    for (int t = 0; t < 300 && result == 0; ++t) result = pitchTick();
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(m.swingKind, BAT_BUNT);
+    EXPECT_EQ(m.contactTiming, 0);
+    EXPECT_GT(m.swingTicks, 10);
+    // Squared (animation 9), then holding the bunt (11) once squaring has ended.
+    EXPECT_TRUE(batter()->action == BAT_SQUARED || batter()->action == BAT_HOLDING_BUNT) << batter()->action;
+    EXPECT_EQ(batter()->figure.id, batter()->action == BAT_SQUARED ? 9 : 11);
+    m.aimRow = 3;
+    const int32_t at[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
+    BAT_LaunchBattedBall(at);
+    EXPECT_EQ(m.hitType, 5);
+    EXPECT_EQ(m.ball.spin[0] | m.ball.spin[1] | m.ball.spin[2], 0);  // a bunt has no spin
+    EXPECT_GE(m.ball.speed, 3 << 16);
+    EXPECT_LT(m.ball.speed, 8 << 16);
 }
 
 }  // namespace
