@@ -7,6 +7,7 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/replay.h"
 #include "game/ingame/menu.h"
+#include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
 #include "game/render/scene.h"
@@ -45,21 +46,7 @@ int32_t fx(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-int32_t isqrt(uint64_t v)
-{
-    uint64_t r = 0, bit = uint64_t(1) << 62;
-    while (bit > v) bit >>= 2;
-    while (bit) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return static_cast<int32_t>(r);
-}
+int32_t isqrt(uint64_t v) { return static_cast<int32_t>(FIX_isqrt64(v)); }
 // Lengths of vectors of any 32-bit differences: large ones are measured at a coarser scale.
 int64_t dist3(int64_t x, int64_t y, int64_t z)
 {

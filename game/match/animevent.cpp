@@ -213,6 +213,8 @@ constexpr ANIM_Callback kCallbacks[] = {
     PLAY_WalkOffDone,       PLAY_BatterOutDone,    PLAY_BatterRunStart,   PLAY_BatterStartsRun,
     PLAY_ThrowRelease,      PLAY_TossRelease,      PLAY_BounceThrowRelease, PLAY_BatterToFirstDone,
     PLAY_RunnerLegDone,     PLAY_PitchoutCatchDone, PLAY_PitchLeavesHand, PLAY_ClearAnimFlags,
+    BAT_SwingEnded,         BAT_RelaxEnded,        BAT_SquaredEnded,      BAT_PullBackEnded,
+    BAT_TakeEnded,
 };
 
 void dispatch(FigureAnim* fig, int id) { PLAY_HandleEvent(fig, id); }
@@ -441,7 +443,7 @@ void PLAY_ThrowRelease(FigureAnim*)
     const int32_t gap = FIXED_length2(target[0] - thrower->pos[0], target[2] - thrower->pos[2]);
     PlayerActor* catcher = actor(m.chaser);
     if (gap < PLAY_HANDOVER_REACH && catcher) hand_over(thrower, catcher);
-    else BALL_LaunchThrow(release, target, speed);
+    else BALL_LaunchThrow(release, target, speed, 0);
     GAMEAUDIO_PlayThrow(thrower->pos);
 }
 
@@ -454,8 +456,7 @@ void PLAY_TossRelease(FigureAnim*)
     ANIM_GetJointPosition(&thrower->figure, tossJoint, release);
     const int32_t target[3] = {release[0], scaled_height(thrower, release[0], release[2], kHandHeight), release[2]};
     thrower->action &= ~kActionThrowing;
-    BALL_LaunchThrow(release, target, m.ball.relaunchSpeed);
-    m.ball.kind = 5;
+    BALL_LaunchThrow(release, target, m.ball.relaunchSpeed, 5);
 }
 
 void PLAY_BounceThrowRelease(FigureAnim*)
@@ -469,6 +470,5 @@ void PLAY_BounceThrowRelease(FigureAnim*)
     FIELDER_LeadPoint(receiver, m.ball.relaunchSpeed, lead);
     const int32_t bounce[3] = {hand[0] + (lead[0] - hand[0]) / 4, 0, hand[2] + (lead[2] - hand[2]) / 4};
     throw_view(thrower, receiver);
-    BALL_LaunchThrow(hand, bounce, m.ball.relaunchSpeed);
-    m.ball.kind = 1;
+    BALL_LaunchThrow(hand, bounce, m.ball.relaunchSpeed, 1);
 }

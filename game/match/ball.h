@@ -55,8 +55,62 @@ void BALL_StepPitch();
 // The difficulty's skill level (0..2) and the tables read by the pitch.
 int32_t BALL_PitchSpeedFactor();
 
-void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t speed);
+// Speed in whole miles per hour; a pitch's is read as the plate shows it.
 int32_t BALL_GetSpeedMph();
 // Whether the straight line between two points meets a wall of the stadium.
 int BALL_LineHitsWall(const int32_t from[3], const int32_t to[3]);
 int32_t BALL_GroundHeight(int32_t x, int32_t z);
+// The stadium's traces: contact flags of a step between two whole-unit points (contact may be
+// null), and whether a line meets a wall.
+int32_t BALL_TraceStadium(const int32_t from[3], const int32_t to[3], BallContact* contact);
+int BALL_TraceWalls(const int32_t from[3], const int32_t to[3]);
+
+// Bytes of the play the fielders share with the ball: the throw's result (1..3), the play
+// code (4 the throw is over) and the fielders' high-ball flag.
+uint8_t& BALL_ThrowResult();
+uint8_t& BALL_PlayCode();
+uint8_t& BALL_FieldHighBall();
+
+// The batted ball: its velocity step (drag, spin, gravity), the spin's push alone, and the step
+// after a tick of motion (batted in the air, or gravity only).
+void BALL_StepBattedVelocity(int32_t vel[3], int32_t spin[3]);
+void BALL_SpinPush(int32_t vel[3], const int32_t spin[3]);
+void BALL_StepAfterIntegrate(int32_t vel[3], int32_t spin[3], int32_t flags);
+// Speed in whole units a tick, angles 16-bit (direction 0 down the first-base line).
+void BALL_LaunchBatted(const int32_t point[3], int32_t speed, int32_t direction, int32_t angle);
+void BALL_UpdateWallLanding(int32_t initial);
+
+// The prediction the fielders read: BALL_SAMPLES positions, sample k at tick sampleBase + k.
+constexpr int32_t BALL_SAMPLES = 180;
+int32_t BALL_PredictBattedFlight();  // the flight's ticks
+void BALL_ExtendPrediction();
+void BALL_StartPrediction();
+int BALL_PredictionFull();
+// The tick since launch the predictor has simulated up to.
+int32_t BALL_PredictorTick();
+// The flight stepped n ticks on from now (batted step, no stadium), whole units.
+void BALL_PredictPosition(int32_t out[3], int32_t n);
+// The ground's (1 - retention, 1 - restitution factor, roll friction) for roll estimates.
+void BALL_GetWind(int32_t* a, int32_t* b, int32_t* c);
+// Sample n ticks ahead of now, clamped to the buffer, in whole units.
+void BALL_GetPredictedPoint(int32_t n, int32_t out[3]);
+
+// Throws: the ticks of a throw over distance d rising h (negative: out of reach, flown on the
+// steepest arc allowed), its launch, its reach by simulation (1 reached low or after a bounce,
+// 2 stopped short, 3 reached high) and the range of a flat throw in whole units.
+int32_t BALL_SolveThrow(int32_t d, int32_t h, int32_t speed, int32_t* vh, int32_t* vv, int32_t kind);
+void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t speed, int32_t kind);
+int32_t BALL_ThrowReachTicks(const int32_t target[3], int32_t limit, int32_t* ticks);
+int32_t BALL_FlatThrowRange(int32_t speed);
+
+// Deflections: out of a glove toward a 10-bit heading, off a glove at random, and a throw
+// started after a delay (the crowd returning a ball).
+void BALL_PopOut(const int32_t point[3], int32_t speed, int32_t heading);
+void BALL_DeflectOffGlove();
+void BALL_ScheduleRelaunch(const int32_t from[3], const int32_t to[3], int32_t speed, int32_t delay);
+// The common end of a deflection: a fresh flight of kind 0 and its prediction.
+void BALL_SettleAfterDeflection();
+
+// The ball in play: one tick, and the frame's ticks.
+void BALL_UpdateTick();
+void BALL_Update();

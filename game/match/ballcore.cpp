@@ -128,10 +128,32 @@ void BALL_Reflect(int32_t v[3], const int32_t n[3], int32_t loss, int32_t drag)
     for (int i = 0; i < 3; ++i) v[i] = v[i] - FIX_mul(normal, n[i]) - FIX_mul(drag, v[i]);
 }
 
-int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t, int32_t live, BallContact* contact)
+namespace {
+
+constexpr int32_t kStopFlags = 1 | 128;
+// Restitution, retention, roll friction and spin factor of a wall or a stopping mesh.
+constexpr int32_t kWallBounce[4] = {26214, 63570, 63570, 13107};
+
+// The step met a wall or stopping mesh: back to the old position and off its normal.
+void bounce_off_stadium(int32_t p[3], const int32_t old[3], int32_t v[3], int32_t s[3], int32_t live,
+                        const BallContact& c, int32_t flags)
+{
+    if (live) ball_changed = true;
+    for (int i = 0; i < 3; ++i) p[i] = old[i];
+    BALL_Bounce(v, c.normal, s, kWallBounce);
+    if ((flags & 128) && FIX_dot(v, c.normal) < kSlow) {
+        v[0] = v[1] = v[2] = 0;
+        if (live) BALL_EndFlight(0);
+    }
+}
+
+}  // namespace
+
+int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t collide, int32_t live, BallContact* contact)
 {
     MatchState& m = M();
     int32_t flags = 0;
+    const int32_t old[3] = {p[0], p[1], p[2]};
     for (int i = 0; i < 3; ++i) p[i] += v[i];
     const int32_t h = MOUND_HeightFixed(p);
     if (p[1] <= h) {
@@ -147,8 +169,15 @@ int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t, int32_
             flags |= BALL_Bounce(v, n, s, k);
         }
     }
+    BallContact c{};
+    if (collide) {
+        const int32_t a[3] = {old[0] >> 16, old[1] >> 16, old[2] >> 16}, b[3] = {p[0] >> 16, p[1] >> 16, p[2] >> 16};
+        const int32_t traced = BALL_TraceStadium(a, b, &c);
+        flags |= traced;
+        if (traced & kStopFlags) bounce_off_stadium(p, old, v, s, live, c, traced);
+    }
     if (flags && all_slow(v)) v[0] = v[1] = v[2] = 0;
-    if (contact) *contact = BallContact{};
+    if (contact) *contact = c;
     return flags;
 }
 
@@ -167,7 +196,14 @@ void BALL_ReboundOffFielder()
     b.vel[0] = -b.vel[0] / 8;
     b.vel[1] = b.vel[1] / 2;
     b.vel[2] = -b.vel[2] / 8;
+    BALL_SettleAfterDeflection();
+}
+
+void BALL_SettleAfterDeflection()
+{
+    BallState& b = M().ball;
     b.ticksSinceLaunch = 0;
     b.kind = 0;
     b.highBall = 0;
+    BALL_StartPrediction();
 }

@@ -290,11 +290,7 @@ void BALL_StepPitchVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter)
     for (int i = 0; i < 3; ++i) v[i] += FIX_mul(k, w[i] - v[i]);
     if (m.lastThrower == 0) {
         if (s[0] || s[1] || s[2]) {
-            // The whole strength, taken as a 16.16 word, scaled by 0.1526.
-            const int32_t sw[3] = {FIX_mul(s[0] / 65536, 10000), FIX_mul(s[1] / 65536, 10000), FIX_mul(s[2] / 65536, 10000)};
-            int32_t turn[3];
-            FIX_cross(sw, v, turn);
-            for (int i = 0; i < 3; ++i) v[i] += turn[i];
+            BALL_SpinPush(v, s);
         } else if (flutter) {
             flutter_step(v, flutter);
         }

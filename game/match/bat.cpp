@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/match/ball.h"
+#include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-void* swingTimers = nullptr;
 void* catchTimers = nullptr;
 
 int load(void*& block, const char* name, int32_t size)
@@ -37,8 +37,6 @@ void BAT_Reset()
 // A loose bat is stepped once one is released; the batter still holds his.
 void BAT_Update() {}
 
-int BAT_LoadSwingTimers() { return load(swingTimers, "SwingTimers", 176); }
-void BAT_FreeSwingTimers() { release(swingTimers); }
 int CATCH_LoadTimers() { return load(catchTimers, "CatchTimers", 392); }
 void CATCH_FreeTimers() { release(catchTimers); }
 
@@ -46,7 +44,8 @@ namespace {
 
 constexpr uint32_t kActionWalkUp = 2048;
 constexpr uint32_t kActionStandsIn = 8192;
-constexpr uint32_t kTakeOutside = 64, kTakeInside = 32768;
+constexpr uint32_t kActionSwingHold = 0x800;
+
 constexpr int32_t kWalkUp = 33;
 
 int32_t batting_side_of(const PlayerRecord* batter, const PlayerRecord* pitcher)
@@ -94,21 +93,22 @@ int BAT_IsReadyForPitch()
     MatchState& m = MATCH_state;
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (!batter || batter->routeTicks >= 1) return 0;
+    if (batter->action & BAT_LOOKING_BACK) {
+        const bool networkContest = m.contest && m.networkGame;
+        if (networkContest || !PLAY_SkipRequested(0)) return 0;
+        BAT_StepOut();
+        return 1;
+    }
     return (batter->figure.flags & ANIMF_ENDED) || (batter->action & (2u | 4u | 8u | 8192u)) ? 1 : 0;
 }
 
-// The swing controls come with batting: until then there is no hold, swing or box move.
-void BAT_EndSwingHold() {}
-// The swing decision and the contact come with batting: until then the batter takes every
-// pitch and the step reports its arrival.
-int32_t BAT_Step()
+void BAT_EndSwingHold()
 {
-    MatchState& m = MATCH_state;
-    m.swingTicks = m.swingActive ? static_cast<uint8_t>(m.swingTicks + m.frameTicks) : 0;
-    if (!m.ball.live || m.ball.kind != 2) return 0;
-    if (m.ball.arrivalTicks >= 1) return 0;
-    BALL_EndFlight(0);
-    return -1;
+    PlayerActor* batter = MATCH_Actor(MATCH_state, MATCH_state.batter);
+    if (!batter) return;
+    // The walk-up shares the bit; its set-up cleared the callbacks, so only a held swing's end runs.
+    if ((batter->action & kActionSwingHold) && batter->figure.callback) BAT_SwingEnded(&batter->figure);
+    batter->flags2 &= ~BAT_LOOKED_BACK;
 }
 void BAT_ResetSwing()
 {
@@ -124,26 +124,4 @@ void BAT_Release()
 {
     BatState& bat = MATCH_state.bat;
     if (bat.state == 0) bat.state = 1;
-}
-
-// The batter's reactions after a taken pitch come with batting; he is settled at once.
-int BAT_AfterPitch() { return 1; }
-
-void BAT_ReactToPitch()
-{
-    MatchState& m = MATCH_state;
-    PlayerActor* batter = MATCH_Actor(m, m.batter);
-    if (!batter || m.swingActive || (batter->action & (kTakeOutside | kTakeInside))) return;
-    const bool outside = m.pitchZone > 8;
-    ANIM_Play(&batter->figure, outside ? 31 : 32, 1024, 0);
-    batter->action = outside ? kTakeOutside : kTakeInside;
-}
-
-int32_t MATCH_PositionInRange(int32_t x, int32_t a, int32_t b, int32_t mid)
-{
-    if (x == mid) return 0;
-    const int32_t bound = x > mid ? (a > b ? a : b) : (a < b ? a : b);
-    if (bound == mid) return 0;
-    const int64_t num = x > mid ? static_cast<int64_t>(x - mid) : static_cast<int64_t>(mid - x);
-    return static_cast<int32_t>((num << 16) / (bound - mid));
 }

@@ -31,3 +31,20 @@ inline void FIX_scale(int32_t v[3], int32_t f)
 {
     for (int i = 0; i < 3; ++i) v[i] = FIX_mul(v[i], f);
 }
+
+// Floor of the square root of a 64-bit value, exact on every machine.
+inline uint64_t FIX_isqrt64(uint64_t v)
+{
+    uint64_t r = 0, bit = 1ull << 62;
+    while (bit > v) bit >>= 2;
+    while (bit) {
+        if (v >= r + bit) {
+            v -= r + bit;
+            r = (r >> 1) + bit;
+        } else {
+            r >>= 1;
+        }
+        bit >>= 2;
+    }
+    return r;
+}

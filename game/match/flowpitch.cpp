@@ -313,6 +313,8 @@ void PLAY_BallContact()
 {
     MatchState& m = M();
     ++m.strikes;
+    const int32_t contact[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
+    BAT_LaunchBattedBall(contact);
     FIELDER_NearestThree();
     FIELDER_SendToStations(2);
     if (PlayerActor* batter = actor(m.batter)) {

@@ -4,6 +4,7 @@
 
 #include "game/broadcast/camera.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
 #include "game/league/league.h"
 #include "game/league/reward.h"
@@ -43,7 +44,6 @@ constexpr int32_t direction[9][2] = {{0, 65536}, {kDiagonal, kDiagonal}, {65536,
 constexpr uint8_t edge_zones[2][5] = {{9, 10, 11, 12, 13}, {9, 13, 14, 15, 16}};
 constexpr int32_t memory_weight[4] = {52428, 45875, 39321, 39321};
 constexpr int32_t kDefaultSpeed = 85;
-constexpr int32_t kNoDirection = 1024;
 
 // Pad conditions of the pitcher's controller (group 4).
 enum : int32_t { kCondSelect = 42, kCondOutOfZone = 43, kCondInZone = 44, kCondPickoff = 45 };
@@ -58,13 +58,10 @@ int32_t cpu_play() { return DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_CP
 bool has_controller(const PlayerActor* a) { return a && a->pad != 0; }
 int32_t roster_slot(const PlayerActor* a) { return a ? static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT) : 0; }
 
-// The controller queries of the pitcher's pad belong to the in-game interface; until they are
-// wired a controlled pitcher holds no button and points nowhere.
-int pad_condition(const PlayerActor*, int32_t) { return 0; }
-int32_t pad_direction(const PlayerActor*) { return kNoDirection; }
-int32_t pad_selected_pitch(const PlayerActor*) { return PITCH_NONE; }
-int32_t pad_base_target(const PlayerActor*) { return 0; }
-int32_t direction_octant(int32_t d) { return d >= kNoDirection ? 8 : ((d + 64) >> 7) & 7; }
+int pad_condition(const PlayerActor* p, int32_t number)
+{
+    return p ? PAD_TestCondition(MATCH_Pad(M(), p->pad), PAD_PITCHING, number) : 0;
+}
 
 // The pitch meter is the in-game interface's; while it is not shown it reads idle.
 int32_t meter_percentage() { return 100; }
@@ -125,7 +122,7 @@ int pickoff_move(PlayerActor* p)
     PadSlot* pad = MATCH_Pad(m, p->pad);
     const uint32_t saved = pad ? pad->flags : 0;
     if (pad) pad->flags &= ~(1u << 10);
-    m.pickoffBase = static_cast<uint8_t>(pad_base_target(p));
+    m.pickoffBase = static_cast<uint8_t>(PAD_GetPlayerBaseTarget(p));
     if (pad) pad->flags = saved;
     m.pitchType = PITCH_PITCHOUT;
     if (m.pickoffBase != 0) return 0;
@@ -368,7 +365,7 @@ int PITCH_SelectPitch()
         if (!has_controller(p)) {
             PITCH_CpuChoosePitch();
         } else if (pad_condition(p, kCondSelect)) {
-            const int32_t chosen = pad_selected_pitch(p);
+            const int32_t chosen = PAD_GetPlayerSelectedPitch(p);
             if (chosen >= 0 && chosen < 8 && PITCH_HasPitch(chosen)) m.pitchType = static_cast<uint8_t>(chosen);
         }
         return 0;
@@ -383,15 +380,15 @@ int PITCH_ReadHumanLocation()
     MatchState& m = M();
     PlayerActor* p = pitcher_actor();
     const int in = pad_condition(p, kCondInZone);
-    int32_t d = pad_direction(p);
-    if (d != kNoDirection && CAMERA_IsReverseAngle()) d = (1024 - d) & 1023;
-    if (!in && d == kNoDirection) {
+    int32_t d = PAD_GetPlayerDirection(p);
+    if (d != PAD_NO_DIRECTION && CAMERA_IsReverseAngle()) d = (1024 - d) & 1023;
+    if (!in && d == PAD_NO_DIRECTION) {
         m.pitchType = PITCH_NONE;
         PITCH_ReturnToRubber();
         return 0;
     }
-    int32_t zone = direction_octant(d);
-    if (!in && d != kNoDirection) zone += 9;
+    int32_t zone = PAD_DirToOctantIndex(d);
+    if (!in && d != PAD_NO_DIRECTION) zone += 9;
     m.pitchZone = static_cast<uint8_t>(zone);
     return 1;
 }
@@ -416,7 +413,7 @@ int PITCH_StepPitcher()
     return has_controller(p) ? step_user_pitcher(p) : step_cpu_pitcher(p);
 }
 
-int32_t PITCH_ControllerDirection() { return pad_direction(pitcher_actor()); }
+int32_t PITCH_ControllerDirection() { return PAD_GetPlayerDirection(pitcher_actor()); }
 
 void PITCH_GetSpeedRange(int32_t* low, int32_t* high)
 {

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
 #include "game/league/league.h"
 #include "game/league/roster.h"
@@ -348,3 +349,36 @@ TEST_F(Pitching, PerPitchResetLeavesAUsersChoiceAndClearsTheCounts)
 }
 
 }  // namespace
+
+TEST_F(Pitching, ControlledPitcherAimsWithTheButtonsAndStickOfHisSlot)
+{
+    MatchState& m = MATCH_state;
+    PlayerActor* p = MATCH_Actor(m, m.pitcher);
+    p->pad = 1;
+    m.pads[0] = PadSlot{};
+    m.pads[0].actor = m.pitcher;
+    m.pads[0].buttonMap = 0;
+    const PadButtonMap* map = PAD_ButtonMapById(0);
+    struct Case {
+        const char* name;
+        uint32_t button;
+        int32_t direction;
+        int result, zone;
+    } cases[] = {
+        {"in the zone, to the right", map->mask[19], 256, 1, 2},
+        {"in the zone, centred", map->mask[19], 1024, 1, 8},
+        {"out of the zone, down", map->mask[18], 512, 1, 13},
+        {"nothing held", 0, 1024, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.pitchType = 0;
+        m.pitchZone = 99;
+        m.pads[0].held = static_cast<uint16_t>(c.button);
+        m.pads[0].direction = c.direction;
+        EXPECT_EQ(PITCH_ReadHumanLocation(), c.result);
+        if (c.result) EXPECT_EQ(m.pitchZone, c.zone);
+        else EXPECT_EQ(m.pitchType, PITCH_NONE);
+    }
+    p->pad = 0;
+}
