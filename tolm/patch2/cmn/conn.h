@@ -75,7 +75,7 @@ struct CONN_TCPAREA {
 
 struct CONN_DATAGRAMAREA {
     uint8_t peer[20];
-    int32_t linkstate;
+    int32_t linkstate;  // threads share it through std::atomic_ref
     GATHER_GAME* game;
 };
 

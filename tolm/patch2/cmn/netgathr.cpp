@@ -213,7 +213,7 @@ int32_t CONN_opengathered(CONN* c, int32_t maxpayload, int32_t flags, GATHER_GAM
     if (!usable(g) || !g->ops->openconnection) return 0;
     // Without a record: the size of the packet buffer the owner is to provide.
     if (!c) return g->ops->openconnection(nullptr, maxpayload, flags);
-    c->area.datagram.linkstate = 0;
+    std::atomic_ref<int32_t>(c->area.datagram.linkstate).store(0);
     c->area.datagram.game = g;
     static_assert(offsetof(CONN_TCPAREA, game) == offsetof(CONN_DATAGRAMAREA, game));
     return g->ops->openconnection(c, maxpayload, flags);
@@ -246,11 +246,16 @@ namespace {
 
 CONN_DATAGRAMAREA& area(CONN* c) { return c->area.datagram; }
 
+// The receive thread marks the link heard, the poll reads it and writers count the
+// unanswered requests, each on its own thread.
+static_assert(std::atomic_ref<int32_t>::required_alignment <= alignof(int32_t));
+std::atomic_ref<int32_t> linkstate(CONN* c) { return std::atomic_ref<int32_t>(c->area.datagram.linkstate); }
+
 int linkopen(CONN* c, CONN_PUMP pump) {
     c->deviceword[0] = reinterpret_cast<uintptr_t>(pump);
     GATHER_GAME* g = area(c).game;
     if (!g || !g->endpoint || !g->service) {
-        area(c).linkstate = 0;
+        linkstate(c).store(0);
         return 0;
     }
     if (g->service->ops.discard) g->service->ops.discard(g->endpoint, area(c).peer, GATHER_LINKDATA);
@@ -259,14 +264,14 @@ int linkopen(CONN* c, CONN_PUMP pump) {
     for (Link& l : links)
         if (!l.connection) free = free ? free : &l;
     if (!free) {
-        area(c).linkstate = 0;
+        linkstate(c).store(0);
         return 0;
     }
     free->connection = c;
     free->game = g;
     std::memcpy(free->peer, area(c).peer, NET_ADDRESSSIZE);
     ++g->links;
-    area(c).linkstate = -1;
+    linkstate(c).store(-1);
     return 1;
 }
 
@@ -281,12 +286,12 @@ void linkclose(CONN* c) {
             }
     }
     if (g && g->endpoint && g->service->ops.discard) g->service->ops.discard(g->endpoint, area(c).peer, GATHER_LINKDATA);
-    area(c).linkstate = 0;
+    linkstate(c).store(0);
 }
 
 int linkpoll(CONN* c) {
     GATHER_GAME* g = area(c).game;
-    return area(c).linkstate != 0 && g && g->open.load() ? 1 : 0;
+    return linkstate(c).load() != 0 && g && g->open.load() ? 1 : 0;
 }
 
 int32_t linkspace(CONN* c) {
@@ -312,8 +317,9 @@ int32_t linkread(CONN* c, void* buffer, int32_t size) {
         if (type == GATHER_LINKDATA) {
             if (n > size || n > kDatagramMax) continue;  // would not fit: dropped whole
             std::memcpy(buffer, taken, size_t(n));
-            int32_t state = area(c).linkstate;
-            if (state) area(c).linkstate = 1;
+            int32_t state = linkstate(c).load();
+            while (state != 0 && !linkstate(c).compare_exchange_weak(state, 1)) {
+            }
             return n;
         }
         tohandler(g, from, type, taken, n);
@@ -326,13 +332,15 @@ int32_t linkwrite(CONN* c, const void* data, int32_t length) {
     GATHER_GAME* g = area(c).game;
     if (!g || !g->endpoint || !g->service->ops.send) return 0;
     const NETSERVICE_OPS& t = g->service->ops;
-    const int32_t state = area(c).linkstate;
+    int32_t state = linkstate(c).load();
     if (state < 0) {
-        // Unheard: a request goes out on every fifth write until the peer answers.
+        // Unheard: a request goes out on every fifth write until the peer answers. An
+        // answer or a close meanwhile wins over the count.
         if (state <= -5) {
-            if (t.send(g->endpoint, area(c).peer, GATHER_LINKREQUEST, nullptr, 0)) area(c).linkstate = -1;
+            if (t.send(g->endpoint, area(c).peer, GATHER_LINKREQUEST, nullptr, 0))
+                linkstate(c).compare_exchange_strong(state, -1);
         } else {
-            area(c).linkstate = state - 1;
+            linkstate(c).compare_exchange_strong(state, state - 1);
         }
     }
     return t.send(g->endpoint, area(c).peer, GATHER_LINKDATA, data, length) ? length : 0;

@@ -350,6 +350,33 @@ size_t framecount() {
 
 int acceptall(GATHER_GAME*, const uint8_t*) { return 1; }
 
+// Holds the open connections' list from another thread, so no poll runs until released.
+class PollHold {
+public:
+    PollHold() {
+        gate_.lock();
+        holder_ = std::thread([this] { CONN_walkopen(wait, this); });
+        EXPECT_TRUE(wait_until([this] { return holding_.load(); }));
+    }
+    ~PollHold() { release(); }
+    void release() {
+        if (!holder_.joinable()) return;
+        gate_.unlock();
+        holder_.join();
+    }
+
+private:
+    static int wait(void*, void* self) {
+        auto* hold = static_cast<PollHold*>(self);
+        hold->holding_ = true;
+        std::lock_guard<std::mutex> pass(hold->gate_);
+        return 1;
+    }
+    std::mutex gate_;
+    std::atomic<bool> holding_{false};
+    std::thread holder_;
+};
+
 TEST(TwoProcesses, SearchJoinListAndLink) {
     test_heap_up();
     THREAD_init(0);
@@ -413,7 +440,10 @@ TEST(TwoProcesses, SearchJoinListAndLink) {
             EXPECT_EQ(frames[size_t(1 + i)], "echo:frame " + std::to_string(i) + std::string(size_t(i * 3), '.'));
     }
 
-    // Closing the game waits until its links are closed.
+    // Closing the game waits until its links are closed. A closed game fails the link's
+    // poll, so the polling task would drop the link on its next tick; holding the open
+    // connections' list keeps the poll out while the waiting close is looked at.
+    PollHold poll;
     std::atomic<bool> closed{false};
     std::thread closer([&] {
         GATHER_close(&game);
@@ -422,6 +452,7 @@ TEST(TwoProcesses, SearchJoinListAndLink) {
     ASSERT_TRUE(wait_until([&] { return game.open.load() == 0; }));
     EXPECT_EQ(game.links.load(), 1);
     EXPECT_FALSE(closed.load());
+    poll.release();
     CONN_close(&conn);
     closer.join();
     EXPECT_TRUE(closed.load());
