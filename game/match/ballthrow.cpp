@@ -56,7 +56,7 @@ void set_position(const int32_t at[3])
 }  // namespace
 
 uint8_t& BALL_ThrowResult() { return MATCH_state.playBytes183E3[1]; }
-uint8_t& BALL_PlayCode() { return MATCH_state.playBytes183F3[2]; }
+uint8_t& BALL_PlayCode() { return MATCH_state.playBytes183F5[0]; }
 uint8_t& BALL_FieldHighBall() { return MATCH_state.playBytes183D6[1]; }
 
 int32_t BALL_SolveThrow(int32_t d, int32_t h, int32_t s, int32_t* vh, int32_t* vv, int32_t kind)
