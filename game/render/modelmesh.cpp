@@ -219,33 +219,38 @@ int32_t depthKey(const uint8_t* r, const int32_t* corners, int32_t n) {
     return VIEW_Truncate(sum);
 }
 
-void gather(const PartDraw* d, int32_t batTexture) {
+struct PolygonForm {
+    int32_t countWord, listWord;
+    uint32_t size, slotAt;
+    int32_t corners;
+    int32_t keyCorners[3];  // the corners whose depths make the sort key
+    bool triangle;
+};
+constexpr PolygonForm triangleForm{MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 6, 3, {0, 1, 2}, true};
+constexpr PolygonForm quadForm{MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 140, 4, {0, 2, 3}, false};
+
+// Sort entries name triangle t as t and quad q as -1 - q.
+template <typename Entry>
+void gatherList(const PartDraw* d, int32_t batTexture, const PolygonForm& f, Entry* pool, int32_t& count) {
     const ModelRecord* m = d->model;
-    if (m == nullptr) return;
-    static constexpr int32_t triangleCorners[3] = {0, 1, 2};
-    static constexpr int32_t quadCorners[3] = {0, 2, 3};
-    for (uint32_t t = 0; t < m->word[MESH_TRIANGLECOUNT]; ++t) {
-        if (triangleCount >= MODEL_POOLPOLYGONS || listCount >= MODEL_POOLPOLYGONS) return;
-        const uint8_t* r = at(m, MESH_TRIANGLES) + MODEL_TRIANGLEBYTES * t;
+    for (uint32_t i = 0; i < m->word[f.countWord]; ++i) {
+        if (count >= MODEL_POOLPOLYGONS || listCount >= MODEL_POOLPOLYGONS) return;
+        const uint8_t* r = at(m, f.listWord) + f.size * i;
         Skin skin{};
-        if (!skinOf(d, le16(r + 6), batTexture, true, &skin)) continue;
-        PoolTriangle& e = triangles[triangleCount];
-        if (!copyCorners(d, r, 3, skin, e.v, e.codes)) continue;
+        if (!skinOf(d, le16(r + f.slotAt), batTexture, f.triangle, &skin)) continue;
+        Entry& e = pool[count];
+        if (!copyCorners(d, r, f.corners, skin, e.v, e.codes)) continue;
         e.texture = skin.texture;
-        sortKeys[listCount] = depthKey(r, triangleCorners, 3);
-        sortEntries[listCount++] = triangleCount++;
+        sortKeys[listCount] = depthKey(r, f.keyCorners, 3);
+        sortEntries[listCount++] = f.triangle ? count : -1 - count;
+        ++count;
     }
-    for (uint32_t q = 0; q < m->word[MESH_QUADCOUNT]; ++q) {
-        if (quadCount >= MODEL_POOLPOLYGONS || listCount >= MODEL_POOLPOLYGONS) return;
-        const uint8_t* r = at(m, MESH_QUADS) + MODEL_QUADBYTES * q;
-        Skin skin{};
-        if (!skinOf(d, le16(r + 140), batTexture, false, &skin)) continue;
-        PoolQuad& e = quads[quadCount];
-        if (!copyCorners(d, r, 4, skin, e.v, e.codes)) continue;
-        e.texture = skin.texture;
-        sortKeys[listCount] = depthKey(r, quadCorners, 3);
-        sortEntries[listCount++] = -1 - quadCount++;
-    }
+}
+
+void gather(const PartDraw* d, int32_t batTexture) {
+    if (d->model == nullptr) return;
+    gatherList(d, batTexture, triangleForm, triangles, triangleCount);
+    gatherList(d, batTexture, quadForm, quads, quadCount);
 }
 
 }  // namespace

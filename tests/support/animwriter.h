@@ -72,7 +72,7 @@ struct Mesh {
     std::vector<Triangle> triangles;
     std::vector<Quad> quads;
 };
-// A mesh of n vertices in joint group `joint` (x = i, y = 16 i, z = 0), `lit` normals along +y,
+// A mesh of n vertices in joint group `joint` (squares 16 units apart up y), `lit` normals along +y,
 // and quads (0, 1, 2, 3), (4, 5, 6, 7) ... and triangles after them as the counts allow,
 // on texture slot `slot`.
 Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int triangles, uint16_t slot);

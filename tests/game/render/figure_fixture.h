@@ -22,8 +22,15 @@ inline int rewardHook(const FigureAnim*, int reward) { return reward >= 0 && rew
 
 class Figures : public recording::Recording {
 protected:
+    // Another render module (a loader path) in place of the recording one.
+    virtual std::string module() const { return ""; }
     void SetUp() override {
-        Recording::SetUp();
+        if (module().empty()) {
+            Recording::SetUp();
+        } else {
+            ASSERT_TRUE(display.open(module().c_str(), 1));
+            VIEW_Build(&view, 0, 0, 0, 0, 0, 0, 640, 480, 0, 0, 0.78539816f, 0.78539816f);
+        }
         MATCH_state = MatchState{};
         auto f = animwriter::matchFiles();
         f["ymdldata.mot"] = animwriter::writeModelData(

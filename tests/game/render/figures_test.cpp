@@ -267,3 +267,46 @@ TEST_F(Players, ThePoolIsBuiltWithTheMatchDataAndFreedWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// FNV-1a over the page's pixels.
+uint32_t checksum(const std::vector<uint16_t>& pixels) {
+    uint32_t h = 2166136261u;
+    for (uint16_t p : pixels) {
+        h = (h ^ (p & 0xFF)) * 16777619u;
+        h = (h ^ (p >> 8)) * 16777619u;
+    }
+    return h;
+}
+
+class SoftwareFigure : public Figures {
+protected:
+    std::string module() const override { return std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so"; }
+};
+
+TEST_F(SoftwareFigure, ALitFigureHoldingTheBatMatchesItsChecksum) {
+    VEXHAL_procs.setstate(STATE_DITHER, 0);
+    VEXHAL_procs.setstate(STATE_TRANSPARENCY, 0);
+    VEXHAL_procs.window(2);
+    std::vector<uint16_t> page(640 * 480, 0);
+    ASSERT_EQ(VEXHAL_procs.writerect(0, 0, 640, 480, page.data()), 1);
+    PlayerActor& a = actor(0);
+    a.flags |= ACTOR_ACTIVE;
+    a.record = MATCH_RecordHandle(0, 0);
+    a.pos[0] = 0;
+    a.pos[2] = 20;  // beyond the near plane (16 field units)
+    a.figure.flags |= ANIMF_BAT;
+    SCENE_BallHidden = 1;
+    SCENE_DrawPlayers(&view);
+    ASSERT_NE(MODEL_DrawList[0].model, nullptr);
+    SCENE_DrawModels(&view, 0);
+    ASSERT_EQ(VEXHAL_procs.readrect(0, 0, 640, 480, page.data()), 1);
+    SCENE_BallHidden = 0;
+    int32_t painted = 0;
+    for (uint16_t p : page) painted += p != 0;
+    EXPECT_GT(painted, 500);
+    EXPECT_EQ(checksum(page), 4099201211u) << painted;
+}
+
+}  // namespace
