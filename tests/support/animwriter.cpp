@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace animwriter {
 namespace {
@@ -215,25 +216,22 @@ Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int tria
     m.normalCounts[static_cast<size_t>(joint)] = static_cast<uint16_t>(lit);
     for (int i = 0; i < lit; ++i) m.normals.push_back({0, 4096, 0});
     int next = 0;
-    auto colour = [&](int v) { return static_cast<uint8_t>(lit > 0 ? v % lit : 0); };
-    for (int q = 0; q < quads && next + 4 <= n; ++q, next += 4) {
-        Quad f;
-        for (int k = 0; k < 4; ++k) {
-            f.v[static_cast<size_t>(k)] = static_cast<uint16_t>(next + k);
-            f.colour[static_cast<size_t>(k)] = colour(next + k);
+    // Faces on consecutive vertices, colour index = vertex mod the lit count.
+    auto faces = [&](auto& list, int wanted) {
+        using Face = typename std::remove_reference_t<decltype(list)>::value_type;
+        const int corners = static_cast<int>(Face{}.v.size());
+        for (int q = 0; q < wanted && next + corners <= n; ++q, next += corners) {
+            Face f;
+            for (int k = 0; k < corners; ++k) {
+                f.v[static_cast<size_t>(k)] = static_cast<uint16_t>(next + k);
+                f.colour[static_cast<size_t>(k)] = static_cast<uint8_t>(lit > 0 ? (next + k) % lit : 0);
+            }
+            f.slot = slot;
+            list.push_back(f);
         }
-        f.slot = slot;
-        m.quads.push_back(f);
-    }
-    for (int t = 0; t < triangles && next + 3 <= n; ++t, next += 3) {
-        Triangle f;
-        for (int k = 0; k < 3; ++k) {
-            f.v[static_cast<size_t>(k)] = static_cast<uint16_t>(next + k);
-            f.colour[static_cast<size_t>(k)] = colour(next + k);
-        }
-        f.slot = slot;
-        m.triangles.push_back(f);
-    }
+    };
+    faces(m.quads, quads);
+    faces(m.triangles, triangles);
     return m;
 }
 

@@ -7,9 +7,11 @@
 
 #include "game/broadcast/camera.h"
 #include "game/match/matchstate.h"
+#include "game/render/face.h"
 #include "game/render/figures.h"
 #include "game/render/modelmesh.h"
 #include "game/render/scenedetail.h"
+#include "game/render/uniform.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/render/recording_fixture.h"
 #include "tolm/pc/graph3d.h"
@@ -32,6 +34,11 @@ protected:
             VIEW_Build(&view, 0, 0, 0, 0, 0, 0, 640, 480, 0, 0, 0.78539816f, 0.78539816f);
         }
         MATCH_state = MatchState{};
+        // Figures draw untextured here, whatever earlier tests left in the tables.
+        std::memcpy(savedChoices, FACE_Choices, sizeof savedChoices);
+        std::memcpy(savedEntries, UNIFORM_PartTextures, sizeof savedEntries);
+        for (PartChoice& c : FACE_Choices) c = {};
+        for (PartTexture& e : UNIFORM_PartTextures) e.texture = nullptr;
         auto f = animwriter::matchFiles();
         f["ymdldata.mot"] = animwriter::writeModelData(
             {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)},
@@ -69,7 +76,11 @@ protected:
         GRAPH_settranslation(nullptr);
         MODEL_ClearDrawList();
         SCENE_Detail = SceneDetail{};
+        std::memcpy(FACE_Choices, savedChoices, sizeof savedChoices);
+        std::memcpy(UNIFORM_PartTextures, savedEntries, sizeof savedEntries);
     }
+    PartChoice savedChoices[FACE_CHOICES];
+    PartTexture savedEntries[UNIFORM_PARTTEXTURES];
     // The morph file: one entry, sequence 0 of three frames and sequence 1 of two.
     static std::vector<uint8_t> morphFile() {
         auto words = [](std::vector<uint16_t> w) {
