@@ -8,6 +8,7 @@ packages=(
   libsamplerate0-dev libosmesa6-dev xvfb libavcodec-dev
   clang libclang-rt-14-dev
   lame twolame libmpg123-dev sox
+  libglm-dev
 )
 missing=()
 for p in "${packages[@]}"; do

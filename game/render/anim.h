@@ -315,6 +315,8 @@ int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size);
 int ANIM_FindScript(int model);
 int ANIM_MorphSequenceCount(int entry);
 int ANIM_MorphFrameCount(int entry, int sequence);
+// One frame's delta stream and the bytes left in the file from it; null outside the entry.
+const uint8_t* ANIM_MorphFrame(int entry, int sequence, int frame, uint32_t* bytes);
 void ANIM_StepScript(FigureAnim* fig, int32_t rate);
 void ANIM_StepAllScripts(int32_t rate, int paused);
 void ANIM_SaveScriptPose();

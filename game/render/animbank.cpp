@@ -6,6 +6,8 @@
 
 #include "game/render/anim.h"
 #include "game/render/animlocal.h"
+#include "game/render/figures.h"
+#include "game/render/modelmesh.h"
 #include "game/render/uniform.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/hlsfile.h"
@@ -322,6 +324,9 @@ int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, 
             if (at > 0xFFFFFFFFull) return anim_refuse("ANIM_LoadMatchData - model %d word %d outside the data\n", m, 4 + 4 * w);
             rec.word[w] = static_cast<uint32_t>(at);
         }
+        char why[128];
+        if (!MODEL_CheckMesh(&rec, skel[rec.skeleton].joints, why, sizeof why))
+            return anim_refuse("ANIM_LoadMatchData - model %d: %s\n", m, why);
     }
     return 1;
 }
@@ -533,6 +538,7 @@ int ANIM_LoadMatchData()
         }
     }
     ANIM_InitFigures();
+    SCENE_AllocPlayerModels();
     return ANIM_LoadActionScripts();
 }
 
@@ -551,4 +557,5 @@ void ANIM_FreeAll()
     }
     loadedPitcherBank = 65535;
     ANIM_FreeMorphs();
+    SCENE_FreePlayerModels();
 }

@@ -51,6 +51,7 @@ struct MorphEntry {
 uint8_t* morphFile = nullptr;
 uint32_t morphSize = 0;
 const uint8_t* morphData = nullptr;  // the relocated file
+uint32_t morphDataSize = 0;
 int morphEntries = 0;
 MorphEntry entries[127];
 MorphState morph;
@@ -105,6 +106,7 @@ int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size)
         }
     }
     morphData = data;
+    morphDataSize = size;
     morphEntries = e;
     return 1;
 }
@@ -168,6 +170,17 @@ int ANIM_MorphFrameCount(int entry, int sequence)
         static_cast<uint32_t>(sequence) >= entries[entry].sequences)
         return 0;
     return static_cast<int>(anim_le32(morphData + entries[entry].list + 8 * sequence));
+}
+
+const uint8_t* ANIM_MorphFrame(int entry, int sequence, int frame, uint32_t* bytes)
+{
+    *bytes = 0;
+    if (frame < 0 || frame >= ANIM_MorphFrameCount(entry, sequence)) return nullptr;
+    const uint32_t table = anim_le32(morphData + entries[entry].list + 8 * sequence + 4);
+    const uint32_t at = anim_le32(morphData + table + 4 * frame);
+    // The relocation checked both offsets against the file.
+    *bytes = morphDataSize - at;
+    return morphData + at;
 }
 
 void ANIM_StepScript(FigureAnim* fig, int32_t rate)

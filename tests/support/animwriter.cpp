@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace animwriter {
 namespace {
@@ -171,7 +172,79 @@ Skeleton chainSkeleton(int joints)
     return s;
 }
 
+namespace {
+
+void appendFloat(std::vector<uint8_t>& b, float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    append16(b, bits & 0xFFFF);
+    append16(b, bits >> 16);
+}
+
+// Starts a section at or after its relocation base; answers its stored (base-relative) offset.
+uint32_t section(std::vector<uint8_t>& b, uint32_t base)
+{
+    if (b.size() < base) b.resize(base, 0);
+    return static_cast<uint32_t>(b.size()) - base;
+}
+
+Mesh defaultMesh(uint16_t skeleton)
+{
+    Mesh m;
+    m.skeleton = skeleton;
+    m.jointCounts = {1};
+    m.vertices = {{0, 0, 0}};
+    m.normalCounts = {1};
+    m.normals = {{0, 4096, 0}};
+    return m;
+}
+
+}  // namespace
+
+Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int triangles, uint16_t slot)
+{
+    Mesh m;
+    m.skeleton = skeleton;
+    m.jointCounts.assign(static_cast<size_t>(joint) + 1, 0);
+    m.jointCounts[static_cast<size_t>(joint)] = static_cast<uint16_t>(n);
+    // Four corners of a square a step, each step 16 units above the last.
+    static constexpr int16_t corner[4][2] = {{-8, 0}, {-8, 12}, {8, 12}, {8, 0}};
+    for (int i = 0; i < n; ++i)
+        m.vertices.push_back({corner[i % 4][0], static_cast<int16_t>(16 * (i / 4) + corner[i % 4][1]), 0});
+    m.normalCounts.assign(static_cast<size_t>(joint) + 1, 0);
+    m.normalCounts[static_cast<size_t>(joint)] = static_cast<uint16_t>(lit);
+    for (int i = 0; i < lit; ++i) m.normals.push_back({0, 4096, 0});
+    int next = 0;
+    // Faces on consecutive vertices, colour index = vertex mod the lit count.
+    auto faces = [&](auto& list, int wanted) {
+        using Face = typename std::remove_reference_t<decltype(list)>::value_type;
+        const int corners = static_cast<int>(Face{}.v.size());
+        for (int q = 0; q < wanted && next + corners <= n; ++q, next += corners) {
+            Face f;
+            for (int k = 0; k < corners; ++k) {
+                f.v[static_cast<size_t>(k)] = static_cast<uint16_t>(next + k);
+                f.colour[static_cast<size_t>(k)] = static_cast<uint8_t>(lit > 0 ? (next + k) % lit : 0);
+            }
+            f.slot = slot;
+            list.push_back(f);
+        }
+    };
+    faces(m.quads, quads);
+    faces(m.triangles, triangles);
+    return m;
+}
+
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices)
+{
+    Mesh morph;
+    morph.skeleton = 1;
+    morph.jointCounts.assign(skeletons[1].parents.size(), vertices);
+    morph.vertices.assign(skeletons[1].parents.size() * vertices, {0, 0, 0});
+    return writeModelData(skeletons, {{18, morph}});
+}
+
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes)
 {
     std::vector<uint8_t> b(2900, 0);
     for (int k = 0; k < 3; ++k) {
@@ -187,15 +260,128 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, ui
         put32(b, 24 + 12 * k, parents - 56);
         put32(b, 28 + 12 * k, bones - 136);
     }
-    // Model 18 (the morphable one) lists its vertices per joint of skeleton 1.
-    const uint32_t counts = static_cast<uint32_t>(b.size());
-    for (size_t j = 0; j < skeletons[1].parents.size(); ++j) append16(b, vertices);
+    std::vector<Mesh> all;
     for (int m = 0; m < 47; ++m) {
+        auto it = meshes.find(m);
+        all.push_back(it != meshes.end() ? it->second : defaultMesh(0));
+    }
+    auto groups = [&](const Mesh& m, const std::vector<uint16_t>& counts) {
+        for (size_t j = 0; j < skeletons[m.skeleton].parents.size(); ++j) append16(b, j < counts.size() ? counts[j] : 0);
+    };
+    // Sections in relocation order; every model's list follows the previous model's.
+    std::vector<std::array<uint32_t, 8>> at(all.size());
+    static constexpr uint32_t bases[8] = {2900, 4580, 22660, 24340, 33836, 34960, 39864, 299712};
+    for (int part = 0; part < 8; ++part) {
+        for (size_t m = 0; m < all.size(); ++m) {
+            const Mesh& x = all[m];
+            at[m][static_cast<size_t>(part)] = section(b, bases[part]);
+            switch (part) {
+            case 0: groups(x, x.jointCounts); break;
+            case 1:
+                for (const auto& v : x.vertices) {
+                    for (int16_t c : v) append16(b, static_cast<uint16_t>(c));
+                    append16(b, 0);
+                }
+                break;
+            case 2: groups(x, x.normalCounts); break;
+            case 3:
+                for (const auto& v : x.normals) {
+                    for (int16_t c : v) append16(b, static_cast<uint16_t>(c));
+                    append16(b, 0);
+                }
+                break;
+            case 4:
+                for (const auto& w : x.weights) append16(b, static_cast<uint32_t>(w.size()));
+                break;
+            case 5:
+                for (const auto& w : x.weights)
+                    for (const auto& [vertex, weight] : w) {
+                        append16(b, vertex);
+                        append16(b, weight);
+                    }
+                break;
+            case 6:
+                for (const Triangle& t : x.triangles) {
+                    for (uint16_t v : t.v) append16(b, v);
+                    append16(b, t.slot);
+                    for (uint8_t c : t.colour) b.push_back(c);
+                    b.push_back(0);
+                    for (int k = 0; k < 3; ++k)
+                        for (int a = 0; a < 2; ++a)
+                            for (int set = 0; set < 4; ++set) appendFloat(b, t.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
+                }
+                break;
+            default:
+                for (const Quad& q : x.quads) {
+                    for (uint16_t v : q.v) append16(b, v);
+                    for (uint8_t c : q.colour) b.push_back(c);
+                    for (int k = 0; k < 4; ++k)
+                        for (int a = 0; a < 2; ++a)
+                            for (int set = 0; set < 4; ++set) appendFloat(b, q.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
+                    append16(b, q.slot);
+                    append16(b, 0);
+                }
+                break;
+            }
+        }
+        // Nothing past the last list that holds anything: the default data stays small.
+        bool more = false;
+        for (int later = part + 1; later < 8; ++later)
+            for (const Mesh& x : all)
+                more = more || (later == 4 && !x.weights.empty()) || (later == 6 && !x.triangles.empty()) ||
+                       (later == 7 && !x.quads.empty()) || later < 4;
+        if (!more) {
+            for (auto& a : at)
+                for (int later = part + 1; later < 8; ++later) a[static_cast<size_t>(later)] = 0;
+            break;
+        }
+    }
+    for (size_t m = 0; m < all.size(); ++m) {
+        const Mesh& x = all[m];
         const size_t r = 456 + 52 * m;
-        put16(b, r, m == 18 ? 1 : 0);
-        if (m == 18) put32(b, r + 4, counts - 2900);
+        put16(b, r, x.skeleton);
+        put16(b, r + 2, static_cast<uint32_t>(x.vertices.size()));
+        put32(b, r + 4, at[m][0]);
+        put32(b, r + 8, at[m][1]);
+        put32(b, r + 12, static_cast<uint32_t>(x.normals.size()));
+        put32(b, r + 16, at[m][2]);
+        put32(b, r + 20, at[m][3]);
+        put32(b, r + 24, static_cast<uint32_t>(x.weights.size()));
+        put32(b, r + 28, at[m][4]);
+        put32(b, r + 32, at[m][5]);
+        put32(b, r + 36, static_cast<uint32_t>(x.triangles.size()));
+        put32(b, r + 40, at[m][6]);
+        put32(b, r + 44, static_cast<uint32_t>(x.quads.size()));
+        put32(b, r + 48, at[m][7]);
     }
     return b;
+}
+
+std::map<int, Mesh> figureMeshes()
+{
+    std::map<int, Mesh> m;
+    // The ball: one quad; the bat: a strip along its axis.
+    m[1] = stripMesh(0, 0, 4, 4, 1, 0, 0);
+    m[2] = stripMesh(0, 0, 10, 10, 2, 0, 0);
+    // Level 3 (2 parts) fits 92 vertices, level 2 (up to 7 parts) 179, level 1 (11) 501, level 0 (11) 822.
+    struct Size {
+        std::vector<int> parts;
+        int vertices, lit;
+    };
+    const Size sizes[] = {
+        {{12, 13, 14}, 40, 30},
+        {{3, 4, 5, 6, 7, 8, 9, 10, 11}, 24, 18},
+        {{31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46}, 40, 20},
+        {{15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 70, 30},
+    };
+    for (const Size& s : sizes)
+        for (int p : s.parts) m[p] = stripMesh(1, p % 20, s.vertices, s.lit, s.vertices / 8, s.vertices / 8, static_cast<uint16_t>(p % 39));
+    // The morphable part: 70 vertices over the 20 joint groups of skeleton 1.
+    Mesh morph = stripMesh(1, 0, 70, 30, 8, 8, 4);
+    morph.jointCounts.assign(20, 3);
+    morph.jointCounts[0] = 13;
+    m[18] = morph;
+    return m;
 }
 
 std::vector<uint8_t> writeMorphFile(const std::vector<std::vector<MorphSequence>>& entries)

@@ -49,9 +49,43 @@ struct Skeleton {
 };
 // A skeleton of n joints in a chain, each joint 16 units above its parent.
 Skeleton chainSkeleton(int joints);
-// Model data: three skeletons and 47 model records; model 18 gets per-joint vertex
-// counts of `vertices` each.
+// A mesh of a model record. Texture coordinates are written as floats into all four sets.
+struct Triangle {
+    std::array<uint16_t, 3> v{};
+    uint16_t slot = 0;
+    std::array<uint8_t, 3> colour{};
+    std::array<std::array<float, 2>, 3> uv{};
+};
+struct Quad {
+    std::array<uint16_t, 4> v{};
+    std::array<uint8_t, 4> colour{};
+    std::array<std::array<float, 2>, 4> uv{};
+    uint16_t slot = 0;
+};
+struct Mesh {
+    uint16_t skeleton = 0;
+    std::vector<uint16_t> jointCounts;   // per joint group; missing groups hold 0
+    std::vector<std::array<int16_t, 3>> vertices;
+    std::vector<uint16_t> normalCounts;  // per joint group
+    std::vector<std::array<int16_t, 3>> normals;  // 4096 = unit length
+    std::vector<std::vector<std::pair<uint16_t, uint16_t>>> weights;  // per blended vertex
+    std::vector<Triangle> triangles;
+    std::vector<Quad> quads;
+};
+// A mesh of n vertices in joint group `joint` (squares 16 units apart up y), `lit` normals along +y,
+// and quads (0, 1, 2, 3), (4, 5, 6, 7) ... and triangles after them as the counts allow,
+// on texture slot `slot`.
+Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int triangles, uint16_t slot);
+
+// Model data: three skeletons and 47 model records. Models without a mesh of their own get
+// one vertex and one normal in joint group 0; model 18 (the morphable one) `vertices` in
+// every joint group of skeleton 1.
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices = 4);
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes);
+// The meshes of a figure set: the ball (1), the bat (2) and every part the figure lists
+// name, sized so that level-3 figures fit the smallest pool class, level-2 the second,
+// level-1 the third and level-0 the largest.
+std::map<int, Mesh> figureMeshes();
 
 // Morph file "yMdlAnim.ma": entries of sequences of frames (each frame a delta stream).
 using MorphSequence = std::vector<std::vector<uint8_t>>;

@@ -1,0 +1,20 @@
+#pragma once
+// The ball among the figures: its draw-list record, orientation and mesh, and the loose
+// bat's record. The ribbon behind the ball keeps only its ring here.
+#include <cstdint>
+
+#include "game/render/view.h"
+
+// The ball's depth key of this frame (SCENE_BallDepth) and its transform (SCENE_OrientBall).
+extern int32_t SCENE_BallKey;
+extern float SCENE_BallTransform[12];
+// Set while the ball is not to be drawn (held out of sight).
+extern int32_t SCENE_BallHidden;
+int SCENE_BallShown();
+
+void SCENE_InsertBall();
+void SCENE_InsertLooseBat();
+void SCENE_ResetBallTrail();
+int32_t SCENE_BallTrailCount();
+void SCENE_OrientBall();
+void SCENE_DrawBall(const float* transform, const ViewRecord* view, uint32_t colour);
