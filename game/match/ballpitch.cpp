@@ -220,7 +220,7 @@ void batter_timing(int32_t u, int32_t w, int32_t h)
 {
     MatchState& m = M();
     const int16_t* z = m.hittingZone;
-    const int32_t wd = w + m.boxOffset[2], ud = u + m.boxOffset[0], hd = h - m.boxOffset[1];
+    const int32_t wd = w + m.boxOffset[1], ud = u + m.boxOffset[0], hd = h - m.boxOffset[2];
     const bool deep = wd >= z[5] && wd <= z[4];
     if (deep && ud >= z[2] && ud <= z[3] && hd >= z[1] && hd <= z[0]) {
         m.boxTiming = MATCH_PositionInRange(wd, z[4], z[5], (z[4] + z[5]) / 2);
