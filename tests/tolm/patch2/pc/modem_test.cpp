@@ -130,6 +130,7 @@ TEST_F(Modems, NoDialToneEndsTheDialAsAFailure) {
         area(0).port = 0;
         area(0).number = "5551234";
         area(0).tone = 1;
+        renewbudget();
         EXPECT_EQ(CONN_openmodem(&owners[0].conn, 128, 7), 0) << text;
         EXPECT_STREQ(AT_callresult(), text);
         EXPECT_EQ(SERIAL_isopen(0), 0);
@@ -159,6 +160,7 @@ TEST_F(Modems, AfterACancelledWaitEveryCommandFailsUntilTheNextOpen) {
     SERIAL_close(0);
     area(0).port = 0;
     area(0).number = "5551234";  // nobody is on the exchange: the dial finds no carrier
+    renewbudget();
     EXPECT_EQ(CONN_openmodem(&owners[0].conn, 128, 7), 0);
     EXPECT_EQ(AT_cancelled(), 0);
     EXPECT_STREQ(AT_callresult(), "NO CARRIER");

@@ -34,8 +34,10 @@ bool eventually(Condition done, int seconds = 60) {
     return true;
 }
 
-// Opens give up 60 virtual seconds after the test began them.
+// Opens give up a thousand virtual seconds after the test began them: the clock runs on
+// whenever nothing is in flight, so a loaded machine spends many ticks on a slow thread.
 inline std::atomic<uint32_t> giveupat{0};
+inline void renewbudget() { giveupat = TIMER_ticks() + 100000; }
 inline int giveup(CONN*) { return TIMER_ticks() >= giveupat.load() ? 1 : 0; }
 
 // Kept for the whole run: the owners' table knows them by address.
@@ -55,7 +57,7 @@ protected:
             o->reset();
             o->conn.abortcheck = giveup;
         }
-        giveupat = TIMER_ticks() + 6000;
+        renewbudget();
     }
     void TearDown() override {
         SERIAL_closeall();
