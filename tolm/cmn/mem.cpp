@@ -244,10 +244,14 @@ private:
     // The lowest chunk at or after c holding a free block of at least want bytes, or -1.
     ptrdiff_t upward(size_t c, int32_t want) const {
         if (c >= most.size()) return -1;
-        const size_t g = c / kGroup;
-        ptrdiff_t n = first_at_least(most.data(), c, (g + 1) * kGroup, want);
-        if (n >= 0) return n;
-        const ptrdiff_t h = first_at_least(groupmost.data(), g + 1, groupmost.size(), want);
+        // From a group's first chunk the group's own summary says whether to look inside.
+        size_t g = c / kGroup;
+        if (c % kGroup != 0) {
+            const ptrdiff_t n = first_at_least(most.data(), c, (g + 1) * kGroup, want);
+            if (n >= 0) return n;
+            ++g;
+        }
+        const ptrdiff_t h = first_at_least(groupmost.data(), g, groupmost.size(), want);
         if (h < 0) return -1;
         const size_t start = static_cast<size_t>(h) * kGroup;
         return first_at_least(most.data(), start, start + kGroup, want);
@@ -255,10 +259,13 @@ private:
 
     // The highest chunk at or before c holding a free block of at least want bytes, or -1.
     ptrdiff_t downward(size_t c, int32_t want) const {
-        const size_t g = c / kGroup;
-        ptrdiff_t n = last_at_least(most.data(), g * kGroup, c, want);
-        if (n >= 0 || g == 0) return n;
-        const ptrdiff_t h = last_at_least(groupmost.data(), 0, g - 1, want);
+        size_t g = c / kGroup;
+        if (c % kGroup != kGroup - 1) {
+            const ptrdiff_t n = last_at_least(most.data(), g * kGroup, c, want);
+            if (n >= 0 || g == 0) return n;
+            --g;
+        }
+        const ptrdiff_t h = last_at_least(groupmost.data(), 0, g, want);
         if (h < 0) return -1;
         const size_t start = static_cast<size_t>(h) * kGroup;
         return last_at_least(most.data(), start, start + kGroup - 1, want);
