@@ -10,6 +10,7 @@
 
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/palette.h"
+#include "ratio.h"
 
 namespace {
 
@@ -125,4 +126,11 @@ BENCHMARK(BM_SDL_565to8);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv,
+                                  {
+                                      {"BM_8888to565", "BM_SDL_8888to565"},
+                                      {"BM_8to565", "BM_SDL_8to565"},
+                                      {"BM_565to8", "BM_SDL_565to8"},
+                                  });
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tolm/pc/cpu.h"
+#include "ratio.h"
 
 namespace {
 
@@ -61,4 +62,13 @@ BENCHMARK(BM_crc16)->Name("crc16/CRC_calc16")->Range(4 << 10, 1 << 20);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv,
+                                  {
+                                      {"copy/MEM_copy", "copy/memcpy"},
+                                      {"copy/MEM_copyint", "copy/memcpy"},
+                                      {"copy/MEM_copymmx", "copy/memcpy"},
+                                      {"fill/MEM_fillpattern", "fill/memset"},
+                                      {"fill/MEM_fillint", "fill/memset"},
+                                  });
+}

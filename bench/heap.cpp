@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tolm/cmn/mem.h"
+#include "ratio.h"
 
 namespace {
 
@@ -80,4 +81,11 @@ BENCHMARK(BM_HeapTop)->Arg(64)->Arg(1024);
 BENCHMARK(BM_HeapLargest)->Arg(64)->Arg(1024);
 BENCHMARK(BM_Malloc)->Arg(64)->Arg(1024);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv,
+                                  {
+                                      {"BM_HeapBottom", "BM_Malloc"},
+                                      {"BM_HeapTop", "BM_Malloc"},
+                                      {"BM_HeapLargest", "BM_Malloc"},
+                                  });
+}

@@ -7,6 +7,7 @@
 
 #include "tests/support/packwriter.h"
 #include "tolm/cmn/loadpack.h"
+#include "ratio.h"
 
 namespace {
 
@@ -95,4 +96,14 @@ BENCHMARK(BM_Runs4a);
 BENCHMARK(BM_Colour18);
 BENCHMARK(BM_ZlibInflate);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv,
+                                  {
+                                      {"BM_Lz10", "BM_ZlibInflate"},
+                                      {"BM_Huffman30", "BM_ZlibInflate"},
+                                      {"BM_Huffman34", "BM_ZlibInflate"},
+                                      {"BM_Pairs46", "BM_ZlibInflate"},
+                                      {"BM_Runs4a", "BM_ZlibInflate"},
+                                      {"BM_Colour18", "BM_ZlibInflate"},
+                                  });
+}

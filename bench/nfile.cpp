@@ -10,6 +10,7 @@
 #include "tests/support/tempdir.h"
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"
+#include "ratio.h"
 
 namespace {
 
@@ -72,4 +73,9 @@ BENCHMARK(BM_PlainPread)->Arg(64 << 10)->Arg(8 << 20)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv,
+                                  {
+                                      {"BM_FileSystemWholeRead", "BM_PlainPread"},
+                                  });
+}

@@ -1,6 +1,9 @@
 #include "tolm/cmn/mem.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -87,138 +90,185 @@ void write_tail(MEM_Heap* heap, MEM_Block* b, const char* name) {
     if ((b->flags & MEM_NAMED) && name) std::memcpy(t, name, std::strlen(name) + 1);
 }
 
-// Free blocks by address in a treap whose nodes carry the largest size below them:
-// the block a walk of the free list would choose is found by one descent.
+// Free blocks by address, summarised per fixed chunk of the heap's range: each chunk keeps
+// its lowest free block and the largest free size starting in it, and each group of
+// kGroup chunks the largest of those. A placement scans the summaries from the chosen end
+// and walks the few free blocks of one chunk, so it finds the block a walk of the whole
+// free list would choose.
 class FreeIndex {
 public:
-    void clear() {
-        nodes.clear();
-        spare.clear();
-        root = kNone;
+    void reset(const MEM_Heap* heap, MEM_Block* listend) {
+        s = listend;
+        lo = addr(heap->base);
+        const uintptr_t range = addr(heap->end) - lo + 1;
+        shift = kMinShift;
+        while ((range >> shift) >= kMaxChunks) ++shift;
+        // Whole groups, and a whole number of 4-wide steps of groups for the scans.
+        const size_t chunks = align_up((range >> shift) + 1, kGroup * 4);
+        first.assign(chunks, nullptr);
+        most.assign(chunks, kEmpty);
+        groupmost.assign(chunks / kGroup, kEmpty);
     }
 
+    // b is on the free list with its size set.
     void insert(MEM_Block* b) {
-        int32_t left, right;
-        split(root, addr(b), false, left, right);
-        root = merge(merge(left, make(b)), right);
+        const size_t c = chunk(b);
+        if (!first[c] || addr(b) < addr(first[c])) first[c] = b;
+        raise(c, b->size);
     }
 
-    void erase(MEM_Block* b) {
-        int32_t left, mid, right;
-        split(root, addr(b), false, left, mid);
-        split(mid, addr(b), true, mid, right);
-        if (mid != kNone) spare.push_back(mid);
-        root = merge(left, right);
+    // b has left the free list; after is the block that followed it there.
+    void erase(MEM_Block* b, MEM_Block* after) {
+        const size_t c = chunk(b);
+        if (first[c] == b) first[c] = in_chunk(after, c) ? after : nullptr;
+        if (b->size >= most[c]) refresh(c);
     }
 
     // b's size changed in place.
-    void resize(MEM_Block* b) { replace(root, b, b); }
-    // `to` takes the place of `from`, with no other free block between them.
-    void replace(MEM_Block* from, MEM_Block* to) { replace(root, from, to); }
+    void resize(MEM_Block* b) {
+        const size_t c = chunk(b);
+        if (b->size >= most[c]) raise(c, b->size);
+        else refresh(c);
+    }
 
-    // The free block just below b, or null.
-    MEM_Block* below(const MEM_Block* b) const {
-        MEM_Block* found = nullptr;
-        for (int32_t t = root; t != kNone;) {
-            const Node& n = nodes[t];
-            if (addr(n.block) < addr(b)) {
-                found = n.block;
-                t = n.right;
-            } else {
-                t = n.left;
+    // `to` has taken the place of `from` on the free list, with no other free block
+    // between them.
+    void replace(MEM_Block* from, MEM_Block* to) {
+        const size_t cf = chunk(from), ct = chunk(to);
+        if (cf == ct) {
+            if (first[cf] == from) first[cf] = to;
+        } else if (addr(to) > addr(from)) {
+            if (first[cf] == from) first[cf] = nullptr;
+            first[ct] = to;
+        } else {
+            if (!first[ct]) first[ct] = to;
+            if (first[cf] == from) {
+                MEM_Block* after = links(to)->fnext;
+                first[cf] = in_chunk(after, cf) ? after : nullptr;
             }
         }
-        return found;
+        refresh(cf);
+        if (ct != cf) refresh(ct);
+    }
+
+    // The free block just below b (b not yet on the list), or the list's end.
+    MEM_Block* below(const MEM_Block* b) const {
+        const size_t c = chunk(b);
+        MEM_Block* above = first[c];
+        if (above) {
+            while (above != s && addr(above) < addr(b)) above = links(above)->fnext;
+        } else {
+            const ptrdiff_t n = upward(c + 1, 0);
+            above = n < 0 ? s : first[static_cast<size_t>(n)];
+        }
+        return links(above)->fprev;
     }
 
     // The lowest (or, from the top, the highest) block of at least need bytes.
     MEM_Block* fit(int64_t need, bool top) const {
-        int32_t t = root;
-        if (t == kNone || nodes[t].most < need) return nullptr;
-        for (;;) {
-            const Node& n = nodes[t];
-            const int32_t nearer = top ? n.right : n.left;
-            const int32_t farther = top ? n.left : n.right;
-            if (nearer != kNone && nodes[nearer].most >= need) t = nearer;
-            else if (n.size >= need) return n.block;
-            else t = farther;  // the subtree's largest says a fit lies there
+        if (need > INT32_MAX) return nullptr;
+        const auto want = static_cast<int32_t>(need);
+        const ptrdiff_t n = top ? downward(first.size() - 1, want) : upward(0, want);
+        if (n < 0) return nullptr;
+        const auto c = static_cast<size_t>(n);
+        MEM_Block* found = nullptr;
+        for (MEM_Block* b = first[c]; in_chunk(b, c); b = links(b)->fnext) {
+            if (b->size < want) continue;
+            found = b;
+            if (!top) break;
         }
+        return found;
     }
 
-    int32_t largest() const { return root == kNone ? 0 : nodes[root].most; }
+    int32_t largest() const { return std::max(0, *std::max_element(groupmost.begin(), groupmost.end())); }
 
 private:
-    static constexpr int32_t kNone = -1;
-    struct Node {
-        MEM_Block* block;
-        int32_t size, most;
-        uint32_t priority;
-        int32_t left, right;
-    };
-    std::vector<Node> nodes;
-    std::vector<int32_t> spare;
-    int32_t root = kNone;
+    static constexpr size_t kGroup = 64;
+    static constexpr size_t kMaxChunks = 4096;
+    static constexpr unsigned kMinShift = 6;
+    static constexpr int32_t kEmpty = -1;
 
-    int32_t most(int32_t t) const { return t == kNone ? INT32_MIN : nodes[t].most; }
-    void pull(int32_t t) {
-        Node& n = nodes[t];
-        n.most = std::max({n.size, most(n.left), most(n.right)});
+    MEM_Block* s = nullptr;
+    uintptr_t lo = 0;
+    unsigned shift = kMinShift;
+    std::vector<MEM_Block*> first;
+    std::vector<int32_t> most;
+    std::vector<int32_t> groupmost;
+
+    size_t chunk(const MEM_Block* b) const { return (addr(b) - lo) >> shift; }
+    bool in_chunk(const MEM_Block* b, size_t c) const { return b && b != s && chunk(b) == c; }
+
+    void raise(size_t c, int32_t size) {
+        if (size <= most[c]) return;
+        most[c] = size;
+        int32_t& g = groupmost[c / kGroup];
+        g = std::max(g, size);
     }
 
-    int32_t make(MEM_Block* b) {
-        // A fixed mix of the address: the tree's shape never decides a placement.
-        uint64_t h = addr(b) * 0x9E3779B97F4A7C15ull;
-        const Node n{b, b->size, b->size, static_cast<uint32_t>(h >> 32), kNone, kNone};
-        if (!spare.empty()) {
-            const int32_t t = spare.back();
-            spare.pop_back();
-            nodes[t] = n;
-            return t;
-        }
-        nodes.push_back(n);
-        return static_cast<int32_t>(nodes.size() - 1);
+    void refresh(size_t c) {
+        int32_t m = kEmpty;
+        for (MEM_Block* b = first[c]; in_chunk(b, c); b = links(b)->fnext) m = std::max(m, b->size);
+        if (m == most[c]) return;
+        most[c] = m;
+        const size_t g = c / kGroup;
+        const int32_t* row = most.data() + g * kGroup;
+        groupmost[g] = *std::max_element(row, row + kGroup);
     }
 
-    // left: keys below key (or up to it, inclusive); right: the rest.
-    void split(int32_t t, uintptr_t key, bool inclusive, int32_t& left, int32_t& right) {
-        if (t == kNone) {
-            left = right = kNone;
-            return;
+    // The first entry in [from, end) of at least want, or -1; end is a multiple of 4.
+    static ptrdiff_t first_at_least(const int32_t* v, size_t from, size_t end, int32_t want) {
+        const __m128i below = _mm_set1_epi32(want - 1);
+        unsigned keep = ~0u << (from & 3);
+        for (size_t i = from & ~size_t{3}; i < end; i += 4, keep = ~0u) {
+            const unsigned m = keep & hits(v + i, below);
+            if (m) return static_cast<ptrdiff_t>(i) + std::countr_zero(m);
         }
-        const uintptr_t k = addr(nodes[t].block);
-        if (k < key || (inclusive && k == key)) {
-            split(nodes[t].right, key, inclusive, nodes[t].right, right);
-            left = t;
-        } else {
-            split(nodes[t].left, key, inclusive, left, nodes[t].left);
-            right = t;
+        return -1;
+    }
+    // The last entry in [begin, from] of at least want, or -1; begin is a multiple of 4.
+    static ptrdiff_t last_at_least(const int32_t* v, size_t begin, size_t from, int32_t want) {
+        const __m128i below = _mm_set1_epi32(want - 1);
+        unsigned keep = (2u << (from & 3)) - 1;
+        for (size_t i = from & ~size_t{3};; i -= 4, keep = ~0u) {
+            const unsigned m = keep & hits(v + i, below);
+            if (m) return static_cast<ptrdiff_t>(i) + 31 - std::countl_zero(m);
+            if (i == begin) return -1;
         }
-        pull(t);
+    }
+    // One bit for each of four entries above `below`.
+    static unsigned hits(const int32_t* v, __m128i below) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(x, below))));
     }
 
-    int32_t merge(int32_t a, int32_t b) {
-        if (a == kNone) return b;
-        if (b == kNone) return a;
-        if (nodes[a].priority > nodes[b].priority) {
-            nodes[a].right = merge(nodes[a].right, b);
-            pull(a);
-            return a;
+    // The lowest chunk at or after c holding a free block of at least want bytes, or -1.
+    ptrdiff_t upward(size_t c, int32_t want) const {
+        if (c >= most.size()) return -1;
+        // From a group's first chunk the group's own summary says whether to look inside.
+        size_t g = c / kGroup;
+        if (c % kGroup != 0) {
+            const ptrdiff_t n = first_at_least(most.data(), c, (g + 1) * kGroup, want);
+            if (n >= 0) return n;
+            ++g;
         }
-        nodes[b].left = merge(a, nodes[b].left);
-        pull(b);
-        return b;
+        const ptrdiff_t h = first_at_least(groupmost.data(), g, groupmost.size(), want);
+        if (h < 0) return -1;
+        const size_t start = static_cast<size_t>(h) * kGroup;
+        return first_at_least(most.data(), start, start + kGroup, want);
     }
 
-    void replace(int32_t t, MEM_Block* from, MEM_Block* to) {
-        if (t == kNone) return;
-        Node& n = nodes[t];
-        if (n.block == from) {
-            n.block = to;
-            n.size = to->size;
-        } else {
-            replace(addr(from) < addr(n.block) ? n.left : n.right, from, to);
+    // The highest chunk at or before c holding a free block of at least want bytes, or -1.
+    ptrdiff_t downward(size_t c, int32_t want) const {
+        size_t g = c / kGroup;
+        if (c % kGroup != kGroup - 1) {
+            const ptrdiff_t n = last_at_least(most.data(), g * kGroup, c, want);
+            if (n >= 0 || g == 0) return n;
+            --g;
         }
-        pull(t);
+        const ptrdiff_t h = last_at_least(groupmost.data(), 0, g, want);
+        if (h < 0) return -1;
+        const size_t start = static_cast<size_t>(h) * kGroup;
+        return last_at_least(most.data(), start, start + kGroup - 1, want);
     }
 };
 
@@ -230,10 +280,10 @@ FreeIndex& index_of(const MEM_Heap* heap) {
 }
 
 void unlink_free(MEM_Heap* heap, MEM_Block* b) {
-    index_of(heap).erase(b);
     MEM_FreeLinks* l = links(b);
     links(l->fprev)->fnext = l->fnext;
     links(l->fnext)->fprev = l->fprev;
+    index_of(heap).erase(b, l->fnext);
 }
 
 void link_free(MEM_Block* b, MEM_Block* before, MEM_Block* after) {
@@ -251,10 +301,8 @@ void mark_free(MEM_Heap* heap, MEM_Block* b) {
 
 // Address-ordered insertion after the nearest free block below.
 void insert_free(MEM_Heap* heap, MEM_Block* b) {
-    MEM_Block* s = sentinel(heap);
     FreeIndex& index = index_of(heap);
     MEM_Block* before = index.below(b);
-    if (!before) before = s;
     link_free(b, before, links(before)->fnext);
     mark_free(heap, b);
     index.insert(b);
@@ -465,7 +513,7 @@ int32_t MEM_createheap(int number, const char* name, void* base, size_t size, ui
     write_tail(heap, high, guardname);
 
     MEM_heaps[number] = heap;
-    index_of(heap).clear();
+    index_of(heap).reset(heap, s);
     insert_free(heap, freeblock);
     if (lock) heap->lock = LOCK_create();
     return freeblock->size;

@@ -264,10 +264,13 @@ TEST_F(Heap, EveryPlacementIsTheOneTheFreeListWalkChooses) {
     struct Options {
         uint32_t alignment, extra;
         int ends;
+        size_t bytes;  // a large range puts many blocks in each stretch the allocator summarises
     };
-    for (const Options& opt : {Options{8, 0, 0}, Options{16, 4, 1}, Options{64, 0, 1}}) {
+    for (const Options& opt : {Options{8, 0, 0, 64 << 10}, Options{16, 4, 1, 64 << 10}, Options{64, 0, 1, 64 << 10},
+                               Options{8, 0, 0, 16 << 20}, Options{32, 0, 1, 3 << 20}}) {
         for (uint32_t seed = 1; seed <= 6; ++seed) {
             TearDown();
+            range.assign(opt.bytes / 8, 0);
             make(opt.alignment, 64, opt.extra, opt.ends, 0);
             std::vector<void*> live(48, nullptr);
             uint32_t state = seed * 2654435761u;
