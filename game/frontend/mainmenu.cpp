@@ -10,6 +10,7 @@
 #include "game/league/league.h"
 #include "game/league/rating.h"
 #include "game/league/roster.h"
+#include "game/league/season.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
 #include "game/league/difficulty.h"
@@ -240,6 +241,39 @@ void MENU_QuickStart() {
     FE_SetPadSide(JOYCFG_IsSlotAvailable(1) && s->cameraView[0] != 3 ? 1 : 0, 0);
 }
 
+namespace {
+
+// The game options every league mode starts from.
+void set_mode_game_options(GameSettings* s) {
+    s->gameOptions[1] = 1;  // byte 231
+    s->windOption = 1;
+    s->weatherChoice = 2;
+    s->timeOfDayChoice = 0;
+    s->gameOptions[0] = 1;  // byte 230
+    s->errorsOption = 0;
+}
+
+}  // namespace
+
+void MENU_StartSeason(const int32_t options[7]) {
+    LEAGUE_GetSeasonRecord()[SEASON_CALENDAR + 2] = 0;
+    GameSettings* s = SETTINGS_Get();
+    s->statMode = 1;
+    s->gameMode = 1;
+    SCREEN_SetFlow(FLOW_SEASON);
+    SCREEN_runner.seasonOption1 = options[0];
+    SCREEN_runner.seasonOption2 = options[1];
+    DIFF_Apply(options[2]);
+    s->innings = static_cast<uint8_t>(options[3]);
+    SCREEN_runner.seasonInnings = options[3];
+    s->seasonSetup288 = static_cast<uint8_t>(options[4]);
+    s->seasonSetup290 = static_cast<uint8_t>(options[5]);
+    SCREEN_runner.seasonOption7 = options[6];
+    set_mode_game_options(s);
+    LEAGUE_RecomputeRatings(1);
+    s->draftState[0] = s->draftState[1] = 0;
+}
+
 void MENU_StartExhibition() {
     GameSettings* s = SETTINGS_Get();
     s->statMode = 0;
@@ -254,12 +288,7 @@ void MENU_StartExhibition() {
     if (APP_FirstExhibition) {
         SETUP_AssignDefaultPads();
         s->innings = 4;
-        s->gameOptions[1] = 1;  // byte 231
-        s->windOption = 1;
-        s->weatherChoice = 2;
-        s->timeOfDayChoice = 0;
-        s->gameOptions[0] = 1;  // byte 230
-        s->errorsOption = 0;
+        set_mode_game_options(s);
     }
     APP_FirstExhibition = 0;
     LEAGUE_RecomputeRatings(1);

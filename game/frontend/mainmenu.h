@@ -59,6 +59,8 @@ void FE_ClearFreeAgents();
 void MENU_QuickStart();
 // The exhibition with the menu's two teams.
 void MENU_StartExhibition();
+// The season from the set-up's seven choices (s1..s7 as options[0..6]).
+void MENU_StartSeason(const int32_t options[7]);
 
 // Tests only: called at the start of every pass of the main menu's loop (null: none).
 void MENU_SetPassHookForTest(void (*hook)(void*), void* argument);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "game/frontend/fetable.h"
@@ -87,6 +88,43 @@ TEST_F(MenuStart, ExhibitionTakesTheMenuTeamsAndFirstStartValues) {
         EXPECT_EQ(s->windOption, c.wind) << c.first;
         EXPECT_EQ(APP_FirstExhibition, 0);
     }
+}
+
+TEST_F(MenuStart, SeasonKeepsItsChoicesWhereSavesAndScreensFindThem) {
+    GameSettings* s = SETTINGS_Get();
+    LEAGUE_GetSeasonRecord()[11600 + 2] = 9;
+    s->draftState[0] = 3;
+    s->windOption = 0;
+    s->errorsOption = 1;
+    const int32_t options[7] = {3, 2, 1, 4, 1, 7, 1};
+    MENU_StartSeason(options);
+    EXPECT_EQ(LEAGUE_GetSeasonRecord()[11600 + 2], 0) << "the season starts on day 0";
+    EXPECT_EQ(s->statMode, 1);
+    EXPECT_EQ(s->gameMode, 1);
+    EXPECT_EQ(SCREEN_runner.flow, FLOW_SEASON);
+    EXPECT_EQ(SCREEN_runner.position, 0);
+    EXPECT_EQ(SCREEN_runner.seasonOption1, 3);
+    EXPECT_EQ(SCREEN_runner.seasonOption2, 2);
+    EXPECT_EQ(s->difficultyLevel, 1);
+    EXPECT_EQ(s->innings, 4);
+    EXPECT_EQ(SCREEN_runner.seasonInnings, 4);
+    EXPECT_EQ(s->seasonSetup288, 1);
+    EXPECT_EQ(s->seasonSetup290, 7);
+    EXPECT_EQ(SCREEN_runner.seasonOption7, 1);
+    // The runner's words 11..14, as a save copies them.
+    uint32_t words[31];
+    std::memcpy(words, &SCREEN_runner, sizeof words);
+    EXPECT_EQ(words[11], 3u);
+    EXPECT_EQ(words[12], 2u);
+    EXPECT_EQ(words[13], 4u);
+    EXPECT_EQ(words[14], 1u);
+    EXPECT_EQ(s->gameOptions[1], 1);
+    EXPECT_EQ(s->windOption, 1);
+    EXPECT_EQ(s->weatherChoice, 2);
+    EXPECT_EQ(s->timeOfDayChoice, 0);
+    EXPECT_EQ(s->gameOptions[0], 1);
+    EXPECT_EQ(s->errorsOption, 0);
+    EXPECT_EQ(s->draftState[0], 0);
 }
 
 TEST_F(MenuStart, ClearingFreeAgentsRestoresRostersAndEmptiesTheSeason) {
