@@ -5,14 +5,15 @@
 #include "game/broadcast/sfx.h"
 #include "game/frontend/feinput.h"
 #include "game/frontend/felayout.h"
+#include "game/frontend/credits.h"
 #include "game/frontend/fescreen.h"
+#include "game/frontend/mainmenu.h"
 #include "game/league/settings.h"
 #include "game/shell/debug.h"
 #include "game/shell/winhooks.h"
 #include "tolm/cmn/abort.h"
-#include "tolm/pc/inittmr.h"
 
-ScreenRunnerState SCREEN_runner = {0, 0, 0, 0, 0, -1, 0, 0, {0, 0, 0}};
+ScreenRunnerState SCREEN_runner = {0, 0, 0, 0, 0, -1, 0, 0, {0, 0, 0}, 0, 0, 0, 0, {}};
 
 namespace {
 
@@ -96,18 +97,9 @@ int32_t no_screen() {
 int32_t true_screen() { return APP_True(); }
 
 // Stands for a screen whose owner has not put its routine in yet: it says so and goes back
-// to the main menu. Until the main menu itself is there, the front end waits on it a tick at
-// a time (the sync tasks run, the program can be told to end) and shows nothing.
+// to the main menu.
 int32_t missing_screen() {
     const int32_t id = SCREEN_runner.currentScreen;
-    if (id == SCREEN_MAINMENU) {
-        static bool said = false;
-        if (!said) APP_DebugPrintf("%s - the main menu (screen 1) is not there yet\n", SCREEN_RoutineName(id));
-        said = true;
-        TIMER_wait(1);
-        SCREEN_GoTo(SCREEN_MAINMENU);
-        return 0;
-    }
     APP_DebugPrintf("%s - screen %d is not there yet; back to the main menu\n", SCREEN_RoutineName(id), id);
     SCREEN_GoTo(SCREEN_MAINMENU);
     return 0;
@@ -115,6 +107,8 @@ int32_t missing_screen() {
 
 ScreenRoutine stand_in(int32_t id) {
     if (id < SCREEN_FIRST || id > SCREEN_LAST) return nullptr;
+    if (id == SCREEN_MAINMENU) return SCREEN_MainMenu;
+    if (id == SCREEN_CREDITS) return SCREEN_Credits;
     if (std::strcmp(kNames[id], "APP_NoOp") == 0) return no_screen;
     if (std::strcmp(kNames[id], "APP_True") == 0) return true_screen;
     return missing_screen;

@@ -1,6 +1,7 @@
 #pragma once
 // The screen table (ids 1..47 to the routines that run them), the screen flows that modes
 // walk through, and the small navigation services the screens use to leave.
+#include <cstddef>
 #include <cstdint>
 
 // A screen routine runs its screen to the end and names the next one before returning.
@@ -91,8 +92,16 @@ struct ScreenRunnerState {
     int32_t position;
     int32_t flowEnded;
     int32_t reserved[3];
+    // The season set-up's choices the league screens and the ratings read; a save carries
+    // them with the rest of the state.
+    int32_t seasonOption1;   // word 11
+    int32_t seasonOption2;   // word 12
+    int32_t seasonInnings;   // word 13: the innings index chosen
+    int32_t seasonOption7;   // word 14: ratings blend in the stored rating while it is 0
+    int32_t reservedLeague[16];
 };
-static_assert(sizeof(ScreenRunnerState) == 44);
+static_assert(sizeof(ScreenRunnerState) == 124);
+static_assert(offsetof(ScreenRunnerState, seasonOption1) == 44 && offsetof(ScreenRunnerState, seasonOption7) == 56);
 extern ScreenRunnerState SCREEN_runner;
 
 // 48 entries by id (0 empty) and the end word.

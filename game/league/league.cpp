@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "game/league/fileio.h"
+#include "game/league/rating.h"
 #include "game/league/roster.h"
 #include "tolm/cmn/print.h"
 
@@ -15,7 +16,6 @@ LEAGUE_Hooks hooks;
 bool valid_team(int32_t team) { return team >= 0 && team < LEAGUE_TEAMS; }
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < LEAGUE_ROSTER; }
 
-int32_t stored_rating(int32_t team, int32_t slot) { return PLAYER_GetStoredRating(team, slot); }
 
 uint32_t season_word(int32_t offset) {
     uint32_t w;
@@ -102,11 +102,11 @@ LeagueBlock* LEAGUE_GetBlock() { return &block; }
 
 void LEAGUE_SetHooks(const LEAGUE_Hooks* h) {
     hooks = h ? *h : LEAGUE_Hooks{};
-    if (!hooks.overallRating) hooks.overallRating = stored_rating;
+    if (!hooks.overallRating) hooks.overallRating = PLAYER_GetOverallRating;
 }
 
 const LEAGUE_Hooks& LEAGUE_GetHooks() {
-    if (!hooks.overallRating) hooks.overallRating = stored_rating;
+    if (!hooks.overallRating) hooks.overallRating = PLAYER_GetOverallRating;
     return hooks;
 }
 

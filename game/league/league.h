@@ -123,7 +123,7 @@ LeagueBlock* LEAGUE_GetBlock();  // the static block (also before LEAGUE_Init)
 struct LEAGUE_Hooks {
     void (*resolveAwards)();                   // award winners of the league screens
     void (*newsChanged)();                     // league news must be rebuilt
-    int32_t (*overallRating)(int32_t team, int32_t slot);  // default: the stored rating
+    int32_t (*overallRating)(int32_t team, int32_t slot);  // default: PLAYER_GetOverallRating
     const char* (*netPlayerName)(int32_t k);   // network games: the k-th player name, else null
     // Match preparation and the difficulty.
     void (*setCameraView)(int32_t side, int32_t view);
@@ -134,6 +134,8 @@ struct LEAGUE_Hooks {
                               uint32_t split);
     void (*updatePitchersOfRecord)(int32_t mask);    // the CPU manager's pitchers of record
     int32_t (*pitchRating255)(const PitcherRecord* record, int32_t type);  // [0]
+    // The player's index in the fixed list of legend players, -1 for all others (null: none).
+    int32_t (*legendIndex)(int32_t team, int32_t slot);
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();

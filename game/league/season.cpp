@@ -58,6 +58,13 @@ int32_t SEASON_GetCurrentDay() {
     return playoff_day() + current_day() + weekday_offset() + 7;
 }
 
+void SEASON_GetCalendarState(uint32_t out[3]) {
+    out[0] = word(SEASON_CALENDAR);
+    out[1] = word(SEASON_OPTIONS) & 0x7FFFFFFFu;
+    const uint32_t game = word(SEASON_CURRENT_GAME);
+    out[2] = (game & 0xF) | ((game >> 7) & 1) << 4 | ((game >> 8) & 1) << 5;
+}
+
 int32_t SEASON_GetWeekday() { return FE_DayOfWeek(current_day() + weekday_offset()); }
 
 void SEASON_LoadStamina(int32_t team, int32_t slot, PitcherRecord* out) {

@@ -14,6 +14,7 @@
 #include "tests/support/bigwriter.h"
 #include "tests/support/layoutwriter.h"
 #include "tests/support/league_files.h"
+#include "tests/support/menulayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/stadiumwriter.h"
@@ -156,10 +157,13 @@ bool write_splash_screens(const std::string& root) {
                      kArchive);
 }
 
-// The layout and common picture archives the front end holds while it runs; the screens
-// add their layouts and pictures as they come.
+// The layout and common picture archives the front end holds while it runs, and the
+// screens' own layouts and pictures.
 bool write_frontend_archives(const std::string& root) {
-    return write_file(data(root, "zlayout.big"), layoutwriter::zlayout({})) &&
+    return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(menulayout::layouts())) &&
+           write_file(root + "/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()) &&
+           write_file(root + "/Art/Frontend/zcredits.big", menulayout::credits_archive()) &&
+           write_file(data(root, "zcredits.dat"), bytes_of(menulayout::sample_credits())) &&
            write_file(data(root, "zcommon.big"),
                       layoutwriter::archive({{"placeholder.fsh", layoutwriter::frames("plc", 1)}}));
 }

@@ -1,0 +1,295 @@
+#include "game/frontend/mainmenu.h"
+
+#include <cstring>
+
+#include "game/broadcast/sfx.h"
+#include "game/frontend/feelem.h"
+#include "game/frontend/feinput.h"
+#include "game/frontend/fetable.h"
+#include "game/frontend/options.h"
+#include "game/league/league.h"
+#include "game/league/rating.h"
+#include "game/league/roster.h"
+#include "game/league/season.h"
+#include "game/league/settings.h"
+#include "game/league/setup.h"
+#include "game/league/difficulty.h"
+#include "game/netplay/netplay.h"
+#include "game/shell/appexit.h"
+#include "game/shell/appmain.h"
+#include "game/shell/instance.h"
+#include "game/shell/joycfg.h"
+#include "sound/sound.h"
+#include "tolm/cmn/abort.h"
+#include "tolm/cmn/createw.h"
+#include "tolm/cmn/maths.h"
+#include "tolm/patch2/pc/key.h"
+#include "tolm/pc/inittmr.h"
+
+namespace {
+
+constexpr int32_t kSoundClick = 1007;
+constexpr int32_t kSoundCancel = 1008;
+constexpr int32_t kSoundWeb = 1014;
+constexpr uint32_t kCodeBack = 8192;
+constexpr int32_t kScanEscape = 1;
+constexpr int32_t kLeagueTeams = 30;
+constexpr int32_t kPadSlots = 8;
+constexpr int32_t kNoSide = 2;
+constexpr int32_t kMenuHome = 25, kMenuVisitors = 11;
+
+const char* const kOwnNames[MENU_OWNSLOTS] = {
+    "BACK",         "QZNETBUT",      "OVQUIT",        "OVQUITNO",        "OVQUITYES",     "OVWEBCHECK",
+    "OVWEBCHECKNO", "OVWEBCHECKYES", "TBQUICKSTART",  "RESET",           "OVRESETROSTERS", "OVRESETNO",
+    "OVRESETYES",   "TBGAMEOPT",     "GAMEOPTIONS",   "TBGLOBALOPTIONS", "GLOBALOPTIONS", "TBSINGLEGAME",
+    "TBSEASON",     "SEASONOPTIONS", "TBPLAYOFFS",    "PLAYOFFOPTIONS",  "TBZHT",         "ZHTOPTIONS",
+    "TBCLUB500",    "TBCREDITS",     "TBQZNET",       "TBLOADGAME",      "HELPTEXT1",     "HELPTEXT2",
+    "OVCOMERR",     "OVCOMERROK",    "OVCOMERRTITLE",
+};
+
+const char* const kLoadSaveNames[MENU_LOADSAVESLOTS] = {
+    "OVLOADSAVE",     "OVLSERRORGRP",   "OVLSERROROK",   "OVLSERRORTITLE", "OVLSERRORTEXT", "OVLSERRORTEXT1",
+    "OVLSERROR",      "OVLSSAVEGRP",    "OVLSGAMENAME",  "OVLSFILENAME",   "OVLSLOADGRP",   "OVLSMODETYPE",
+    "OVLSMODELEFT",   "OVLSMODERIGHT",  "OVLSFILELISTDG", "OVLSFILELISTSB", "OVLSRENAME",   "OVLSDELETE",
+    "OVLSSAVE",       "OVLSLOAD",       "OVLSTITLE",     "OVLSCANCEL",     "OVLSRENAMEBAR", "OVLSDELETEBAR",
+    "OVLSSAVEBAR",    "OVLSLOADBAR",    "OVLSPRMTGRP",   "OVLSPRMTOK",     "OVLSPRMTCANCEL", "OVLSPRMT",
+    "OVLSPRMTTEXT",   "OVLSPRMTTEXT1",  "OVLOADED",
+};
+
+// Slots between the menu's own names and the load/save overlay bind nothing.
+constexpr const char* kUnused = "-";
+
+struct Binding {
+    FeBinding table[MENU_LOADSAVEBASE + MENU_LOADSAVESLOTS + 1];
+    Binding() {
+        for (int32_t slot = 0; slot < MENU_LOADSAVEBASE + MENU_LOADSAVESLOTS; ++slot)
+            table[slot] = {MENU_SlotName(slot), nullptr};
+        table[MENU_LOADSAVEBASE + MENU_LOADSAVESLOTS] = {nullptr, nullptr};
+    }
+};
+
+void (*passHook)(void*) = nullptr;
+void* passArgument = nullptr;
+
+// An overlay action: a click, one frame, then the overlay takes the input and the pointer.
+void enter_overlay(int32_t slot) {
+    SFX_Command(kSoundClick);
+    SCREEN_Frame();
+    FE_SetInputLayer(slot);
+    FE_ClipMouseToElement(slot);
+}
+
+void leave_overlay() {
+    FE_UnclipMouse();
+    FE_ResetInputLayer();
+}
+
+[[noreturn]] void quit_program() {
+    TIMER_wait(TIMERHZ.load() / 2);
+    SOUND_shutdown();
+    WINDOW_unset();
+    APP_SaveRemOpt();
+    SYS_exit();
+}
+
+void ask_quit() {
+    SFX_Command(kSoundClick);
+    if (SCREEN_RunOverlay(MENU_QUIT, MENU_QUITNO, MENU_QUITYES, -1) == 2) quit_program();
+}
+
+void ask_web_page() {
+    SFX_Command(kSoundWeb);
+    if (SCREEN_RunOverlay(MENU_WEBCHECK, MENU_WEBCHECKNO, MENU_WEBCHECKYES, -1) == 2) APP_OpenWebPage(1);
+}
+
+void menu_flow_state() {
+    SCREEN_SetFlow(FLOW_EXHIBITION);
+    GameSettings* s = SETTINGS_Get();
+    s->statMode = 0;
+    s->gameMode = 0;
+    FE_SetSideTeam(1, kMenuVisitors);
+    FE_SetSideTeam(0, kMenuHome);
+}
+
+// One pass's action; 1 when it leaves the screen.
+int32_t act(uint32_t code, bool escapePressed) {
+    if (code == kCodeBack || escapePressed) {
+        ask_quit();
+        return 0;
+    }
+    if (FE_IsPressedNow(MENU_NETBUTTON)) {
+        ask_web_page();
+        return 0;
+    }
+    if (FE_IsPressedNow(MENU_QUICKSTART)) {
+        SFX_Command(kSoundClick);
+        MENU_QuickStart();
+        return 1;
+    }
+    if (FE_IsPressedNow(MENU_RESET)) {
+        enter_overlay(MENU_RESETOVERLAY);
+        MENU_ResetRosters();
+        leave_overlay();
+        return 0;
+    }
+    if (FE_IsPressedNow(MENU_SINGLEGAME)) {
+        MENU_StartExhibition();
+        SCREEN_NextInFlow();
+        return 1;
+    }
+    if (FE_IsPressedNow(MENU_CREDITS)) {
+        SCREEN_GoTo(SCREEN_CREDITS);
+        return 1;
+    }
+    if (FE_IsPressedNow(MENU_NETPLAY)) {
+        NETPLAY_Init();
+        SCREEN_GoTo(SCREEN_NETSETUP);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+const char* MENU_SlotName(int32_t slot) {
+    if (slot >= 0 && slot < MENU_OWNSLOTS) return kOwnNames[slot];
+    if (slot >= MENU_LOADSAVEBASE && slot < MENU_LOADSAVEBASE + MENU_LOADSAVESLOTS)
+        return kLoadSaveNames[slot - MENU_LOADSAVEBASE];
+    if (slot >= 0 && slot < MENU_LOADSAVEBASE) return kUnused;
+    return nullptr;
+}
+
+void MENU_SetPassHookForTest(void (*hook)(void*), void* argument) {
+    passHook = hook;
+    passArgument = argument;
+}
+
+int32_t SCREEN_MainMenu() {
+    static Binding binding;
+    menu_flow_state();
+    if (SETTINGS_Get()->allStarMatch) LEAGUE_LoadAllStarLineups();
+    MENU_LoadOptions();
+    SCREEN_Load(binding.table, "zmodeset.big", "modeset.fel");
+    SCREEN_Start();
+    SETTINGS_Get()->seasonSetup288 = 0;
+    SCREEN_SetHelpElements(MENU_HELP1, MENU_HELP2, -1);
+    if (NETPLAY_WasLostInMatch()) NETPLAY_ClearLostInMatch();
+
+    bool escapeWasDown = KEY_isdown(kScanEscape) != 0;
+    for (;;) {
+        if (passHook != nullptr) passHook(passArgument);
+        const uint32_t code = FE_ReadInput();
+        FE_Navigate(code);
+        const bool escapeDown = KEY_isdown(kScanEscape) != 0;
+        const bool escapePressed = escapeDown && !escapeWasDown;
+        escapeWasDown = escapeDown;
+        if (act(code, escapePressed)) break;
+        SCREEN_Frame();
+    }
+    SCREEN_Finish();
+    SCREEN_Unload();
+    return 0;
+}
+
+int32_t MENU_ResetRosters() {
+    if (FE_GetElement(MENU_RESETOVERLAY) == nullptr) return 0;
+    FE_Show(MENU_RESETOVERLAY);
+    int32_t result = -1;
+    while (result < 0) {
+        FE_Navigate(FE_ReadInput());
+        if (FE_IsPressedNow(MENU_RESETNO)) {
+            SFX_Command(kSoundCancel);
+            result = 0;
+        } else if (FE_IsPressedNow(MENU_RESETYES)) {
+            SFX_Command(kSoundClick);
+            FE_ClearFreeAgents();
+            result = 1;
+        }
+        SCREEN_Frame();
+    }
+    FE_Hide(MENU_RESETOVERLAY);
+    return result;
+}
+
+void FE_ClearFreeAgents() {
+    LeagueBlock* db = LEAGUE_GetBlock();
+    for (int16_t& id : db->freeAgentIds) id = -1;
+    LEAGUE_RestoreDefaultRosters();
+    LEAGUE_LoadAllDefaultLineups();
+    std::memset(db->batting, 0, sizeof db->batting);
+    std::memset(db->pitching, 0, sizeof db->pitching);
+    LEAGUE_RecomputeRatings(1);
+    GameSettings* s = SETTINGS_Get();
+    s->draftState[0] = s->draftState[1] = 0;
+}
+
+void MENU_QuickStart() {
+    GameSettings* s = SETTINGS_Get();
+    s->statMode = 0;
+    s->gameMode = 0;
+    SCREEN_EndFlow();
+    SETUP_PrepareMatch(0, 0, -1, -1);
+    const int32_t home = static_cast<int32_t>(RAND_next() % kLeagueTeams);
+    int32_t away = home;
+    while (away == home) away = static_cast<int32_t>(RAND_next() % kLeagueTeams);
+    FE_SetSideTeam(0, home);
+    FE_SetSideTeam(1, away);
+    FE_SetMatchStadium(home);
+    SETUP_PrepareMatch(home, away, -1, -1);
+    FE_SetMatchStadium(home);
+    for (int32_t pad = 0; pad < kPadSlots; ++pad) FE_SetPadSide(pad, kNoSide);
+    FE_SetPadSide(JOYCFG_IsSlotAvailable(1) && s->cameraView[0] != 3 ? 1 : 0, 0);
+}
+
+namespace {
+
+// The game options every league mode starts from.
+void set_mode_game_options(GameSettings* s) {
+    s->gameOptions[1] = 1;  // byte 231
+    s->windOption = 1;
+    s->weatherChoice = 2;
+    s->timeOfDayChoice = 0;
+    s->gameOptions[0] = 1;  // byte 230
+    s->errorsOption = 0;
+}
+
+}  // namespace
+
+void MENU_StartSeason(const int32_t options[7]) {
+    LEAGUE_GetSeasonRecord()[SEASON_CALENDAR + 2] = 0;
+    GameSettings* s = SETTINGS_Get();
+    s->statMode = 1;
+    s->gameMode = 1;
+    SCREEN_SetFlow(FLOW_SEASON);
+    SCREEN_runner.seasonOption1 = options[0];
+    SCREEN_runner.seasonOption2 = options[1];
+    DIFF_Apply(options[2]);
+    s->innings = static_cast<uint8_t>(options[3]);
+    SCREEN_runner.seasonInnings = options[3];
+    s->seasonSetup288 = static_cast<uint8_t>(options[4]);
+    s->seasonSetup290 = static_cast<uint8_t>(options[5]);
+    SCREEN_runner.seasonOption7 = options[6];
+    set_mode_game_options(s);
+    LEAGUE_RecomputeRatings(1);
+    s->draftState[0] = s->draftState[1] = 0;
+}
+
+void MENU_StartExhibition() {
+    GameSettings* s = SETTINGS_Get();
+    s->statMode = 0;
+    s->gameMode = 0;
+    FE_SetSideTeam(1, kMenuVisitors);
+    FE_SetSideTeam(0, kMenuHome);
+    SETUP_PrepareMatch(kMenuHome, kMenuVisitors, -1, -1);
+    FE_SetMatchStadium(kMenuHome);
+    SCREEN_SetFlow(FLOW_EXHIBITION);
+    s->seasonSetup288 = 0;
+    DIFF_Apply(APP_FirstExhibition ? 0 : s->difficultyLevel);
+    if (APP_FirstExhibition) {
+        SETUP_AssignDefaultPads();
+        s->innings = 4;
+        set_mode_game_options(s);
+    }
+    APP_FirstExhibition = 0;
+    LEAGUE_RecomputeRatings(1);
+}

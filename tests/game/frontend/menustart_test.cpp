@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "game/frontend/fetable.h"
+#include "game/frontend/mainmenu.h"
+#include "game/league/settings.h"
+#include "game/shell/appmain.h"
+#include "tests/game/league/league_fixture.h"
+#include "tolm/cmn/maths.h"
+
+namespace {
+
+struct MenuStart : SampleLeague {
+    void SetUp() override {
+        SampleLeague::SetUp();
+        savedRunner = SCREEN_runner;
+        savedFirst = APP_FirstExhibition;
+    }
+    void TearDown() override {
+        SCREEN_runner = savedRunner;
+        APP_FirstExhibition = savedFirst;
+        SampleLeague::TearDown();
+    }
+    ScreenRunnerState savedRunner{};
+    int32_t savedFirst = 0;
+};
+
+TEST_F(MenuStart, QuickStartNeverGivesBothSidesOneTeam) {
+    std::set<int32_t> homes;
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+        RAND_seed(seed);
+        SETTINGS_Get()->statMode = 1;
+        SCREEN_runner.flowEnded = 0;
+        MENU_QuickStart();
+        const int32_t home = FE_GetSideTeam(0), away = FE_GetSideTeam(1);
+        ASSERT_NE(home, away) << "seed " << seed;
+        ASSERT_GE(home, 0);
+        ASSERT_LT(home, 30);
+        ASSERT_GE(away, 0);
+        ASSERT_LT(away, 30);
+        ASSERT_EQ(FE_GetMatchStadium(), home);
+        ASSERT_EQ(SCREEN_runner.flowEnded, 1);
+        ASSERT_EQ(SETTINGS_Get()->statMode, 0);
+        homes.insert(home);
+    }
+    EXPECT_GT(homes.size(), 1u) << "the home team is drawn, not fixed";
+}
+
+TEST_F(MenuStart, QuickStartPutsOnePadOnTheHomeSide) {
+    RAND_seed(7);
+    for (int32_t pad = 0; pad < 8; ++pad) FE_SetPadSide(pad, 1);
+    MENU_QuickStart();
+    int32_t home = 0;
+    for (int32_t pad = 0; pad < 8; ++pad) {
+        EXPECT_TRUE(FE_GetPadSide(pad) == 0 || FE_GetPadSide(pad) == 2) << pad;
+        home += FE_GetPadSide(pad) == 0;
+    }
+    EXPECT_EQ(home, 1);
+}
+
+TEST_F(MenuStart, ExhibitionTakesTheMenuTeamsAndFirstStartValues) {
+    struct Case {
+        int32_t first;
+        uint8_t innings;  // what the settings hold afterwards
+        uint8_t wind;
+    };
+    const Case cases[] = {{1, 4, 1}, {0, 2, 0}};
+    for (const Case& c : cases) {
+        GameSettings* s = SETTINGS_Get();
+        s->innings = 2;
+        s->windOption = 0;
+        s->statMode = 1;
+        s->gameMode = 1;
+        s->seasonSetup288 = 1;
+        APP_FirstExhibition = c.first;
+        MENU_StartExhibition();
+        EXPECT_EQ(FE_GetSideTeam(0), 25) << c.first;
+        EXPECT_EQ(FE_GetSideTeam(1), 11) << c.first;
+        EXPECT_EQ(FE_GetMatchStadium(), 25) << c.first;
+        EXPECT_EQ(s->statMode, 0);
+        EXPECT_EQ(s->gameMode, 0);
+        EXPECT_EQ(s->seasonSetup288, 0);
+        EXPECT_EQ(SCREEN_runner.flow, FLOW_EXHIBITION);
+        EXPECT_EQ(SCREEN_runner.position, 0);
+        EXPECT_EQ(s->innings, c.innings) << c.first;
+        EXPECT_EQ(s->windOption, c.wind) << c.first;
+        EXPECT_EQ(APP_FirstExhibition, 0);
+    }
+}
+
+TEST_F(MenuStart, SeasonKeepsItsChoicesWhereSavesAndScreensFindThem) {
+    GameSettings* s = SETTINGS_Get();
+    LEAGUE_GetSeasonRecord()[11600 + 2] = 9;
+    s->draftState[0] = 3;
+    s->windOption = 0;
+    s->errorsOption = 1;
+    const int32_t options[7] = {3, 2, 1, 4, 1, 7, 1};
+    MENU_StartSeason(options);
+    EXPECT_EQ(LEAGUE_GetSeasonRecord()[11600 + 2], 0) << "the season starts on day 0";
+    EXPECT_EQ(s->statMode, 1);
+    EXPECT_EQ(s->gameMode, 1);
+    EXPECT_EQ(SCREEN_runner.flow, FLOW_SEASON);
+    EXPECT_EQ(SCREEN_runner.position, 0);
+    EXPECT_EQ(SCREEN_runner.seasonOption1, 3);
+    EXPECT_EQ(SCREEN_runner.seasonOption2, 2);
+    EXPECT_EQ(s->difficultyLevel, 1);
+    EXPECT_EQ(s->innings, 4);
+    EXPECT_EQ(SCREEN_runner.seasonInnings, 4);
+    EXPECT_EQ(s->seasonSetup288, 1);
+    EXPECT_EQ(s->seasonSetup290, 7);
+    EXPECT_EQ(SCREEN_runner.seasonOption7, 1);
+    // The runner's words 11..14, as a save copies them.
+    uint32_t words[31];
+    std::memcpy(words, &SCREEN_runner, sizeof words);
+    EXPECT_EQ(words[11], 3u);
+    EXPECT_EQ(words[12], 2u);
+    EXPECT_EQ(words[13], 4u);
+    EXPECT_EQ(words[14], 1u);
+    EXPECT_EQ(s->gameOptions[1], 1);
+    EXPECT_EQ(s->windOption, 1);
+    EXPECT_EQ(s->weatherChoice, 2);
+    EXPECT_EQ(s->timeOfDayChoice, 0);
+    EXPECT_EQ(s->gameOptions[0], 1);
+    EXPECT_EQ(s->errorsOption, 0);
+    EXPECT_EQ(s->draftState[0], 0);
+}
+
+TEST_F(MenuStart, ClearingFreeAgentsRestoresRostersAndEmptiesTheSeason) {
+    LeagueBlock& b = db();
+    b.freeAgentIds[0] = 12;
+    b.freeAgentIds[749] = 500;
+    const int16_t first = b.rosters[3][0];
+    b.rosters[3][0] = -1;
+    b.batting[400].w[0] = 9;
+    b.pitching[10].w[0] = 9;
+    SETTINGS_Get()->draftState[0] = 1;
+    SETTINGS_Get()->draftState[1] = 2;
+    FE_ClearFreeAgents();
+    for (int16_t id : b.freeAgentIds) ASSERT_EQ(id, -1);
+    EXPECT_EQ(b.rosters[3][0], first);
+    EXPECT_EQ(b.batting[400].w[0], 0);
+    EXPECT_EQ(b.pitching[10].w[0], 0);
+    EXPECT_EQ(SETTINGS_Get()->draftState[0], 0);
+    EXPECT_EQ(SETTINGS_Get()->draftState[1], 0);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The layouts of the main menu ("modeset.fel") and the credits ("credits") and their picture
+// archives, with every element the two screens bind.
+#include <string>
+#include <vector>
+
+#include "tests/support/layoutwriter.h"
+
+namespace menulayout {
+
+struct Place {
+    std::string name;
+    int x, y, width, height;
+};
+
+// Where the buttons sit (main buttons and the overlays' buttons), for tests that click them.
+const std::vector<Place>& buttons();
+// The centre of a named button; false when the layout has no such button.
+bool centre(const std::string& name, int* x, int* y);
+
+std::string main_menu();
+// The credits screen ("credits"): the window, 16 rows of name, title and their shadows, one
+// row height apart so that the rows fill the window.
+constexpr int kCreditsX = 80, kCreditsY = 60, kCreditsWidth = 480, kCreditsRow = 20;
+constexpr int kCreditsHeight = 16 * kCreditsRow;
+std::string credits();
+// The entries of "zlayout.big" (layout name, text) the menu screens need.
+std::vector<std::pair<std::string, std::string>> layouts();
+// "zmodeset.big" of the front-end art folder.
+layoutwriter::Bytes main_menu_archive();
+// The sample install's zcredits.dat: invented names.
+std::string sample_credits();
+// "zcredits.big".
+layoutwriter::Bytes credits_archive();
+
+}  // namespace menulayout
