@@ -28,7 +28,6 @@ constexpr int32_t kMinLockedTicks = 5;
 MatchState& M() { return MATCH_state; }
 
 int32_t side_of(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
-bool bats(const PlayerActor* a) { return side_of(a) == (M().battingSide & 1); }
 uint32_t word() { return SETTINGS_block.difficultyWord; }
 
 int32_t skill_index(const PlayerActor* a)
@@ -117,6 +116,8 @@ int32_t ticks_for(int32_t distance, int32_t speed)
 
 }  // namespace
 
+bool PLAYER_Bats(const PlayerActor* a) { return side_of(a) == (M().battingSide & 1); }
+
 int32_t RUNNER_SpeedValue(int32_t r)
 {
     return static_cast<int32_t>((static_cast<int64_t>(r) * 1543 * 25631 + 32768) / 65536) + 333214;
@@ -131,9 +132,9 @@ int32_t PLAYER_RunSpeed(PlayerActor* a, int32_t estimate)
     int32_t factor = kOne;
     if (kind & ACTOR_RUN_KIND_27) {
         base = (kind & ACTOR_RUN_KIND_26) ? RUN_SLOW_JOG_SPEED : RUN_JOG_SPEED;
-    } else if ((m.homeRun && bats(a)) || mode == 12 || mode == 16) {
+    } else if ((m.homeRun && PLAYER_Bats(a)) || mode == 12 || mode == 16) {
         base = RUN_TROT_SPEED;
-    } else if (bats(a)) {
+    } else if (PLAYER_Bats(a)) {
         factor = kRunnerFactor;
         base = runner_base(a);
     } else {

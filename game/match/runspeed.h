@@ -25,6 +25,8 @@ enum : uint32_t {
     ACTOR2_WALL_STOP = 1u << 8,
 };
 
+// Whether the actor's team is batting.
+bool PLAYER_Bats(const PlayerActor* actor);
 // Speed for a running rating of 0..255.
 int32_t RUNNER_SpeedValue(int32_t rating);
 // estimate = 1 asks for the speed a fielder would reach when sent after the ball now.
