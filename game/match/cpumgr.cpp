@@ -1,5 +1,7 @@
 #include "game/match/cpumgr.h"
 
+#include "game/league/reward.h"
+#include "game/match/match.h"
 #include "game/match/matchstate.h"
 
 // The starter is the pitcher the line-up put on the mound; no reliever is warming.
@@ -27,3 +29,12 @@ void CPUMGR_PrePitch() {}
 
 // The momentum tables come with the CPU manager's strategy; until then no play moves it.
 int32_t MANAGER_PlayMomentum() { return 0; }
+
+bool MANAGER_CatchUpActive(int32_t role)
+{
+    const MatchState& m = MATCH_state;
+    if (!REWARD_IsActiveForTeam(26, m.teams[0]) && !REWARD_IsActiveForTeam(26, m.teams[1])) return false;
+    const int32_t batting = m.battingSide & 1;
+    const int32_t side = role == 0 ? 1 - batting : batting;
+    return !MATCH_IsSideHuman(side) && m.totals[side].runs < m.totals[1 - side].runs;
+}

@@ -15,3 +15,6 @@ void CPUMGR_ResetSetups();
 void CPUMGR_PrePitch();
 // The momentum of the play that just ended, positive for the home team.
 int32_t MANAGER_PlayMomentum();
+// The catch-up aid (reward 26 for either team): role 0 for the fielding side, role 1 for the
+// batting side; true when that side has no controller and trails.
+bool MANAGER_CatchUpActive(int32_t role);
