@@ -175,4 +175,38 @@ bool Server::serve(Client& c) {
     }
 }
 
+Member::Member(uint16_t port, const char* from) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &at.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
+    at.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
+    timeval limit{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
+
+Member::~Member() {
+    if (fd >= 0) ::close(fd);
+}
+
+void Member::put(mastwire::Op op, const Record& fields) {
+    uint8_t frame[mastwire::kFrameMax];
+    mastwire::send(fd, frame, mastwire::frame(frame, op, fields.data(), fields.size()));
+}
+
+mastwire::Message Member::get() {
+    mastwire::Message m{};
+    if (!mastwire::receive(fd, &m)) m.op = mastwire::Op(0);
+    return m;
+}
+
+int32_t Member::call(mastwire::Op op, const Record& fields) {
+    put(op, fields);
+    const mastwire::Message m = get();
+    return m.op == mastwire::kResult ? m.result : 0;
+}
+
 }  // namespace masterserver

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/mastlink/mastwire.h"
+
 namespace masterserver {
 
 using Record = std::vector<uint8_t>;  // 72 bytes
@@ -52,6 +54,23 @@ private:
     std::mutex lock;  // clients, between the server thread and the scripting calls
     std::vector<Client> clients;
     std::thread thread;
+};
+
+// A member scripted on a raw socket, connecting from a chosen loopback address; its
+// receives give up after 20 seconds.
+class Member {
+public:
+    Member(uint16_t port, const char* from);
+    ~Member();
+    Member(const Member&) = delete;
+    Member& operator=(const Member&) = delete;
+    void put(mastwire::Op op, const Record& fields = {});
+    mastwire::Message get();
+    // Sends a request and answers the server's result (0 when none came).
+    int32_t call(mastwire::Op op, const Record& fields = {});
+
+private:
+    int fd = -1;
 };
 
 }  // namespace masterserver

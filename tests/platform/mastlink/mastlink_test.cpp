@@ -108,41 +108,7 @@ int32_t onjoin(void* connection, const void* entry) {
 }
 void onchat(const void* data, int32_t length) { chats.put(data, size_t(length)); }
 
-// A member scripted on a raw socket, connecting from a chosen loopback address.
-class Member {
-public:
-    Member(uint16_t port, const char* from) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        inet_pton(AF_INET, from, &at.sin_addr);
-        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-        at.sin_port = htons(port);
-        inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-        timeval limit{20, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    }
-    ~Member() { ::close(fd); }
-    void put(mastwire::Op op, const Bytes& fields = {}) {
-        uint8_t frame[mastwire::kFrameMax];
-        ASSERT_TRUE(mastwire::send(fd, frame, mastwire::frame(frame, op, fields.data(), fields.size())));
-    }
-    mastwire::Message get() {
-        mastwire::Message m{};
-        EXPECT_TRUE(mastwire::receive(fd, &m));
-        return m;
-    }
-    int32_t call(mastwire::Op op, const Bytes& fields = {}) {
-        put(op, fields);
-        mastwire::Message m = get();
-        EXPECT_EQ(m.op, mastwire::kResult);
-        return m.result;
-    }
-
-private:
-    int fd = -1;
-};
+using masterserver::Member;
 
 class Mastlink : public testing::Test {
 protected:
