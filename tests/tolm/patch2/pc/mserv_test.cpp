@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mastlink/mastlink.h"
@@ -91,7 +92,9 @@ struct Seen {
         return arrived.wait_for(g, std::chrono::seconds(20), [&] { return items.size() >= n; });
     }
 };
-Seen joined, found;
+Seen joined, found, chatted;
+
+void onmessage(GATHER_GAME*, const void* data, int32_t length) { chatted.put(data, size_t(length)); }
 
 int onjoin(GATHER_GAME*, const uint8_t* member) {
     joined.put(member, 92);
@@ -119,6 +122,7 @@ protected:
         ASSERT_NE(service, nullptr);
         joined.items.clear();
         found.items.clear();
+        chatted.items.clear();
     }
     void TearDown() override {
         GATHER_close(&game);
@@ -188,6 +192,30 @@ TEST_F(Mserv, APlayerFindsDescribesAndJoinsAListedGame) {
     ASSERT_EQ(join.op, mastwire::kJoin);
     // The player's record carries this machine's address as the server saw it.
     EXPECT_EQ(join.record[MS_ADDRESSAT + 4], 127);
+}
+
+TEST_F(Mserv, HidingUnlistsShowingListsAgainAndChatReachesTheMessageCallback) {
+    ASSERT_GT(open(), 0);
+    ASSERT_EQ(GATHER_advertise(&game, description("Night game").data(), "key", onjoin), 1);
+    EXPECT_EQ(GATHER_hide(&game, 0), 1);
+    // The server forgets a host when its session ends; poll its count within a bound.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.listed() != 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+    EXPECT_EQ(server.listed(), 0);
+    ASSERT_EQ(GATHER_show(&game), 1);
+    EXPECT_EQ(server.listed(), 1);
+
+    Member fan(server.port(), "127.0.0.4");
+    ASSERT_EQ(GATHER_setmessagecallback(&game, onmessage), 1);  // logs in again with chat
+    const Bytes hello{'h', 'e', 'y'};
+    ASSERT_EQ(fan.call(mastwire::kChat, hello), 1);
+    ASSERT_TRUE(chatted.waitfor(1));
+    EXPECT_EQ(chatted.items[0], hello);
+
+    ASSERT_EQ(GATHER_sendmessage(&game, "ok", 2), 1);
+    const mastwire::Message in = fan.get();
+    ASSERT_EQ(in.op, mastwire::kChatIn);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(in.data), in.length), "ok");
 }
 
 TEST_F(Mserv, FilterFieldsThatDoNotMakeThirtyTwoBytesStopTheProgram) {
