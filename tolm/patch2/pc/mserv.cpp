@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +45,9 @@ struct State {
     bool loggedin = false;
     bool host = false;
     bool selected = false;
-    GATHER_GAME* current = nullptr;
-    GATHER_JOINCALLBACK join = nullptr;
+    // Read by the callbacks on the library's thread.
+    std::atomic<GATHER_GAME*> current{nullptr};
+    std::atomic<GATHER_JOINCALLBACK> join{nullptr};
     int32_t result = 0;
     char designation[256] = {};
     uint8_t record[MS_RECORDSIZE] = {};  // the host's
@@ -364,12 +366,12 @@ int setnetfilter(int32_t host) {
     } else {
         uint8_t player[MS_RECORDSIZE];
         std::memcpy(player, state.settings.description, MS_DESCRIPTION);
-        if (state.current) ownaddress(state.current, player + MS_ADDRESSAT);
+        if (GATHER_GAME* g = state.current) ownaddress(g, player + MS_ADDRESSAT);
         state.result = state.ms.initialize(player, &state.settings, MS_RECORDSIZE, 1000);
         if (state.result == 1) state.result = state.ms.loginplayer();
     }
     state.loggedin = state.result == 1;
-    if (state.current && state.current->messagecallback) state.result = state.ms.initchat(onchat, MS_CHATMAX);
+    if (GATHER_GAME* g = state.current; g && g->messagecallback) state.result = state.ms.initchat(onchat, MS_CHATMAX);
     return state.loggedin ? 1 : 0;
 }
 
