@@ -16,3 +16,15 @@ foreach(name hwsoft hwdx6)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
 endforeach()
+
+# The master-server client library the program loads by name: its twelve calls are
+# its only exports.
+add_library(mastlink MODULE ${CMAKE_SOURCE_DIR}/platform/mastlink/standin/mastlink.cpp
+            ${CMAKE_SOURCE_DIR}/platform/mastlink/mastwire.cpp)
+target_include_directories(mastlink PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(mastlink PRIVATE Threads::Threads)
+set_target_properties(mastlink PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (BALLYARD_SANITIZE OR BALLYARD_TSAN OR BALLYARD_LIBFUZZER)))
+  target_link_options(mastlink PRIVATE -Wl,--no-undefined)
+endif()

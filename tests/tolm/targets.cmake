@@ -25,3 +25,7 @@ add_executable(ipx_host_helper ${CMAKE_CURRENT_SOURCE_DIR}/tolm/helpers/ipx_host
 ballyard_link_all(ipx_host_helper)
 add_dependencies(tests_tolm ipx_host_helper)
 target_compile_definitions(tests_tolm PRIVATE IPX_HOST_HELPER="$<TARGET_FILE:ipx_host_helper>")
+
+# The master-server service loads the client library by the path the tests give it.
+add_dependencies(tests_tolm mastlink)
+target_compile_definitions(tests_tolm PRIVATE MASTLINK_PATH="$<TARGET_FILE:mastlink>")
