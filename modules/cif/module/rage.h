@@ -24,8 +24,11 @@ constexpr int32_t RAGE_MAXEXTRALEVELS = 10;
 // A windowed flip whose blit keeps being refused drops the frame after this many tries.
 constexpr int32_t RAGE_BLITTRIES = 100;
 
-// Export rows beside the 34 for tests: the display object, so a test can refuse blits.
-constexpr const char* RAGE_DISPLAYNAME = "_ddraw_display@0";
+// Export rows beside the 34 for tests: window blits refused (count, < 0 for ever), the
+// pages shown so far, and the size of a texture's level surface (width | height << 16).
+constexpr const char* RAGE_REFUSEBLITSNAME = "_ddraw_refuseblits@4";
+constexpr const char* RAGE_SHOWNNAME = "_ddraw_shown@0";
+constexpr const char* RAGE_LEVELSIZENAME = "_rage_levelsize@8";
 
 struct RAGE_Texture {
     int32_t format;  // TEXTURE_FORMAT
