@@ -112,6 +112,7 @@ int32_t draw(const CIF_VERTEX* const* vertices, int32_t count, bool strip) {
     if (!LIB.scratch.active || c == nullptr || vertices == nullptr || count < 0) return CIF_FAILED;
     for (int32_t i = 0; i < count; ++i)
         if (vertices[i] == nullptr) return CIF_FAILED;
+    if (!readpage()) return CIF_FAILED;
     const RasterState s = stateof(*c);
     const RasterTarget* target = &LIB.scratch.target;
     auto at = [&](int32_t i) { return rasterof(*c, *vertices[i]); };
@@ -167,12 +168,20 @@ void notevertices(const char* entry, const CIF_VERTEX* const* vertices, int32_t 
 namespace cifx {
 
 bool loadpage(uint32_t handle) {
-    Context* c = context(handle);
+    if (context(handle) == nullptr) return false;
+    LIB.scratch.context = handle;
+    LIB.scratch.active = true;
+    LIB.scratch.loaded = false;
+    return true;
+}
+
+bool readpage() {
+    Scratch& s = LIB.scratch;
+    if (s.loaded) return true;
+    Context* c = context(s.context);
     if (c == nullptr) return false;
     const Page p = pageof(*c);
-    Scratch& s = LIB.scratch;
-    s.context = handle;
-    s.active = true;
+    s.loaded = true;
     if (!usable(p)) {
         // Nothing to draw into: the render runs, drawing nothing.
         s.pixels.clear();
@@ -200,6 +209,8 @@ bool loadpage(uint32_t handle) {
 void storepage() {
     Scratch& s = LIB.scratch;
     s.active = false;
+    if (!s.loaded) return;
+    s.loaded = false;
     Context* c = context(s.context);
     if (c == nullptr || s.pixels.empty()) return;
     const Page p = pageof(*c);

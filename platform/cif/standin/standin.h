@@ -37,6 +37,7 @@ struct Context {
 // What render begin took from the draw surface, handed back at render end.
 struct Scratch {
     bool active;
+    bool loaded;  // the page is read at the first primitive, so empty renders cost nothing
     uint32_t context;
     std::vector<uint32_t> pixels;  // ARGB
     std::vector<uint32_t> depth;   // keys of 24 bits
@@ -67,6 +68,7 @@ Palette* palette(uint32_t handle);
 // Render begin and end: the page into the scratch target and back.
 bool loadpage(uint32_t context);
 void storepage();
+bool readpage();  // the page into the scratch target, once a render
 
 }  // namespace cifx
 
