@@ -37,6 +37,11 @@ void held(int32_t* textures, int32_t* palettes) {
 
 namespace {
 
+// A (red, green, blue, flags) entry as ARGB.
+uint32_t argbof(const uint8_t* entry) {
+    return 0xFF000000u | static_cast<uint32_t>(entry[0]) << 16 | static_cast<uint32_t>(entry[1]) << 8 | entry[2];
+}
+
 // Handles are index + 1, so 0 never names anything.
 template <typename T>
 T* lookup(std::vector<T>& list, uint32_t handle) {
@@ -111,9 +116,7 @@ int32_t ATI3DCIF_TexturePaletteCreate_lib(int32_t kind, const void* entries, uin
         }
     } else {
         const int count = kind == CIF_PAL_16 ? 16 : 256;
-        for (int i = 0; i < count; ++i)
-            p->entries[i] = 0xFF000000u | static_cast<uint32_t>(bytes[i * 4]) << 16 |
-                            static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 | bytes[i * 4 + 2];
+        for (int i = 0; i < count; ++i) p->entries[i] = argbof(bytes + i * 4);
     }
     *handle = made;
     return CIF_OK;
@@ -131,9 +134,7 @@ int32_t ATI3DCIF_TexturePaletteAnimate_lib(uint32_t handle, int32_t first, int32
     Palette* p = palette(handle);
     if (p == nullptr || entries == nullptr || first < 0 || count < 0 || first + count > 256) return CIF_FAILED;
     const uint8_t* bytes = static_cast<const uint8_t*>(entries);
-    for (int32_t i = 0; i < count; ++i)
-        p->entries[first + i] = 0xFF000000u | static_cast<uint32_t>(bytes[i * 4]) << 16 |
-                                static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 | bytes[i * 4 + 2];
+    for (int32_t i = 0; i < count; ++i) p->entries[first + i] = argbof(bytes + i * 4);
     return CIF_OK;
 }
 
