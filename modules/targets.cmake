@@ -41,3 +41,14 @@ ballyard_shared_object(hwsgl ${hwsgl_sources})
 file(GLOB sgl_sources CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/platform/sgl/standin/*.cpp ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
 ballyard_shared_object(sgl ${sgl_sources})
+
+# The direct-drawing module of the older entry set, with its own display surfaces; the
+# program's loader refuses it, hosts of the older set bind it.
+file(GLOB hwcif_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/modules/cif/module/*.cpp ${CMAKE_SOURCE_DIR}/platform/ddraw/module/*.cpp)
+ballyard_shared_object(hwcif ${hwcif_sources} ${CMAKE_SOURCE_DIR}/modules/common/module/cpu.cpp
+  ${CMAKE_SOURCE_DIR}/modules/common/module/library.cpp ${CMAKE_SOURCE_DIR}/platform/registry/settings.cpp)
+
+file(GLOB ati3dcif_sources CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/platform/cif/standin/*.cpp ${CMAKE_SOURCE_DIR}/platform/raster/*.cpp)
+ballyard_shared_object(ati3dcif ${ati3dcif_sources})

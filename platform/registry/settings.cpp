@@ -104,3 +104,29 @@ int settings_read(const char* name, char* out, size_t size) {
     std::string text = read_file(path);
     return settings_find(text.data(), text.size(), name, out, size);
 }
+
+int settings_readfile(const char* path, const char* section, const char* name, char* out, size_t size) {
+    if (!path || !section || !name) return 0;
+    const std::string text = read_file(path);
+    const char* end = text.data() + text.size();
+    for (const char* line = text.data(); line < end;) {
+        const char* stop = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
+        if (!stop) stop = end;
+        const char* begin = line;
+        const char* last = stop;
+        line = stop < end ? stop + 1 : end;
+        trim(begin, last);
+        if (last - begin < 2 || *begin != '[' || last[-1] != ']' || !same_name(begin + 1, last - 1, section)) continue;
+        // The section runs to the next header.
+        const char* finish = line;
+        while (finish < end) {
+            const char* next = static_cast<const char*>(std::memchr(finish, '\n', static_cast<size_t>(end - finish)));
+            const char* first = finish;
+            while (first < end && blank(*first)) ++first;
+            if (first < end && *first == '[') break;
+            finish = next ? next + 1 : end;
+        }
+        return settings_find(line, static_cast<size_t>(finish - line), name, out, size);
+    }
+    return 0;
+}

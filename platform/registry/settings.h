@@ -19,5 +19,9 @@ int settings_path(char* out, size_t size);
 // settings_find over the settings file; 0 as well when the file cannot be read.
 int settings_read(const char* name, char* out, size_t size);
 
+// The value of `name` in the [section] of an ini file (sections match without regard
+// to case); 0 when the file, the section or the name is missing.
+int settings_readfile(const char* path, const char* section, const char* name, char* out, size_t size);
+
 // Files larger than this are not settings files and are not read.
 constexpr size_t SETTINGS_MAXFILE = 1u << 20;

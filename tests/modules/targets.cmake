@@ -25,3 +25,11 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/alone/hwsgl.so
 add_custom_target(tests_modules_alone DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/alone/hwsgl.so)
 add_dependencies(tests_modules tests_modules_alone)
 target_compile_definitions(tests_modules PRIVATE ALONE_DIR="${CMAKE_CURRENT_BINARY_DIR}/alone")
+# The direct-drawing module binds its stand-in beside itself; a copy in the folder of
+# its own has none to find.
+add_dependencies(tests_modules hwcif ati3dcif)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/alone/hwcif.so
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hwcif> ${CMAKE_CURRENT_BINARY_DIR}/alone/hwcif.so
+  DEPENDS hwcif)
+add_custom_target(tests_modules_alone_cif DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/alone/hwcif.so)
+add_dependencies(tests_modules tests_modules_alone_cif)

@@ -1,5 +1,6 @@
 #include "platform/ddraw/module/surfaces.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -9,6 +10,12 @@ struct DDRAW_Surface {
     DDRAW_Display* display;
     int32_t page;  // 0: the page shown; 1 the first back buffer
     bool locked;
+    // A surface of its own (off-screen, texture, depth) rather than a page of the chain.
+    bool own;
+    int32_t memory;  // DDRAW_LOCALMEMORY or DDRAW_NONLOCALMEMORY
+    int32_t width, height, pitch;
+    DDRAW_PixelFormat format;
+    std::vector<uint8_t> pixels;
 };
 
 struct DDRAW_Display {
@@ -21,11 +28,19 @@ struct DDRAW_Display {
     DDRAW_Surface primary;
     DDRAW_Surface back;
     bool lost;
+    DDRAW_PixelFormat pageformat;
+    std::vector<DDRAW_Surface*> owned;
+    int32_t refuseblits;
+    int32_t shown;
+    ~DDRAW_Display() {
+        for (DDRAW_Surface* s : owned) delete s;
+    }
 };
 
 namespace {
 
 constexpr DDRAW_PixelFormat PIXELS565 = {16, 0xF800, 0x07E0, 0x001F};
+constexpr DDRAW_PixelFormat PIXELS555 = {16, 0x7C00, 0x03E0, 0x001F};
 constexpr DDRAW_PixelFormat PIXELS8888 = {32, 0xFF0000, 0x00FF00, 0x0000FF};
 constexpr int32_t SIZES[][2] = {{640, 480}, {800, 600}, {1024, 768}, {512, 384}};
 
@@ -38,9 +53,45 @@ uint32_t pagebytes(const DDRAW_Display* d) {
     return static_cast<uint32_t>(d->width) * static_cast<uint32_t>(d->height) * static_cast<uint32_t>(d->bits / 8);
 }
 
-uint32_t used(const DDRAW_Display* d) { return static_cast<uint32_t>(d->pages.size()) * pagebytes(d); }
+uint32_t nonlocalbudget() {
+    const char* value = std::getenv("DDRAW_NONLOCALMEMORY");
+    return value != nullptr ? static_cast<uint32_t>(std::strtoul(value, nullptr, 0)) : 0;
+}
 
-bool mine(const DDRAW_Surface* s) { return s != nullptr && s->display != nullptr && !s->display->pages.empty(); }
+// Bytes taken from one kind of memory; the pages are local.
+uint64_t used(const DDRAW_Display* d, int32_t memory = DDRAW_LOCALMEMORY) {
+    uint64_t bytes = memory == DDRAW_LOCALMEMORY ? static_cast<uint64_t>(d->pages.size()) * pagebytes(d) : 0;
+    for (const DDRAW_Surface* s : d->owned)
+        if (s->memory == memory) bytes += s->pixels.size();
+    return bytes;
+}
+
+bool mine(const DDRAW_Surface* s) {
+    return s != nullptr && s->display != nullptr && (s->own || !s->display->pages.empty());
+}
+
+void showimage(DDRAW_Display* d, const uint8_t* pixels, int32_t pitch, int32_t width, int32_t height,
+               const DDRAW_PixelFormat& format) {
+    ++d->shown;
+    if (d->ops == nullptr) return;
+    if (format.bits == 16 && format.green == 0x3E0) {
+        // The window takes 565: 555 pages are widened for it.
+        std::vector<uint16_t> wide(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y) {
+            const uint16_t* row = reinterpret_cast<const uint16_t*>(pixels + static_cast<ptrdiff_t>(y) * pitch);
+            for (int32_t x = 0; x < width; ++x) {
+                const uint16_t p = row[x];
+                const uint16_t g = static_cast<uint16_t>((p >> 5 & 31) << 1 | (p >> 9 & 1));
+                wide[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>((p >> 10 & 31) << 11 | g << 5 | (p & 31));
+            }
+        }
+        const WindowImage image{wide.data(), width * 2, width, height, WINDOW_PIXELS_565};
+        d->ops->present(d->window, &image);
+        return;
+    }
+    const WindowImage image{pixels, pitch, width, height, format.bits == 16 ? WINDOW_PIXELS_565 : WINDOW_PIXELS_8888};
+    d->ops->present(d->window, &image);
+}
 
 std::vector<uint8_t>& pageof(DDRAW_Surface* s) {
     const size_t at = static_cast<size_t>(s->page) % s->display->pages.size();
@@ -48,10 +99,8 @@ std::vector<uint8_t>& pageof(DDRAW_Surface* s) {
 }
 
 void show(DDRAW_Display* d) {
-    if (d->ops == nullptr || d->pages.empty()) return;
-    const WindowImage image{d->pages[0].data(), d->width * (d->bits / 8), d->width, d->height,
-                            d->bits == 16 ? WINDOW_PIXELS_565 : WINDOW_PIXELS_8888};
-    d->ops->present(d->window, &image);
+    if (d->pages.empty()) return;
+    showimage(d, d->pages[0].data(), d->width * (d->bits / 8), d->width, d->height, d->pageformat);
 }
 
 }  // namespace
@@ -69,8 +118,8 @@ void ddraw_enummodes(DDRAW_Display* display, bool (*callback)(const DDRAW_ModeDe
 
 int32_t ddraw_freememory(const DDRAW_Display* display, uint32_t* bytes) {
     if (display == nullptr || bytes == nullptr) return DDRAW_FAILED;
-    const uint32_t total = budget(), taken = used(display);
-    *bytes = taken < total ? total - taken : 0;
+    const uint64_t total = budget(), taken = used(display);
+    *bytes = taken < total ? static_cast<uint32_t>(total - taken) : 0;
     return DDRAW_OK;
 }
 
@@ -83,10 +132,16 @@ int32_t ddraw_setcooperation(DDRAW_Display* display, intptr_t window, bool) {
 }
 
 int32_t ddraw_setmode(DDRAW_Display* display, int32_t width, int32_t height, int32_t bits) {
+    return ddraw_setmodeformat(display, width, height, bits == 16 ? PIXELS565 : bits == 32 ? PIXELS8888 : DDRAW_PixelFormat{bits, 0, 0, 0});
+}
+
+int32_t ddraw_setmodeformat(DDRAW_Display* display, int32_t width, int32_t height, const DDRAW_PixelFormat& format) {
     if (display == nullptr) return DDRAW_FAILED;
+    const int32_t bits = format.bits;
     bool offered = false;
     for (const auto& size : SIZES) offered |= size[0] == width && size[1] == height;
     if (!offered || (bits != 16 && bits != 32)) return DDRAW_BADMODE;
+    display->pageformat = bits == 32 ? PIXELS8888 : format.green == 0x3E0 ? PIXELS555 : PIXELS565;
     ddraw_releasesurfaces(display);
     display->width = width;
     display->height = height;
@@ -99,10 +154,13 @@ int32_t ddraw_createprimary(DDRAW_Display* display, int32_t backbuffers, DDRAW_S
     if (display == nullptr || primary == nullptr || !display->modeset || backbuffers < 0) return DDRAW_FAILED;
     ddraw_releasesurfaces(display);
     const uint64_t need = static_cast<uint64_t>(backbuffers + 1) * pagebytes(display);
-    if (need > budget()) return DDRAW_OUTOFVIDEOMEMORY;
+    if (need + used(display) > budget()) return DDRAW_OUTOFVIDEOMEMORY;
     display->pages.assign(static_cast<size_t>(backbuffers + 1), std::vector<uint8_t>(pagebytes(display)));
-    display->primary = {display, 0, false};
-    display->back = {display, backbuffers > 0 ? 1 : 0, false};
+    display->primary = DDRAW_Surface{};
+    display->primary.display = display;
+    display->back = DDRAW_Surface{};
+    display->back.display = display;
+    display->back.page = backbuffers > 0 ? 1 : 0;
     display->lost = false;
     *primary = &display->primary;
     return DDRAW_OK;
@@ -121,7 +179,7 @@ void ddraw_releasesurfaces(DDRAW_Display* display) {
 
 int32_t ddraw_pixelformat(const DDRAW_Surface* surface, DDRAW_PixelFormat* format) {
     if (!mine(surface) || format == nullptr) return DDRAW_FAILED;
-    *format = surface->display->bits == 16 ? PIXELS565 : PIXELS8888;
+    *format = surface->own ? surface->format : surface->display->pageformat;
     return DDRAW_OK;
 }
 
@@ -131,8 +189,12 @@ int32_t ddraw_lock(DDRAW_Surface* surface, DDRAW_LockDesc* desc) {
     if (d->lost) return DDRAW_SURFACELOST;
     if (surface->locked) return DDRAW_FAILED;
     surface->locked = true;
+    if (surface->own) {
+        *desc = {surface->pixels.data(), surface->pitch, surface->width, surface->height, surface->format};
+        return DDRAW_OK;
+    }
     *desc = {pageof(surface).data(), d->width * (d->bits / 8), d->width, d->height,
-             d->bits == 16 ? PIXELS565 : PIXELS8888};
+             d->pageformat};
     return DDRAW_OK;
 }
 
@@ -167,3 +229,79 @@ int32_t ddraw_waitvblank(DDRAW_Display* display) { return display != nullptr ? D
 void ddraw_losesurfaces(DDRAW_Display* display) {
     if (display != nullptr && !display->pages.empty()) display->lost = true;
 }
+
+bool ddraw_nonlocal(const DDRAW_Display* display) { return display != nullptr && nonlocalbudget() > 0; }
+
+int32_t ddraw_createsurface(DDRAW_Display* display, int32_t width, int32_t height, const DDRAW_PixelFormat& format,
+                            int32_t memory, DDRAW_Surface** surface) {
+    if (display == nullptr || surface == nullptr || width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
+        (format.bits != 8 && format.bits != 16 && format.bits != 32))
+        return DDRAW_FAILED;
+    const int32_t pitch = (width > 8 ? width : 8) * (format.bits / 8);
+    const uint64_t bytes = static_cast<uint64_t>(pitch) * static_cast<uint64_t>(height);
+    auto fits = [&](int32_t kind) {
+        const uint64_t total = kind == DDRAW_LOCALMEMORY ? budget() : nonlocalbudget();
+        return used(display, kind) + bytes <= total;
+    };
+    int32_t kind = memory;
+    if (memory == DDRAW_ANYMEMORY) kind = fits(DDRAW_LOCALMEMORY) ? DDRAW_LOCALMEMORY : DDRAW_NONLOCALMEMORY;
+    if (!fits(kind)) return DDRAW_OUTOFVIDEOMEMORY;
+    DDRAW_Surface* s = new DDRAW_Surface{};
+    s->display = display;
+    s->own = true;
+    s->memory = kind;
+    s->width = width;
+    s->height = height;
+    s->pitch = pitch;
+    s->format = format;
+    s->pixels.assign(static_cast<size_t>(bytes), 0);
+    display->owned.push_back(s);
+    *surface = s;
+    return DDRAW_OK;
+}
+
+void ddraw_releasesurface(DDRAW_Surface* surface) {
+    if (surface == nullptr || !surface->own) return;
+    std::vector<DDRAW_Surface*>& owned = surface->display->owned;
+    for (size_t i = 0; i < owned.size(); ++i)
+        if (owned[i] == surface) {
+            owned.erase(owned.begin() + static_cast<ptrdiff_t>(i));
+            delete surface;
+            return;
+        }
+}
+
+int32_t ddraw_fill(DDRAW_Surface* surface, uint32_t value) {
+    if (!mine(surface)) return DDRAW_FAILED;
+    DDRAW_Display* d = surface->display;
+    if (d->lost && !surface->own) return DDRAW_SURFACELOST;
+    const int32_t bits = surface->own ? surface->format.bits : d->bits;
+    uint8_t* pixels = surface->own ? surface->pixels.data() : pageof(surface).data();
+    const size_t bytes = surface->own ? surface->pixels.size() : pageof(surface).size();
+    const size_t step = static_cast<size_t>(bits / 8);
+    for (size_t at = 0; at + step <= bytes; at += step)
+        for (size_t b = 0; b < step; ++b) pixels[at + b] = static_cast<uint8_t>(value >> (8 * b));
+    return DDRAW_OK;
+}
+
+int32_t ddraw_blittowindow(DDRAW_Surface* source) {
+    if (!mine(source)) return DDRAW_FAILED;
+    DDRAW_Display* d = source->display;
+    if (d->refuseblits != 0) {
+        if (d->refuseblits > 0) --d->refuseblits;
+        return DDRAW_SURFACELOST;
+    }
+    if (source->own)
+        showimage(d, source->pixels.data(), source->pitch, source->width, source->height, source->format);
+    else
+        showimage(d, pageof(source).data(), d->width * (d->bits / 8), d->width, d->height, d->pageformat);
+    return DDRAW_OK;
+}
+
+void ddraw_refuseblits(DDRAW_Display* display, int32_t count) {
+    if (display != nullptr) display->refuseblits = count;
+}
+
+int32_t ddraw_flipstatus(DDRAW_Surface* primary) { return mine(primary) ? DDRAW_OK : DDRAW_FAILED; }
+
+int32_t ddraw_shown(const DDRAW_Display* display) { return display != nullptr ? display->shown : 0; }

@@ -101,3 +101,29 @@ TEST(SettingsFile, DefaultPathIsBesideTheExecutable) {
 }
 
 }  // namespace
+
+TEST(SettingsFile, ReadsANameWithinItsIniSection) {
+    TempDir dir;
+    ASSERT_TRUE(dir.write("system.ini", std::string("Five6Five=9\n[boot]\nFive6Five=8\n [Display] \n"
+                                                    "Five6Five = 1\n[after]\nFive6Five=7\n")));
+    struct Case {
+        const char* section;
+        const char* name;
+        int found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"display", "Five6Five", 1, "1"}, {"DISPLAY", "five6five", 1, "1"}, {"boot", "Five6Five", 1, "8"},
+        {"after", "Five6Five", 1, "7"},   {"display", "Other", 0, ""},      {"missing", "Five6Five", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + "/" + c.name);
+        char out[16] = {};
+        EXPECT_EQ(settings_readfile(dir.file("system.ini").c_str(), c.section, c.name, out, sizeof out), c.found);
+        if (c.found) {
+            EXPECT_STREQ(out, c.value);
+        }
+    }
+    char out[4];
+    EXPECT_EQ(settings_readfile(dir.file("absent.ini").c_str(), "display", "Five6Five", out, sizeof out), 0);
+}
