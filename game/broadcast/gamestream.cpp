@@ -147,6 +147,7 @@ void GAMEAUDIO_ServiceStream() {
 
 int32_t GAMEAUDIO_StartStreamFaded(int32_t side, int32_t) {
     S().recordB.pan = side == 1 ? 127 : 0;
+    S().recordB.sample = S().recordA.sample;  // the same clip
     S().voiceB = playFaded(S().recordB);
     return 0;
 }

@@ -37,6 +37,8 @@ protected:
         calls.clear();
         nextDelay = 0;
         SYS_setlockedbydriver(0);
+        GAMEAUDIO_events.lastHandleTick = 0;
+        GAMEAUDIO_events.lastHandle = 0;
         TIMER_setticks(500);
     }
     void TearDown() override {
