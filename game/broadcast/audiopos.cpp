@@ -82,24 +82,27 @@ int32_t GAMEAUDIO_PlaySample(int32_t sample, int32_t v) {
     return play(&record, sample, GAMEAUDIO_EffectScaled(v));
 }
 
-int32_t GAMEAUDIO_PlayAt(int32_t sample, int32_t v, const int32_t p[3]) {
+namespace {
+
+// A fresh record panned from p, attenuated and then scaled; nothing when it comes to 0.
+int32_t playPlaced(int32_t sample, int32_t v, const int32_t p[3], int32_t (*scale)(int32_t)) {
     if (GAMEAUDIO_AreEffectsSuppressed()) return -1;
     SOUNDPLAY record;
     freshRecord(&record);
     const int32_t distance = GAMEAUDIO_PanFromCamera(&record, p);
-    const int32_t volume = GAMEAUDIO_EffectScaled(GAMEAUDIO_AttenuateByDistance(v, distance));
+    const int32_t volume = scale(GAMEAUDIO_AttenuateByDistance(v, distance));
     if (volume <= 0) return -1;
     return play(&record, sample, volume);
 }
 
+}  // namespace
+
+int32_t GAMEAUDIO_PlayAt(int32_t sample, int32_t v, const int32_t p[3]) {
+    return playPlaced(sample, v, p, GAMEAUDIO_EffectScaled);
+}
+
 int32_t GAMEAUDIO_PlayCrowdSampleAt(int32_t sample, int32_t v, const int32_t p[3]) {
-    if (GAMEAUDIO_AreEffectsSuppressed()) return -1;
-    SOUNDPLAY record;
-    freshRecord(&record);
-    const int32_t distance = GAMEAUDIO_PanFromCamera(&record, p);
-    const int32_t volume = GAMEAUDIO_CrowdScaled(GAMEAUDIO_AttenuateByDistance(v, distance));
-    if (volume <= 0) return -1;
-    return play(&record, sample, volume);
+    return playPlaced(sample, v, p, GAMEAUDIO_CrowdScaled);
 }
 
 int32_t GAMEAUDIO_PlayPannedSample(int32_t v, int32_t sample, int32_t parameter1, int32_t parameter2,

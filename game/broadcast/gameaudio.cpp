@@ -3,6 +3,7 @@
 #include "game/broadcast/gameaudio.h"
 
 #include <atomic>
+#include <initializer_list>
 
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/stadiumbanks.h"
@@ -126,6 +127,22 @@ void GAMEAUDIO_StartCrowdAmbience() {
     GAMEAUDIO_ComputeExcitement();
     GAMEAUDIO_events.paused = 0;
     GAMEAUDIO_Schedule(0, GAMEAUDIO_CrowdTick, 0, 0, 1);
+    // The opening swell.
+    const int32_t coin = GAMEAUDIO_RandomBelow(2);
+    SOUNDPLAY swell;
+    SOUND_initplay(&swell);
+    swell.bank = static_cast<int8_t>(SFX_State().mainSlot);
+    swell.sample = 23;
+    swell.volume = 0;
+    const int32_t voice = GAMEAUDIO_AreEffectsSuppressed() ? -1 : SOUND_play(&swell);
+    if (voice >= 0) {
+        SOUND_fadevolume(voice, coin ? 300 : 260, GAMEAUDIO_CrowdScaled(42));
+        GAMEAUDIO_Schedule(500, GAMEAUDIO_FadeOut, voice, 400, 1);
+    }
+    GAMEAUDIO_Schedule(380, GAMEAUDIO_CrowdPair5Twice, 0, 0, 0);
+    GAMEAUDIO_Schedule(450, GAMEAUDIO_ScatterStandSamples, 0, 0, 0);
+    GAMEAUDIO_Schedule(300, GAMEAUDIO_IdleCrowdRepeat, 0, 0, 0);
+    GAMEAUDIO_Schedule(450, GAMEAUDIO_IdleCrowdRepeat, 0, 0, 0);
 }
 
 void GAMEAUDIO_FadeAmbienceOnce(int32_t ticks) {
@@ -185,3 +202,93 @@ void GAMEAUDIO_ScheduleHeckle(int32_t, int32_t) {}
 void GAMEAUDIO_PlayImpact(const int32_t[3]) {}
 void GAMEAUDIO_PlayThrow(const int32_t[3]) {}
 void GAMEAUDIO_PlayRelease(const int32_t[3]) {}
+
+// ---- Crowd primitives ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kBusyVoices = 16;
+
+bool crowdBusy() { return GAMEAUDIO_CountActiveVoices() > kBusyVoices; }
+
+int32_t crowdPair(int32_t first, int32_t v) {
+    if (crowdBusy()) return 0;
+    GAMEAUDIO_PlayCrowdGroup(v, first);
+    GAMEAUDIO_PlayCrowdGroup(v, first + 1);
+    return 0;
+}
+
+}  // namespace
+
+int32_t GAMEAUDIO_CrowdPair5(int32_t v, int32_t) { return crowdPair(5, v); }
+int32_t GAMEAUDIO_CrowdPair7(int32_t v, int32_t) { return crowdPair(7, v); }
+int32_t GAMEAUDIO_CrowdPair9(int32_t v, int32_t) { return crowdPair(9, v); }
+int32_t GAMEAUDIO_CrowdPair15(int32_t v, int32_t) { return crowdPair(15, v); }
+int32_t GAMEAUDIO_CrowdPair17(int32_t v, int32_t) { return crowdPair(17, v); }
+
+int32_t GAMEAUDIO_CrowdSample11(int32_t v, int32_t) {
+    if (!crowdBusy()) GAMEAUDIO_PlayCrowdGroup(v, 11);
+    return 0;
+}
+
+void GAMEAUDIO_StartHoldVoice() {
+    GAMEAUDIO_Crowd& c = GAMEAUDIO_crowd;
+    if (c.heldVoice || GAMEAUDIO_CountActiveVoices() > kBusyVoices) return;
+    const int32_t h = GAMEAUDIO_PlayCrowdGroup(-1, 14);
+    c.heldVoice = h > 0 ? h : 0;
+}
+
+int32_t GAMEAUDIO_CrowdPair5Twice(int32_t, int32_t) {
+    GAMEAUDIO_SetAmbiencePreset(0);
+    GAMEAUDIO_CrowdPair5(-1);
+    GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(200, 300), GAMEAUDIO_CrowdPair5, 40, 0, 0);
+    return 0;
+}
+
+int32_t GAMEAUDIO_StandSampleFaded(int32_t d, int32_t) {
+    if (crowdBusy()) return 0;
+    int32_t p[3];
+    GAMEAUDIO_RandomStandPoint(p);
+    const int32_t voice = GAMEAUDIO_PlayCrowdSampleAt(27, 64, p);
+    if (voice >= 0) GAMEAUDIO_Schedule(d, GAMEAUDIO_FadeOut, voice, 10, 1);
+    return 0;
+}
+
+int32_t GAMEAUDIO_StandSample(int32_t, int32_t) {
+    if (crowdBusy()) return 0;
+    int32_t p[3];
+    GAMEAUDIO_RandomStandPoint(p);
+    GAMEAUDIO_PlayCrowdSampleAt(27, 64, p);
+    return 0;
+}
+
+int32_t GAMEAUDIO_ScatterStandSamples(int32_t, int32_t) {
+    static constexpr int32_t kSteps[3] = {23, 45, 85};
+    const int32_t n = GAMEAUDIO_RandomInRange(5, 8);
+    int32_t t = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (GAMEAUDIO_RandomBelow(4) != 0) {
+            t += kSteps[GAMEAUDIO_RandomBelow(3)];
+            GAMEAUDIO_Schedule(t, GAMEAUDIO_StandSampleFaded, t, 0, 0);
+        } else {
+            GAMEAUDIO_Schedule(t, GAMEAUDIO_StandSample, 0, 0, 0);
+            t += 30;
+        }
+    }
+    return 0;
+}
+
+int32_t GAMEAUDIO_CrowdNote(int32_t note, int32_t) {
+    GAMEAUDIO_PlayCrowdNote(note, 26);
+    return 0;
+}
+
+int32_t GAMEAUDIO_IdleCrowdRepeat(int32_t, int32_t) {
+    GAMEAUDIO_PlaceCrowdReaction();
+    GAMEAUDIO_PlayCrowdNote(60, 26);
+    for (int32_t d : {0, 20})
+        if (GAMEAUDIO_RandomBelow(4) > 0)
+            GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(d + 20, d + 25), GAMEAUDIO_CrowdNote, 60, 0, 0);
+    if (GAMEAUDIO_RandomBelow(4) > 0) GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(60, 65), GAMEAUDIO_CrowdNote, 60, 0, 0);
+    return 0;
+}

@@ -107,6 +107,20 @@ int32_t GAMEAUDIO_CrowdPreset();
 int32_t GAMEAUDIO_LerpByCrowd(int32_t a, int32_t b);
 int32_t GAMEAUDIO_LerpByCrowdInverse(int32_t a, int32_t b);
 int32_t GAMEAUDIO_RandomByCrowd(int32_t a, int32_t b, int32_t c, int32_t d);
+// Crowd primitives; those taking (v, unused) are also timed routines with v as argument 1.
+int32_t GAMEAUDIO_CrowdPair5(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair7(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair9(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair15(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair17(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdSample11(int32_t v, int32_t = 0);
+void GAMEAUDIO_StartHoldVoice();
+int32_t GAMEAUDIO_CrowdPair5Twice(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_StandSampleFaded(int32_t delay, int32_t = 0);
+int32_t GAMEAUDIO_StandSample(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_ScatterStandSamples(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdNote(int32_t note, int32_t = 0);
+int32_t GAMEAUDIO_IdleCrowdRepeat(int32_t = 0, int32_t = 0);
 // A timed routine: fades the sound `handle` out over `ticks`.
 int32_t GAMEAUDIO_FadeOut(int32_t handle, int32_t ticks);
 // -1: the preset the crowd level calls for.

@@ -360,6 +360,28 @@ TEST(Crowd, IdleOf12001PlaysOnePAClipAndResetsTheCount) {
     MATCH_state.flowState = 0;
 }
 
+TEST(Crowd, ScatteredStandSamplesAreFiveToEightRisingEvents) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        GAMEAUDIO_ClearEvents();
+        APP_Srand(seed);
+        GAMEAUDIO_ScatterStandSamples();
+        int32_t n = 0, last = -1;
+        for (const AudioEvent& e : GAMEAUDIO_events.slots) {
+            if (e.state == 0) continue;
+            ++n;
+            EXPECT_TRUE(e.callback == GAMEAUDIO_StandSample || e.callback == GAMEAUDIO_StandSampleFaded);
+            if (e.callback == GAMEAUDIO_StandSampleFaded) {
+                EXPECT_EQ(e.argument1, e.delay);
+            }
+            EXPECT_GE(e.delay, last);
+            last = e.delay;
+        }
+        EXPECT_GE(n, 5);
+        EXPECT_LE(n, 8);
+    }
+    GAMEAUDIO_ClearEvents();
+}
+
 // ---- Stadium banks ---------------------------------------------------------------------------------
 
 TEST(StadiumBanks, PAGroupsResetAfterEightFruitlessTries) {
