@@ -2,27 +2,147 @@
 // The match's own audio: crowd, effects and the announcer between plays.
 #include <cstdint>
 
+#include "sound/voice.h"
+
 void GAMEAUDIO_StartMatch();
 void GAMEAUDIO_StopMatch();
 void GAMEAUDIO_ServiceStream();
 void GAMEAUDIO_StartCrowdAmbience();
 void GAMEAUDIO_FadeCrowdAmbience(int32_t milliseconds);
-void GAMEAUDIO_UpdateLoopingVoices();
-void GAMEAUDIO_ComputeExcitement();
-void GAMEAUDIO_PlayPAClip();
-// lo..hi inclusive from the presentation's generator.
+// The crowd's target from the game situation; also stored.
+int32_t GAMEAUDIO_ComputeExcitement();
+void GAMEAUDIO_CalmTarget();
+// Fades the ambience out at match end, once.
+void GAMEAUDIO_FadeAmbienceOnce(int32_t ticks);
+
+// ---- Timed audio events ----------------------------------------------------------------------
+// Any sound routine can run after a delay and re-arm itself by returning the next delay
+// (0 = done). The table is only touched from the main thread.
+using GAMEAUDIO_Routine = int32_t (*)(int32_t argument1, int32_t argument2);
+
+enum { GAMEAUDIO_EVENTS = 48, GAMEAUDIO_HANDLESTEP = 6000 };
+
+struct AudioEvent {
+    int32_t delay;               // ticks until the routine runs
+    int32_t state;               // 0 free, -1 armed
+    int32_t handle;
+    GAMEAUDIO_Routine callback;
+    int32_t argument1, argument2;
+    int32_t tag;                 // the caller's, 0 once freed
+};
+
+struct GAMEAUDIO_EventTable {
+    AudioEvent slots[GAMEAUDIO_EVENTS];
+    uint32_t lastHandleTick;
+    int32_t lastHandle;
+    int32_t runs;                // runs of the event task
+    int32_t paused;              // while set only the crowd tick runs
+};
+extern GAMEAUDIO_EventTable GAMEAUDIO_events;
+
+int32_t GAMEAUDIO_Schedule(int32_t delay, GAMEAUDIO_Routine callback, int32_t argument1, int32_t argument2,
+                           int32_t tag);
+void GAMEAUDIO_CancelByHandle(int32_t handle);
+void GAMEAUDIO_CancelByCallback(GAMEAUDIO_Routine callback);
+int32_t GAMEAUDIO_FindByHandle(int32_t handle);
+int32_t GAMEAUDIO_CancelSlot(int32_t index);
+void GAMEAUDIO_ClearEvents();
+// The sync task; `ticks` is how many ticks passed since its last run.
+int32_t GAMEAUDIO_RunEvents(int32_t first, int32_t ticks);
+
+// The user's taunt n (0..3) from the stadium bank "USER.BIG".
+void GAMEAUDIO_PlayUserTaunt(int32_t n);
+// The crowd's timed tick: moves the level toward its target; runs every 6 ticks, paused too.
+int32_t GAMEAUDIO_CrowdTick(int32_t = 0, int32_t = 0);
+
+// ---- Random helpers on the presentation's generator -------------------------------------------
+int32_t GAMEAUDIO_RandomInRange(int32_t lo, int32_t hi);
 int32_t GAMEAUDIO_RandomBetween(int32_t lo, int32_t hi);
+int32_t GAMEAUDIO_RandomBelow(int32_t n);
+// table: a row count, then rows of three weights; draws 0..9 against the running sums.
+int32_t GAMEAUDIO_PickWeighted(const int32_t* table, int32_t row);
+
+// ---- Positional sound -------------------------------------------------------------------------
+// The crowd: its level (0..511) and target, and where its reactions sound from.
+struct GAMEAUDIO_Crowd {
+    int32_t level, target;
+    int32_t current, lastActivity, idle;   // in runs of the event task
+    int32_t heldVoice;                     // 0 none
+    int32_t reactionVolume;
+    uint16_t reactionAngle;
+    int16_t reactionParameter;
+    int32_t loopVoice[2];                  // -1 none
+    int32_t loopVolume[2];
+};
+extern GAMEAUDIO_Crowd GAMEAUDIO_crowd;
+
+// Pans a play record toward a field position as heard from the live camera; the distance.
+int32_t GAMEAUDIO_PanFromCamera(SOUNDPLAY* record, const int32_t position[3]);
+int32_t GAMEAUDIO_AttenuateByDistance(int32_t volume, int32_t distance);
+// Volume v of a 16.16 setting, rounded at bit 15; the crowd's divided by 3 with surround, else 2.
+int32_t GAMEAUDIO_EffectScaled(int32_t v);
+int32_t GAMEAUDIO_CrowdScaled(int32_t v);
+
+int32_t GAMEAUDIO_PlaySample(int32_t sample, int32_t volume);
+int32_t GAMEAUDIO_PlayAt(int32_t sample, int32_t volume, const int32_t position[3]);
+int32_t GAMEAUDIO_PlayCrowdSampleAt(int32_t sample, int32_t volume, const int32_t position[3]);
+int32_t GAMEAUDIO_PlayPannedSample(int32_t volume, int32_t sample, int32_t parameter1, int32_t parameter2,
+                                   int32_t distance);
+int32_t GAMEAUDIO_PlayCrowdSample(int32_t volume, int32_t sample);
+int32_t GAMEAUDIO_PlayCrowdNote(int32_t note, int32_t sample);
+int32_t GAMEAUDIO_PlayCrowdGroup(int32_t volume, int32_t sample);
+void GAMEAUDIO_PlaceCrowdReaction();
+int32_t GAMEAUDIO_PlayFlashSound();
+// The shared crowd record: defaults, the match's bank, the spread of the surround option.
+void GAMEAUDIO_InitCrowdRecord();
+// Per game tick: the looping positional voices follow the ball.
+void GAMEAUDIO_UpdateLoopVoices();
+void GAMEAUDIO_RandomStandPoint(int32_t point[3]);
+void GAMEAUDIO_RandomCloseStandPoint(int32_t point[3]);
+int32_t GAMEAUDIO_CountActiveVoices();
+
+int32_t GAMEAUDIO_CrowdVolumeA();
+int32_t GAMEAUDIO_CrowdVolumeB();
+int32_t GAMEAUDIO_CrowdPreset();
+int32_t GAMEAUDIO_LerpByCrowd(int32_t a, int32_t b);
+int32_t GAMEAUDIO_LerpByCrowdInverse(int32_t a, int32_t b);
+int32_t GAMEAUDIO_RandomByCrowd(int32_t a, int32_t b, int32_t c, int32_t d);
+// Crowd primitives; those taking (v, unused) are also timed routines with v as argument 1.
+int32_t GAMEAUDIO_CrowdPair5(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair7(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair9(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair15(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair17(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CrowdSample11(int32_t v, int32_t = 0);
+void GAMEAUDIO_StartHoldVoice();
+int32_t GAMEAUDIO_CrowdPair5Twice(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_StandSampleFaded(int32_t delay, int32_t = 0);
+int32_t GAMEAUDIO_StandSample(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_ScatterStandSamples(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdNote(int32_t note, int32_t = 0);
+int32_t GAMEAUDIO_IdleCrowdRepeat(int32_t = 0, int32_t = 0);
+// A timed routine: fades the sound `handle` out over `ticks`.
+int32_t GAMEAUDIO_FadeOut(int32_t handle, int32_t ticks);
+// -1: the preset the crowd level calls for.
+int32_t GAMEAUDIO_SetAmbiencePreset(int32_t preset, int32_t = 0);
 
 // While the effects are suppressed (a skipped play) the match fast-forwards.
 int GAMEAUDIO_AreEffectsSuppressed();
 void GAMEAUDIO_SuppressEffects();
 void GAMEAUDIO_AllowEffects();
-// The presentation's game-stream state: the clips it plays from the asynchronously
-// loaded sound bank.
-
+// The game stream: one stadium clip at a time, loaded from its bank asynchronously,
+// optionally doubled on the other side of the stadium and following a field position.
 struct GAMEAUDIO_State {
-    uint8_t startPending[2];   // a clip waits for its bank to finish loading
-    int32_t soundHandle;       // the sound started from the loaded bank, -1 none
+    uint8_t startPending[2]{};  // a plain [0] or doubled [1] start waits for its bank
+    int32_t soundHandle = -1;   // voice A
+    int32_t voiceB = -1;
+    SOUNDPLAY recordA{}, recordB{};
+    int32_t baseVolume = 0, savedVolume = 0;
+    const uint32_t* expectedEntry = nullptr;  // directory records: fades apply only when they agree
+    const uint32_t* loadedEntry = nullptr;
+    int32_t fadeDelay = 0, randomSide = 0;
+    int32_t fadeIn = 0, playTime = 0, fadeOut = 0;
+    const int32_t* source = nullptr;  // the field position followed, null: centred
 };
 extern GAMEAUDIO_State GAMEAUDIO_state;
 
@@ -32,9 +152,29 @@ void GAMEAUDIO_StopCommentaryStream();
 // Drops a clip that waits for its bank, cancelling the load.
 void GAMEAUDIO_CancelStream();
 
+// Set-up before a start; each only stores.
+void GAMEAUDIO_InitStreamVoices();
+void GAMEAUDIO_SetStreamVolume(int32_t v, int32_t angle, int32_t parameter);
+void GAMEAUDIO_SetStreamVolumeScaled(int32_t v);
+void GAMEAUDIO_SetStreamVolumeRaw(int32_t v);
+void GAMEAUDIO_SetStreamVolumeAt(int32_t v, const int32_t position[3]);
+void GAMEAUDIO_SetStreamPan(int32_t pan);
+void GAMEAUDIO_SetStreamEntry(const uint32_t* entry);
+void GAMEAUDIO_SetStreamFade(int32_t fadeIn, int32_t playTime, int32_t fadeOut);
+// The position must stay valid while the clip plays.
+void GAMEAUDIO_SetStreamSource(const int32_t* position);
+// entry: a bank's directory record {offset, size}; the load request, or -1.
+int32_t GAMEAUDIO_PlayStream(const char* file, const uint32_t* entry, int32_t sample);
+int32_t GAMEAUDIO_PlayStreamFadeIn(const char* file, const uint32_t* entry, int32_t delay);
+int32_t GAMEAUDIO_StartStreamFaded(int32_t side, int32_t = 0);
+void GAMEAUDIO_UpdateStreamPan();
+int32_t GAMEAUDIO_GetStreamPositionMs(int32_t stream);
+// Whether the stadium clips may stream; off in the program.
+int32_t GAMEAUDIO_StreamedAudioAvailable();
+void GAMEAUDIO_SetStreamedAudioForTest(int32_t available);
+
 // Effects of the play: a sound at a field position, a crowd sample, the crowd's reaction to
 // a contact and a heckle some ticks later.
-void GAMEAUDIO_PlayAt(int32_t sound, int32_t volume, const int32_t position[3]);
 void GAMEAUDIO_PlayCrowd(int32_t sound, int32_t volume);
 void GAMEAUDIO_CrowdResponse(int32_t battingSide, int32_t lateInning);
 void GAMEAUDIO_ScheduleHeckle(int32_t ticks, int32_t variant);

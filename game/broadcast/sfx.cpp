@@ -432,5 +432,5 @@ void SFX_ResetForTest() {
         SOUND_shutdown();
     }
     sfx = Layer{};
-    GAMEAUDIO_state = GAMEAUDIO_State{{0, 0}, -1};
+    GAMEAUDIO_state = GAMEAUDIO_State{};
 }

@@ -5,6 +5,7 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/stadiumbanks.h"
 #include "game/broadcast/pbpquery.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
@@ -236,7 +237,7 @@ void play_tick()
     MatchState& m = M();
     MATCH_StepBall();
     MATCH_StepFigures();
-    GAMEAUDIO_UpdateLoopingVoices();
+    GAMEAUDIO_UpdateLoopVoices();
     if (m.networkGame) STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
     if (!m.contest) MATCH_StepPlayAI();
     PLAY_RunState();

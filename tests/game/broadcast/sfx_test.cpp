@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 
+#include "game/broadcast/camera.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/shell/datadirs.h"
@@ -22,6 +24,7 @@
 #include "tests/support/abortcapture.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
+#include "tests/support/stadiumbankwriter.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/virtualtimer.h"
 #include "tests/tolm/cmn/testheap.h"
@@ -29,6 +32,7 @@
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"
 #include "tolm/pc/inittmr.h"
+#include "tolm/pc/startup.h"
 
 namespace {
 
@@ -551,6 +555,132 @@ TEST_F(Sfx, APendingClipCancelsItsLoad) {
     EXPECT_LT(SFX_FinishBankLoad(), 0);
     // Let the cancelled read settle before the file system stops.
     for (int i = 0; i < 20; ++i) tick();
+}
+
+// ---- The match's game stream and stadium banks ------------------------------------------------
+
+class MatchStream : public Sfx {
+protected:
+    void SetUp() override {
+        Sfx::SetUp();
+        const std::string folder = dir_.file("inst") + "/Audio/Sfx";
+        ASSERT_TRUE(stadiumbank::write(folder, "ZZZ2CHT", 96, {5}));
+        ASSERT_TRUE(stadiumbank::write(folder, "USER", 5));
+        GAMEAUDIO_ClearEvents();
+        GAMEAUDIO_InitStreamVoices();
+        GAMEAUDIO_LoadStadiumBanks();
+        GAMEAUDIO_SetStreamedAudioForTest(1);
+    }
+    void TearDown() override {
+        GAMEAUDIO_ClearEvents();
+        GAMEAUDIO_SetStreamedAudioForTest(0);
+        GAMEAUDIO_FreeStadiumBanks();
+        Sfx::TearDown();
+    }
+    static int32_t eventsOf(GAMEAUDIO_Routine routine) {
+        int32_t n = 0;
+        for (const AudioEvent& e : GAMEAUDIO_events.slots) n += e.state != 0 && e.callback == routine;
+        return n;
+    }
+    static bool started() {
+        GAMEAUDIO_ServiceStream();
+        return !GAMEAUDIO_state.startPending[0] && !GAMEAUDIO_state.startPending[1];
+    }
+};
+
+TEST_F(MatchStream, ADoubledChantStartsVoiceAThenBOnTheOtherSideBothFading) {
+    SETTINGS_block.crowdVolume = 0x10000;
+    GAMEAUDIO_SetStreamVolume(64, 32768, 0);
+    GAMEAUDIO_SetStreamEntry(GAMEAUDIO_BankEntry(GAMEAUDIO_BANK_CHANT, 3));
+    GAMEAUDIO_SetStreamFade(20, 300, 40);
+    ASSERT_GT(GAMEAUDIO_PlayBankClipFadeIn(GAMEAUDIO_BANK_CHANT, 3, 30), 0);
+    ASSERT_TRUE(until(started));
+    const int32_t a = GAMEAUDIO_state.soundHandle;
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(volumeof(a), 0) << "voice A starts silent";
+    EXPECT_EQ(SOUND_lib.voices[SOUND_voiceindex(a)].ramptarget >> 16, 32) << "fading in to the saved volume";
+    EXPECT_EQ(GAMEAUDIO_state.savedVolume, 32);
+    EXPECT_EQ(eventsOf(GAMEAUDIO_StartStreamFaded), 1);
+    EXPECT_EQ(eventsOf(GAMEAUDIO_FadeOut), 1);
+    GAMEAUDIO_RunEvents(0, 29);
+    EXPECT_EQ(GAMEAUDIO_state.voiceB, -1);
+    GAMEAUDIO_RunEvents(0, 1);
+    ASSERT_GE(GAMEAUDIO_state.voiceB, 0);
+    EXPECT_NE(GAMEAUDIO_state.voiceB, a);
+    EXPECT_EQ(GAMEAUDIO_state.recordA.pan + GAMEAUDIO_state.recordB.pan, 127) << "opposite sides";
+    EXPECT_EQ(eventsOf(GAMEAUDIO_FadeOut), 2);
+    EXPECT_EQ(volumeof(GAMEAUDIO_state.voiceB), 0);
+    EXPECT_EQ(SOUND_lib.voices[SOUND_voiceindex(GAMEAUDIO_state.voiceB)].ramptarget >> 16, 32);
+}
+
+TEST_F(MatchStream, AClipOfAnotherEntryPlaysAtItsSetVolumeWithoutFadeOut) {
+    SETTINGS_block.crowdVolume = 0x10000;
+    GAMEAUDIO_SetStreamVolume(100, 32768, 0);
+    GAMEAUDIO_SetStreamEntry(GAMEAUDIO_BankEntry(GAMEAUDIO_BANK_CHANT, 3));
+    GAMEAUDIO_SetStreamFade(20, 300, 40);
+    ASSERT_GT(GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_CHANT, 4), 0);
+    ASSERT_TRUE(until(started));
+    ASSERT_GE(GAMEAUDIO_state.soundHandle, 0);
+    EXPECT_EQ(volumeof(GAMEAUDIO_state.soundHandle), 50);
+    EXPECT_EQ(eventsOf(GAMEAUDIO_FadeOut), 0);
+    EXPECT_EQ(GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_CHANT, 5), -1) << "an empty clip plays nothing";
+    EXPECT_EQ(GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_CHANT, 96), -1) << "beyond the directory";
+}
+
+TEST_F(MatchStream, ASourceIsRePannedEachTick) {
+    SETTINGS_block.crowdVolume = 0x10000;
+    GAMEAUDIO_SetStreamVolume(100, 32768, 0);
+    ASSERT_GT(GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_CHANT, 4), 0);
+    ASSERT_TRUE(until(started));
+    const int32_t voice = GAMEAUDIO_state.soundHandle;
+    ASSERT_GE(voice, 0);
+    static int32_t point[3] = {0, 0, 3200};
+    CAMERA_State.live = CameraView{};
+    GAMEAUDIO_UpdateStreamPan();
+    EXPECT_EQ(volumeof(voice), 50) << "no source: unchanged";
+    GAMEAUDIO_SetStreamSource(point);
+    GAMEAUDIO_UpdateStreamPan();
+    EXPECT_EQ(volumeof(voice), 12) << "100 at 3200 units is 25, crowd-scaled";
+    point[2] = 800;
+    GAMEAUDIO_UpdateStreamPan();
+    EXPECT_EQ(volumeof(voice), 50);
+}
+
+TEST_F(MatchStream, F9WithF10StartsTauntZeroOnly) {
+    GRAPH_keydown[67] = 1;
+    GRAPH_keydown[68] = 1;
+    GAMEAUDIO_RunEvents(0, 1);
+    GRAPH_keydown[67] = 0;
+    GRAPH_keydown[68] = 0;
+    EXPECT_EQ(GAMEAUDIO_state.loadedEntry, GAMEAUDIO_BankEntry(GAMEAUDIO_BANK_USER, 0));
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 1);
+    ASSERT_TRUE(until(started));
+    EXPECT_GE(GAMEAUDIO_state.soundHandle, 0);
+}
+
+TEST_F(MatchStream, TauntFourAndAnAbsentBankPlayNothing) {
+    GAMEAUDIO_PlayUserTaunt(4);
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
+    GAMEAUDIO_PlayOpponentTaunt(0);  // no "OPPONENT.BIG"
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
+    EXPECT_EQ(GAMEAUDIO_BankClipCount(GAMEAUDIO_BANK_OPPONENT), 0);
+    GAMEAUDIO_SetStreamedAudioForTest(0);
+    GAMEAUDIO_PlayUserTaunt(0);
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
+}
+
+TEST_F(MatchStream, MatchStartAmbienceAndTicksThenStopLeaveNothingAllocated) {
+    ASSERT_TRUE(dir_.write("inst/Audio/Sfx/zcrowd.orc", soundfix::Bytes(64, 0)));
+    GAMEAUDIO_FreeStadiumBanks();
+    GAMEAUDIO_StartMatch();
+    GAMEAUDIO_StartCrowdAmbience();
+    for (int i = 0; i < 600; ++i) {
+        GAMEAUDIO_RunEvents(0, 1);
+        GAMEAUDIO_UpdateLoopVoices();
+        if (i % 50 == 0) tick();
+    }
+    GAMEAUDIO_FadeAmbienceOnce(10);
+    GAMEAUDIO_StopMatch();
 }
 
 }  // namespace
