@@ -59,4 +59,45 @@ constexpr int32_t PITCH_CALL_CLIPS = 600;
 constexpr int32_t LAYOUT_END = PITCH_CALL + PITCH_CALL_CLIPS;
 static_assert(LAYOUT_END <= TIED);
 
+// The pitch call's groups, laid out one after another.
+namespace pitch {
+constexpr int32_t HIT_BY = pbpclip::PITCH_CALL;           // 19
+constexpr int32_t HIT_BY_AFTER = HIT_BY + 19;              // 6
+constexpr int32_t SITUATION_PITCH = HIT_BY_AFTER + 6;      // 5
+constexpr int32_t BALL = SITUATION_PITCH + 5;              // 6
+constexpr int32_t BALL_FIXED = BALL + 6;                   // 1
+constexpr int32_t CALLED = BALL_FIXED + 1;                 // 6
+constexpr int32_t CALLED_FIXED = CALLED + 6;               // 1
+constexpr int32_t SWING_EARLY = CALLED_FIXED + 1;          // 5
+constexpr int32_t SWING_LATE = SWING_EARLY + 5;            // 5
+constexpr int32_t SWING = SWING_LATE + 5;                  // 6
+constexpr int32_t SWING_RARE = SWING + 6;                  // 4
+constexpr int32_t CURVE_NOTE = SWING_RARE + 4;             // 4
+constexpr int32_t CLASS_4 = CURVE_NOTE + 4;                // 5
+constexpr int32_t CLASS_56 = CLASS_4 + 5;                  // 6
+constexpr int32_t PITCH_NOTE = CLASS_56 + 6;               // 5
+constexpr int32_t TYPE_NOTES = PITCH_NOTE + 5;             // 8 x 3
+constexpr int32_t HOME_RUNS_NAMED = TYPE_NOTES + 24;       // 3
+constexpr int32_t HOME_RUNS = HOME_RUNS_NAMED + 3;         // 4
+constexpr int32_t FIELD_11 = HOME_RUNS + 4;                // 3
+constexpr int32_t FIELD_12 = FIELD_11 + 3;                 // 3
+constexpr int32_t WALK_FIRST = FIELD_12 + 3;               // 4
+constexpr int32_t WALK_FEW = WALK_FIRST + 4;               // 4
+constexpr int32_t WALK_MANY = WALK_FEW + 4;                // 4
+constexpr int32_t WALK_NOTE_A = WALK_MANY + 4;             // 4
+constexpr int32_t WALK_NOTE_B = WALK_NOTE_A + 4;           // 4
+constexpr int32_t LOOKING = WALK_NOTE_B + 4;               // 22, again 24 further on
+constexpr int32_t STRIKEOUT_NOTE = LOOKING + 48;           // 6
+constexpr int32_t STRIKEOUTS_MANY = STRIKEOUT_NOTE + 6;    // 10
+constexpr int32_t SWINGING = STRIKEOUTS_MANY + 10;         // 22
+constexpr int32_t SWINGING_SHORT = SWINGING + 22;          // 8
+constexpr int32_t CODE_5 = SWINGING_SHORT + 8;             // 20
+constexpr int32_t K_FIRST = CODE_5 + 20;                   // 2
+constexpr int32_t K_COUNT = K_FIRST + 2;                   // 11 (2..12)
+constexpr int32_t K_MANY = K_COUNT + 11;                   // 3
+constexpr int32_t WALK_SITUATION = K_MANY + 3;             // 7
+constexpr int32_t END = WALK_SITUATION + 7;
+static_assert(END <= pbpclip::PITCH_CALL + pbpclip::PITCH_CALL_CLIPS);
+}  // namespace pitch
+
 }  // namespace pbpclip

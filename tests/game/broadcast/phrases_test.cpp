@@ -11,6 +11,7 @@
 #include "game/broadcast/phraseclips.h"
 #include "game/broadcast/speech.h"
 #include "game/league/settings.h"
+#include "game/league/stats.h"
 #include "game/match/matchstate.h"
 #include "game/shell/apprand.h"
 #include "game/shell/datadirs.h"
@@ -101,6 +102,16 @@ protected:
             for (int32_t slot = 0; slot < 25; ++slot) m.photoIds[side][slot] = static_cast<uint16_t>(100 + 25 * side + slot);
         m.batter = 12;
         m.pitcher = 2;
+        m.pitcherIndex[0][1] = 0;
+        m.pitcherIndex[1][1] = 1;
+    }
+
+    // The match's statistics of the batter (visitors' slot 1) and the pitcher (home slot 1).
+    static void batterGame(int32_t field, int32_t value) {
+        STATS_SetBattingRecordField(STATS_BatterRecord(STATS_BatterEntry(1, 1), 1), field, static_cast<uint32_t>(value), 0);
+    }
+    static void pitcherGameAgainst(int32_t field, int32_t value) {
+        STATS_SetPitchingRecordField(STATS_PitcherRecord(STATS_PitcherEntry(0, 1), 1), field, static_cast<uint32_t>(value), 15);
     }
 
     // A created player with the name at visitors' slot 7 (position 7).
@@ -482,6 +493,57 @@ TEST_F(Phrases, PitchCallsSayTheCountTheWalksAndEndWithAPause) {
     // Pitch type 8 has neither location nor count.
     for (const Clips& c : pitchCalls(8, 1, 1, 0))
         for (int32_t clip : c) EXPECT_FALSE(clip >= 393 && clip <= 832) << clip;
+}
+
+TEST_F(Phrases, PitchCallNotesFollowTheGamesStatistics) {
+    // Two hits in four at-bats: index 2 - 11 x 12 / 2 - 4 + 119 = 51.
+    batterGame(1, 4);
+    batterGame(2, 2);
+    int32_t hitsNotes = 0;
+    for (const Clips& c : pitchCalls(0, 1, 1, 0))
+        for (int32_t clip : c)
+            if (clip >= 839 && clip <= 957) {
+                EXPECT_EQ(clip, 839 + 51);
+                ++hitsNotes;
+            }
+    EXPECT_GT(hitsNotes, 0);
+
+    // Strike three: the strikeout count by the pitcher's strikeouts, with his name after it
+    // but for the third phrase past twelve.
+    const int32_t name = 5544 + PITCHER_ID;
+    const struct {
+        int32_t k;
+        std::set<int32_t> phrases;
+    } counts[] = {
+        {1, {pbpclip::pitch::K_FIRST, pbpclip::pitch::K_FIRST + 1}},
+        {2, {pbpclip::pitch::K_COUNT}},
+        {9, {pbpclip::pitch::K_COUNT + 7}},
+        {12, {pbpclip::pitch::K_COUNT + 10}},
+        {13, {pbpclip::pitch::K_MANY, pbpclip::pitch::K_MANY + 1, pbpclip::pitch::K_MANY + 2}},
+    };
+    for (const auto& k : counts) {
+        pitcherGameAgainst(14, k.k);
+        std::set<int32_t> seen;
+        for (const Clips& c : pitchCalls(0, 1, 3, 3))
+            for (size_t i = 0; i < c.size(); ++i) {
+                if (c[i] < pbpclip::pitch::K_FIRST || c[i] >= pbpclip::pitch::WALK_SITUATION) continue;
+                seen.insert(c[i]);
+                const bool named = c[i] != pbpclip::pitch::K_MANY + 2;
+                EXPECT_EQ(i + 1 < c.size() && c[i + 1] == name, named) << k.k;
+            }
+        EXPECT_EQ(seen, k.phrases) << k.k;
+    }
+    // Past nine strikeouts the looking call comes from the group of ten.
+    for (const Clips& c : pitchCalls(0, 1, 3, 3)) {
+        ASSERT_GE(c.size(), 2u);
+        EXPECT_GE(c[0], pbpclip::pitch::STRIKEOUTS_MANY);
+        EXPECT_LT(c[0], pbpclip::pitch::STRIKEOUTS_MANY + 10);
+    }
+    pitcherGameAgainst(14, 0);
+    for (const Clips& c : pitchCalls(0, 1, 3, 3)) {
+        EXPECT_GE(c[0], pbpclip::pitch::LOOKING);
+        EXPECT_LT(c[0], pbpclip::pitch::LOOKING + 48);
+    }
 }
 
 TEST_F(Phrases, DiceFollowTheirWeights) {
