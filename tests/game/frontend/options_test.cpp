@@ -67,7 +67,9 @@ TEST_F(OptionFiles, OptionsKeepEffectsBeforeCrowdAndRoundTrip) {
     uint8_t after[MENU_OPTIONS_BYTES];
     MENU_OptionsToBytes(louder, after);
     for (int i = 0; i < 20; ++i) {
-        if (i < 8 || i >= 12) EXPECT_EQ(bytes[i], after[i]) << "byte " << i;
+        if (i < 8 || i >= 12) {
+            EXPECT_EQ(bytes[i], after[i]) << "byte " << i;
+        }
     }
     EXPECT_NE(std::memcmp(bytes + 8, after + 8, 4), 0);
 
