@@ -17,6 +17,7 @@
 #include "tests/support/menulayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
+#include "tests/support/stadiumbankwriter.h"
 #include "tests/support/stadiumwriter.h"
 #include "tests/support/shapewriter.h"
 #include "tests/support/textbankwriter.h"
@@ -187,9 +188,31 @@ bool write_uniforms(const std::string& root) {
     return uniformwriter::install(root, teams);
 }
 
+// The crowd's stadium clip banks with as many clips as the match reads from each; the two taunt
+// banks are the players' own recordings and are not shipped.
+bool write_stadium_sound_banks(const std::string& root)
+{
+    struct Bank {
+        const char* folder;
+        const char* base;
+        int clips;
+    };
+    static const Bank kBanks[] = {
+        {"/Audio/Pa", "ZZZ2PAA", 114}, {"/Audio/Pa", "ZZZ2BAL", 7},    {"/Audio/Sfx", "ZZZ2RAL", 14},
+        {"/Audio/Sfx", "ZZZ2CHT", 96}, {"/Audio/Sfx", "ZZZ2HCK", 295}, {"/Audio/Sfx", "ZZZ2VEN", 68},
+        {"/Audio/Sfx", "ZZZ2MUS", 69}, {"/Audio/Sfx", "ZZZ2ARG", 3},
+    };
+    for (const Bank& b : kBanks) {
+        const std::string folder = root + b.folder;
+        if (!make_dirs(folder) || !stadiumbank::write(folder, b.base, b.clips)) return false;
+    }
+    return true;
+}
+
 const std::vector<SampleInstallWriter> kWriters = {
     {"splash screens", write_splash_screens},
     {"sound banks and music", sfxfiles::writeall},
+    {"stadium sound banks", write_stadium_sound_banks},
     {"animations", write_animations},
     {"text banks", write_text_banks},
     {"score values", write_score_values},
