@@ -117,9 +117,17 @@ int32_t draw(const CIF_VERTEX* const* vertices, int32_t count, bool strip) {
     const RasterTarget* target = &LIB.scratch.target;
     auto at = [&](int32_t i) { return rasterof(*c, *vertices[i]); };
     switch (c->states[CIF_PRIMITIVE]) {
-    case CIF_PRIM_TRIANGLES:
     case CIF_PRIM_QUADS:
-        if (strip || c->states[CIF_PRIMITIVE] == CIF_PRIM_QUADS) {
+        // A quad strip: vertices 2i, 2i + 1, 2i + 3, 2i + 2 go round each quad, which is
+        // split along its diagonal from 2i.
+        for (int32_t i = 0; i + 3 < count; i += 2) {
+            const RasterVertex a = at(i), b = at(i + 1), d = at(i + 2), e = at(i + 3);
+            raster_draw_triangle(target, &s, &a, &b, &e);
+            raster_draw_triangle(target, &s, &a, &e, &d);
+        }
+        break;
+    case CIF_PRIM_TRIANGLES:
+        if (strip) {
             // Strip order: the odd triangles turn back, (v1, v3, v2).
             for (int32_t i = 0; i + 2 < count; ++i) {
                 const RasterVertex a = at(i), b = at(i + 1), d = at(i + 2);

@@ -9,11 +9,15 @@
 namespace cif_test {
 namespace {
 
-// The untextured elements drawn with what the older board offers (its states have no
-// alpha test, depth comparison or blend-mode numbers of the newer set). Quads and
-// textured elements do not yet agree with the software module's picture.
+// The elements drawn with what the older board offers. Left out: blend modes and the
+// alpha test (the older states have no such numbers); fog (this board fogs by depth
+// between fixed ends, with no density); the wrapped texture (clamping is fixed when a
+// texture is registered, before the element asks for wrapping); the palette texture and
+// the triangle drawn with it (palette type 3 is read here as packed three-byte entries,
+// where the scene hands 32-bit words).
 const std::set<std::string> offered = {
-    "gouraud triangle", "lines", "vertical lines", "strip", "fan",
+    "gouraud triangle", "gouraud quad", "texture 565",       "texture 1555", "texture 4444",
+    "texture plus vertex alpha", "depth-tested pair", "lines", "vertical lines", "strip", "fan",
 };
 
 std::vector<uint16_t> as565(const std::vector<uint16_t>& page) {
