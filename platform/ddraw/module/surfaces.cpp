@@ -42,7 +42,12 @@ namespace {
 constexpr DDRAW_PixelFormat PIXELS565 = {16, 0xF800, 0x07E0, 0x001F};
 constexpr DDRAW_PixelFormat PIXELS555 = {16, 0x7C00, 0x03E0, 0x001F};
 constexpr DDRAW_PixelFormat PIXELS8888 = {32, 0xFF0000, 0x00FF00, 0x0000FF};
+// The modes the display lists, in its order.
 constexpr int32_t SIZES[][2] = {{640, 480}, {800, 600}, {1024, 768}, {512, 384}};
+// Every size a board of the time sets, listed or not.
+constexpr int32_t SETTABLE[][2] = {{320, 200}, {320, 240}, {400, 300},  {512, 384},   {640, 400},
+                                   {640, 480}, {720, 480}, {800, 600},  {848, 480},   {1024, 768},
+                                   {1152, 864}, {1280, 1024}, {1600, 1200}};
 
 uint32_t budget() {
     const char* value = std::getenv("DDRAW_VIDEOMEMORY");
@@ -89,6 +94,22 @@ void showimage(DDRAW_Display* d, const uint8_t* pixels, int32_t pitch, int32_t w
         d->ops->present(d->window, &image);
         return;
     }
+    if (format.bits == 24) {
+        // Three bytes a pixel, blue first: widened to words for the window.
+        std::vector<uint32_t> wide(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y) {
+            const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch;
+            for (int32_t x = 0; x < width; ++x)
+                wide[static_cast<size_t>(y) * width + x] =
+                    static_cast<uint32_t>(row[x * 3] | row[x * 3 + 1] << 8 | row[x * 3 + 2] << 16);
+        }
+        const WindowImage image{wide.data(), width * 4, width, height, WINDOW_PIXELS_8888};
+        d->ops->present(d->window, &image);
+        return;
+    }
+    // 8-bit pages name colours of a palette this layer does not hold: they are counted,
+    // not shown.
+    if (format.bits != 16 && format.bits != 32) return;
     const WindowImage image{pixels, pitch, width, height, format.bits == 16 ? WINDOW_PIXELS_565 : WINDOW_PIXELS_8888};
     d->ops->present(d->window, &image);
 }
@@ -139,9 +160,13 @@ int32_t ddraw_setmodeformat(DDRAW_Display* display, int32_t width, int32_t heigh
     if (display == nullptr) return DDRAW_FAILED;
     const int32_t bits = format.bits;
     bool offered = false;
-    for (const auto& size : SIZES) offered |= size[0] == width && size[1] == height;
-    if (!offered || (bits != 16 && bits != 32)) return DDRAW_BADMODE;
-    display->pageformat = bits == 32 ? PIXELS8888 : format.green == 0x3E0 ? PIXELS555 : PIXELS565;
+    for (const auto& size : SETTABLE) offered |= size[0] == width && size[1] == height;
+    if (!offered || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return DDRAW_BADMODE;
+    display->pageformat = bits == 32   ? PIXELS8888
+                          : bits == 24 ? DDRAW_PixelFormat{24, 0xFF0000, 0x00FF00, 0x0000FF}
+                          : bits == 8  ? DDRAW_PixelFormat{8, 0, 0, 0}
+                          : format.green == 0x3E0 ? PIXELS555
+                                                  : PIXELS565;
     ddraw_releasesurfaces(display);
     display->width = width;
     display->height = height;
@@ -235,7 +260,7 @@ bool ddraw_nonlocal(const DDRAW_Display* display) { return display != nullptr &&
 int32_t ddraw_createsurface(DDRAW_Display* display, int32_t width, int32_t height, const DDRAW_PixelFormat& format,
                             int32_t memory, DDRAW_Surface** surface) {
     if (display == nullptr || surface == nullptr || width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
-        (format.bits != 8 && format.bits != 16 && format.bits != 32))
+        (format.bits != 8 && format.bits != 16 && format.bits != 24 && format.bits != 32))
         return DDRAW_FAILED;
     const int32_t pitch = (width > 8 ? width : 8) * (format.bits / 8);
     const uint64_t bytes = static_cast<uint64_t>(pitch) * static_cast<uint64_t>(height);

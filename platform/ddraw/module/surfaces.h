@@ -1,6 +1,7 @@
 #pragma once
 // Display surfaces for the older render modules, compiled into each: the display
-// modes on offer, a flipping primary surface whose back buffers come out of a
+// modes it lists (four sizes in 16 and 32 bits) and the wider set it sets (the common
+// sizes from 320 x 200 to 1600 x 1200, in 8, 16, 24 or 32 bits), a flipping primary surface whose back buffers come out of a
 // video-memory budget, locks, flips shown through the window handle's table, the
 // vertical blank and surfaces lost on request. The budget is the environment's
 // DDRAW_VIDEOMEMORY (bytes, 4 MB when unset). Off-screen, texture and depth surfaces

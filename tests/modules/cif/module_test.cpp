@@ -139,6 +139,31 @@ TEST_F(Cif, ModesOpenInTheirOwnPixelFormat) {
     EXPECT_EQ(oldhost::procs.setvideomode(19, 2, 0), 0);  // 640 x 480 x 8
 }
 
+TEST_F(Cif, EveryModeOfSixteenOrThirtyTwoBitsOpensAndTheLibraryRefusesTheOthers) {
+    env_.set("DDRAW_VIDEOMEMORY", std::to_string(64 * 1024 * 1024));
+    ASSERT_TRUE(start());
+    const VEXHAL_ABOUT* about = oldhost::procs.about();
+    ASSERT_EQ(about->modecount, 49);
+    for (int32_t mode = 1; mode < about->modecount; ++mode) {
+        const VEXHAL_MODE& m = about->modelist[mode];
+        SCOPED_TRACE(std::to_string(m.width) + " x " + std::to_string(m.height) + " x " + std::to_string(m.depth));
+        const bool drawn = m.depth == 16 || m.depth == 32;
+        library_.calls();
+        ASSERT_EQ(open(mode, 2, 1), drawn);
+        const std::vector<std::string> calls = library_.calls();
+        if (!drawn) {
+            EXPECT_TRUE(has(calls, "ContextSetState 15 " + std::to_string(m.format) + " refused"));
+            continue;
+        }
+        VEXHAL_LOCK* lock = oldhost::procs.lockwindow();
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->width, m.width);
+        EXPECT_EQ(lock->height, m.height);
+        EXPECT_EQ(lock->format, m.format);
+        EXPECT_EQ(oldhost::procs.unlockwindow(lock), 1);
+    }
+}
+
 TEST_F(Cif, OnlyBoardZeroIsSelected) {
     ASSERT_TRUE(load());
     EXPECT_EQ(oldhost::procs.selectdisplay(0), 1);
