@@ -63,6 +63,21 @@ uint32_t claim(std::vector<T>& list) {
     return static_cast<uint32_t>(list.size());
 }
 
+int32_t entrycount(int32_t kind) { return kind == CIF_PAL_16 ? 16 : 256; }
+
+// `count` entries of the palette's kind from `entries` into its entries from `first` on.
+void readentries(Palette& p, const void* entries, int32_t first, int32_t count) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(entries);
+    for (int32_t i = 0; i < count; ++i) {
+        if (p.kind == CIF_PAL_WIDE) {
+            const uint32_t pixel = static_cast<uint32_t>(bytes[i * 8] | bytes[i * 8 + 1] << 8);
+            p.entries[first + i] = raster_unpack(RasterFormat::rgb565, pixel);
+        } else {
+            p.entries[first + i] = argbof(bytes + i * 4);
+        }
+    }
+}
+
 }  // namespace
 
 Context* context(uint32_t handle) { return lookup(LIB.contexts, handle); }
@@ -103,21 +118,15 @@ int32_t ATI3DCIF_GetInfo_lib(CIF_INFO* info) {
 }
 
 int32_t ATI3DCIF_TexturePaletteCreate_lib(int32_t kind, const void* entries, uint32_t* handle) {
-    note("TexturePaletteCreate %d", kind);
-    if (entries == nullptr || handle == nullptr || kind < CIF_PAL_16 || kind > CIF_PAL_WIDE) return CIF_FAILED;
+    if (entries == nullptr || handle == nullptr || kind < CIF_PAL_16 || kind > CIF_PAL_WIDE) {
+        note("TexturePaletteCreate %d refused", kind);
+        return CIF_FAILED;
+    }
     const uint32_t made = claim(LIB.palettes);
     Palette* p = palette(made);
     p->kind = kind;
-    const uint8_t* bytes = static_cast<const uint8_t*>(entries);
-    if (kind == CIF_PAL_WIDE) {
-        for (int i = 0; i < 256; ++i) {
-            const uint32_t pixel = static_cast<uint32_t>(bytes[i * 8] | bytes[i * 8 + 1] << 8);
-            p->entries[i] = raster_unpack(RasterFormat::rgb565, pixel);
-        }
-    } else {
-        const int count = kind == CIF_PAL_16 ? 16 : 256;
-        for (int i = 0; i < count; ++i) p->entries[i] = argbof(bytes + i * 4);
-    }
+    readentries(*p, entries, 0, entrycount(kind));
+    note("TexturePaletteCreate %d %u", kind, made);
     *handle = made;
     return CIF_OK;
 }
@@ -130,11 +139,16 @@ int32_t ATI3DCIF_TexturePaletteDestroy_lib(uint32_t handle) {
     return CIF_OK;
 }
 
+// Entries of the palette's own kind replace a run of its entries; the textures drawn with
+// it take them at once.
 int32_t ATI3DCIF_TexturePaletteAnimate_lib(uint32_t handle, int32_t first, int32_t count, const void* entries) {
+    note("TexturePaletteAnimate %u %d %d", handle, first, count);
     Palette* p = palette(handle);
-    if (p == nullptr || entries == nullptr || first < 0 || count < 0 || first + count > 256) return CIF_FAILED;
-    const uint8_t* bytes = static_cast<const uint8_t*>(entries);
-    for (int32_t i = 0; i < count; ++i) p->entries[first + i] = argbof(bytes + i * 4);
+    if (p == nullptr || entries == nullptr || first < 0 || count < 0 || count > entrycount(p->kind) - first)
+        return CIF_FAILED;
+    readentries(*p, entries, first, count);
+    for (Texture& t : LIB.textures)
+        if (t.used && t.palette == handle) raster_texture_upload(t.raster, nullptr, p->entries);
     return CIF_OK;
 }
 

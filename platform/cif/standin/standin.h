@@ -20,6 +20,7 @@ struct Texture {
     bool clamp;
     bool mipmapped;
     uint32_t key;  // ARGB
+    uint32_t palette;  // the palette it draws with, 0 for none
 };
 
 struct Palette {

@@ -65,7 +65,8 @@ int32_t ATI3DCIF_TextureReg_lib(CIF_TEXREG* reg) {
     }();
     const uint32_t abgr = reg->colourkey;
     const uint32_t key = (abgr & 0xFF00FF00u) | (abgr & 0xFF) << 16 | (abgr >> 16 & 0xFF);
-    LIB.textures[handle - 1] = {true, raster, reg->clamp != 0, reg->mipmapped != 0, key};
+    LIB.textures[handle - 1] = {true, raster, reg->clamp != 0, reg->mipmapped != 0, key,
+                                pal != nullptr ? reg->palette : 0};
     reg->handle = handle;
     return CIF_OK;
 }

@@ -31,13 +31,19 @@ public:
         for (const CIF_EXPORT* e = exports(); e->name != nullptr; ++e) {
             if (std::string(e->name) == CIF_CALLLOGNAME) log_ = reinterpret_cast<CIF_CALLLOG>(e->entry);
             if (std::string(e->name) == CIF_HELDNAME) held_ = reinterpret_cast<CIF_HELD>(e->entry);
+            if (std::string(e->name) == "ATI3DCIF_TexturePaletteAnimate_lib")
+                animate_ = reinterpret_cast<decltype(animate_)>(e->entry);
         }
     }
     ~Library() {
         if (log_ != nullptr) log_(0);
         if (handle_ != nullptr) dlclose(handle_);
     }
-    bool ok() const { return log_ != nullptr && held_ != nullptr; }
+    bool ok() const { return log_ != nullptr && held_ != nullptr && animate_ != nullptr; }
+    // The library's own palette animation, which the module never calls.
+    int32_t animate(uint32_t palette, int32_t first, int32_t count, const void* entries) {
+        return animate_(palette, first, count, entries);
+    }
     std::vector<std::string> calls() {
         std::vector<std::string> lines;
         std::istringstream in(log_(1));
@@ -55,6 +61,7 @@ private:
     void* handle_;
     CIF_CALLLOG log_ = nullptr;
     CIF_HELD held_ = nullptr;
+    decltype(CIF_Entries::TexturePaletteAnimate) animate_ = nullptr;
 };
 
 using glide3_test::count;

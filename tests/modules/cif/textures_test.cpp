@@ -71,6 +71,46 @@ TEST_F(CifOpen, FourBitTexelsAreSpreadLowNibbleFirst) {
     EXPECT_EQ(right & 0x7FFF, 0x001F) << std::hex << right; // 1555 blue
 }
 
+// An 8 x 8 texture of entry 7 across a quad, before and after the library's palette
+// animation turns entry 7 from red to blue.
+TEST_F(CifOpen, AnimatingAPaletteRecoloursTheTexturesDrawnWithIt) {
+    const int32_t id = oldhost::procs.talloc(8, 8, TEXTURE_INDEX_8, 4, 0);
+    ASSERT_NE(id, 0);
+    std::vector<uint8_t> texels(8 * 8, 7);
+    std::vector<uint32_t> palette(256, 0xFF000000);
+    palette[7] = 0xFFFF0000;
+    ASSERT_EQ(oldhost::procs.tupdate(id, texels.data(), palette.data()), id);
+    uint32_t handle = 0;
+    for (const std::string& call : library_.calls())
+        if (call.rfind("TexturePaletteCreate 3 ", 0) == 0) handle = uint32_t(std::stoul(call.substr(23)));
+    ASSERT_NE(handle, 0u);
+    ASSERT_EQ(oldhost::procs.setstate(STATE_FILTER, 0), 1);
+    ASSERT_EQ(oldhost::procs.settexture(id), 1);
+    auto drawn = [] {
+        const VEXHAL_VERTEX a = vertex(0, 0, 0xFFFFFFFF, 0, 0), b = vertex(32, 0, 0xFFFFFFFF, 1, 0),
+                            c = vertex(32, 32, 0xFFFFFFFF, 1, 1), d = vertex(0, 32, 0xFFFFFFFF, 0, 1);
+        EXPECT_EQ(oldhost::procs.drawquad(&a, &b, &c, &d), 1);
+        uint16_t pixel = 0;
+        EXPECT_EQ(oldhost::procs.readrect(16, 16, 1, 1, &pixel), 1);
+        return pixel & 0x7FFF;
+    };
+    EXPECT_EQ(drawn(), 0x7C00);
+    const uint8_t blue[4] = {0, 0, 0xFF, 0x40};  // red, green, blue, flags
+    struct Case {
+        uint32_t palette;
+        int32_t first, count;
+        int32_t result;
+    };
+    const Case refused[] = {
+        {handle + 1, 7, 1, CIF_FAILED}, {handle, -1, 1, CIF_FAILED}, {handle, 255, 2, CIF_FAILED},
+        {handle, 7, -1, CIF_FAILED},
+    };
+    for (const Case& c : refused) EXPECT_EQ(library_.animate(c.palette, c.first, c.count, blue), c.result);
+    EXPECT_EQ(drawn(), 0x7C00) << "refused animations change nothing";
+    EXPECT_EQ(library_.animate(handle, 7, 1, blue), CIF_OK);
+    EXPECT_EQ(drawn(), 0x001F);
+}
+
 TEST_F(Cif, UsedUpMemoryWithAChosenKindIsTriedOnceInAny) {
     struct Case {
         const char* nonlocal;  // null: not offered
