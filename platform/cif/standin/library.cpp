@@ -1,5 +1,3 @@
-#include <cstdarg>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/cif/standin/standin.h"
@@ -13,19 +11,9 @@ Library::~Library() {
     for (Texture& t : textures) raster_texture_destroy(t.raster);
 }
 
-uint32_t setting(const char* name, uint32_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? static_cast<uint32_t>(std::strtoul(value, nullptr, 0)) : fallback;
-}
+uint32_t setting(const char* name, uint32_t fallback) { return static_cast<uint32_t>(standin_setting(name, fallback)); }
 
-void note(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    standin_note(LIB.logging, LIB.log, format, args);
-    va_end(args);
-}
-
-const char* calllog(int32_t on) { return standin_takelog(LIB.log, LIB.logging, on); }
+STANDIN_CALLLOG(LIB)
 
 void held(int32_t* textures, int32_t* palettes) {
     int32_t t = 0, p = 0;

@@ -14,19 +14,9 @@ Library::~Library() {
     for (Texture& t : textures) raster_texture_destroy(t.raster);
 }
 
-int32_t setting(const char* name, int32_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? static_cast<int32_t>(std::strtol(value, nullptr, 0)) : fallback;
-}
+int32_t setting(const char* name, int32_t fallback) { return static_cast<int32_t>(standin_setting(name, fallback)); }
 
-void note(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    standin_note(LIB.logging, LIB.log, format, args);
-    va_end(args);
-}
-
-const char* calllog(int32_t on) { return standin_takelog(LIB.log, LIB.logging, on); }
+STANDIN_CALLLOG(LIB)
 
 void setpendingpolls(int32_t polls) { LIB.pendingpolls = polls > 0 ? polls : 0; }
 
