@@ -88,6 +88,43 @@ struct VEXHAL_ABOUT {
 static_assert(offsetof(VEXHAL_ABOUT, formatcount) == 44);
 static_assert(offsetof(VEXHAL_ABOUT, formatlist) % alignof(void*) == 0);
 
+// What every module's about record starts from; texture width and height share their
+// limits.
+struct VEXHAL_ABOUTSTART {
+    uint32_t signature;
+    int32_t size;
+    uint32_t flags;
+    int32_t texturemin, texturemax, texturemultiple;
+    int32_t clipalign;
+    int32_t formatcount;
+    const int32_t* formatlist;
+    int32_t palettecount;
+    const int32_t* palettelist;
+    int32_t modecount;
+    const VEXHAL_MODE* modelist;
+    const char* name;
+};
+
+// Clears the record and fills it from `start`; the module adds what is its own.
+inline void vexhal_startabout(VEXHAL_ABOUT* about, const VEXHAL_ABOUTSTART& start) {
+    *about = {};
+    about->signature = start.signature;
+    about->size = start.size;
+    about->flags = start.flags;
+    about->texturewidthmin = about->textureheightmin = start.texturemin;
+    about->texturewidthmax = about->textureheightmax = start.texturemax;
+    about->texturewidthmultiple = about->textureheightmultiple = start.texturemultiple;
+    about->clipalign = start.clipalign;
+    about->formatcount = start.formatcount;
+    about->formatlist = start.formatlist;
+    about->palettecount = start.palettecount;
+    about->palettelist = start.palettelist;
+    about->modecount = start.modecount;
+    about->modelist = start.modelist;
+    for (size_t i = 0; start.name != nullptr && start.name[i] != '\0' && i + 1 < sizeof about->name; ++i)
+        about->name[i] = start.name[i];
+}
+
 // Format-list and palette-list bits.
 constexpr int32_t VEXHAL_NATIVE = 1;
 constexpr int32_t VEXHAL_CONVERTED = 2;

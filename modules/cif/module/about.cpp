@@ -111,22 +111,11 @@ const VEXHAL_ABOUT* VEXHAL_about() {
     if (!has1(CIF_CAPS1_INDEX4)) formatlist[TEXTURE_INDEX_4] = 0;
     if (!has1(CIF_CAPS1_INDEX8)) formatlist[TEXTURE_INDEX_8] = 0;
     if (!has2(CIF_CAPS2_PALETTE8)) palettelist[8] = 0;
-    about = {};
-    about.signature = SIGNATURE;
-    about.size = VEXHAL_ABOUTSIZE_OLD;
+    vexhal_startabout(&about, {SIGNATURE, VEXHAL_ABOUTSIZE_OLD,
+                               VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 | VEXHAL_TEXTUREHEIGHTPOWEROF2, 1,
+                               1024, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, RAGE_MODECOUNT,
+                               RAGE.modes.data(), "ATI Rage"});
     about.version = RAGE_ABOUTVERSION;
-    about.flags = VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 | VEXHAL_TEXTUREHEIGHTPOWEROF2;
-    about.texturewidthmin = about.textureheightmin = 1;
-    about.texturewidthmax = about.textureheightmax = 1024;
-    about.texturewidthmultiple = about.textureheightmultiple = 1;
-    about.clipalign = 1;
-    about.formatcount = FORMATCOUNT;
-    about.formatlist = formatlist;
-    about.palettecount = PALETTECOUNT;
-    about.palettelist = palettelist;
-    about.modecount = RAGE_MODECOUNT;
-    about.modelist = RAGE.modes.data();
-    std::strcpy(about.name, "ATI Rage");
     about.subtype = has2(CIF_CAPS2_CLAMP) ? 3 : 2;
     about.textureramsize = static_cast<int32_t>(RAGE.info.memory);
     about.textureramtype = 2 | (RAGE.nonlocal ? 0x8000 : 0);

@@ -44,23 +44,12 @@ VEXHAL_MODE* const modes = modetable.table;
 VEXHAL_ABOUT about;
 
 void fillconstants() {
-    about = {};
-    about.signature = SIGNATURE;
-    about.size = VEXHAL_ABOUTSIZE;
-    about.flags = VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 |
-                  VEXHAL_TEXTUREHEIGHTPOWEROF2 | VEXHAL_GLOBALCLUT | VEXHAL_TRILINEAR2PASS;
-    about.texturewidthmin = about.textureheightmin = 1;
-    about.texturewidthmax = about.textureheightmax = 256;
-    about.texturewidthmultiple = about.textureheightmultiple = 1;
-    about.clipalign = 1;
-    about.formatcount = FORMATCOUNT;
-    about.formatlist = formatlist;
-    about.palettecount = PALETTECOUNT;
-    about.palettelist = palettelist;
-    about.modecount = GLIDE2_MODECOUNT;
-    about.modelist = modes;
+    vexhal_startabout(&about, {SIGNATURE, VEXHAL_ABOUTSIZE,
+                               VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 | VEXHAL_TEXTUREHEIGHTPOWEROF2 |
+                                   VEXHAL_GLOBALCLUT | VEXHAL_TRILINEAR2PASS,
+                               1, 256, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, GLIDE2_MODECOUNT,
+                               modes, "3Dfx Voodoo"});
     about.textureramtype = 1;
-    std::strncpy(about.name, "3Dfx Voodoo", sizeof about.name - 1);
     about.dxversion = 5;
 }
 

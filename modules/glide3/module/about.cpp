@@ -62,24 +62,13 @@ constexpr const char* BOARDNAMES[] = {"Voodoo Graphics", "Voodoo Rush", "Voodoo2
                                       "Voodoo Banshee", "Voodoo3 (tm)"};
 
 void fillconstants() {
-    about = {};
-    about.signature = SIGNATURE;
-    about.size = VEXHAL_ABOUTSIZE;
+    vexhal_startabout(&about, {SIGNATURE, VEXHAL_ABOUTSIZE,
+                               VEXHAL_LINEWIDTH | VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 |
+                                   VEXHAL_TEXTUREHEIGHTPOWEROF2 | VEXHAL_GLOBALCLUT,
+                               1, 256, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, GLIDE3_MODECOUNT,
+                               modes, "3Dfx Voodoo 2"});
     about.version = HAL.version;
-    about.flags = VEXHAL_LINEWIDTH | VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 |
-                  VEXHAL_TEXTUREHEIGHTPOWEROF2 | VEXHAL_GLOBALCLUT;
     if (GLIDE3.tmus < 2) about.flags |= VEXHAL_TRILINEAR2PASS;
-    about.texturewidthmin = about.textureheightmin = 1;
-    about.texturewidthmax = about.textureheightmax = 256;
-    about.texturewidthmultiple = about.textureheightmultiple = 1;
-    about.clipalign = 1;
-    about.formatcount = FORMATCOUNT;
-    about.formatlist = formatlist;
-    about.palettecount = PALETTECOUNT;
-    about.palettelist = palettelist;
-    about.modecount = GLIDE3_MODECOUNT;
-    about.modelist = modes;
-    std::strncpy(about.name, "3Dfx Voodoo 2", sizeof about.name - 1);
     about.dxversion = 5;
 }
 

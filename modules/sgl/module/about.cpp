@@ -99,22 +99,12 @@ const VEXHAL_ABOUT* VEXHAL_about() {
         VEXHAL_init();
         VEXHAL_restore();
     }
-    about = {};
-    about.signature = SIGNATURE;
-    about.size = VEXHAL_ABOUTSIZE_OLD;
+    vexhal_startabout(&about, {SIGNATURE, VEXHAL_ABOUTSIZE_OLD,
+                               VEXHAL_LINEWIDTH | VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 |
+                                   VEXHAL_TEXTUREHEIGHTPOWEROF2,
+                               16, 256, 16, 32, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist,
+                               POWERVR.modecount, POWERVR.modes, "NEC PowerVR"});
     about.version = POWERVR_ABOUTVERSION;
-    about.flags = VEXHAL_LINEWIDTH | VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 | VEXHAL_TEXTUREHEIGHTPOWEROF2;
-    about.texturewidthmin = about.textureheightmin = 16;
-    about.texturewidthmax = about.textureheightmax = 256;
-    about.texturewidthmultiple = about.textureheightmultiple = 16;
-    about.clipalign = 32;
-    about.formatcount = FORMATCOUNT;
-    about.formatlist = formatlist;
-    about.palettecount = PALETTECOUNT;
-    about.palettelist = palettelist;
-    about.modecount = POWERVR.modecount;
-    about.modelist = POWERVR.modes;
-    std::strcpy(about.name, "NEC PowerVR");
     about.subtype = POWERVR.version >= 70 ? 2 : POWERVR.version > 41 ? 1 : 0;
     if (POWERVR.library != nullptr) about.textureramsize = POWERVR.sgl.sgl_get_free_texture_mem();
     return &about;

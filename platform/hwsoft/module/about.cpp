@@ -35,23 +35,11 @@ VEXHAL_ABOUT about;
 }  // namespace
 
 void hw_resetabout() {
-    about = {};
-    about.signature = HW_SIGNATURE;
-    about.size = VEXHAL_ABOUTSIZE;
+    vexhal_startabout(&about, {HW_SIGNATURE, VEXHAL_ABOUTSIZE, VEXHAL_SOFTWARE | VEXHAL_WINDOWED | VEXHAL_LINEWIDTH, 1,
+                               1024, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, MODECOUNT, modes,
+                               "Software renderer"});
     about.version = VEXHAL_VERSION;
-    about.flags = VEXHAL_SOFTWARE | VEXHAL_WINDOWED | VEXHAL_LINEWIDTH;
-    about.texturewidthmin = about.textureheightmin = 1;
-    about.texturewidthmax = about.textureheightmax = 1024;
-    about.texturewidthmultiple = about.textureheightmultiple = 1;
-    about.clipalign = 1;
-    about.formatcount = FORMATCOUNT;
-    about.formatlist = formatlist;
-    about.palettecount = PALETTECOUNT;
-    about.palettelist = palettelist;
-    about.modecount = MODECOUNT;
-    about.modelist = modes;
     about.numstages = 1;
-    std::strncpy(about.name, "Software renderer", sizeof about.name - 1);
     about.textureramsize = HW_TEXTURERAM;
     // No DirectDraw interface is handed out (state 38 is refused), so video output
     // takes its software path whatever this says.
