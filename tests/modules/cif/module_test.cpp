@@ -3,25 +3,13 @@
 #include <cstring>
 
 #include "tests/modules/cif/cif_fixture.h"
-#include "tests/support/abortcapture.h"
-#include "tolm/pc/set3d.h"
 
 namespace cif_test {
 namespace {
 
 TEST_F(Cif, TheProgramsLoaderRefusesItAndTheOlderHostBindsIt) {
-    {
-        AbortCapture capture;
-        EXPECT_EQ(VEXHAL_setdriver(("!" + modulepath()).c_str()), 0);
-        ASSERT_EQ(AbortCapture::reports().size(), 1u);
-        EXPECT_EQ(AbortCapture::reports()[0], "VEXHAL_opendll - not a Vexhal DLL");
-        EXPECT_EQ(VEXHAL_module(), nullptr);
-    }
-    ASSERT_TRUE(load());
-    for (const char* name : VEXHAL_OLDNAMES) EXPECT_NE(oldhost::exported(name), nullptr) << name;
-    for (const char* newer : {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawtristrip@12",
-                              "_VEXHAL_drawsprite@8"})
-        EXPECT_EQ(oldhost::exported(newer), nullptr) << newer;
+    sgl_test::expectolderset(modulepath());
+    EXPECT_NE(oldhost::module(), nullptr);
 }
 
 TEST_F(Cif, TheScoreFollowsTheCapabilitiesOrTheEnvironment) {

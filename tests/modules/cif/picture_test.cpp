@@ -1,5 +1,6 @@
 // The reference scene through the direct-drawing module, in its default 1555 pages and
 // in 565 pages, held against the software module's picture of it.
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -44,19 +45,10 @@ TEST_F(Cif, ReferenceSceneMatchesTheSoftwareModule) {
         procs.flushwindow();
         const std::vector<uint16_t> page = refscene::read(procs);
         const std::vector<uint16_t> picture = five6five ? page : as565(page);
-        ASSERT_EQ(elements.size(), soft.size());
-        int compared = 0;
-        for (const refscene::Element& e : elements) {
-            if (offered.count(e.name) == 0) continue;
-            SCOPED_TRACE(e.name);
-            ++compared;
-            EXPECT_GT(refscene::drawn(e, picture), 0);
-            // 1555 pages keep 5 bits of green: one step is 8 in 8 bits.
-            refscene::Element allowed = e;
-            if (!five6five) allowed.channel = std::max(e.channel, 9);
-            EXPECT_LE(refscene::differing(allowed, picture, reference), e.share);
-        }
-        EXPECT_EQ(compared, static_cast<int>(offered.size()));
+        // 1555 pages keep 5 bits of green: one step is 8 in 8 bits.
+        auto channel = [&](const refscene::Element& e) { return five6five ? e.channel : std::max(e.channel, 9); };
+        EXPECT_EQ(glide3_test::expectoffered(elements, picture, soft, reference, offered, channel),
+                  static_cast<int>(offered.size()));
         oldhost::procs.restore();
         oldhost::unload();
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -129,6 +130,27 @@ inline void expectscene(const std::vector<refscene::Element>& elements, const st
         EXPECT_GT(refscene::drawn(e, picture), 0);
         EXPECT_LE(refscene::differing(e, picture, reference), e.share);
     }
+}
+
+// The elements of a picture that a module offers are drawn and close enough to the
+// reference, each with the channel allowance `channel` gives it; answers how many were
+// compared.
+template <typename Channel>
+int expectoffered(const std::vector<refscene::Element>& elements, const std::vector<uint16_t>& picture,
+                  const std::vector<refscene::Element>& soft, const std::vector<uint16_t>& reference,
+                  const std::set<std::string>& offered, Channel channel) {
+    EXPECT_EQ(elements.size(), soft.size());
+    int compared = 0;
+    for (const refscene::Element& e : elements) {
+        if (offered.count(e.name) == 0) continue;
+        SCOPED_TRACE(e.name);
+        ++compared;
+        EXPECT_GT(refscene::drawn(e, picture), 0);
+        refscene::Element allowed = e;
+        allowed.channel = channel(e);
+        EXPECT_LE(refscene::differing(allowed, picture, reference), e.share);
+    }
+    return compared;
 }
 
 // A module loaded through the loader and started with the test's host record.

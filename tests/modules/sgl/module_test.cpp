@@ -11,21 +11,11 @@ namespace sgl_test {
 namespace {
 
 TEST_F(Sgl, TheProgramsLoaderRefusesItAndTheOlderHostBindsIt) {
-    {
-        AbortCapture capture;
-        EXPECT_EQ(VEXHAL_setdriver(("!" + modulepath()).c_str()), 0);
-        ASSERT_EQ(AbortCapture::reports().size(), 1u);
-        EXPECT_EQ(AbortCapture::reports()[0], "VEXHAL_opendll - not a Vexhal DLL");
-        EXPECT_EQ(VEXHAL_module(), nullptr);
-    }
-    ASSERT_TRUE(load());
-    for (const char* name : VEXHAL_OLDNAMES) EXPECT_NE(oldhost::exported(name), nullptr) << name;
+    expectolderset(modulepath());
+    ASSERT_NE(oldhost::module(), nullptr);
     EXPECT_NE(oldhost::procs.drawquadmesh, nullptr);
     EXPECT_NE(oldhost::lists.drawtrifan, nullptr);
     EXPECT_EQ(oldhost::procs.drawtrifan, nullptr) << "no indexed fans in the older set";
-    for (const char* newer : {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawtristrip@12",
-                              "_VEXHAL_drawsprite@8"})
-        EXPECT_EQ(oldhost::exported(newer), nullptr) << newer;
 }
 
 TEST_F(Sgl, TheOlderHostRefusesALibraryWithoutTheEntries) {

@@ -56,19 +56,12 @@ TEST_F(Sgl, ReferenceSceneInTheProgramsWindowMatchesTheSoftwareModule) {
     const std::vector<refscene::Element> elements = refscene::draw(procs);
     procs.flushwindow();
     const std::vector<uint16_t> picture = refscene::read(procs);
-    ASSERT_EQ(elements.size(), soft.size());
-    int compared = 0;
-    for (const refscene::Element& e : elements) {
-        if (offered.count(e.name) == 0) continue;
-        SCOPED_TRACE(e.name);
-        ++compared;
-        EXPECT_GT(refscene::drawn(e, picture), 0);
-        // The board keeps texels at 555: a texel may land one 5-bit step (9 in 8 bits) away.
-        refscene::Element allowed = e;
-        if (e.name.rfind("texture", 0) == 0) allowed.channel = std::max(e.channel, 9);
-        EXPECT_LE(refscene::differing(allowed, picture, reference), e.share);
-    }
-    EXPECT_EQ(compared, static_cast<int>(offered.size()));
+    // The board keeps texels at 555: a texel may land one 5-bit step (9 in 8 bits) away.
+    auto channel = [](const refscene::Element& e) {
+        return e.name.rfind("texture", 0) == 0 ? std::max(e.channel, 9) : e.channel;
+    };
+    EXPECT_EQ(glide3_test::expectoffered(elements, picture, soft, reference, offered, channel),
+              static_cast<int>(offered.size()));
 
     // The module takes its handlers back before it is unloaded.
     procs.restore();

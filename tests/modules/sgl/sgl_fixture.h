@@ -14,7 +14,9 @@
 #include "platform/sgl/sgl.h"
 #include "platform/window/window.h"
 #include "tests/modules/glide3/glide3_fixture.h"
+#include "tests/support/abortcapture.h"
 #include "tests/support/oldhost.h"
+#include "tolm/pc/set3d.h"
 
 namespace sgl_test {
 
@@ -59,6 +61,23 @@ struct TestWindow {
     const WindowPageOps* ops = &window_table;
 };
 inline TestWindow test_window;
+
+// The program's loader refuses the module at `path` as not of its set; the older-set host
+// binds it (left loaded) with the 34 names and none of the newer forms.
+inline void expectolderset(const std::string& path) {
+    {
+        AbortCapture capture;
+        EXPECT_EQ(VEXHAL_setdriver(("!" + path).c_str()), 0);
+        ASSERT_EQ(AbortCapture::reports().size(), 1u);
+        EXPECT_EQ(AbortCapture::reports()[0], "VEXHAL_opendll - not a Vexhal DLL");
+        EXPECT_EQ(VEXHAL_module(), nullptr);
+    }
+    ASSERT_TRUE(oldhost::load(path.c_str()));
+    for (const char* name : VEXHAL_OLDNAMES) EXPECT_NE(oldhost::exported(name), nullptr) << name;
+    for (const char* newer : {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawtristrip@12",
+                              "_VEXHAL_drawsprite@8"})
+        EXPECT_EQ(oldhost::exported(newer), nullptr) << newer;
+}
 
 // The stand-in library, held open for the test so its test entries stay reachable.
 class Library {
