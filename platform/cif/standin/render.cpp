@@ -118,9 +118,9 @@ int32_t draw(const CIF_VERTEX* const* vertices, int32_t count, bool strip) {
     auto at = [&](int32_t i) { return rasterof(*c, *vertices[i]); };
     switch (c->states[CIF_PRIMITIVE]) {
     case CIF_PRIM_QUADS:
-        // A quad strip: vertices 2i, 2i + 1, 2i + 3, 2i + 2 go round each quad, which is
-        // split along its diagonal from 2i.
-        for (int32_t i = 0; i + 3 < count; i += 2) {
+        // Vertices i, i + 1, i + 3, i + 2 go round a quad, which is split along its diagonal
+        // from i; a strip's quads share an edge, a list's stand alone.
+        for (int32_t i = 0; i + 3 < count; i += strip ? 2 : 4) {
             const RasterVertex a = at(i), b = at(i + 1), d = at(i + 2), e = at(i + 3);
             raster_draw_triangle(target, &s, &a, &b, &e);
             raster_draw_triangle(target, &s, &a, &e, &d);
