@@ -309,7 +309,7 @@ void set_hit_chart_title(const Card& card) {
     if (card.situation == 0)
         set_text_id(card, "SITUATIONTEXT", kSituationAll);
     else
-        set_text(card, "SITUATIONTEXT", kHitChartTitles[card.situation]);
+        FEELEM_SetTextRef(part(card, "SITUATIONTEXT"), kHitChartTitles[card.situation]);
 }
 
 void show_page(Card& card, int32_t side, int32_t page) {

@@ -44,8 +44,13 @@ void settle() {
 
 }  // namespace
 
-bool centre(const std::string& name, int* x, int* y) {
-    const FeElement* e = FELAYOUT_FindByName(FELAYOUT_Root(), name.c_str());
+bool centre(const std::string& name, int* x, int* y, const std::string& within) {
+    FeElement* start = FELAYOUT_Root();
+    if (!within.empty()) {
+        const FeElement* outer = FELAYOUT_FindByName(start, within.c_str());
+        start = outer != nullptr ? outer->child : nullptr;
+    }
+    const FeElement* e = start != nullptr ? FELAYOUT_FindByName(start, name.c_str()) : nullptr;
     if (e == nullptr) return false;
     *x = e->x + e->width / 2;
     *y = e->y + e->height / 2;
@@ -55,11 +60,11 @@ bool centre(const std::string& name, int* x, int* y) {
 Driver::Driver() = default;
 Driver::~Driver() { uninstall(); }
 
-void Driver::click(const std::string& name, int settleFrames) {
+void Driver::click(const std::string& name, int settleFrames, const std::string& within) {
     auto position = std::make_shared<std::pair<int, int>>(-1, -1);
-    steps_.push_back([name, position] {
+    steps_.push_back([name, within, position] {
         int x = 0, y = 0;
-        if (!centre(name, &x, &y)) {
+        if (!centre(name, &x, &y, within)) {
             std::fprintf(stderr, "screendriver: no element %s to click\n", name.c_str());
             std::_Exit(4);
         }

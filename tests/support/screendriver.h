@@ -18,8 +18,9 @@ public:
     Driver& operator=(const Driver&) = delete;
 
     // Steps run one a frame, in the order given. A click presses in one frame and releases in
-    // the next, then leaves `settle` frames for the screen to take it.
-    void click(const std::string& name, int settle = 3);
+    // the next, then leaves `settle` frames for the screen to take it; `within` names the
+    // element to look below where a name is used twice (the two card panels).
+    void click(const std::string& name, int settle = 3, const std::string& within = "");
     void key(int sdlScancode, int settle = 2);
     // A step of the test's own (it may look at the screen or change what it reads).
     void then(std::function<void()> step);
@@ -57,7 +58,8 @@ private:
     std::vector<int32_t> sounds_;
 };
 
-// The centre of a named element of the current layout; false when there is none.
-bool centre(const std::string& name, int* x, int* y);
+// The centre of a named element of the current layout (below `within` when one is named);
+// false when there is none.
+bool centre(const std::string& name, int* x, int* y, const std::string& within = "");
 
 }  // namespace screendriver
