@@ -14,6 +14,7 @@
 #include "game/shell/joycfg.h"
 #include "platform/input/joystick.h"
 #include "tests/game/frontend/screen_fixture.h"
+#include "tests/game/league/league_fixture.h"
 #include "tests/support/league_files.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
@@ -22,8 +23,6 @@ namespace screenfixture {
 
 class LeagueScreens : public Screen {
 protected:
-    static uint32_t clock() { return 300000000u; }
-
     void SetUp() override {
         Screen::SetUp();
         FE_FreeFrontEndData();
@@ -38,12 +37,8 @@ protected:
         savedRunner = SCREEN_runner;
         savedSettings = *SETTINGS_Get();
 
-        SETTINGS_SetClockSource(clock);
-        files.put_sample_league();
-        ASSERT_TRUE(PLAYER_LoadAttributes());
-        LEAGUE_BindMatchState(match.data());
-        std::memset(LEAGUE_GetBlock(), 0, sizeof(LeagueBlock));
-        LEAGUE_Init();
+        SampleLeague::start(files, match);
+        if (HasFatalFailure()) return;
         SCREENS_Install();
         // The first preparation after start-up clears the whole block; have it behind us.
         SETUP_PrepareMatch(0, 1, -1, -1);
@@ -53,10 +48,9 @@ protected:
         JOYCFG_Shutdown();
         for (int id : sticks) joystick_detach_virtual(id);
         joystick_scan();
-        PLAYER_FreeAttributes();
-        LEAGUE_BindMatchState(nullptr);
-        LEAGUE_SetHooks(nullptr);
-        SETTINGS_SetClockSource(nullptr);
+        SampleLeague::stop();
+        SCREEN_SetLayoutHook(nullptr);
+        SCREEN_SetRoutine(SCREEN_PICKTEAM, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
