@@ -214,6 +214,43 @@ TEST_F(Card, SituationArrowsStopAtTheEndsAndAreDisabledOnTheRatings) {
     EXPECT_EQ(PCARD_Situation(PCARD_RIGHT), 3);
 }
 
+TEST_F(Card, PagesShowTheColumnsOfTheirPlayer) {
+    int32_t team = 0, slot = 0, pitcherTeam = 0, pitcherSlot = 0;
+    find(false, &team, &slot);
+    find(true, &pitcherTeam, &pitcherSlot);
+    const int32_t id = PLAYER_GetIdAt(team, slot);
+    PlayerRecord r;
+    BattingStats b;
+    PLAYER_GetBaseRecord(id, &r);
+    PLAYER_GetBaseBattingStats(id, &b, 1);
+    PCARD_Open(PCARD_LEFT, team, slot);
+    PCARD_Open(PCARD_RIGHT, pitcherTeam, pitcherSlot);
+    char expected[32];
+    int32_t raw = 0;
+    // Statistics: labels above values, four to a row; the situation's split.
+    EXPECT_EQ(cell(0, 0, 1), "t192");
+    EXPECT_EQ(cell(0, 1, 1), STATFMT_Column(expected, 0, &b, nullptr, &r, &raw, 0));
+    EXPECT_EQ(cell(0, 7, 3), STATFMT_Column(expected, 59, &b, nullptr, &r, &raw, 0));
+    EXPECT_EQ(cell(1, 0, 0), "t69");  // wins
+    driver.click("SITRIGHT", 3, panel(0));
+    driver.then([&] { EXPECT_EQ(cell(0, 1, 0), STATFMT_Column(expected, 2, &b, nullptr, &r, &raw, 1)); });
+    // Ratings: a rating a row, the label then the value set in.
+    driver.click("INFORIGHT", 3, panel(0));
+    driver.click("INFORIGHT", 3, panel(1));
+    run();
+    EXPECT_EQ(cell(0, 2, 0), "t1123");
+    EXPECT_EQ(cell(0, 2, 1), "    " + std::to_string(PLAYER_GetRecordField(&r, 18)));
+    EXPECT_EQ(cell(0, 9, 0), "t1131");
+    EXPECT_EQ(cell(0, 2, 2), " ");
+    EXPECT_EQ(cell(1, 2, 0), "t1133");
+    PitcherRecord pr;
+    PLAYER_GetBasePitcherRecord(PLAYER_GetIdAt(pitcherTeam, pitcherSlot), &pr);
+    char name[32];
+    const int32_t strength = STATFMT_NthPitch(name, &pr, 1, 1);
+    EXPECT_EQ(cell(1, 5, 0), name);
+    EXPECT_EQ(cell(1, 5, 1), strength ? "    " + std::to_string(strength) : std::string("    -"));
+}
+
 TEST_F(Card, ACreatedPlayerShowsZeros) {
     int16_t* created = LEAGUE_GetCreatedTeamRoster();
     created[0] = 825;
