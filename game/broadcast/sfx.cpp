@@ -374,8 +374,19 @@ constexpr EffectCommand effectCommands[] = {
 
 }  // namespace
 
+namespace {
+void (*commandObserver)(void*, int32_t) = nullptr;
+void* commandObserverArgument = nullptr;
+}  // namespace
+
+void SFX_SetCommandObserverForTest(void (*observer)(void*, int32_t), void* argument) {
+    commandObserver = observer;
+    commandObserverArgument = argument;
+}
+
 int32_t SFX_Command(int32_t command, int32_t a, int32_t b, int32_t) {
     sfx.lastCommand = command;
+    if (commandObserver != nullptr) commandObserver(commandObserverArgument, command);
     for (const EffectCommand& e : effectCommands)
         if (e.command == command) return SFX_PlayEffect(e.effect, 64);
     switch (command) {

@@ -91,3 +91,5 @@ SFX_Words SFX_State();
 // return to the uninitialised layer with the library shut down.
 void SFX_SetCapsQueryForTest(int32_t (*query)());
 void SFX_ResetForTest();
+// Tests only: told every command SFX_Command is given (null: nobody).
+void SFX_SetCommandObserverForTest(void (*observer)(void*, int32_t command), void* argument);

@@ -116,12 +116,13 @@ void FEELEM_SetTextId(FeElement* element, int32_t id) {
 
 void FE_SetTextId(int32_t slot, int32_t id) { FEELEM_SetTextId(FE_GetElement(slot), id); }
 
-void FE_SetTextRef(int32_t slot, const char* text) {
-    FeElement* e = FE_GetElement(slot);
+void FEELEM_SetTextRef(FeElement* e, const char* text) {
     if (e == nullptr) return;
     e->text = const_cast<char*>(text);  // shown only: editing and FE_SetText never write a text they do not own
     mark_dirty(e);
 }
+
+void FE_SetTextRef(int32_t slot, const char* text) { FEELEM_SetTextRef(FE_GetElement(slot), text); }
 
 void FEELEM_SetText(FeElement* element, const char* text) {
     if (element == nullptr || !FELAYOUT_OwnsText(element->text)) return;

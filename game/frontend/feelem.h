@@ -56,6 +56,7 @@ int32_t FEELEM_GetHeight(const FeElement* element);
 void FE_SetTextId(int32_t slot, int32_t id);
 void FEELEM_SetTextId(FeElement* element, int32_t id);
 void FE_SetTextRef(int32_t slot, const char* text);
+void FEELEM_SetTextRef(FeElement* element, const char* text);
 void FE_SetText(int32_t slot, const char* text);
 void FEELEM_SetText(FeElement* element, const char* text);
 // The text (the edited field's without its caret) into size bytes; "" for an unbound slot.

@@ -143,6 +143,10 @@ int32_t table_length() {
     return n;
 }
 
+void (*layoutHook)() = nullptr;
+void (*frameHook)(void*) = nullptr;
+void* frameHookArgument = nullptr;
+
 }  // namespace
 
 void SCREEN_BindTable(FeBinding* table) {
@@ -194,7 +198,10 @@ void SCREEN_Load(FeBinding* table, const char* archive, const char* layout) {
     }
     load_layout(layout != nullptr ? layout : "");
     SCREEN_BindTable(table);
+    if (layoutHook != nullptr) layoutHook();
 }
+
+void SCREEN_SetLayoutHook(void (*hook)()) { layoutHook = hook; }
 
 void SCREEN_Start() {
     FE_ResetCursorMode();
@@ -219,7 +226,13 @@ void SCREEN_Start() {
     SCREEN_FindBackground();
 }
 
+void SCREEN_SetFrameHookForTest(void (*hook)(void*), void* argument) {
+    frameHook = hook;
+    frameHookArgument = argument;
+}
+
 void SCREEN_Frame() {
+    if (frameHook != nullptr) frameHook(frameHookArgument);
     SCREEN_CheckSurfaceLost();
     SFX_Update();
     // The generator's state then depends on the time spent in the front end.
@@ -256,6 +269,7 @@ void SCREEN_Unload() {
     FE_focus = FeFocusState{};
     FE_ClearInputRoots();
     screen.binding = nullptr;
+    if (layoutHook != nullptr) layoutHook();
 }
 
 int32_t SCREEN_RunOverlayElements(FeElement* overlay, FeElement* button1, FeElement* button2, FeElement* button3) {

@@ -41,6 +41,12 @@ struct SHAPE;
 // then finish and unload. The layout "name.fel" is the entry "name.qfe" of the layout
 // archive; the archive "zname" or "zname.xyz" is "zname.big" of the front-end art folder.
 void SCREEN_Load(FeBinding* table, const char* archive, const char* layout);
+// Run after SCREEN_Load has bound a layout and after SCREEN_Unload has freed it, so that
+// panels many screens share (the player card) find their elements again or forget them.
+void SCREEN_SetLayoutHook(void (*hook)());
+// Tests only: called at the start of every SCREEN_Frame, so that a test can drive any screen
+// and its overlays frame by frame (null: none).
+void SCREEN_SetFrameHookForTest(void (*hook)(void*), void* argument);
 void SCREEN_Start();
 void SCREEN_Frame();
 void SCREEN_Finish();

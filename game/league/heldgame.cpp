@@ -13,3 +13,6 @@ void SAVE_SetHeldGame(MatchSnapshot* snapshot)
 }
 
 MatchSnapshot* SAVE_GetHeldGame() { return held; }
+
+bool SAVE_HasHeldGame() { return held != nullptr; }
+void SAVE_FreeHeldGame() { SAVE_SetHeldGame(nullptr); }

@@ -6,3 +6,5 @@
 // Takes the block over; the block held before is freed (null just drops it).
 void SAVE_SetHeldGame(MatchSnapshot* snapshot);
 MatchSnapshot* SAVE_GetHeldGame();
+bool SAVE_HasHeldGame();
+void SAVE_FreeHeldGame();

@@ -15,6 +15,7 @@
 #include "game/frontend/splash.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/online.h"
+#include "game/screens/screenhooks.h"
 #include "game/shell/appexit.h"
 #include "game/shell/appmain.h"
 #include "game/shell/checks.h"
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
     FE_LoadFrontEndData();
     PLAYER_LoadAttributes();
     LEAGUE_Init();
+    SCREENS_Install();
     FE_InitInput(&FE_input);
     RAND_seed(TIMER_ticks());
     APP_MainLoop();

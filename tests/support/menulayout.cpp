@@ -6,8 +6,6 @@ namespace menulayout {
 
 namespace lw = layoutwriter;
 
-namespace {
-
 lw::Line box(int depth, const std::string& name, int visible, int x, int y, int w, int h, int r, int g, int b) {
     auto f = lw::common(name, visible, x, y, w, h);
     f.push_back(1);  // filled
@@ -31,7 +29,6 @@ lw::Line button(int depth, const Place& p) {
     return {depth, "TB", f};
 }
 
-// A screen or overlay: not enabled itself, so clicks reach its buttons.
 lw::Line container(int depth, const char* keyword, const std::string& name, int visible, int x, int y, int w,
                    int h) {
     auto f = lw::common(name, visible, x, y, w, h);
@@ -47,6 +44,8 @@ lw::Line text(int depth, const std::string& name, int x, int y, int w, int h) {
     f.insert(f.end(), {0, 0, 0});
     return {depth, "TX", f};
 }
+
+namespace {
 
 const char* const kMainButtons[] = {"TBSINGLEGAME", "TBSEASON",  "TBPLAYOFFS", "TBZHT",      "TBCLUB500",
                                     "TBQZNET",      "TBLOADGAME", "TBGAMEOPT", "TBGLOBALOPTIONS",

@@ -13,6 +13,16 @@ struct Place {
     int x, y, width, height;
 };
 
+// Element lines other screens' layouts share: a filled rectangle, a text button showing its
+// name, a screen, overlay or group (not enabled itself, so clicks reach its buttons) and a
+// text with a slot of its own.
+layoutwriter::Line box(int depth, const std::string& name, int visible, int x, int y, int w, int h, int r, int g,
+                       int b);
+layoutwriter::Line button(int depth, const Place& p);
+layoutwriter::Line container(int depth, const char* keyword, const std::string& name, int visible, int x, int y,
+                             int w, int h);
+layoutwriter::Line text(int depth, const std::string& name, int x, int y, int w, int h);
+
 // Where the buttons sit (main buttons and the overlays' buttons), for tests that click them.
 const std::vector<Place>& buttons();
 // The centre of a named button; false when the layout has no such button.

@@ -15,6 +15,7 @@
 #include "tests/support/layoutwriter.h"
 #include "tests/support/league_files.h"
 #include "tests/support/menulayout.h"
+#include "tests/support/picktmlayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/stadiumbankwriter.h"
@@ -161,8 +162,11 @@ bool write_splash_screens(const std::string& root) {
 // The layout and common picture archives the front end holds while it runs, and the
 // screens' own layouts and pictures.
 bool write_frontend_archives(const std::string& root) {
-    return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(menulayout::layouts())) &&
+    auto layouts = menulayout::layouts();
+    for (auto& entry : picktmlayout::layouts()) layouts.push_back(std::move(entry));
+    return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()) &&
+           write_file(root + "/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()) &&
            write_file(root + "/Art/Frontend/zcredits.big", menulayout::credits_archive()) &&
            write_file(data(root, "zcredits.dat"), bytes_of(menulayout::sample_credits())) &&
            write_file(data(root, "zcommon.big"),

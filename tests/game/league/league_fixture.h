@@ -15,7 +15,13 @@ struct SampleLeague : ::testing::Test {
 
     static uint32_t clock() { return 300000000u; }
 
-    void SetUp() override {
+    void SetUp() override { start(files, match); }
+    void TearDown() override {
+        stop();
+        EXPECT_EQ(files.outstanding(), 0);
+    }
+    // The league from the sample files on a match state; other fixtures start one the same way.
+    static void start(league_files::MemoryFiles& files, std::vector<uint8_t>& match) {
         SETTINGS_SetClockSource(clock);
         files.put_sample_league();
         ASSERT_TRUE(PLAYER_LoadAttributes());
@@ -23,13 +29,12 @@ struct SampleLeague : ::testing::Test {
         std::memset(LEAGUE_GetBlock(), 0, sizeof(LeagueBlock));
         LEAGUE_Init();
     }
-    void TearDown() override {
+    static void stop() {
         PLAYER_FreeAttributes();
         LEAGUE_BindMatchState(nullptr);
         LEAGUE_SetHooks(nullptr);
         LEAGUE_SetUpgradeFactsHook(nullptr);
         SETTINGS_SetClockSource(nullptr);
-        EXPECT_EQ(files.outstanding(), 0);
     }
     LeagueBlock& db() { return *LEAGUE_GetBlock(); }
     static int32_t field(int32_t team, int32_t slot, int32_t f) {

@@ -1,0 +1,23 @@
+#pragma once
+// The pick-team layout ("picktm.fel") with every element the screen binds, "FORWARD", "BACK"
+// and "QZNETBUT", its archive "zpicktm.big", and the player-card panels list screens carry.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/layoutwriter.h"
+
+namespace picktmlayout {
+
+std::string pick_team();
+// "zpicktm.big" of the front-end art folder.
+layoutwriter::Bytes pick_team_archive();
+// The entries of "zlayout.big" the pick-team screen needs.
+std::vector<std::pair<std::string, std::string>> layouts();
+
+// The two player-card panels ("PLAYERINFOLEFT", "PLAYERINFORIGHT") with every element of a
+// card, at depth `depth`; and a test screen ("cardtest.fel") holding them.
+std::vector<layoutwriter::Line> card_panels(int depth);
+std::string card_screen();
+
+}  // namespace picktmlayout

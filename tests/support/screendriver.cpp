@@ -1,0 +1,150 @@
+#include "tests/support/screendriver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "game/broadcast/sfx.h"
+#include "game/frontend/felayout.h"
+#include "game/frontend/ferunner.h"
+#include "game/frontend/fescreen.h"
+#include "game/frontend/fetable.h"
+#include "platform/input/inject.h"
+#include "tests/support/waituntil.h"
+#include "tolm/cmn/createw.h"
+#include "tolm/pc/ddraw.h"
+#include "tolm/pc/startup.h"
+
+namespace screendriver {
+
+namespace {
+
+constexpr uint32_t kFence = WINMSG_USER + 231;
+std::atomic<uint32_t> fenceSeen{0};
+uint32_t fenceSent = 0;
+
+int32_t on_fence(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t wparam, intptr_t, intptr_t*) {
+    fenceSeen = static_cast<uint32_t>(wparam);
+    return 1;
+}
+
+WindowHandle window() { return GRAPH_display.window.load(); }
+
+// Returns once everything injected so far has reached the program's input.
+void settle() {
+    const uint32_t n = ++fenceSent;
+    if (!window_post_behind_input(window(), kFence, n) || !wait_until([n] { return fenceSeen.load() >= n; })) {
+        std::fprintf(stderr, "screendriver: injected input did not arrive\n");
+        std::_Exit(4);
+    }
+}
+
+}  // namespace
+
+bool centre(const std::string& name, int* x, int* y, const std::string& within) {
+    FeElement* start = FELAYOUT_Root();
+    if (!within.empty()) {
+        const FeElement* outer = FELAYOUT_FindByName(start, within.c_str());
+        start = outer != nullptr ? outer->child : nullptr;
+    }
+    const FeElement* e = start != nullptr ? FELAYOUT_FindByName(start, name.c_str()) : nullptr;
+    if (e == nullptr) return false;
+    *x = e->x + e->width / 2;
+    *y = e->y + e->height / 2;
+    return true;
+}
+
+Driver::Driver() = default;
+Driver::~Driver() { uninstall(); }
+
+void Driver::click(const std::string& name, int settleFrames, const std::string& within) {
+    auto position = std::make_shared<std::pair<int, int>>(-1, -1);
+    steps_.push_back([name, within, position] {
+        int x = 0, y = 0;
+        if (!centre(name, &x, &y, within)) {
+            std::fprintf(stderr, "screendriver: no element %s to click\n", name.c_str());
+            std::_Exit(4);
+        }
+        *position = {x, y};
+        input_mouse_move(window(), x, y);
+        input_mouse_button(window(), 1, true, x, y);
+        settle();
+    });
+    steps_.push_back([position] {
+        input_mouse_button(window(), 1, false, position->first, position->second);
+        settle();
+    });
+    needed_ = steps_.size();
+    wait(settleFrames);
+}
+
+void Driver::key(int sdlScancode, int settleFrames) {
+    steps_.push_back([sdlScancode] {
+        input_key(window(), sdlScancode, true);
+        settle();
+    });
+    steps_.push_back([sdlScancode] {
+        input_key(window(), sdlScancode, false);
+        settle();
+    });
+    needed_ = steps_.size();
+    wait(settleFrames);
+}
+
+void Driver::then(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    needed_ = steps_.size();
+}
+
+void Driver::wait(int frames) {
+    for (int i = 0; i < frames; ++i) steps_.push_back([] {});
+}
+
+bool Driver::heard(int32_t command) const {
+    return std::find(sounds_.begin(), sounds_.end(), command) != sounds_.end();
+}
+
+void Driver::onFrame(void* self) { static_cast<Driver*>(self)->frame(); }
+void Driver::onSound(void* self, int32_t command) { static_cast<Driver*>(self)->sounds_.push_back(command); }
+
+void Driver::frame() {
+    ++frames_;
+    if (at_ < steps_.size()) steps_[at_++]();
+    if (frames_ > limit_) {
+        std::fprintf(stderr, "screendriver: the screen was still running after %d frames\n", limit_);
+        std::_Exit(3);
+    }
+}
+
+void Driver::install() {
+    GRAPH_setmsghandler(kFence, on_fence);
+    SCREEN_SetFrameHookForTest(onFrame, this);
+    SFX_SetCommandObserverForTest(onSound, this);
+}
+
+void Driver::uninstall() {
+    SCREEN_SetFrameHookForTest(nullptr, nullptr);
+    SFX_SetCommandObserverForTest(nullptr, nullptr);
+    GRAPH_setmsghandler(kFence, nullptr);
+}
+
+void Driver::run(int32_t (*routine)()) {
+    install();
+    SCREEN_runner.nextScreen = 0;
+    routine();
+    next_ = SCREEN_runner.nextScreen;
+    uninstall();
+}
+
+int32_t Driver::runFrontEnd(int32_t state) {
+    install();
+    const int32_t result = APP_RunFrontEnd(state);
+    next_ = SCREEN_runner.nextScreen;
+    uninstall();
+    return result;
+}
+
+}  // namespace screendriver

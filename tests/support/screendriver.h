@@ -1,0 +1,65 @@
+#pragma once
+// Runs front-end screens headless, a screen routine or a whole front-end pass: at the frames a
+// test gives it clicks elements by name or presses keys through the input layer, and records
+// the sound commands given and the screen named next. Needs a main window and the front end
+// loaded (the screen fixtures give both).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace screendriver {
+
+class Driver {
+public:
+    Driver();
+    ~Driver();
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Steps run one a frame, in the order given. A click presses in one frame and releases in
+    // the next, then leaves `settle` frames for the screen to take it; `within` names the
+    // element to look below where a name is used twice (the two card panels).
+    void click(const std::string& name, int settle = 3, const std::string& within = "");
+    void key(int sdlScancode, int settle = 2);
+    // A step of the test's own (it may look at the screen or change what it reads).
+    void then(std::function<void()> step);
+    void wait(int frames);
+
+    // Runs the routine; the screen named next is read from the screen runner.
+    void run(int32_t (*routine)());
+    // Runs the front end's driver as the main loop does; its result.
+    int32_t runFrontEnd(int32_t state);
+
+    const std::vector<int32_t>& sounds() const { return sounds_; }
+    bool heard(int32_t command) const;
+    int32_t nextScreen() const { return next_; }
+    int frames() const { return frames_; }
+    // True when every click, key and step of the test's own ran (the frames left to settle
+    // after the last one need not).
+    bool done() const { return at_ >= needed_; }
+    // A screen that is still running after this many frames fails the test and ends the
+    // process (a hung screen must not hang the suite).
+    void setFrameLimit(int frames) { limit_ = frames; }
+
+private:
+    static void onFrame(void* self);
+    static void onSound(void* self, int32_t command);
+    void frame();
+    void install();
+    void uninstall();
+
+    std::vector<std::function<void()>> steps_;
+    size_t at_ = 0;
+    size_t needed_ = 0;
+    int frames_ = 0;
+    int limit_ = 2000;
+    int32_t next_ = 0;
+    std::vector<int32_t> sounds_;
+};
+
+// The centre of a named element of the current layout (below `within` when one is named);
+// false when there is none.
+bool centre(const std::string& name, int* x, int* y, const std::string& within = "");
+
+}  // namespace screendriver
