@@ -187,7 +187,7 @@ TEST_F(Rewards, PerPlayChecks) {
         {"4 home runs", Kind::LEGEND, 5, [&](R& f, bool m) { f.stat(0, 6, HOME_RUNS, by(m, 4, 3)); }},
         {"565 feet", Kind::LEGEND, 10, [&](R&, bool m) { R::team_word(0, static_cast<uint16_t>(by(m, 4, 0))); }},
         {"8 runs batted in", Kind::LEGEND, 1, [&](R& f, bool m) { f.stat(0, 6, RBI, by(m, 8, 7)); }},
-        {"three in a row", Kind::LEGEND, 2, [&](R&, bool m) { R::history(static_cast<uint8_t>(by(m, 7, 6)), 0); }},
+        {"three in a row", Kind::LEGEND, 2, [&](R&, bool m) { R::history(static_cast<uint8_t>(by(m, 7, 3)), 0); }},
         {"6 hits", Kind::LEGEND, 8, [&](R& f, bool m) { f.stat(0, 6, SINGLES, by(m, 6, 5)); }},
         {"three-out play", Kind::LEGEND, 6, [&](R& f, bool m) { f.total(0, 4, by(m, 1, 0)); }},
         {"6 two-out plays", Kind::LEGEND, 7, [&](R& f, bool m) { f.total(0, 5, by(m, 6, 5)); }},
