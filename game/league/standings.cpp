@@ -96,6 +96,57 @@ void make_up(uint8_t* r, int32_t a, int32_t b) {
     debug_line(line);
 }
 
+// A finished game of the current schedule entry, played or simulated.
+struct GameResult {
+    int32_t a, b;          // home, visitors
+    int32_t runsA, runsB;  // at most 127
+    void (*storeStats)(const uint8_t* season);
+};
+
+void book_winner(uint8_t* r, const GameResult& g) {
+    uint8_t* sa = r + SEASON_STANDINGS + 8 * g.a;
+    uint8_t* sb = r + SEASON_STANDINGS + 8 * g.b;
+    if (g.runsA == g.runsB) {
+        sa[7] = sb[7] = 0;
+        return;
+    }
+    uint8_t* won = g.runsA > g.runsB ? sa : sb;
+    add_byte(won, 1);
+    add_byte(won + 7, 1);
+    (g.runsA > g.runsB ? sb : sa)[7] = 0;
+}
+
+int32_t record_result(const GameResult& g) {
+    uint8_t* r = rec();
+    TEAM_AdvanceRotation(g.a);
+    TEAM_AdvanceRotation(g.b);
+    const int32_t day = scheduled_day(), game = scheduled_game();
+    uint32_t word = 0;
+    if (day < SEASON_MAX_DAYS && game < SEASON_GAMES_PER_DAY) {
+        word = SEASON_GameWord(r, day, game) & ~(0x3FFFu << 18);
+        word |= SEASON_GAME_PLAYED | static_cast<uint32_t>(g.runsA) << 18 | static_cast<uint32_t>(g.runsB) << 25;
+        SEASON_SetGameWord(r, day, game, word);
+    }
+    if (league_team(g.a) && league_team(g.b)) {  // the all-star teams keep no standings
+        book_winner(r, g);
+        g.storeStats(r);
+        book_team(r, g.a, g.runsA, g.runsB, g.runsA < g.runsB);
+        book_team(r, g.b, g.runsB, g.runsA, g.runsB < g.runsA);
+        if (g.runsA == g.runsB) make_up(r, g.a, g.b);  // in either league
+    }
+    int32_t result = 0;
+    const int32_t league = (word & SEASON_GAME_SECOND_LEAGUE) ? 1 : 0;
+    if (winner(r, league) == -1) {
+        const int32_t clinched = SEASON_FindClinchedTeam(league);
+        if (clinched >= 0) {
+            winner(r, league) = static_cast<int8_t>(clinched);
+            result = 3 + league;
+        }
+    }
+    LEAGUE_StoreSettings();
+    return result;
+}
+
 }  // namespace
 
 void SEASON_GetTeamStanding(int32_t team, uint32_t out[2]) {
@@ -211,50 +262,15 @@ void SEASON_StoreMatchStats(const uint8_t*) {
 }
 
 int32_t SEASON_RecordGameResult() {
-    uint8_t* r = rec();
     if (SEASON_RecordWord(SEASON_CURRENT_GAME) & kSeasonOver) {
         const LEAGUE_Hooks& hooks = LEAGUE_GetHooks();
-        if (hooks.recordPlayoffGame) hooks.recordPlayoffGame(r);
+        if (hooks.recordPlayoffGame) hooks.recordPlayoffGame(rec());
         return 0;
     }
-    const int32_t a = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS, 1));
-    const int32_t b = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + 1, 1));
-    const int32_t runsA = match_runs(0), runsB = match_runs(1);
-    TEAM_AdvanceRotation(a);
-    TEAM_AdvanceRotation(b);
-    const int32_t day = scheduled_day(), game = scheduled_game();
-    uint32_t word = SEASON_GameWord(r, day, game) & ~(0x3FFFu << 18);
-    word |= SEASON_GAME_PLAYED | static_cast<uint32_t>(runsA) << 18 | static_cast<uint32_t>(runsB) << 25;
-    SEASON_SetGameWord(r, day, game, word);
-
-    const bool leagueGame = league_team(a) && league_team(b);
-    if (leagueGame) {  // the all-star teams keep no standings
-        uint8_t* sa = r + SEASON_STANDINGS + 8 * a;
-        uint8_t* sb = r + SEASON_STANDINGS + 8 * b;
-        if (runsA == runsB) {
-            sa[7] = sb[7] = 0;
-        } else {
-            uint8_t* w = runsA > runsB ? sa : sb;
-            add_byte(w, 1);
-            add_byte(w + 7, 1);
-            (runsA > runsB ? sb : sa)[7] = 0;
-        }
-        SEASON_StoreMatchStats(r);
-        book_team(r, a, runsA, runsB, runsA < runsB);
-        book_team(r, b, runsB, runsA, runsB < runsA);
-        if (runsA == runsB) make_up(r, a, b);  // in either league
-    }
-    int32_t result = 0;
-    const int32_t league = (word & SEASON_GAME_SECOND_LEAGUE) ? 1 : 0;
-    if (winner(r, league) == -1) {
-        const int32_t clinched = SEASON_FindClinchedTeam(league);
-        if (clinched >= 0) {
-            winner(r, league) = static_cast<int8_t>(clinched);
-            result = 3 + league;
-        }
-    }
-    LEAGUE_StoreSettings();
-    return result;
+    const GameResult result = {static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS, 1)),
+                               static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + 1, 1)), match_runs(0),
+                               match_runs(1), SEASON_StoreMatchStats};
+    return record_result(result);
 }
 
 int32_t SEASON_AddMakeupGame(uint8_t* season, int32_t a, int32_t b) {

@@ -304,6 +304,33 @@ TEST_F(Season, PlayedGameBooksStandingsAndDecidesTheLeague) {
     EXPECT_EQ(winner(0), -1);
 }
 
+TEST_F(Season, ResultsThatKeepOutOfTheStandings) {
+    static int playoffBooks = 0;
+    playoffBooks = 0;
+    LEAGUE_Hooks h = LEAGUE_GetHooks();
+    h.recordPlayoffGame = [](uint8_t* season) { playoffBooks += season == LEAGUE_GetSeasonRecord(); };
+    LEAGUE_SetHooks(&h);
+    build(3, schedule_files::kFullFileDays, SEASON_FULL_SCHEDULE);
+    const std::vector<uint8_t> standings(rec() + SEASON_STANDINGS, rec() + SEASON_STANDINGS + 256);
+
+    // The all-star game is marked played, and even a tie makes nobody's record.
+    SEASON_SetupScheduledGame(schedule_files::kAllStarDay, 0, 0);
+    finish_match(31, 30, 2, 2);
+    EXPECT_EQ(SEASON_RecordGameResult(), 0);
+    EXPECT_NE(word(schedule_files::kAllStarDay, 0) & SEASON_GAME_PLAYED, 0u);
+    EXPECT_EQ(SEASON_GetDayCount(), schedule_files::kFullFileDays) << "no make-up game";
+    EXPECT_TRUE(std::equal(standings.begin(), standings.end(), rec() + SEASON_STANDINGS));
+
+    // After the regular season the play-off code books the game.
+    SEASON_SetRecordWord(SEASON_CURRENT_GAME, 0x100);
+    schedule_current(5, 2);
+    finish_match(SEASON_TeamA(word(5, 2)), SEASON_TeamB(word(5, 2)), 6, 1);
+    EXPECT_EQ(SEASON_RecordGameResult(), 0);
+    EXPECT_EQ(playoffBooks, 1);
+    EXPECT_EQ(word(5, 2) & SEASON_GAME_PLAYED, 0u);
+    EXPECT_TRUE(std::equal(standings.begin(), standings.end(), rec() + SEASON_STANDINGS));
+}
+
 TEST_F(Season, TieInEitherLeagueGetsAMakeupGame) {
     for (int32_t g : {2, 11}) {  // first league, second league
         build(0, 15, 15);
