@@ -54,6 +54,8 @@ enum : int32_t {
     SEASON_CALENDAR = 11600,       // days, games per team, current day, furthest day
     SEASON_OPTIONS = 11604,        // word: bits 0-8 weekday offset, 17-18 designated hitter
     SEASON_CURRENT_GAME = 11608,   // word: bit 8 regular season over
+    SEASON_STANDINGS = 11280,      // 8 bytes per team 0..29
+    SEASON_WINNERS = 11536,        // signed byte per league, -1 undecided
     SEASON_FLAGS = 12820,          // word: bits 3-10 play-off day counter
     SEASON_MODE3_OPTIONS = 8352,   // word: bits 27-28 designated hitter of mode 3
 };
@@ -136,6 +138,17 @@ struct LEAGUE_Hooks {
     int32_t (*pitchRating255)(const PitcherRecord* record, int32_t type);  // [0]
     // The player's index in the fixed list of legend players, -1 for all others (null: none).
     int32_t (*legendIndex)(int32_t team, int32_t slot);
+    // Season days of the league screens: the all-star picker (STATSCR_PickAllStarRoster), the
+    // roster screens' computer line-up and its commit (ROSTERS_CommitLineup; mode 2 with the
+    // designated hitter, 0 without) and the play-off recorder (PLAYOFF_RecordPlayedGame).
+    void (*pickAllStarRoster)(int16_t ids[25], int32_t team);
+    void (*buildCpuLineup)(int32_t team, int32_t mode);
+    void (*commitLineup)(int32_t team, int32_t mode);
+    void (*recordPlayoffGame)(uint8_t* season);
+    // Announcing an unlock: the commentary's reward line (PBP_SayRewardUnlocked) and the
+    // renderer's reward-notice flag.
+    void (*sayRewardUnlocked)();
+    void (*setRewardNotice)();
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();

@@ -21,6 +21,8 @@ enum : int32_t {
     MATCH_PITCHING_STATS = 0xFC38, // [2][18][828]
     MATCH_NAMES = 0x170A8,         // char [2][25][32]
     MATCH_PHOTOS = 0x176E8,        // u16 [2][25]
+    MATCH_TEAM_TOTALS = 0x180E1,   // 12 bytes a side: 0 runs, 1 hits, 3 home runs, ...
+    MATCH_TEAM_TOTALS_SIZE = 12,
     MATCH_GAME_DAY = 0x18250,      // u16
     MATCH_REST_DAYS = 0x18252,     // byte per side
     MATCH_BATTING_ORDER = 0x1825E, // [2][10] fielding slot by order position
@@ -34,13 +36,16 @@ enum : int32_t {
     MATCH_TIE_INNING = 0x182CD,    // 255: no tie rule
     MATCH_PAD_SIDES = 0x1830A,     // 8 bytes: 0 home, 1 visitors, 2 none
     MATCH_ROSTER_COUNTS = 0x18313,
+    MATCH_NO_HUMAN = 0x18315,      // byte a side: no person plays it
     MATCH_START_LEVEL = 0x18319,   // difficulty level when the match started
     MATCH_LEVEL_CHANGED = 0x1831A,
+    MATCH_REWARD_TRACKING = 0x1831C,  // this match's three unlock sets, then their announced values
     MATCH_SAVED_CPU_PLAY = 0x18334,
     MATCH_CPU_PLAY_FORCED = 0x18335,
     MATCH_PITCHER_INDEX = 0x18341, // [2][25]: pitcher record of each roster slot
     MATCH_BATTING_SIDE = 0x183DF,  // 0 home bats, 1 visitors
     MATCH_RUN_BYTE = 0x183E2,
+    MATCH_HALF_BATTERS = 0x183FD,  // batters of this half-inning, 1 for its first
     MATCH_CONTEST_AREA = 0x1846C,  // 308 bytes; the contest record is its first 172
     MATCH_CONTEST_RECORD_SIZE = 172,
     MATCH_WEEKDAY = 0x185A0,       // 0..6, 7 none

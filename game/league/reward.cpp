@@ -9,13 +9,13 @@
 namespace {
 
 constexpr int32_t kTeams = 41;
-constexpr int32_t kRewards = 30;
+constexpr int32_t kRewards = REWARD_COUNT;
 
 bool valid(int32_t id, int32_t team) { return id >= 0 && id < kRewards && team >= 0 && team < kTeams; }
 bool network_match() { return LEAGUE_MatchRead(MATCH_NETWORK_GAME, 1) != 0; }
 uint32_t bit(int32_t id) { return 1u << id; }
 
-constexpr int32_t kLegends = 21;
+constexpr int32_t kLegends = REWARD_LEGENDS;
 constexpr int32_t kBonusStadiums = 8;
 constexpr int32_t kFirstExtraTeam = 32;
 constexpr int32_t kExtraTeams = 8;
@@ -106,4 +106,50 @@ void REWARD_UnlockTeam(int32_t team) {
 void REWARD_LockTeam(int32_t team) {
     int32_t n = team - kFirstExtraTeam;
     if (in_range(n, kExtraTeams)) SETTINGS_block.extraTeams = static_cast<uint8_t>(SETTINGS_block.extraTeams & ~bit(n));
+}
+
+const RewardTableRow RewardTable[REWARD_COUNT] = {
+    {"ftsy", "Skinny Players", 0, {0, 1, -1, -1}},
+    {"ftft", "Large Players", 1, {1, 0, -1, -1}},
+    {"ftsm", "Strong Arm", 2, {2, -1, -1, -1}},
+    {"ftfs", "Fast Players", 3, {3, -1, -1, -1}},
+    {"ftbe", "Big Glove", 4, {4, 5, 6, -1}},
+    {"fthe", "Huge Glove", 5, {5, 4, 6, -1}},
+    {"ftfe", "Pulsating Glove", 6, {6, 4, 5, -1}},
+    {"ftbd", "Big Head", 7, {7, 8, 9, 13}},
+    {"fthd", "Huge Head", 8, {8, 7, 9, 13}},
+    {"ftfd", "Pulsating Head", 9, {9, 7, 8, 13}},
+    {"ftbl", "Big Ball", 10, {10, 11, 12, -1}},
+    {"fthl", "Huge Ball", 11, {11, 10, 12, -1}},
+    {"ftfl", "Flaming Ball", 12, {12, 10, 11, -1}},
+    {"fths", "Pencil Head", 13, {13, 7, 8, 9}},
+    {"ftts", "Tall Players", 14, {14, 15, 16, -1}},
+    {"fttr", "Tiny Players", 15, {15, 14, 16, -1}},
+    {"ftfy", "Tiny Head", 16, {16, 14, 15, -1}},
+    {"ftps", "Powerup Offense", 17, {17, -1, -1, -1}},
+    {"ftpe", "Powerup Defense", 18, {18, -1, -1, -1}},
+    {"ftpd", "Powerup Speed", 19, {19, -1, -1, -1}},
+    {"ftne", "No Errors", 20, {20, -1, -1, -1}},
+    {"ftiy", "Invisible Players", 21, {21, -1, -1, -1}},
+    {"ftbt", "Big Bat", 22, {22, 23, -1, -1}},
+    {"ftst", "Small Bat", 23, {23, 22, -1, -1}},
+    {"ftpr", "Pulsating Bat", 24, {24, -1, -1, -1}},
+    {"ftsp", "Super Difficulty", 25, {25, -1, -1, -1}},
+    {"ftet", "CPU Assist", 26, {26, -1, -1, -1}},
+    {"fspa", "Space Stadium", 27, {27, 28, -1, -1}},
+    {"fisl", "Island Stadium", 28, {28, 27, -1, -1}},
+    {"fmil", "Dune Field", 29, {29, 27, 28, -1}},
+};
+
+void REWARD_GetName(int32_t id, char* out) {
+    if (!in_range(id, kRewards)) {
+        out[0] = 0;
+        return;
+    }
+    std::memcpy(out, RewardTable[id].name, sizeof RewardTable[id].name);
+}
+
+int REWARD_ExclusionDiffers(int32_t a, int32_t k, int32_t b) {
+    if (!in_range(a, kRewards) || !in_range(b, kRewards) || k < 0 || k > 3) return 1;
+    return RewardTable[a].exclusions[k] != RewardTable[b].id;
 }

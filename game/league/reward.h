@@ -24,3 +24,47 @@ int REWARD_WasBonusStadiumEverUnlocked(int32_t n);
 int REWARD_IsTeamAvailable(int32_t team);
 void REWARD_UnlockTeam(int32_t team);
 void REWARD_LockTeam(int32_t team);
+
+// The constant table of rewards: tag, name, id (its row) and the ids it excludes (-1 none;
+// the first is the row's own id).
+struct RewardTableRow {
+    char tag[5];
+    char name[35];
+    int32_t id;
+    int32_t exclusions[4];
+};
+static_assert(sizeof(RewardTableRow) == 60);
+enum : int32_t { REWARD_COUNT = 30, REWARD_LEGENDS = 21 };
+extern const RewardTableRow RewardTable[REWARD_COUNT];
+void REWARD_GetName(int32_t id, char* out);  // out[35]
+int REWARD_ExclusionDiffers(int32_t a, int32_t k, int32_t b);
+
+// Achievement words the match keeps in the settings: a word per side and roster slot, a word
+// per side, and two registers of the last batted balls (home run; batting side).
+enum : int32_t {
+    REWARD_PLAYER_WORDS = 0,    // u16 [2][25] within GameSettings::rewardTracking
+    REWARD_TEAM_WORDS = 100,    // u16 [2]
+    REWARD_HOME_RUN_HISTORY = 104,
+    REWARD_SIDE_HISTORY = 105,
+};
+
+void REWARD_ResetMatchTracking();
+// After every play: the per-play checks for each side a person plays, then the announcement
+// of anything new.
+void REWARD_CheckEndOfGame();
+void REWARD_CheckMatchResult();
+void REWARD_CheckChampionship(int32_t team);
+void REWARD_CheckSeasonRecords();
+void REWARD_CheckSeasonLeaders();
+int32_t REWARD_FindTripleCrown(int32_t league);  // the team, or -1
+int32_t REWARD_FindHomeRunLeaderTeam();         // the team, or -1 when the lead is shared
+
+// Shared by the checks: the play-off final is being played; a person plays the side; the
+// match may unlock anything at all (not a lobby or network match, and someone plays).
+bool REWARD_IsPlayoffFinal();
+bool REWARD_SidePlayedByPerson(int32_t side);
+bool REWARD_UnlocksAllowed();
+
+// A home run over the fence into the achievement words: the side of the plate it was hit
+// from, the batter's long-home-run counter beyond 499 feet and the team's bit beyond 564.
+void REWARD_NoteHomeRun(int32_t side, int32_t slot, int32_t feet, int batsLeft);

@@ -266,7 +266,7 @@ uint8_t* MemoryFiles::load(const char* name, int32_t* size, int required) {
     ++current->outstanding_;
     // A block of exactly the file's size, so that reads past its end are caught.
     uint8_t* block = new uint8_t[it->second.size() + (it->second.empty() ? 1 : 0)];
-    std::memcpy(block, it->second.data(), it->second.size());
+    if (!it->second.empty()) std::memcpy(block, it->second.data(), it->second.size());
     *size = static_cast<int32_t>(it->second.size());
     return block;
 }

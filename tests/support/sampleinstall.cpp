@@ -14,6 +14,7 @@
 #include "tests/support/bigwriter.h"
 #include "tests/support/layoutwriter.h"
 #include "tests/support/league_files.h"
+#include "tests/support/schedulewriter.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/settingswriter.h"
@@ -111,6 +112,8 @@ std::vector<uint8_t> sample_topten() {
 
 bool write_league(const std::string& root) {
     using namespace league_files;
+    for (const auto& [name, bytes] : schedule_files::all_files())
+        if (!write_file(data(root, name.c_str()), bytes)) return false;
     return write_file(data(root, "zplayers.att"), sample_player_file()) &&
            write_file(data(root, "topten.bin"), sample_topten()) &&
            write_file(data(root, "zlc_vrhp.dat"), write_lineup_file(sample_lineups(false))) &&
