@@ -8,34 +8,27 @@
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "game/match/route.h"
+#include "game/match/runnerutil.h"
 #include "game/match/runspeed.h"
 #include "game/render/anim.h"
 
 namespace {
 
+using namespace runner_util;
+
 constexpr uint32_t kCelebrating = 1u << 2;  // routeFlags: a celebration owns the player
-constexpr int32_t kBaseStance = 106;
 constexpr int32_t kTurn = 41;
 constexpr int32_t kTurnMirrored = 43;
 constexpr int32_t kStop = 54;
 constexpr int32_t kGetUp = 51;
 constexpr int32_t kFaceAnim = 96;
 constexpr int32_t kStopReach = 240;
-constexpr int32_t kQueueAtScale = 65536000;
 constexpr int32_t kPathCap = 1280;          // an out batter-runner past this z no longer keeps the play live
-constexpr int32_t kStanceHeading[4] = {0, 512, 768, 0};
 constexpr int32_t kBaseHeading[5] = {0, 256, 512, 768, 896};
 // Per-base bytes of the match: the dive-back counts, then the play bytes.
 constexpr int32_t kDiveBacks = 0;
 constexpr int32_t kPlayBytes = 4;
 
-MatchState& M() { return MATCH_state; }
-
-PlayerActor* slot_runner(int32_t slot) { return MATCH_Actor(M(), M().runnerSlot[slot]); }
-bool has(const PlayerActor* r, uint32_t bits) { return (r->flags & bits) != 0; }
-bool active(const PlayerActor* r) { return has(r, ACTOR_ACTIVE); }
-bool out(const PlayerActor* r) { return has(r, ACTOR_OUT); }
-bool locked(const PlayerActor* r) { return (r->figure.flags & ANIMF_LOCKED) != 0; }
 bool is_batter(const PlayerActor* r) { return M().batter && MATCH_ActorHandle(M(), r) == M().batter; }
 
 void base_point(int32_t base, int32_t out[3])
@@ -56,11 +49,6 @@ bool stands_on(const PlayerActor* r, int32_t base)
     if (base < 0 || base > 4) return false;
     if ((r->flags2 & RUNNER2_ON_BASE_BY_SLIDE) && base == r->target) return true;
     return FIELD_ActorAtBase(r, r->pos, base) != 0;
-}
-
-void queue_stance(PlayerActor* r, int32_t base)
-{
-    if (base >= 1 && base <= 3) ANIM_QueueNext(&r->figure, kBaseStance, kStanceHeading[base], kQueueAtScale);
 }
 
 void route_to_base(PlayerActor* r, int32_t base)

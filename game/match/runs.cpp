@@ -11,10 +11,13 @@
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
 #include "game/match/runner.h"
+#include "game/match/runnerutil.h"
 #include "game/match/runspeed.h"
 #include "game/render/anim.h"
 
 namespace {
+
+using namespace runner_util;
 
 constexpr int32_t kLogRun = 34;
 constexpr int32_t kFieldRuns = 11;          // batting
@@ -23,17 +26,8 @@ constexpr int32_t kOutStand = 46;
 constexpr int32_t kTagWait = 59;
 constexpr int32_t kWalkOffPace = 20;
 constexpr int32_t kLineInnings = 25;
-constexpr int32_t kQueueAtScale = 65536000;
-constexpr int32_t kStanceHeading[4] = {0, 512, 768, 0};
 constexpr uint32_t kTagPending = 1u << 25;  // a fielder's tag reach is under way
 
-MatchState& M() { return MATCH_state; }
-
-PlayerActor* slot_runner(int32_t slot) { return MATCH_Actor(M(), M().runnerSlot[slot]); }
-bool has(const PlayerActor* r, uint32_t bits) { return (r->flags & bits) != 0; }
-bool active(const PlayerActor* r) { return has(r, ACTOR_ACTIVE); }
-bool out(const PlayerActor* r) { return has(r, ACTOR_OUT); }
-bool locked(const PlayerActor* r) { return (r->figure.flags & ANIMF_LOCKED) != 0; }
 bool is(const PlayerActor* r, uint32_t handle) { return handle && MATCH_ActorHandle(M(), r) == handle; }
 int32_t side_of(const PlayerActor* r) { return has(r, ACTOR_SIDE) ? 1 : 0; }
 int32_t roster_slot(const PlayerActor* r) { return static_cast<int32_t>((r->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
@@ -217,7 +211,7 @@ int RUNNER_ReturnAfterFoul()
         inPlace = false;
         if (r->target == s && !ROUTE_Done(r)) continue;
         to_point(r, m.basePoint[s], s);
-        ANIM_QueueNext(&r->figure, 106, kStanceHeading[s], kQueueAtScale);
+        queue_stance(r, s);
     }
     return inPlace ? 1 : 0;
 }
