@@ -214,7 +214,7 @@ constexpr ANIM_Callback kCallbacks[] = {
     PLAY_ThrowRelease,      PLAY_TossRelease,      PLAY_BounceThrowRelease, PLAY_BatterToFirstDone,
     PLAY_RunnerLegDone,     PLAY_PitchoutCatchDone, PLAY_PitchLeavesHand, PLAY_ClearAnimFlags,
     BAT_SwingEnded,         BAT_RelaxEnded,        BAT_SquaredEnded,      BAT_PullBackEnded,
-    BAT_TakeEnded,
+    BAT_TakeEnded,          RUNNER_EndSlide,       RUNNER_ResumeAfterAnimation,
 };
 
 void dispatch(FigureAnim* fig, int id) { PLAY_HandleEvent(fig, id); }

@@ -18,3 +18,6 @@ int32_t MANAGER_PlayMomentum();
 // The catch-up aid (reward 26 for either team): role 0 for the fielding side, role 1 for the
 // batting side; true when that side has no controller and trails.
 bool MANAGER_CatchUpActive(int32_t role);
+// After a run, with the roster slot of the pitcher charged with it; 63 clears the pitchers of
+// record and every open save chance.
+void MANAGER_UpdatePitcherOfRecord(int32_t pitcherSlot);

@@ -493,7 +493,7 @@ void MATCH_Init()
         for (PadSlot& p : m.pads) p.flags &= ~(1u << 10);
     m.inningsToPlay = static_cast<uint8_t>(2 * SETTINGS_block.innings + 1);
     m.cpuManager[0] = m.cpuManager[1] = 8;
-    m.reservedCounter = 0;
+    m.walkOffTicks = 0;
     m.inning = 1;
     m.halfInningChange = 0;
     m.strikes = m.balls = m.outs = 0;

@@ -52,7 +52,7 @@ struct PlayerActor {
     uint32_t flags2;
     uint32_t action;
     uint16_t animEvents;
-    uint16_t reserved834;
+    uint16_t ranThisPlay;       // set by every running order; the batting code resets it
     uint32_t throwArg;
     uint16_t catchFrom;
     uint16_t catchTo;
@@ -291,7 +291,9 @@ struct MatchState {
     TeamTotals totals[2];        // 0x180E1 home, visitors
     uint8_t reserved180F9[3];
     uint8_t saveFlags[2][18][4]; // 0x180FC
-    uint8_t reserved1818C[40];
+    uint32_t outHolder[3];       // 0x1818C who held the ball at the first, second, third out
+    uint8_t outBase[3];          // 0x18198 and where each out was made
+    uint8_t reserved1819B[25];
     int32_t clockAccumulator;    // 0x181B4
     int32_t tickCounter;
     int32_t previousFrameTick;
@@ -317,7 +319,7 @@ struct MatchState {
     int32_t windSpeed;
     int32_t forcedOutcome;       // 0x18218
     uint16_t playAiAccumulator;  // 0x1821C
-    uint16_t reservedCounter;
+    uint16_t walkOffTicks;       // 0x1821E paces out runners leaving the field
     uint8_t pitchZone;           // 0x18220
     uint8_t reserved18221;
     int16_t pitchTargetX;        // 0x18222
@@ -407,7 +409,9 @@ struct MatchState {
     uint8_t errorFielder;        // roster slot
     uint8_t commentaryStyle;     // 0x183CA
     uint8_t wildThrow;           // 1 wild, 3 no throw view
-    uint8_t playBytes183CC[9];
+    uint8_t outsOnPlay;          // 0x183CC
+    uint8_t runnerAdvanced;      // a runner other than the batter reached a new base
+    uint8_t playBytes183CE[7];
     uint8_t pitchLocation;       // 0x183D5 where the pitch crossed (10 through the zone)
     uint8_t playBytes183D6[3];
     uint8_t batStyle;            // 0x183D9
@@ -446,7 +450,7 @@ struct MatchState {
     uint8_t firstPitchShow;      // 0x18405
     uint8_t batterSide;          // 0x18406
     uint8_t baseFlags[8];        // 0x18407 4 + 4 per-base flags, 1 after PLAY_AssignTeams
-    uint8_t halfRuns[2];         // 0x1840F
+    uint8_t halfRuns[2];         // 0x1840F runs of the half-inning, then the first run-scored byte
     uint8_t contest;             // 0x18411
     uint8_t finalScore;
     uint8_t reserved18413;
@@ -457,7 +461,7 @@ struct MatchState {
     uint8_t pitchInFlight;       // 0x1841E
     uint8_t reserved1841F;
     int16_t cineCountdown;       // 0x18420
-    uint8_t halfRun3;            // 0x18422 the third half-inning run byte
+    uint8_t halfRun3;            // 0x18422 the second run-scored byte
     uint8_t swingHold;
     uint8_t endPlaySafety[2];    // 0x18424
     uint8_t playBytes18426[3];
@@ -503,6 +507,8 @@ static_assert(offsetof(MatchState, names) == MATCH_NAMES && offsetof(MatchState,
 static_assert(offsetof(MatchState, levelOrAhead) == 0x1774C && offsetof(MatchState, ball) == 0x17750);
 static_assert(offsetof(MatchState, sampleBase) == 0x180DC && offsetof(MatchState, infieldFlyDone) == 0x180E0);
 static_assert(offsetof(MatchState, totals) == 0x180E1 && offsetof(MatchState, saveFlags) == 0x180FC);
+static_assert(offsetof(MatchState, outHolder) == 0x1818C && offsetof(MatchState, outBase) == 0x18198);
+static_assert(offsetof(MatchState, walkOffTicks) == 0x1821E && offsetof(MatchState, outsOnPlay) == 0x183CC);
 static_assert(offsetof(MatchState, clockAccumulator) == 0x181B4 && offsetof(MatchState, tickCounter) == 0x181B8);
 static_assert(offsetof(MatchState, processedTicks) == 0x181C4 && offsetof(MatchState, replayClock) == 0x181CC);
 static_assert(offsetof(MatchState, pitcherReadyTick) == 0x181D0 && offsetof(MatchState, pitchSpeed) == 0x181DC);
