@@ -81,6 +81,7 @@ bool MATCH_HandlesValid(const MatchState& m) {
     }
     if (m.boxPoint > MATCH_FIELD_POINTS) return false;
     if (!actor_handle_ok(m.reference182D4) || !actor_handle_ok(m.reference18414)) return false;
+    if (!actor_handle_ok(m.throwReceiver)) return false;
     for (const PadSlot& p : m.pads)
         if (!actor_handle_ok(p.actor) || p.buttonMap >= MATCH_BUTTON_MAPS) return false;
     for (const PlayerActor& a : m.actors)
