@@ -102,7 +102,8 @@ int16_t notice_phrase(int32_t s, int32_t incoming, int32_t p) {
 void announce_notices(int32_t s) {
     const MatchState& m = M();
     const int16_t batting = m.battingSide == s ? 1 : 0;
-    for (int32_t i = 0; i < HUD_Widgets.noticeCounts[s] && i < HUD_MAX_NOTICES; ++i) {
+    // The page shown: the notices past it show later without being announced.
+    for (int32_t i = 0; i < HUD_Widgets.noticeCounts[s] && i < kNoticesPerPage; ++i) {
         const int32_t incoming = HUD_Widgets.incoming[s][i];
         const int16_t phrase = notice_phrase(s, incoming, HUD_Widgets.position[s][i]);
         const int16_t id = incoming < 25 ? static_cast<int16_t>(m.photoIds[s][incoming]) : 0;
@@ -273,6 +274,3 @@ void HUD_RestoreFromSnapshot(const uint8_t* block) {
     std::memcpy(&HUD_Widgets.scoreboardLatch, block + offsetof(HudBlock, scoreboardLatch),
                 sizeof HUD_Widgets.scoreboardLatch);
 }
-
-// The pitch meter's own tick comes with the meter.
-void HUD_UpdatePitchMeter() {}

@@ -122,13 +122,6 @@ bool ball_near(const PlayerActor* fielder) {
     return fielder != nullptr && PLAYER_GroundDistance(M().ball.pos, fielder->pos) < kThrowNear;
 }
 
-bool card_option_allows_summary() {
-    switch (SETTINGS_block.optionWord & kCardOption) {
-    case kCardOption: return HUD_CardPhaseTest() == 0;
-    case 0: return true;
-    default: return false;
-    }
-}
 
 void draw_widget(const HudWidget& w) {
     switch (w.kind) {
@@ -145,7 +138,7 @@ void draw_widget(const HudWidget& w) {
         break;
     case 9: HUD_DrawSubstitutionNotices(w.state); break;
     case 10:
-        if (card_option_allows_summary()) HUD_DrawContestSummary();
+        if (HUD_CardOptionShowsSummary()) HUD_DrawContestSummary();
         break;
     case 12: HUD_DrawPitchSpeed(static_cast<int32_t>(w.argument)); break;
     case 13: HUD_DrawCallText(HUD_CallText(w.argument)); break;
@@ -204,6 +197,14 @@ void fill_inning(int32_t column, int32_t n) {
 }
 
 }  // namespace
+
+int HUD_CardOptionShowsSummary() {
+    switch (SETTINGS_block.optionWord & kCardOption) {
+    case kCardOption: return HUD_CardPhaseTest() == 0 ? 1 : 0;
+    case 0: return 1;
+    default: return 0;
+    }
+}
 
 int HUD_CameraHidesHud(int32_t namedCamera) {
     return (namedCamera >= 32 && namedCamera <= 36) || (namedCamera >= 55 && namedCamera <= 57) ? 1 : 0;

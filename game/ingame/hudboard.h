@@ -12,6 +12,9 @@ struct HudLineScore {
 };
 extern HudLineScore HUD_LineScore;
 
+// The contest summary follows the player-info option: always without it, never with one
+// of its two bits, and with both only when the at-bat cards show nothing.
+int HUD_CardOptionShowsSummary();
 // Camera shots the HUD stays away from.
 int HUD_CameraHidesHud(int32_t namedCamera);
 

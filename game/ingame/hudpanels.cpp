@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/broadcast/caption.h"
+#include "game/ingame/hud.h"
 #include "game/ingame/hudboard.h"
 #include "game/ingame/huddraw.h"
 #include "game/match/matchstate.h"
@@ -76,6 +77,7 @@ void HUD_DrawDemoNotice() {
     HUD_DrawTextCentredShadowed(kDemoText, centre, top + sx(2.0f) + sy(3.0f));
 }
 
+void HUD_UpdatePitchMeter() {}
 void HUD_UpdatePitchMeterTone() {}
 void HUD_DrawPitchMeter() {}
 void HUD_ResetPitchMeterCountdown() {}

@@ -141,8 +141,10 @@ void HUD_LoadFonts() {
         std::snprintf(name, sizeof name, "font%d.ffn", kClassWidths[c]);
         HudFontClass& fc = classes[c];
         fc.image = FILE_loadfile(name, MEM_defaultflags);
-        fc.base = FONT_create(fc.image);
-        for (FONT*& slot : fc.colours) slot = software() ? FONT_create(fc.image) : fc.base;
+        // Bounded by the block it was loaded into, not only by its own size field.
+        const size_t bytes = fc.image != nullptr ? static_cast<size_t>(MEM_size(fc.image)) : 0;
+        fc.base = FONT_createsized(fc.image, bytes);
+        for (FONT*& slot : fc.colours) slot = software() ? FONT_createsized(fc.image, bytes) : fc.base;
     }
 }
 
