@@ -187,6 +187,8 @@ const char* HUD_CallText(uint32_t id) { return id < HUD_CALL_TEXTS ? kCallTexts[
 
 void HUD_ResetWidgets() {
     HudBlock& b = HUD_Widgets;
+    // Old entries are wiped too, so a snapshot never carries a previous match's widgets.
+    for (HudWidget& w : b.entries) w = HudWidget{};
     b.count = 0;
     b.scoreboardLatch = 0;
     b.noticeCounts[0] = b.noticeCounts[1] = 0;

@@ -355,6 +355,14 @@ TEST_F(HudBoxes, ShapesDrawAtTheirScaledSize) {
     display_.mark();
     HUD_DrawShape(280, 7, 9);
     EXPECT_TRUE(display_.calls().empty());
+    // Team logos: the away uniform's (part 140) or the home uniform's (part 36).
+    tiles.part(36, 0, 0, 16, 8);
+    tiles.part(140, 0, 0, 24, 16);
+    EXPECT_EQ(HUD_PanelShapeWidth(0), 20);
+    EXPECT_EQ(HUD_PanelShapeHeight(1), 20);
+    display_.mark();
+    HUD_DrawPanelShape(1, 3, 4);
+    EXPECT_EQ(quads(), (std::vector<Rect>{{3, 4, 30, 20, 0xFFFFFFFF}}));
 }
 
 TEST_F(HudBoxes, TheSoftwareModeMarksWhatBoxesCover) {
