@@ -17,7 +17,6 @@
 #include "game/match/matchstate.h"
 #include "game/match/runspeed.h"
 #include "game/render/draw2d.h"
-#include "game/render/uniform.h"
 #include "game/shell/lang.h"
 #include "game/shell/vmode.h"
 #include "tolm/cmn/maths.h"
@@ -53,8 +52,8 @@ int skipMark = 0;
 
 MatchState& M() { return MATCH_state; }
 GRAPH_SCREENSIZE screen() { return GRAPH_screensize(); }
-int32_t sx(float units) { return static_cast<int32_t>(units * HUD_Metrics.xScale); }
-int32_t sy(float units) { return static_cast<int32_t>(units * HUD_Metrics.yScale); }
+int32_t sx(float units) { return HUD_ScaleX(units); }
+int32_t sy(float units) { return HUD_ScaleY(units); }
 
 void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
     HUD_FillRect(x, y, w, h, HUD_ApplyTranslucency(colour));
@@ -316,11 +315,9 @@ void HUD_DrawBaseRunners(int32_t picture, int32_t x, int32_t y, int32_t size, in
         int32_t at[2];
         HUD_RunnerPoint(a->pos, x, y, wd, hd, size, mirrored, at);
         const int32_t part = kMarkers[large ? 0 : 1][HUD_RunnerLook(a)];
-        const PartTexture* e = UNIFORM_PartTexture(part);
-        if (e == nullptr || e->shape == nullptr) continue;
-        const int32_t nw = static_cast<int32_t>((e->corners[2] - e->corners[0]) * static_cast<float>(e->shape->width));
-        const int32_t nh = static_cast<int32_t>((e->corners[7] - e->corners[1]) * static_cast<float>(e->shape->height));
-        const int32_t w = stretched ? HUD_ShapeWidth(part) : nw, h = stretched ? HUD_ShapeHeight(part) : nh;
+        const int32_t w = stretched ? HUD_ShapeWidth(part) : HUD_ShapeNaturalWidth(part);
+        const int32_t h = stretched ? HUD_ShapeHeight(part) : HUD_ShapeNaturalHeight(part);
+        if (w == 0 || h == 0) continue;
         const int32_t left = at[0] - w / 2, top = at[1] - h / 2;
         if (stretched) HUD_DrawShape(part, left, top);
         else DRAW2D_SpriteFlush(part, left, top);

@@ -15,9 +15,8 @@ constexpr int32_t kAwayLogo = 140;
 // The gradient ramps its blue over the columns past the first fifth.
 constexpr int32_t kGradientSpan = 5600;
 
-int32_t scaled(float units, float scale) { return static_cast<int32_t>(units * scale); }
-int32_t sx(float units) { return scaled(units, HUD_Metrics.xScale); }
-int32_t sy(float units) { return scaled(units, HUD_Metrics.yScale); }
+int32_t sx(float units) { return HUD_ScaleX(units); }
+int32_t sy(float units) { return HUD_ScaleY(units); }
 
 void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
     HUD_FillRect(x, y, w, h, HUD_ApplyTranslucency(colour));
@@ -157,6 +156,16 @@ void HUD_DrawTitleBar(const char* left, const char* centre, const char* right, i
              origin + area / 2, ty, 1);
     bar_text(right, bar_colour(flags, HUD_BAR_RIGHT_GREEN, HUD_BAR_RIGHT_GOLD, HUD_BAR_RIGHT_BLUE),
              origin + area - sx(8.0f), ty, 2);
+}
+
+int32_t HUD_ShapeNaturalWidth(int32_t n) {
+    const PartTexture* e = textured(n);
+    return e != nullptr ? natural_width(e) : 0;
+}
+
+int32_t HUD_ShapeNaturalHeight(int32_t n) {
+    const PartTexture* e = textured(n);
+    return e != nullptr ? natural_height(e) : 0;
 }
 
 int32_t HUD_ShapeWidth(int32_t n) {

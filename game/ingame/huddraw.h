@@ -72,6 +72,9 @@ constexpr int32_t HUD_NAME_MAX = 64;
 using HudWidthRoutine = int32_t (*)(const char* text);
 char* HUD_FitName(char* out, const char* name, int32_t maxWidth, HudWidthRoutine width, int32_t surnameOnly);
 
+// Layout units scaled to pixels, truncated as the layouts do.
+int32_t HUD_ScaleX(float units);
+int32_t HUD_ScaleY(float units);
 // Scaled paddings the layouts share: P = floor(3 y) + floor(2 x), and the one-line bar height.
 int32_t HUD_Padding();
 int32_t HUD_BarHeight();
@@ -109,6 +112,9 @@ enum : uint32_t {
 void HUD_DrawShape(int32_t n, int32_t x, int32_t y);
 int32_t HUD_ShapeWidth(int32_t n);
 int32_t HUD_ShapeHeight(int32_t n);
+// The entry's unscaled size; 0 x 0 without a picture.
+int32_t HUD_ShapeNaturalWidth(int32_t n);
+int32_t HUD_ShapeNaturalHeight(int32_t n);
 void HUD_DrawPanelShape(int32_t away, int32_t x, int32_t y);
 int32_t HUD_PanelShapeWidth(int32_t away);
 int32_t HUD_PanelShapeHeight(int32_t away);

@@ -18,8 +18,8 @@ namespace {
 constexpr float kCallTop = 0.725f;
 constexpr const char* kDemoText = "Demo Mode - Press Esc";
 
-int32_t sx(float units) { return static_cast<int32_t>(units * HUD_Metrics.xScale); }
-int32_t sy(float units) { return static_cast<int32_t>(units * HUD_Metrics.yScale); }
+int32_t sx(float units) { return HUD_ScaleX(units); }
+int32_t sy(float units) { return HUD_ScaleY(units); }
 
 }  // namespace
 

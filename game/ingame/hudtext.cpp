@@ -284,8 +284,9 @@ char* HUD_FitName(char* out, const char* name, int32_t maxWidth, HudWidthRoutine
     return out;
 }
 
-int32_t HUD_Padding() {
-    return static_cast<int32_t>(3.0f * HUD_Metrics.yScale) + static_cast<int32_t>(2.0f * HUD_Metrics.xScale);
-}
+int32_t HUD_ScaleX(float units) { return static_cast<int32_t>(units * HUD_Metrics.xScale); }
+int32_t HUD_ScaleY(float units) { return static_cast<int32_t>(units * HUD_Metrics.yScale); }
+
+int32_t HUD_Padding() { return HUD_ScaleY(3.0f) + HUD_ScaleX(2.0f); }
 
 int32_t HUD_BarHeight() { return HUD_Metrics.lineHeight + 1 + 2 * HUD_Padding(); }
