@@ -16,4 +16,5 @@ void REPLAY_Free() {}
 void REPLAY_RecordTick(int32_t) { ++offered; }
 void REPLAY_Update() {}
 int REPLAY_IsLoaded() { return 0; }
+int32_t REPLAY_GetControlMode() { return 0; }
 int32_t REPLAY_TicksOffered() { return offered; }

@@ -22,4 +22,6 @@ void REPLAY_Free();
 void REPLAY_RecordTick(int32_t ticks);
 void REPLAY_Update();
 int REPLAY_IsLoaded();        // a saved replay is being viewed
+// How the shown replay is driven; in mode 7 the HUD draws over it as over live play.
+int32_t REPLAY_GetControlMode();
 int32_t REPLAY_TicksOffered(); // since REPLAY_Init

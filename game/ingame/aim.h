@@ -5,3 +5,5 @@ void AIM_ClearHotspots();
 void AIM_ReleaseMouse();  // the pointer may leave the window again
 // The per-tick input step; the outputs stay as the interface last set them.
 void AIM_ReadInput();
+// The on-screen base buttons beside the HUD's base diamond.
+void AIM_DrawBasePanel();

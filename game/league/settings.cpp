@@ -81,7 +81,7 @@ void SETTINGS_Reset() {
 
     s.matchOption229 = 0;
     s.gameOptions[0] = s.gameOptions[1] = 1;
-    s.reservedOptions[0] = s.reservedOptions[1] = 0;
+    s.optionWord = 0;
     s.gameMode = 0;
     std::memset(s.leaderOptions, 0, sizeof s.leaderOptions);
     s.windOption = 1;

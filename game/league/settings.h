@@ -37,7 +37,7 @@ struct GameSettings {
     uint8_t playoffOptions[5];   // +224
     uint8_t matchOption229;      // +229
     uint8_t gameOptions[2];      // +230
-    uint8_t reservedOptions[2];  // +232
+    uint16_t optionWord;         // +232 0x300 player info, 0x4000 pitch meter, 0x8000 reverse-angle diamond
     uint8_t gameMode;            // +234 0 exhibition, 1 season, 2 play-offs, 5 contest, 8 awards match
     uint8_t leagueBuilt;         // +235
     uint8_t leaderOptions[3];    // +236
@@ -102,6 +102,7 @@ static_assert(offsetof(GameSettings, dhRule) == 44 && offsetof(GameSettings, tea
 static_assert(offsetof(GameSettings, rewardsEarned) == 212 && offsetof(GameSettings, legendsUnlocked) == 216);
 static_assert(offsetof(GameSettings, bonusStadiums) == 220 && offsetof(GameSettings, playoffOptions) == 224);
 static_assert(offsetof(GameSettings, gameOptions) == 230 && offsetof(GameSettings, gameMode) == 234);
+static_assert(offsetof(GameSettings, optionWord) == 232);
 static_assert(offsetof(GameSettings, leagueBuilt) == 235 && offsetof(GameSettings, windOption) == 240);
 static_assert(offsetof(GameSettings, lightingCode) == 241 && offsetof(GameSettings, timeOfDayChoice) == 243);
 static_assert(offsetof(GameSettings, netGame) == 244 && offsetof(GameSettings, aspect) == 246);

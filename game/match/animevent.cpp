@@ -75,9 +75,10 @@ void voice(int32_t sample) { SFX_Command(kVoiceCommand, sample, kFullVolume); }
 
 int32_t late_inning_class() { return M().inning >= M().inningsToPlay ? 1 : 0; }
 
-void umpire_call(FigureAnim* fig, const char* text, int32_t sound, int32_t hecklingSide)
+void umpire_call(FigureAnim* fig, uint32_t call, int32_t sound, int32_t hecklingSide)
 {
-    HUD_ShowMessage(text);
+    HUD_RemoveWidget(13);
+    HUD_PostWidget(13, call);
     GAMEAUDIO_PlayAt(sound, kFullVolume, where(fig));
     if (GAMEAUDIO_RandomBetween(0, 1) && M().battingSide == hecklingSide)
         GAMEAUDIO_ScheduleHeckle(GAMEAUDIO_RandomBetween(50, 150), M().teams[0] == 27 ? 2 : 0);
@@ -156,8 +157,8 @@ void ev24(FigureAnim* f)
     GAMEAUDIO_ComputeExcitement();
     GAMEAUDIO_PlayImpact(where(f));
 }
-void ev25(FigureAnim* f) { umpire_call(f, "Out", 41, 0); }
-void ev28(FigureAnim* f) { umpire_call(f, "Safe", 34, 1); }
+void ev25(FigureAnim* f) { umpire_call(f, HUD_CALL_OUT, 41, 0); }
+void ev28(FigureAnim* f) { umpire_call(f, HUD_CALL_SAFE, 34, 1); }
 void ev29(FigureAnim* f) { GAMEAUDIO_PlayThrow(where(f)); }
 void ev30(FigureAnim* f) { GAMEAUDIO_PlayAt(62, 16, where(f)); }
 void ev31(FigureAnim* f) { GAMEAUDIO_PlayImpact(where(f)); }

@@ -23,7 +23,6 @@ constexpr int32_t kPlayCodeThrowOver = 4;
 constexpr int32_t kFlagWall = 1, kFlagOver = 2, kFlagGround = 64, kFlagStands = 256;
 constexpr int32_t kLostFlags = 127;
 constexpr int32_t kMphFactor = 167563;  // 2.5568
-constexpr char kInfieldFly[] = "Out - Infield Fly Rule";
 
 MatchState& M() { return MATCH_state; }
 
@@ -48,7 +47,7 @@ void call_infield_fly()
     m.infieldFlyDone = 1;
     if (PlayerActor* batter = MATCH_Actor(m, m.batter)) RUNNER_PutOut(batter);
     HUD_RemoveWidget(13);
-    HUD_ShowMessage(kInfieldFly);
+    HUD_PostWidget(13, HUD_CALL_INFIELD_FLY);
 }
 
 void end_throw(int32_t flags)

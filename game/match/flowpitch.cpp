@@ -349,7 +349,8 @@ void PLAY_StateStrike()
     }
     ball_to_catcher();
     PLAY_CalledPitchCommentary();
-    HUD_ShowMessage("Strike");
+    HUD_RemoveWidget(13);
+    HUD_PostWidget(13, HUD_CALL_STRIKE);
     PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
 }
 
@@ -358,7 +359,8 @@ void PLAY_StateBall()
     MatchState& m = M();
     ++m.balls;
     m.ballCalled = 1;
-    HUD_ShowMessage("Ball");
+    HUD_RemoveWidget(13);
+    HUD_PostWidget(13, HUD_CALL_BALL);
     PLAY_PostPitchSpeed();
     ball_to_catcher();
     PLAY_CalledPitchCommentary();
@@ -369,7 +371,8 @@ void PLAY_ShowHitByPitch()
 {
     MatchState& m = M();
     if (!m.hitByPitch) return;
-    HUD_ShowMessage("Hit by Pitch");
+    HUD_RemoveWidget(13);
+    HUD_PostWidget(13, HUD_CALL_HIT_BY_PITCH);
     BALL_ReboundOffFielder();
     PLAY_CalledPitchCommentary();
 }

@@ -525,7 +525,8 @@ void MATCH_Init()
     CATCH_LoadTimers();
     REPLAY_Init();
     DIRECTOR_Reset();
-    HUD_ClearWidgets();
+    HUD_ResetWidgets();
+    HUD_EndKindFilter();
     STADIUM_ApplyReverb();
 }
 

@@ -83,6 +83,7 @@ bool MATCH_HandlesValid(const MatchState& m) {
     if (!actor_handle_ok(m.reference182D4) || !actor_handle_ok(m.reference18414)) return false;
     for (uint32_t h : m.outHolder)
         if (!actor_handle_ok(h)) return false;
+    if (!actor_handle_ok(m.throwReceiver)) return false;
     for (const PadSlot& p : m.pads)
         if (!actor_handle_ok(p.actor) || p.buttonMap >= MATCH_BUTTON_MAPS) return false;
     for (const PlayerActor& a : m.actors)

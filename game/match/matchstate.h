@@ -251,7 +251,7 @@ struct MatchState {
     uint32_t fieldingWords[3];   // 0x00B0
     FieldPoint homeSpot[10];     // 0x00BC
     FieldPoint fieldSpot[10];    // 0x0134
-    uint32_t reserved1AC;
+    uint32_t throwReceiver;      // 0x01AC actor handle of the throw's receiver
     FieldPoint dugoutPoint[2];   // 0x01B0 by team
     FieldPoint boxPoints[2];     // 0x01C8 right-handed, left-handed batter
     FieldPoint fieldingOffsets[4];
@@ -303,7 +303,7 @@ struct MatchState {
     int32_t replayClock;
     int32_t pitcherReadyTick;    // 0x181D0
     int32_t batterReadyTick;
-    int32_t reserved181D8;
+    int32_t leadWord;            // 0x181D8
     int32_t pitchSpeed;          // 0x181DC
     int32_t pitchVelocity;
     int32_t measureAcross;       // 0x181E4
@@ -453,7 +453,7 @@ struct MatchState {
     uint8_t halfRuns[2];         // 0x1840F runs of the half-inning, then the first run-scored byte
     uint8_t contest;             // 0x18411
     uint8_t finalScore;
-    uint8_t reserved18413;
+    uint8_t endOfHalf;           // 0x18413 1 at a half's end; the HUD's 2 showing, 0 done
     uint32_t reference18414;     // actor handle
     uint16_t startTicks;         // 0x18418 state 0's tick counter, held below 65520
     int16_t introCountdown;      // 0x1841A 0 while the intro is not counting down
@@ -466,7 +466,9 @@ struct MatchState {
     uint8_t endPlaySafety[2];    // 0x18424
     uint8_t playBytes18426[3];
     char caption[64];            // 0x18429
-    uint8_t reserved18469[3];
+    uint8_t gameView;            // 0x18469 the camera took the game view
+    uint8_t cameraIntro;         // the camera introduces the play
+    uint8_t lineScoreShown;      // 0x1846B
     uint8_t contestArea[308];    // 0x1846C
     uint8_t weekday;             // 0x185A0
     uint8_t reserved185A1[4];
@@ -562,6 +564,9 @@ static_assert(offsetof(MatchState, firstEntry) == 0x183FB && offsetof(MatchState
 static_assert(offsetof(MatchState, baseFlags) == 0x18407 && offsetof(MatchState, halfRuns) == 0x1840F);
 static_assert(offsetof(MatchState, startTicks) == 0x18418 && offsetof(MatchState, cineCountdown) == 0x18420);
 static_assert(offsetof(MatchState, finalScore) == 0x18412 && offsetof(MatchState, caption) == 0x18429);
+static_assert(offsetof(MatchState, endOfHalf) == 0x18413 && offsetof(MatchState, gameView) == 0x18469);
+static_assert(offsetof(MatchState, lineScoreShown) == 0x1846B && offsetof(MatchState, leadWord) == 0x181D8);
+static_assert(offsetof(MatchState, throwReceiver) == 0x1AC);
 static_assert(offsetof(MatchState, contestArea) == MATCH_CONTEST_AREA && offsetof(MatchState, weekday) == MATCH_WEEKDAY);
 static_assert(offsetof(MatchState, log) == MATCH_LOG && offsetof(MatchState, logLength) == MATCH_LOG_LENGTH);
 static_assert(offsetof(MatchState, upgrades) == MATCH_UPGRADES);

@@ -10,6 +10,7 @@
 #include "game/render/balldraw.h"
 #include "game/render/uniform.h"
 #include "tests/game/render/figure_fixture.h"
+#include "tests/support/pagechecksum.h"
 
 namespace {
 
@@ -270,16 +271,6 @@ TEST_F(Players, ThePoolIsBuiltWithTheMatchDataAndFreedWithIt) {
 
 namespace {
 
-// FNV-1a over the page's pixels.
-uint32_t checksum(const std::vector<uint16_t>& pixels) {
-    uint32_t h = 2166136261u;
-    for (uint16_t p : pixels) {
-        h = (h ^ (p & 0xFF)) * 16777619u;
-        h = (h ^ (p >> 8)) * 16777619u;
-    }
-    return h;
-}
-
 class SoftwareFigure : public Figures {
 protected:
     std::string module() const override { return std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so"; }
@@ -306,7 +297,7 @@ TEST_F(SoftwareFigure, ALitFigureHoldingTheBatMatchesItsChecksum) {
     int32_t painted = 0;
     for (uint16_t p : page) painted += p != 0;
     EXPECT_GT(painted, 500);
-    EXPECT_EQ(checksum(page), 4099201211u) << painted;
+    EXPECT_EQ(page_checksum(page), 4099201211u) << painted;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// A 640 x 480 x 16 display on the recording module, for tests of drawing that goes
+// A 640 x 480 x 16 display (or another size) on the recording module, for tests of drawing that goes
 // through the render module; the log of module calls since the last mark.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -32,14 +32,14 @@ class Display {
 public:
     // Opens the mode and leaves the visible page selected, not locked. Another module
     // (a path with the loader's '!' prefix) may stand in for the recording one.
-    bool open(const char* module = VEXREC_MODULE, int32_t pages = 2) {
+    bool open(const char* module = VEXREC_MODULE, int32_t pages = 2, int32_t width = 640, int32_t height = 480) {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         unsetenv("VEXHAL_DRIVERNAME");
         saved = GRAPH_MODESETTINGS;
         GRAPH_MODESETTINGS.flags = 0x14;  // windowed
         if (VEXHAL_setdriver(module) != 1) return false;
         if (auto reset = routine<VEXREC_RESET>("vexrec_reset")) reset();
-        if (GRAPH_setmode(640, 480, 16, pages, 0) != 1) return false;
+        if (GRAPH_setmode(width, height, 16, pages, 0) != 1) return false;
         opened = true;
         if (VEXHAL_procs.window(1) != 1) return false;
         mark();

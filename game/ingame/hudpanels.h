@@ -1,0 +1,35 @@
+#pragma once
+// The panels the HUD pass draws for its widgets and the match situation: the at-bat cards
+// and notices, the call and contest panels, the pitch meter, the strategy panels and the
+// replay controls.
+#include <cstdint>
+
+// At-bat cards and notices.
+int32_t HUD_CardPhaseTest();
+void HUD_DrawAtBatCards();
+void HUD_DrawPitcherLine();
+void HUD_DrawBatterStats(int32_t x, int32_t automatic, int32_t y);
+void HUD_DrawBatterRatings(int32_t x, int32_t automatic, int32_t y);
+void HUD_DrawDueUp();
+void HUD_DrawSubstitutionNotices(int32_t state);
+
+// Notices and contest panels.
+void HUD_DrawCallText(const char* text);
+void HUD_DrawHomeRunDistance(int32_t state);
+void HUD_DrawPitchSpeed(int32_t mph);
+void HUD_DrawSideBar(const char* left, const char* centre, const char* right);
+void HUD_DrawLandingMarker();
+void HUD_DrawContestSummary();
+void HUD_DrawContestScoreboard();
+void HUD_DrawDemoNotice();
+
+// Pitch meter.
+void HUD_UpdatePitchMeterTone();
+void HUD_DrawPitchMeter();
+void HUD_ResetPitchMeterCountdown();
+
+// Strategy panels, the pitch menu and the replay controls.
+void HUD_DrawPitchMenu();
+void HUD_DrawDefensiveStrategy(int32_t slot);
+void HUD_DrawOffensiveStrategy(int32_t slot);
+void HUD_DrawReplayControls();
