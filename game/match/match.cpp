@@ -34,6 +34,7 @@
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
+#include "game/match/route.h"
 #include "game/match/runner.h"
 #include "game/netplay/netplay.h"
 #include "game/render/anim.h"
@@ -440,7 +441,7 @@ void MATCH_StepFigures()
         for (int i = 0; i < 10; ++i) {
             PlayerActor& a = m.actors[base + i];
             if (!(a.flags & ACTOR_ACTIVE)) continue;
-            ACTOR_Locomote(&a);
+            PLAYER_StepLocomotion(&a);
             ANIM_Step(&a.figure);
         }
     }
@@ -521,6 +522,8 @@ void MATCH_Init()
     AIM_Init();
     FIELDER_InitFieldGeometry();
     MATCH_InitActors();
+    ROUTE_ResetAll();
+    ROUTE_InitSlideTravel();
     BAT_LoadSwingTimers();
     CATCH_LoadTimers();
     REPLAY_Init();

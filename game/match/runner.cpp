@@ -1,5 +1,6 @@
 #include "game/match/runner.h"
 
+#include "game/match/field.h"
 #include "game/match/matchstate.h"
 
 void RUNNER_Reset()
@@ -45,5 +46,42 @@ void RUNNER_PutOut(PlayerActor* runner)
     runner->flags &= ~ACTOR_ACTIVE;
 }
 
-// Forces are judged from the runner slots, which stay empty until runners take bases.
-void RUNNER_TestForce(int32_t) {}
+namespace {
+
+bool live_runner(const PlayerActor* a) { return a && (a->flags & ACTOR_ACTIVE) && !(a->flags & ACTOR_OUT); }
+
+bool stands_on(const PlayerActor* a, int32_t base)
+{
+    return FIELD_ActorAtBase(a, a->pos, base) || (a->flags2 & RUNNER2_ON_BASE_BY_SLIDE);
+}
+
+}  // namespace
+
+bool RUNNER_IsSafeOnBase(const PlayerActor* r)
+{
+    MatchState& m = MATCH_state;
+    if (!r || (r->flags & ACTOR_OUT)) return false;
+    const bool onBase = FIELD_ActorAtBase(r, r->pos, r->base);
+    if (!onBase && !FIELD_ActorAtBase(r, r->pos, r->target)) return false;
+    if (r->flags & RUNNER_FORCED) {
+        const bool owed = (r->flags & RUNNER_MUST_RETURN) && onBase;
+        if (!owed && !FIELD_ActorAtBase(r, r->pos, r->base + 1)) return false;
+    }
+    for (int s = 0; s < 4; ++s) {
+        const PlayerActor* o = MATCH_Actor(m, m.runnerSlot[s]);
+        if (o == r || !live_runner(o) || (o->flags & RUNNER_FORCED) || o->base != r->base) continue;
+        if (stands_on(o, o->base) && o->slot > r->slot) return false;
+    }
+    return true;
+}
+
+PlayerActor* RUNNER_ForcedAt(int32_t base)
+{
+    MatchState& m = MATCH_state;
+    for (int s = 0; s < 4; ++s) {
+        PlayerActor* r = MATCH_Actor(m, m.runnerSlot[s]);
+        if (!r || !(r->flags & ACTOR_ACTIVE) || !(r->flags & RUNNER_FORCED)) continue;
+        if (!(r->flags & RUNNER_MUST_RETURN) ? r->base == base - 1 : (s <= base && r->base >= base)) return r;
+    }
+    return nullptr;
+}

@@ -4,6 +4,22 @@
 
 struct PlayerActor;
 
+// Runner bits of PlayerActor::flags.
+enum : uint32_t {
+    RUNNER_OVERRUN = 1u << 0,         // ran through first base; counts as standing on it
+    RUNNER_FORCED = 1u << 10,
+    RUNNER_JUDGED = 1u << 18,         // a tag or force call was made at the current base
+    RUNNER_TAG_ON_ARRIVAL = 1u << 20,
+    RUNNER_MUST_RETURN = 1u << 25,
+    RUNNER_SLIDE_WANTED = 1u << 28,
+    RUNNER_SLIDE_HEAD = 1u << 29,
+    RUNNER_SLIDE_FEET = 1u << 30,
+};
+// Runner bits of PlayerActor::flags2.
+enum : uint32_t {
+    RUNNER2_ON_BASE_BY_SLIDE = 1u << 0,
+};
+
 void RUNNER_Reset();
 // Per-tick controller: mode 1 the ordinary pass, mode 0 the pass after a fielding update.
 int32_t RUNNER_Update(int32_t mode);  // the base-running result byte
@@ -18,5 +34,7 @@ void RUNNER_PrePitchStep();
 int RUNNER_StealInProgress();
 int32_t RUNNER_DivesBack(const PlayerActor* runner);
 void RUNNER_PutOut(PlayerActor* runner);
-// Whether the ball at the base puts a forced runner out.
-void RUNNER_TestForce(int32_t base);
+// Whether the runner is entitled to the base he stands on.
+bool RUNNER_IsSafeOnBase(const PlayerActor* runner);
+// The runner who can be forced out at the base, null when none.
+PlayerActor* RUNNER_ForcedAt(int32_t base);
