@@ -423,4 +423,38 @@ TEST_F(BasePlay, ASlideIntoAReachingTagIsOutAndIntoNoneSafe)
     EXPECT_EQ(m.playRecord[0], 5 | 8192 | PLAY_RECORD_TAG);
 }
 
+TEST_F(BasePlay, AReachingTagTurnsTowardTheRunnerInSmallSteps)
+{
+    PlayerActor* holder = fielder(3);
+    standOn(holder, 2);
+    give(holder);
+    PlayerActor* r = runnerIn(1, 1, 2);
+    stand(r, base(2).x + 100, base(2).z - 100);
+    r->figure.heading = 600;  // the tag reaches toward 88
+
+    // Not reaching yet: nothing to keep going.
+    EXPECT_EQ(FIELDER_TryTag(r), 0);
+
+    const int32_t tagFrame = FIELDER_TagFrame(111);
+    ANIM_Play(&holder->figure, 111, 300, tagFrame + 5);
+    holder->flags |= FIELDER_TAG_PENDING;
+    ASSERT_EQ(holder->figure.id, 111);
+    const int32_t frame = holder->figure.frame;
+    EXPECT_EQ(FIELDER_TryTag(r), 1);
+    EXPECT_EQ(holder->figure.heading, 284);
+    EXPECT_EQ(holder->figure.frame, frame - 2 > tagFrame ? frame - 2 : tagFrame);
+    EXPECT_FALSE(holder->flags & FIELDER_TAG_PENDING) << "196 units still to turn: out of reach";
+
+    // Close to the runner's line the reach goes on.
+    holder->figure.heading = 150;
+    holder->flags |= FIELDER_TAG_PENDING;
+    EXPECT_EQ(FIELDER_TryTag(r), 1);
+    EXPECT_EQ(holder->figure.heading, 134);
+    EXPECT_TRUE(holder->flags & FIELDER_TAG_PENDING);
+
+    // The runner on his base is past tagging.
+    standOn(r, 2);
+    EXPECT_EQ(FIELDER_TryTag(r), 0);
+}
+
 }  // namespace
