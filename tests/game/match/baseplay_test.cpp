@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "game/league/player.h"
+#include "game/league/reward.h"
+#include "game/league/settings.h"
 #include "game/league/stats.h"
+#include "game/match/ball.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/matchstate.h"
@@ -455,6 +458,52 @@ TEST_F(BasePlay, AReachingTagTurnsTowardTheRunnerInSmallSteps)
     // The runner on his base is past tagging.
     standOn(r, 2);
     EXPECT_EQ(FIELDER_TryTag(r), 0);
+}
+
+TEST_F(BasePlay, ThrowTicksFollowTheArmAndTheDistance)
+{
+    MatchState& m = MATCH_state;
+    PlayerActor* p = fielder(1);
+    const int32_t fieldingTeam = m.teams[(m.battingSide & 1) ^ 1];
+    struct Case {
+        int32_t arm;
+        bool reward;
+        int32_t speed;
+    };
+    const Case speeds[] = {{0, false, 20}, {99, false, 28}, {99, true, 51}, {-1, false, 25}, {-1, true, 38}};
+    for (const Case& c : speeds) {
+        SCOPED_TRACE(testing::Message() << c.arm << " " << c.reward);
+        SETTINGS_block.teamRewards[fieldingTeam] = 0;
+        if (c.reward) REWARD_ActivateForTeam(2, fieldingTeam);
+        if (c.arm >= 0) PLAYER_SetRecordField(MATCH_Record(m, p->record), 22, c.arm);
+        EXPECT_EQ(FIELDER_ThrowSpeed(c.arm >= 0 ? p : nullptr), c.speed);
+    }
+    SETTINGS_block.teamRewards[fieldingTeam] = 0;
+
+    // 0.8 x distance / (0.97 x speed); a throw past the flat range takes 33 ticks more.
+    struct Flight {
+        int32_t arm, distance, speed, ticks;
+    };
+    const Flight flights[] = {{0, 600, 30, 16}, {99, 2000, 0, 53}, {0, 1000, 0, 38}};
+    const int32_t from[3] = {0, 0, 0};
+    for (const Flight& f : flights) {
+        SCOPED_TRACE(f.distance);
+        PLAYER_SetRecordField(MATCH_Record(m, p->record), 22, f.arm);
+        const int32_t to[3] = {0, 0, f.distance};
+        const int32_t speed = f.speed ? f.speed : (FIELDER_ThrowSpeed(p) * 72089 + 32768) >> 16;
+        const int32_t longThrow = f.distance > BALL_FlatThrowRange(speed) + 160 ? 33 : 0;
+        EXPECT_EQ(FIELDER_ThrowTicks(p, from, to, f.speed), f.ticks + longThrow);
+    }
+    EXPECT_EQ(FIELDER_ThrowTicks(p, from, from, 0), 0);
+
+    FIELDER_InitTagTimes();
+    const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_NE(pitcher, nullptr);
+    for (int b = 0; b < 4; ++b) {
+        const int32_t at[3] = {base(b).x, base(b).y, base(b).z};
+        EXPECT_EQ(m.tagTime[b], FIELDER_ThrowTicks(const_cast<PlayerActor*>(pitcher), nullptr, at, 0) +
+                                    FIELDER_TagTicks(111) + 28) << b;
+    }
 }
 
 }  // namespace
