@@ -26,6 +26,7 @@
 #include "game/match/actor.h"
 #include "game/match/animevent.h"
 #include "game/match/ball.h"
+#include "game/match/baseplay.h"
 #include "game/match/bat.h"
 #include "game/match/contest.h"
 #include "game/match/cpumgr.h"
@@ -465,9 +466,11 @@ void MATCH_StepPlayAI()
         FIELDER_ChooseThrowTarget();
         m.runResult = static_cast<uint8_t>(result);
         FIELDER_RunJobs();
+        FIELDER_TagWatch();
     } else if (state == 12) {
         FIELDER_NearestThree();
         if (m.ball.flightTicks > 15) FIELDER_RunJobs();
+        FIELDER_TagWatch();
     }
 }
 

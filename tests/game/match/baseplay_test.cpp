@@ -9,6 +9,7 @@
 #include "game/match/ball.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
+#include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "game/match/route.h"
@@ -503,6 +504,27 @@ TEST_F(BasePlay, ThrowTicksFollowTheArmAndTheDistance)
         const int32_t at[3] = {base(b).x, base(b).y, base(b).z};
         EXPECT_EQ(m.tagTime[b], FIELDER_ThrowTicks(const_cast<PlayerActor*>(pitcher), nullptr, at, 0) +
                                     FIELDER_TagTicks(111) + 28) << b;
+    }
+}
+
+TEST_F(BasePlay, TheLivePlayStepWatchesForTags)
+{
+    MatchState& m = MATCH_state;
+    PlayerActor* holder = fielder(4);
+    standOn(holder, 2);
+    give(holder);
+    PlayerActor* r = runnerIn(1, 1, 2);
+    stand(r, holder->pos[0] + 50, holder->pos[2] - 50);  // off the bag, within the tag's reach
+    m.flowState = 6;
+    MATCH_StepPlayAI();
+    EXPECT_FALSE(r->flags & ACTOR_OUT) << "no play is live before the pitch";
+    for (uint8_t state : {12, 19}) {
+        SCOPED_TRACE(int(state));
+        r->flags &= ~ACTOR_OUT;
+        r->flags |= ACTOR_ACTIVE;
+        m.flowState = state;
+        MATCH_StepPlayAI();
+        EXPECT_TRUE(r->flags & ACTOR_OUT);
     }
 }
 
