@@ -80,6 +80,3 @@ void MATCH_InitActors()
     FIELDER_InitTagAnims();
     PLAY_SetDeliveryBank(PLAY_NO_DELIVERY_BANK);
 }
-
-// Routes are laid by the fielding and running code; until one is laid an actor stands.
-void ACTOR_Locomote(PlayerActor*) {}

@@ -1,5 +1,5 @@
 #pragma once
-// The twenty players of a match: their match-start reset and their movement.
+// The twenty players of a match: their match-start reset and their speed class.
 #include <cstdint>
 
 struct PlayerActor;
@@ -16,5 +16,3 @@ void MATCH_InitActors();
 // 7 for the slowest runner down to 4 for the fastest, from the running rating.
 int32_t ACTOR_SpeedClass(const PlayerActor* actor);
 void ACTOR_SetSpeedClass(PlayerActor* actor);
-// One tick of movement toward the actor's goal.
-void ACTOR_Locomote(PlayerActor* actor);

@@ -5,6 +5,7 @@
 #include "game/broadcast/sfx.h"
 #include "game/ingame/hud.h"
 #include "game/match/ball.h"
+#include "game/match/baseplay.h"
 #include "game/match/bat.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
@@ -215,7 +216,7 @@ constexpr ANIM_Callback kCallbacks[] = {
     PLAY_ThrowRelease,      PLAY_TossRelease,      PLAY_BounceThrowRelease, PLAY_BatterToFirstDone,
     PLAY_RunnerLegDone,     PLAY_PitchoutCatchDone, PLAY_PitchLeavesHand, PLAY_ClearAnimFlags,
     BAT_SwingEnded,         BAT_RelaxEnded,        BAT_SquaredEnded,      BAT_PullBackEnded,
-    BAT_TakeEnded,          RUNNER_EndSlide,       RUNNER_ResumeAfterAnimation,
+    BAT_TakeEnded,          RUNNER_EndSlide,       RUNNER_ResumeAfterAnimation, FIELDER_TagEnd,
 };
 
 void dispatch(FigureAnim* fig, int id) { PLAY_HandleEvent(fig, id); }
@@ -268,7 +269,7 @@ void hand_over(PlayerActor* thrower, PlayerActor* receiver)
         receiver->pad = thrower->pad;
         thrower->pad = 0;
     }
-    RUNNER_TestForce(FIELDER_BaseNear(receiver));
+    FIELDER_ForceAtBase();
     m.thrower = 0;
 }
 

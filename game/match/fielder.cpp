@@ -2,8 +2,13 @@
 
 #include <cstdint>
 
+#include "game/league/player.h"
+#include "game/league/reward.h"
+#include "game/match/ball.h"
+#include "game/match/cpumgr.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
+#include "game/match/runspeed.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
 
@@ -111,12 +116,48 @@ void FIELDER_ResetCoverers()
     for (uint32_t& c : M().coverer) c = 0;
 }
 
-// Tag timing is taken when a tag starts; nothing is pending before a pitch.
-void FIELDER_InitTagTimes() {}
+int32_t FIELDER_ThrowSpeed(const PlayerActor* actor)
+{
+    MatchState& m = M();
+    const int32_t side = (m.battingSide & 1) ^ 1;
+    const bool reward = REWARD_IsActiveForTeam(2, m.teams[side]) != 0;
+    const bool aided = MANAGER_CatchUpActive(0);
+    if (!actor) return reward ? 38 : aided ? 29 : 25;
+    const PlayerRecord* r = MATCH_Record(m, actor->record);
+    const int32_t a = (r ? PLAYER_GetRecordField(r, 22) : 0) * 255 / 99;
+    const int32_t factor = reward ? 4 : aided ? 2 : 1;
+    return 20 + ((a * factor * 1979 + 32768) >> 16);
+}
+
+int32_t FIELDER_ThrowTicks(PlayerActor* actor, const int32_t from[3], const int32_t to[3], int32_t speed)
+{
+    const int32_t* start = from ? from : actor->pos;
+    if (start[0] == to[0] && start[1] == to[1] && start[2] == to[2]) return 0;
+    if (speed == 0) speed = (FIELDER_ThrowSpeed(actor) * 72089 + 32768) >> 16;
+    const int32_t d = PLAYER_GroundDistance(start, to);
+    int32_t slowed = (speed * 63569 + 32768) >> 16;
+    if (slowed < 1) slowed = 1;
+    int32_t t = ((d / slowed) * 52428 + 32768) >> 16;
+    if (d > BALL_FlatThrowRange(speed) + 160) t += 33;
+    return t;
+}
+
+void FIELDER_InitTagTimes()
+{
+    MatchState& m = M();
+    PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    for (int b = 0; b < 4; ++b) {
+        const FieldPoint& p = m.basePoint[b];
+        const int32_t to[3] = {p.x, p.y, p.z};
+        const int32_t throwTicks = pitcher ? FIELDER_ThrowTicks(pitcher, pitcher->pos, to, 0) : 0;
+        m.tagTime[b] = static_cast<uint8_t>(throwTicks + FIELDER_TagTicks(111) + 28);
+    }
+}
 
 void FIELDER_ClearTagPending()
 {
-    for (PlayerActor& a : M().actors) a.flags &= ~kTagPending;
+    for (int p = 0; p < 10; ++p)
+        if (PlayerActor* a = fielder(p)) a->flags &= ~kTagPending;
 }
 
 void FIELDER_WalkToDugout(PlayerActor* actor)

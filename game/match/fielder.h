@@ -21,6 +21,10 @@ void FIELDER_SendToStations(int32_t mode);
 void FIELDER_GrabBall(PlayerActor* fielder);
 void FIELDER_CatchStep(PlayerActor* fielder);
 void FIELDER_ResetCoverers();
+// Throw speed in whole units a tick, and a throw's flight ticks (speed 0: his own, x 1.1).
+int32_t FIELDER_ThrowSpeed(const PlayerActor* actor);
+int32_t FIELDER_ThrowTicks(PlayerActor* actor, const int32_t from[3], const int32_t to[3], int32_t speed);
+// Per base: the pitcher's throw there, the tag's reach and a margin, in ticks.
 void FIELDER_InitTagTimes();
 void FIELDER_ClearTagPending();
 void FIELDER_WalkToDugout(PlayerActor* actor);

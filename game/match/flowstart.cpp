@@ -12,6 +12,7 @@
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
 #include "game/match/ball.h"
+#include "game/match/baseplay.h"
 #include "game/match/bat.h"
 #include "game/match/cpumgr.h"
 #include "game/match/fielder.h"
@@ -358,6 +359,7 @@ void PLAY_StatePrePitch()
     MatchState& m = M();
     PLAY_ClearSkipRequests();
     UMPIRE_ClearSafeCalls();
+    FIELDER_ClearPlayRecord();
     if (HUD_IsWidgetShown(3) || HUD_IsWidgetShown(9)) return;
     BAT_EndSwingHold();
     m.pitchReleased = 0;

@@ -26,6 +26,7 @@
 #include "game/match/actor.h"
 #include "game/match/animevent.h"
 #include "game/match/ball.h"
+#include "game/match/baseplay.h"
 #include "game/match/bat.h"
 #include "game/match/contest.h"
 #include "game/match/cpumgr.h"
@@ -34,6 +35,7 @@
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
+#include "game/match/route.h"
 #include "game/match/runner.h"
 #include "game/netplay/netplay.h"
 #include "game/render/anim.h"
@@ -440,7 +442,7 @@ void MATCH_StepFigures()
         for (int i = 0; i < 10; ++i) {
             PlayerActor& a = m.actors[base + i];
             if (!(a.flags & ACTOR_ACTIVE)) continue;
-            ACTOR_Locomote(&a);
+            PLAYER_StepLocomotion(&a);
             ANIM_Step(&a.figure);
         }
     }
@@ -464,9 +466,11 @@ void MATCH_StepPlayAI()
         FIELDER_ChooseThrowTarget();
         m.runResult = static_cast<uint8_t>(result);
         FIELDER_RunJobs();
+        FIELDER_TagWatch();
     } else if (state == 12) {
         FIELDER_NearestThree();
         if (m.ball.flightTicks > 15) FIELDER_RunJobs();
+        FIELDER_TagWatch();
     }
 }
 
@@ -521,6 +525,8 @@ void MATCH_Init()
     AIM_Init();
     FIELDER_InitFieldGeometry();
     MATCH_InitActors();
+    ROUTE_ResetAll();
+    ROUTE_InitSlideTravel();
     BAT_LoadSwingTimers();
     CATCH_LoadTimers();
     REPLAY_Init();

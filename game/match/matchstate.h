@@ -72,7 +72,7 @@ struct PlayerActor {
     int16_t legIndex;
     int16_t legCount;
     int16_t prevLegTicks;
-    int16_t reserved922;
+    int16_t runnerWord;         // the runner code's, cleared with the route
     RouteLeg legs[6];
     uint32_t swingTimer;        // swing-timer entry + 1, 0 none
     int32_t substituteWord;     // all ones: none
@@ -293,7 +293,9 @@ struct MatchState {
     uint8_t saveFlags[2][18][4]; // 0x180FC
     uint32_t outHolder[3];       // 0x1818C who held the ball at the first, second, third out
     uint8_t outBase[3];          // 0x18198 and where each out was made
-    uint8_t reserved1819B[25];
+    uint8_t reserved1819B;
+    uint32_t safeCallMemory[5];  // 0x1819C runner handle per base 0..4
+    uint32_t lastAssist;         // 0x181B0 actor handle
     int32_t clockAccumulator;    // 0x181B4
     int32_t tickCounter;
     int32_t previousFrameTick;
@@ -338,7 +340,16 @@ struct MatchState {
     uint8_t battingOrder[2][10]; // 0x1825E
     uint8_t orderSlots[2][10];   // 0x18272
     uint8_t fieldSlots[2][10];   // 0x18286
-    uint8_t reserved1829A[34];
+    // The plays at the bases (cleared for each play): putout and assist entries, 0xFFFF ends
+    // the list; ticks a tag needs at each base; the fielders credited with an assist.
+    uint16_t playRecord[9];      // 0x1829A
+    uint8_t tagTime[4];          // 0x182AC
+    uint8_t assistFielders[4];   // 0x182B0 roster slots
+    uint8_t assistCount;         // 0x182B4
+    uint8_t forceOutMade;
+    uint8_t lastCalledBase;      // 0x182B6
+    uint8_t reserved182B7;
+    int16_t slideLength[2];      // 0x182B8 head first, feet first
     int32_t stadium;             // 0x182BC
     uint8_t demoMatch;           // 0x182C0 attract-mode demonstration
     uint8_t networkGame;         // 0x182C1
@@ -526,6 +537,10 @@ static_assert(offsetof(MatchState, pitchTargetBias) == 0x1825D);
 static_assert(offsetof(MatchState, battingOrder) == MATCH_BATTING_ORDER);
 static_assert(offsetof(MatchState, orderSlots) == MATCH_ORDER_SLOTS);
 static_assert(offsetof(MatchState, fieldSlots) == MATCH_FIELD_SLOTS);
+static_assert(offsetof(MatchState, playRecord) == 0x1829A && offsetof(MatchState, tagTime) == 0x182AC);
+static_assert(offsetof(MatchState, assistFielders) == 0x182B0 && offsetof(MatchState, lastCalledBase) == 0x182B6);
+static_assert(offsetof(MatchState, slideLength) == 0x182B8);
+static_assert(offsetof(MatchState, safeCallMemory) == 0x1819C && offsetof(MatchState, lastAssist) == 0x181B0);
 static_assert(offsetof(MatchState, stadium) == MATCH_STADIUM);
 static_assert(offsetof(MatchState, networkGame) == MATCH_NETWORK_GAME && offsetof(MatchState, flowState) == 0x182C2);
 static_assert(offsetof(MatchState, teams) == MATCH_SIDE_TEAMS);

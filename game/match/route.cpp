@@ -5,7 +5,10 @@
 
 #include "game/ingame/pad.h"
 #include "game/league/player.h"
+#include "game/match/action.h"
 #include "game/match/ball.h"
+#include "game/match/baseplay.h"
+#include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -22,12 +25,17 @@ constexpr uint32_t ACTION_BAT_OR_PITCH = (1u << 18) | (1u << 23) | (1u << 24);
 constexpr int32_t kLastLeg = 999;
 constexpr int32_t kStance = 107;
 constexpr int32_t kStand = 46;
+constexpr int32_t kFacingMound = 128;
 constexpr int32_t kBuntHit = 5;
 constexpr int16_t kRunAnims[11] = {107, 107, 107, 107, 59, 50, 50, 49, 47, 110, 48};
 constexpr int32_t kFastRunAnim = 47;
 
 // Whether the last step crossed a stadium wall; read by the arrival that follows it.
 bool g_crossedWall = false;
+
+// Ground travel of the two slides and the stop, measured once a match from the animations.
+constexpr int32_t kTravelAnims[3] = {53, 52, kStand};
+int32_t g_travel[3][3];  // x, z, length
 
 MatchState& M() { return MATCH_state; }
 
@@ -73,7 +81,12 @@ void face(PlayerActor* a, int32_t heading) { a->figure.heading = heading & 1023;
 void fielder_arrival(PlayerActor* a)
 {
     MatchState& m = M();
+    if (a->target == 8) {
+        const int32_t at = FIELDER_BaseNear(a);
+        if (at != FIELD_NO_BASE) a->target = static_cast<uint8_t>(at);
+    }
     a->base = a->target;
+    if (holds_ball(a)) FIELDER_ForceAtBase();
     if (a->target == 13) {
         const PlayerActor* ref = MATCH_Actor(m, m.reference182D4);
         ANIM_Play(&a->figure, 96, ref ? ROUTE_Heading(a->pos, ref->pos) : a->figure.heading, 0);
@@ -83,7 +96,8 @@ void fielder_arrival(PlayerActor* a)
     if (!chaser) {
         const FieldPoint& spot = m.fieldSpot[a->position < 10 ? a->position : 0];
         if (a->position == 0 && a->pos[0] == spot.x && a->pos[2] == spot.z) {
-            ANIM_Play(&a->figure, kStand, 128, 0);
+            if (a->figure.id == kStance) face(a, kFacingMound);
+            else ANIM_Play(&a->figure, kStance, kFacingMound, 0);
             return;
         }
         if (a->figure.queued > 0 && a->figure.queued != ROUTE_NO_ANIM) return;
@@ -103,6 +117,30 @@ void arrive(PlayerActor* a)
 }
 
 }  // namespace
+
+void ROUTE_InitSlideTravel()
+{
+    static constexpr int32_t kOrigin[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        int32_t x = 0, z = 0;
+        ANIM_GetTravel(kTravelAnims[i], &x, &z);
+        const int32_t at[3] = {x, 0, z};
+        g_travel[i][0] = x;
+        g_travel[i][1] = z;
+        g_travel[i][2] = PLAYER_GroundDistance(at, kOrigin);
+    }
+    for (int i = 0; i < 2; ++i) M().slideLength[i] = static_cast<int16_t>(g_travel[i][2]);
+}
+
+void ROUTE_GetTravel(int32_t anim, int32_t out[3])
+{
+    out[0] = out[1] = out[2] = 0;
+    for (int i = 0; i < 3; ++i)
+        if (kTravelAnims[i] == anim)
+            for (int k = 0; k < 3; ++k) out[k] = g_travel[i][k];
+}
+
+void ROUTE_SetRunnerWord(PlayerActor* a, int16_t value) { a->runnerWord = value; }
 
 int32_t ROUTE_Heading(const int32_t from[3], const int32_t to[3])
 {
@@ -127,6 +165,7 @@ void ROUTE_Reset(PlayerActor* a)
     ROUTE_Stop(a);
     a->startAnim = a->arrivalAnim = ROUTE_NO_ANIM;
     a->arrivalCallback = 0;
+    a->runnerWord = 0;
     for (RouteLeg& l : a->legs) l = RouteLeg{0, 0, kLastLeg, 0, 0, 0};
 }
 
@@ -208,15 +247,10 @@ void ROUTE_ToChecked(PlayerActor* a, const int32_t from[3], const int32_t to[3],
     if (ROUTE_Check(a, from, to, baseCode) == 0) ROUTE_To(a, from, to, baseCode);
 }
 
-// The match loop does not step routes yet: the actor is put where the route leads.
 void PLAYER_RouteTo(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode)
 {
     if (a->action & ACTION_BAT_OR_PITCH) return;
-    copy3(a->routeStart, from);
-    copy3(a->pos, to);
-    ROUTE_Stop(a);
-    a->legs[0] = RouteLeg{0, to[0], 999, to[2], static_cast<int16_t>(baseCode), 0};
-    a->target = static_cast<uint8_t>(baseCode);
+    ROUTE_ToChecked(a, from, to, baseCode);
 }
 
 void ROUTE_PlayRunAnim(PlayerActor* a, int32_t heading)
@@ -239,6 +273,7 @@ void ROUTE_PlayRunAnim(PlayerActor* a, int32_t heading)
 void ROUTE_StartRun(PlayerActor* a)
 {
     MatchState& m = M();
+    if (holds_ball(a)) FIELDER_ForceAtBase();
     int32_t point[3];
     leg_point(a, point);
     if (BALL_TraceWalls(a->pos, point)) a->flags2 |= ACTOR2_WALL_STOP;
@@ -276,6 +311,7 @@ void ROUTE_Step(PlayerActor* a)
         face(a, ROUTE_Heading(a->routeStart, point));
     }
     if (a->legTicks != 0) return;
+    ACTION_Run(a, static_cast<int32_t>(a->legs[a->legIndex < 6 ? a->legIndex : 5].action));
     ++a->legIndex;
     if (a->legIndex >= a->legCount) {
         ROUTE_Finish(a);
@@ -287,6 +323,7 @@ void ROUTE_Step(PlayerActor* a)
 
 int ROUTE_Finish(PlayerActor* a)
 {
+    const uint32_t callback = a->arrivalCallback;  // the reset below clears it: it runs once
     if (g_crossedWall) copy3(a->goal, a->pos);
     else copy3(a->pos, a->goal);
     int played = 0;
@@ -299,6 +336,7 @@ int ROUTE_Finish(PlayerActor* a)
     a->legs[0] = RouteLeg{0, a->pos[0], kLastLeg, a->pos[2], 0, 0};
     a->runParam = static_cast<int16_t>(32768);
     a->routeFlags &= ~ROUTE_ACTIVE;
+    ACTION_Run(a, static_cast<int32_t>(callback));
     return played;
 }
 
@@ -328,6 +366,7 @@ void PLAYER_StepLocomotion(PlayerActor* a)
     a->fine[2] += dt * a->step[2];
     a->pos[0] = a->fine[0] >> 16;
     a->pos[2] = a->fine[2] >> 16;
+    if (holds_ball(a)) FIELDER_ForceAtBase();
     g_crossedWall = (a->flags2 & ACTOR2_WALL_STOP) && BALL_TraceWalls(a->prevPos, a->pos);
     if (g_crossedWall) {
         copy3(a->pos, a->prevPos);

@@ -36,5 +36,12 @@ void PLAYER_StepLocomotion(PlayerActor* actor);
 void PLAYER_Burst(PlayerActor* actor, int32_t ticks);
 void PLAYER_SetReaction(PlayerActor* actor);
 void PLAYER_SetAllReactions();
+// At match start: the ground travel of the slides 53 and 52 and the stop 46; the two slide
+// lengths also go into the match state.
+void ROUTE_InitSlideTravel();
+// x, z and length of that travel for 53, 52 or 46; zeros for any other animation.
+void ROUTE_GetTravel(int32_t anim, int32_t out[3]);
+// The runner code's own word of the route block.
+void ROUTE_SetRunnerWord(PlayerActor* actor, int16_t value);
 // 10-bit heading from one ground point toward another.
 int32_t ROUTE_Heading(const int32_t from[3], const int32_t to[3]);

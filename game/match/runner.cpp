@@ -203,9 +203,6 @@ void RUNNER_PrePitchStep() {}
 int RUNNER_StealInProgress() { return 0; }
 int32_t RUNNER_DivesBack(const PlayerActor*) { return 0; }
 
-// Force plays at a base are judged by the fielders' base plays.
-void RUNNER_TestForce(int32_t) {}
-
 void RUNNER_FillSlots()
 {
     MatchState& m = M();

@@ -62,8 +62,6 @@ void RUNNER_PrePitchStep();
 // Whether a runner is stealing on this pitch, and how often a runner dived back into his base.
 int RUNNER_StealInProgress();
 int32_t RUNNER_DivesBack(const PlayerActor* runner);
-// Whether the ball at the base puts a forced runner out.
-void RUNNER_TestForce(int32_t base);
 
 // ---- queries ----------------------------------------------------------------------------
 PlayerActor* RUNNER_StandingOn(int32_t base);

@@ -7,6 +7,7 @@
 #include "game/league/gamelog.h"
 #include "game/match/field.h"
 #include "game/match/matchstate.h"
+#include "game/match/route.h"
 #include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
 
@@ -245,6 +246,9 @@ TEST_F(MatchFlow, PlacingTheTeamsSendsTheBattersAndTheHitterToTheDugout)
         }
         m.coverer[2] = 5;
         m.presentation[PLAY_SHOW_GAME_START] = first;
+        // The hitter of the last at-bat: the zero-length routes to the spots end facing him.
+        const PlayerActor& batter = m.actors[13];
+        m.batter = MATCH_ActorHandle(m, &batter);
         PLAY_PlaceTeamsForBatter();
         for (int i = 10; i < 20; ++i) {
             const PlayerActor& a = m.actors[i];
@@ -262,7 +266,9 @@ TEST_F(MatchFlow, PlacingTheTeamsSendsTheBattersAndTheHitterToTheDugout)
             EXPECT_EQ(a.pos[0], m.fieldSpot[p].x) << p;
             EXPECT_EQ(a.pos[2], m.fieldSpot[p].z) << p;
             EXPECT_EQ(a.figure.id, 107) << p;
-            EXPECT_EQ(a.figure.heading, 128) << p;
+            if (p == 0) EXPECT_EQ(a.figure.heading, 128);  // the catcher on his spot faces the mound
+            else EXPECT_EQ(a.figure.heading, ROUTE_Heading(a.pos, batter.pos)) << p;
+            EXPECT_EQ(a.target, 7) << p;
             EXPECT_EQ(a.action, 512u) << p;
             EXPECT_TRUE(a.flags & ACTOR_ACTIVE) << p;
         }
@@ -276,6 +282,7 @@ TEST_F(MatchFlow, FieldersForThePitchFaceHomeFromWhereTheyStood)
 {
     MatchState& m = MATCH_state;
     PLAY_AssignTeams();
+    m.batter = 0;  // with a batter the zero-length routes turn them to him
     // From deep right field a fielder turns toward home plate before the move.
     m.actors[8].pos[0] = -1024;
     m.actors[8].pos[1] = 0;

@@ -4,6 +4,7 @@
 
 #include "game/league/player.h"
 #include "game/match/match.h"
+#include "game/match/fielder.h"
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
 #include "game/match/runspeed.h"
@@ -186,6 +187,82 @@ TEST_F(Route, ReactionsFollowTheRatingAndTheSide)
     f->reaction = 3;
     PLAYER_StepLocomotion(f);
     EXPECT_EQ(f->reaction, 2);
+}
+
+TEST_F(Route, TheMatchLoopWalksActivePlayersAlongTheirRoutes)
+{
+    MatchState& m = MATCH_state;
+    PlayerActor* f = fielder(6);
+    place(f, -1500, 2500);
+    const int32_t to[3] = {-1500, 0, 3300};
+    PLAYER_RouteTo(f, f->pos, to, 7);
+    const int32_t foretold = f->routeTicks;
+    ASSERT_GT(foretold, 100);
+    int32_t ticks = 0;
+    while (!ROUTE_Done(f) && ticks < 1000) {
+        MATCH_StepFigures();
+        ++ticks;
+    }
+    EXPECT_LE(ticks, foretold + 1);
+    EXPECT_GE(ticks, foretold - 9);
+    EXPECT_EQ(f->pos[2], 3300);
+
+    // A walk to the dugout ends off the field.
+    PlayerActor* d = fielder(3);
+    FIELDER_WalkToDugout(d);
+    ASSERT_FALSE(ROUTE_Done(d));
+    ASSERT_TRUE(d->flags & ACTOR_ACTIVE);
+    for (int i = 0; i < 3000 && (d->flags & ACTOR_ACTIVE); ++i) MATCH_StepFigures();
+    EXPECT_FALSE(d->flags & ACTOR_ACTIVE);
+    const FieldPoint& dugout = m.dugoutPoint[(d->flags & ACTOR_SIDE) ? 1 : 0];
+    EXPECT_EQ(d->pos[0], dugout.x);
+    EXPECT_EQ(d->pos[2], dugout.z);
+}
+
+TEST_F(Route, BattingAndPitchingActionsKeepAPlayerWhereHeIs)
+{
+    for (uint32_t bit : {1u << 18, 1u << 23, 1u << 24}) {
+        PlayerActor* f = fielder(1);
+        place(f, 0, 600);
+        f->action = bit;
+        const int32_t to[3] = {300, 0, 600};
+        PLAYER_RouteTo(f, f->pos, to, 7);
+        EXPECT_TRUE(ROUTE_Done(f)) << bit;
+        f->action = 0;
+        PLAYER_RouteTo(f, f->pos, to, 7);
+        EXPECT_FALSE(ROUTE_Done(f)) << bit;
+    }
+}
+
+TEST_F(Route, LegActionsRunAtTheirLegAndTheArrivalRoutineOnceAtTheEnd)
+{
+    constexpr uint32_t kOverrun = 1u << 0;
+    PlayerActor* r = runner();
+    place(r, 0, 0);
+    r->base = 1;
+    const int32_t to[3] = {0, 0, 1200};
+    ROUTE_To(r, r->pos, to, 2);
+    ASSERT_FALSE(ROUTE_Done(r));
+    // Two legs: the first, with the stand-on-first action, ends halfway.
+    r->legs[1] = r->legs[0];
+    r->legs[0] = RouteLeg{5, 0, 0, 600, 2, 0};
+    r->legCount = 2;
+    r->flags |= kOverrun;
+    for (int i = 0; i < 2000 && (r->flags & kOverrun); ++i) PLAYER_StepLocomotion(r);
+    EXPECT_FALSE(r->flags & kOverrun);
+    EXPECT_NEAR(r->pos[2], 600, 45);
+    EXPECT_EQ(r->legIndex, 1);
+    EXPECT_FALSE(ROUTE_Done(r));
+
+    // The route's own arrival routine runs when it ends, once.
+    r->flags |= kOverrun;
+    r->arrivalCallback = 5;
+    EXPECT_GT(walk(r), 0);
+    EXPECT_FALSE(r->flags & kOverrun);
+    EXPECT_EQ(r->arrivalCallback, 0u);
+    r->flags |= kOverrun;
+    PLAYER_StepLocomotion(r);
+    EXPECT_TRUE(r->flags & kOverrun);
 }
 
 }  // namespace
