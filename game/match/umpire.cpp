@@ -87,7 +87,7 @@ void UMPIRE_ShowOut(PlayerActor* runner)
     if (!runner || (runner->flags2 & UMPIRE_CALL_MADE)) return;
     runner->flags2 |= UMPIRE_CALL_MADE;
     HUD_RemoveWidget(kNoticeWidget);
-    HUD_ShowMessage("Out");
+    HUD_PostWidget(kNoticeWidget, HUD_CALL_OUT);
 }
 
 void UMPIRE_ClearSafeCalls()
