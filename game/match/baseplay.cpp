@@ -179,8 +179,9 @@ void FIELDER_JudgeAtBase(PlayerActor* runner, int32_t out, int32_t base)
         return;
     }
     if (runner->flags & RUNNER_FORCED) M().forceOutMade = 1;
-    RUNNER_PutOut(runner);
+    // Credited before the out: the out sends him off and the record wants the base he was on.
     credit_out(runner, PLAY_RECORD_TAG, false);
+    RUNNER_PutOut(runner);
 }
 
 void FIELDER_ForceAtBase()
@@ -202,9 +203,9 @@ void FIELDER_ForceAtBase()
     if (!r || (r->flags & ACTOR_OUT) || RUNNER_IsSafeOnBase(r)) return;
     const int32_t kind = r->base < b ? PLAY_RECORD_FORCE : PLAY_RECORD_NOT_ADVANCING;
     UMPIRE_Signal(r, b, 0);
+    credit_out(r, kind, true);
     RUNNER_PutOut(r);
     m.forceOutMade = 1;
-    credit_out(r, kind, true);
 }
 
 void FIELDER_TagEnd(FigureAnim* fig)

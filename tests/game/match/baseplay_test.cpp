@@ -389,12 +389,13 @@ TEST_F(BasePlay, ACrashDropsTheBallByTheRatingsAndWeights)
             EXPECT_EQ(catcher->action, 32768u);
             EXPECT_EQ(r->action, 32768u);
             EXPECT_EQ(catcher->figure.id, 112);
-            EXPECT_EQ(r->figure.id, 60);
             if (side == 0) {
                 EXPECT_TRUE(r->flags & ACTOR_OUT) << "held on";
+                EXPECT_EQ(r->target, ROUTE_DUGOUT) << "the out runner gets up and walks off";
                 EXPECT_EQ(m.holder, MATCH_ActorHandle(m, catcher));
             } else {
                 EXPECT_FALSE(r->flags & ACTOR_OUT) << "dropped";
+                EXPECT_EQ(r->figure.id, 60);
                 EXPECT_EQ(m.holder, 0u);
                 EXPECT_TRUE(r->flags & RUNNER_JUDGED);
             }
@@ -520,8 +521,10 @@ TEST_F(BasePlay, TheLivePlayStepWatchesForTags)
     EXPECT_FALSE(r->flags & ACTOR_OUT) << "no play is live before the pitch";
     for (uint8_t state : {12, 19}) {
         SCOPED_TRACE(int(state));
-        r->flags &= ~ACTOR_OUT;
-        r->flags |= ACTOR_ACTIVE;
+        r->flags &= ~ACTOR_OUT;  // the last out sent him off: back off the bag, not out
+        ROUTE_Stop(r);
+        r = runnerIn(1, 1, 2);
+        stand(r, holder->pos[0] + 50, holder->pos[2] - 50);
         m.flowState = state;
         MATCH_StepPlayAI();
         EXPECT_TRUE(r->flags & ACTOR_OUT);
