@@ -89,6 +89,23 @@ void PLAY_SetMomentumSum(int32_t sum)
     b[1] = static_cast<uint8_t>(static_cast<uint32_t>(sum) >> 8);
 }
 
+uint8_t& PLAY_Byte(int32_t which)
+{
+    MatchState& m = M();
+    constexpr int32_t first = sizeof m.playBytes183CC;
+    if (which >= first && which < PLAY_BYTES) return m.playBytes18426[which - first];
+    return m.playBytes183CC[which >= 0 && which < first ? which : 0];
+}
+uint16_t& PLAY_Timer(int32_t which) { return M().playTimers[which >= 0 && which < 9 ? which : 0]; }
+
+int32_t PLAY_SafetyCount() { return M().endPlaySafety[0] | (M().endPlaySafety[1] << 8); }
+
+void PLAY_SetSafetyCount(int32_t n)
+{
+    M().endPlaySafety[0] = static_cast<uint8_t>(n);
+    M().endPlaySafety[1] = static_cast<uint8_t>(static_cast<uint32_t>(n) >> 8);
+}
+
 int32_t PLAY_DeliveryBank() { return M().presentation[PLAY_SHOW_DELIVERY_BANK]; }
 void PLAY_SetDeliveryBank(int32_t id) { M().presentation[PLAY_SHOW_DELIVERY_BANK] = static_cast<uint8_t>(id); }
 
@@ -192,6 +209,7 @@ void PLAY_ResetPitchFlags()
     uint8_t* block = reinterpret_cast<uint8_t*>(&m);
     std::memset(block + offsetof(MatchState, playPhase), 0,
                 offsetof(MatchState, wildThrow) + 1 - offsetof(MatchState, playPhase));
+    for (int32_t b = 0; b < PLAY_BYTES; ++b) PLAY_Byte(b) = 0;
     m.hitByPitch = 0;
     m.pickoffBase = 19;
     m.scoreLine = 1;

@@ -123,6 +123,7 @@ void pitch_reached_catcher()
     const bool swung = m.swingActive || (batter && (batter->action & 16));
     const bool strike = swung || m.forcedOutcome == 1 || m.forcedOutcome == 2 || m.inZone != 0;
     if (m.forcedOutcome == 1) m.forcedOutcome = 0;
+    PLAY_Byte(PLAY_BYTE_SWUNG) = swung ? 1 : 0;
     if (strike) {
         add_pitching(kFieldStrikesThrown);
         PLAY_SetState(9);
