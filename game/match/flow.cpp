@@ -8,6 +8,7 @@
 #include "game/match/action.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
+#include "game/match/cpumgr.h"
 #include "game/match/fielder.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -108,6 +109,25 @@ void PLAY_SetSafetyCount(int32_t n)
 
 int32_t PLAY_DeliveryBank() { return M().presentation[PLAY_SHOW_DELIVERY_BANK]; }
 void PLAY_SetDeliveryBank(int32_t id) { M().presentation[PLAY_SHOW_DELIVERY_BANK] = static_cast<uint8_t>(id); }
+
+void PLAY_BallToCatcher()
+{
+    MatchState& m = M();
+    PlayerActor* catcher = MATCH_Actor(m, m.catcher);
+    const PlayerActor* thrower = MATCH_Actor(m, m.thrower);
+    if (catcher && thrower) catcher->pad = thrower->pad;
+    BALL_GiveTo(catcher);
+    m.chaser = 0;
+}
+
+void PLAY_UpdateMomentum()
+{
+    const int32_t value = MANAGER_PlayMomentum();
+    int32_t sum = PLAY_MomentumSum();
+    if (value == 0) sum += sum > 0 ? -1 : sum < 0 ? 1 : 0;
+    else sum += value;
+    PLAY_SetMomentumSum(sum);
+}
 
 void PLAY_AssignTeams()
 {

@@ -47,7 +47,8 @@ enum : int32_t {
     PLAY_BYTE_LINE_SCORE = 7,
     PLAY_BYTE_FOUL_WAIT = 8,       // the foul's wait has started
     PLAY_BYTE_SWUNG = 9,           // the batter went after the pitch the catcher took
-    PLAY_BYTES = 10,
+    PLAY_BYTE_WALK_SHOWN = 10,     // the walk's presentation has started
+    PLAY_BYTES = 11,
 };
 uint8_t& PLAY_Byte(int32_t which);
 uint16_t& PLAY_Timer(int32_t which);
@@ -81,6 +82,11 @@ void PLAY_ChoosePitchApproach();
 // The current batted ball for the statistics' hit directions (0 when there is none).
 struct STATS_BattedBall;
 int PLAY_BattedBall(STATS_BattedBall* out);
+
+// The catcher takes the ball and the pad of the thrower.
+void PLAY_BallToCatcher();
+// The play's momentum into the running sum (no momentum draws the sum toward 0).
+void PLAY_UpdateMomentum();
 
 // The ruling on a foul once contact has counted its strike.
 void PLAY_FoulCount();

@@ -52,7 +52,15 @@ int32_t roster_slot(const PlayerActor* a) { return static_cast<int32_t>((a->flag
 int32_t side_of(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
 bool is_out(const PlayerActor* a) { return (a->flags & ACTOR_OUT) != 0; }
 bool is_active(const PlayerActor* a) { return (a->flags & ACTOR_ACTIVE) != 0; }
-bool anim_ended(const PlayerActor* a) { return !a || (a->figure.flags & ANIMF_ENDED) || !a->figure.id; }
+bool playing(const FigureAnim& f) { return f.id > 0 && f.id != ANIM_NOANIM; }
+bool anim_ended(const PlayerActor* a) { return !a || (a->figure.flags & ANIMF_ENDED) || !playing(a->figure); }
+
+// A call of the plate umpire still being made (his standing loops do not count).
+bool plate_umpire_busy()
+{
+    const UmpireFigure* plate = MATCH_Umpire(M(), M().plateUmpire);
+    return plate && playing(plate->figure) && !(plate->figure.flags & (ANIMF_ENDED | ANIMF_LOOP));
+}
 
 template <typename Fn>
 void each_runner(Fn fn)
@@ -71,7 +79,7 @@ bool any_runner_moving()
     return moving;
 }
 
-// The runners' running order. The batter-runner's route goes from home plate.
+// Sends a runner on to a base.
 void send_runner(PlayerActor* r, int32_t to)
 {
     const FieldPoint& p = M().basePoint[to > 4 ? 4 : to];
@@ -83,14 +91,9 @@ void add_team_bits(int32_t side, uint16_t bits) { REWARD_SetTeamWord(side, REWAR
 
 void ball_to_catcher_after_walk()
 {
-    MatchState& m = M();
-    PlayerActor* catcher = actor(m.catcher);
-    const PlayerActor* thrower = actor(m.thrower);
-    if (catcher && thrower) catcher->pad = thrower->pad;
-    BALL_GiveTo(catcher);
-    m.ball.kind = 0;
+    PLAY_BallToCatcher();
+    M().ball.kind = 0;
     BALL_ClearFlight();
-    m.chaser = 0;
 }
 
 // ---- state 12 --------------------------------------------------------------------
@@ -191,20 +194,10 @@ bool batter_still_settling()
     MatchState& m = M();
     const PlayerActor* batter = actor(m.batter);
     if (batter && is_active(batter) && ROUTE_Done(batter) && (batter->action & kBatterSettling)) return true;
-    const UmpireFigure* plate = MATCH_Umpire(m, m.plateUmpire);
-    return plate && plate->figure.id && !(plate->figure.flags & ANIMF_ENDED) && (plate->figure.flags & ANIMF_LOCKED);
+    return plate_umpire_busy();
 }
 
 bool every_runner_at_target() { return !any_runner_moving(); }
-
-void update_momentum()
-{
-    const int32_t value = MANAGER_PlayMomentum();
-    int32_t sum = PLAY_MomentumSum();
-    if (value == 0) sum += sum > 0 ? -1 : sum < 0 ? 1 : 0;
-    else sum += value;
-    PLAY_SetMomentumSum(sum);
-}
 
 bool argued_strikeout()
 {
@@ -222,7 +215,7 @@ void end_play()
         CINE_Start();
         m.cineCountdown = static_cast<int16_t>(CINE_Update());
     } else {
-        update_momentum();
+        PLAY_UpdateMomentum();
     }
     UMPIRE_LeavePitchStance();
     PLAY_Byte(PLAY_BYTE_LINE_SCORE) = 1;
@@ -440,20 +433,18 @@ void PLAY_StateWalk()
     m.pitchAim = 0;
     const bool loaded = actor(m.runnerSlot[1]) && actor(m.runnerSlot[2]) && actor(m.runnerSlot[3]);
     PlayerActor* batter = actor(m.batter);
-    if (!loaded) {
-        if (RUNNER_StealInProgress() && !stealing_runner_forced()) {
-            if (batter) send_runner(batter, 1);
-            if (!m.hitByPitch) HUD_ShowMessage("Walk");
-            PLAY_SetState(11);
-            return;
-        }
-        if (!DIRECTOR_IsRunning() && DIRECTOR_LastLabel() != kWalkScript) DIRECTOR_StartScript(kWalkScript);
-    } else {
-        CAMERA_RequestIfNew(kLoadedWalkCamera, 0);
+    if (!loaded && RUNNER_StealInProgress() && !stealing_runner_forced()) {
+        if (batter) send_runner(batter, 1);
+        if (!m.hitByPitch) HUD_ShowMessage("Walk");
+        PLAY_SetState(11);
+        return;
     }
-    const UmpireFigure* plate = MATCH_Umpire(m, m.plateUmpire);
-    const bool umpireDone = !plate || !plate->figure.id || (plate->figure.flags & ANIMF_ENDED);
-    if (!umpireDone || !(anim_ended(batter) || m.balls >= 4)) return;
+    if (!PLAY_Byte(PLAY_BYTE_WALK_SHOWN)) {
+        PLAY_Byte(PLAY_BYTE_WALK_SHOWN) = 1;
+        if (loaded) CAMERA_Request(kLoadedWalkCamera, 0);
+        else DIRECTOR_StartScript(kWalkScript);
+    }
+    if (plate_umpire_busy() || !(anim_ended(batter) || m.balls >= 4)) return;
     HUD_ClearWidgets();
     FIELDER_IdleAnims();
     each_runner([](PlayerActor* r, int32_t) { r->flags &= ~kForced; });

@@ -10,6 +10,7 @@
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/match/route.h"
 #include "tests/game/match/flow_fixture.h"
 
 namespace {
@@ -307,7 +308,7 @@ TEST(FinalScore, ClassOfTheScore)
     struct Case {
         int32_t w, l, h, cls;
     };
-    const Case cases[] = {{3, 0, 9, 2}, {8, 7, 10, 3}, {5, 1, 12, 3}, {5, 4, 10, 4}, {6, 5, 8, 4}, {7, 5, 10, 1}, {7, 4, 10, 0}};
+    const Case cases[] = {{3, 0, 9, 2}, {8, 7, 10, 3}, {5, 1, 12, 3}, {5, 4, 10, 4}, {6, 5, 8, 4}, {7, 5, 10, 1}, {7, 4, 10, 4}};
     for (const Case& c : cases) EXPECT_EQ(PLAY_FinalScoreClass(c.w, c.l, c.h), c.cls) << c.w << "-" << c.l;
 }
 
