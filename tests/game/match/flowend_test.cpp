@@ -10,7 +10,9 @@
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/match/pitcher.h"
 #include "game/match/route.h"
+#include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
 
 namespace {
@@ -328,6 +330,102 @@ TEST_F(PlayEnds, FoulWaitsThenRulesAndEndsThePlay)
     EXPECT_EQ(m.foulBall, 1);
     EXPECT_EQ(m.strikes, 2);
     EXPECT_EQ(PLAY_Timer(PLAY_TIMER_FOUL), 46);
+}
+
+TEST_F(PlayEnds, BallLeavingTheFieldDecidesThePlay)
+{
+    struct Case {
+        uint8_t kind, onTheFly;
+        int32_t state;
+        uint16_t teamBits;
+    };
+    const Case cases[] = {{1, 1, 14, 0}, {1, 0, 15, 0x2000}, {4, 0, 16, 0}, {0, 1, 16, 0}};
+    MatchState& m = MATCH_state;
+    const MatchState fresh = m;
+    for (const Case& c : cases) {
+        m = fresh;
+        REWARD_SetTeamWord(1, 0);
+        m.ball.outOfPlay = 1;
+        m.ball.kind = c.kind;
+        m.ball.onTheFly = c.onTheFly;
+        m.ball.landingPoint[2] = 300 * 16;
+        m.hitType = 1;
+        runState(12);
+        if (m.flowState == 13) PLAY_RunState();
+        EXPECT_EQ(m.flowState, c.state) << int(c.kind) << int(c.onTheFly);
+        EXPECT_EQ(REWARD_GetTeamWord(1), c.teamBits) << int(c.kind) << int(c.onTheFly);
+    }
+}
+
+TEST_F(PlayEnds, LongHomeRunsMarkTheBatterAndTheTeam)
+{
+    struct Case {
+        int32_t feet;
+        uint16_t longCount;
+        bool teamBit;
+    };
+    const Case cases[] = {{499, 0, false}, {500, 1, false}, {564, 1, false}, {566, 1, true}};
+    MatchState& m = MATCH_state;
+    const MatchState fresh = m;
+    const PlayerActor* b = batter();
+    const int32_t side = (b->flags & ACTOR_SIDE) ? 1 : 0;
+    const int32_t slot = static_cast<int32_t>((b->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    for (const Case& c : cases) {
+        m = fresh;
+        REWARD_SetPlayerWord(side, slot, 0);
+        REWARD_SetTeamWord(1, 0);
+        m.ball.outOfPlay = 1;
+        // Straight out to centre field, 16 units a foot.
+        const int32_t along = ((c.feet * 16 + 8) * 46341) >> 16;
+        m.ball.landingPoint[0] = m.basePoint[0].x - along;
+        m.ball.landingPoint[2] = m.basePoint[0].z + along;
+        m.hitType = 1;
+        m.batterSide = 1;
+        runState(13);
+        EXPECT_EQ(m.flowState, 14);
+        EXPECT_EQ(m.homeRun, 1);
+        const uint16_t word = REWARD_GetPlayerWord(side, slot);
+        EXPECT_EQ((word >> 4) & 3, c.longCount) << c.feet;
+        EXPECT_EQ(word & 0x0600, 0x0400) << c.feet;
+        EXPECT_EQ((REWARD_GetTeamWord(1) & 0x0004) != 0, c.teamBit) << c.feet;
+        EXPECT_EQ(batting(b, 34), 1) << c.feet;  // a home run to centre, counted once
+        PLAY_SetState(15);
+        PLAY_RunState();
+        EXPECT_EQ(batting(b, 34), 1) << c.feet;
+    }
+}
+
+TEST_F(PlayEnds, PitcherSettlesAfterThePitch)
+{
+    struct Case {
+        uint32_t action;
+        bool ended;
+        uint8_t outs;
+        int result;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {0x8000000, true, 0, 0, 0x800000},   // follow-through over: he walks back
+        {0x8000000, false, 0, 0, 0x8000000},
+        {0x1000000, false, 0, 0, 0x1000000}, // still celebrating
+        {0x1000000, true, 0, 0, 0x800000},
+        {0x800000, false, 0, 1, 0x800000},   // walking back counts as settled
+        {0x800000, true, 0, 1, 0x40000},     // back on the rubber, with the ball, into his set
+        {0x40000, false, 0, 1, 0x200},
+        {0x1000000, false, 3, 0, 0x1000000}, // the third out waits for the celebration
+        {0x8000000, false, 3, 1, 0x200},
+    };
+    MatchState& m = MATCH_state;
+    PlayerActor* p = pitcher();
+    for (const Case& c : cases) {
+        m.outs = c.outs;
+        p->action = c.action;
+        p->figure.flags = c.ended ? static_cast<uint32_t>(ANIMF_ENDED) : 0u;
+        EXPECT_EQ(PITCH_UpdatePhase(), c.result) << std::hex << c.action << " " << c.ended;
+        EXPECT_EQ(p->action, c.after) << std::hex << c.action << " " << c.ended;
+    }
+    EXPECT_EQ(p->pos[0], m.fieldSpot[1].x);
+    EXPECT_EQ(p->pos[2], m.fieldSpot[1].z);
 }
 
 TEST_F(PlayEnds, PlayThatNeverSettlesEndsAfter601Ticks)
