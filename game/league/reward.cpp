@@ -153,3 +153,53 @@ int REWARD_ExclusionDiffers(int32_t a, int32_t k, int32_t b) {
     if (!in_range(a, kRewards) || !in_range(b, kRewards) || k < 0 || k > 3) return 1;
     return RewardTable[a].exclusions[k] != RewardTable[b].id;
 }
+
+namespace {
+
+constexpr int32_t kPlayerWords = REWARD_PLAYER_WORDS;
+constexpr int32_t kTeamWords = REWARD_TEAM_WORDS;
+constexpr int32_t kHistory = REWARD_HOME_RUN_HISTORY;
+constexpr int32_t kSidePlayers = 25;
+
+uint16_t tracking_word(int32_t at) {
+    const uint8_t* t = SETTINGS_block.rewardTracking + at;
+    return static_cast<uint16_t>(t[0] | (t[1] << 8));
+}
+
+void store_tracking_word(int32_t at, uint16_t word) {
+    uint8_t* t = SETTINGS_block.rewardTracking + at;
+    t[0] = static_cast<uint8_t>(word);
+    t[1] = static_cast<uint8_t>(word >> 8);
+}
+
+bool player_in_range(int32_t side, int32_t slot) { return in_range(side, 2) && in_range(slot, kSidePlayers); }
+int32_t player_at(int32_t side, int32_t slot) { return kPlayerWords + 2 * (side * kSidePlayers + slot); }
+
+}  // namespace
+
+uint16_t REWARD_GetPlayerWord(int32_t side, int32_t slot) {
+    return player_in_range(side, slot) ? tracking_word(player_at(side, slot)) : 0;
+}
+
+void REWARD_SetPlayerWord(int32_t side, int32_t slot, uint16_t word) {
+    if (player_in_range(side, slot)) store_tracking_word(player_at(side, slot), word);
+}
+
+uint16_t REWARD_GetTeamWord(int32_t side) { return in_range(side, 2) ? tracking_word(kTeamWords + 2 * side) : 0; }
+
+void REWARD_SetTeamWord(int32_t side, uint16_t word) {
+    if (in_range(side, 2)) store_tracking_word(kTeamWords + 2 * side, word);
+}
+
+uint8_t REWARD_GetHistory(int32_t n) { return in_range(n, 2) ? SETTINGS_block.rewardTracking[kHistory + n] : 0; }
+
+void REWARD_SetHistory(int32_t n, uint8_t value) {
+    if (in_range(n, 2)) SETTINGS_block.rewardTracking[kHistory + n] = value;
+}
+
+uint16_t REWARD_AdvanceCounter(uint16_t word, int32_t shift, int32_t width) {
+    const uint32_t max = (1u << width) - 1;
+    const uint32_t value = (word >> shift) & max;
+    if (value == max) return word;
+    return static_cast<uint16_t>((word & ~(max << shift)) | ((value + 1) << shift));
+}

@@ -68,3 +68,16 @@ bool REWARD_UnlocksAllowed();
 // A home run over the fence into the achievement words: the side of the plate it was hit
 // from, the batter's long-home-run counter beyond 499 feet and the team's bit beyond 564.
 void REWARD_NoteHomeRun(int32_t side, int32_t slot, int32_t feet, int batsLeft);
+
+// Achievement words of the running match (kept in the settings beside the unlock sets): a
+// 16-bit word per player by side (0 home) and roster slot, one per team, and two 8-bit
+// history registers (0 home runs, 1 batting sides). Out-of-range arguments read 0 and store
+// nothing.
+uint16_t REWARD_GetPlayerWord(int32_t side, int32_t slot);
+void REWARD_SetPlayerWord(int32_t side, int32_t slot, uint16_t word);
+uint16_t REWARD_GetTeamWord(int32_t side);
+void REWARD_SetTeamWord(int32_t side, uint16_t word);
+uint8_t REWARD_GetHistory(int32_t n);
+void REWARD_SetHistory(int32_t n, uint8_t value);
+// A counter of `width` bits at `shift` inside a word, one up and held at its maximum.
+uint16_t REWARD_AdvanceCounter(uint16_t word, int32_t shift, int32_t width);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/league/settings.h"
+#include "tolm/cmn/maths.h"
 
 namespace {
 
@@ -451,4 +452,24 @@ int32_t STATS_HitDirectionField(int32_t angle, int homeRun, int32_t battedType) 
 void STATS_RecordHitDirectionAt(const void* batter, uint8_t* entry, int32_t angle, int homeRun,
                                 int32_t battedType) {
     STATS_AddMatchBatting(batter, entry, STATS_HitDirectionField(angle, homeRun, battedType));
+}
+
+namespace {
+STATS_BattedBallHook batted_ball_source = nullptr;
+}
+
+void STATS_SetBattedBallSource(STATS_BattedBallHook hook) { batted_ball_source = hook; }
+
+int32_t STATS_LandingAngle(const int32_t landing[3]) {
+    const int32_t angle = FIXED_atan2_16(-landing[0], landing[2]);
+    return angle < 0 ? 0 : angle > 16384 ? 16384 : angle;
+}
+
+void STATS_RecordHitDirection() {
+    STATS_BattedBall ball{};
+    if (!batted_ball_source || !batted_ball_source(&ball) || !ball.counted) return;
+    if (*ball.counted || !ball.fair) return;
+    STATS_RecordHitDirectionAt(ball.batter, nullptr, STATS_LandingAngle(ball.landing), ball.homeRun, ball.battedType);
+    *ball.counted = 1;
+    if (ball.chartLocation) ball.chartLocation();
 }

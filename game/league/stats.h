@@ -112,3 +112,22 @@ int32_t STATS_FormatEra(int32_t side, int32_t slot, char* out, int32_t kind, uin
 int32_t STATS_HitDirectionField(int32_t angle, int homeRun, int32_t battedType);
 void STATS_RecordHitDirectionAt(const void* batter, uint8_t* entry, int32_t angle, int homeRun,
                                 int32_t battedType);
+
+// The current batted ball as the match sees it: the batter, where it lands (whole units, home
+// plate at the origin, first base along +z and third along -x), whether it is fair, a home run,
+// its batted-ball type, and the play's counted byte. The hook answers 0 when there is no play.
+struct STATS_BattedBall {
+    const void* batter;
+    int32_t landing[3];
+    uint8_t fair;
+    uint8_t homeRun;
+    uint8_t battedType;
+    uint8_t* counted;
+    void (*chartLocation)();  // hands the landing point on to the pitch chart; may be null
+};
+using STATS_BattedBallHook = int (*)(STATS_BattedBall* out);
+void STATS_SetBattedBallSource(STATS_BattedBallHook hook);
+// 16-bit angle of a landing point from the first-base line, 0..16384.
+int32_t STATS_LandingAngle(const int32_t landing[3]);
+// Counts the current batted ball once per play into its direction field.
+void STATS_RecordHitDirection();

@@ -8,6 +8,7 @@
 #include "game/match/action.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
+#include "game/match/cpumgr.h"
 #include "game/match/fielder.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -89,8 +90,48 @@ void PLAY_SetMomentumSum(int32_t sum)
     b[1] = static_cast<uint8_t>(static_cast<uint32_t>(sum) >> 8);
 }
 
+uint8_t& PLAY_Byte(int32_t which)
+{
+    // The first nine lie together from 0x183CC: the outs on the play, whether a runner other
+    // than the batter advanced (the sacrifice byte), then unnamed play bytes.
+    static_assert(offsetof(MatchState, runnerAdvanced) == offsetof(MatchState, outsOnPlay) + 1 &&
+                  offsetof(MatchState, playBytes183CE) == offsetof(MatchState, outsOnPlay) + 2);
+    MatchState& m = M();
+    constexpr int32_t first = 2 + sizeof m.playBytes183CE;
+    if (which >= first && which < PLAY_BYTES) return m.playBytes18426[which - first];
+    return (&m.outsOnPlay)[which >= 0 && which < first ? which : 0];
+}
+uint16_t& PLAY_Timer(int32_t which) { return M().playTimers[which >= 0 && which < 9 ? which : 0]; }
+
+int32_t PLAY_SafetyCount() { return M().endPlaySafety[0] | (M().endPlaySafety[1] << 8); }
+
+void PLAY_SetSafetyCount(int32_t n)
+{
+    M().endPlaySafety[0] = static_cast<uint8_t>(n);
+    M().endPlaySafety[1] = static_cast<uint8_t>(static_cast<uint32_t>(n) >> 8);
+}
+
 int32_t PLAY_DeliveryBank() { return M().presentation[PLAY_SHOW_DELIVERY_BANK]; }
 void PLAY_SetDeliveryBank(int32_t id) { M().presentation[PLAY_SHOW_DELIVERY_BANK] = static_cast<uint8_t>(id); }
+
+void PLAY_BallToCatcher()
+{
+    MatchState& m = M();
+    PlayerActor* catcher = MATCH_Actor(m, m.catcher);
+    const PlayerActor* thrower = MATCH_Actor(m, m.thrower);
+    if (catcher && thrower) catcher->pad = thrower->pad;
+    BALL_GiveTo(catcher);
+    m.chaser = 0;
+}
+
+void PLAY_UpdateMomentum()
+{
+    const int32_t value = MANAGER_PlayMomentum();
+    int32_t sum = PLAY_MomentumSum();
+    if (value == 0) sum += sum > 0 ? -1 : sum < 0 ? 1 : 0;
+    else sum += value;
+    PLAY_SetMomentumSum(sum);
+}
 
 void PLAY_AssignTeams()
 {
@@ -192,6 +233,7 @@ void PLAY_ResetPitchFlags()
     uint8_t* block = reinterpret_cast<uint8_t*>(&m);
     std::memset(block + offsetof(MatchState, playPhase), 0,
                 offsetof(MatchState, wildThrow) + 1 - offsetof(MatchState, playPhase));
+    for (int32_t b = 0; b < PLAY_BYTES; ++b) PLAY_Byte(b) = 0;
     m.hitByPitch = 0;
     m.pickoffBase = 19;
     m.scoreLine = 1;

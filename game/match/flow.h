@@ -25,6 +25,37 @@ enum : int32_t {
     PLAY_SHOW_GAME_START = 6,      // 0 none, 1 first batter of the game, 2 skipped
 };
 
+// Play timers of the match block (ticks).
+enum : int32_t {
+    PLAY_TIMER_END_LIVE = 0,
+    PLAY_TIMER_AFTER_PLAY = 1,
+    PLAY_TIMER_TROT = 2,
+    PLAY_TIMER_BIG_HIT = 3,
+    PLAY_TIMER_STALLED = 4,
+    PLAY_TIMER_FOUL = 7,
+};
+
+// Bytes of the play the flow reads at its end (cleared before each pitch).
+enum : int32_t {
+    PLAY_BYTE_OUTS_ON_PLAY = 0,
+    PLAY_BYTE_SACRIFICE = 1,       // a runner advanced on the out
+    PLAY_BYTE_FIELDERS_CHOICE = 2,
+    PLAY_BYTE_SACRIFICE_FLY = 3,   // the out was caught on the fly: it may be a sacrifice
+    PLAY_BYTE_CATCHER_PLAY = 4,    // the catcher may end the play
+    PLAY_BYTE_SCORE_CHANGE = 5,
+    PLAY_BYTE_DIRECTION_COUNTED = 6,
+    PLAY_BYTE_LINE_SCORE = 7,
+    PLAY_BYTE_FOUL_WAIT = 8,       // the foul's wait has started
+    PLAY_BYTE_SWUNG = 9,           // the batter went after the pitch the catcher took
+    PLAY_BYTE_WALK_SHOWN = 10,     // the walk's presentation has started
+    PLAY_BYTES = 11,
+};
+uint8_t& PLAY_Byte(int32_t which);
+uint16_t& PLAY_Timer(int32_t which);
+// The end-of-play safety counter (16-bit in the block).
+int32_t PLAY_SafetyCount();
+void PLAY_SetSafetyCount(int32_t n);
+
 using PLAY_StateRoutine = void (*)();
 
 void PLAY_Reset();
@@ -47,6 +78,22 @@ void PLAY_PlaceTeamsForBatter();
 void PLAY_PlaceFieldersForPitch();
 void PLAY_ResetPitchFlags();
 void PLAY_ChoosePitchApproach();
+
+// The current batted ball for the statistics' hit directions (0 when there is none).
+struct STATS_BattedBall;
+int PLAY_BattedBall(STATS_BattedBall* out);
+
+// The catcher takes the ball and the pad of the thrower.
+void PLAY_BallToCatcher();
+// The play's momentum into the running sum (no momentum draws the sum toward 0).
+void PLAY_UpdateMomentum();
+
+// The ruling on a foul once contact has counted its strike.
+void PLAY_FoulCount();
+// The side's human pads may set off the crowd (buttons 21..24).
+void PLAY_CrowdPadReactions(int32_t side);
+// The commentary's class of a final score from the winner's and loser's runs and the loser's hits.
+int32_t PLAY_FinalScoreClass(int32_t winnerRuns, int32_t loserRuns, int32_t loserHits);
 
 // The signed running sum of the momentum values (positive favours the home team).
 int32_t PLAY_MomentumSum();

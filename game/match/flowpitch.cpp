@@ -57,17 +57,6 @@ void log_pitch()
     GAMELOG_Append(PLAY_PitchLocationByte());
 }
 
-// The catcher takes the pitch and the pad of the thrower.
-void ball_to_catcher()
-{
-    MatchState& m = M();
-    PlayerActor* catcher = actor(m.catcher);
-    const PlayerActor* thrower = actor(m.thrower);
-    if (catcher && thrower) catcher->pad = thrower->pad;
-    BALL_GiveTo(catcher);
-    m.chaser = 0;
-}
-
 int32_t lead_of(const PlayerActor* runner) { return static_cast<int32_t>((runner->flags >> 11) & 7); }
 
 void release_pitch_step()
@@ -123,6 +112,7 @@ void pitch_reached_catcher()
     const bool swung = m.swingActive || (batter && (batter->action & 16));
     const bool strike = swung || m.forcedOutcome == 1 || m.forcedOutcome == 2 || m.inZone != 0;
     if (m.forcedOutcome == 1) m.forcedOutcome = 0;
+    PLAY_Byte(PLAY_BYTE_SWUNG) = swung ? 1 : 0;
     if (strike) {
         add_pitching(kFieldStrikesThrown);
         PLAY_SetState(9);
@@ -130,15 +120,6 @@ void pitch_reached_catcher()
         add_pitching(kFieldBallsThrown);
         PLAY_SetState(10);
     }
-}
-
-void update_momentum()
-{
-    const int32_t value = MANAGER_PlayMomentum();
-    int32_t sum = PLAY_MomentumSum();
-    if (value == 0) sum += sum > 0 ? -1 : sum < 0 ? 1 : 0;
-    else sum += value;
-    PLAY_SetMomentumSum(sum);
 }
 
 }  // namespace
@@ -345,9 +326,9 @@ void PLAY_StateStrike()
         add_pitching(kFieldStrikeouts);
         if (umpire) ANIM_Play(&umpire->figure, kStrikeThreeCall, 1024, 0);
         if (PlayerActor* batter = actor(m.batter)) batter->flags2 |= kBatterStruckOut;
-        update_momentum();
+        PLAY_UpdateMomentum();
     }
-    ball_to_catcher();
+    PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
     HUD_RemoveWidget(13);
     HUD_PostWidget(13, HUD_CALL_STRIKE);
@@ -362,7 +343,7 @@ void PLAY_StateBall()
     HUD_RemoveWidget(13);
     HUD_PostWidget(13, HUD_CALL_BALL);
     PLAY_PostPitchSpeed();
-    ball_to_catcher();
+    PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
     PLAY_SetState(m.balls >= 4 ? 17 : 11);
 }

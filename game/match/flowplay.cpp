@@ -1,22 +1,535 @@
-// Ball in play, the end of the play, bookkeeping and the end of the half-inning and of the
-// game (states 12 to 28). They follow a pitch put in play or called, which the flow does not
-// reach before pitching and batting are in place.
+// The ball in play and the end of the play (states 12 to 21): the foul ruling, home runs,
+// ground-rule doubles, dead balls, walks, live play and the wait for everybody to settle.
+#include "game/broadcast/camera.h"
+#include "game/broadcast/cine.h"
+#include "game/broadcast/director.h"
+#include "game/broadcast/gameaudio.h"
+#include "game/ingame/hud.h"
+#include "game/ingame/padmap.h"
+#include "game/league/reward.h"
+#include "game/league/stats.h"
+#include "game/match/ball.h"
+#include "game/match/cpumgr.h"
+#include "game/match/fielder.h"
 #include "game/match/flow.h"
+#include "game/match/match.h"
+#include "game/match/matchstate.h"
+#include "game/match/pitch.h"
+#include "game/match/pitcher.h"
+#include "game/match/route.h"
+#include "game/match/runner.h"
+#include "game/match/umpire.h"
+#include "game/render/anim.h"
+#include "game/shell/debug.h"
 
-void PLAY_StateBallInPlay() {}
-void PLAY_StateHomeRun() {}
-void PLAY_StateHomeRunTrot() {}
-void PLAY_StateGroundRuleDouble() {}
-void PLAY_StateDeadBallAdvance() {}
-void PLAY_StateWalk() {}
-void PLAY_StateAwardFirst() {}
-void PLAY_StateLivePlay() {}
-void PLAY_StateEndPlay() {}
-void PLAY_StateAfterPlay() {}
-void PLAY_StateBookkeeping() {}
-void PLAY_StateNextBatter() {}
-void PLAY_StateEndHalf() {}
-void PLAY_StateHalfOver() {}
-void PLAY_StateGameOverShow() {}
-void PLAY_StateGameOverWait() {}
-void PLAY_StateFinal() {}
+namespace {
+
+constexpr int32_t kFoulWait = 45;
+constexpr int32_t kEndOfPlayWait = 45;
+constexpr int32_t kPitcherHoldWait = 40;
+constexpr int32_t kStalledWait = 120;
+constexpr int32_t kSafetyLimit = 600;
+constexpr int32_t kAfterThirdOutWait = 59;
+constexpr int32_t kTrotScriptTicks = 180;
+constexpr int32_t kTrotLimit = 2700;
+constexpr int32_t kTrotScript = 25;
+constexpr int32_t kWalkScript = 61;
+constexpr int32_t kLoadedWalkCamera = 22;
+constexpr int32_t kNoThrow = 19, kThrowToCutoff = 10;
+constexpr int32_t kBunt = 5;
+constexpr int32_t kLongHomeRun = 499, kVeryLongHomeRun = 564;
+constexpr uint16_t kTeamLongHomeRun = 0x0004, kTeamGroundRuleDouble = 0x2000;
+constexpr uint32_t kBatterSettling = 0x30400;
+constexpr uint32_t kArguingBatter = 0x8000;
+constexpr int32_t kArguedSwing = 6;
+constexpr uint32_t kResponsiblePitcherShift = 10, kResponsiblePitcherMask = 31u << 10;
+constexpr uint32_t kForced = 0x400;
+
+MatchState& M() { return MATCH_state; }
+PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
+int32_t batting_side() { return M().battingSide & 1; }
+int32_t roster_slot(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t side_of(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
+bool is_out(const PlayerActor* a) { return (a->flags & ACTOR_OUT) != 0; }
+bool is_active(const PlayerActor* a) { return (a->flags & ACTOR_ACTIVE) != 0; }
+bool playing(const FigureAnim& f) { return f.id > 0 && f.id != ANIM_NOANIM; }
+bool anim_ended(const PlayerActor* a) { return !a || (a->figure.flags & ANIMF_ENDED) || !playing(a->figure); }
+
+// A call of the plate umpire still being made (his standing loops do not count).
+bool plate_umpire_busy()
+{
+    const UmpireFigure* plate = MATCH_Umpire(M(), M().plateUmpire);
+    return plate && playing(plate->figure) && !(plate->figure.flags & (ANIMF_ENDED | ANIMF_LOOP));
+}
+
+template <typename Fn>
+void each_runner(Fn fn)
+{
+    MatchState& m = M();
+    for (int32_t k = 0; k < 4; ++k)
+        if (PlayerActor* r = actor(m.runnerSlot[k])) fn(r, k);
+}
+
+bool runner_moving(const PlayerActor* r) { return is_active(r) && !is_out(r) && r->base != r->target; }
+
+bool any_runner_moving()
+{
+    bool moving = false;
+    each_runner([&](PlayerActor* r, int32_t) { moving = moving || runner_moving(r); });
+    return moving;
+}
+
+// Sends a runner on to a base.
+void send_runner(PlayerActor* r, int32_t to)
+{
+    const FieldPoint& p = M().basePoint[to > 4 ? 4 : to];
+    const int32_t point[3] = {p.x, p.y, p.z};
+    PLAYER_RouteTo(r, r->pos, point, to);
+}
+
+void add_team_bits(int32_t side, uint16_t bits) { REWARD_SetTeamWord(side, REWARD_GetTeamWord(side) | bits); }
+
+void ball_to_catcher_after_walk()
+{
+    PLAY_BallToCatcher();
+    M().ball.kind = 0;
+    BALL_ClearFlight();
+}
+
+// ---- state 12 --------------------------------------------------------------------
+
+void foul_ticks()
+{
+    MatchState& m = M();
+    uint16_t& timer = PLAY_Timer(PLAY_TIMER_FOUL);
+    if (!PLAY_Byte(PLAY_BYTE_FOUL_WAIT)) {
+        PLAY_Byte(PLAY_BYTE_FOUL_WAIT) = 1;
+        timer = 0;
+        m.foulBall = 1;
+        return;
+    }
+    timer = static_cast<uint16_t>(timer + m.frameTicks);
+    if (PLAY_SkipRequested(PLAY_SKIP_EITHER)) {
+        APP_DebugPrintf("Button through detected\n");
+        PLAY_FoulCount();
+        GAMEAUDIO_SuppressEffects();
+        PLAY_SetState(20);
+        return;
+    }
+    if (timer > kFoulWait) {
+        PLAY_FoulCount();
+        PLAY_SetState(20);
+    }
+}
+
+void ball_left_field()
+{
+    MatchState& m = M();
+    if (m.ball.kind != 0 && m.ball.kind != 4) {
+        if (m.ball.onTheFly) {
+            PLAY_SetState(13);
+            return;
+        }
+        HUD_ShowMessage("Ground Rule Double");
+        m.groundRuleDouble = 1;
+        add_team_bits(batting_side(), kTeamGroundRuleDouble);
+        PLAY_SetState(15);
+        return;
+    }
+    HUD_ClearWidgets();
+    m.deadBallAdvance = 1;
+    BALL_EndFlight(0);
+    PLAY_SetState(16);
+}
+
+void fair_ball_ticks()
+{
+    MatchState& m = M();
+    if (m.ball.outOfPlay && !m.ball.foul) {
+        ball_left_field();
+        return;
+    }
+    if (!m.holder) return;
+    if (m.foulBall) {
+        PLAY_FoulCount();
+        PLAY_SetState(20);
+        return;
+    }
+    FIELDER_SendToStations(2);
+    CPUMGR_SetOutfieldAlignment(16, 0, 0);
+    PLAY_SetState(19);
+}
+
+// ---- states 17 and 18 --------------------------------------------------------------
+
+bool stealing_runner_forced()
+{
+    bool forced = false;
+    each_runner([&](PlayerActor* r, int32_t k) {
+        if (k > 0 && runner_moving(r) && r->target > r->base && (r->flags & kForced)) forced = true;
+    });
+    return forced;
+}
+
+// A walk pushes on only the runners with every base behind them taken.
+void award_forced_bases()
+{
+    MatchState& m = M();
+    if (m.outs >= 3) return;
+    bool behind = true;
+    for (int32_t k = 1; k <= 3; ++k) {
+        PlayerActor* r = actor(m.runnerSlot[k]);
+        if (!r || is_out(r)) {
+            behind = false;
+            continue;
+        }
+        if (behind && r->base == k && r->target == r->base) send_runner(r, k + 1);
+    }
+}
+
+// ---- state 20 --------------------------------------------------------------------
+
+bool batter_still_settling()
+{
+    MatchState& m = M();
+    const PlayerActor* batter = actor(m.batter);
+    if (batter && is_active(batter) && ROUTE_Done(batter) && (batter->action & kBatterSettling)) return true;
+    return plate_umpire_busy();
+}
+
+bool every_runner_at_target() { return !any_runner_moving(); }
+
+bool argued_strikeout()
+{
+    const MatchState& m = M();
+    const PlayerActor* batter = MATCH_Actor(MATCH_state, m.batter);
+    if (!m.strikeout || !batter) return false;
+    return ((batter->action & kArguingBatter) && m.inZone == 2) || m.swingKind == kArguedSwing;
+}
+
+void end_play()
+{
+    MatchState& m = M();
+    PLAY_SetSafetyCount(0);
+    if (argued_strikeout()) {
+        CINE_Start();
+        m.cineCountdown = static_cast<int16_t>(CINE_Update());
+    } else {
+        PLAY_UpdateMomentum();
+    }
+    UMPIRE_LeavePitchStance();
+    PLAY_Byte(PLAY_BYTE_LINE_SCORE) = 1;
+    PLAY_SetState(21);
+}
+
+// ---- state 21 --------------------------------------------------------------------
+
+// The argument scene runs until it is skipped or over.
+void argument_scene_step()
+{
+    const bool skip = PLAY_SkipRequested(PLAY_SKIP_EITHER) != 0;
+    if (skip || CINE_Update() <= 0) CINE_Stop();
+}
+
+bool after_play_may_continue()
+{
+    MatchState& m = M();
+    if (m.outs < 3) return true;
+    m.hudState = 1;
+    PLAY_Byte(PLAY_BYTE_CATCHER_PLAY) = 0;
+    return PLAY_Timer(PLAY_TIMER_AFTER_PLAY) > kAfterThirdOutWait;
+}
+
+bool runners_back_after_foul()
+{
+    MatchState& m = M();
+    if (m.outs >= 3) return true;
+    bool back = true;
+    each_runner([&](PlayerActor* r, int32_t k) {
+        if (!is_active(r) || is_out(r) || k == 0) return;
+        if (r->base != k) back = false;
+    });
+    return back;
+}
+
+// ---- state 19 --------------------------------------------------------------------
+
+bool pitcher_holds_step()
+{
+    MatchState& m = M();
+    PlayerActor* pitcher = actor(m.pitcher);
+    uint16_t& timer = PLAY_Timer(PLAY_TIMER_END_LIVE);
+    if (!pitcher || m.holder != m.pitcher) return false;
+    if ((pitcher->figure.flags & ANIMF_LOCKED) || any_runner_moving()) {
+        timer = 0;
+        PLAY_Byte(PLAY_BYTE_CATCHER_PLAY) = 0;
+        return true;
+    }
+    const FieldPoint& rubber = m.fieldSpot[1];
+    const bool onRubber = pitcher->pos[0] == rubber.x && pitcher->pos[2] == rubber.z;
+    if (onRubber) PITCH_StartSetPosition();
+    timer = static_cast<uint16_t>(timer + m.frameTicks);
+    if (timer > kPitcherHoldWait) {
+        if (!onRubber) PITCH_ResetPitcher(0);
+        PLAY_SetState(20);
+    }
+    return true;
+}
+
+bool catcher_play_step()
+{
+    MatchState& m = M();
+    uint8_t& byte = PLAY_Byte(PLAY_BYTE_CATCHER_PLAY);
+    if (!byte) return false;
+    const PlayerActor* catcher = actor(m.catcher);
+    if (any_runner_moving() || !catcher || m.holder != m.catcher || !ROUTE_Done(catcher)) return false;
+    if (m.lastThrower && m.lastThrower != m.catcher && catcher->pad) {
+        PLAY_SetState(20);
+        return true;
+    }
+    if (m.lastThrower != m.catcher) byte = 0;
+    return false;
+}
+
+void stalled_play_step()
+{
+    MatchState& m = M();
+    uint16_t& timer = PLAY_Timer(PLAY_TIMER_STALLED);
+    if ((m.throwTarget != kNoThrow && m.throwTarget != kThrowToCutoff) || any_runner_moving()) {
+        timer = 0;
+        return;
+    }
+    timer = static_cast<uint16_t>(timer + m.frameTicks);
+    if (timer > kStalledWait) PLAY_SetState(20);
+}
+
+}  // namespace
+
+int PLAY_BattedBall(STATS_BattedBall* out)
+{
+    MatchState& m = M();
+    const PlayerActor* batter = actor(m.batter);
+    if (!batter || !m.hitType) return 0;
+    const FieldPoint& plate = m.basePoint[0];
+    out->batter = batter;
+    out->landing[0] = m.ball.landingPoint[0] - plate.x;
+    out->landing[1] = m.ball.landingPoint[1];
+    out->landing[2] = m.ball.landingPoint[2] - plate.z;
+    out->fair = (m.ball.fair || !m.ball.foul) && !m.foulBall ? 1 : 0;
+    out->homeRun = m.homeRun;
+    out->battedType = m.hitType;
+    out->counted = &PLAY_Byte(PLAY_BYTE_DIRECTION_COUNTED);
+    out->chartLocation = nullptr;
+    return 1;
+}
+
+void PLAY_FoulCount()
+{
+    MatchState& m = M();
+    if (m.strikes < 3) return;
+    if (m.hitType == kBunt) {
+        RUNNER_PutOut(actor(m.batter));
+        HUD_ShowMessage("Out");
+        return;
+    }
+    m.strikes = 2;
+    HUD_ShowMessage("Foul");
+}
+
+void PLAY_CrowdPadReactions(int32_t side)
+{
+    for (int32_t button = 21; button <= 24; ++button)
+        if (PAD_AnyPadCondition(side, PAD_GENERAL, button)) GAMEAUDIO_PlaceCrowdReaction();
+}
+
+void PLAY_StateBallInPlay()
+{
+    MatchState& m = M();
+    PLAY_SkipRequested(PLAY_SKIP_EITHER | PLAY_SKIP_NO_FALLBACK);
+    m.playPhase = 3;
+    if (PLAY_IsGameOver()) {
+        PLAY_SetState(20);
+        return;
+    }
+    if (!m.ball.foul || m.ball.fair) fair_ball_ticks();
+    else foul_ticks();
+}
+
+void PLAY_StateHomeRun()
+{
+    MatchState& m = M();
+    HUD_ClearWidgets();
+    PlayerActor* batter = actor(m.batter);
+    if (m.ball.outOfPlay && batter) {
+        const FieldPoint& plate = m.basePoint[0];
+        const int32_t home[3] = {plate.x, plate.y, plate.z};
+        const int32_t feet = MATCH_GroundDistance(home, m.ball.landingPoint);
+        const int32_t side = side_of(batter), slot = roster_slot(batter);
+        uint16_t word = REWARD_GetPlayerWord(side, slot);
+        word |= m.batterSide ? 0x0400 : 0x0200;
+        if (feet > kLongHomeRun) word = REWARD_AdvanceCounter(word, 4, 2);
+        REWARD_SetPlayerWord(side, slot, word);
+        if (feet > kVeryLongHomeRun) add_team_bits(batting_side(), kTeamLongHomeRun);
+    }
+    m.homeRun = 1;
+    PLAY_Timer(PLAY_TIMER_TROT) = 0;
+    HUD_PostWidget(0, 0);
+    CAMERA_MarkPlayOver();
+    STATS_RecordHitDirection();
+    PLAY_SetState(14);
+}
+
+void PLAY_StateHomeRunTrot()
+{
+    MatchState& m = M();
+    uint16_t& timer = PLAY_Timer(PLAY_TIMER_TROT);
+    const int32_t before = timer;
+    timer = static_cast<uint16_t>(timer + m.frameTicks);
+    if (before <= kTrotScriptTicks && timer > kTrotScriptTicks && !DIRECTOR_IsRunning()) DIRECTOR_StartScript(kTrotScript);
+    PLAY_CrowdPadReactions(batting_side());
+    bool allScored = true;
+    each_runner([&](PlayerActor* r, int32_t) {
+        if (!is_active(r) || is_out(r) || r->base >= 4) return;
+        allScored = false;
+        if (ROUTE_Done(r)) send_runner(r, r->base + 1);
+    });
+    if ((timer > kTrotLimit || allScored) && !HUD_IsWidgetShown(0)) PLAY_SetState(20);
+}
+
+void PLAY_StateGroundRuleDouble()
+{
+    STATS_RecordHitDirection();
+    bool done = true;
+    each_runner([&](PlayerActor* r, int32_t k) {
+        if (is_out(r) || r->base >= 4 || r->base == k + 2) return;
+        done = false;
+        if (ROUTE_Done(r)) send_runner(r, r->base + 1);
+    });
+    if (done) PLAY_SetState(20);
+}
+
+void PLAY_StateDeadBallAdvance()
+{
+    MatchState& m = M();
+    if (m.deadBallAdvance == 1) {
+        m.deadBallAdvance = 2;
+        each_runner([&](PlayerActor* r, int32_t k) {
+            if (r->base >= 4 || (k == 0 && r->target == 0)) return;
+            r->lastTouched = static_cast<uint8_t>(r->target + 1);
+        });
+    }
+    bool done = true;
+    each_runner([&](PlayerActor* r, int32_t k) {
+        if (r->base >= 4 || (k == 0 && r->target == 0) || r->base == r->lastTouched) return;
+        done = false;
+        if (ROUTE_Done(r)) send_runner(r, r->base + 1);
+    });
+    if (done) PLAY_SetState(20);
+}
+
+void PLAY_StateWalk()
+{
+    MatchState& m = M();
+    m.pitchAim = 0;
+    const bool loaded = actor(m.runnerSlot[1]) && actor(m.runnerSlot[2]) && actor(m.runnerSlot[3]);
+    PlayerActor* batter = actor(m.batter);
+    if (!loaded && RUNNER_StealInProgress() && !stealing_runner_forced()) {
+        if (batter) send_runner(batter, 1);
+        if (!m.hitByPitch) HUD_ShowMessage("Walk");
+        PLAY_SetState(11);
+        return;
+    }
+    if (!PLAY_Byte(PLAY_BYTE_WALK_SHOWN)) {
+        PLAY_Byte(PLAY_BYTE_WALK_SHOWN) = 1;
+        if (loaded) CAMERA_Request(kLoadedWalkCamera, 0);
+        else DIRECTOR_StartScript(kWalkScript);
+    }
+    if (plate_umpire_busy() || !(anim_ended(batter) || m.balls >= 4)) return;
+    HUD_ClearWidgets();
+    FIELDER_IdleAnims();
+    each_runner([](PlayerActor* r, int32_t) { r->flags &= ~kForced; });
+    if (batter) send_runner(batter, 1);
+    PLAY_SetState(18);
+}
+
+void PLAY_StateAwardFirst()
+{
+    MatchState& m = M();
+    if (!m.hitByPitch) HUD_ShowMessage("Walk");
+    m.playPhase = 4;
+    award_forced_bases();
+    PITCH_UpdatePhase();
+    PlayerActor* batter = actor(m.batter);
+    if (!anim_ended(batter)) return;
+    m.hudState = 0;
+    if (any_runner_moving()) return;
+    ball_to_catcher_after_walk();
+    const PlayerActor* pitcher = actor(m.pitcher);
+    if (batter && pitcher)
+        batter->flags2 = (batter->flags2 & ~kResponsiblePitcherMask) |
+                         (static_cast<uint32_t>(roster_slot(pitcher)) << kResponsiblePitcherShift);
+    PLAY_SetState(20);
+}
+
+void PLAY_StateLivePlay()
+{
+    MatchState& m = M();
+    if ((m.pickoffAttempted || m.pitchType == 8) && m.holder && m.holder != m.pitcher) m.playPhase = 3;
+    if (m.ball.outOfPlay && !m.ball.foul) {
+        if (m.ball.kind == 0) {
+            m.deadBallAdvance = 1;
+            PLAY_SetState(16);
+        }
+        return;
+    }
+    if (BALL_PlayCode() == 4) {
+        BALL_PlayCode() = 0;
+        CAMERA_Request(0, 0);
+        FIELDER_NearestThree();
+        PLAY_SetState(12);
+        return;
+    }
+    if (m.outs >= 3 || PLAY_IsGameOver()) {
+        uint16_t& timer = PLAY_Timer(PLAY_TIMER_END_LIVE);
+        if (timer + m.frameTicks > kEndOfPlayWait) PLAY_SetState(20);
+        else timer = static_cast<uint16_t>(timer + m.frameTicks);
+        return;
+    }
+    if (m.ball.live && !m.holder) return;
+    if (pitcher_holds_step()) return;
+    if (catcher_play_step()) return;
+    stalled_play_step();
+}
+
+void PLAY_StateEndPlay()
+{
+    MatchState& m = M();
+    const int32_t count = PLAY_SafetyCount() + 1;
+    PLAY_SetSafetyCount(count);
+    const bool forced = count > kSafetyLimit;
+    bool settled = PITCH_UpdatePhase() != 0;
+    if (batter_still_settling()) settled = false;
+    m.playPhase = 4;
+    if ((forced || every_runner_at_target() || m.outs >= 3) && (settled || forced)) end_play();
+}
+
+void PLAY_StateAfterPlay()
+{
+    MatchState& m = M();
+    if (m.cinematic) {
+        argument_scene_step();
+        return;
+    }
+    const bool continuing = after_play_may_continue();
+    m.pitchInFlight = 0;
+    uint16_t& timer = PLAY_Timer(PLAY_TIMER_AFTER_PLAY);
+    timer = static_cast<uint16_t>(timer + m.frameTicks);
+    if (m.foulBall && !runners_back_after_foul()) return;
+    if (!continuing) return;
+    if (m.outs < 3) FIELDER_SendToStations(1);
+    each_runner([](PlayerActor* r, int32_t) {
+        if (is_active(r) && is_out(r)) r->flags &= ~ACTOR_ACTIVE;
+    });
+    timer = 0;
+    PLAY_SetState(22);
+}

@@ -143,6 +143,7 @@ void install_league_hooks()
     hooks.pitchRating255 = PITCH_GetRating255;
     hooks.isPlayerSideHuman = PAD_IsPlayerSideHuman;
     LEAGUE_SetHooks(&hooks);
+    STATS_SetBattedBallSource(PLAY_BattedBall);
 }
 
 // ---- start -------------------------------------------------------------------

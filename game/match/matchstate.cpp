@@ -8,6 +8,19 @@
 
 MatchState MATCH_state;
 
+namespace {
+
+// The statistics entry of a match actor: his side's batter or pitcher row by roster slot.
+uint8_t* actor_entry(const void* player, int pitching, int sim) {
+    const PlayerActor* actor = static_cast<const PlayerActor*>(player);
+    if (sim || !MATCH_ActorHandle(MATCH_state, actor)) return nullptr;
+    const int32_t side = (actor->flags & ACTOR_SIDE) ? 1 : 0;
+    const int32_t slot = static_cast<int32_t>((actor->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    return pitching ? STATS_PitcherEntry(side, slot) : STATS_BatterEntry(side, slot);
+}
+
+}  // namespace
+
 void MATCH_BindState() {
     LEAGUE_BindMatchState(reinterpret_cast<uint8_t*>(&MATCH_state));
     static const STATS_Tables live = {
@@ -17,6 +30,7 @@ void MATCH_BindState() {
         MATCH_state.rosterCounts,
     };
     STATS_BindLiveTables(&live);
+    STATS_SetPlayerEntryHook(actor_entry);
     APP_SetRemOptMatchState(reinterpret_cast<const uint8_t*>(&MATCH_state));
     SNAPSHOT_BindHudBlock(HUD_block);
 }

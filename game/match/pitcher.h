@@ -12,3 +12,9 @@ void PITCH_PlayWindupSet(int32_t atEnd);
 void PITCH_StartSetFromStretch();
 void PITCH_StartSetFromWindup();
 void PITCH_IdleAnimations();
+
+// After the pitch, each tick: 1 once the pitcher is back in his idle state on the rubber.
+int PITCH_UpdatePhase();
+void PITCH_WalkToRubber(int32_t startFrame);
+int PITCH_StrikeoutCelebrationDue();
+void PITCH_PlayStrikeoutCelebration();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,6 +251,62 @@ TEST_F(MatchTables, HitDirections) {
     uint8_t* e = STATS_BatterEntry(0, 0);
     STATS_RecordHitDirectionAt(nullptr, e, 100, 1, 0);
     EXPECT_EQ(STATS_GetMatchStat(0, 0, 1, 35, 0), 1);
+}
+
+
+// A batted ball served to the recorder; the player object is the entry itself.
+STATS_BattedBall served_ball;
+int served = 0;
+int chart_calls = 0;
+int serve_ball(STATS_BattedBall* out) {
+    *out = served_ball;
+    return served;
+}
+void count_chart() { ++chart_calls; }
+uint8_t* entry_of(const void* player, int, int) { return static_cast<uint8_t*>(const_cast<void*>(player)); }
+
+TEST_F(MatchTables, RecordHitDirectionCountsAFairBallOncePerPlay) {
+    uint8_t counted = 0;
+    uint8_t* e = STATS_BatterEntry(1, 7);
+    STATS_SetPlayerEntryHook(entry_of);
+    STATS_SetBattedBallSource(serve_ball);
+    served = 1;
+    chart_calls = 0;
+    // Along the third-base line (-x) lies left field.
+    served_ball = {e, {-3000, 0, 100}, 1, 0, 1, &counted, count_chart};
+    STATS_RecordHitDirection();
+    STATS_RecordHitDirection();
+    EXPECT_EQ(STATS_GetMatchStat(1, 7, 1, 30, 0), 1);  // fly ball to left, once
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(chart_calls, 1);
+
+    struct Case {
+        int32_t x, z;
+        uint8_t fair, homeRun, type;
+        int32_t field;  // 0: nothing counted
+    };
+    const Case cases[] = {
+        {0, 2000, 1, 0, 3, 29},     // ground ball down the first-base line: right
+        {-1500, 1500, 1, 0, 6, 28}, // up the middle: centre
+        {-1500, 1500, 1, 1, 1, 34}, // home run to centre
+        {-2000, -50, 1, 0, 4, 30},  // behind the third-base line still counts as left
+        {0, 2000, 0, 0, 3, 0},      // a foul is not counted
+    };
+    for (const Case& c : cases) {
+        std::fill(batters.begin(), batters.end(), 0);
+        counted = 0;
+        served_ball = {e, {c.x, 0, c.z}, c.fair, c.homeRun, c.type, &counted, nullptr};
+        STATS_RecordHitDirection();
+        for (int32_t field = 27; field <= 35; ++field)
+            EXPECT_EQ(STATS_GetMatchStat(1, 7, 1, field, 0), field == c.field ? 1 : 0) << c.x << " " << field;
+        EXPECT_EQ(counted, c.field ? 1 : 0);
+    }
+    served = 0;  // no play: nothing happens
+    counted = 0;
+    STATS_RecordHitDirection();
+    EXPECT_EQ(counted, 0);
+    STATS_SetBattedBallSource(nullptr);
+    STATS_SetPlayerEntryHook(nullptr);
 }
 
 }  // namespace
