@@ -276,3 +276,8 @@ void HUD_RestoreFromSnapshot(const uint8_t* block) {
     std::memcpy(&HUD_Widgets.scoreboardLatch, block + offsetof(HudBlock, scoreboardLatch),
                 sizeof HUD_Widgets.scoreboardLatch);
 }
+
+void HUD_ShowCall(uint32_t id) {
+    HUD_RemoveWidget(13);
+    HUD_PostWidget(13, id);
+}

@@ -58,6 +58,8 @@ enum : uint32_t {
 };
 // Null for an id outside the table.
 const char* HUD_CallText(uint32_t id);
+// The call replaces whatever call is showing.
+void HUD_ShowCall(uint32_t id);
 
 void HUD_ResetWidgets();
 void HUD_PostWidget(int32_t kind, uint32_t argument);

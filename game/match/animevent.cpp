@@ -78,8 +78,7 @@ int32_t late_inning_class() { return M().inning >= M().inningsToPlay ? 1 : 0; }
 
 void umpire_call(FigureAnim* fig, uint32_t call, int32_t sound, int32_t hecklingSide)
 {
-    HUD_RemoveWidget(13);
-    HUD_PostWidget(13, call);
+    HUD_ShowCall(call);
     GAMEAUDIO_PlayAt(sound, kFullVolume, where(fig));
     if (GAMEAUDIO_RandomBetween(0, 1) && M().battingSide == hecklingSide)
         GAMEAUDIO_ScheduleHeckle(GAMEAUDIO_RandomBetween(50, 150), M().teams[0] == 27 ? 2 : 0);

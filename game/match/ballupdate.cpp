@@ -46,8 +46,7 @@ void call_infield_fly()
     if (4 * ground_sq(b.pos) < ground_sq(b.fenceLanding)) return;
     m.infieldFlyDone = 1;
     if (PlayerActor* batter = MATCH_Actor(m, m.batter)) RUNNER_PutOut(batter);
-    HUD_RemoveWidget(13);
-    HUD_PostWidget(13, HUD_CALL_INFIELD_FLY);
+    HUD_ShowCall(HUD_CALL_INFIELD_FLY);
 }
 
 void end_throw(int32_t flags)

@@ -330,8 +330,7 @@ void PLAY_StateStrike()
     }
     PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
-    HUD_RemoveWidget(13);
-    HUD_PostWidget(13, HUD_CALL_STRIKE);
+    HUD_ShowCall(HUD_CALL_STRIKE);
     PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
 }
 
@@ -340,8 +339,7 @@ void PLAY_StateBall()
     MatchState& m = M();
     ++m.balls;
     m.ballCalled = 1;
-    HUD_RemoveWidget(13);
-    HUD_PostWidget(13, HUD_CALL_BALL);
+    HUD_ShowCall(HUD_CALL_BALL);
     PLAY_PostPitchSpeed();
     PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
@@ -352,8 +350,7 @@ void PLAY_ShowHitByPitch()
 {
     MatchState& m = M();
     if (!m.hitByPitch) return;
-    HUD_RemoveWidget(13);
-    HUD_PostWidget(13, HUD_CALL_HIT_BY_PITCH);
+    HUD_ShowCall(HUD_CALL_HIT_BY_PITCH);
     BALL_ReboundOffFielder();
     PLAY_CalledPitchCommentary();
 }

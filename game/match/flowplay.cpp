@@ -130,7 +130,7 @@ void ball_left_field()
             PLAY_SetState(13);
             return;
         }
-        HUD_ShowMessage("Ground Rule Double");
+        HUD_ShowCall(HUD_CALL_GROUND_RULE_DOUBLE);
         m.groundRuleDouble = 1;
         add_team_bits(batting_side(), kTeamGroundRuleDouble);
         PLAY_SetState(15);
@@ -329,11 +329,11 @@ void PLAY_FoulCount()
     if (m.strikes < 3) return;
     if (m.hitType == kBunt) {
         RUNNER_PutOut(actor(m.batter));
-        HUD_ShowMessage("Out");
+        HUD_ShowCall(HUD_CALL_OUT);
         return;
     }
     m.strikes = 2;
-    HUD_ShowMessage("Foul");
+    HUD_ShowCall(HUD_CALL_FOUL);
 }
 
 void PLAY_CrowdPadReactions(int32_t side)
@@ -435,7 +435,7 @@ void PLAY_StateWalk()
     PlayerActor* batter = actor(m.batter);
     if (!loaded && RUNNER_StealInProgress() && !stealing_runner_forced()) {
         if (batter) send_runner(batter, 1);
-        if (!m.hitByPitch) HUD_ShowMessage("Walk");
+        if (!m.hitByPitch) HUD_ShowCall(HUD_CALL_WALK);
         PLAY_SetState(11);
         return;
     }
@@ -455,7 +455,7 @@ void PLAY_StateWalk()
 void PLAY_StateAwardFirst()
 {
     MatchState& m = M();
-    if (!m.hitByPitch) HUD_ShowMessage("Walk");
+    if (!m.hitByPitch) HUD_ShowCall(HUD_CALL_WALK);
     m.playPhase = 4;
     award_forced_bases();
     PITCH_UpdatePhase();

@@ -17,7 +17,6 @@ constexpr int32_t kPlayOver = 4;
 constexpr int32_t kPredictTicks = 60;
 constexpr int32_t kBallAtBase = 32;      // the predicted ball this close makes a close play
 constexpr int32_t kBallNearBase = 320;   // and the ball now this close
-constexpr int32_t kNoticeWidget = 13;
 
 // Where the ball will be when the runner gets there; a held ball stays with its holder.
 void predicted_ball(const MatchState& m, int32_t out[3])
@@ -86,8 +85,7 @@ void UMPIRE_ShowOut(PlayerActor* runner)
 {
     if (!runner || (runner->flags2 & UMPIRE_CALL_MADE)) return;
     runner->flags2 |= UMPIRE_CALL_MADE;
-    HUD_RemoveWidget(kNoticeWidget);
-    HUD_PostWidget(kNoticeWidget, HUD_CALL_OUT);
+    HUD_ShowCall(HUD_CALL_OUT);
 }
 
 void UMPIRE_ClearSafeCalls()
