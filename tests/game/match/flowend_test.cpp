@@ -519,7 +519,16 @@ TEST_F(PlayEnds, HalfOverWaitsForThePlayersToReachTheDugout)
     m.battingSide = 1;
     runState(25);
     EXPECT_EQ(walker->target, ROUTE_DUGOUT);
-    EXPECT_EQ(m.flowState, 1);  // the route placed him at once: he is there
+    EXPECT_EQ(m.flowState, 25) << "he is still on his way";
+    int ticks = 0;
+    while (m.flowState == 25 && ticks < 2000) {
+        PLAYER_StepLocomotion(walker);
+        m.frameTicks = 1;
+        PLAY_RunState();
+        ++ticks;
+    }
+    EXPECT_EQ(m.flowState, 1);
+    EXPECT_FALSE(walker->flags & ACTOR_ACTIVE) << "off the field in the dugout";
 }
 
 TEST_F(PlayEnds, FinishedComputerGamePassesTheEndStatesToRunByteFive)
