@@ -5,3 +5,10 @@ void AIM_ClearHotspots();
 void AIM_ReleaseMouse();  // the pointer may leave the window again
 // The per-tick input step; the outputs stay as the interface last set them.
 void AIM_ReadInput();
+struct ViewRecord;
+// Prepares the interface for a new screen size.
+void AIM_BeginFrame();
+// The frame's full-screen and drawing views, which the interface projects with.
+void AIM_SetViewMatrices(const ViewRecord* full, const ViewRecord* drawing);
+const ViewRecord* AIM_FullView();
+const ViewRecord* AIM_DrawingView();

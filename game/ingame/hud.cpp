@@ -14,3 +14,12 @@ int HUD_IsWidgetShown(int32_t) { return 0; }
 void HUD_PostWidget(int32_t, int32_t) {}
 void HUD_RemoveWidget(int32_t) {}
 void HUD_ShowMessage(const char*) {}
+// The widget list keeps nothing yet, so a frame's pass draws nothing.
+void HUD_DrawWidgets() {}
+// Scales of the 640 x 480 layouts on the screen in use.
+float HUD_ScaleX = 1.0f, HUD_ScaleY = 1.0f;
+void HUD_SetScreenSize(int32_t width, int32_t height)
+{
+    HUD_ScaleX = static_cast<float>(width) / 640.0f;
+    HUD_ScaleY = static_cast<float>(height) / 480.0f;
+}
