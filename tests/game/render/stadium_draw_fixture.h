@@ -13,29 +13,10 @@
 #include "tolm/pc/graph3d.h"
 #include "tolm/pc/viewport.h"
 
-struct StadiumDraw : recording::Recording {
+// The images a loaded stadium points into, and the texture table it uses.
+struct StadiumImages {
     stadiumwriter::Bytes file, bankImage;
     std::vector<StadiumTexture> textures;
-    void SetUp() override
-    {
-        Recording::SetUp();
-        std::memset(STADIUM_GroupVisible, 1, sizeof STADIUM_GroupVisible);
-        GRAPH_setviewport(0, 0, 640, 480, 1.0f, 100000.0f, 0.125f, 0.125f);
-        GRAPH_setmatrix(GRAPH_identitymatrix);
-        GRAPH_settranslation(origin);
-    }
-    void TearDown() override
-    {
-        unload();
-        RenderClass = 0;
-    }
-    // The texture table is the fixture's own, not the stadium's block.
-    static void unload()
-    {
-        STADIUM_Textures = nullptr;
-        STADIUM_TextureTotal = 0;
-        STADIUM_Free();
-    }
     // Loads the objects with one light colour; texture i gets flags[i].
     void load(const std::vector<stadiumwriter::Object>& objects, const std::vector<uint32_t>& flags = {})
     {
@@ -51,6 +32,35 @@ struct StadiumDraw : recording::Recording {
         ASSERT_EQ(STADIUM_BuildPolygons(&STADIUM_Objects, bank, textures.data(), STADIUM_TextureTotal), 1);
         STADIUM_FreeLightBank(bank);
     }
+    // The texture table is ours, not the stadium's block.
+    static void unload()
+    {
+        STADIUM_Textures = nullptr;
+        STADIUM_TextureTotal = 0;
+        STADIUM_Free();
+    }
+};
+
+struct StadiumDraw : recording::Recording {
+    StadiumImages images;
+    void SetUp() override
+    {
+        Recording::SetUp();
+        std::memset(STADIUM_GroupVisible, 1, sizeof STADIUM_GroupVisible);
+        GRAPH_setviewport(0, 0, 640, 480, 1.0f, 100000.0f, 0.125f, 0.125f);
+        GRAPH_setmatrix(GRAPH_identitymatrix);
+        GRAPH_settranslation(origin);
+    }
+    void TearDown() override
+    {
+        unload();
+        RenderClass = 0;
+    }
+    void load(const std::vector<stadiumwriter::Object>& objects, const std::vector<uint32_t>& flags = {})
+    {
+        images.load(objects, flags);
+    }
+    static void unload() { StadiumImages::unload(); }
     static StadiumPolygon* first(int group) { return STADIUM_Layers.heads[group][0]; }
     static constexpr float origin[3] = {0, 0, 0};
 };
