@@ -56,7 +56,7 @@ protected:
         Object nearGround = quad(0x20000, -200, -50, 200, 100, 0);
         Object wall = quad(0x100, -100, 250, 100, 250, 0);
         wall.vertices = {{-100, 0, 250}, {-100, 40, 250}, {100, 40, 250}, {100, 0, 250}};
-        images.load({ground, stands, nearGround, wall});
+        ASSERT_EQ(images.load({ground, stands, nearGround, wall}), 1);
         SCENE_SetDetailWords();
         SCENE_Detail.players = 1;
         SCENE_Detail.hardwareLighting = 1;
@@ -73,7 +73,7 @@ protected:
     {
         VEXHAL_procs.pageflip = moduleFlip;
         capture = nullptr;
-        StadiumImages::unload();
+        scenebuilder::StadiumImages::unload();
         DIRTY_Free();
         SoftwareModeWindows = {nullptr, nullptr};
         WINDOW_destroy(scene);
@@ -111,7 +111,7 @@ protected:
         capture = nullptr;
         return pictures;
     }
-    StadiumImages images;
+    scenebuilder::StadiumImages images;
     WINDOW* scene = nullptr;
     WINDOW page{};
     ScreenSize savedScreen{};
