@@ -172,3 +172,32 @@ TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows)
         EXPECT_EQ(SCENE_HalfHeight, 1) << "the presenter keeps the mode for the next frame";
     }
 }
+
+namespace {
+
+// FNV-1a over a picture's pixels.
+uint32_t checksum(const std::vector<uint16_t>& pixels)
+{
+    uint32_t h = 2166136261u;
+    for (uint16_t p : pixels) {
+        h = (h ^ (p & 0xFF)) * 16777619u;
+        h = (h ^ (p >> 8)) * 16777619u;
+    }
+    return h;
+}
+
+}  // namespace
+
+// Guards the picture: a change here is a change of what the frame draws, and the values
+// are regenerated on purpose only.
+TEST_F(SoftwareScene, FixedFramesMatchTheirChecksums)
+{
+    const auto pictures = run(4, false);
+    SCENE_LowResMode = 2;
+    SCENE_SetLowResMode();
+    const auto doubled = run(1, true);
+    const uint32_t sums[3] = {checksum(pictures[0]), checksum(pictures[3]), checksum(doubled[0])};
+    EXPECT_EQ(sums[0], 4164908080u);
+    EXPECT_EQ(sums[1], 594972346u);
+    EXPECT_EQ(sums[2], 310614009u);
+}
