@@ -259,7 +259,7 @@ void drawModels()
     const uint32_t mmx = CPU_info.mmx, k3d = CPU_info.k3d;
     CPU_info.mmx = CPU_info.k3d = 0;
     if (SCENE_Detail.models) SCENE_DrawModels(&SCENE_DrawView, 0);
-    SCENE_DrawStrikeZone(&SCENE_DrawView);
+    // The strike-zone outline joins here once the match keeps its option and reference point.
     CPU_info.mmx = mmx;
     CPU_info.k3d = k3d;
 }
@@ -404,8 +404,6 @@ int32_t SCENE_FindHorizonRow(const ViewRecord* view)
     SCENE_HorizonRow = std::max(row, 0);
     return SCENE_HorizonRow;
 }
-
-void SCENE_DrawStrikeZone(const ViewRecord*) {}
 
 void SCENE_ResetBannerState()
 {

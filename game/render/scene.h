@@ -43,7 +43,6 @@ void SCENE_SetSkyEffect(int32_t on);
 // Whether a key is held; never while text is being typed.
 int SCENE_IsKeyDown(int32_t scan);
 int32_t SCENE_FindHorizonRow(const ViewRecord* view);
-void SCENE_DrawStrikeZone(const ViewRecord* view);
 void SCENE_SelectWindow();
 
 // The banner clock: one step per 4 timer ticks (2 in the contest's software mode).
