@@ -9,13 +9,13 @@ void AIM_ReadInput() {}
 // Nothing is placed on the screen yet, so a new size changes nothing.
 void AIM_BeginFrame() {}
 namespace {
-const ViewRecord* fullView = nullptr;
-const ViewRecord* drawingView = nullptr;
+const ViewRecord* frameView = nullptr;
+const ViewRecord* frameInverse = nullptr;
 }  // namespace
-void AIM_SetViewMatrices(const ViewRecord* full, const ViewRecord* drawing)
+void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse)
 {
-    fullView = full;
-    drawingView = drawing;
+    frameView = view;
+    frameInverse = inverse;
 }
-const ViewRecord* AIM_FullView() { return fullView; }
-const ViewRecord* AIM_DrawingView() { return drawingView; }
+const ViewRecord* AIM_View() { return frameView; }
+const ViewRecord* AIM_InverseView() { return frameInverse; }

@@ -8,7 +8,7 @@ void AIM_ReadInput();
 struct ViewRecord;
 // Prepares the interface for a new screen size.
 void AIM_BeginFrame();
-// The frame's full-screen and drawing views, which the interface projects with.
-void AIM_SetViewMatrices(const ViewRecord* full, const ViewRecord* drawing);
-const ViewRecord* AIM_FullView();
-const ViewRecord* AIM_DrawingView();
+// The frame's view and its inverse, which the interface projects and picks with.
+void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse);
+const ViewRecord* AIM_View();
+const ViewRecord* AIM_InverseView();

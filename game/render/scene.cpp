@@ -48,6 +48,7 @@ int32_t SCENE_BlendFixed = 0;
 int32_t SCENE_PresentWhole = 1;
 ViewRecord SCENE_View{};
 ViewRecord SCENE_DrawView{};
+ViewRecord SCENE_InverseView{};
 int32_t SCENE_BannerClock = 0;
 
 namespace {
@@ -60,7 +61,6 @@ struct FrameState {
     int64_t lastTimer = -1;
     int32_t frames = 0;
     int32_t overlaysHidden = 0;
-    int32_t ticks = 0;
     int32_t fullDraw = 0;
     // The banner clock's timer reading; unset until the first call after a reset.
     bool bannerArmed = false;
@@ -94,7 +94,7 @@ int32_t measureFrame()
     int32_t d = 0;
     if (frame.lastTimer >= 0) d = static_cast<int32_t>(now - static_cast<uint32_t>(frame.lastTimer));
     frame.lastTimer = now;
-    SCENE_FrameRate = frame.lastTimer >= 0 && d > 0 ? 100.0f / static_cast<float>(d) : 100.0f;
+    SCENE_FrameRate = d > 0 ? 100.0f / static_cast<float>(d) : 100.0f;
     SCENE_FrameTime = 60.0f / SCENE_FrameRate;
     POLYFX_FrameFactor = SCENE_FrameTime;
     POLYFX_FrameTicks = MATCH_state.frameTicks;
@@ -124,8 +124,7 @@ void buildViews(int32_t width, int32_t height)
     const float fovX = static_cast<float>(c.scale[0]) * TURN, fovY = static_cast<float>(c.scale[1]) * TURN;
     const auto x = static_cast<float>(c.pos[0]), y = static_cast<float>(c.pos[1]), z = static_cast<float>(c.pos[2]);
     VIEW_Build(&SCENE_View, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX, fovY);
-    ViewRecord inverse{};
-    VIEW_BuildInverse(&SCENE_View, &inverse, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX, fovY);
+    VIEW_BuildInverse(&SCENE_View, &SCENE_InverseView, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX, fovY);
     SCENE_DrawView = SCENE_View;
     if (SCENE_HalfHeight)
         VIEW_Build(&SCENE_DrawView, pitch, yaw, 0, x, y, z, width, height / 2, 0, 0, fovX, fovY);
@@ -329,7 +328,7 @@ void SCENE_RenderFrame()
     const GRAPH_SCREENSIZE screen = GRAPH_screensize();
     buildViews(screen.width, screen.height);
     setPipeline(screen.width, screen.height);
-    AIM_SetViewMatrices(&SCENE_View, &SCENE_DrawView);
+    AIM_SetViewMatrices(&SCENE_View, &SCENE_InverseView);
     if (hardware()) blendDayNight();
     liftPlayers(true);
     MODEL_ClearDrawList();
@@ -344,7 +343,8 @@ void SCENE_RenderFrame()
     frame.fullDraw = software() && (SCENE_Detail.skyEffect || moving || effectsPending());
     if (still < 2 || frame.fullDraw) drawBackground();
     if (software() && still == 1) keepStillBackground();
-    // The ground markers and the shadows join here with their owners.
+    // The ground markers, the shadows and the mouse's target marker join here with their
+    // owners.
     drawModels();
     endHalfHeight(screen.width, screen.height);
     drawOverlays();

@@ -23,6 +23,8 @@ extern int32_t SCENE_PresentWhole;
 // software low-resolution mode).
 extern ViewRecord SCENE_View;
 extern ViewRecord SCENE_DrawView;
+// The full-screen view's inverse (screen points back to the field).
+extern ViewRecord SCENE_InverseView;
 
 void SCENE_InitForMatch();
 void SCENE_Purge();
