@@ -149,7 +149,7 @@ void setPipeline(int32_t width, int32_t height)
 // 10. Day turns to night over the match (hardware modules).
 void blendDayNight()
 {
-    const float f = std::min(1.0f, static_cast<float>(MATCH_state.tickCounter * 2 / 3) / 65536.0f);
+    const float f = std::min(1.0f, static_cast<float>(int64_t{MATCH_state.tickCounter} * 2 / 3) / 65536.0f);
     SCENE_BlendFactor = f;
     SCENE_BlendFixed = static_cast<int32_t>(f * 64.0f) << 10;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/render/moveobj.h"
+#include "game/render/view.h"
 #include "tests/game/render/stadium_draw_fixture.h"
 
 using namespace stadiumwriter;
@@ -56,14 +57,21 @@ TEST_F(StadiumDraw, VisibilityTurnsWithTheCamera)
     load({quad(culledKind(3), 900, -50, 1000, 50, 0)});
     SCENE_CullStadiumGroups({0, 0, 0, 5461});
     EXPECT_FALSE(STADIUM_GroupVisible[3]) << "to the right of a camera looking along +z";
-    // A quarter turn: the camera looks along +x or -x; only one of them sees the quad.
-    SCENE_CullStadiumGroups({0, 0, 16384, 5461});
-    const bool a = STADIUM_GroupVisible[3];
+    // A quarter turn each way: the view maths look along +x at yaw -16384 (the view's
+    // depth row is (-sin yaw, 0, cos yaw)), so only that camera sees the quad.
+    ViewRecord turned{};
+    VIEW_Build(&turned, 0, -16384 * 6.2831853f / 65536, 0, 0, 0, 0, 640, 480, 0, 0, 0.5f, 0.4f);
+    const float centre[3] = {950, 0, 0};
+    int32_t xy[2];
+    float depth;
+    VIEW_ProjectPoints(1, centre, &turned, xy, &depth);
+    ASSERT_GT(depth, 0.0f);
     SCENE_CullStadiumGroups({0, 0, -16384, 5461});
-    const bool b = STADIUM_GroupVisible[3];
-    EXPECT_NE(a, b);
+    EXPECT_TRUE(STADIUM_GroupVisible[3]);
+    SCENE_CullStadiumGroups({0, 0, 16384, 5461});
+    EXPECT_FALSE(STADIUM_GroupVisible[3]);
     // Moving the camera past the quad puts it behind.
-    SCENE_CullStadiumGroups({2000, 0, a ? 16384 : -16384, 5461});
+    SCENE_CullStadiumGroups({2000, 0, -16384, 5461});
     EXPECT_FALSE(STADIUM_GroupVisible[3]);
 }
 
