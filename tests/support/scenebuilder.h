@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/render/stadiumobj.h"
 #include "tests/support/stadiumwriter.h"
-
-struct StadiumTexture;
 
 namespace scenebuilder {
 
