@@ -118,15 +118,21 @@ StadiumImages::~StadiumImages()
     if (STADIUM_Textures == textures.data()) unload();
 }
 
+void useAnimFiles(std::map<std::string, std::vector<uint8_t>> set)
+{
+    files = std::move(set);
+    static const ANIM_FileSource source{fileSize, fileRead};
+    ANIM_SetFileSource(&source);
+}
+
 int loadFigures()
 {
     MEM_startup();
-    files = animwriter::matchFiles();
-    files["ymdldata.mot"] = animwriter::writeModelData(
+    auto set = animwriter::matchFiles();
+    set["ymdldata.mot"] = animwriter::writeModelData(
         {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)},
         animwriter::figureMeshes());
-    static const ANIM_FileSource source{fileSize, fileRead};
-    ANIM_SetFileSource(&source);
+    useAnimFiles(std::move(set));
     FigureAnim* list[ANIM_FIGURES];
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) list[i] = &MATCH_state.actors[i].figure;
     for (int i = 0; i < MATCH_UMPIRES; ++i) list[ANIM_PLAYERS + i] = &MATCH_state.umpires[i].figure;

@@ -4,6 +4,8 @@
 // players and 4 umpires placed on the field, and a still camera over home plate.
 // Everything is fixed: the same calls give the same scene.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "game/render/stadiumobj.h"
@@ -26,6 +28,8 @@ struct StadiumImages {
     ~StadiumImages();
 };
 
+// Makes the animation files come from this set (name to contents) from now on.
+void useAnimFiles(std::map<std::string, std::vector<uint8_t>> set);
 // Loads the figure model data through the figure file hooks and binds the match's figures;
 // 0 on failure.
 int loadFigures();
