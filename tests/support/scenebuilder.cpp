@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "game/broadcast/camera.h"
 #include "game/match/matchstate.h"
