@@ -3,27 +3,15 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/render/anim.h"
 #include "tests/support/animwriter.h"
+#include "tests/support/scenebuilder.h"
 #include "tolm/cmn/mem.h"
 
 namespace {
-
-std::map<std::string, std::vector<uint8_t>> files;
-int32_t fileSize(const char* name)
-{
-    auto it = files.find(name);
-    return it == files.end() ? -1 : static_cast<int32_t>(it->second.size());
-}
-int fileRead(const char* name, void* dest, int32_t size)
-{
-    auto it = files.find(name);
-    if (it == files.end() || static_cast<int32_t>(it->second.size()) != size) return 0;
-    std::copy(it->second.begin(), it->second.end(), static_cast<uint8_t*>(dest));
-    return 1;
-}
 
 struct Record {
     FigureAnim head;
@@ -35,7 +23,7 @@ void setUp()
 {
     using namespace animwriter;
     MEM_startup();
-    files = matchFiles();
+    auto files = matchFiles();
     std::vector<Sequence> seqs;
     for (int i = 0; i < 8; ++i) {
         Sequence s = simpleSequence(20, static_cast<uint16_t>(300 + 50 * i), {0, 2, 3, 1, 2, 4, 0, 3});
@@ -45,8 +33,7 @@ void setUp()
         seqs.push_back(s);
     }
     files["yanmdata.mot"] = writeDefaultBank(seqs);
-    static const ANIM_FileSource source{fileSize, fileRead};
-    ANIM_SetFileSource(&source);
+    scenebuilder::useAnimFiles(std::move(files));
     FigureAnim* list[ANIM_FIGURES];
     for (int i = 0; i < ANIM_FIGURES; ++i) list[i] = &records[i].head;
     ANIM_BindFigures(list, ANIM_FIGURES);

@@ -13,24 +13,12 @@
 #include "game/render/modelmesh.h"
 #include "game/render/scenedetail.h"
 #include "game/render/view.h"
-#include "tests/support/animwriter.h"
+#include "tests/support/scenebuilder.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/graph3d.h"
 #include "tolm/pc/viewport.h"
 
 namespace {
-
-std::map<std::string, std::vector<uint8_t>> files;
-int32_t fileSize(const char* name) {
-    auto it = files.find(name);
-    return it == files.end() ? -1 : static_cast<int32_t>(it->second.size());
-}
-int fileRead(const char* name, void* dest, int32_t size) {
-    auto it = files.find(name);
-    if (it == files.end() || static_cast<int32_t>(it->second.size()) != size) return 0;
-    std::copy(it->second.begin(), it->second.end(), static_cast<uint8_t*>(dest));
-    return 1;
-}
 
 int32_t noQuad(VEXHAL_VERTEXP, VEXHAL_VERTEXP, VEXHAL_VERTEXP, VEXHAL_VERTEXP) { return 1; }
 int32_t noTri(VEXHAL_VERTEXP, VEXHAL_VERTEXP, VEXHAL_VERTEXP) { return 1; }
@@ -42,19 +30,7 @@ bool ready = false;
 void setUp() {
     if (ready) return;
     ready = true;
-    MEM_startup();
-    files = animwriter::matchFiles();
-    files["ymdldata.mot"] = animwriter::writeModelData(
-        {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)},
-        animwriter::figureMeshes());
-    static const ANIM_FileSource source{fileSize, fileRead};
-    ANIM_SetFileSource(&source);
-    FigureAnim* list[ANIM_FIGURES];
-    for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) list[i] = &MATCH_state.actors[i].figure;
-    for (int i = 0; i < MATCH_UMPIRES; ++i) list[ANIM_PLAYERS + i] = &MATCH_state.umpires[i].figure;
-    for (int i = 0; i < MATCH_FURTHER; ++i) list[ANIM_PLAYERS + ANIM_UMPIRES + i] = &MATCH_state.further[i].figure;
-    ANIM_BindFigures(list, ANIM_FIGURES);
-    ANIM_LoadMatchData();
+    scenebuilder::loadFigures();
     FigureAnim* f = &MATCH_state.actors[0].figure;
     MATCH_state.actors[0].pos[2] = 100;
     ANIM_BuildJointMatrices(f, MATCH_state.actors[0].pos, 0);

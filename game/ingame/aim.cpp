@@ -8,3 +8,16 @@ void AIM_ReleaseMouse() {}
 void AIM_ReadInput() {}
 // The base panel's click targets come with the fielding hot spots.
 void AIM_DrawBasePanel() {}
+// Nothing is placed on the screen yet, so a new size changes nothing.
+void AIM_BeginFrame() {}
+namespace {
+const ViewRecord* frameView = nullptr;
+const ViewRecord* frameInverse = nullptr;
+}  // namespace
+void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse)
+{
+    frameView = view;
+    frameInverse = inverse;
+}
+const ViewRecord* AIM_View() { return frameView; }
+const ViewRecord* AIM_InverseView() { return frameInverse; }

@@ -7,3 +7,10 @@ void AIM_ReleaseMouse();  // the pointer may leave the window again
 void AIM_ReadInput();
 // The on-screen base buttons beside the HUD's base diamond.
 void AIM_DrawBasePanel();
+struct ViewRecord;
+// Prepares the interface for a new screen size.
+void AIM_BeginFrame();
+// The frame's view and its inverse, which the interface projects and picks with.
+void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse);
+const ViewRecord* AIM_View();
+const ViewRecord* AIM_InverseView();

@@ -27,3 +27,5 @@ void MENU_SetRepeatMask(int32_t mask) { repeatMask = mask; }
 
 // The pause pages are not built yet: the menu opens empty for its owner, which pauses the match.
 void MENU_OpenPause(int32_t pad) { MENU_SetOpen(1, pad, 0); }
+// Menus have no pages to draw until the menu engine holds them.
+void MENU_Draw() {}

@@ -27,3 +27,5 @@ void MENU_Update();
 void MENU_SetRepeatMask(int32_t mask);
 // The pause menu, opened for the pad that asked.
 void MENU_OpenPause(int32_t pad);
+// Draws the open menu over the frame.
+void MENU_Draw();

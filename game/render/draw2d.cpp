@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "game/render/dirty.h"
 #include "game/render/uniform.h"
 #include "tolm/pc/screensize.h"
 #include "tolm/pc/set3d.h"
@@ -108,4 +109,10 @@ void DRAW2D_CloseTextureWindow(WINDOW* window, DTEX* texture) {
 
 WINDOW* DRAW2D_WindowFromShape(SHAPE* shape, uint32_t flags) {
     return shape != nullptr ? WINDOW_fromshape(shape, flags) : nullptr;
+}
+
+void DRAW2D_DimScreen() {
+    const GRAPH_SCREENSIZE screen = GRAPH_screensize();
+    DRAW2D_FillRect(-10, -10, screen.width + 20, screen.height + 20, 0x80000096u);
+    DIRTY_AddRect(0, 0, screen.width, screen.height);
 }

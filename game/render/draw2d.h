@@ -35,3 +35,5 @@ WINDOW* DRAW2D_OpenTextureWindow(DTEX* texture);
 // Drops and destroys the window and marks the texture for upload.
 void DRAW2D_CloseTextureWindow(WINDOW* window, DTEX* texture);
 WINDOW* DRAW2D_WindowFromShape(SHAPE* shape, uint32_t flags);
+// Dims the whole screen; the software mode repaints all of it.
+void DRAW2D_DimScreen();

@@ -1,18 +1,428 @@
 #include "game/render/scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "game/broadcast/camera.h"
+#include "game/ingame/aim.h"
+#include "game/ingame/ctrlhelp.h"
+#include "game/ingame/hud.h"
+#include "game/ingame/hudboard.h"
+#include "game/ingame/huddraw.h"
+#include "game/ingame/menu.h"
+#include "game/league/settings.h"
+#include "game/match/ball.h"
+#include "game/match/matchstate.h"
+#include "game/render/anim.h"
+#include "game/render/dirty.h"
+#include "game/render/draw2d.h"
+#include "game/render/face.h"
+#include "game/render/figures.h"
+#include "game/render/modelmesh.h"
+#include "game/render/mound.h"
+#include "game/render/moveobj.h"
+#include "game/render/polyfx.h"
+#include "game/render/scenedetail.h"
+#include "game/render/stadium.h"
+#include "game/render/stadraw.h"
+#include "game/render/stadtex.h"
+#include "game/render/view.h"
+#include "game/shell/vmode.h"
+#include "tolm/cmn/createw.h"
+#include "tolm/patch2/pc/dyntexture.h"
+#include "tolm/patch2/pc/key.h"
+#include "tolm/pc/cpu.h"
+#include "tolm/pc/graph3d.h"
+#include "tolm/pc/inittmr.h"
+#include "tolm/pc/screensize.h"
+#include "tolm/pc/set3d.h"
+#include "tolm/pc/vexhal.h"
+#include "tolm/pc/viewport.h"
+
 int32_t SCENE_HalfHeight = 0;
 int32_t SCENE_FocusPoint[3] = {0, 0, 0};
+float SCENE_FrameRate = 0;
+float SCENE_FrameTime = 0;
+int32_t SCENE_HorizonRow = 0;
+float SCENE_BlendFactor = 0;
+int32_t SCENE_BlendFixed = 0;
+int32_t SCENE_PresentWhole = 1;
+ViewRecord SCENE_View{};
+ViewRecord SCENE_DrawView{};
+ViewRecord SCENE_InverseView{};
+int32_t SCENE_BannerClock = 0;
 
 namespace {
-int32_t frames = 0;
+
+constexpr int32_t KEY_F9 = 0x43, KEY_CTRL = 0x1D;
+constexpr float TURN = 6.28318530717958647692f / 65536.0f;
+constexpr int32_t CONTEST_MODE = 5;
+
+struct FrameState {
+    int64_t lastTimer = -1;
+    int32_t frames = 0;
+    int32_t overlaysHidden = 0;
+    int32_t fullDraw = 0;
+    // The banner clock's timer reading; unset until the first call after a reset.
+    bool bannerArmed = false;
+    uint16_t bannerTimer = 0;
+};
+FrameState frame;
+
+// Runtime transform of the frame: the view's rotation and the eye turned into it.
+float runtimeMatrix[9];
+float runtimeTranslation[3];
+
+bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
+bool hardware()
+{
+    const int32_t c = RenderClass.load();
+    return c != RENDERCLASS_NONE && c != RENDERCLASS_SOFTWARE;
+}
+bool replayPlays() { return MATCH_state.replayShown != 0; }
+bool paused() { return MATCH_state.paused != 0 || MENU_IsOpen(); }
+bool helpShown() { return CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP; }
+
+void setState(int32_t state, intptr_t value)
+{
+    if (VEXHAL_procs.setstate != nullptr) VEXHAL_procs.setstate(state, value);
+}
+
+// 1. Frame rate from the timer, never wall time.
+int32_t measureFrame()
+{
+    const uint32_t now = TIMER_ticks();
+    int32_t d = 0;
+    if (frame.lastTimer >= 0) d = static_cast<int32_t>(now - static_cast<uint32_t>(frame.lastTimer));
+    frame.lastTimer = now;
+    SCENE_FrameRate = d > 0 ? 100.0f / static_cast<float>(d) : 100.0f;
+    SCENE_FrameTime = 60.0f / SCENE_FrameRate;
+    POLYFX_FrameFactor = SCENE_FrameTime;
+    POLYFX_FrameTicks = MATCH_state.frameTicks;
+    return d;
+}
+
+// 3. F9 takes a larger mode back to 640 x 480.
+void modeEscape()
+{
+    if (!SCENE_IsKeyDown(KEY_F9) || SCENE_IsKeyDown(KEY_CTRL) || MATCH_state.demoMatch) return;
+    if (VMODE_Screen.width == 640 || VMODE_Screen.height == 480) return;
+    DTEX_flush();
+    VMODE_SwitchTo(VMODE_Find640x480());
+    HUD_SetScreenSize(VMODE_Screen.width, VMODE_Screen.height);
+    SCENE_ReserveTextureSlots();
+    SCENE_FullRepaint = 1;
+    AIM_BeginFrame();
+}
+
+int32_t drawnHeight(int32_t height) { return SCENE_HalfHeight ? height / 2 : height; }
+
+// 7. The views from the camera.
+void buildViews(int32_t width, int32_t height)
+{
+    const CameraView& c = CAMERA_State.live;
+    const float pitch = static_cast<float>(c.pitch) * TURN, yaw = static_cast<float>(c.yaw) * TURN;
+    const float fovX = static_cast<float>(c.scale[0]) * TURN, fovY = static_cast<float>(c.scale[1]) * TURN;
+    const auto x = static_cast<float>(c.pos[0]), y = static_cast<float>(c.pos[1]), z = static_cast<float>(c.pos[2]);
+    VIEW_Build(&SCENE_View, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX, fovY);
+    VIEW_BuildInverse(&SCENE_View, &SCENE_InverseView, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX, fovY);
+    SCENE_DrawView = SCENE_View;
+    if (SCENE_HalfHeight)
+        VIEW_Build(&SCENE_DrawView, pitch, yaw, 0, x, y, z, width, height / 2, 0, 0, fovX, fovY);
+}
+
+// 8. The runtime's pipeline: the same camera for the stadium's vertices.
+void setPipeline(int32_t width, int32_t height)
+{
+    const CameraView& c = CAMERA_State.live;
+    GRAPH_setviewport(0, 0, width, drawnHeight(height), 1.0f, 100000.0f,
+                      static_cast<float>(c.scale[0]) / 65536.0f, static_cast<float>(c.scale[1]) / 65536.0f);
+    // The runtime takes row vectors: the view's rows become its columns.
+    const ViewRecord& v = SCENE_DrawView;
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) runtimeMatrix[3 * k + r] = v.transform[3 * r + k] * (r == 1 ? -1.0f : 1.0f);
+    for (int k = 0; k < 3; ++k) runtimeTranslation[k] = v.transform[9 + k] * (k == 1 ? -1.0f : 1.0f);
+    GRAPH_setmatrix(runtimeMatrix);
+    GRAPH_settranslation(runtimeTranslation);
+    GRAPH_setvertexstride(sizeof(VEXHAL_VERTEX));
+}
+
+// 10. Day turns to night over the match (hardware modules).
+void blendDayNight()
+{
+    const float f = std::min(1.0f, static_cast<float>(int64_t{MATCH_state.tickCounter} * 2 / 3) / 65536.0f);
+    SCENE_BlendFactor = f;
+    SCENE_BlendFixed = static_cast<int32_t>(f * 64.0f) << 10;
+}
+
+// 11 and 28: players stand on the mound only while the frame draws them.
+void liftPlayers(bool onMound)
+{
+    for (PlayerActor& a : MATCH_state.actors)
+        if (a.flags & ACTOR_ACTIVE) a.pos[1] = onMound ? MOUND_Height(a.pos) : 0;
+}
+
+void cullAndTransform()
+{
+    const CameraView& c = CAMERA_State.live;
+    SCENE_CullStadiumGroups({c.pos[0], c.pos[2], c.yaw, c.scale[0]});
+    SCENE_TransformStadium();
+}
+
+// Mip-mapping of the stadium's textures by render class.
+void mipState(bool clamp)
+{
+    const int32_t cls = RenderClass.load();
+    if (cls == RENDERCLASS_VOODOO) {
+        setState(STATE_MIPMAP, 1);
+    } else if (cls == RENDERCLASS_VOODOO2 || cls == RENDERCLASS_DX6) {
+        const bool trilinear = SCENE_DetailOptions()[4] == 2 &&
+                               (VEXHAL_procs.setstate == nullptr || VEXHAL_procs.setstate(STATE_MIPMAP, 3) != 0);
+        if (!trilinear) setState(STATE_MIPMAP, 1);
+        setState(8, 0);
+        if (clamp) setState(STATE_TEXTURECLAMP, 1);
+    } else {
+        setState(STATE_MIPMAP, 0);
+    }
+}
+
+// The line from the field's origin to the eye crossing a wall makes the near stands see-through.
+int seeThrough()
+{
+    const CameraView& c = CAMERA_State.live;
+    const int32_t origin[3] = {0, 0, 0};
+    return c.pos[0] < c.pos[2] && BALL_LineHitsWall(origin, c.pos) ? 1 : 0;
+}
+
+void clearBackground()
+{
+    const uint32_t sky = STADIUM_Current != nullptr ? STADIUM_Current->skyColour : 0;
+    setState(STATE_BACKGROUNDCOLOUR, static_cast<intptr_t>(0xFF000000u | sky));
+    if (VEXHAL_procs.clearwindow != nullptr) VEXHAL_procs.clearwindow();
+}
+
+// 18. Background, stadium groups and layers.
+void drawBackground()
+{
+    // The sky's own drawing comes with the sky; until then the sky-drawn word is off.
+    clearBackground();
+    if (SCENE_Detail.groups) {
+        // The software ground map is painted by the field surface when it lands.
+        if (software()) {
+            SCENE_DrawStadiumGroups();
+        } else {
+            mipState(false);
+            SCENE_DrawStadiumGroups();
+            setState(STATE_MIPMAP, 0);
+        }
+    }
+    // The field ground layer (field-ground word) comes with the field surface.
+    if (SCENE_Detail.layers) {
+        mipState(true);
+        SCENE_DrawStadiumLayers(seeThrough());
+        setState(STATE_MIPMAP, 0);
+        if (STADIUM_Objects.effects != nullptr) POLYFX_Animate(STADIUM_Objects.effects);
+    }
+}
+
+bool effectsPending()
+{
+    const PolyEffects* e = STADIUM_Objects.effects;
+    if (e == nullptr) return false;
+    for (const PolyEffectSet* set : {&e->scrolls, &e->hits})
+        for (const PolyEffectList& list : set->lists)
+            if (list.count > 0) return true;
+    return e->blinkerCount > 0;
+}
+
+// 19. The still background the dirty rectangles are restored from.
+void keepStillBackground()
+{
+    WINDOW* scene = SoftwareModeWindows.scene;
+    if (scene == nullptr || scene->pixels == nullptr || VEXHAL_procs.lockwindow == nullptr) return;
+    if (VEXHAL_procs.flushwindow != nullptr) VEXHAL_procs.flushwindow();
+    VEXHAL_LOCK* lock = VEXHAL_procs.lockwindow();
+    if (lock == nullptr) return;
+    if (lock->pixels != nullptr) {
+        const int32_t rows = std::min(lock->height, scene->height);
+        const size_t bytes = size_t(std::min(lock->width, scene->width)) * size_t(scene->storagebits / 8);
+        for (int32_t y = 0; y < rows; ++y)
+            std::memcpy(static_cast<uint8_t*>(scene->pixels) + size_t(y) * size_t(scene->pitch),
+                        static_cast<const uint8_t*>(lock->pixels) + size_t(y) * size_t(lock->pitch), bytes);
+    }
+    VEXHAL_procs.unlockwindow(lock);
+}
+
+// 23. The runtime's MMX-class 2D paths stay off while models are drawn.
+void drawModels()
+{
+    const uint32_t mmx = CPU_info.mmx, k3d = CPU_info.k3d;
+    CPU_info.mmx = CPU_info.k3d = 0;
+    if (SCENE_Detail.models) SCENE_DrawModels(&SCENE_DrawView, 0);
+    // The strike-zone outline joins here once the match keeps its option and reference point.
+    CPU_info.mmx = mmx;
+    CPU_info.k3d = k3d;
+}
+
+// 24. The half-height drawing ends: the rest of the frame is drawn at full size.
+void endHalfHeight(int32_t width, int32_t height)
+{
+    if (!SCENE_HalfHeight) return;
+    if (VEXHAL_procs.flushwindow != nullptr) VEXHAL_procs.flushwindow();
+    SCENE_HalfHeight = 0;
+    setState(STATE_VIEWSPLIT, 0);
+    if (VEXHAL_procs.clip != nullptr) VEXHAL_procs.clip(0, 0, width, height);
+}
+
+// 26 and 27: the 2D layers.
+void drawOverlays()
+{
+    if (!MENU_IsOpen()) {
+        // The sky effect, the charts and the banners join here with their owners.
+        if (!frame.overlaysHidden) HUD_DrawWidgets();
+        if (helpShown()) CTRLHELP_Draw();
+    }
+    MENU_Draw();
+    // The in-match chat and the mouse overlay join here with their owners.
+}
+
 }  // namespace
 
-void SCENE_ResetFrameCounters() { frames = 0; }
-// No stadium or model is loaded yet: poses are left to playback and nothing is drawn.
-void SCENE_PoseFigures() {}
-void SCENE_RenderFrame() { ++frames; }
+void SCENE_ResetFrameCounters()
+{
+    frame.frames = 0;
+    frame.lastTimer = -1;
+    SCENE_FrameRate = 0;
+}
+
+void SCENE_PoseFigures()
+{
+    for (UmpireFigure& u : MATCH_state.umpires)
+        if (u.word != 0) ANIM_ComputePose(&u.figure, u.pos);
+    for (FurtherFigure& f : MATCH_state.further)
+        if (f.active) ANIM_ComputePose(&f.figure, f.pos);
+    for (PlayerActor& a : MATCH_state.actors)
+        if (a.flags & ACTOR_ACTIVE) ANIM_ComputePose(&a.figure, a.pos);
+    const float rate = SCENE_FrameRate > 0 ? 1.0f / SCENE_FrameRate : 1.0f;
+    ANIM_StepAllScripts(static_cast<int32_t>(rate * 65536.0f), 0);
+}
+
+void SCENE_RenderFrame()
+{
+    ++frame.frames;
+    const int32_t d = measureFrame();
+    if (VEXHAL_procs.window == nullptr) return;  // no render module: nothing to draw
+    MatchState& m = MATCH_state;
+    if (!m.networkGame && !helpShown()) {
+        CAMERA_UpdateViewMode();
+        CAMERA_Update(static_cast<int32_t>(static_cast<float>(d) * 0.6f));
+    }
+    modeEscape();
+    CAMERA_CountStillFrames(1);
+    if (SCENE_FullRepaint) {
+        CAMERA_State.stillFrames = 0;
+        SCENE_FullRepaint = 0;
+    }
+    // The cinematic hand-over joins here with the cinematics.
+    SCENE_SelectWindow();
+    FACE_UpdateTextures();
+    const GRAPH_SCREENSIZE screen = GRAPH_screensize();
+    buildViews(screen.width, screen.height);
+    setPipeline(screen.width, screen.height);
+    AIM_SetViewMatrices(&SCENE_View, &SCENE_InverseView);
+    if (hardware()) blendDayNight();
+    liftPlayers(true);
+    MODEL_ClearDrawList();
+    if (SCENE_Detail.players) SCENE_DrawPlayers(&SCENE_DrawView);
+    SCENE_FindHorizonRow(&SCENE_DrawView);
+    const bool moving = STADIUM_HasMovingObjects() != 0;
+    if (moving && !paused() && !replayPlays() && !m.networkGame) STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
+    const int32_t still = CAMERA_State.stillFrames;
+    if (still == 0 || moving) cullAndTransform();
+    // The effects' per-frame update joins here with the effects.
+    VEXHAL_procs.window(2);
+    frame.fullDraw = software() && (SCENE_Detail.skyEffect || moving || effectsPending());
+    if (still < 2 || frame.fullDraw) drawBackground();
+    if (software() && still == 1) keepStillBackground();
+    // The ground markers, the shadows and the mouse's target marker join here with their
+    // owners.
+    drawModels();
+    endHalfHeight(screen.width, screen.height);
+    drawOverlays();
+    liftPlayers(false);
+    SCENE_PresentWhole = hardware() || still < 1 || frame.fullDraw ? 1 : 0;
+    if (hardware()) CAMERA_State.stillFrames = 0;
+    SCENE_EndFrame();
+    STADIUM_EventWord = 0;
+}
+
+void SCENE_EndFrame()
+{
+    if (!software()) {
+        if (VEXHAL_procs.flushwindow != nullptr) VEXHAL_procs.flushwindow();
+        if (VEXHAL_procs.pageflip != nullptr) VEXHAL_procs.pageflip();
+        return;
+    }
+    SCENE_SetLowResMode();
+    if (VEXHAL_procs.flushwindow != nullptr) VEXHAL_procs.flushwindow();
+    if (SCENE_PresentWhole) {
+        if (VEXHAL_procs.pageflip != nullptr) VEXHAL_procs.pageflip();
+        DIRTY_Reset();
+    } else {
+        DIRTY_Flush();
+    }
+    if (VEXHAL_procs.sync != nullptr) VEXHAL_procs.sync(0);
+}
+
+void SCENE_SelectWindow()
+{
+    if (!software() && VEXHAL_procs.window != nullptr) VEXHAL_procs.window(2);
+}
+
 void SCENE_AgeEffects() {}
-int32_t SCENE_FramesRendered() { return frames; }
+int32_t SCENE_FramesRendered() { return frame.frames; }
 
 // Effects are drawn by the effect renderer; until it is built none is kept.
 void SCENE_AddEffect(int32_t, const int32_t[3], int32_t) {}
+
+void SCENE_ShowOverlays() { frame.overlaysHidden = 0; }
+void SCENE_HideOverlays() { frame.overlaysHidden = 1; }
+int SCENE_OverlaysShown() { return frame.overlaysHidden ? 0 : 1; }
+void SCENE_SetCatchWatch(int32_t on) { SCENE_Detail.catchWatch = on; }
+void SCENE_SetSkyEffect(int32_t on) { SCENE_Detail.skyEffect = on; }
+
+int SCENE_IsKeyDown(int32_t scan) { return KEY_isdown(scan) ? 1 : 0; }
+
+int32_t SCENE_FindHorizonRow(const ViewRecord* view)
+{
+    static const float corners[12] = {1120, 0, -1120, 1120, 0, 6880, -6880, 0, -1120, -6880, 0, 6880};
+    int32_t xy[8];
+    float depth[4];
+    VIEW_ProjectPoints(4, corners, view, xy, depth);
+    int32_t row = GRAPH_screensize().height;
+    for (int k = 0; k < 4; ++k)
+        if (depth[k] > 0 && xy[2 * k + 1] < row) row = xy[2 * k + 1];
+    SCENE_HorizonRow = std::max(row, 0);
+    return SCENE_HorizonRow;
+}
+
+void SCENE_ResetBannerState()
+{
+    SCENE_BannerClock = 0;
+    frame.bannerArmed = false;
+}
+
+void SCENE_TickBannerClock()
+{
+    const auto now = static_cast<uint16_t>(TIMER_ticks());
+    if (SCENE_BannerClock == 0 && !frame.bannerArmed) {
+        frame.bannerTimer = now;
+        frame.bannerArmed = true;
+        return;
+    }
+    const int32_t per = software() && SETTINGS_block.gameMode == CONTEST_MODE ? 2 : 4;
+    const int32_t steps = static_cast<uint16_t>(now - frame.bannerTimer) / per;
+    SCENE_BannerClock += steps;
+    frame.bannerTimer = static_cast<uint16_t>(frame.bannerTimer + steps * per);
+}

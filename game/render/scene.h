@@ -2,17 +2,52 @@
 // Frame state of the match scene that the drawing helpers read, and the scene's match calls.
 #include <cstdint>
 
+struct ViewRecord;
+
 // Set while the software low-resolution mode draws the frame at half height (line doubling).
 extern int32_t SCENE_HalfHeight;
 // The scene's point of interest, a tracked object of the cameras (field units).
 extern int32_t SCENE_FocusPoint[3];
 
+// Frames per second and sixtieths of a second per frame, measured by the last frame.
+extern float SCENE_FrameRate;
+extern float SCENE_FrameTime;
+// The top screen row the field reaches in the last frame.
+extern int32_t SCENE_HorizonRow;
+// Day-night blend of this match time (hardware modules): 0..1, and in 16.16 by 1/64 steps.
+extern float SCENE_BlendFactor;
+extern int32_t SCENE_BlendFixed;
+// Whether the last frame was presented whole (not by dirty rectangles).
+extern int32_t SCENE_PresentWhole;
+// The views of the last frame: the full screen and the one drawn with (half height in the
+// software low-resolution mode).
+extern ViewRecord SCENE_View;
+extern ViewRecord SCENE_DrawView;
+// The full-screen view's inverse (screen points back to the field).
+extern ViewRecord SCENE_InverseView;
+
 void SCENE_InitForMatch();
 void SCENE_Purge();
 void SCENE_PoseFigures();
 void SCENE_RenderFrame();
+void SCENE_EndFrame();
 void SCENE_AgeEffects();
 void SCENE_ResetFrameCounters();
 int32_t SCENE_FramesRendered();  // since the scene was loaded
 // A short-lived effect (dust) at a point, turned by a 16-bit angle.
 void SCENE_AddEffect(int32_t kind, const int32_t position[3], int32_t angle);
+
+void SCENE_ShowOverlays();
+void SCENE_HideOverlays();
+int SCENE_OverlaysShown();
+void SCENE_SetCatchWatch(int32_t on);
+void SCENE_SetSkyEffect(int32_t on);
+// Whether a key is held; never while text is being typed.
+int SCENE_IsKeyDown(int32_t scan);
+int32_t SCENE_FindHorizonRow(const ViewRecord* view);
+void SCENE_SelectWindow();
+
+// The banner clock: one step per 4 timer ticks (2 in the contest's software mode).
+extern int32_t SCENE_BannerClock;
+void SCENE_ResetBannerState();
+void SCENE_TickBannerClock();

@@ -84,6 +84,9 @@ bool hw_target(RasterTarget* target);  // the selected page; false without a mod
 void hw_touched();                      // drawing changed the selected page
 void hw_showfront();                    // shows the visible page when it changed
 void hw_hostlock(int32_t enter);
+// Spreads the top half of the selected page over the whole page: row y to row 2y, and
+// row 2y + 1 blank (mode 1), a copy of row 2y (2) or the average of rows 2y and 2y + 2 (3).
+void hw_linedouble(int32_t mode);
 void hw_yield();
 
 // Entries, gathered into the export table (exports.cpp).

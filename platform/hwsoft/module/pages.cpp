@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/hwsoft/module/hwsoft.h"
@@ -95,6 +96,42 @@ void hw_touched() {
 
 void hw_showfront() {
     if (HW.frontdirty && currentmode() != nullptr && HW.locks == 0) show(pageindex(0));
+}
+
+void hw_linedouble(int32_t mode) {
+    RasterTarget t;
+    if (!hw_target(&t)) return;
+    const int32_t bytes = currentmode()->depth / 8;
+    const size_t row = static_cast<size_t>(t.width) * static_cast<size_t>(bytes);
+    auto* base = static_cast<uint8_t*>(t.pixels);
+    auto line = [&](int32_t y) { return base + static_cast<size_t>(y) * static_cast<size_t>(t.pitch); };
+    // From the bottom up, so no source row is overwritten before it is read.
+    for (int32_t y = t.height / 2 - 1; y >= 0; --y) {
+        const int32_t even = 2 * y, odd = 2 * y + 1;
+        if (even != y) std::memcpy(line(even), line(y), row);
+        if (odd >= t.height) continue;
+        if (mode == 1) {
+            std::memset(line(odd), 0, row);
+        } else if (mode == 3 && odd + 1 < t.height) {
+            const uint8_t* a = line(even);
+            const uint8_t* b = line(odd + 1);
+            uint8_t* out = line(odd);
+            if (bytes == 2) {
+                for (int32_t x = 0; x < t.width; ++x) {
+                    uint16_t p, q;
+                    std::memcpy(&p, a + 2 * x, 2);
+                    std::memcpy(&q, b + 2 * x, 2);
+                    const auto avg = static_cast<uint16_t>(((p & 0xF7DE) >> 1) + ((q & 0xF7DE) >> 1) + (p & q & 0x0821));
+                    std::memcpy(out + 2 * x, &avg, 2);
+                }
+            } else {
+                for (size_t i = 0; i < row; ++i) out[i] = static_cast<uint8_t>((a[i] + b[i]) / 2);
+            }
+        } else {
+            std::memcpy(line(odd), line(even), row);
+        }
+    }
+    hw_touched();
 }
 
 int32_t VEXHAL_init() {

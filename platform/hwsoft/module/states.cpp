@@ -204,6 +204,11 @@ int32_t hw_setstate(int32_t state, intptr_t value) {
         break;
     case STATE_DDRAWQUERY:
         return 0;  // no DirectDraw interface to hand out
+    case STATE_VIEWSPLIT:
+        // The half-height drawing ends: it is spread over the page in the mode it was drawn in.
+        if (value == 0 && HW.states[0][STATE_VIEWSPLIT] != 0)
+            hw_linedouble(static_cast<int32_t>(HW.states[0][STATE_VIEWSPLIT]));
+        break;
     default:
         break;
     }

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "game/render/dirty.h"
+#include "game/render/scene.h"
+#include "game/render/scenedetail.h"
+#include "game/shell/vmode.h"
+#include "tests/game/render/figure_fixture.h"
+#include "tests/game/render/stadium_draw_fixture.h"
+#include "tolm/cmn/createw.h"
+#include "tolm/pc/inittmr.h"
+
+using namespace stadiumwriter;
+
+namespace {
+
+constexpr int32_t W = 640, H = 480;
+
+// What the page held when the frame was flipped.
+std::vector<uint16_t>* capture = nullptr;
+int32_t (*moduleFlip)() = nullptr;
+int32_t capturingFlip()
+{
+    if (capture != nullptr) {
+        capture->assign(size_t(W) * H, 0);
+        VEXHAL_procs.readrect(0, 0, W, H, capture->data());
+    }
+    return moduleFlip();
+}
+
+// The software module in a one-page mode with the software mode's two windows, a small
+// stadium and four figures in front of a still camera.
+class SoftwareScene : public figuretest::Figures {
+protected:
+    std::string module() const override { return std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so"; }
+    void SetUp() override
+    {
+        Figures::SetUp();
+        VEXHAL_procs.setstate(STATE_DITHER, 0);
+        VEXHAL_procs.setstate(STATE_TRANSPARENCY, 0);
+        VEXHAL_procs.window(2);
+        savedScreen = VMODE_Screen;
+        VMODE_Screen = {W, H, 16};
+        RenderClass = RENDERCLASS_SOFTWARE;
+        scene = WINDOW_createdefault(W, H, 16, 0);
+        ASSERT_NE(scene, nullptr);
+        page = *WINDOW_hiddenrecord();
+        SoftwareModeWindows = {scene, &page};
+        DIRTY_Alloc(DIRTY_MATCHCAPACITY);
+        Object ground = quad(0x4, -400, -100, 400, 600, 0);
+        Object stands = quad(0x2, -300, 300, 300, 500, 0);
+        stands.vertices = {{-300, 0, 300}, {-300, 120, 320}, {300, 120, 320}, {300, 0, 300}};
+        Object nearGround = quad(0x20000, -200, -50, 200, 100, 0);
+        Object wall = quad(0x100, -100, 250, 100, 250, 0);
+        wall.vertices = {{-100, 0, 250}, {-100, 40, 250}, {100, 40, 250}, {100, 0, 250}};
+        ASSERT_EQ(images.load({ground, stands, nearGround, wall}), 1);
+        SCENE_SetDetailWords();
+        SCENE_Detail.players = 1;
+        SCENE_Detail.hardwareLighting = 1;
+        CAMERA_State.mode = 6;
+        CAMERA_State.live.pos[1] = 40;
+        CAMERA_State.live.pos[2] = -150;
+        CAMERA_State.live.scale[0] = CAMERA_ASPECT_NORMAL;
+        CAMERA_State.live.scale[1] = CAMERA_ASPECT_HEIGHT;
+        moduleFlip = VEXHAL_procs.pageflip;
+        VEXHAL_procs.pageflip = capturingFlip;
+        TIMER_setticks(100);
+    }
+    void TearDown() override
+    {
+        VEXHAL_procs.pageflip = moduleFlip;
+        capture = nullptr;
+        scenebuilder::StadiumImages::unload();
+        DIRTY_Free();
+        SoftwareModeWindows = {nullptr, nullptr};
+        WINDOW_destroy(scene);
+        SCENE_HalfHeight = 0;
+        SCENE_LowResMode = 0;
+        VMODE_Screen = savedScreen;
+        RenderClass = RENDERCLASS_NONE;
+        Figures::TearDown();
+    }
+    // Frame n: four players a little further along their way.
+    void place(int32_t n)
+    {
+        for (int32_t i = 0; i < 4; ++i) {
+            PlayerActor& a = MATCH_state.actors[i];
+            a.flags |= ACTOR_ACTIVE;
+            a.record = MATCH_RecordHandle(0, i);
+            a.pos[0] = -60 + 40 * i + 3 * n;
+            a.pos[1] = 0;
+            a.pos[2] = 20 + 10 * i - 2 * n;
+        }
+    }
+    // The sequence of pictures flipped by frames 0..count-1, drawn whole when asked.
+    std::vector<std::vector<uint16_t>> run(int32_t count, bool whole)
+    {
+        std::vector<std::vector<uint16_t>> pictures(static_cast<size_t>(count));
+        CAMERA_State.still = CameraView{};
+        CAMERA_State.stillFrames = 0;
+        DIRTY_Reset();
+        for (int32_t n = 0; n < count; ++n) {
+            place(n);
+            capture = &pictures[size_t(n)];
+            if (whole) SCENE_FullRepaint = 1;
+            SCENE_RenderFrame();
+        }
+        capture = nullptr;
+        return pictures;
+    }
+    scenebuilder::StadiumImages images;
+    WINDOW* scene = nullptr;
+    WINDOW page{};
+    ScreenSize savedScreen{};
+};
+
+int32_t painted(const std::vector<uint16_t>& p, uint16_t background)
+{
+    int32_t n = 0;
+    for (uint16_t x : p) n += x != background;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(SoftwareScene, StillCameraPagesEqualWholeRedrawsOfTheSameFrames)
+{
+    const auto redrawn = run(6, true);
+    const auto kept = run(6, false);
+    ASSERT_EQ(CAMERA_State.stillFrames, 5) << "the camera stayed still";
+    for (size_t n = 0; n < kept.size(); ++n) {
+        ASSERT_EQ(kept[n].size(), size_t(W) * H);
+        int32_t differing = 0;
+        for (size_t i = 0; i < kept[n].size(); ++i) differing += kept[n][i] != redrawn[n][i];
+        EXPECT_EQ(differing, 0) << "frame " << n;
+    }
+    // The figures moved: consecutive pictures differ.
+    int32_t moved = 0;
+    for (size_t i = 0; i < kept[4].size(); ++i) moved += kept[4][i] != kept[5][i];
+    EXPECT_GT(moved, 0);
+    EXPECT_GT(painted(kept[5], kept[5][0]), 1000);
+}
+
+TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows)
+{
+    for (int32_t mode : {1, 2, 3}) {
+        SCENE_DetailOptions()[3] = 0;
+        SCENE_LowResMode = mode;
+        SCENE_SetLowResMode();
+        ASSERT_EQ(SCENE_HalfHeight, 1);
+        const auto pictures = run(1, true);
+        const std::vector<uint16_t>& p = pictures[0];
+        auto row = [&](int32_t y) { return std::vector<uint16_t>(p.begin() + y * W, p.begin() + (y + 1) * W); };
+        int32_t blank = 0, copied = 0, between = 0;
+        for (int32_t y = 0; y + 2 < H; y += 2) {
+            const auto even = row(y), odd = row(y + 1);
+            blank += painted(odd, 0) == 0;
+            copied += odd == even;
+            between += odd != even && odd != row(y + 2);
+        }
+        EXPECT_GT(painted(p, 0), 1000) << mode;
+        if (mode == 1) {
+            EXPECT_EQ(blank, H / 2 - 1);
+        } else if (mode == 2) {
+            EXPECT_EQ(copied, H / 2 - 1);
+        } else {
+            EXPECT_GT(between, 0);
+        }
+        EXPECT_EQ(SCENE_HalfHeight, 1) << "the presenter keeps the mode for the next frame";
+    }
+}
+
+namespace {
+
+// FNV-1a over a picture's pixels.
+uint32_t checksum(const std::vector<uint16_t>& pixels)
+{
+    uint32_t h = 2166136261u;
+    for (uint16_t p : pixels) {
+        h = (h ^ (p & 0xFF)) * 16777619u;
+        h = (h ^ (p >> 8)) * 16777619u;
+    }
+    return h;
+}
+
+}  // namespace
+
+// Guards the picture: a change here is a change of what the frame draws, and the values
+// are regenerated on purpose only.
+TEST_F(SoftwareScene, FixedFramesMatchTheirChecksums)
+{
+    const auto pictures = run(4, false);
+    SCENE_LowResMode = 2;
+    SCENE_SetLowResMode();
+    const auto doubled = run(1, true);
+    const uint32_t sums[3] = {checksum(pictures[0]), checksum(pictures[3]), checksum(doubled[0])};
+    EXPECT_EQ(sums[0], 4164908080u);
+    EXPECT_EQ(sums[1], 594972346u);
+    EXPECT_EQ(sums[2], 310614009u);
+}

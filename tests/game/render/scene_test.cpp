@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/broadcast/camera.h"
+#include "game/league/settings.h"
+#include "game/match/matchstate.h"
+#include "game/render/mound.h"
+#include "game/render/scene.h"
+#include "game/render/scenedetail.h"
+#include "tests/game/render/stadium_draw_fixture.h"
+#include "tolm/pc/startup.h"
+#include "tolm/pc/inittmr.h"
+
+using namespace stadiumwriter;
+
+namespace {
+
+// The states the frame sets that tell its steps apart.
+bool traced(int32_t state)
+{
+    return state == STATE_BACKGROUNDCOLOUR || state == 8 || state == STATE_MIPMAP ||
+           state == STATE_TEXTURECLAMP || state == STATE_ALPHA || state == STATE_VIEWSPLIT;
+}
+
+std::string shortName(const std::string& entry)
+{
+    const size_t at = entry.find('@');
+    return entry.substr(8, at - 8);  // "_VEXHAL_" ... "@n"
+}
+
+}  // namespace
+
+struct SceneFrame : StadiumDraw {
+    std::unique_ptr<MatchState> savedMatch = std::make_unique<MatchState>();
+    GameSettings savedSettings{};
+    CameraState savedCamera{};
+    ScreenSize savedScreen{};
+    VideoModeList savedModes{};
+
+    void SetUp() override
+    {
+        StadiumDraw::SetUp();
+        *savedMatch = MATCH_state;
+        savedSettings = SETTINGS_block;
+        savedCamera = CAMERA_State;
+        savedScreen = VMODE_Screen;
+        savedModes = VMODE_List;
+        MATCH_state = MatchState{};
+        VMODE_Screen = {640, 480, 16};
+        // A camera of its own: mode 6 is left alone by the camera update.
+        CAMERA_State.mode = 6;
+        CAMERA_State.namedState = 0;
+        CAMERA_State.live = CameraView{};
+        CAMERA_State.live.pos[1] = 50;
+        CAMERA_State.live.pos[2] = -1000;
+        CAMERA_State.live.scale[0] = CAMERA_ASPECT_NORMAL;
+        CAMERA_State.live.scale[1] = CAMERA_ASPECT_HEIGHT;
+        CAMERA_State.still = CameraView{};
+        CAMERA_State.stillFrames = 0;
+        SCENE_FullRepaint = 0;
+        TIMER_setticks(1000);
+    }
+    void TearDown() override
+    {
+        GRAPH_keydown[0x43] = 0;
+        GRAPH_keydown[0x1D] = 0;
+        MATCH_state = *savedMatch;
+        SETTINGS_block = savedSettings;
+        CAMERA_State = savedCamera;
+        VMODE_Screen = savedScreen;
+        VMODE_List = savedModes;
+        SCENE_HalfHeight = 0;
+        SCENE_LowResMode = 0;
+        StadiumDraw::TearDown();
+    }
+    // Ground (group 0), stands (2), a wall (3) and the near ground (13), one layer each.
+    void loadScene()
+    {
+        // All inside the view, so nothing is clipped.
+        Object ground = quad(0x4, -100, 0, 100, 2000, 0);
+        Object stands = quad(0x2, -100, 2000, 100, 2400, 100);
+        stands.faces[0].layer = 2;
+        Object wall = quad(0x100, -100, 1500, 100, 1500, 0);
+        wall.vertices = {{-100, 0, 1500}, {-100, 200, 1500}, {100, 200, 1500}, {100, 0, 1500}};
+        Object nearGround = quad(0x20000, -100, -500, 100, 0, 0);
+        load({ground, stands, wall, nearGround});
+    }
+    void start(int32_t cls)
+    {
+        RenderClass = cls;
+        CAMERA_State.still = CameraView{};  // the camera has just moved
+        SCENE_SetDetailWords();
+        SCENE_ResetFrameCounters();
+    }
+    // One frame's module calls, runs of the same call counted.
+    std::vector<std::string> frame()
+    {
+        display.mark();
+        SCENE_RenderFrame();
+        std::vector<std::string> out;
+        for (const auto& c : display.calls(true)) {
+            std::string name = shortName(c.entry);
+            if (name == "setstate") {
+                if (!traced(static_cast<int32_t>(c.args[0]))) continue;
+                name = std::to_string(c.args[0]) + "=" + std::to_string(c.args[1]);
+                if (c.args[0] == STATE_BACKGROUNDCOLOUR) name = "background";
+            } else if (name != "drawtri" && name != "drawquad" && name != "clearwindow" &&
+                       name != "flushwindow" && name != "pageflip" && name != "sync") {
+                continue;
+            }
+            // Of a run of clamp states only the last one before a drawing counts.
+            if (name.rfind("13=", 0) == 0 && !out.empty() && out.back().rfind("13=", 0) == 0) {
+                out.back() = name;
+            } else if (!out.empty() && out.back().rfind(name, 0) == 0 && (name == "drawtri" || name == "drawquad")) {
+                const size_t x = out.back().find(" x");
+                const int n = x == std::string::npos ? 1 : std::stoi(out.back().substr(x + 2));
+                out.back() = name + " x" + std::to_string(n + 1);
+            } else {
+                out.push_back(name);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass)
+{
+    loadScene();
+    using V = std::vector<std::string>;
+    // Hardware group lists: mip-mapping on, groups 0, 1, 13, 2 in each layer back to front
+    // (two triangles a quad), mip-mapping off; then the layers: the wall's quad.
+    const V clampedClass = {"background", "clearwindow", "11=1", "8=0",
+                            "13=0", "drawtri x2",                 // layer 2: the stands (group 2)
+                            "13=1", "drawtri x2",                 // layer 0: the ground (group 0)
+                            "13=1", "drawtri x2", "13=0",         // the near ground (group 13)
+                            "11=0", "11=1", "8=0", "13=1", "56=0", "drawquad", "11=0",
+                            "flushwindow", "pageflip"};
+    struct Case {
+        int32_t cls;
+        V expected;
+    };
+    const Case cases[] = {
+        {RENDERCLASS_VOODOO,
+         {"background", "clearwindow", "11=1", "drawtri x6", "11=0", "11=1", "56=0",
+          "drawquad", "11=0", "flushwindow", "pageflip"}},
+        {RENDERCLASS_VOODOO2, clampedClass},
+        {RENDERCLASS_DX6, clampedClass},
+        // Software: no ground group, no mip-maps; the frame ends with the low-resolution
+        // state, a flip and a wait for the module.
+        {RENDERCLASS_SOFTWARE,
+         {"background", "clearwindow", "drawtri x4", "11=0", "56=0", "drawquad", "11=0", "708=0",
+          "flushwindow", "pageflip", "sync"}},
+    };
+    for (const Case& c : cases) {
+        start(c.cls);
+        EXPECT_EQ(frame(), c.expected) << c.cls;
+        EXPECT_EQ(SCENE_PresentWhole, 1);
+    }
+}
+
+TEST_F(SceneFrame, SoftwareStillCameraDrawsTheBackgroundTwiceThenOnlyPresents)
+{
+    loadScene();
+    start(RENDERCLASS_SOFTWARE);
+    const std::vector<std::string> whole = {"background", "clearwindow", "drawtri x4", "11=0", "56=0",
+                                            "drawquad", "11=0", "708=0", "flushwindow", "pageflip", "sync"};
+    EXPECT_EQ(frame(), whole);
+    EXPECT_EQ(CAMERA_State.stillFrames, 0);
+    EXPECT_EQ(frame(), whole) << "the first still frame is drawn again and kept";
+    EXPECT_EQ(CAMERA_State.stillFrames, 1);
+    EXPECT_EQ(SCENE_PresentWhole, 0);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(frame(), (std::vector<std::string>{"708=0", "flushwindow", "pageflip", "sync"}));
+        EXPECT_EQ(SCENE_PresentWhole, 0);
+    }
+    // A full repaint request (a detail change) draws whole again.
+    SCENE_FullRepaint = 1;
+    EXPECT_EQ(frame(), whole);
+    EXPECT_EQ(SCENE_PresentWhole, 1);
+    // On hardware the count never gets past 0.
+    start(RENDERCLASS_VOODOO);
+    frame();
+    frame();
+    EXPECT_EQ(CAMERA_State.stillFrames, 0);
+}
+
+TEST_F(SceneFrame, FrameRateComesFromTheTimer)
+{
+    start(RENDERCLASS_VOODOO);
+    frame();
+    EXPECT_FLOAT_EQ(SCENE_FrameRate, 100.0f);
+    EXPECT_FLOAT_EQ(SCENE_FrameTime, 0.6f);
+    TIMER_setticks(1004);
+    frame();
+    EXPECT_FLOAT_EQ(SCENE_FrameRate, 25.0f);
+    EXPECT_FLOAT_EQ(SCENE_FrameTime, 2.4f);
+    frame();  // no tick since
+    EXPECT_FLOAT_EQ(SCENE_FrameRate, 100.0f);
+    TIMER_setticks(0xFFFFFFFEu);
+    frame();
+    TIMER_setticks(1);  // the counter wrapped: 3 ticks
+    frame();
+    EXPECT_FLOAT_EQ(SCENE_FrameRate, 100.0f / 3.0f);
+    // A new load measures afresh.
+    SCENE_ResetFrameCounters();
+    TIMER_setticks(5000);
+    frame();
+    EXPECT_FLOAT_EQ(SCENE_FrameRate, 100.0f);
+    EXPECT_EQ(SCENE_FramesRendered(), 1);
+}
+
+TEST_F(SceneFrame, F9SwitchesOnlyALargerModeBackTo640x480)
+{
+    const int32_t mode = static_cast<int32_t>(display.state(STATE_DISPLAYMODE));
+    VMODE_List.count = 3;
+    VMODE_List.entries[0] = {uint32_t(mode), 800, 600, 16, 0, 1, 2, 2, 0};
+    VMODE_List.entries[1] = {uint32_t(mode), 640, 480, 16, 0, 1, 2, 2, 0};
+    VMODE_List.entries[2] = {uint32_t(mode), 640, 600, 16, 0, 1, 2, 2, 0};
+    struct Case {
+        int32_t width, height;
+        int ctrl;
+        int switches;
+    };
+    for (const Case c : {Case{800, 600, 0, 1}, Case{640, 480, 0, 0}, Case{640, 600, 0, 0}, Case{800, 600, 1, 0}}) {
+        start(RENDERCLASS_VOODOO);
+        VMODE_Screen = {c.width, c.height, 16};
+        VMODE_List.chosen = -1;
+        GRAPH_keydown[0x43] = 0x80;
+        GRAPH_keydown[0x1D] = c.ctrl ? 0x80 : 0;
+        display.mark();
+        SCENE_RenderFrame();
+        SCENE_RenderFrame();  // still held
+        GRAPH_keydown[0x43] = 0;
+        GRAPH_keydown[0x1D] = 0;
+        GRAPH_keydown[0x1D] = 0;
+        EXPECT_EQ(static_cast<int>(display.named("_VEXHAL_setvideomode@12").size()), c.switches)
+            << c.width << "x" << c.height << " ctrl " << c.ctrl;
+        if (c.switches) {
+            EXPECT_EQ(VMODE_List.chosen, 1);
+            EXPECT_EQ(VMODE_Screen.width, 640);
+            EXPECT_EQ(VMODE_Screen.height, 480);
+        } else {
+            EXPECT_EQ(VMODE_List.chosen, -1);
+        }
+    }
+}
+
+TEST_F(SceneFrame, PlayersStandOnTheMoundOnlyWhileDrawn)
+{
+    start(RENDERCLASS_VOODOO);
+    // The top of the mound.
+    const int32_t rubber[3] = {-685, 0, 685};
+    ASSERT_GT(MOUND_Height(rubber), 0);
+    PlayerActor& active = MATCH_state.actors[0];
+    PlayerActor& idle = MATCH_state.actors[1];
+    active.flags = ACTOR_ACTIVE;
+    idle.flags = 0;
+    for (PlayerActor* a : {&active, &idle}) {
+        a->pos[0] = rubber[0];
+        a->pos[2] = rubber[2];
+        a->pos[1] = 77;
+    }
+    frame();
+    EXPECT_EQ(active.pos[1], 0);
+    EXPECT_EQ(idle.pos[1], 77) << "only active players are lifted and put back";
+}
