@@ -12,6 +12,7 @@
 #include "game/match/fielder.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/match/runner.h"
 #include "game/match/runspeed.h"
 #include "game/render/anim.h"
 #include "tolm/cmn/maths.h"
@@ -112,8 +113,8 @@ void fielder_arrival(PlayerActor* a)
 
 void arrive(PlayerActor* a)
 {
-    if (PLAYER_Bats(a)) return;  // the runners' own arrival handling lies with the base running
-    fielder_arrival(a);
+    if (PLAYER_Bats(a)) RUNNER_ArriveAtBase(a);
+    else fielder_arrival(a);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "game/match/animevent.h"
+#include "game/match/ball.h"
+#include "game/match/baseplay.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/matchstate.h"
@@ -23,6 +25,7 @@ constexpr int32_t kStop = 54;
 constexpr int32_t kGetUp = 51;
 constexpr int32_t kFaceAnim = 96;
 constexpr int32_t kStopReach = 240;
+constexpr int32_t kCatchAtHome = 14;      // ticks: a throw this close to home lets the chaser block the plate
 constexpr int32_t kPathCap = 1280;          // an out batter-runner past this z no longer keeps the play live
 constexpr int32_t kBaseHeading[5] = {0, 256, 512, 768, 896};
 // Per-base bytes of the match: the dive-back counts, then the play bytes.
@@ -157,6 +160,28 @@ void new_base(PlayerActor* r)
     if (r->base == 4) RUNNER_LeaveAfterScoring(r);
 }
 
+// The fielder a runner coming home at speed can crash into: the holder, or with the ball still
+// on its way, the chaser about to take it.
+PlayerActor* fielder_at_home()
+{
+    MatchState& m = M();
+    if (PlayerActor* holder = MATCH_Actor(m, m.holder)) return holder;
+    if (!BALL_InFlight() || m.ball.arrivalTicks > kCatchAtHome) return nullptr;
+    return MATCH_Actor(m, m.chaser);
+}
+
+void play_at_base(PlayerActor* r)
+{
+    if (has(r, RUNNER_SLIDING)) {
+        FIELDER_TagOnSlide(r);
+    } else if (has(r, RUNNER_TAG_ON_ARRIVAL)) {
+        FIELDER_TagCrash(r, MATCH_Actor(M(), M().holder));
+    } else if (r->target == 4 && r->burstTicks > 0) {
+        PlayerActor* f = fielder_at_home();
+        if (f && FIELD_ActorAtBase(f, f->pos, 4)) FIELDER_TagCrash(r, f);
+    }
+}
+
 }  // namespace
 
 // ---- slots and resets ---------------------------------------------------------------------
@@ -168,8 +193,12 @@ void RUNNER_Reset()
     for (int i = 0; i < 4; ++i) m.leadAggression[i] = m.runAggression[i] = m.stealOrder[i] = 0;
 }
 
-// Nobody decides to run yet: that is the runner AI's.
-int32_t RUNNER_Update(int32_t) { return 0; }
+// Nobody decides to run yet: that is the runner AI's. Runs count as soon as they may.
+int32_t RUNNER_Update(int32_t)
+{
+    RUNNER_CountRuns();
+    return 0;
+}
 
 void RUNNER_HalfInningReset()
 {
@@ -514,6 +543,7 @@ void RUNNER_ArriveAtBase(PlayerActor* runner)
 {
     MatchState& m = M();
     if (!runner || runner->target == RUNNER_TARGET_LEAD || (runner->routeFlags & kCelebrating)) return;
+    play_at_base(runner);
     m.playTimers[0] = 0;
     runner->flags &= ~(RUNNER_TAG_ON_ARRIVAL | RUNNER_SLIDE_WANTED | RUNNER_JUDGED);
     runner->flags2 &= ~(RUNNER2_ON_BASE_BY_SLIDE | RUNNER2_ARRIVAL_BIT6);
