@@ -351,6 +351,7 @@ void PLAY_StateBookkeeping()
     const Outcome what = outcome();
     book_outcome(what);
     if (m.pickoffAttempted) wild_pickoff_check();
+    RUNNER_CountRuns();
     runs_batted_in();
     level_or_ahead();
     outs_recorded();
@@ -364,6 +365,7 @@ void PLAY_StateBookkeeping()
     home_run_side_bit();
     REWARD_CheckEndOfGame();
     m.hitType = 0;
+    RUNNER_FillSlots();
     PLAY_SetState(23);
 }
 

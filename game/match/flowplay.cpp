@@ -42,8 +42,6 @@ constexpr uint16_t kTeamLongHomeRun = 0x0004, kTeamGroundRuleDouble = 0x2000;
 constexpr uint32_t kBatterSettling = 0x30400;
 constexpr uint32_t kArguingBatter = 0x8000;
 constexpr int32_t kArguedSwing = 6;
-constexpr uint32_t kResponsiblePitcherShift = 10, kResponsiblePitcherMask = 31u << 10;
-constexpr uint32_t kForced = 0x400;
 
 MatchState& M() { return MATCH_state; }
 PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
@@ -77,14 +75,6 @@ bool any_runner_moving()
     bool moving = false;
     each_runner([&](PlayerActor* r, int32_t) { moving = moving || runner_moving(r); });
     return moving;
-}
-
-// Sends a runner on to a base.
-void send_runner(PlayerActor* r, int32_t to)
-{
-    const FieldPoint& p = M().basePoint[to > 4 ? 4 : to];
-    const int32_t point[3] = {p.x, p.y, p.z};
-    PLAYER_RouteTo(r, r->pos, point, to);
 }
 
 void add_team_bits(int32_t side, uint16_t bits) { REWARD_SetTeamWord(side, REWARD_GetTeamWord(side) | bits); }
@@ -166,25 +156,9 @@ bool stealing_runner_forced()
 {
     bool forced = false;
     each_runner([&](PlayerActor* r, int32_t k) {
-        if (k > 0 && runner_moving(r) && r->target > r->base && (r->flags & kForced)) forced = true;
+        if (k > 0 && runner_moving(r) && r->target > r->base && (r->flags & RUNNER_FORCED)) forced = true;
     });
     return forced;
-}
-
-// A walk pushes on only the runners with every base behind them taken.
-void award_forced_bases()
-{
-    MatchState& m = M();
-    if (m.outs >= 3) return;
-    bool behind = true;
-    for (int32_t k = 1; k <= 3; ++k) {
-        PlayerActor* r = actor(m.runnerSlot[k]);
-        if (!r || is_out(r)) {
-            behind = false;
-            continue;
-        }
-        if (behind && r->base == k && r->target == r->base) send_runner(r, k + 1);
-    }
 }
 
 // ---- state 20 --------------------------------------------------------------------
@@ -196,8 +170,6 @@ bool batter_still_settling()
     if (batter && is_active(batter) && ROUTE_Done(batter) && (batter->action & kBatterSettling)) return true;
     return plate_umpire_busy();
 }
-
-bool every_runner_at_target() { return !any_runner_moving(); }
 
 bool argued_strikeout()
 {
@@ -238,18 +210,6 @@ bool after_play_may_continue()
     m.hudState = 1;
     PLAY_Byte(PLAY_BYTE_CATCHER_PLAY) = 0;
     return PLAY_Timer(PLAY_TIMER_AFTER_PLAY) > kAfterThirdOutWait;
-}
-
-bool runners_back_after_foul()
-{
-    MatchState& m = M();
-    if (m.outs >= 3) return true;
-    bool back = true;
-    each_runner([&](PlayerActor* r, int32_t k) {
-        if (!is_active(r) || is_out(r) || k == 0) return;
-        if (r->base != k) back = false;
-    });
-    return back;
 }
 
 // ---- state 19 --------------------------------------------------------------------
@@ -387,12 +347,7 @@ void PLAY_StateHomeRunTrot()
     timer = static_cast<uint16_t>(timer + m.frameTicks);
     if (before <= kTrotScriptTicks && timer > kTrotScriptTicks && !DIRECTOR_IsRunning()) DIRECTOR_StartScript(kTrotScript);
     PLAY_CrowdPadReactions(batting_side());
-    bool allScored = true;
-    each_runner([&](PlayerActor* r, int32_t) {
-        if (!is_active(r) || is_out(r) || r->base >= 4) return;
-        allScored = false;
-        if (ROUTE_Done(r)) send_runner(r, r->base + 1);
-    });
+    const bool allScored = RUNNER_HomeRunTrot() != 0;
     if ((timer > kTrotLimit || allScored) && !HUD_IsWidgetShown(0)) PLAY_SetState(20);
 }
 
@@ -403,7 +358,7 @@ void PLAY_StateGroundRuleDouble()
     each_runner([&](PlayerActor* r, int32_t k) {
         if (is_out(r) || r->base >= 4 || r->base == k + 2) return;
         done = false;
-        if (ROUTE_Done(r)) send_runner(r, r->base + 1);
+        if (ROUTE_Done(r)) RUNNER_RunToBase(r, r->base, r->base + 1, RUNNER_ORDER_DECIDED);
     });
     if (done) PLAY_SetState(20);
 }
@@ -422,7 +377,7 @@ void PLAY_StateDeadBallAdvance()
     each_runner([&](PlayerActor* r, int32_t k) {
         if (r->base >= 4 || (k == 0 && r->target == 0) || r->base == r->lastTouched) return;
         done = false;
-        if (ROUTE_Done(r)) send_runner(r, r->base + 1);
+        if (ROUTE_Done(r)) RUNNER_RunToBase(r, r->base, r->base + 1, RUNNER_ORDER_DECIDED);
     });
     if (done) PLAY_SetState(20);
 }
@@ -434,7 +389,7 @@ void PLAY_StateWalk()
     const bool loaded = actor(m.runnerSlot[1]) && actor(m.runnerSlot[2]) && actor(m.runnerSlot[3]);
     PlayerActor* batter = actor(m.batter);
     if (!loaded && RUNNER_StealInProgress() && !stealing_runner_forced()) {
-        if (batter) send_runner(batter, 1);
+        if (batter) RUNNER_SendToBase(batter, 1, RUNNER_ORDER_AWARDED);
         if (!m.hitByPitch) HUD_ShowCall(HUD_CALL_WALK);
         PLAY_SetState(11);
         return;
@@ -447,8 +402,8 @@ void PLAY_StateWalk()
     if (plate_umpire_busy() || !(anim_ended(batter) || m.balls >= 4)) return;
     HUD_ClearWidgets();
     FIELDER_IdleAnims();
-    each_runner([](PlayerActor* r, int32_t) { r->flags &= ~kForced; });
-    if (batter) send_runner(batter, 1);
+    each_runner([](PlayerActor* r, int32_t) { r->flags &= ~RUNNER_FORCED; });
+    if (batter) RUNNER_SendToBase(batter, 1, RUNNER_ORDER_AWARDED);
     PLAY_SetState(18);
 }
 
@@ -457,7 +412,7 @@ void PLAY_StateAwardFirst()
     MatchState& m = M();
     if (!m.hitByPitch) HUD_ShowCall(HUD_CALL_WALK);
     m.playPhase = 4;
-    award_forced_bases();
+    RUNNER_AwardBases();
     PITCH_UpdatePhase();
     PlayerActor* batter = actor(m.batter);
     if (!anim_ended(batter)) return;
@@ -466,8 +421,8 @@ void PLAY_StateAwardFirst()
     ball_to_catcher_after_walk();
     const PlayerActor* pitcher = actor(m.pitcher);
     if (batter && pitcher)
-        batter->flags2 = (batter->flags2 & ~kResponsiblePitcherMask) |
-                         (static_cast<uint32_t>(roster_slot(pitcher)) << kResponsiblePitcherShift);
+        batter->flags2 = (batter->flags2 & ~RUNNER2_PITCHER_MASK) |
+                         (static_cast<uint32_t>(roster_slot(pitcher)) << RUNNER2_PITCHER_SHIFT);
     PLAY_SetState(20);
 }
 
@@ -510,7 +465,7 @@ void PLAY_StateEndPlay()
     bool settled = PITCH_UpdatePhase() != 0;
     if (batter_still_settling()) settled = false;
     m.playPhase = 4;
-    if ((forced || every_runner_at_target() || m.outs >= 3) && (settled || forced)) end_play();
+    if ((forced || RUNNER_AllSettled() || m.outs >= 3) && (settled || forced)) end_play();
 }
 
 void PLAY_StateAfterPlay()
@@ -524,12 +479,11 @@ void PLAY_StateAfterPlay()
     m.pitchInFlight = 0;
     uint16_t& timer = PLAY_Timer(PLAY_TIMER_AFTER_PLAY);
     timer = static_cast<uint16_t>(timer + m.frameTicks);
-    if (m.foulBall && !runners_back_after_foul()) return;
+    RUNNER_WalkOffOutRunners(0);
+    if (m.foulBall && !RUNNER_ReturnAfterFoul()) return;
     if (!continuing) return;
     if (m.outs < 3) FIELDER_SendToStations(1);
-    each_runner([](PlayerActor* r, int32_t) {
-        if (is_active(r) && is_out(r)) r->flags &= ~ACTOR_ACTIVE;
-    });
+    RUNNER_DropOutRunners();
     timer = 0;
     PLAY_SetState(22);
 }

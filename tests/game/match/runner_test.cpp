@@ -6,6 +6,7 @@
 
 #include "game/league/gamelog.h"
 #include "game/league/stats.h"
+#include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
 #include "game/match/runner.h"
@@ -94,6 +95,15 @@ struct Runners : locomotion::Field {
     {
         r->target = 4;
         arrive(r);
+    }
+
+    static int32_t sideOf(const PlayerActor* r) { return (r->flags & ACTOR_SIDE) ? 1 : 0; }
+
+    // Steps the runner's own locomotion until his route is over.
+    static void runRoute(PlayerActor* r)
+    {
+        for (int i = 0; i < 5000 && !ROUTE_Done(r); ++i) PLAYER_StepLocomotion(r);
+        ASSERT_TRUE(ROUTE_Done(r));
     }
 };
 
@@ -584,6 +594,134 @@ TEST_F(Runners, OutRunnersWalkOffAtTheirPace)
     batter()->target = 0;
     RUNNER_WalkOffOutRunners(1);
     EXPECT_EQ(batter()->target, 0);
+}
+
+// ---- the runners in the moving match ------------------------------------------------------
+
+TEST_F(Runners, TheEndOfARunnersRouteIsHisArrivalAndHisRunCountsOnTheNextTick)
+{
+    MatchState& m = MATCH_state;
+    onBases({1, 3});
+    PlayerActor* first = slot(1);
+    PlayerActor* third = slot(3);
+    const uint8_t before = m.totals[sideOf(third)].runs;
+    RUNNER_RunToBase(first, 1, 2, RUNNER_ORDER_DECIDED);
+    RUNNER_RunToBase(third, 3, 4, RUNNER_ORDER_DECIDED);
+    runRoute(first);
+    runRoute(third);
+    EXPECT_EQ(first->base, 2);
+    EXPECT_EQ(first->lastTouched, 2);
+    EXPECT_EQ(third->base, 4);
+    EXPECT_EQ(m.runnerAdvanced, 1);
+    EXPECT_TRUE(third->flags2 & RUNNER2_RUN_PENDING);
+    EXPECT_EQ(m.totals[sideOf(third)].runs, before);
+    RUNNER_Update(1);
+    EXPECT_EQ(m.totals[sideOf(third)].runs, before + 1);
+    EXPECT_TRUE(third->flags2 & RUNNER2_RUN_COUNTED);
+}
+
+TEST_F(Runners, ArrivingIntoTheHolderOnThePlateIsACollision)
+{
+    constexpr int32_t kFallFielder = 112;
+    struct Case {
+        const char* name;
+        bool tagOnArrival;
+        int16_t burst;
+        bool holderOnPlate;
+        bool crash;
+    };
+    const Case cases[] = {
+        {"ordered to crash into him", true, 0, true, true},
+        {"coming home at speed", false, 10, true, true},
+        {"at speed, holder off the plate", false, 10, false, false},
+        {"trotting home", false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        MatchState& m = MATCH_state;
+        onBases({3});
+        PlayerActor* r = slot(3);
+        PlayerActor* catcher = MATCH_Actor(m, m.catcher);
+        catcher->action = 0;
+        ANIM_Play(&catcher->figure, 106, 0, 0);
+        place(catcher, c.holderOnPlate ? m.basePoint[4] : m.basePoint[1]);
+        m.holder = m.catcher;
+        r->burstTicks = c.burst;
+        if (c.tagOnArrival) r->flags |= RUNNER_TAG_ON_ARRIVAL;
+        reachHome(r);
+        EXPECT_EQ(catcher->figure.id == kFallFielder, c.crash);
+    }
+}
+
+TEST_F(Runners, AWalkThroughTheFlowMovesOnlyTheForcedRunners)
+{
+    MatchState& m = MATCH_state;
+    onBases({1, 3});
+    PlayerActor* first = slot(1);
+    PlayerActor* third = slot(3);
+    PlayerActor* walked = batter();
+    const uint32_t walkedHandle = m.batter;
+    m.balls = 4;
+    PLAY_SetState(17);
+    ASSERT_TRUE(runTo(23, 5000));
+    EXPECT_EQ(walked->base, 1);
+    EXPECT_EQ(first->base, 2);
+    EXPECT_EQ(third->base, 3);
+    EXPECT_EQ(m.runsOnPlay, 0);
+    // The bookkeeping refills the slots from where everybody stands now.
+    EXPECT_EQ(m.runnerSlot[1], walkedHandle);
+    EXPECT_EQ(slot(2), first);
+    EXPECT_EQ(slot(3), third);
+}
+
+TEST_F(Runners, AWalkWithTheBasesLoadedThroughTheFlowBooksTheRun)
+{
+    MatchState& m = MATCH_state;
+    onBases({1, 2, 3});
+    PlayerActor* third = slot(3);
+    const int32_t side = sideOf(third);
+    const uint8_t before = m.totals[side].runs;
+    const uint8_t inningBefore = m.runsByInning[side][m.inning - 1];
+    m.balls = 4;
+    PLAY_SetState(17);
+    ASSERT_TRUE(runTo(23, 5000));
+    EXPECT_EQ(m.totals[side].runs, before + 1);
+    EXPECT_EQ(m.runsByInning[side][m.inning - 1], inningBefore + 1);
+    EXPECT_EQ(RUNNER_SlotOf(third), RUNNER_NO_SLOT);
+    EXPECT_TRUE(RUNNER_BasesLoaded());
+}
+
+TEST_F(Runners, AfterAFoulThePlayWaitsForTheRunnersToWalkBack)
+{
+    MatchState& m = MATCH_state;
+    onBases({1});
+    PlayerActor* r = slot(1);
+    r->pos[0] = -600, r->pos[2] = 1430;
+    m.foulBall = 1;
+    PLAY_SetState(21);
+    tick();
+    EXPECT_EQ(m.flowState, 21);
+    ASSERT_TRUE(runTo(22, 3000));
+    EXPECT_EQ(r->pos[0], m.basePoint[1].x);
+    EXPECT_EQ(r->pos[2], m.basePoint[1].z);
+}
+
+TEST_F(Runners, TheHomeRunTrotThroughTheFlowScoresEveryoneAndEnds)
+{
+    MatchState& m = MATCH_state;
+    onBases({2});
+    PlayerActor* second = slot(2);
+    const int32_t side = sideOf(second);
+    const uint8_t before = m.totals[side].runs;
+    m.homeRun = 1;
+    m.ball.outOfPlay = 1;
+    PLAY_Timer(PLAY_TIMER_TROT) = 0;
+    PLAY_SetState(14);
+    ASSERT_TRUE(runTo(20, 5000));
+    EXPECT_LT(PLAY_Timer(PLAY_TIMER_TROT), 2700);
+    EXPECT_EQ(m.totals[side].runs, before + 2);
+    EXPECT_EQ(second->target, ROUTE_DUGOUT);
 }
 
 }  // namespace
