@@ -65,8 +65,10 @@ bool REWARD_IsPlayoffFinal();
 bool REWARD_SidePlayedByPerson(int32_t side);
 bool REWARD_UnlocksAllowed();
 
-// A home run over the fence into the achievement words: the side of the plate it was hit
-// from, the batter's long-home-run counter beyond 499 feet and the team's bit beyond 564.
+// Any home run marks the side of the plate it was hit from in the batter's word.
+void REWARD_NoteHomeRunSide(int32_t side, int32_t slot, int batsLeft);
+// A home run over the fence into the achievement words: the side of the plate, the batter's
+// long-home-run counter beyond 499 feet and the team's bit beyond 564.
 void REWARD_NoteHomeRun(int32_t side, int32_t slot, int32_t feet, int batsLeft);
 
 // Achievement words of the running match (kept in the settings beside the unlock sets): a

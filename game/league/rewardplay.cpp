@@ -21,14 +21,6 @@ enum Field : int32_t { SINGLES = 2, DOUBLES = 3, TRIPLES = 4, HOME_RUNS = 5, RBI
 enum Total : int32_t { T_RUNS = 0, T_HITS = 1, T_HOME_RUNS = 3, T_TRIPLE_OUTS = 4, T_DOUBLE_OUTS = 5,
                        T_TRIPLES = 7, T_STOLEN = 9, T_STRIKEOUTS = 10 };
 
-uint16_t tracking_word(int32_t offset) {
-    const uint8_t* p = SETTINGS_block.rewardTracking + offset;
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void set_tracking_word(int32_t offset, uint16_t v) {
-    SETTINGS_block.rewardTracking[offset] = static_cast<uint8_t>(v);
-    SETTINGS_block.rewardTracking[offset + 1] = static_cast<uint8_t>(v >> 8);
-}
 int32_t bits(uint32_t w, int32_t shift, int32_t width) { return static_cast<int32_t>((w >> shift) & ((1u << width) - 1)); }
 
 // One side's view of the match for the checks.
@@ -39,8 +31,8 @@ struct Side {
     int32_t total(int32_t n, int32_t of = -1) const {
         return static_cast<int32_t>(LEAGUE_MatchRead(MATCH_TEAM_TOTALS + MATCH_TEAM_TOTALS_SIZE * (of < 0 ? side : of) + n, 1));
     }
-    uint16_t player_word(int32_t slot) const { return tracking_word(REWARD_PLAYER_WORDS + 2 * (kSlots * side + slot)); }
-    uint16_t team_word() const { return tracking_word(REWARD_TEAM_WORDS + 2 * side); }
+    uint16_t player_word(int32_t slot) const { return REWARD_GetPlayerWord(side, slot); }
+    uint16_t team_word() const { return REWARD_GetTeamWord(side); }
     int32_t record(int32_t slot, int32_t field) const {
         const uint8_t* m = LEAGUE_MatchState();
         if (!m) return 0;
@@ -51,8 +43,8 @@ struct Side {
     // The last n batted balls were home runs hit by this side.
     bool last_home_runs(int32_t n) const {
         const uint32_t mask = (1u << n) - 1;
-        const uint32_t homers = SETTINGS_block.rewardTracking[REWARD_HOME_RUN_HISTORY];
-        const uint32_t sides = SETTINGS_block.rewardTracking[REWARD_SIDE_HISTORY];
+        const uint32_t homers = REWARD_GetHistory(0);
+        const uint32_t sides = REWARD_GetHistory(1);
         return (homers & mask) == mask && (sides & mask) == (side == 1 ? mask : 0);
     }
     template <typename F>
@@ -205,15 +197,12 @@ bool REWARD_UnlocksAllowed() {
 }
 
 void REWARD_ResetMatchTracking() {
-    SETTINGS_block.rewardTracking[REWARD_HOME_RUN_HISTORY] = 0;
-    SETTINGS_block.rewardTracking[REWARD_SIDE_HISTORY] = 0;
-    for (int32_t n = 0; n < 2 * kSlots; ++n) {
-        const int32_t offset = REWARD_PLAYER_WORDS + 2 * n;
-        set_tracking_word(offset, static_cast<uint16_t>(tracking_word(offset) & 0xF800));
-    }
+    REWARD_SetHistory(0, 0);
+    REWARD_SetHistory(1, 0);
     for (int32_t side = 0; side < 2; ++side) {
-        const int32_t offset = REWARD_TEAM_WORDS + 2 * side;
-        set_tracking_word(offset, static_cast<uint16_t>(tracking_word(offset) & 0xC000));
+        for (int32_t slot = 0; slot < kSlots; ++slot)
+            REWARD_SetPlayerWord(side, slot, static_cast<uint16_t>(REWARD_GetPlayerWord(side, slot) & 0xF800));
+        REWARD_SetTeamWord(side, static_cast<uint16_t>(REWARD_GetTeamWord(side) & 0xC000));
     }
     for (int32_t k = 0; k < 3; ++k) LEAGUE_MatchWrite(MATCH_REWARD_TRACKING + kAnnouncedBack + 4 * k, 0, 4);
 }
@@ -230,12 +219,12 @@ void REWARD_CheckEndOfGame() {
     announce_changes();
 }
 
+void REWARD_NoteHomeRunSide(int32_t side, int32_t slot, int batsLeft) {
+    REWARD_SetPlayerWord(side, slot, static_cast<uint16_t>(REWARD_GetPlayerWord(side, slot) | (batsLeft ? 0x0400 : 0x0200)));
+}
+
 void REWARD_NoteHomeRun(int32_t side, int32_t slot, int32_t feet, int batsLeft) {
-    if (side < 0 || side > 1 || slot < 0 || slot >= kSlots) return;
-    const int32_t player = REWARD_PLAYER_WORDS + 2 * (kSlots * side + slot);
-    uint16_t w = static_cast<uint16_t>(tracking_word(player) | (batsLeft ? 0x0400 : 0x0200));
-    if (feet > 499 && bits(w, 4, 2) < 3) w = static_cast<uint16_t>(w + (1 << 4));
-    set_tracking_word(player, w);
-    const int32_t team = REWARD_TEAM_WORDS + 2 * side;
-    if (feet > 564) set_tracking_word(team, static_cast<uint16_t>(tracking_word(team) | 0x0004));
+    REWARD_NoteHomeRunSide(side, slot, batsLeft);
+    if (feet > 499) REWARD_SetPlayerWord(side, slot, REWARD_AdvanceCounter(REWARD_GetPlayerWord(side, slot), 4, 2));
+    if (feet > 564) REWARD_SetTeamWord(side, static_cast<uint16_t>(REWARD_GetTeamWord(side) | 0x0004));
 }

@@ -335,8 +335,7 @@ void home_run_side_bit()
     const MatchState& m = M();
     const PlayerActor* batter = actor(m.batter);
     if (!m.homeRun || !batter) return;
-    const int32_t side = (batter->flags & ACTOR_SIDE) ? 1 : 0, slot = roster_slot(batter);
-    REWARD_SetPlayerWord(side, slot, REWARD_GetPlayerWord(side, slot) | (m.batterSide ? 0x0400 : 0x0200));
+    REWARD_NoteHomeRunSide((batter->flags & ACTOR_SIDE) ? 1 : 0, roster_slot(batter), m.batterSide);
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ constexpr int32_t kWalkScript = 61;
 constexpr int32_t kLoadedWalkCamera = 22;
 constexpr int32_t kNoThrow = 19, kThrowToCutoff = 10;
 constexpr int32_t kBunt = 5;
-constexpr int32_t kLongHomeRun = 499, kVeryLongHomeRun = 564;
-constexpr uint16_t kTeamLongHomeRun = 0x0004, kTeamGroundRuleDouble = 0x2000;
+constexpr uint16_t kTeamGroundRuleDouble = 0x2000;
 constexpr uint32_t kBatterSettling = 0x30400;
 constexpr uint32_t kArguingBatter = 0x8000;
 constexpr int32_t kArguedSwing = 6;
@@ -324,12 +323,7 @@ void PLAY_StateHomeRun()
         const FieldPoint& plate = m.basePoint[0];
         const int32_t home[3] = {plate.x, plate.y, plate.z};
         const int32_t feet = MATCH_GroundDistance(home, m.ball.landingPoint);
-        const int32_t side = side_of(batter), slot = roster_slot(batter);
-        uint16_t word = REWARD_GetPlayerWord(side, slot);
-        word |= m.batterSide ? 0x0400 : 0x0200;
-        if (feet > kLongHomeRun) word = REWARD_AdvanceCounter(word, 4, 2);
-        REWARD_SetPlayerWord(side, slot, word);
-        if (feet > kVeryLongHomeRun) add_team_bits(batting_side(), kTeamLongHomeRun);
+        REWARD_NoteHomeRun(side_of(batter), roster_slot(batter), feet, m.batterSide);
     }
     m.homeRun = 1;
     PLAY_Timer(PLAY_TIMER_TROT) = 0;

@@ -535,6 +535,7 @@ void MATCH_Init()
     HUD_ResetWidgets();
     HUD_EndKindFilter();
     STADIUM_ApplyReverb();
+    REWARD_ResetMatchTracking();
 }
 
 void MATCH_Shutdown()

@@ -693,11 +693,8 @@ namespace {
 float runtimeMatrix[9];
 float runtimeTranslation[3];
 
-// The runtime's transform takes points as row vectors: the view's rows become its columns.
 void setRuntimeView(const ViewRecord* view, float scale) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) runtimeMatrix[3 * c + r] = view->transform[3 * r + c] * scale;
-    for (int k = 0; k < 3; ++k) runtimeTranslation[k] = view->transform[9 + k] * scale;
+    VIEW_RuntimeTransform(view, scale, runtimeMatrix, runtimeTranslation);
     GRAPH_setmatrix(runtimeMatrix);
     GRAPH_settranslation(runtimeTranslation);
 }

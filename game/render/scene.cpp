@@ -138,11 +138,7 @@ void setPipeline(int32_t width, int32_t height)
     const CameraView& c = CAMERA_State.live;
     GRAPH_setviewport(0, 0, width, drawnHeight(height), 1.0f, 100000.0f,
                       static_cast<float>(c.scale[0]) / 65536.0f, static_cast<float>(c.scale[1]) / 65536.0f);
-    // The runtime takes row vectors: the view's rows become its columns.
-    const ViewRecord& v = SCENE_DrawView;
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) runtimeMatrix[3 * k + r] = v.transform[3 * r + k] * (r == 1 ? -1.0f : 1.0f);
-    for (int k = 0; k < 3; ++k) runtimeTranslation[k] = v.transform[9 + k] * (k == 1 ? -1.0f : 1.0f);
+    VIEW_RuntimeTransform(&SCENE_DrawView, 1.0f, runtimeMatrix, runtimeTranslation);
     GRAPH_setmatrix(runtimeMatrix);
     GRAPH_settranslation(runtimeTranslation);
     GRAPH_setvertexstride(sizeof(VEXHAL_VERTEX));

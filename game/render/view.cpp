@@ -122,6 +122,14 @@ void VIEW_Scale(ViewRecord* view, float factor) {
     view->depthScale /= factor;
 }
 
+void VIEW_RuntimeTransform(const ViewRecord* view, float scale, float* matrix, float* translation) {
+    for (int r = 0; r < 3; ++r) {
+        const float sign = r == 1 ? -scale : scale;
+        for (int k = 0; k < 3; ++k) matrix[3 * k + r] = view->transform[3 * r + k] * sign;
+        translation[r] = view->transform[9 + r] * sign;
+    }
+}
+
 void VIEW_ProjectPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy,
                         float* depth) {
     for (int32_t i = 0; i < n; ++i) {

@@ -48,6 +48,10 @@ void VIEW_BuildInverse(const ViewRecord* view, ViewRecord* inverse, float alpha,
 void VIEW_SetClip(ViewRecord* view, float left, float right, float top, float bottom, float near,
                   float far);
 void VIEW_Scale(ViewRecord* view, float factor);
+// The view as the runtime's transform takes it (row vectors, screen y growing up): a 3x3
+// matrix and a translation, both times scale. Keeps every runtime-drawn object on the same
+// side of the horizon as the points projected here.
+void VIEW_RuntimeTransform(const ViewRecord* view, float scale, float* matrix, float* translation);
 
 // Points are float x, y, z triples; xy gets integer pairs.
 void VIEW_ProjectPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy,

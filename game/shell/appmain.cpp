@@ -10,6 +10,7 @@
 #include "game/league/fileio.h"
 #include "game/league/league.h"
 #include "game/league/player.h"
+#include "game/league/season.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
 #include "game/match/match.h"
@@ -104,6 +105,14 @@ void start_devices() {
 void APP_InstallLeagueFiles() {
     static const LEAGUE_FileLoader loader = {load_league_file, free_league_file};
     LEAGUE_SetFileLoader(&loader);
+}
+
+void APP_InstallModeBooks() {
+    // The play-off and contest books join here once their owners exist; until then the mode
+    // step says what it could not book.
+    APP_ModeBooks books{};
+    books.recordSeasonGame = SEASON_RecordGameResult;
+    APP_SetModeBooks(&books);
 }
 
 void APP_InitSystem() {

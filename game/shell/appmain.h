@@ -32,3 +32,5 @@ void APP_MainLoopPass();
 
 // The league reads its files whole from the Data folder through the runtime.
 void APP_InstallLeagueFiles();
+// The league's books of a finished match for the front end's mode step.
+void APP_InstallModeBooks();

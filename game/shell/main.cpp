@@ -72,6 +72,7 @@ void start_runtime() {
     MEM_startup();
     FILESYS_init(0, 0, 0);
     APP_InstallLeagueFiles();
+    APP_InstallModeBooks();
 }
 
 // 0 to go on, else the status to end with.

@@ -208,8 +208,10 @@ Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int tria
     m.skeleton = skeleton;
     m.jointCounts.assign(static_cast<size_t>(joint) + 1, 0);
     m.jointCounts[static_cast<size_t>(joint)] = static_cast<uint16_t>(n);
-    // Four corners of a square a step, each step 16 units above the last.
-    static constexpr int16_t corner[4][2] = {{-8, 0}, {-8, 12}, {8, 12}, {8, 0}};
+    // Four corners of a square a step, each step 16 units above the last. Every face turns
+    // counter-clockwise on the screen of a camera looking along +z (x right, y up), the
+    // winding an unmirrored figure's culling keeps.
+    static constexpr int16_t corner[4][2] = {{8, 0}, {8, 12}, {-8, 12}, {-8, 0}};
     for (int i = 0; i < n; ++i)
         m.vertices.push_back({corner[i % 4][0], static_cast<int16_t>(16 * (i / 4) + corner[i % 4][1]), 0});
     m.normalCounts.assign(static_cast<size_t>(joint) + 1, 0);

@@ -5,7 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "game/frontend/ferunner.h"
 #include "game/league/season.h"
+#include "game/shell/appmain.h"
 #include "game/shell/joycfg.h"
 #include "tests/game/league/league_fixture.h"
 #include "tests/support/schedulewriter.h"
@@ -267,6 +269,20 @@ TEST_F(Season, AdvanceDayEndsTheSeasonWithBothWinners) {
     EXPECT_EQ(winner(1), 25);
     EXPECT_NE(SEASON_RecordWord(SEASON_CURRENT_GAME) & 0x100, 0u);
     EXPECT_EQ(rec()[SEASON_CALENDAR + 3], 2);
+}
+
+TEST_F(Season, TheModeStepBooksTheGameOnceStartUpInstalledTheBooks) {
+    build(0, 15, 15);
+    schedule_current(2, 9);
+    finish_match(SEASON_TeamA(word(2, 9)), SEASON_TeamB(word(2, 9)), 2, 7);
+    APP_SetModeBooks(nullptr);
+    APP_ModeStep();
+    EXPECT_EQ(word(2, 9) & SEASON_GAME_PLAYED, 0u) << "no books, nothing booked";
+    APP_InstallModeBooks();
+    APP_ModeStep();
+    APP_SetModeBooks(nullptr);
+    EXPECT_NE(word(2, 9) & SEASON_GAME_PLAYED, 0u);
+    EXPECT_EQ(SEASON_RunsB(word(2, 9)), 7);
 }
 
 TEST_F(Season, PlayedGameBooksStandingsAndDecidesTheLeague) {

@@ -364,6 +364,21 @@ TEST_F(MatchLoop, InitBindsTheFiguresAndFillsTheLeagueHooks)
     EXPECT_EQ(SETTINGS_block.matchFlag, 0);
 }
 
+TEST_F(MatchLoop, StartForgetsTheLastMatchsAchievementsButKeepsTheHighBits)
+{
+    REWARD_SetPlayerWord(1, 7, 0xF9FF);
+    REWARD_SetTeamWord(0, 0xD00F);
+    REWARD_SetHistory(0, 3);
+    REWARD_SetHistory(1, 3);
+    MATCH_Start(0);
+    EXPECT_EQ(REWARD_GetPlayerWord(1, 7), 0xF800);
+    EXPECT_EQ(REWARD_GetTeamWord(0), 0xC000);
+    EXPECT_EQ(REWARD_GetHistory(0), 0);
+    EXPECT_EQ(REWARD_GetHistory(1), 0);
+    MATCH_state.runByte = 5;
+    MATCH_Exit();
+}
+
 // The held game and the clock hook through a real timer thread on a virtual clock.
 TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock)
 {

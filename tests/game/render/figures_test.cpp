@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -274,30 +275,80 @@ namespace {
 class SoftwareFigure : public Figures {
 protected:
     std::string module() const override { return std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so"; }
+    void SetUp() override {
+        Figures::SetUp();
+        VEXHAL_procs.setstate(STATE_DITHER, 0);
+        VEXHAL_procs.setstate(STATE_TRANSPARENCY, 0);
+        VEXHAL_procs.window(2);
+        page.assign(640 * 480, 0);
+        ASSERT_EQ(VEXHAL_procs.writerect(0, 0, 640, 480, page.data()), 1);
+        SCENE_BallHidden = 1;
+    }
+    void TearDown() override {
+        SCENE_BallHidden = 0;
+        Figures::TearDown();
+    }
+    // Player 0 standing at field (x, 0, z), drawn alone; the page read back.
+    void drawStanding(int32_t x, int32_t z, bool bat) {
+        PlayerActor& a = actor(0);
+        a.flags |= ACTOR_ACTIVE;
+        a.record = MATCH_RecordHandle(0, 0);
+        a.pos[0] = x;
+        a.pos[1] = 0;
+        a.pos[2] = z;
+        if (bat) a.figure.flags |= ANIMF_BAT;
+        SCENE_DrawPlayers(&view);
+        ASSERT_NE(MODEL_DrawList[0].model, nullptr);
+        SCENE_DrawModels(&view, 0);
+        ASSERT_EQ(VEXHAL_procs.readrect(0, 0, 640, 480, page.data()), 1);
+    }
+    std::vector<uint16_t> page;
 };
 
 TEST_F(SoftwareFigure, ALitFigureHoldingTheBatMatchesItsChecksum) {
-    VEXHAL_procs.setstate(STATE_DITHER, 0);
-    VEXHAL_procs.setstate(STATE_TRANSPARENCY, 0);
-    VEXHAL_procs.window(2);
-    std::vector<uint16_t> page(640 * 480, 0);
-    ASSERT_EQ(VEXHAL_procs.writerect(0, 0, 640, 480, page.data()), 1);
-    PlayerActor& a = actor(0);
-    a.flags |= ACTOR_ACTIVE;
-    a.record = MATCH_RecordHandle(0, 0);
-    a.pos[0] = 0;
-    a.pos[2] = 20;  // beyond the near plane (16 field units)
-    a.figure.flags |= ANIMF_BAT;
-    SCENE_BallHidden = 1;
-    SCENE_DrawPlayers(&view);
-    ASSERT_NE(MODEL_DrawList[0].model, nullptr);
-    SCENE_DrawModels(&view, 0);
-    ASSERT_EQ(VEXHAL_procs.readrect(0, 0, 640, 480, page.data()), 1);
-    SCENE_BallHidden = 0;
+    drawStanding(0, 20, true);  // beyond the near plane (16 field units)
     int32_t painted = 0;
     for (uint16_t p : page) painted += p != 0;
     EXPECT_GT(painted, 500);
-    EXPECT_EQ(page_checksum(page), 4099201211u) << painted;
+    EXPECT_EQ(page_checksum(page), 2323793371u) << painted;
+}
+
+// The figure must meet the field where the view puts the ground under his feet: below the
+// horizon, body rising up the screen, his faces the side the camera sees. The lowest vertex
+// of the synthetic figure sits a little above his root.
+TEST_F(SoftwareFigure, AFigureOnTheFieldStandsOnItsFeetBelowTheHorizon) {
+    struct Case {
+        float eyeHeight;
+        int32_t z, painted;  // the least drawn at that distance
+        bool overHisHead;
+    };
+    for (const Case c : {Case{10.0f, 40, 500, false}, Case{35.0f, 60, 200, true}}) {
+        SCOPED_TRACE(c.eyeHeight);
+        VIEW_Build(&view, 0, 0, 0, 0, c.eyeHeight, 0, 640, 480, 0, 0, 0.78539816f, 0.78539816f);
+        std::fill(page.begin(), page.end(), uint16_t{0});
+        ASSERT_EQ(VEXHAL_procs.writerect(0, 0, 640, 480, page.data()), 1);
+        drawStanding(0, c.z, false);
+        int32_t painted = 0, top = 480, bottom = -1;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                if (page[size_t(y) * 640 + size_t(x)] != 0) {
+                    ++painted;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        // The ground under him and a point two field units up.
+        const auto z = static_cast<float>(c.z);
+        const float ground[6] = {0, 0, z, 0, 2, z};
+        int32_t xy[4];
+        float depth[2];
+        VIEW_ProjectPoints(2, ground, &view, xy, depth);
+        ASSERT_GT(xy[1], 240) << "the ground ahead lies below the horizon";
+        EXPECT_GT(painted, c.painted);
+        EXPECT_LE(bottom, xy[1]) << "top row " << top;
+        EXPECT_GE(bottom, xy[3]) << "top row " << top;
+        EXPECT_LT(top, bottom - 80) << "the body rises from the feet";
+        EXPECT_EQ(top > 240, c.overHisHead) << top;
+    }
 }
 
 }  // namespace

@@ -197,7 +197,7 @@ TEST_F(SoftwareScene, FixedFramesMatchTheirChecksums)
     SCENE_SetLowResMode();
     const auto doubled = run(1, true);
     const uint32_t sums[3] = {checksum(pictures[0]), checksum(pictures[3]), checksum(doubled[0])};
-    EXPECT_EQ(sums[0], 4164908080u);
-    EXPECT_EQ(sums[1], 594972346u);
-    EXPECT_EQ(sums[2], 310614009u);
+    EXPECT_EQ(sums[0], 1184315645u);
+    EXPECT_EQ(sums[1], 1088185588u);
+    EXPECT_EQ(sums[2], 3604838449u);
 }
