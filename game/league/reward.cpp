@@ -191,6 +191,8 @@ void REWARD_SetTeamWord(int32_t side, uint16_t word) {
     if (in_range(side, 2)) store_tracking_word(kTeamWords + 2 * side, word);
 }
 
+void REWARD_AddTeamBits(int32_t side, uint16_t bits) { REWARD_SetTeamWord(side, REWARD_GetTeamWord(side) | bits); }
+
 uint8_t REWARD_GetHistory(int32_t n) { return in_range(n, 2) ? SETTINGS_block.rewardTracking[kHistory + n] : 0; }
 
 void REWARD_SetHistory(int32_t n, uint8_t value) {

@@ -79,6 +79,7 @@ uint16_t REWARD_GetPlayerWord(int32_t side, int32_t slot);
 void REWARD_SetPlayerWord(int32_t side, int32_t slot, uint16_t word);
 uint16_t REWARD_GetTeamWord(int32_t side);
 void REWARD_SetTeamWord(int32_t side, uint16_t word);
+void REWARD_AddTeamBits(int32_t side, uint16_t bits);
 uint8_t REWARD_GetHistory(int32_t n);
 void REWARD_SetHistory(int32_t n, uint8_t value);
 // A counter of `width` bits at `shift` inside a word, one up and held at its maximum.

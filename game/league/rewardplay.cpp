@@ -226,5 +226,5 @@ void REWARD_NoteHomeRunSide(int32_t side, int32_t slot, int batsLeft) {
 void REWARD_NoteHomeRun(int32_t side, int32_t slot, int32_t feet, int batsLeft) {
     REWARD_NoteHomeRunSide(side, slot, batsLeft);
     if (feet > 499) REWARD_SetPlayerWord(side, slot, REWARD_AdvanceCounter(REWARD_GetPlayerWord(side, slot), 4, 2));
-    if (feet > 564) REWARD_SetTeamWord(side, static_cast<uint16_t>(REWARD_GetTeamWord(side) | 0x0004));
+    if (feet > 564) REWARD_AddTeamBits(side, 0x0004);
 }

@@ -18,7 +18,6 @@ constexpr int32_t kStance = 107;
 constexpr int32_t kCrouch = 156;
 constexpr int32_t kTagContact = 14;
 constexpr uint32_t kTagPending = 1u << 25;
-constexpr uint8_t kInDugout = 5;
 
 struct TagAnim {
     int32_t anim, ticks, frame;
@@ -74,7 +73,7 @@ void FIELDER_StartInDugout()
         const int32_t spread = MATCH_Rand15() % 400;
         const int32_t at[3] = {d.x + (team == 0 ? spread : 0), 0, d.z + (team == 1 ? spread : 0)};
         PLAYER_PlaceAt(a, at, kStance, 128);
-        a->base = kInDugout;
+        a->base = ROUTE_DUGOUT;
     }
 }
 
@@ -165,8 +164,8 @@ void FIELDER_WalkToDugout(PlayerActor* actor)
     if (!actor) return;
     const FieldPoint& d = M().dugoutPoint[(actor->flags & ACTOR_SIDE) ? 1 : 0];
     const int32_t to[3] = {d.x, d.y, d.z};
-    PLAYER_RouteTo(actor, actor->pos, to, kInDugout);
-    actor->base = kInDugout;
+    PLAYER_RouteTo(actor, actor->pos, to, ROUTE_DUGOUT);
+    actor->base = ROUTE_DUGOUT;
 }
 
 void FIELDER_LeadPoint(const PlayerActor* receiver, int32_t, int32_t out[3])

@@ -49,7 +49,6 @@ void pitch(int32_t field)
 
 uint8_t up_to_255(uint8_t v) { return v == 255 ? v : static_cast<uint8_t>(v + 1); }
 
-void add_team_bits(int32_t side, uint16_t bits) { REWARD_SetTeamWord(side, REWARD_GetTeamWord(side) | bits); }
 
 // What this play has been, in the order the bookkeeping asks.
 enum class Outcome { None, InPlay, HitByPitch, Ball, Strike, Strikeout, Foul };
@@ -80,7 +79,7 @@ void book_hit(const PlayerActor* batter, int32_t base)
         hitting.homeRuns = up_to_255(hitting.homeRuns);
         if (m.runsOnPlay > 3) {
             hitting.grandSlams = up_to_255(hitting.grandSlams);
-            add_team_bits(batting_side(), kTeamGrandSlam);
+            REWARD_AddTeamBits(batting_side(), kTeamGrandSlam);
         }
     }
     const int32_t fielding = fielding_side();
@@ -178,7 +177,7 @@ void book_outcome(Outcome what)
     case Outcome::Strikeout: {
         TeamTotals& fielding = m.totals[fielding_side()];
         fielding.strikeouts = up_to_255(fielding.strikeouts);
-        add_team_bits(fielding_side(), kTeamStrikeout);
+        REWARD_AddTeamBits(fielding_side(), kTeamStrikeout);
         book_strikeout(batter, PLAY_Byte(PLAY_BYTE_SWUNG) ? kLogSwingingStrikeout : kLogCalledStrikeout);
         break;
     }

@@ -76,7 +76,6 @@ bool any_runner_moving()
     return moving;
 }
 
-void add_team_bits(int32_t side, uint16_t bits) { REWARD_SetTeamWord(side, REWARD_GetTeamWord(side) | bits); }
 
 void ball_to_catcher_after_walk()
 {
@@ -121,7 +120,7 @@ void ball_left_field()
         }
         HUD_ShowCall(HUD_CALL_GROUND_RULE_DOUBLE);
         m.groundRuleDouble = 1;
-        add_team_bits(batting_side(), kTeamGroundRuleDouble);
+        REWARD_AddTeamBits(batting_side(), kTeamGroundRuleDouble);
         PLAY_SetState(15);
         return;
     }

@@ -36,7 +36,6 @@ constexpr int32_t kFacingMound = 128;
 constexpr int32_t kFacingPlate = 640;
 constexpr uint32_t kActionStanding = 512;
 constexpr int32_t kNoBaseCode = 7;
-constexpr uint8_t kInDugout = 5;
 constexpr int32_t kDirectorBatterUp = 46;
 constexpr int32_t kIntroCountdown = 20;
 constexpr int32_t kIntroQuietLimit = 29700;
@@ -72,7 +71,7 @@ void send_to_dugout(PlayerActor* a)
     ROUTE_Stop(a);
     a->flags &= ~ACTOR_ACTIVE;
     a->figure.flags = 0;
-    a->base = kInDugout;
+    a->base = ROUTE_DUGOUT;
 }
 
 void stand_on_spot(PlayerActor* a, int32_t heading)
@@ -230,7 +229,7 @@ void PLAY_PlaceFieldersForPitch()
         a->figure.flags = 0;
         if (p == 9) {
             a->flags &= ~ACTOR_ACTIVE;
-            a->base = kInDugout;
+            a->base = ROUTE_DUGOUT;
             continue;
         }
         const int32_t heading = FIXED_atan2(a->pos[0], -a->pos[2]) & 1023;
