@@ -95,10 +95,16 @@ void CONN_init() {
 void CONN_exit() {
     if (!started) return;
     CONN_closeall();
-    std::lock_guard<std::mutex> hold(startlock);
-    LIST_destroy(&openlist);
-    LIST_destroy(&closedlist);
-    started = false;
+    // Socket threads look connections up under the application lock: the lists go under it too.
+    LOCK_Record* app = SYS_applock;
+    if (app) LOCK_enter(app);
+    {
+        std::lock_guard<std::mutex> hold(startlock);
+        LIST_destroy(&openlist);
+        LIST_destroy(&closedlist);
+        started = false;
+    }
+    if (app) LOCK_leave(app);
 }
 
 void CONN_closeall() {
