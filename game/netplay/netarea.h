@@ -8,6 +8,25 @@
 #include "game/netplay/netplay.h"
 
 constexpr int32_t NETPLAY_RINGSIZE = 64;
+constexpr int32_t NETPLAY_FOUNDMAX = 56;
+constexpr int32_t NETPLAY_BROWSEMAX = 40;
+constexpr int32_t NETPLAY_ADVERTSIZE = 52;
+constexpr int32_t NETPLAY_ADNAME = 40;  // the advertised name's field
+
+// One advertised game an enumeration found: its advertisement as received and its address.
+struct NETPLAY_FOUND {
+    uint8_t advert[NETPLAY_ADVERTSIZE];
+    uint8_t address[NET_ADDRESSSIZE];
+    int32_t valid;
+};
+static_assert(sizeof(NETPLAY_FOUND) == 76);
+
+// One entry of the list shown to the user; empty when the name and the address are zero.
+struct NETPLAY_BROWSE {
+    char name[32];
+    uint8_t address[NET_ADDRESSSIZE];
+};
+static_assert(sizeof(NETPLAY_BROWSE) == 52);
 
 // One writer (the frame callback) and one reader (the main thread); the counts only grow.
 struct NETPLAY_RING {
@@ -35,9 +54,17 @@ struct NETPLAY_AREA {
     char phone[32];
     char gamename[32];
     NET_SERVICEHANDLE tcpservice;
+    NET_SERVICEHANDLE ipxservice;
+    NET_SERVICEHANDLE mservservice;
     GATHER_GAME game;
+    uint8_t advert[NETPLAY_ADVERTSIZE];  // name, channel, zero, player limit
     uint8_t directpeer[NET_ADDRESSSIZE];  // written by the join callback before the flag
     int32_t settings[58];
+    // The found list is filled by the enumeration's callback, which may run on the
+    // transport's thread: an entry is complete before the count takes it in.
+    NETPLAY_FOUND found[NETPLAY_FOUNDMAX];
+    std::atomic<int32_t> foundcount;
+    NETPLAY_BROWSE browse[NETPLAY_BROWSEMAX];
     NETPLAY_RING messages;
     NETPLAY_RING inputs;
 };
@@ -59,3 +86,32 @@ void NETPLAY_Fail(int32_t status);
 int32_t NETPLAY_TickRate();
 // Whether the tick count has reached the deadline.
 bool NETPLAY_Passed(uint32_t deadline);
+// The slot whose connection this is, -1 when none.
+int32_t NETPLAY_SlotOf(const CONN* connection);
+// The slot's connection record, name and buffer cleared (its state is left).
+void NETPLAY_ClearSlotRecord(NETPLAY_SLOT* slot);
+void NETPLAY_CopyName(char* to, const char* from, size_t limit);
+
+// ---- Shared by the set-up operations ----
+extern const uint8_t NETPLAY_APPID[16];
+constexpr const char* NETPLAY_GAMETYPE = "CV2001PC";
+constexpr const char* NETPLAY_GATHERKEY = "stellmark";
+constexpr int32_t NETPLAY_OPENPAYLOAD = 128;
+constexpr int32_t NETPLAY_DEVICEWINDOW = 7;    // serial and modem links
+constexpr int32_t NETPLAY_GATHEREDWINDOW = 5;  // connections of gathered games
+
+// Reset, the version flag cleared, queued keys discarded, the match defaults set.
+void NETPLAY_Begin();
+// The idle time-out, the connection layer started, slot 0 cleared and free, status 0 and
+// the link kind.
+void NETPLAY_StartLink(int32_t kind, int32_t packettimeout);
+uint32_t NETPLAY_SecondsAhead(int32_t seconds);
+void NETPLAY_StopConnecting();
+// Status set: 0; slot 0 neither connected nor ready: status 1 and 0; else 1.
+int NETPLAY_Outcome();
+// Opens a slot's connection in two steps: the packet buffer's size (a null record),
+// then the open into a "packetdata" block of that size. 1 opened; 0 the device gave no
+// size; -1 the open failed and the buffer is freed. The caller pushes the allocation flags.
+using NETPLAY_OPENER = int32_t (*)(CONN* connection);
+int NETPLAY_OpenSlot(NETPLAY_SLOT* slot, NETPLAY_OPENER open);
+int32_t NETPLAY_OpenGathered(CONN* connection);

@@ -36,25 +36,9 @@ void clearring(NETPLAY_RING& r) {
     r.read.store(0, std::memory_order_release);
 }
 
-void clearslot(NETPLAY_SLOT& s) {
-    s.conn.~CONN();
-    new (&s.conn) CONN{};
-    std::memset(s.name, 0, sizeof s.name);
-    s.packet = nullptr;
-}
+void copyname(char* to, const char* from, size_t limit) { NETPLAY_CopyName(to, from, limit); }
 
-void copyname(char* to, const char* from, size_t limit) {
-    size_t n = 0;
-    while (from && n < limit && from[n]) ++n;
-    std::memcpy(to, from, n);
-    to[n] = 0;
-}
-
-int32_t slotof(const CONN* c) {
-    for (int32_t i = 0; i < NETPLAY_SLOTS; ++i)
-        if (&NETPLAY_Slots()[i].conn == c) return i;
-    return -1;
-}
+int32_t slotof(const CONN* c) { return NETPLAY_SlotOf(c); }
 
 bool validslot(int32_t slot) { return slot >= 0 && slot < NETPLAY_SLOTS; }
 
@@ -141,6 +125,26 @@ int routeinternet(const void* frame, int32_t length, int32_t exceptslot) {
 
 }  // namespace
 
+void NETPLAY_CopyName(char* to, const char* from, size_t limit) {
+    size_t n = 0;
+    while (from && n < limit && from[n]) ++n;
+    if (n) std::memcpy(to, from, n);
+    to[n] = 0;
+}
+
+int32_t NETPLAY_SlotOf(const CONN* c) {
+    for (int32_t i = 0; i < NETPLAY_SLOTS; ++i)
+        if (&NETPLAY_Slots()[i].conn == c) return i;
+    return -1;
+}
+
+void NETPLAY_ClearSlotRecord(NETPLAY_SLOT* s) {
+    s->conn.~CONN();
+    new (&s->conn) CONN{};
+    std::memset(s->name, 0, sizeof s->name);
+    s->packet = nullptr;
+}
+
 NETPLAY_MACHINE* NETPLAY_CurrentMachine() { return currentmachine.load(std::memory_order_acquire); }
 
 void NETPLAY_SetCurrentMachine(NETPLAY_MACHINE* machine) {
@@ -171,7 +175,11 @@ void NETPLAY_Reset() {
     }
     std::memset(a.phone, 0, sizeof a.phone);
     std::memset(a.gamename, 0, sizeof a.gamename);
-    a.tcpservice = nullptr;
+    a.tcpservice = a.ipxservice = a.mservservice = nullptr;
+    std::memset(a.advert, 0, sizeof a.advert);
+    std::memset(a.found, 0, sizeof a.found);
+    a.foundcount.store(0);
+    std::memset(a.browse, 0, sizeof a.browse);
     a.game.~GATHER_GAME();
     new (&a.game) GATHER_GAME{};
     std::memset(a.directpeer, 0, sizeof a.directpeer);
@@ -183,7 +191,7 @@ void NETPLAY_Reset() {
 
 int NETPLAY_Init() {
     NETPLAY_Reset();
-    for (int32_t i = 0; i < NETPLAY_SLOTS; ++i) clearslot(NETPLAY_Slots()[i]);
+    for (int32_t i = 0; i < NETPLAY_SLOTS; ++i) NETPLAY_ClearSlotRecord(&NETPLAY_Slots()[i]);
     versionmismatch.store(0);
     KEY_flush();
     return 1;

@@ -137,6 +137,37 @@ int NETPLAY_OnLinkTimedOut(CONN* connection);
 int NETPLAY_OnFrameReceived(CONN* connection, const void* data, int32_t length);
 int NETPLAY_EscapePressed();
 
+// ---- Serial cable and modem links ----
+int NETPLAY_SetupSerialLink(int hostflag, int32_t port, int32_t baud);
+// Role 0 joins (20-second limit), role 1 hosts (until Escape); 1 connected, 0 failed.
+int NETPLAY_OpenSerialLink(int32_t role);
+int NETPLAY_ExchangeRoles(int32_t role);
+int NETPLAY_SetupModemLink(int answer, int32_t modem, const char* number, int tone);
+int NETPLAY_OpenModemLink(int answering);
+// The telephony layer's n-th modem, at most 39 characters into 40 bytes; 0 when none.
+int NETPLAY_GetModemName(int32_t n, char* out);
+
+// ---- Gathered games: IPX and the Internet ----
+int NETPLAY_HostIpxGame(const char* name, int32_t count);
+int NETPLAY_HostInternetGame(const char* name, int32_t channel, const int32_t* settings, int32_t count);
+int NETPLAY_HostGame(int32_t kind, NET_SERVICEHANDLE service, const char* name, const void* advertisement,
+                     const int32_t* settings, int32_t count);
+void NETPLAY_AcceptJoiners();
+int NETPLAY_WaitForPlayers();
+void NETPLAY_UpdateGameName(int32_t n);
+void NETPLAY_StopAdvertising();
+int NETPLAY_BrowseIpxGames();
+int NETPLAY_BrowseInternetGames(const int32_t* settings);
+int NETPLAY_OpenBrowse(int32_t kind, NET_SERVICEHANDLE service, const int32_t* settings);
+int NETPLAY_RefreshGameList(int32_t ticks);
+// Merges the found games into the browse list and copies its 40 names out.
+int NETPLAY_GetGameList(char (*names)[32]);
+int NETPLAY_JoinListedGame(int32_t index);
+int NETPLAY_OnPlayerJoin(GATHER_GAME* game, const uint8_t* address);
+int NETPLAY_OnGameFound(GATHER_GAME* game, const void* advertisement, int32_t players, const uint8_t* address);
+void NETPLAY_OnPeerLost(CONN* connection);
+int NETPLAY_OnPeerLostAlt(CONN* connection);
+
 // ---- Direct TCP/IP games ----
 int NETPLAY_HostDirectTcp(int32_t port);
 int NETPLAY_WaitForDirectJoin();

@@ -181,7 +181,7 @@ int GATHER_kickplayer(GATHER_GAME* g, const uint8_t* player) { return GATHER_FOR
 int GATHER_setsettings(GATHER_GAME* g, const void* block) { return GATHER_FORWARD(settings, block); }
 int GATHER_setmessagecallback(GATHER_GAME* g, GATHER_MESSAGECALLBACK callback) {
     if (!g) return 0;
-    g->messagecallback = callback;
+    g->messagecallback.store(callback, std::memory_order_release);
     return usable(g) && g->ops->messagecallbackchanged ? g->ops->messagecallbackchanged(g) : 0;
 }
 int GATHER_sendmessage(GATHER_GAME* g, const void* data, int32_t length) { return GATHER_FORWARD(sendmessage, data, length); }

@@ -94,7 +94,7 @@ struct GATHER_GAME {
     const NETSERVICE* service;
     NET_ENDPOINT* endpoint;
     GATHER_JOINCALLBACK joincallback;
-    GATHER_MESSAGECALLBACK messagecallback;
+    std::atomic<GATHER_MESSAGECALLBACK> messagecallback;  // read on the transport's threads
     void* hosted;
     void* request;
     uint8_t server[NET_ADDRESSSIZE];

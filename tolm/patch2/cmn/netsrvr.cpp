@@ -400,7 +400,8 @@ int handler(GATHER_GAME* g, const uint8_t* from, uint8_t type, const void* paylo
     default: break;
     }
     hold.unlock();
-    if (type == kUser && g->messagecallback) g->messagecallback(g, data, length);
+    if (GATHER_MESSAGECALLBACK chat = g->messagecallback.load(std::memory_order_acquire); type == kUser && chat)
+        chat(g, data, length);
     if (type == GATHER_LINKREQUEST && g->joincallback && !g->joincallback(g, from))
         sendto(g, from, GATHER_LINKREFUSED, nullptr, 0);
     if (later.found && !later.found(g, &later.description, later.players, later.from)) {

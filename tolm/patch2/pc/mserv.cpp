@@ -146,7 +146,7 @@ int32_t onjoin(void*, const void* entry) {
 
 void onchat(const void* data, int32_t length) {
     GATHER_GAME* g = state.current;
-    if (g && g->messagecallback) g->messagecallback(g, data, length);
+    if (GATHER_MESSAGECALLBACK chat = g ? g->messagecallback.load(std::memory_order_acquire) : nullptr) chat(g, data, length);
 }
 
 // A filter whose fields do not fill 32 bytes gets one padding field.
@@ -371,7 +371,7 @@ int setnetfilter(int32_t host) {
         if (state.result == 1) state.result = state.ms.loginplayer();
     }
     state.loggedin = state.result == 1;
-    if (GATHER_GAME* g = state.current; g && g->messagecallback) state.result = state.ms.initchat(onchat, MS_CHATMAX);
+    if (GATHER_GAME* g = state.current; g && g->messagecallback.load()) state.result = state.ms.initchat(onchat, MS_CHATMAX);
     return state.loggedin ? 1 : 0;
 }
 
