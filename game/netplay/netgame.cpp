@@ -71,6 +71,19 @@ int32_t opengathered(NET_SERVICEHANDLE service) {
     return GATHER_open(&NETPLAY_Area().game, nullptr, NETPLAY_APPID, service, 0, name, NETPLAY_GAMETYPE);
 }
 
+// The first steps of hosting and of browsing; the caller has reset the area.
+void startgathered(int32_t kind, int32_t hosting, int32_t packettimeout) {
+    NETPLAY_AREA& a = NETPLAY_Area();
+    NETPLAY_SetVersionMismatch(0);
+    a.hosting.store(hosting);
+    KEY_flush();
+    TIMER_wait(kSettle);
+    NETPLAY_SetNetMatchDefaults();
+    if (kind == NETPLAY_LINKINTERNET) a.tcp.store(1);
+    NETPLAY_StartLink(kind, packettimeout);
+    a.gameopen.store(0);
+}
+
 bool browsing() {
     const int32_t state = NETPLAY_GetSlotState(0);
     return state == NETPLAY_SLOTBROWSING || state == NETPLAY_SLOTJOINING;
@@ -96,14 +109,7 @@ void acceptslot(int32_t i) {
 int NETPLAY_HostGame(int32_t kind, NET_SERVICEHANDLE service, const char*, const void* advertisement,
                      const int32_t* settings, int32_t) {
     NETPLAY_AREA& a = NETPLAY_Area();
-    NETPLAY_SetVersionMismatch(0);
-    a.hosting.store(1);
-    KEY_flush();
-    TIMER_wait(kSettle);
-    NETPLAY_SetNetMatchDefaults();
-    if (kind == NETPLAY_LINKINTERNET) a.tcp.store(1);
-    NETPLAY_StartLink(kind, kHostTimeoutSeconds * NETPLAY_TickRate());
-    a.gameopen.store(0);
+    startgathered(kind, 1, kHostTimeoutSeconds * NETPLAY_TickRate());
     a.advertised.store(0);
     a.connecting.store(1);
     NETPLAY_PushAllocFlags();
@@ -238,14 +244,7 @@ void NETPLAY_StopAdvertising() {
 
 int NETPLAY_OpenBrowse(int32_t kind, NET_SERVICEHANDLE service, const int32_t* settings) {
     NETPLAY_AREA& a = NETPLAY_Area();
-    NETPLAY_SetVersionMismatch(0);
-    a.hosting.store(0);
-    KEY_flush();
-    TIMER_wait(kSettle);
-    NETPLAY_SetNetMatchDefaults();
-    if (kind == NETPLAY_LINKINTERNET) a.tcp.store(1);
-    NETPLAY_StartLink(kind, kBrowseTimeout);
-    a.gameopen.store(0);
+    startgathered(kind, 0, kBrowseTimeout);
     NETPLAY_PushAllocFlags();
     if (opengathered(service) > 0) {
         if (settings) std::memcpy(a.settings, settings, sizeof a.settings);

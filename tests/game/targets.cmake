@@ -12,8 +12,10 @@ target_compile_definitions(tests_game PRIVATE SHELL_HELPER="$<TARGET_FILE:shell_
 # The peer the network session's tests start as a separate process.
 add_executable(netplay_peer ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/netplay_peer.cpp)
 ballyard_link_all(netplay_peer)
-add_dependencies(tests_game netplay_peer)
-target_compile_definitions(tests_game PRIVATE NETPLAY_PEER="$<TARGET_FILE:netplay_peer>")
+target_link_libraries(netplay_peer PRIVATE test_support)
+add_dependencies(tests_game netplay_peer mastlink)
+target_compile_definitions(tests_game PRIVATE NETPLAY_PEER="$<TARGET_FILE:netplay_peer>"
+  MASTLINK_PATH="$<TARGET_FILE:mastlink>")
 
 # The program itself, started by the shell's process tests.
 add_dependencies(tests_game ballyard)

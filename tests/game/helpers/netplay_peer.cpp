@@ -1,18 +1,25 @@
-// The host of a direct TCP/IP game on 127.0.0.1, for the session layer's two-process
-// tests. It says its port, waits for the joiner, echoes one message, two blocks and
-// three files back, reports what it saw on standard output and then runs until it is
-// killed or its standard input closes.
+// The far machine of the session layer's two-process tests. Without a mode it hosts a
+// direct TCP/IP game on 127.0.0.1: it says its port, waits for the joiner, echoes one
+// message, two blocks and three files back. The other modes set up a link of one kind
+// (serial host or serial joiner, answering modem, IPX or Internet host) and, as host,
+// send the joiner a 1-byte block once it is connected. The peer reports what it saw on
+// standard output and then runs until it is killed or its standard input closes.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 #include "game/netplay/netplay.h"
 #include "platform/ras/ras.h"
 #include "platform/sockets/sockets.h"
+#include "platform/serial/serial.h"
+#include "tests/support/tapiprovider.h"
+#include "tests/support/waituntil.h"
 #include "tests/tolm/cmn/testheap.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/thread.h"
+#include "tolm/patch2/pc/tapipkt.h"
 
 namespace {
 
@@ -51,11 +58,71 @@ bool echofile(const std::string& path) {
     return NETPLAY_ReceiveFile(path.c_str()) == 1 && NETPLAY_SendFile(path.c_str()) == 1;
 }
 
+void waitforeof() {
+    while (std::getchar() != EOF) {
+    }
+    NETPLAY_Close();
+}
+
+// The host's end of every kind: the joiner's player information, then the mode byte.
+int hostdone() {
+    if (!wait_until([] { return NETPLAY_CountConnected() == 1 || NETPLAY_HasFailed(); }, 60) ||
+        NETPLAY_HasFailed())
+        return fail("joiner");
+    const uint8_t mode = 5;
+    if (NETPLAY_SendBlock(&mode, 1) != 1) return fail("block");
+    char name[32];
+    NETPLAY_GetSlotName(name, NETPLAY_GetLocalSlot());
+    say(std::string("joiner ") + name);
+    waitforeof();
+    return 0;
+}
+
+int serial(int32_t role) {
+    if (NETPLAY_SetupSerialLink(role, 1, 13) != 1) return fail("setup");
+    const int opened = NETPLAY_OpenSerialLink(role);
+    if (role == 0) {
+        say("opened " + std::to_string(opened) + " status " + std::to_string(NETPLAY_GetStatus()));
+        waitforeof();
+        return 0;
+    }
+    return opened == 1 ? hostdone() : fail("open");
+}
+
+// The call rings in once the modem waits for it.
+int answermodem() {
+    tapiprovider::Script script;
+    script.outcome = tapiprovider::Outcome::unanswered;
+    script.handle = [] { return serialport::open(1); };
+    tapiprovider::install(script);
+    std::thread ring([] {
+        if (wait_until([] { return tapiprovider::seen().privileges.size() == 3 && TAPI_status() == TAPI_SETTINGUP; },
+                       60))
+            tapiprovider::ringin();
+    });
+    NETPLAY_SetupModemLink(1, 0, "", 1);
+    const int opened = NETPLAY_OpenModemLink(1);
+    ring.join();
+    return opened == 1 ? hostdone() : fail("answer");
+}
+
+int hostgathered(bool internet) {
+    const int32_t settings[58] = {};
+    const int hosted = internet ? NETPLAY_HostInternetGame("Hosty's game", 100, settings, 7)
+                                : NETPLAY_HostIpxGame("Hosty's game", 1);
+    if (hosted != 1) return fail("host");
+    say("hosting");
+    if (NETPLAY_WaitForPlayers() != 1) return fail("wait");
+    if (!internet) NETPLAY_StopAdvertising();
+    return hostdone();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string dir = argv[1];
+    const std::string mode = argc > 2 ? argv[2] : "direct";
     test_heap_up();
     THREAD_init(0);
     TIMER_init(100);
@@ -65,6 +132,11 @@ int main(int argc, char** argv) {
     sockets::setbindaddress(loopback);
     NETPLAY_Init();
     NETPLAY_SetLocalName("Hosty");
+    if (mode == "serial-host") return serial(1);
+    if (mode == "serial-join") return serial(0);
+    if (mode == "modem-answer") return answermodem();
+    if (mode == "ipx-host") return hostgathered(false);
+    if (mode == "internet-host") return hostgathered(true);
     if (NETPLAY_HostDirectTcp(0) != 1) return fail("host");
     say("port " + std::to_string(NETPLAY_GetGamePort()));
     if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");
@@ -79,8 +151,6 @@ int main(int argc, char** argv) {
     if (!echofile(dir + "/hmissing")) return fail("missing");
     say(std::string("missing ") + (exists(dir + "/hmissing") ? "written" : "absent"));
     say("done");
-    while (std::getchar() != EOF) {
-    }
-    NETPLAY_Close();
+    waitforeof();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/ras/ras.h"
 #include "platform/sockets/sockets.h"
 #include "tests/support/childprocess.h"
+#include "tests/game/netplay/peersession.h"
 #include "tests/support/linkfixture.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/waituntil.h"
@@ -148,23 +149,11 @@ TEST_F(DirectClock, ProbeAnswersOnceForTheWholeRun) {
 }
 
 // The host runs in a second process; this one joins.
-class TwoProcesses : public testing::Test {
+class TwoProcesses : public PeerSession {
 protected:
     void SetUp() override {
-        test_heap_up();
-        THREAD_init(0);
-        TIMER_init(100);
-        ras::setanswer(kDocumentation);
-        sockets::setbindaddress(kLoopback);
-        NETPLAY_Init();
-        NETPLAY_SetLocalName("Ann");
-        peer = std::make_unique<ChildProcess>(NETPLAY_PEER, std::vector<std::string>{dir.path()});
-        ASSERT_TRUE(peer->started());
-    }
-    void TearDown() override {
-        NETPLAY_Close();
-        peer.reset();
-        ras::clearanswer();
+        PeerSession::SetUp();
+        start();
     }
     // The peer's next line, within a generous bound.
     std::string line() { return peer->line(); }
@@ -174,8 +163,6 @@ protected:
         EXPECT_EQ(NETPLAY_ReceiveBlock(back.data(), int32_t(back.size())), int32_t(back.size()));
         return back;
     }
-    TempDir dir;
-    std::unique_ptr<ChildProcess> peer;
 };
 
 Bytes pattern(size_t n, uint32_t seed) {
