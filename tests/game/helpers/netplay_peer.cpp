@@ -65,14 +65,16 @@ void waitforeof() {
 }
 
 // The host's end of every kind: the joiner's player information, then the mode byte.
+// A point-to-point link is connected before the joiner's name has come.
 int hostdone() {
-    if (!wait_until([] { return NETPLAY_CountConnected() == 1 || NETPLAY_HasFailed(); }, 60) ||
-        NETPLAY_HasFailed())
-        return fail("joiner");
+    char name[32] = {};
+    const auto named = [&] {
+        NETPLAY_GetSlotName(name, NETPLAY_GetLocalSlot());
+        return (NETPLAY_CountConnected() == 1 && name[0]) || NETPLAY_HasFailed();
+    };
+    if (!wait_until(named, 60) || NETPLAY_HasFailed()) return fail("joiner");
     const uint8_t mode = 5;
     if (NETPLAY_SendBlock(&mode, 1) != 1) return fail("block");
-    char name[32];
-    NETPLAY_GetSlotName(name, NETPLAY_GetLocalSlot());
     say(std::string("joiner ") + name);
     waitforeof();
     return 0;

@@ -97,6 +97,7 @@ TEST_F(SerialClock, OnlyTheEightComPortsCanBeSetUp) {
     for (const auto& [port, result] : {std::pair{-1, 0}, {0, 1}, {7, 1}, {8, 0}}) {
         EXPECT_EQ(NETPLAY_SetupSerialLink(0, port, 13), result) << port;
         EXPECT_EQ(NETPLAY_GetLinkKind(), NETPLAY_LINKSERIAL);
+        EXPECT_EQ(CONNpackettimeout.load(), 4000);  // 40 seconds at 100 ticks a second
         if (result) {
             const CONN_SERIALAREA& a = NETPLAY_GetSlot(0)->conn.area.serial;
             EXPECT_EQ(a.port, port);
@@ -167,6 +168,7 @@ TEST_F(IpxGames, MergingKeepsPlacesDropsGamesThatStoppedAndCountsAnAddressOnce) 
     ASSERT_EQ(NETPLAY_BrowseIpxGames(), 1);
     EXPECT_EQ(NETPLAY_GetSlotState(0), NETPLAY_SLOTBROWSING);
     EXPECT_EQ(NETPLAY_GetLinkKind(), NETPLAY_LINKIPX);
+    EXPECT_EQ(CONNpackettimeout.load(), 6000);
     const std::string longname(36, 'L');
     const std::string cut(31, 'L');
 
@@ -179,15 +181,21 @@ TEST_F(IpxGames, MergingKeepsPlacesDropsGamesThatStoppedAndCountsAnAddressOnce) 
     EXPECT_EQ(list(), (Names{"Aces", "Bats", cut, "Cubs"}));
     EXPECT_EQ(NETPLAY_GetSlotState(0), NETPLAY_SLOTJOINING);
 
-    // Bats stopped advertising; the others come in another order; the long name still
-    // matches its cut form, so it keeps its place.
+    // Bats stopped advertising and the games after it move up; the others come in
+    // another order, and the long name still matches its cut form, so none moves.
     ASSERT_EQ(NETPLAY_RefreshGameList(1), 1);
     find("Cubs", 7);
     find(longname, 6);
-    find("Dots", 8);
     find("Aces", 4);
-    EXPECT_EQ(list(), (Names{"Aces", cut, "Cubs", "Dots"}));
-    EXPECT_EQ(list(), (Names{"Aces", cut, "Cubs", "Dots"}));  // a merge of the same games changes nothing
+    EXPECT_EQ(list(), (Names{"Aces", cut, "Cubs"}));
+    EXPECT_EQ(list(), (Names{"Aces", cut, "Cubs"}));  // a merge of the same games changes nothing
+
+    // A new game takes the first place a game that stopped left.
+    ASSERT_EQ(NETPLAY_RefreshGameList(1), 1);
+    find("Dots", 8);
+    find("Cubs", 7);
+    find(longname, 6);
+    EXPECT_EQ(list(), (Names{"Dots", cut, "Cubs"}));
 }
 
 TEST_F(IpxGames, JoiningNeedsAListedGameAndLeavesTheStatusAloneOtherwise) {
@@ -211,6 +219,7 @@ TEST_F(IpxGames, EscapeEndsTheWaitForPlayersAndOnlySlotZeroTakesAJoiner) {
     ASSERT_EQ(NETPLAY_HostIpxGame("Lone nine", 1), 1);
     EXPECT_EQ(NETPLAY_GetLinkKind(), NETPLAY_LINKIPX);
     EXPECT_EQ(NETPLAY_IsTcpLink(), 0);
+    EXPECT_EQ(CONNpackettimeout.load(), 4000);
     const int32_t limit = int32_t(NETPLAY_Area().advert[48]);
     EXPECT_EQ(limit, 2);
     escapeat = TIMER_ticks() + 500;
