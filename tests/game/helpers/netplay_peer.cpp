@@ -11,14 +11,11 @@
 #include <thread>
 
 #include "game/netplay/netplay.h"
-#include "platform/ras/ras.h"
-#include "platform/sockets/sockets.h"
 #include "platform/serial/serial.h"
+#include "tests/game/netplay/loopbackmachine.h"
 #include "tests/support/tapiprovider.h"
 #include "tests/support/waituntil.h"
-#include "tests/tolm/cmn/testheap.h"
 #include "tolm/pc/inittmr.h"
-#include "tolm/pc/thread.h"
 #include "tolm/patch2/pc/tapipkt.h"
 
 namespace {
@@ -125,15 +122,7 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     const std::string dir = argv[1];
     const std::string mode = argc > 2 ? argv[2] : "direct";
-    test_heap_up();
-    THREAD_init(0);
-    TIMER_init(100);
-    const uint8_t documentation[4] = {192, 0, 2, 1};
-    const uint8_t loopback[4] = {127, 0, 0, 1};
-    ras::setanswer(documentation);
-    sockets::setbindaddress(loopback);
-    NETPLAY_Init();
-    NETPLAY_SetLocalName("Hosty");
+    loopbackmachine("Hosty");
     if (mode == "serial-host") return serial(1);
     if (mode == "serial-join") return serial(0);
     if (mode == "modem-answer") return answermodem();
