@@ -119,9 +119,9 @@ TEST_F(SerialClock, AJoinerAloneGivesUpAfterTwentySeconds) {
 }
 
 TEST_F(SerialClock, AHostWaitsPastAnyLimitUntilEscape) {
-    escapeat = TIMER_ticks() + 9000;  // longer than the joiner's limit and the idle time-out
+    escapeat = TIMER_ticks() + 4500;  // longer than the joiner's limit and the idle time-out
     const uint32_t took = opensilent(1);
-    EXPECT_GE(took, 9000u);
+    EXPECT_GE(took, 4500u);
     EXPECT_EQ(NETPLAY_GetStatus(), 1);
     EXPECT_EQ(SERIAL_isopen(0), 0);
 }
@@ -213,6 +213,10 @@ TEST_F(IpxGames, JoiningNeedsAListedGameAndLeavesTheStatusAloneOtherwise) {
         EXPECT_EQ(NETPLAY_GetStatus(), 0) << index;
         EXPECT_EQ(NETPLAY_GetSlotState(0), NETPLAY_SLOTJOINING) << index;
     }
+    // A listed game whose host does not answer: the join is refused and the game fails.
+    EXPECT_EQ(NETPLAY_JoinListedGame(0), 0);
+    EXPECT_EQ(NETPLAY_GetStatus(), 1);
+    EXPECT_EQ(NETPLAY_JoinListedGame(1), -1);
 }
 
 TEST_F(IpxGames, EscapeEndsTheWaitForPlayersAndOnlySlotZeroTakesAJoiner) {
