@@ -182,28 +182,20 @@ int32_t GAMEAUDIO_CrowdSample11Series(int32_t, int32_t) {
 
 namespace {
 
-void swellOpening(int32_t v) {
+// Pair 15 or 17 at v, pair 15 at `follow` 50 ticks on, the ambience lifted, a held voice.
+int32_t swell(int32_t v, int32_t follow) {
     if (GAMEAUDIO_RandomBelow(2) == 1) GAMEAUDIO_CrowdPair15(v);
     else GAMEAUDIO_CrowdPair17(v);
+    GAMEAUDIO_Schedule(50, GAMEAUDIO_CrowdPair15, follow, 0, 0);
+    SOUND_setambienceintensity(1);
+    GAMEAUDIO_StartHoldVoice();
+    return 0;
 }
 
 }  // namespace
 
-int32_t GAMEAUDIO_CrowdSwellFixed(int32_t, int32_t) {
-    swellOpening(40);
-    GAMEAUDIO_Schedule(50, GAMEAUDIO_CrowdPair15, 20, 0, 0);
-    SOUND_setambienceintensity(1);
-    GAMEAUDIO_StartHoldVoice();
-    return 0;
-}
-
-int32_t GAMEAUDIO_CrowdSwell(int32_t, int32_t) {
-    swellOpening(-1);
-    GAMEAUDIO_Schedule(50, GAMEAUDIO_CrowdPair15, 40, 0, 0);
-    SOUND_setambienceintensity(1);
-    GAMEAUDIO_StartHoldVoice();
-    return 0;
-}
+int32_t GAMEAUDIO_CrowdSwellFixed(int32_t, int32_t) { return swell(40, 20); }
+int32_t GAMEAUDIO_CrowdSwell(int32_t, int32_t) { return swell(-1, 40); }
 
 int32_t GAMEAUDIO_CrowdSwellLong(int32_t, int32_t) {
     GAMEAUDIO_CrowdPair15(-1);

@@ -42,14 +42,16 @@ bool targetContest() { return (MATCH_state.contest & 0x2) != 0; }
 
 int32_t innings() { return MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay : 9; }
 
-void loadCrowdBank() {
+}  // namespace
+
+void GAMEAUDIO_LoadCrowdBank() {
     audio.crowdData = SFX_LoadCrowdBank();
     if (!audio.crowdData) return;
     if (SOUND_registerbank(&audio.crowdBank, audio.crowdData, static_cast<uint32_t>(MEM_size(audio.crowdData))) < 0)
         audio.crowdBank = -1;
 }
 
-void freeCrowdBanks() {
+void GAMEAUDIO_FreeCrowdBanks() {
     if (audio.crowdBank >= 0) SOUND_freebank(audio.crowdBank);
     audio.crowdBank = -1;
     if (audio.layers) MEM_free(audio.layers);
@@ -57,6 +59,8 @@ void freeCrowdBanks() {
     if (audio.crowdData) MEM_free(audio.crowdData);
     audio.crowdData = nullptr;
 }
+
+namespace {
 
 // The level moves toward its target, +16 up and -12 down, never past it.
 void moveLevel() {
@@ -109,7 +113,7 @@ void GAMEAUDIO_StartMatch() {
     SYNCTASK_add(GAMEAUDIO_RunEvents, 0, 0);
     APP_Srand(static_cast<uint32_t>(RAND_next()));
     if (SETTINGS_block.gameMode != 5) SFX_Command(SFX_LOAD_BANK, 7, -1);
-    loadCrowdBank();
+    GAMEAUDIO_LoadCrowdBank();
     // Handed to the ambience generator as it stands: its layout is the generator's.
     const int32_t size = FILE_getsizequiet(APP_SfxPath("zcrowd.orc"));
     audio.layers = size > 0 ? FILE_loadfilequiet(APP_SfxPath("zcrowd.orc"), 0) : nullptr;
@@ -176,7 +180,7 @@ void GAMEAUDIO_StopMatch() {
     suppressed.store(0);
     SYNCTASK_remove(GAMEAUDIO_RunEvents);
     SOUND_endambience();
-    freeCrowdBanks();
+    GAMEAUDIO_FreeCrowdBanks();
     GAMEAUDIO_FreeStadiumBanks();
     SFX_ResetStreams();
 }

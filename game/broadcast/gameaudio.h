@@ -6,6 +6,9 @@
 
 void GAMEAUDIO_StartMatch();
 void GAMEAUDIO_StopMatch();
+// The crowd bank registered for the match, and its release with the layer table.
+void GAMEAUDIO_LoadCrowdBank();
+void GAMEAUDIO_FreeCrowdBanks();
 void GAMEAUDIO_ServiceStream();
 void GAMEAUDIO_StartCrowdAmbience();
 void GAMEAUDIO_FadeCrowdAmbience(int32_t milliseconds);

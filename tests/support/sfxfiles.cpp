@@ -110,7 +110,8 @@ bool writeall(const std::string& root) {
         const char* name;
         int patches;
     };
-    const File banks[] = {{"ZSNDBANK.GEN", 70}, {"hsndBANK.GEN", 70}, {"ZSNDFRNT.GEN", 30},
+    // The match banks hold every effect sample the match plays, up to the ball whistle (106).
+    const File banks[] = {{"ZSNDBANK.GEN", 107}, {"hsndBANK.GEN", 107}, {"ZSNDFRNT.GEN", 30},
                           {"consttrg.gen", 20}, {"castltrg.gen", 17}, {"livrmtrg.gen", 16},
                           {"dunetrg.gen", 4},   {"ANIM_SFX.GEN", 50}, {"ZSNDCRWD.GEN", 8},
                           {"HSNDCRWD.GEN", 8}};

@@ -13,6 +13,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
+#include "game/match/ball.h"
 #include "game/match/matchstate.h"
 #include "game/shell/apprand.h"
 #include "game/shell/datadirs.h"
@@ -791,6 +792,42 @@ TEST_F(MatchStream, MusicOfAnUnknownKindAndTheArgumentClip) {
     ASSERT_GE(voice, 0);
     GAMEAUDIO_StopArgueClip();
     EXPECT_NE(SOUND_isdone(voice), 0);
+}
+
+TEST_F(MatchStream, APitchReleaseFollowsTheBallWithItsThudOrItsHiss) {
+    SETTINGS_block.effectsVolume = 0x10000;
+    CAMERA_State.live = CameraView{};
+    ASSERT_GE(SFX_LoadBank(SFX_BANK_MATCH), 0);
+    BallState& ball = MATCH_state.ball;
+    const BallState saved = ball;
+    ball.kind = 0;
+    for (int i = 0; i < 3; ++i) ball.pos[i] = ball.vel[i] = 0;
+    ball.pos[2] = 100;
+    GAMEAUDIO_crowd.loopVoice[0] = -1;
+    GAMEAUDIO_events.runs = 40;
+    GAMEAUDIO_PlayRelease(ball.pos);
+    EXPECT_EQ(GAMEAUDIO_crowd.lastActivity, 40) << "a pitch is activity";
+    const int32_t slow = GAMEAUDIO_crowd.loopVoice[0];
+    EXPECT_GE(slow, 0);
+    EXPECT_EQ(GAMEAUDIO_crowd.pitchVoice, slow);
+    EXPECT_EQ(GAMEAUDIO_crowd.loopVolume[0], 127);
+    EXPECT_EQ(volumeof(slow), 127);
+
+    ball.vel[2] = 40 << 16;
+    ASSERT_GE(BALL_GetSpeedMph(), 71);
+    GAMEAUDIO_PlayRelease(ball.pos);
+    EXPECT_NE(GAMEAUDIO_crowd.loopVoice[0], slow);
+    EXPECT_EQ(GAMEAUDIO_crowd.loopVolume[0], 8) << "the hiss follows the ball";
+    EXPECT_EQ(volumeof(GAMEAUDIO_crowd.loopVoice[0]), 8);
+
+    MATCH_state.contest = 1;
+    GAMEAUDIO_crowd.loopVoice[0] = -1;
+    GAMEAUDIO_PlayRelease(ball.pos);
+    EXPECT_EQ(GAMEAUDIO_crowd.loopVoice[0], -1) << "the contest's pitch is not followed";
+    MATCH_state.contest = 0;
+    GAMEAUDIO_events.runs = 0;
+    ball = saved;
+    SFX_Command(SFX_FREE_BANKS);
 }
 
 TEST_F(MatchStream, EachNewClipReplacesTheLastOneLoaded) {
