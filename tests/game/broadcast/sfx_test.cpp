@@ -830,6 +830,59 @@ TEST_F(MatchStream, APitchReleaseFollowsTheBallWithItsThudOrItsHiss) {
     SFX_Command(SFX_FREE_BANKS);
 }
 
+TEST_F(MatchStream, RallyCallsAndTheBallparkAnnouncerPickTheirEntries) {
+    ASSERT_TRUE(stadiumbank::write(dir_.file("inst") + "/Audio/Sfx", "ZZZ2RAL", 14));
+    // The install has no announcer folder: it is found on the CD.
+    const stadiumbank::Files bal = stadiumbank::make(7);
+    ASSERT_TRUE(dir_.write("cd/Audio/Pa/ZZZ2BAL.BIG", bal.big));
+    ASSERT_TRUE(dir_.write("cd/Audio/Pa/ZZZ2BAL.OFF", bal.off));
+    GAMEAUDIO_LoadStadiumBanks();
+    MATCH_state.inning = 7;
+    MATCH_state.inningsToPlay = 9;
+    GAMEAUDIO_crowd.halfInningEnded = 0;
+    std::vector<int32_t> seen(14, 0);
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        APP_Srand(seed);
+        GAMEAUDIO_PlayRallyCall();
+        const int32_t e = entryOf(GAMEAUDIO_BANK_RAL, GAMEAUDIO_state.loadedEntry);
+        ASSERT_GE(e, 0);
+        ++seen[static_cast<size_t>(e)];
+        EXPECT_EQ(GAMEAUDIO_state.baseVolume, 110);
+        GAMEAUDIO_CancelStream();
+    }
+    // Inning 7 of 9 calls entry 3; the others are the pairs 6..7 and 10..11.
+    for (int32_t e = 0; e < 14; ++e) {
+        const bool allowed = e == 3 || e == 6 || e == 7 || e == 10 || e == 11;
+        EXPECT_EQ(seen[static_cast<size_t>(e)] > 0, allowed) << e;
+    }
+    GAMEAUDIO_state.loadedEntry = nullptr;
+    GAMEAUDIO_crowd.halfInningEnded = 1;
+    GAMEAUDIO_PlayRallyCall();
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0) << "the half is over";
+    GAMEAUDIO_crowd.halfInningEnded = 0;
+
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        APP_Srand(seed);
+        GAMEAUDIO_PlayBALHomeRunClip();
+        const int32_t e = entryOf(GAMEAUDIO_BANK_BAL, GAMEAUDIO_state.loadedEntry);
+        EXPECT_GE(e, 3);
+        EXPECT_LE(e, 6);
+        GAMEAUDIO_CancelStream();
+        GAMEAUDIO_PlayBALClip();
+        EXPECT_LE(entryOf(GAMEAUDIO_BANK_BAL, GAMEAUDIO_state.loadedEntry), 2);
+        EXPECT_GE(entryOf(GAMEAUDIO_BANK_BAL, GAMEAUDIO_state.loadedEntry), 0);
+        GAMEAUDIO_CancelStream();
+    }
+    MATCH_state.contest = 2;
+    GAMEAUDIO_state.loadedEntry = nullptr;
+    GAMEAUDIO_PlayBALHomeRunClip();
+    GAMEAUDIO_PlayBALClip();
+    GAMEAUDIO_BetweenPitchRAL();
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0) << "none in the target contest";
+    MATCH_state.contest = 0;
+    MATCH_state.inning = 0;
+}
+
 TEST_F(MatchStream, EachNewClipReplacesTheLastOneLoaded) {
     const auto heldBanks = [] {
         int32_t n = 0;
