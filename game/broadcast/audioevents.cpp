@@ -65,9 +65,10 @@ int32_t GAMEAUDIO_Schedule(int32_t delay, GAMEAUDIO_Routine callback, int32_t ar
     return -1;
 }
 
-void GAMEAUDIO_CancelByHandle(int32_t handle) {
+int32_t GAMEAUDIO_CancelByHandle(int32_t handle, int32_t) {
     for (AudioEvent& e : GAMEAUDIO_events.slots)
         if (e.state != 0 && e.handle == handle) freeSlot(e);
+    return 0;
 }
 
 void GAMEAUDIO_CancelByCallback(GAMEAUDIO_Routine callback) {

@@ -119,6 +119,12 @@ int32_t GAMEAUDIO_PlayPannedSample(int32_t v, int32_t sample, int32_t parameter1
 
 void GAMEAUDIO_InitCrowdRecord() { freshRecord(&crowdRecord); }
 
+int32_t GAMEAUDIO_StartCrowdSilent(int32_t sample) {
+    if (GAMEAUDIO_AreEffectsSuppressed()) return -1;
+    crowdRecord.note = 60;
+    return play(&crowdRecord, sample, 0);
+}
+
 int32_t GAMEAUDIO_PlayCrowdNote(int32_t note, int32_t sample) {
     if (GAMEAUDIO_AreEffectsSuppressed()) return -1;
     const GAMEAUDIO_Crowd& c = GAMEAUDIO_crowd;

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <initializer_list>
 
+#include "game/broadcast/camera.h"
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
+#include "game/match/ball.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/shell/apprand.h"
@@ -36,16 +38,20 @@ struct MatchAudio {
 };
 MatchAudio audio{nullptr, -1, nullptr, 0, 0};
 
+bool targetContest() { return (MATCH_state.contest & 0x2) != 0; }
+
 int32_t innings() { return MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay : 9; }
 
-void loadCrowdBank() {
+}  // namespace
+
+void GAMEAUDIO_LoadCrowdBank() {
     audio.crowdData = SFX_LoadCrowdBank();
     if (!audio.crowdData) return;
     if (SOUND_registerbank(&audio.crowdBank, audio.crowdData, static_cast<uint32_t>(MEM_size(audio.crowdData))) < 0)
         audio.crowdBank = -1;
 }
 
-void freeCrowdBanks() {
+void GAMEAUDIO_FreeCrowdBanks() {
     if (audio.crowdBank >= 0) SOUND_freebank(audio.crowdBank);
     audio.crowdBank = -1;
     if (audio.layers) MEM_free(audio.layers);
@@ -53,6 +59,8 @@ void freeCrowdBanks() {
     if (audio.crowdData) MEM_free(audio.crowdData);
     audio.crowdData = nullptr;
 }
+
+namespace {
 
 // The level moves toward its target, +16 up and -12 down, never past it.
 void moveLevel() {
@@ -105,7 +113,7 @@ void GAMEAUDIO_StartMatch() {
     SYNCTASK_add(GAMEAUDIO_RunEvents, 0, 0);
     APP_Srand(static_cast<uint32_t>(RAND_next()));
     if (SETTINGS_block.gameMode != 5) SFX_Command(SFX_LOAD_BANK, 7, -1);
-    loadCrowdBank();
+    GAMEAUDIO_LoadCrowdBank();
     // Handed to the ambience generator as it stands: its layout is the generator's.
     const int32_t size = FILE_getsizequiet(APP_SfxPath("zcrowd.orc"));
     audio.layers = size > 0 ? FILE_loadfilequiet(APP_SfxPath("zcrowd.orc"), 0) : nullptr;
@@ -126,6 +134,12 @@ void GAMEAUDIO_StartCrowdAmbience() {
     SOUND_setmastervolume(127);
     GAMEAUDIO_ComputeExcitement();
     GAMEAUDIO_events.paused = 0;
+    c.paDone = 0;
+    c.throttleA = c.throttleB = GAMEAUDIO_events.runs;
+    c.noteRow = 0;
+    c.situationClass = 1;
+    c.bigHitArmed = 1;
+    c.burst = 0;
     GAMEAUDIO_Schedule(0, GAMEAUDIO_CrowdTick, 0, 0, 1);
     // The opening swell.
     const int32_t coin = GAMEAUDIO_RandomBelow(2);
@@ -143,6 +157,15 @@ void GAMEAUDIO_StartCrowdAmbience() {
     GAMEAUDIO_Schedule(450, GAMEAUDIO_ScatterStandSamples, 0, 0, 0);
     GAMEAUDIO_Schedule(300, GAMEAUDIO_IdleCrowdRepeat, 0, 0, 0);
     GAMEAUDIO_Schedule(450, GAMEAUDIO_IdleCrowdRepeat, 0, 0, 0);
+    if (!targetContest()) {
+        GAMEAUDIO_Schedule(700, GAMEAUDIO_PlayRALClip, 6, 7, 1);
+        GAMEAUDIO_Schedule(2000, GAMEAUDIO_PlayRALClip, 0, 5, 1);
+    }
+    if (MATCH_state.contest) return;
+    GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(700, 12000), GAMEAUDIO_IdleCrowd, 0, 0, 1);
+    // The vendor, and the heckler who keeps at it all match.
+    GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(1500, 3000), GAMEAUDIO_Heckle, 7, 0, 1);
+    GAMEAUDIO_Schedule(7000, GAMEAUDIO_Heckle, 5, MATCH_state.battingSide == 0 ? 1 : 0, 1);
 }
 
 void GAMEAUDIO_FadeAmbienceOnce(int32_t ticks) {
@@ -157,7 +180,7 @@ void GAMEAUDIO_StopMatch() {
     suppressed.store(0);
     SYNCTASK_remove(GAMEAUDIO_RunEvents);
     SOUND_endambience();
-    freeCrowdBanks();
+    GAMEAUDIO_FreeCrowdBanks();
     GAMEAUDIO_FreeStadiumBanks();
     SFX_ResetStreams();
 }
@@ -194,101 +217,49 @@ void GAMEAUDIO_CalmTarget() {
     GAMEAUDIO_crowd.target = t > kLevelMax ? kLevelMax : t;
 }
 
-// The match's positional sounds and crowd responses play from its effect banks, which the
-// match audio loads; without them these are silent.
-void GAMEAUDIO_PlayCrowd(int32_t sound, int32_t volume) { GAMEAUDIO_PlayCrowdSample(volume, sound); }
-void GAMEAUDIO_CrowdResponse(int32_t, int32_t) {}
-void GAMEAUDIO_ScheduleHeckle(int32_t, int32_t) {}
-void GAMEAUDIO_PlayImpact(const int32_t[3]) {}
-void GAMEAUDIO_PlayThrow(const int32_t[3]) {}
-void GAMEAUDIO_PlayRelease(const int32_t[3]) {}
-
-// ---- Crowd primitives ------------------------------------------------------------------------
-
-namespace {
-
-constexpr int32_t kBusyVoices = 16;
-
-bool crowdBusy() { return GAMEAUDIO_CountActiveVoices() > kBusyVoices; }
-
-int32_t crowdPair(int32_t first, int32_t v) {
-    if (crowdBusy()) return 0;
-    GAMEAUDIO_PlayCrowdGroup(v, first);
-    GAMEAUDIO_PlayCrowdGroup(v, first + 1);
-    return 0;
+// Forms the animation events call.
+void GAMEAUDIO_PlayCrowd(int32_t sound, int32_t volume) {
+    GAMEAUDIO_ResetIdle();
+    GAMEAUDIO_PlayPannedSample(volume, sound, 0, CAMERA_State.live.pitch - 65535, 0);
 }
 
-}  // namespace
-
-int32_t GAMEAUDIO_CrowdPair5(int32_t v, int32_t) { return crowdPair(5, v); }
-int32_t GAMEAUDIO_CrowdPair7(int32_t v, int32_t) { return crowdPair(7, v); }
-int32_t GAMEAUDIO_CrowdPair9(int32_t v, int32_t) { return crowdPair(9, v); }
-int32_t GAMEAUDIO_CrowdPair15(int32_t v, int32_t) { return crowdPair(15, v); }
-int32_t GAMEAUDIO_CrowdPair17(int32_t v, int32_t) { return crowdPair(17, v); }
-
-int32_t GAMEAUDIO_CrowdSample11(int32_t v, int32_t) {
-    if (!crowdBusy()) GAMEAUDIO_PlayCrowdGroup(v, 11);
-    return 0;
+void GAMEAUDIO_CrowdResponse(int32_t battingSide, int32_t) {
+    const bool home = battingSide == 0;
+    if (!home) GAMEAUDIO_CrowdPair5Twice();
+    else if (GAMEAUDIO_RandomBelow(4) == 0) GAMEAUDIO_StartHoldVoice();
+    else GAMEAUDIO_CrowdSample11Series();
+    GAMEAUDIO_Schedule(60, GAMEAUDIO_PlayBALClip, 0, 0, 0);
+    if (GAMEAUDIO_RandomBelow(3) == 0 && home)
+        GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(75, 145), GAMEAUDIO_Heckle, 0, 0, 0);
 }
 
-void GAMEAUDIO_StartHoldVoice() {
+void GAMEAUDIO_ScheduleHeckle(int32_t ticks, int32_t variant) {
+    GAMEAUDIO_Schedule(ticks, GAMEAUDIO_Heckle, 3, variant, 0);
+}
+
+void GAMEAUDIO_PlayImpact(const int32_t position[3]) { GAMEAUDIO_PlayAt(45, 112, position); }
+
+// Every throw sounds where the ball is.
+void GAMEAUDIO_PlayThrow(const int32_t[3]) {
+    GAMEAUDIO_PlayAt(46, GAMEAUDIO_RandomInRange(48, 64), MATCH_state.ball.pos);
+}
+
+void GAMEAUDIO_PlayRelease(const int32_t[3]) {
     GAMEAUDIO_Crowd& c = GAMEAUDIO_crowd;
-    if (c.heldVoice || GAMEAUDIO_CountActiveVoices() > kBusyVoices) return;
-    const int32_t h = GAMEAUDIO_PlayCrowdGroup(-1, 14);
-    c.heldVoice = h > 0 ? h : 0;
-}
-
-int32_t GAMEAUDIO_CrowdPair5Twice(int32_t, int32_t) {
-    GAMEAUDIO_SetAmbiencePreset(0);
-    GAMEAUDIO_CrowdPair5(-1);
-    GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(200, 300), GAMEAUDIO_CrowdPair5, 40, 0, 0);
-    return 0;
-}
-
-int32_t GAMEAUDIO_StandSampleFaded(int32_t d, int32_t) {
-    if (crowdBusy()) return 0;
-    int32_t p[3];
-    GAMEAUDIO_RandomStandPoint(p);
-    const int32_t voice = GAMEAUDIO_PlayCrowdSampleAt(27, 64, p);
-    if (voice >= 0) GAMEAUDIO_Schedule(d, GAMEAUDIO_FadeOut, voice, 10, 1);
-    return 0;
-}
-
-int32_t GAMEAUDIO_StandSample(int32_t, int32_t) {
-    if (crowdBusy()) return 0;
-    int32_t p[3];
-    GAMEAUDIO_RandomStandPoint(p);
-    GAMEAUDIO_PlayCrowdSampleAt(27, 64, p);
-    return 0;
-}
-
-int32_t GAMEAUDIO_ScatterStandSamples(int32_t, int32_t) {
-    static constexpr int32_t kSteps[3] = {23, 45, 85};
-    const int32_t n = GAMEAUDIO_RandomInRange(5, 8);
-    int32_t t = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        if (GAMEAUDIO_RandomBelow(4) != 0) {
-            t += kSteps[GAMEAUDIO_RandomBelow(3)];
-            GAMEAUDIO_Schedule(t, GAMEAUDIO_StandSampleFaded, t, 0, 0);
-        } else {
-            GAMEAUDIO_Schedule(t, GAMEAUDIO_StandSample, 0, 0, 0);
-            t += 30;
-        }
+    GAMEAUDIO_ResetIdle();
+    if (MATCH_state.contest) {
+        GAMEAUDIO_PlayPannedSample(GAMEAUDIO_RandomInRange(96, 127), 55, 0, 0, -1);
+        return;
     }
-    return 0;
-}
-
-int32_t GAMEAUDIO_CrowdNote(int32_t note, int32_t) {
-    GAMEAUDIO_PlayCrowdNote(note, 26);
-    return 0;
-}
-
-int32_t GAMEAUDIO_IdleCrowdRepeat(int32_t, int32_t) {
-    GAMEAUDIO_PlaceCrowdReaction();
-    GAMEAUDIO_PlayCrowdNote(60, 26);
-    for (int32_t d : {0, 20})
-        if (GAMEAUDIO_RandomBelow(4) > 0)
-            GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(d + 20, d + 25), GAMEAUDIO_CrowdNote, 60, 0, 0);
-    if (GAMEAUDIO_RandomBelow(4) > 0) GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(60, 65), GAMEAUDIO_CrowdNote, 60, 0, 0);
-    return 0;
+    const int32_t* ball = MATCH_state.ball.pos;
+    int32_t voice = GAMEAUDIO_PlayAt(55, 127, ball);
+    int32_t volume = 127;
+    // A fast pitch hisses as it flies: the hiss is what follows the ball.
+    if (BALL_GetSpeedMph() >= 71) {
+        GAMEAUDIO_PlayAt(94, 16, ball);
+        voice = GAMEAUDIO_PlayAt(96, 8, ball);
+        volume = 8;
+    }
+    c.pitchVoice = c.loopVoice[0] = voice;
+    c.loopVolume[0] = volume;
 }

@@ -6,6 +6,9 @@
 
 void GAMEAUDIO_StartMatch();
 void GAMEAUDIO_StopMatch();
+// The crowd bank registered for the match, and its release with the layer table.
+void GAMEAUDIO_LoadCrowdBank();
+void GAMEAUDIO_FreeCrowdBanks();
 void GAMEAUDIO_ServiceStream();
 void GAMEAUDIO_StartCrowdAmbience();
 void GAMEAUDIO_FadeCrowdAmbience(int32_t milliseconds);
@@ -42,7 +45,8 @@ extern GAMEAUDIO_EventTable GAMEAUDIO_events;
 
 int32_t GAMEAUDIO_Schedule(int32_t delay, GAMEAUDIO_Routine callback, int32_t argument1, int32_t argument2,
                            int32_t tag);
-void GAMEAUDIO_CancelByHandle(int32_t handle);
+// Also a timed routine (the handle as argument 1); answers 0.
+int32_t GAMEAUDIO_CancelByHandle(int32_t handle, int32_t = 0);
 void GAMEAUDIO_CancelByCallback(GAMEAUDIO_Routine callback);
 int32_t GAMEAUDIO_FindByHandle(int32_t handle);
 int32_t GAMEAUDIO_CancelSlot(int32_t index);
@@ -73,6 +77,13 @@ struct GAMEAUDIO_Crowd {
     int16_t reactionParameter;
     int32_t loopVoice[2];                  // -1 none
     int32_t loopVolume[2];
+    int32_t pitchVoice = -1;
+    uint8_t bigCheer = 0, burst = 0, rhythm = 0;           // latches
+    uint8_t halfInningEnded = 0, bigHitArmed = 0, paDone = 0;
+    int32_t throttleA = 0, throttleB = 0;                  // runs of the last shared reactions
+    int32_t burstLevel = 0;                                // 21..127
+    int32_t situationClass = 1;                            // 1..10
+    int32_t noteRow = 0;
 };
 extern GAMEAUDIO_Crowd GAMEAUDIO_crowd;
 
@@ -95,6 +106,8 @@ void GAMEAUDIO_PlaceCrowdReaction();
 int32_t GAMEAUDIO_PlayFlashSound();
 // The shared crowd record: defaults, the match's bank, the spread of the surround option.
 void GAMEAUDIO_InitCrowdRecord();
+// Starts `sample` silent on the shared crowd record, for a caller that fades it in.
+int32_t GAMEAUDIO_StartCrowdSilent(int32_t sample);
 // Per game tick: the looping positional voices follow the ball.
 void GAMEAUDIO_UpdateLoopVoices();
 void GAMEAUDIO_RandomStandPoint(int32_t point[3]);
@@ -121,6 +134,40 @@ int32_t GAMEAUDIO_StandSample(int32_t = 0, int32_t = 0);
 int32_t GAMEAUDIO_ScatterStandSamples(int32_t = 0, int32_t = 0);
 int32_t GAMEAUDIO_CrowdNote(int32_t note, int32_t = 0);
 int32_t GAMEAUDIO_IdleCrowdRepeat(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair5Reset(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdPair5Preset8(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_SetPreset8(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_FadeInPair5Loud(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_FadeInPair5Soft(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_ReactMedium(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_ReactBig(int32_t = 0, int32_t = 0);
+// Timed: hold the cheer's preset while the big-cheer latch stays set.
+int32_t GAMEAUDIO_HoldLevelPreset(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_HoldPreset7(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdSample11Series(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdSwellFixed(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdSwell(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_CrowdSwellLong(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_PlayCrowdCue21(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_PlayCrowdCue23(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_PickCrowdNote(int32_t row);
+int32_t GAMEAUDIO_PlayCrowdReaction(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_IdleCrowdPhrase(int32_t = 0, int32_t = 0);
+// Timed, from ambience start: an idle phrase or repeat, again sooner the louder the crowd.
+int32_t GAMEAUDIO_IdleCrowd(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_RunScoredClaps(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_StartBurst(int32_t = 0, int32_t = 0);
+// Timed: two swelling voices at the burst level, which sinks toward 21.
+int32_t GAMEAUDIO_BurstStep(int32_t, int32_t ticks);
+// A swelling crowd voice: in over `ticks`, out over `ticks` after twice that.
+int32_t GAMEAUDIO_SwellVoice(int32_t ticks);
+// Ends a running burst and the cheer holds.
+void GAMEAUDIO_CancelBurst();
+// 1..10 by the score difference and how late the game is.
+int32_t GAMEAUDIO_SituationClass();
+// The last activity is now: the idle count starts again.
+void GAMEAUDIO_ResetIdle();
+int32_t GAMEAUDIO_BatterStarRating();
 // A timed routine: fades the sound `handle` out over `ticks`.
 int32_t GAMEAUDIO_FadeOut(int32_t handle, int32_t ticks);
 // -1: the preset the crowd level calls for.

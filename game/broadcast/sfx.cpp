@@ -297,8 +297,23 @@ void SFX_Update() {
     }
 }
 
+namespace {
+
+// The stadium clip loaded or loading: a new one replaces it, else each clip would keep its
+// block and bank slot for the rest of the match.
+void releaseClip() {
+    SFX_CancelBankLoad();
+    if (sfx.asyncSlot >= 0) SOUND_freebank(sfx.asyncSlot);
+    sfx.asyncSlot = -1;
+    if (sfx.asyncBlock) MEM_free(sfx.asyncBlock);
+    sfx.asyncBlock = nullptr;
+}
+
+}  // namespace
+
 int32_t SFX_StartBankLoad(const char* name, const uint32_t* segment) {
     if (!sfx.initialised) return -1;
+    releaseClip();
     if (!segment) {
         sfx.asyncId = asyncloadfilepoll(name, 0);
         return sfx.asyncId;
@@ -330,10 +345,7 @@ void SFX_CancelBankLoad() {
 
 void SFX_ResetStreams() {
     GAMEAUDIO_CancelStream();
-    if (sfx.asyncSlot >= 0) SOUND_freebank(sfx.asyncSlot);
-    sfx.asyncSlot = -1;
-    if (sfx.asyncBlock) MEM_free(sfx.asyncBlock);
-    sfx.asyncBlock = nullptr;
+    releaseClip();
     GAMEAUDIO_state.soundHandle = -1;
 }
 

@@ -48,3 +48,26 @@ int32_t GAMEAUDIO_PAGroupUsed(int32_t group);
 int32_t GAMEAUDIO_PlayPAClip();
 // From the crowd tick after a long quiet; the delay it answers is not used there.
 int32_t GAMEAUDIO_IdlePAClip(int32_t = 0, int32_t = 0);
+
+// Ballpark announcer: a timed routine, and the home-run clip.
+int32_t GAMEAUDIO_PlayBALClip(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_PlayBALHomeRunClip();
+// Rally calls: a random entry lo..hi (also timed), the call by the inning, the one between
+// pitches and clip 13.
+int32_t GAMEAUDIO_PlayRALClip(int32_t lo, int32_t hi);
+int32_t GAMEAUDIO_PlayRallyCall(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_BetweenPitchRAL();
+int32_t GAMEAUDIO_PlayRAL13(int32_t = 0, int32_t = 0);
+// A team's first chant entry, home or visiting, and how many variants follow it.
+int32_t GAMEAUDIO_ChantEntry(int32_t team, int32_t home, int32_t* variants);
+int32_t GAMEAUDIO_PlayTeamChant(int32_t team, int32_t home);
+int32_t GAMEAUDIO_ChantOrRally(int32_t = 0, int32_t = 0);
+// The heckle entry of a kind (0..6) and variant, -1 when it has none.
+int32_t GAMEAUDIO_HeckleEntry(int32_t kind, int32_t variant);
+// Timed: hecklers (kinds 0..6), the vendor (7) and the user's recordings (8); the next delay.
+int32_t GAMEAUDIO_Heckle(int32_t kind, int32_t variant);
+int32_t GAMEAUDIO_PickMusicEntry(int32_t kind);
+int32_t GAMEAUDIO_PlayMusic(int32_t kind);
+// The argument clip sounds from where the arguing figure stands now; null: no arguer.
+int32_t GAMEAUDIO_StartArgueClip(const int32_t* arguer);
+int32_t GAMEAUDIO_StopArgueClip();

@@ -216,10 +216,16 @@ bool write_stadium_sound_banks(const std::string& root)
     return true;
 }
 
+// The crowd's ambience layers over the crowd bank.
+bool write_crowd_layers(const std::string& root) {
+    return write_file(root + "/Audio/Sfx/zcrowd.orc", sfxfiles::crowdlayers());
+}
+
 const std::vector<SampleInstallWriter> kWriters = {
     {"splash screens", write_splash_screens},
     {"sound banks and music", sfxfiles::writeall},
     {"stadium sound banks", write_stadium_sound_banks},
+    {"crowd layers", write_crowd_layers},
     {"animations", write_animations},
     {"text banks", write_text_banks},
     {"score values", write_score_values},

@@ -70,6 +70,37 @@ Bytes speecharchive(const std::vector<SpeechItem>& items) {
     return out;
 }
 
+Bytes crowdlayers() {
+    soundfix::Ambience a;
+    a.weight = 50;
+    a.low = 60, a.lowspread = 20;
+    a.high = 300, a.highspread = 60;
+    a.fall = 200, a.fallspread = 40;
+    a.rise = 150, a.risespread = 40;
+    for (int layer = 0; layer < 3; ++layer) {
+        a.samples[layer] = static_cast<int8_t>(layer);
+        // Layer k joins as the crowd grows: silent below k x 128, then rising to full.
+        Bytes volume(512), bend(512);
+        for (int i = 0; i < 512; ++i) {
+            const int over = i - layer * 128;
+            volume[size_t(i)] = static_cast<uint8_t>(over <= 0 ? 0 : std::min(127, over / 2));
+            bend[size_t(i)] = static_cast<uint8_t>(i / 64);
+        }
+        a.volumecurves.push_back(volume);
+        a.bendcurves.push_back(bend);
+    }
+    for (int p = 0; p < 9; ++p) {
+        soundfix::AmbiencePreset preset;
+        preset.sample = p >= 7 ? 1 : -1;
+        preset.swell = static_cast<int16_t>(40 * p);
+        preset.ceiling = static_cast<int16_t>(std::min(511, 200 + 40 * p));
+        preset.rise = (1 + p / 2) << 16;
+        preset.decay = static_cast<uint32_t>(2000 - 150 * p);
+        a.presets.push_back(preset);
+    }
+    return soundfix::writeambience(a);
+}
+
 bool writeall(const std::string& root) {
     const std::string sfx = root + "/Audio/Sfx", music = root + "/Audio/Music", speech = root + "/Audio/Speech";
     makedirs(sfx);
@@ -79,7 +110,8 @@ bool writeall(const std::string& root) {
         const char* name;
         int patches;
     };
-    const File banks[] = {{"ZSNDBANK.GEN", 70}, {"hsndBANK.GEN", 70}, {"ZSNDFRNT.GEN", 30},
+    // The match banks hold every effect sample the match plays, up to the ball whistle (106).
+    const File banks[] = {{"ZSNDBANK.GEN", 107}, {"hsndBANK.GEN", 107}, {"ZSNDFRNT.GEN", 30},
                           {"consttrg.gen", 20}, {"castltrg.gen", 17}, {"livrmtrg.gen", 16},
                           {"dunetrg.gen", 4},   {"ANIM_SFX.GEN", 50}, {"ZSNDCRWD.GEN", 8},
                           {"HSNDCRWD.GEN", 8}};

@@ -30,6 +30,10 @@ constexpr int32_t FIRSTARCHIVE[2] = {1000, 2205};    // "ZYZZPBYP.BIG"
 constexpr int32_t SECONDARCHIVE[2] = {1200, 4410};   // "ZZZZPBYP.BIG"
 constexpr int32_t MENUFRAMES = 4410;
 
+// The crowd layer table "zcrowd.orc": three layers of the crowd bank's first samples whose
+// volumes rise with the crowd and nine presets, enough for every preset the match asks for.
+soundfix::Bytes crowdlayers();
+
 // Writes every file into the install's Audio/Sfx, Audio/Music and Audio/Speech
 // folders under `root`; false when a file could not be written.
 bool writeall(const std::string& root);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -444,6 +446,369 @@ TEST(StadiumBanks, WithoutStreamedAudioNoClipStarts) {
     EXPECT_EQ(GAMEAUDIO_state.source, nullptr) << "a start drops the earlier source";
     EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
     EXPECT_EQ(GAMEAUDIO_PlayPAClip(), 0);
+}
+
+// ---- Crowd phrases -------------------------------------------------------------------------------
+
+int32_t eventsOf(GAMEAUDIO_Routine routine) {
+    int32_t n = 0;
+    for (const AudioEvent& e : GAMEAUDIO_events.slots) n += e.state != 0 && e.callback == routine;
+    return n;
+}
+
+const AudioEvent* eventOf(GAMEAUDIO_Routine routine, int32_t argument1 = INT32_MIN) {
+    for (const AudioEvent& e : GAMEAUDIO_events.slots)
+        if (e.state != 0 && e.callback == routine && (argument1 == INT32_MIN || e.argument1 == argument1)) return &e;
+    return nullptr;
+}
+
+TEST(Crowd, SituationClassByLeadAndInning) {
+    MatchState& m = MATCH_state;
+    struct Case {
+        int32_t home, visitors, inning, innings, expected;
+    };
+    const Case cases[] = {
+        {0, 7, 1, 9, 2},   {0, 5, 9, 9, 7},   {1, 5, 7, 9, 5},   {2, 4, 8, 9, 6},  {3, 4, 9, 9, 8},
+        {4, 4, 9, 9, 10},  {4, 4, 8, 9, 9},   {4, 4, 4, 9, 6},   {4, 4, 10, 9, 10}, {5, 4, 7, 9, 7},
+        {6, 4, 3, 9, 3},   {8, 4, 9, 9, 7},   {9, 4, 9, 9, 6},   {9, 0, 12, 9, 10}, {0, 9, 1, 18, 8},
+        {0, 0, 10, 18, 3}, {3, 3, 17, 18, 9}, {1, 2, 11, 9, 9},
+    };
+    for (const Case& c : cases) {
+        m.totals[0].runs = static_cast<uint8_t>(c.home);
+        m.totals[1].runs = static_cast<uint8_t>(c.visitors);
+        m.inning = static_cast<uint8_t>(c.inning);
+        m.inningsToPlay = static_cast<uint8_t>(c.innings);
+        EXPECT_EQ(GAMEAUDIO_SituationClass(), c.expected) << c.home << "-" << c.visitors << " in " << c.inning << "/"
+                                                          << c.innings;
+    }
+    m.totals[0].runs = m.totals[1].runs = 0;
+    m.inning = 0;
+}
+
+TEST(Crowd, AmbienceStartSchedulesRallyIdleVendorAndHecklerUnlessAContest) {
+    struct Case {
+        uint8_t contest, battingSide;
+        int32_t rally, idle, vendor, heckler5, variant;
+    };
+    const Case cases[] = {{0, 0, 2, 1, 1, 1, 1}, {0, 1, 2, 1, 1, 1, 0}, {1, 0, 2, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        GAMEAUDIO_ClearEvents();
+        MATCH_state.contest = c.contest;
+        MATCH_state.battingSide = c.battingSide;
+        GAMEAUDIO_StartCrowdAmbience();
+        EXPECT_EQ(eventsOf(GAMEAUDIO_PlayRALClip), c.rally) << int(c.contest);
+        EXPECT_EQ(eventsOf(GAMEAUDIO_IdleCrowd), c.idle) << int(c.contest);
+        EXPECT_EQ(eventOf(GAMEAUDIO_Heckle, 7) != nullptr, c.vendor == 1) << int(c.contest);
+        const AudioEvent* heckler = eventOf(GAMEAUDIO_Heckle, 5);
+        EXPECT_EQ(heckler != nullptr, c.heckler5 == 1) << int(c.contest);
+        if (heckler) {
+            EXPECT_EQ(heckler->delay, 7000);
+            EXPECT_EQ(heckler->argument2, c.variant);
+        }
+        if (const AudioEvent* e = eventOf(GAMEAUDIO_PlayRALClip, 6)) {
+            EXPECT_EQ(e->delay, 700);
+            EXPECT_EQ(e->argument2, 7);
+            EXPECT_EQ(e->tag, 1);
+        }
+        if (const AudioEvent* e = eventOf(GAMEAUDIO_PlayRALClip, 0)) {
+            EXPECT_EQ(e->delay, 2000);
+            EXPECT_EQ(e->argument2, 5);
+        }
+        if (const AudioEvent* e = eventOf(GAMEAUDIO_IdleCrowd)) {
+            EXPECT_GE(e->delay, 700);
+            EXPECT_LE(e->delay, 12000);
+        }
+        if (const AudioEvent* e = eventOf(GAMEAUDIO_Heckle, 7)) {
+            EXPECT_GE(e->delay, 1500);
+            EXPECT_LE(e->delay, 3000);
+        }
+        EXPECT_EQ(GAMEAUDIO_crowd.situationClass, 1);
+        EXPECT_EQ(GAMEAUDIO_crowd.bigHitArmed, 1);
+    }
+    MATCH_state.contest = 0;
+    MATCH_state.battingSide = 0;
+    GAMEAUDIO_ClearEvents();
+}
+
+TEST(Crowd, ABurstEndsAfter500TicksOrAtOnceWhenItCannotBeEnded) {
+    GAMEAUDIO_ClearEvents();
+    GAMEAUDIO_crowd.burst = 0;
+    GAMEAUDIO_StartBurst();
+    const AudioEvent* step = eventOf(GAMEAUDIO_BurstStep);
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->argument2, 150);
+    const AudioEvent* end = eventOf(GAMEAUDIO_CancelByHandle);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->delay, 500);
+    EXPECT_EQ(end->argument1, step->handle);
+    EXPECT_EQ(GAMEAUDIO_crowd.burst, 1);
+
+    // One slot left: the step takes it and has no end, so it goes at once.
+    GAMEAUDIO_ClearEvents();
+    for (int i = 0; i < GAMEAUDIO_EVENTS - 1; ++i) GAMEAUDIO_Schedule(1000, GAMEAUDIO_CrowdNote, 60, 0, 0);
+    GAMEAUDIO_StartBurst();
+    EXPECT_EQ(eventsOf(GAMEAUDIO_BurstStep), 0);
+    GAMEAUDIO_ClearEvents();
+}
+
+TEST(Crowd, BurstStepsSinkToTwentyOneAndRearmWithinTheirPeriod) {
+    GAMEAUDIO_crowd.burstLevel = 30;
+    const int32_t levels[] = {28, 26, 24, 22, 21, 21};
+    for (int32_t expected : levels) {
+        const int32_t next = GAMEAUDIO_BurstStep(9, 150);
+        EXPECT_EQ(GAMEAUDIO_crowd.burstLevel, expected);
+        EXPECT_GE(next, 150);
+        EXPECT_LE(next, 300);
+    }
+    GAMEAUDIO_ClearEvents();
+}
+
+TEST(Crowd, TheCancelBlockActsOnlyOnARunningBurst) {
+    GAMEAUDIO_ClearEvents();
+    GAMEAUDIO_Schedule(10, GAMEAUDIO_BurstStep, 9, 150, 1);
+    GAMEAUDIO_Schedule(10, GAMEAUDIO_HoldPreset7, 0, 0, 1);
+    GAMEAUDIO_Schedule(10, GAMEAUDIO_HoldLevelPreset, 0, 0, 1);
+    GAMEAUDIO_Schedule(10, GAMEAUDIO_CrowdNote, 60, 0, 0);
+    GAMEAUDIO_crowd.burst = 0;
+    GAMEAUDIO_CancelBurst();
+    EXPECT_EQ(eventsOf(GAMEAUDIO_BurstStep), 1) << "no burst latched: nothing cancelled";
+    GAMEAUDIO_crowd.burst = 1;
+    GAMEAUDIO_CancelBurst();
+    EXPECT_EQ(eventsOf(GAMEAUDIO_BurstStep) + eventsOf(GAMEAUDIO_HoldPreset7) + eventsOf(GAMEAUDIO_HoldLevelPreset), 0);
+    EXPECT_EQ(eventsOf(GAMEAUDIO_CrowdNote), 1);
+    EXPECT_EQ(GAMEAUDIO_crowd.burst, 0);
+    GAMEAUDIO_ClearEvents();
+}
+
+TEST(Crowd, HoldsLastWhileTheBigCheerLatchIsSet) {
+    for (GAMEAUDIO_Routine hold : {GAMEAUDIO_HoldLevelPreset, GAMEAUDIO_HoldPreset7}) {
+        GAMEAUDIO_crowd.bigCheer = 1;
+        for (uint32_t seed = 1; seed < 30; ++seed) {
+            APP_Srand(seed);
+            const int32_t next = hold(0, 0);
+            EXPECT_GE(next, 30);
+            EXPECT_LE(next, 100);
+        }
+        GAMEAUDIO_crowd.bigCheer = 0;
+        EXPECT_EQ(hold(0, 0), 0);
+    }
+}
+
+TEST(Crowd, IdleCrowdComesSoonerTheLouderTheCrowd) {
+    struct Case {
+        int32_t level, lo, hi;
+    };
+    // At level 0 the inverse lerp gives b + (a - b) x 511 / 512, rounded up.
+    const Case cases[] = {{0, 17968, 23977}, {511, 1600, 12000}};
+    for (const Case& c : cases) {
+        GAMEAUDIO_crowd.level = c.level;
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            GAMEAUDIO_ClearEvents();
+            APP_Srand(seed);
+            const int32_t next = GAMEAUDIO_IdleCrowd();
+            EXPECT_GE(next, c.lo) << c.level;
+            EXPECT_LE(next, c.hi) << c.level;
+        }
+    }
+    GAMEAUDIO_crowd.level = 0;
+    GAMEAUDIO_ClearEvents();
+}
+
+TEST(Crowd, RunScoredClapsAreTheRhythmOnceOrAScatteredRun) {
+    int rhythms = 0, scattered = 0, none = 0;
+    MATCH_state.battingSide = 1;
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        GAMEAUDIO_ClearEvents();
+        GAMEAUDIO_crowd.rhythm = 0;
+        APP_Srand(seed);
+        GAMEAUDIO_RunScoredClaps();
+        std::vector<int32_t> at;
+        for (const AudioEvent& e : GAMEAUDIO_events.slots)
+            if (e.state != 0) {
+                ASSERT_EQ(e.callback, GAMEAUDIO_CrowdNote);
+                EXPECT_EQ(e.argument1, 60);
+                at.push_back(e.delay);
+            }
+        if (at.empty()) {
+            ++none;
+            continue;
+        }
+        if (GAMEAUDIO_crowd.rhythm) {
+            ++rhythms;
+            ASSERT_EQ(at.size(), 9u);
+            const int32_t offsets[9] = {0, 15, 30, 60, 90, 120, 165, 180, 195};
+            for (size_t i = 0; i < 9; ++i) EXPECT_EQ(at[i] - at[0], offsets[i]);
+            EXPECT_LT(at[0], 120);
+        } else {
+            ++scattered;
+            EXPECT_GE(at.size(), 3u);
+            EXPECT_LE(at.size(), 7u);
+            for (size_t i = 1; i < at.size(); ++i) {
+                EXPECT_GE(at[i] - at[i - 1], 15);
+                EXPECT_LE(at[i] - at[i - 1], 30);
+            }
+        }
+    }
+    EXPECT_GT(rhythms, 0);
+    EXPECT_GT(scattered, 0);
+    EXPECT_GT(none, 0);
+    // Once the rhythm has been clapped, the next run gets scattered claps.
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        GAMEAUDIO_ClearEvents();
+        GAMEAUDIO_crowd.rhythm = 1;
+        APP_Srand(seed);
+        GAMEAUDIO_RunScoredClaps();
+        int n = 0;
+        for (const AudioEvent& e : GAMEAUDIO_events.slots) n += e.state != 0;
+        EXPECT_LE(n, 7);
+    }
+    GAMEAUDIO_crowd.rhythm = 0;
+    MATCH_state.battingSide = 0;
+    GAMEAUDIO_ClearEvents();
+}
+
+TEST(Crowd, ReactionsScheduleTheirFollowUps) {
+    GAMEAUDIO_crowd.level = 0;
+    GAMEAUDIO_crowd.target = 0;
+    GAMEAUDIO_ClearEvents();
+    GAMEAUDIO_ReactMedium();
+    const AudioEvent* pair7 = eventOf(GAMEAUDIO_CrowdPair7);
+    ASSERT_NE(pair7, nullptr);
+    EXPECT_GE(pair7->delay, 25);  // between the inverse lerps (25, 1) and (40, 10) at level 0
+    EXPECT_LE(pair7->delay, 40);
+    const AudioEvent* pair5 = eventOf(GAMEAUDIO_CrowdPair5);
+    ASSERT_NE(pair5, nullptr);
+    EXPECT_EQ(pair5->delay, 150);
+    EXPECT_EQ(pair5->argument1, -1);
+    EXPECT_EQ(eventsOf(GAMEAUDIO_ScatterStandSamples), 0) << "a calm target scatters nothing";
+
+    GAMEAUDIO_ClearEvents();
+    GAMEAUDIO_crowd.bigCheer = 0;
+    GAMEAUDIO_ReactBig();
+    EXPECT_EQ(GAMEAUDIO_crowd.bigCheer, 1);
+    const AudioEvent* hold = eventOf(GAMEAUDIO_HoldLevelPreset);
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->delay, 300);
+    EXPECT_EQ(hold->tag, 1);
+    ASSERT_NE(eventOf(GAMEAUDIO_CrowdPair5), nullptr);
+    EXPECT_GE(eventOf(GAMEAUDIO_CrowdPair5)->delay, 300);
+    EXPECT_LE(eventOf(GAMEAUDIO_CrowdPair5)->delay, 340);
+    GAMEAUDIO_crowd.bigCheer = 0;
+    GAMEAUDIO_ClearEvents();
+}
+
+TEST(Crowd, SilentFormsOfTheAnimationEventsSchedule) {
+    GAMEAUDIO_ClearEvents();
+    GAMEAUDIO_ScheduleHeckle(90, 2);
+    const AudioEvent* h = eventOf(GAMEAUDIO_Heckle);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->delay, 90);
+    EXPECT_EQ(h->argument1, 3);
+    EXPECT_EQ(h->argument2, 2);
+    for (int32_t side : {0, 1}) {
+        GAMEAUDIO_ClearEvents();
+        GAMEAUDIO_CrowdResponse(side, 0);
+        const AudioEvent* bal = eventOf(GAMEAUDIO_PlayBALClip);
+        ASSERT_NE(bal, nullptr);
+        EXPECT_EQ(bal->delay, 60);
+        if (side == 1) {
+            EXPECT_EQ(eventOf(GAMEAUDIO_Heckle), nullptr) << "only the home crowd heckles here";
+        }
+    }
+    GAMEAUDIO_ClearEvents();
+}
+
+// ---- Stadium clips -------------------------------------------------------------------------------
+
+TEST(StadiumBanks, ChantEntriesByTeamAndSide) {
+    struct Case {
+        int32_t team, home, entry, variants;
+    };
+    const Case cases[] = {{9, 1, 93, 2},  {24, 1, 79, 4}, {5, 0, 95, 1},  {0, 1, 29, 2},  {10, 1, 47, 4},
+                          {31, 1, 93, 2}, {0, 0, 0, 1},   {14, 0, 12, 2}, {24, 0, 22, 2}, {23, 0, 95, 1},
+                          {40, 0, 95, 1}, {30, 0, 29, 1}};
+    for (const Case& c : cases) {
+        int32_t variants = 0;
+        EXPECT_EQ(GAMEAUDIO_ChantEntry(c.team, c.home, &variants), c.entry) << c.team << " home " << c.home;
+        EXPECT_EQ(variants, c.variants) << c.team << " home " << c.home;
+    }
+    // Each team's chants follow the previous team's without a gap or an overlap.
+    for (int32_t home : {0, 1}) {
+        int32_t prev = -1, prevVariants = 0;
+        for (int32_t t = 0; t <= 29; ++t) {
+            if ((home && t == 9) || (!home && (t == 5 || t == 9 || t == 23))) continue;
+            int32_t variants = 0;
+            const int32_t e = GAMEAUDIO_ChantEntry(t, home, &variants);
+            if (prev >= 0) {
+                EXPECT_EQ(e, prev + prevVariants) << "team " << t << " home " << home;
+            }
+            prev = e;
+            prevVariants = variants;
+        }
+    }
+}
+
+TEST(StadiumBanks, HeckleEntriesByKindVariantAndHomeTeam) {
+    MatchState& m = MATCH_state;
+    struct Case {
+        int32_t kind, variant, homeTeam;
+        uint8_t halfOver;
+        int32_t lo, hi;  // -1, -1: nothing
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 16},      {0, 3, 0, 0, 17, 37},     {1, 0, 0, 0, 38, 63},     {1, 1, 0, 0, 64, 81},
+        {2, 0, 0, 0, 82, 92},     {2, 1, 0, 0, 93, 102},    {3, 0, 0, 0, 103, 122},   {3, 2, 0, 0, 123, 127},
+        {3, 1, 0, 0, -1, -1},     {4, 0, 3, 0, -1, -1},     {4, 0, 4, 0, -1, -1},     {4, 0, 5, 0, 129, 129},
+        {4, 2, 27, 0, 137, 137},  {4, 1, 0, 0, 138, 141},   {4, 1, 1, 0, 142, 144},   {4, 1, 27, 0, 213, 221},
+        {4, 1, 29, 0, 225, 227},  {4, 1, 30, 0, -1, -1},    {5, 1, 0, 0, 264, 294},   {6, 0, 0, 0, 228, 262},
+        {5, 0, 0, 1, -1, -1},     {6, 1, 0, 1, -1, -1},     {7, 0, 0, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        m.teams[0] = static_cast<uint8_t>(c.homeTeam);
+        GAMEAUDIO_crowd.halfInningEnded = c.halfOver;
+        int32_t low = 1000, high = -1000;
+        for (uint32_t seed = 1; seed <= 300; ++seed) {
+            APP_Srand(seed);
+            const int32_t e = GAMEAUDIO_HeckleEntry(c.kind, c.variant);
+            low = std::min(low, e);
+            high = std::max(high, e);
+        }
+        EXPECT_EQ(low, c.lo) << "kind " << c.kind << " variant " << c.variant << " team " << c.homeTeam;
+        EXPECT_EQ(high, c.hi) << "kind " << c.kind << " variant " << c.variant << " team " << c.homeTeam;
+    }
+    GAMEAUDIO_crowd.halfInningEnded = 0;
+    m.teams[0] = 0;
+}
+
+TEST(StadiumBanks, HecklesWithoutStreamedAudioOnlyKeepTheVendorGoing) {
+    GAMEAUDIO_SetStreamedAudioForTest(0);
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        APP_Srand(seed);
+        const int32_t vendor = GAMEAUDIO_Heckle(7, 0);
+        EXPECT_GE(vendor, 4500);
+        EXPECT_LE(vendor, 9000);
+        EXPECT_EQ(GAMEAUDIO_Heckle(5, 1), 0);
+        EXPECT_EQ(GAMEAUDIO_Heckle(9, 0), 0);
+    }
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
+}
+
+TEST(StadiumBanks, MusicEntriesByKind) {
+    struct Case {
+        int32_t kind, lo, hi;
+    };
+    const Case cases[] = {{0, 0, 7}, {1, 59, 68}, {2, 26, 38}, {3, 8, 16}, {4, 59, 68}, {5, 17, 25}, {6, 39, 58}, {9, 59, 68}};
+    for (const Case& c : cases) {
+        int32_t low = 1000, high = -1;
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            APP_Srand(seed);
+            const int32_t e = GAMEAUDIO_PickMusicEntry(c.kind);
+            low = std::min(low, e);
+            high = std::max(high, e);
+        }
+        EXPECT_EQ(low, c.lo) << c.kind;
+        EXPECT_EQ(high, c.hi) << c.kind;
+    }
 }
 
 }  // namespace

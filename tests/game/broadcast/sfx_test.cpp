@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -12,11 +13,14 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
+#include "game/match/ball.h"
 #include "game/match/matchstate.h"
+#include "game/shell/apprand.h"
 #include "game/shell/datadirs.h"
 #include "platform/dsound/fake.h"
 #include "platform/files/hostfs.h"
 #include "platform/winmm/mmtimer.h"
+#include "sound/ambience.h"
 #include "sound/output.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
@@ -28,6 +32,7 @@
 #include "tests/support/tempdir.h"
 #include "tests/support/virtualtimer.h"
 #include "tests/tolm/cmn/testheap.h"
+#include "tolm/cmn/maths.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"
@@ -667,6 +672,324 @@ TEST_F(MatchStream, TauntFourAndAnAbsentBankPlayNothing) {
     GAMEAUDIO_SetStreamedAudioForTest(0);
     GAMEAUDIO_PlayUserTaunt(0);
     EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
+}
+
+// The bank entry a directory record belongs to, -1 for none.
+int32_t entryOf(int32_t bank, const uint32_t* record) {
+    for (int32_t e = 0; e < GAMEAUDIO_BankClipCount(bank); ++e)
+        if (record && GAMEAUDIO_BankEntry(bank, e) == record) return e;
+    return -1;
+}
+
+TEST_F(MatchStream, AHomeChantIsOneOfTheTeamsEntriesDoubledAndFaded) {
+    SETTINGS_block.crowdVolume = 0x10000;
+    struct Case {
+        int32_t team, home, lo, hi;
+    };
+    const Case cases[] = {{24, 1, 79, 82}, {9, 1, 93, 94}, {5, 0, 95, 95}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            APP_Srand(seed);
+            GAMEAUDIO_PlayTeamChant(c.team, c.home);
+            const int32_t entry = entryOf(GAMEAUDIO_BANK_CHANT, GAMEAUDIO_state.loadedEntry);
+            EXPECT_GE(entry, c.lo) << c.team;
+            EXPECT_LE(entry, c.hi) << c.team;
+            EXPECT_EQ(GAMEAUDIO_state.expectedEntry, GAMEAUDIO_state.loadedEntry);
+            EXPECT_EQ(GAMEAUDIO_state.startPending[1], 1);
+            EXPECT_EQ(GAMEAUDIO_state.baseVolume, 64);
+            EXPECT_GE(GAMEAUDIO_state.fadeIn, 100);
+            EXPECT_LE(GAMEAUDIO_state.fadeIn, 300);
+            EXPECT_GE(GAMEAUDIO_state.playTime, 800);
+            EXPECT_LE(GAMEAUDIO_state.playTime, 1500);
+            EXPECT_GE(GAMEAUDIO_state.fadeOut, 200);
+            EXPECT_LE(GAMEAUDIO_state.fadeOut, 400);
+            EXPECT_GE(GAMEAUDIO_state.fadeDelay, 250);
+            EXPECT_LE(GAMEAUDIO_state.fadeDelay, 550);
+            GAMEAUDIO_CancelStream();
+        }
+    }
+    GAMEAUDIO_PlayTeamChant(24, 1);
+    ASSERT_TRUE(until(started));
+    EXPECT_GE(GAMEAUDIO_state.soundHandle, 0);
+    EXPECT_EQ(eventsOf(GAMEAUDIO_StartStreamFaded), 1);
+}
+
+TEST_F(MatchStream, HecklesAndTheVendorSoundFromTheirStandPoints) {
+    const std::string folder = dir_.file("inst") + "/Audio/Sfx";
+    ASSERT_TRUE(stadiumbank::write(folder, "ZZZ2HCK", 295));
+    ASSERT_TRUE(stadiumbank::write(folder, "ZZZ2VEN", 68));
+    GAMEAUDIO_LoadStadiumBanks();
+    CAMERA_State.live = CameraView{};
+    MATCH_state.teams[0] = 0;
+
+    EXPECT_EQ(GAMEAUDIO_Heckle(3, 1), 0);
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0) << "kind 3 has no variant 1";
+    APP_Srand(11);
+    EXPECT_EQ(GAMEAUDIO_Heckle(3, 0), 0);
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 1);
+    const int32_t heckle = entryOf(GAMEAUDIO_BANK_HECKLE, GAMEAUDIO_state.loadedEntry);
+    EXPECT_GE(heckle, 103);
+    EXPECT_LE(heckle, 122);
+    EXPECT_EQ(GAMEAUDIO_state.source, GAMEAUDIO_HecklerPoint());
+    EXPECT_LE(GAMEAUDIO_state.baseVolume, 75);
+    GAMEAUDIO_CancelStream();
+
+    // The repeating heckler keeps its delay when the half is over, but says nothing.
+    GAMEAUDIO_crowd.halfInningEnded = 1;
+    const int32_t again = GAMEAUDIO_Heckle(5, 1);
+    EXPECT_GE(again, 4500);
+    EXPECT_LE(again, 9000);
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
+    GAMEAUDIO_crowd.halfInningEnded = 0;
+
+    // With the announcer option on and the announcer audible the hecklers keep quiet.
+    SETTINGS_block.heckling = 1;
+    SETTINGS_block.announcerVolume = 0x10000;
+    EXPECT_EQ(GAMEAUDIO_Heckle(0, 0), 0);
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0);
+    SETTINGS_block.heckling = 0;
+
+    const int32_t next = GAMEAUDIO_Heckle(7, 0);
+    EXPECT_GE(next, 1500);
+    EXPECT_LE(next, 3000);
+    const int32_t ware = entryOf(GAMEAUDIO_BANK_VENDOR, GAMEAUDIO_state.loadedEntry);
+    EXPECT_GE(ware, 0);
+    EXPECT_LE(ware, 67);
+    ASSERT_NE(GAMEAUDIO_state.source, nullptr);
+    EXPECT_NE(GAMEAUDIO_state.source, GAMEAUDIO_HecklerPoint());
+    EXPECT_GE(GAMEAUDIO_state.recordA.pan, 48) << "the vendor's pan outlasts the volume set-up";
+    EXPECT_LE(GAMEAUDIO_state.recordA.pan, 70);
+    ASSERT_TRUE(until(started));
+    EXPECT_GE(GAMEAUDIO_state.soundHandle, 0);
+}
+
+TEST_F(MatchStream, MusicOfAnUnknownKindAndTheArgumentClip) {
+    const std::string folder = dir_.file("inst") + "/Audio/Sfx";
+    ASSERT_TRUE(stadiumbank::write(folder, "ZZZ2MUS", 69));
+    ASSERT_TRUE(stadiumbank::write(folder, "ZZZ2ARG", 3));
+    GAMEAUDIO_LoadStadiumBanks();
+    SETTINGS_block.effectsVolume = 0x8000;
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        APP_Srand(seed);
+        GAMEAUDIO_PlayMusic(1);
+        const int32_t entry = entryOf(GAMEAUDIO_BANK_MUSIC, GAMEAUDIO_state.loadedEntry);
+        EXPECT_GE(entry, 59);
+        EXPECT_LE(entry, 68);
+        EXPECT_EQ(GAMEAUDIO_state.recordA.volume, 23) << "45 at half the effects volume, rounded";
+        GAMEAUDIO_CancelStream();
+    }
+
+    GAMEAUDIO_StartArgueClip(nullptr);
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0) << "no arguer, no clip";
+    int32_t arguer[3] = {100, 0, 200};
+    GAMEAUDIO_StartArgueClip(arguer);
+    EXPECT_GE(entryOf(GAMEAUDIO_BANK_ARGUE, GAMEAUDIO_state.loadedEntry), 0);
+    ASSERT_NE(GAMEAUDIO_state.source, nullptr);
+    arguer[0] = 5000;
+    EXPECT_EQ(GAMEAUDIO_state.source[0], 100) << "where the argument began";
+    ASSERT_TRUE(until(started));
+    const int32_t voice = GAMEAUDIO_state.soundHandle;
+    ASSERT_GE(voice, 0);
+    GAMEAUDIO_StopArgueClip();
+    EXPECT_NE(SOUND_isdone(voice), 0);
+}
+
+TEST_F(MatchStream, APitchReleaseFollowsTheBallWithItsThudOrItsHiss) {
+    SETTINGS_block.effectsVolume = 0x10000;
+    CAMERA_State.live = CameraView{};
+    ASSERT_GE(SFX_LoadBank(SFX_BANK_MATCH), 0);
+    BallState& ball = MATCH_state.ball;
+    const BallState saved = ball;
+    ball.kind = 0;
+    for (int i = 0; i < 3; ++i) ball.pos[i] = ball.vel[i] = 0;
+    ball.pos[2] = 100;
+    GAMEAUDIO_crowd.loopVoice[0] = -1;
+    GAMEAUDIO_events.runs = 40;
+    GAMEAUDIO_PlayRelease(ball.pos);
+    EXPECT_EQ(GAMEAUDIO_crowd.lastActivity, 40) << "a pitch is activity";
+    const int32_t slow = GAMEAUDIO_crowd.loopVoice[0];
+    EXPECT_GE(slow, 0);
+    EXPECT_EQ(GAMEAUDIO_crowd.pitchVoice, slow);
+    EXPECT_EQ(GAMEAUDIO_crowd.loopVolume[0], 127);
+    EXPECT_EQ(volumeof(slow), 127);
+
+    ball.vel[2] = 40 << 16;
+    ASSERT_GE(BALL_GetSpeedMph(), 71);
+    GAMEAUDIO_PlayRelease(ball.pos);
+    EXPECT_NE(GAMEAUDIO_crowd.loopVoice[0], slow);
+    EXPECT_EQ(GAMEAUDIO_crowd.loopVolume[0], 8) << "the hiss follows the ball";
+    EXPECT_EQ(volumeof(GAMEAUDIO_crowd.loopVoice[0]), 8);
+
+    MATCH_state.contest = 1;
+    GAMEAUDIO_crowd.loopVoice[0] = -1;
+    GAMEAUDIO_PlayRelease(ball.pos);
+    EXPECT_EQ(GAMEAUDIO_crowd.loopVoice[0], -1) << "the contest's pitch is not followed";
+    MATCH_state.contest = 0;
+    GAMEAUDIO_events.runs = 0;
+    ball = saved;
+    SFX_Command(SFX_FREE_BANKS);
+}
+
+TEST_F(MatchStream, RallyCallsAndTheBallparkAnnouncerPickTheirEntries) {
+    ASSERT_TRUE(stadiumbank::write(dir_.file("inst") + "/Audio/Sfx", "ZZZ2RAL", 14));
+    // The install has no announcer folder: it is found on the CD.
+    const stadiumbank::Files bal = stadiumbank::make(7);
+    ASSERT_TRUE(dir_.write("cd/Audio/Pa/ZZZ2BAL.BIG", bal.big));
+    ASSERT_TRUE(dir_.write("cd/Audio/Pa/ZZZ2BAL.OFF", bal.off));
+    GAMEAUDIO_LoadStadiumBanks();
+    MATCH_state.inning = 7;
+    MATCH_state.inningsToPlay = 9;
+    GAMEAUDIO_crowd.halfInningEnded = 0;
+    std::vector<int32_t> seen(14, 0);
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        APP_Srand(seed);
+        GAMEAUDIO_PlayRallyCall();
+        const int32_t e = entryOf(GAMEAUDIO_BANK_RAL, GAMEAUDIO_state.loadedEntry);
+        ASSERT_GE(e, 0);
+        ++seen[static_cast<size_t>(e)];
+        EXPECT_EQ(GAMEAUDIO_state.baseVolume, 110);
+        GAMEAUDIO_CancelStream();
+    }
+    // Inning 7 of 9 calls entry 3; the others are the pairs 6..7 and 10..11.
+    for (int32_t e = 0; e < 14; ++e) {
+        const bool allowed = e == 3 || e == 6 || e == 7 || e == 10 || e == 11;
+        EXPECT_EQ(seen[static_cast<size_t>(e)] > 0, allowed) << e;
+    }
+    GAMEAUDIO_state.loadedEntry = nullptr;
+    GAMEAUDIO_crowd.halfInningEnded = 1;
+    GAMEAUDIO_PlayRallyCall();
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0) << "the half is over";
+    GAMEAUDIO_crowd.halfInningEnded = 0;
+
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        APP_Srand(seed);
+        GAMEAUDIO_PlayBALHomeRunClip();
+        const int32_t e = entryOf(GAMEAUDIO_BANK_BAL, GAMEAUDIO_state.loadedEntry);
+        EXPECT_GE(e, 3);
+        EXPECT_LE(e, 6);
+        GAMEAUDIO_CancelStream();
+        GAMEAUDIO_PlayBALClip();
+        EXPECT_LE(entryOf(GAMEAUDIO_BANK_BAL, GAMEAUDIO_state.loadedEntry), 2);
+        EXPECT_GE(entryOf(GAMEAUDIO_BANK_BAL, GAMEAUDIO_state.loadedEntry), 0);
+        GAMEAUDIO_CancelStream();
+    }
+    MATCH_state.contest = 2;
+    GAMEAUDIO_state.loadedEntry = nullptr;
+    GAMEAUDIO_PlayBALHomeRunClip();
+    GAMEAUDIO_PlayBALClip();
+    GAMEAUDIO_BetweenPitchRAL();
+    EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0) << "none in the target contest";
+    MATCH_state.contest = 0;
+    MATCH_state.inning = 0;
+}
+
+TEST_F(MatchStream, EachNewClipReplacesTheLastOneLoaded) {
+    const auto heldBanks = [] {
+        int32_t n = 0;
+        for (int32_t b = 0; b < SOUND_lib.bankcount; ++b) n += SOUND_lib.banks[b].header != nullptr;
+        return n;
+    };
+    const int32_t before = heldBanks();
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_GT(GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_CHANT, i), 0);
+        if (i == 1) continue;  // replaced while still loading
+        ASSERT_TRUE(until(started));
+    }
+    EXPECT_EQ(heldBanks(), before + 1) << "only the last clip holds a bank";
+    SFX_ResetStreams();
+    EXPECT_EQ(heldBanks(), before);
+}
+
+// Everything the match's audio asked of the sound library in one seeded run: each tick the
+// voices it plays (bank, volume, pan, fade target, pitch), the clip on the game stream and
+// the timed events waiting.
+struct AudioTrace {
+    std::vector<int64_t> data;
+    int32_t voices = 0, clips = 0;  // voice records, ticks with a stadium clip playing
+    bool operator==(const AudioTrace&) const = default;
+};
+
+AudioTrace matchAudioTrace() {
+    AudioTrace trace;
+    RAND_seed(12345);
+    MATCH_state.flowState = 1;
+    MATCH_state.battingSide = 0;
+    MATCH_state.inning = 3;
+    MATCH_state.inningsToPlay = 9;
+    MATCH_state.teams[0] = 24;
+    MATCH_state.teams[1] = 5;
+    CAMERA_State.live = CameraView{};
+    GAMEAUDIO_StartMatch();
+    // The loads of the start wait in real time, running the event task: the trace counts
+    // its runs from here.
+    GAMEAUDIO_events.runs = 0;
+    GAMEAUDIO_crowd.lastActivity = 0;
+    GAMEAUDIO_StartCrowdAmbience();
+    const std::pair<int32_t, GAMEAUDIO_Routine> reactions[] = {
+        {40, GAMEAUDIO_ReactBig},          {300, GAMEAUDIO_ReactMedium},     {420, GAMEAUDIO_StartBurst},
+        {700, GAMEAUDIO_RunScoredClaps},   {900, GAMEAUDIO_CrowdSwellLong},  {1000, GAMEAUDIO_IdleCrowdPhrase},
+        {1100, GAMEAUDIO_FadeInPair5Loud}, {1200, GAMEAUDIO_ChantOrRally},   {1300, GAMEAUDIO_CrowdSample11Series},
+    };
+    const std::vector<GAMEAUDIO_Routine> named = {GAMEAUDIO_CrowdTick, GAMEAUDIO_BurstStep, GAMEAUDIO_CrowdNote,
+                                                  GAMEAUDIO_Heckle, GAMEAUDIO_PlayRALClip, GAMEAUDIO_FadeOut};
+    for (int32_t t = 0; t < 1600; ++t) {
+        for (const auto& [at, routine] : reactions)
+            if (at == t) routine(0, 0);
+        if (t == 150) GAMEAUDIO_crowd.target = 480;
+        if (t == 1250) GAMEAUDIO_Heckle(0, 1);
+        GAMEAUDIO_RunEvents(0, 1);
+        GAMEAUDIO_UpdateLoopVoices();
+        // A clip's load takes what it takes: the trace waits for it at the tick it was asked.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (GAMEAUDIO_state.startPending[0] || GAMEAUDIO_state.startPending[1]) {
+            GAMEAUDIO_ServiceStream();
+            if (std::chrono::steady_clock::now() > limit) break;
+            std::this_thread::yield();
+        }
+        if (t % 4 == 0) mixpass(441);
+        const SOUNDAMBIENCESTATE* ambience = SOUND_ambience();
+        for (int32_t v = 0; v < SOUND_lib.voicecount; ++v) {
+            const SOUNDVOICE& voice = SOUND_lib.voices[v];
+            if (voice.state == 0 || voice.handle < 0) continue;
+            bool layer = false;
+            for (int32_t h : ambience->handles) layer = layer || h == voice.handle;
+            if (layer) continue;
+            trace.data.insert(trace.data.end(),
+                              {t, v, voice.bank, voice.volume, voice.ramptarget, voice.requestpan, voice.pitch});
+            ++trace.voices;
+        }
+        trace.clips += GAMEAUDIO_state.soundHandle >= 0 && SOUND_isdone(GAMEAUDIO_state.soundHandle) == 0;
+        trace.data.push_back(entryOf(GAMEAUDIO_BANK_CHANT, GAMEAUDIO_state.loadedEntry));
+        trace.data.push_back(GAMEAUDIO_state.recordA.volume);
+        trace.data.push_back(GAMEAUDIO_state.recordA.pan);
+        for (const AudioEvent& e : GAMEAUDIO_events.slots) {
+            if (e.state == 0) continue;
+            const auto known = std::find(named.begin(), named.end(), e.callback);
+            trace.data.insert(trace.data.end(), {known - named.begin(), e.delay, e.argument2, e.tag});
+        }
+    }
+    // The match's shutdown, in its order.
+    GAMEAUDIO_FadeAmbienceOnce(10);
+    SFX_Command(SFX_STOP_STREAMS);
+    SFX_Command(SFX_FREE_BANKS);
+    GAMEAUDIO_StopMatch();
+    return trace;
+}
+
+TEST_F(MatchStream, TwoSeededRunsPlayTheSameTrace) {
+    const std::string folder = dir_.file("inst") + "/Audio/Sfx";
+    ASSERT_TRUE(stadiumbank::write(folder, "ZZZ2HCK", 295));
+    ASSERT_TRUE(stadiumbank::write(folder, "ZZZ2RAL", 14));
+    ASSERT_TRUE(dir_.write("inst/Audio/Sfx/zcrowd.orc", sfxfiles::crowdlayers()));
+    GAMEAUDIO_FreeStadiumBanks();
+    SETTINGS_block.crowdVolume = SETTINGS_block.effectsVolume = 0x10000;
+    const AudioTrace first = matchAudioTrace();
+    const AudioTrace second = matchAudioTrace();
+    ASSERT_EQ(first.data.size(), second.data.size());
+    EXPECT_TRUE(first == second);
+    // The run did sound: the sample tones are short, so each record is about one play.
+    EXPECT_GE(first.voices, 20);
+    EXPECT_GE(first.clips, 1);
 }
 
 TEST_F(MatchStream, MatchStartAmbienceAndTicksThenStopLeaveNothingAllocated) {
