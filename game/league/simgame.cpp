@@ -95,17 +95,23 @@ void forced_advance() {
     r[0] = 0;
 }
 
-void strikeout() {
+}  // namespace
+
+void SIM_Strikeout() {
     book_both(kStrikeout);
     out();
 }
+
+namespace {
 
 void take_back_at_bat() {
     STATS_TakeBackSimMatchBatting(batter_entry(batter()), kAtBats);
     STATS_TakeBackSimMatchPitching(pitcher_entry(pitcher()), kAtBats);
 }
 
-void walk() {
+}  // namespace
+
+void SIM_Walk() {
     book_both(kWalk);
     const SimFigure* b = batter();
     if (runners_on() >= 2 && rating(b, 20) + rating(b, 18) + rating(b, 19) >= 180 && draw15() % 3 == 0)
@@ -114,11 +120,14 @@ void walk() {
     take_back_at_bat();
 }
 
-void hit_by_pitch() {
+
+void SIM_HitByPitch() {
     book_both(kHitByPitch);
     take_back_at_bat();
     forced_advance();
 }
+
+namespace {
 
 int32_t direction_field(int32_t bases) {
     const int32_t group = bases == 4 ? kHomeRunGroup : draw15() % 100 < 25 ? kGroundGroup : kFlyGroup;
@@ -129,13 +138,17 @@ int32_t direction_field(int32_t bases) {
     return group + place;
 }
 
-void hit(int32_t bases) {
+}  // namespace
+
+void SIM_Hit(int32_t bases) {
     B().runners[0] = B().batter;
     advance(bases);
     book_both(kSingle + bases - 1);
     ++B().lineScore[batting_side()].hits;
     book_batting(batter(), direction_field(bases));
 }
+
+namespace {
 
 void stolen_base() {
     STATS_EvalSimSituations();
@@ -171,7 +184,9 @@ bool errs(const SimFigure* f, int32_t base, int32_t perPoint) {
     return SETTINGS_block.errorsOption && draw15() <= base - perPoint * rating(f, 24);
 }
 
-void fielded_ball() {
+}  // namespace
+
+void SIM_FieldedBall() {
     const int32_t v = r1000();
     const int32_t k = v <= 100 ? k1B : v <= 204 ? k2B : v <= 244 ? k3B : v <= 324 ? kSS : v <= 444 ? kLF
                     : v <= 599 ? kCF : v <= 719 ? kRF : v <= 997 ? kC : kP;
@@ -186,8 +201,9 @@ void fielded_ball() {
     if (third && draw15() % 4 == 0) book_batting(batter(), kSacrifice);
 }
 
+
 // true when the fielder made an error.
-bool ground_ball_out() {
+bool SIM_GroundBallOut() {
     const int32_t v = r1000();
     const int32_t k = v < 64 ? k1B : v <= 351 ? k2B : v <= 574 ? k3B : v <= 924 ? kSS : v <= 926 ? kLF
                     : v <= 932 ? kCF : v <= 942 ? kRF : v <= 989 ? kC : kP;
@@ -204,8 +220,9 @@ bool ground_ball_out() {
     return false;
 }
 
-void double_play_ball() {
-    if (ground_ball_out()) return;
+
+void SIM_DoublePlayBall() {
+    if (SIM_GroundBallOut()) return;
     for (int32_t base = 3; base >= 1; --base)
         if (B().runners[base]) {
             B().runners[base] = 0;
@@ -214,18 +231,20 @@ void double_play_ball() {
         }
 }
 
+namespace {
+
 void ground_out_charted() {
-    ground_ball_out();
+    SIM_GroundBallOut();
     SIM_RecordPlay(0, SIM_HIT_GROUND);
 }
 
 void single_charted(int32_t hitFlag = 1, int32_t kind = SIM_HIT_FLY) {
-    hit(1);
+    SIM_Hit(1);
     SIM_RecordPlay(hitFlag, kind);
 }
 
 void home_run() {
-    hit(4);
+    SIM_Hit(4);
     SIM_RecordPlay(1, SIM_HIT_HOME_RUN);
 }
 
@@ -237,7 +256,7 @@ void speed_single(int32_t v) {
     if (speed <= 30 && chance(31128)) return single_charted();
     if (speed <= 45 && chance(21626)) return single_charted(1, SIM_HIT_GROUND);
     if (speed <= 60 && chance(10813)) return single_charted(1, SIM_HIT_GROUND);
-    hit(1);
+    SIM_Hit(1);
     if ((eye + speed) * 6 <= v) {
         caught_stealing(2);
     } else {
@@ -262,7 +281,7 @@ void long_ball(int32_t v) {
     if (power <= 80) return ground_out_charted();
     if (power <= 86) return single_charted(0, SIM_HIT_GROUND);
     if (power <= 88) {
-        hit(2);
+        SIM_Hit(2);
         return SIM_RecordPlay(1, SIM_HIT_FLY);
     }
     home_run();
@@ -300,16 +319,16 @@ Outcome outcome_of(int32_t r) {
 
 void play_outcome(Outcome o) {
     switch (o) {
-    case Outcome::Strikeout: return strikeout();
+    case Outcome::Strikeout: return SIM_Strikeout();
     case Outcome::GroundOut: return ground_out_charted();
     case Outcome::Fielded:
-        fielded_ball();
+        SIM_FieldedBall();
         return SIM_RecordPlay(1, SIM_HIT_FLY);
     case Outcome::FieldedFly:
-        fielded_ball();
+        SIM_FieldedBall();
         return SIM_RecordPlay(0, SIM_HIT_FLY);
-    case Outcome::Walk: return walk();
-    case Outcome::HitByPitch: return hit_by_pitch();
+    case Outcome::Walk: return SIM_Walk();
+    case Outcome::HitByPitch: return SIM_HitByPitch();
     case Outcome::InPlay: return SIM_PlayPlateAppearance();
     }
 }
@@ -340,7 +359,9 @@ int32_t batting_slot(int32_t side, int32_t index) {
     return k == kP && SETTINGS_block.dhRule[2] == 1 ? kDH : k;
 }
 
-void start_plate_appearance() {
+}  // namespace
+
+void SIM_StartPlateAppearance() {
     const int32_t side = batting_side();
     const int32_t index = B().battingIndex[side];
     B().batter = SIM_FigureHandle(side, batting_slot(side, index));
@@ -354,6 +375,8 @@ void start_plate_appearance() {
     B().count[0] = B().count[1] = 0;
     tire_pitcher();
 }
+
+namespace {
 
 void after_plate_appearance() {
     for (int32_t n = 0; n < 9; ++n) RAND_next();
@@ -464,7 +487,7 @@ void SIM_PlayHalfInning() {
     B().outs = 0;
     for (;;) {
         if (home_walks_off()) return;
-        start_plate_appearance();
+        SIM_StartPlateAppearance();
         const int32_t r = ((batter_score() - pitcher_score()) / 7) * 3 + r1000() - 20;
         play_outcome(outcome_of(r));
         after_plate_appearance();
@@ -480,7 +503,7 @@ void SIM_PlayPlateAppearance() {
     const int32_t contact = rating(b, 18), power = rating(b, 20), speed = rating(b, 25), eye = rating(b, 26);
     if (u < 256) {
         if (v > rating(b, 19)) {
-            fielded_ball();
+            SIM_FieldedBall();
             return SIM_RecordPlay(0, SIM_HIT_FLY);
         }
         return single_charted();
@@ -488,24 +511,24 @@ void SIM_PlayPlateAppearance() {
     if (u < 476) return v <= (speed + power) / 2 - 10 ? single_charted() : ground_out_charted();
     if (u < 611) {
         if (runners_on() == 0) return ground_out_charted();
-        double_play_ball();
+        SIM_DoublePlayBall();
         return SIM_RecordPlay(0, SIM_HIT_GROUND);
     }
     if (u < 711) return v <= 4 * contact + 600 ? single_charted() : ground_out_charted();
     if (u < 781) return speed_single(v);
     if (u < 851) {
-        hit((speed + 60 + power) * 5 < v ? 1 : 2);
+        SIM_Hit((speed + 60 + power) * 5 < v ? 1 : 2);
         return SIM_RecordPlay(1, SIM_HIT_FLY);
     }
     if (u < 854) {
-        hit(2);
+        SIM_Hit(2);
         if ((eye + speed) * 2 + 600 >= v) stolen_base();
         else caught_stealing(3);
         return SIM_RecordPlay(1, SIM_HIT_FLY);
     }
     if (u <= 860) {
         if (4 * v > power + 44 * speed) return ground_out_charted();
-        hit(3);
+        SIM_Hit(3);
         return SIM_RecordPlay(1, SIM_HIT_FLY);
     }
     long_ball(v);
