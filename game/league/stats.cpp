@@ -344,23 +344,21 @@ void STATS_TakeBackSimMatchPitching(uint8_t* entry, int32_t field) {
     book(sim_cache, sim_source, entry, field, true, -1);
 }
 
-int STATS_MarkSimAppeared(uint8_t* entry) {
-    if (!entry) return 0;
-    const uint32_t f = entry_flags(entry);
-    if (f & 1) return 1;
-    book(sim_cache, sim_source, entry, 0, false);
-    set_entry_flags(entry, f | 1);
-    return 0;
-}
-
-int STATS_MarkAppeared(const void* player, uint8_t* entry) {
-    uint8_t* e = resolve(player, entry, 0, 0);
+namespace {
+int mark_appeared(Cache& cache, const STATS_SituationSource& source, uint8_t* e) {
     if (!e) return 0;
     const uint32_t f = entry_flags(e);
     if (f & 1) return 1;
-    book(live_cache, live_source, e, 0, false);
+    book(cache, source, e, 0, false);
     set_entry_flags(e, f | 1);
     return 0;
+}
+}  // namespace
+
+int STATS_MarkSimAppeared(uint8_t* entry) { return mark_appeared(sim_cache, sim_source, entry); }
+
+int STATS_MarkAppeared(const void* player, uint8_t* entry) {
+    return mark_appeared(live_cache, live_source, resolve(player, entry, 0, 0));
 }
 
 void STATS_ClearAppeared(int32_t side, int32_t slot) {
