@@ -32,8 +32,8 @@ SimFigure* pitcher() { return SIM_Figure(B().pitcher); }
 SimFigure* fielder(int32_t k) { return SIM_SideFigure(fielding_side(), k); }
 int32_t rating(const SimFigure* f, int32_t field) { return PLAYER_GetRecordField(SIM_FigureRecord(f), field); }
 
-uint8_t* batter_entry(const SimFigure* f) { return SIM_BatterEntry(SIM_FigureSide(f), SIM_FigureSlot(f)); }
-uint8_t* pitcher_entry(const SimFigure* f) { return SIM_PitcherEntry(SIM_FigureSide(f), SIM_FigureSlot(f)); }
+uint8_t* batter_entry(const SimFigure* f) { return f ? SIM_BatterEntry(SIM_FigureSide(f), SIM_FigureSlot(f)) : nullptr; }
+uint8_t* pitcher_entry(const SimFigure* f) { return f ? SIM_PitcherEntry(SIM_FigureSide(f), SIM_FigureSlot(f)) : nullptr; }
 void book_batting(const SimFigure* f, int32_t field) { STATS_AddSimMatchBatting(nullptr, batter_entry(f), field); }
 void book_pitching(int32_t side, int32_t slot, int32_t field) {
     STATS_AddSimMatchPitching(nullptr, SIM_PitcherEntry(side, slot), field);
@@ -222,7 +222,7 @@ bool SIM_GroundBallOut() {
 
 
 void SIM_DoublePlayBall() {
-    if (SIM_GroundBallOut()) return;
+    if (SIM_GroundBallOut() || B().outs >= 3) return;
     for (int32_t base = 3; base >= 1; --base)
         if (B().runners[base]) {
             B().runners[base] = 0;
@@ -348,7 +348,7 @@ int32_t batter_score() {
 
 void tire_pitcher() {
     const SimFigure* f = pitcher();
-    PitcherRecord* p = SIM_PitcherRecordAt(SIM_FigureSide(f), SIM_FigureSlot(f));
+    PitcherRecord* p = f ? SIM_PitcherRecordAt(SIM_FigureSide(f), SIM_FigureSlot(f)) : nullptr;
     if (!p) return;
     const int32_t left = p->stamina - SIM_Sides[fielding_side()].costPerBatter;
     p->stamina = static_cast<uint8_t>(left > 0 ? left : 0);  // never wraps to a fresh arm

@@ -234,8 +234,11 @@ TEST_F(SimGame, ErrorsOnlyWithTheErrorsOption) {
             booked += side_sum(0, 20) + side_sum(1, 20);
         }
         EXPECT_EQ(booked, errors) << "each error is booked to a fielder";
-        if (option) EXPECT_GT(errors, 0);
-        else EXPECT_EQ(errors, 0);
+        if (option) {
+            EXPECT_GT(errors, 0);
+        } else {
+            EXPECT_EQ(errors, 0);
+        }
     }
 }
 
@@ -344,7 +347,9 @@ TEST_F(SimGame, TiredFielderMakesWayForTheBestUnusedPlayer) {
             best = s;
             bestScore = score;
         }
-        if (PLAYER_GetRecordField(&SIM_Block.records[1][s], 10) == POS_P) EXPECT_EQ(score, -1);
+        if (PLAYER_GetRecordField(&SIM_Block.records[1][s], 10) == POS_P) {
+            EXPECT_EQ(score, -1);
+        }
     }
     ASSERT_GE(best, 0);
     MANAGER_SimDefensiveSub(shortstop);
@@ -378,6 +383,8 @@ TEST_F(SimGame, AngleBandsWithoutBaseStatisticsSplitEvenly) {
 
 TEST_F(SimGame, ChartZonesAndDistances) {
     prepare();
+    SIM_ResetGameState();
+    batting_state(false, false, false, 0);
     SIM_StartPlateAppearance();
     struct Case {
         int32_t hit, kind;
@@ -564,8 +571,11 @@ TEST_F(SimGame, SeededSeasonAgreesWithItsLineScoresAndReplays) {
         }
         EXPECT_EQ(wins, 2430);
         EXPECT_EQ(losses, 2430);
-        if (run == 0) first = sim_season::standings();
-        else EXPECT_EQ(sim_season::standings(), first) << "one seed, one season";
+        if (run == 0) {
+            first = sim_season::standings();
+        } else {
+            EXPECT_EQ(sim_season::standings(), first) << "one seed, one season";
+        }
     }
 }
 
