@@ -529,7 +529,7 @@ struct SeasonCheck {
             if (b.inning <= SIM_INNING_RUNS && byInning != b.lineScore[side].runs) fail("runs by inning");
             if (sum(side, 11, 0) != b.lineScore[side].runs) fail("runs of the batters");
             if (sum(side, 17, 0) != b.lineScore[side].hits) fail("hits of the batters");
-            if (sum(side, 20, 0) != b.lineScore[1 - side].errors) fail("errors of the fielders");
+            if (sum(side, 20, 0) != b.lineScore[side].errors) fail("errors of the fielders");
             if (sum(side, 48, 9) != outs[1 - side]) fail("outs of the pitchers");
             batted += sum(side, 1, 0) - sum(side, 14, 0);
         }
