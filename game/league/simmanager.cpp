@@ -60,12 +60,8 @@ int32_t pick_reliever(const int32_t (&lists)[4][kRoster], const int32_t (&counts
     return fallback;
 }
 
-bool replace_for_errors(int32_t side, int32_t slot) {
-    if (B().inning <= 5) return false;
-    const int32_t errors = STATS_GetSimMatchStat(side, slot, 1, kFieldErrors, 0);
-    if (errors == 0) return false;
-    const int32_t r = static_cast<int32_t>(RAND_next() & 0x7FFF);
-    return r < (errors >= 3 ? 3276 : 655);
+int32_t errors_after_fifth(int32_t side, int32_t slot) {
+    return B().inning > 5 ? STATS_GetSimMatchStat(side, slot, 1, kFieldErrors, 0) : 0;
 }
 
 }  // namespace
@@ -130,10 +126,10 @@ void MANAGER_CpuBullpenChoice() {
     const SimFigure* pitcher = SIM_Figure(B().pitcher);
     if (!pitcher) return;
     const int32_t side = SIM_FigureSide(pitcher);
-    if (side_has_person(side) || B().rosterCounts[side] == 0 || !any_unused(side, true)) return;
     const int32_t current = SIM_FigureSlot(pitcher);
     const PitcherRecord* record = SIM_PitcherRecordAt(side, current);
-    if (!record || record->stamina >= endurance_max(record) / 2) return;
+    if (!record || record->stamina >= endurance_max(record) / 2) return;  // the cheap test first
+    if (side_has_person(side) || B().rosterCounts[side] == 0 || !any_unused(side, true)) return;
     int32_t lists[4][kRoster], counts[4] = {};
     int32_t fallback = current, best = -1;
     for (int32_t s = kRoster - 1; s >= 0; --s) {
@@ -170,10 +166,13 @@ int32_t MANAGER_SimSlotScore(int32_t side, int32_t slot, int32_t k) {
 
 void MANAGER_SimDefensiveSub(SimFigure* figure) {
     const int32_t side = SIM_FigureSide(figure), k = figure->position, current = SIM_FigureSlot(figure);
-    if (side_has_person(side) || B().rosterCounts[side] == 0 || !any_unused(side, false)) return;
-    bool replace = replace_for_errors(side, current);
-    if (PLAYER_GetRecordField(&B().records[side][current], 28) >= 11) replace = true;
-    if (!replace) return;
+    if (side_has_person(side) || B().rosterCounts[side] == 0) return;
+    const int32_t errors = errors_after_fifth(side, current);
+    const bool tired = PLAYER_GetRecordField(&B().records[side][current], 28) >= 11;
+    // A sound fielder is kept without a draw: asking the roster first would change nothing.
+    if ((errors == 0 && !tired) || !any_unused(side, false)) return;
+    const bool erred = errors > 0 && static_cast<int32_t>(RAND_next() & 0x7FFF) < (errors >= 3 ? 3276 : 655);
+    if (!erred && !tired) return;
     int32_t best = -1, bestScore = -1;
     for (int32_t s = 0; s < kRoster; ++s) {
         if (s == current || !loaded(side, s) || is_pitcher(side, s) || appeared(side, s)) continue;
