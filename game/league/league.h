@@ -149,6 +149,8 @@ struct LEAGUE_Hooks {
     // renderer's reward-notice flag.
     void (*sayRewardUnlocked)();
     void (*setRewardNotice)();
+    // The chart writer (CHART_AppendHitRecord): appends the simulation's pending hit for a player.
+    void (*appendHitRecord)(int32_t playerId);
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();

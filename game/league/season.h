@@ -58,6 +58,9 @@ void SEASON_SetupScheduledGame(int32_t day, int32_t game, int32_t simulate);
 int32_t SEASON_RecordGameResult();
 int32_t SEASON_AddMakeupGame(uint8_t* season, int32_t teamA, int32_t teamB);  // 1 a day was found
 void SEASON_StoreMatchStats(const uint8_t* season);
+// The simulated twins: the teams, scores and statistics of the SimulationBlock.
+int32_t SEASON_RecordSimGameResult();
+void SEASON_StoreSimMatchStats();
 void SEASON_GetTeamSummary(int32_t team, int32_t out[17]);
 
 // ---- Award scores ----

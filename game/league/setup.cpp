@@ -107,12 +107,8 @@ void load_stats(uint8_t* entry, int32_t team, int32_t slot, void (*get)(int32_t,
 
 // The identity of a roster slot on the match side: name, photo and player record.
 void load_identity(int32_t side, int32_t team, int32_t slot, int32_t matchSlot) {
-    char name[32] = {};
-    TEAM_GetPlayerName(team, slot, name);
-    std::memcpy(at(MATCH_NAMES + (25 * side + matchSlot) * 32), name, 32);
-    const uint16_t photo = static_cast<uint16_t>(PLAYER_GetPhotoId(team, slot));
-    std::memcpy(at(MATCH_PHOTOS + (25 * side + matchSlot) * 2), &photo, 2);
-    TEAM_GetPlayerRecord(team, slot, side_record(side, matchSlot));
+    SETUP_LoadIdentity(team, slot, at(MATCH_NAMES + (25 * side + matchSlot) * 32),
+                       at(MATCH_PHOTOS + (25 * side + matchSlot) * 2), side_record(side, matchSlot));
 }
 
 int32_t pitch_rating(const PitcherRecord* p, int32_t kind) {
@@ -285,22 +281,45 @@ void SETUP_NumberMatchPlayers() {
 
 void SETUP_LoadMatchRoster(int32_t side, int32_t team) {
     if (!block() || side < 0 || side > 1) return;
-    *at(MATCH_ROSTER_COUNTS + side) = static_cast<uint8_t>(TEAM_GetRosterCount(team));
-    std::memset(at(MATCH_PITCHER_INDEX + 25 * side), kNoPitcher, kRoster);
+    const SETUP_RosterTables tables = {at(MATCH_ROSTER_COUNTS + side),
+                                       at(MATCH_PITCHER_INDEX + 25 * side),
+                                       at(MATCH_NAMES + 25 * side * 32),
+                                       at(MATCH_PHOTOS + 25 * side * 2),
+                                       side_record(side, 0),
+                                       reinterpret_cast<PitcherRecord*>(at(MATCH_PITCHER_RECORDS + 18 * side * 32)),
+                                       batter_entry(side, 0),
+                                       pitcher_entry(side, 0)};
+    SETUP_LoadRosterInto(tables, team);
+}
+
+void SETUP_LoadIdentity(int32_t team, int32_t slot, uint8_t* name, uint8_t* photo, PlayerRecord* record) {
+    char text[32] = {};
+    TEAM_GetPlayerName(team, slot, text);
+    std::memcpy(name, text, 32);
+    const uint16_t id = static_cast<uint16_t>(PLAYER_GetPhotoId(team, slot));
+    std::memcpy(photo, &id, 2);
+    TEAM_GetPlayerRecord(team, slot, record);
+}
+
+void SETUP_LoadRosterInto(const SETUP_RosterTables& t, int32_t team) {
+    *t.count = static_cast<uint8_t>(TEAM_GetRosterCount(team));
+    std::memset(t.rows, kNoPitcher, kRoster);
     int32_t row = 0;
     for (int32_t slot = 0; slot < kRoster; ++slot) {
         if (PLAYER_GetIdAt(team, slot) < 0) continue;
-        load_identity(side, team, slot, slot);
-        load_stats(batter_entry(side, slot), team, slot, TEAM_GetBattingStats);
+        SETUP_LoadIdentity(team, slot, t.names + 32 * slot, t.photos + 2 * slot, t.records + slot);
+        uint8_t* entry = t.batting + slot * STATS_BATTER_ENTRY;
+        load_stats(entry, team, slot, TEAM_GetBattingStats);
         if (position_of(team, slot) == POS_P && row < kPitchers) {
-            *at(MATCH_PITCHER_INDEX + 25 * side + slot) = static_cast<uint8_t>(row);
-            load_stats(pitcher_entry(side, row), team, slot, TEAM_GetPitchingStats);
-            PitcherRecord* p = side_pitcher(side, slot);
+            t.rows[slot] = static_cast<uint8_t>(row);
+            load_stats(t.pitching + row * STATS_PITCHER_ENTRY, team, slot, TEAM_GetPitchingStats);
+            PitcherRecord* p = t.pitchers + row;
             TEAM_GetPitcherRecord(team, slot, p);
             SEASON_LoadStamina(team, slot, p);
             ++row;
         }
-        STATS_ClearAppeared(side, slot);
+        const uint32_t cleared = 0;  // the appeared flag
+        std::memcpy(entry + 3 * sizeof(BattingStats), &cleared, 4);
     }
 }
 
@@ -316,13 +335,14 @@ void SETUP_RestPitchers(int32_t side) {
     if (!block() || side < 0 || side > 1) return;
     const int32_t days = *at(MATCH_REST_DAYS + side);
     for (int32_t day = 0; day < days; ++day)
-        for (int32_t slot = 0; slot < kRoster; ++slot) {
-            PitcherRecord* p = side_pitcher(side, slot);
-            if (!p) continue;
-            p->word24 &= ~1u;
-            const int32_t m = stamina_max(p), s = p->stamina;
-            p->stamina = static_cast<uint8_t>(s + 64 < m ? s + 64 : s < m - 1 ? m - 1 : m);
-        }
+        for (int32_t slot = 0; slot < kRoster; ++slot)
+            if (PitcherRecord* p = side_pitcher(side, slot)) SETUP_RestPitcherDay(p);
+}
+
+void SETUP_RestPitcherDay(PitcherRecord* p) {
+    p->word24 &= ~1u;
+    const int32_t m = stamina_max(p), s = p->stamina;
+    p->stamina = static_cast<uint8_t>(s + 64 < m ? s + 64 : s < m - 1 ? m - 1 : m);
 }
 
 int32_t SETUP_RatePlayerForSlot(int32_t side, int32_t slot, int32_t k) {

@@ -7,6 +7,7 @@
 #include "game/league/roster.h"
 #include "game/league/season.h"
 #include "game/league/setup.h"
+#include "game/league/simblock.h"
 #include "game/shell/joycfg.h"
 #include "tolm/cmn/print.h"
 
@@ -234,7 +235,7 @@ void SEASON_SetupScheduledGame(int32_t day, int32_t game, int32_t simulate) {
     }
     const int32_t level = SEASON_SignedField(SEASON_OPTIONS, 17, 2);
     if (simulate) {
-        debug_line("SEASON: the simulated game has no simulation to prepare it\n");
+        SETUP_PrepareSimMatch(a, b, -1, level);
         return;
     }
     SETUP_PrepareMatch(a, b, -1, level);
@@ -243,22 +244,51 @@ void SEASON_SetupScheduledGame(int32_t day, int32_t game, int32_t simulate) {
     if (userA && !userB) give_user_pad(0);
 }
 
-void SEASON_StoreMatchStats(const uint8_t*) {
-    uint8_t* match = LEAGUE_MatchState();
-    if (!match) return;
+namespace {
+
+// Where a finished game's statistics and stamina are read back from: the match or the simulation.
+struct StatsSource {
+    int32_t teams[2];
+    uint8_t* (*batter)(int32_t side, int32_t slot);
+    uint8_t* (*pitcher)(int32_t side, int32_t slot);          // null for non-pitchers
+    const PitcherRecord* (*record)(int32_t side, int32_t slot);
+};
+
+void store_stats(const StatsSource& source) {
     for (int32_t side = 0; side < 2; ++side) {
-        const int32_t team = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + side, 1));
+        const int32_t team = source.teams[side];
         for (int32_t slot = 0; slot < LEAGUE_ROSTER; ++slot) {
             if (PLAYER_GetIdAt(team, slot) < 0) continue;
-            if (uint8_t* entry = STATS_BatterEntry(side, slot)) TEAM_SetBattingStats(team, slot, STATS_BatterRecord(entry, 0));
-            const uint32_t row = LEAGUE_MatchRead(MATCH_PITCHER_INDEX + 25 * side + slot, 1);
-            if (row >= STATS_SIDE_PITCHERS) continue;
-            if (uint8_t* entry = STATS_PitcherEntry(side, slot)) TEAM_SetPitchingStats(team, slot, STATS_PitcherRecord(entry, 0));
-            PitcherRecord p;
-            std::memcpy(&p, match + MATCH_PITCHER_RECORDS + sizeof(PitcherRecord) * (18 * side + row), sizeof p);
-            PLAYER_SetStamina(team, slot, &p);
+            if (uint8_t* entry = source.batter(side, slot)) TEAM_SetBattingStats(team, slot, STATS_BatterRecord(entry, 0));
+            uint8_t* entry = source.pitcher(side, slot);
+            const PitcherRecord* p = source.record(side, slot);
+            if (!entry || !p) continue;
+            TEAM_SetPitchingStats(team, slot, STATS_PitcherRecord(entry, 0));
+            PLAYER_SetStamina(team, slot, p);
         }
     }
+}
+
+const PitcherRecord* match_pitcher_record(int32_t side, int32_t slot) {
+    const uint32_t row = LEAGUE_MatchRead(MATCH_PITCHER_INDEX + 25 * side + slot, 1);
+    if (row >= STATS_SIDE_PITCHERS) return nullptr;
+    return reinterpret_cast<const PitcherRecord*>(LEAGUE_MatchState() + MATCH_PITCHER_RECORDS +
+                                                  sizeof(PitcherRecord) * (18 * side + row));
+}
+
+const PitcherRecord* sim_pitcher_record(int32_t side, int32_t slot) { return SIM_PitcherRecordAt(side, slot); }
+
+}  // namespace
+
+void SEASON_StoreMatchStats(const uint8_t*) {
+    if (!LEAGUE_MatchState()) return;
+    store_stats({{static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS, 1)),
+                  static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + 1, 1))},
+                 STATS_BatterEntry, STATS_PitcherEntry, match_pitcher_record});
+}
+
+void SEASON_StoreSimMatchStats() {
+    store_stats({{SIM_Block.teams[0], SIM_Block.teams[1]}, SIM_BatterEntry, SIM_PitcherEntry, sim_pitcher_record});
 }
 
 int32_t SEASON_RecordGameResult() {
@@ -270,6 +300,14 @@ int32_t SEASON_RecordGameResult() {
     const GameResult result = {static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS, 1)),
                                static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + 1, 1)), match_runs(0),
                                match_runs(1), SEASON_StoreMatchStats};
+    return record_result(result);
+}
+
+int32_t SEASON_RecordSimGameResult() {
+    const auto capped = [](int32_t runs) { return runs > 127 ? 127 : runs; };
+    const GameResult result = {SIM_Block.teams[0], SIM_Block.teams[1], capped(SIM_Block.lineScore[0].runs),
+                               capped(SIM_Block.lineScore[1].runs),
+                               [](const uint8_t*) { SEASON_StoreSimMatchStats(); }};
     return record_result(result);
 }
 

@@ -179,15 +179,16 @@ int32_t match_stat(const STATS_Tables& t, int32_t side, int32_t slot, int32_t ki
     }
 }
 
-void book(Cache& cache, const STATS_SituationSource& source, uint8_t* entry, int32_t field, bool pitching) {
+void book(Cache& cache, const STATS_SituationSource& source, uint8_t* entry, int32_t field, bool pitching,
+          int32_t amount = 1) {
     if (!entry) return;
     const uint8_t mode = SETTINGS_block.gameMode;
     for (int32_t kind = 0; kind < 3; ++kind) {
         if ((kind == 0 && mode != 1) || (kind == 2 && mode != 2)) continue;
         if (pitching)
-            add_pitching(cache, source, STATS_PitcherRecord(entry, kind), field, 1);
+            add_pitching(cache, source, STATS_PitcherRecord(entry, kind), field, amount);
         else
-            add_batting(cache, source, STATS_BatterRecord(entry, kind), field, 1);
+            add_batting(cache, source, STATS_BatterRecord(entry, kind), field, amount);
     }
 }
 
@@ -279,6 +280,11 @@ void STATS_SetSituationSource(const STATS_SituationSource* live, const STATS_Sit
     STATS_InvalidateSituations();
 }
 
+void STATS_SetSimSituationSource(const STATS_SituationSource* sim) {
+    sim_source = sim ? *sim : STATS_SituationSource{};
+    sim_cache.filled = false;
+}
+
 void STATS_EvalSituations() { evaluate(live_cache, live_source); }
 void STATS_EvalSimSituations() { evaluate(sim_cache, sim_source); }
 int STATS_SituationHolds(int32_t n) { return holds(live_cache, live_source, n); }
@@ -306,6 +312,7 @@ void STATS_BindTables(const STATS_Tables* live, const STATS_Tables* sim) {
 }
 
 void STATS_BindLiveTables(const STATS_Tables* live) { live_tables = live ? *live : STATS_Tables{}; }
+void STATS_BindSimTables(const STATS_Tables* sim) { sim_tables = sim ? *sim : STATS_Tables{}; }
 
 BattingStats* STATS_BatterRecord(uint8_t* entry, int32_t kind) {
     return entry ? reinterpret_cast<BattingStats*>(entry + kind * sizeof(BattingStats)) : nullptr;
@@ -330,14 +337,28 @@ void STATS_AddSimMatchPitching(const void* player, uint8_t* entry, int32_t field
     book(sim_cache, sim_source, resolve(player, entry, 1, 1), field, true);
 }
 
-int STATS_MarkAppeared(const void* player, uint8_t* entry) {
-    uint8_t* e = resolve(player, entry, 0, 0);
+void STATS_TakeBackSimMatchBatting(uint8_t* entry, int32_t field) {
+    book(sim_cache, sim_source, entry, field, false, -1);
+}
+void STATS_TakeBackSimMatchPitching(uint8_t* entry, int32_t field) {
+    book(sim_cache, sim_source, entry, field, true, -1);
+}
+
+namespace {
+int mark_appeared(Cache& cache, const STATS_SituationSource& source, uint8_t* e) {
     if (!e) return 0;
     const uint32_t f = entry_flags(e);
     if (f & 1) return 1;
-    book(live_cache, live_source, e, 0, false);
+    book(cache, source, e, 0, false);
     set_entry_flags(e, f | 1);
     return 0;
+}
+}  // namespace
+
+int STATS_MarkSimAppeared(uint8_t* entry) { return mark_appeared(sim_cache, sim_source, entry); }
+
+int STATS_MarkAppeared(const void* player, uint8_t* entry) {
+    return mark_appeared(live_cache, live_source, resolve(player, entry, 0, 0));
 }
 
 void STATS_ClearAppeared(int32_t side, int32_t slot) {

@@ -51,6 +51,7 @@ struct STATS_SituationSource {
     int (*pitcherIsStarter)(int32_t fieldingSide);  // current pitcher is the side's starter
 };
 void STATS_SetSituationSource(const STATS_SituationSource* live, const STATS_SituationSource* sim);
+void STATS_SetSimSituationSource(const STATS_SituationSource* sim);  // the live source stays
 extern const uint8_t STATS_StadiumFlags[36];
 
 void STATS_EvalSituations();
@@ -77,6 +78,7 @@ struct STATS_Tables {
 };
 void STATS_BindTables(const STATS_Tables* live, const STATS_Tables* sim);
 void STATS_BindLiveTables(const STATS_Tables* live);  // the simulation's tables stay
+void STATS_BindSimTables(const STATS_Tables* sim);    // the live tables stay
 BattingStats* STATS_BatterRecord(uint8_t* entry, int32_t kind);    // kind 0 first, 1 game, 2 play-offs
 PitchingStats* STATS_PitcherRecord(uint8_t* entry, int32_t kind);
 uint8_t* STATS_BatterEntry(int32_t side, int32_t slot);             // live tables, null when unbound
@@ -90,6 +92,10 @@ void STATS_AddMatchPitching(const void* player, uint8_t* entry, int32_t field);
 void STATS_AddSimMatchBatting(const void* player, uint8_t* entry, int32_t field);
 void STATS_AddSimMatchPitching(const void* player, uint8_t* entry, int32_t field);
 int STATS_MarkAppeared(const void* player, uint8_t* entry);
+int STATS_MarkSimAppeared(uint8_t* entry);
+// Takes one back from the records that received it (a walk's at-bat); floored at 0.
+void STATS_TakeBackSimMatchBatting(uint8_t* entry, int32_t field);
+void STATS_TakeBackSimMatchPitching(uint8_t* entry, int32_t field);
 void STATS_ClearAppeared(int32_t side, int32_t slot);
 int STATS_HasAppeared(int32_t side, int32_t slot);
 int STATS_HasSimAppeared(int32_t side, int32_t slot);
