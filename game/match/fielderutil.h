@@ -39,6 +39,8 @@ inline int64_t ground_d2(const int32_t a[3], const int32_t b[3])
 }
 inline void point_of(const FieldPoint& p, int32_t out[3]) { out[0] = p.x, out[1] = p.y, out[2] = p.z; }
 
+inline bool standing_at(const PlayerActor* a, const int32_t p[3]) { return a->pos[0] == p[0] && a->pos[2] == p[2]; }
+
 inline bool locked(const PlayerActor* a) { return (a->figure.flags & ANIMF_LOCKED) != 0; }
 // Reaction ticks, or what is left of a locked animation when that is longer.
 inline int32_t delay_of(PlayerActor* a)

@@ -220,7 +220,7 @@ void route_to(PlayerActor* a, const FieldPoint& p, int32_t code)
 {
     int32_t to[3];
     point_of(p, to);
-    PLAYER_RouteTo(a, a->pos, to, code);
+    if (!standing_at(a, to)) PLAYER_RouteTo(a, a->pos, to, code);
 }
 
 // Job 0 when the flight meets a wall: climb it when the ball comes down there in time,
@@ -269,7 +269,7 @@ void run_job(PlayerActor* a, int32_t f, int32_t job, bool noRunners, const int32
         if (from_home2(a->pos) >= from_home2(b.pos)) return;
         const int32_t* far = from_home2(b.pos) >= from_home2(pick) ? b.pos : pick;
         const int32_t mid[3] = {far[0] / 2, far[1] / 2, far[2] / 2};
-        PLAYER_RouteTo(a, a->pos, mid, 12);
+        if (!standing_at(a, mid)) PLAYER_RouteTo(a, a->pos, mid, 12);
         m.cutoffMan = handle_of(f);
     } else if (!noRunners || f <= 5) {
         route_to(a, m.fieldSpot[f], 12);

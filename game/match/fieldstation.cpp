@@ -282,8 +282,7 @@ void FIELDER_SendToStations(int32_t mode)
         }
         if (p == 1 && skipped_pitcher(a)) continue;
         if (st[p].code == kStay) continue;
-        const bool there = a->pos[0] == st[p].to[0] && a->pos[2] == st[p].to[2];
-        if (!there) PLAYER_RouteTo(a, a->pos, st[p].to, st[p].code);
+        if (!standing_at(a, st[p].to)) PLAYER_RouteTo(a, a->pos, st[p].to, st[p].code);
     }
 }
 
@@ -312,7 +311,7 @@ void FIELDER_ReturnToSpots()
         }
         int32_t to[3];
         point_of(m.fieldSpot[p], to);
-        PLAYER_RouteTo(a, a->pos, to, 12);
+        if (!standing_at(a, to)) PLAYER_RouteTo(a, a->pos, to, 12);
     }
 }
 
