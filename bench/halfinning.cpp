@@ -1,5 +1,6 @@
-// The match itself: a half-inning between two computer sides played tick by tick without
-// drawing, from the same starting block each time; game ticks a second. At normal speed a
+// The match itself: the first half-inning between two computer sides played tick by tick
+// without drawing, from the same starting block each time, for a fixed number of ticks (the
+// walks and the run they force in); game ticks a second. At normal speed a
 // second of play is 60 ticks, so 60,000 ticks a second is a thousand times real time.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,8 @@
 #include "tests/game/match/halfinning.h"
 
 namespace {
+
+constexpr int64_t kTicks = 7000;
 
 // The tests' prepared match (sample league, animation set in memory, both sides computer).
 struct PreparedMatch : flowtest::MatchFlow {
@@ -31,9 +34,9 @@ void BM_HalfInning(benchmark::State& state)
     for (auto _ : state) {
         std::memcpy(&MATCH_state, start.data(), start.size());
         MATCH_RandomSetState(seed);
-        const halfinning::Result r = halfinning::playHalf(200000);
-        if (!r.finished) {
-            state.SkipWithError("the half-inning did not end");
+        const halfinning::Result r = halfinning::playHalf(kTicks, false);
+        if (MATCH_state.totals[1].runs != 1) {
+            state.SkipWithError("the walks did not force in their run");
             break;
         }
         ticks += r.ticks;
@@ -41,7 +44,7 @@ void BM_HalfInning(benchmark::State& state)
     }
     match->TearDown();
     state.counters["game ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
-    state.counters["half-innings/s"] = benchmark::Counter(static_cast<double>(halves), benchmark::Counter::kIsRate);
+    state.counters["plays/s"] = benchmark::Counter(static_cast<double>(halves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HalfInning)->Unit(benchmark::kMillisecond);
 

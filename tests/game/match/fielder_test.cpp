@@ -318,12 +318,15 @@ TEST_F(Fielding, StationsHoldTheRunnersBeforeThePitchAndCoverTheBasesOnTheBallIn
     FIELDER_SendToStations(1);
     EXPECT_TRUE(goingTo(at(2), m.basePoint[1]));  // holds the runner
     EXPECT_EQ(at(2)->target, 9);
-    // The shortstop's spot is nearer second: he shades to 400 from the bag.
+    // Shading toward a base stops 400 from it; a spot already nearer stays where it is.
     int32_t shaded[3];
     FIELDER_PointToward(m.fieldSpot[4], 2, shaded);
     const int32_t second[3] = {m.basePoint[2].x, 0, m.basePoint[2].z};
     EXPECT_NEAR(PLAYER_GroundDistance(shaded, second), 400, 1);
-    EXPECT_TRUE(goingTo(at(4), FieldPoint{shaded[0], 0, shaded[2]}));
+    FIELDER_PointToward(m.fieldSpot[3], 2, shaded);
+    EXPECT_EQ(shaded[0], m.fieldSpot[3].x);
+    EXPECT_EQ(shaded[2], m.fieldSpot[3].z);
+    EXPECT_TRUE(ROUTE_Done(at(3)));  // the second baseman's spot is nearer second: he shades there
     EXPECT_TRUE(ROUTE_Done(at(5)));
 
     for (int p = 0; p < 9; ++p) put(p, m.fieldSpot[p].x, m.fieldSpot[p].z);

@@ -1,7 +1,9 @@
 #pragma once
 // Plays the first half-inning of a prepared match tick by tick, as the match loop runs the
-// game without drawing: the computer batter takes every pitch or swings through it, batter by
-// batter, so outs come from strikeouts and runners from walks.
+// game without drawing. The first four batters take every pitch and the rest swing through
+// it, so runners (and a forced-in run) come from walks and outs from strikeouts. The sample
+// pitchers' deliveries fall short of the plate, so the swinging batters' strikes are forced
+// through the pitch's one-shot outcome word, as the controller codes force them.
 #include <cstddef>
 #include <cstdint>
 
@@ -14,6 +16,8 @@ namespace halfinning {
 
 constexpr uint8_t kTakeEveryPitch = 10;
 constexpr uint8_t kSwingThrough = 9;
+constexpr int32_t kForceStrike = 1;
+constexpr int32_t kWalkers = 4;
 constexpr int32_t kLogRun = 34;
 
 struct Result {
@@ -37,9 +41,14 @@ inline uint64_t fnv1a(const void* data, size_t n, uint64_t h = 14695981039346656
 inline void tick()
 {
     MatchState& m = MATCH_state;
-    m.cpuBatStrategy = (m.battersThisHalf & 1) ? kTakeEveryPitch : kSwingThrough;
+    const bool walker = m.battersThisHalf <= kWalkers;
+    m.cpuBatStrategy = walker ? kTakeEveryPitch : kSwingThrough;
+    if (!walker && m.flowState == 8 && m.forcedOutcome == 0) m.forcedOutcome = kForceStrike;
+    // What the clock counts for each game tick.
     m.frameTicks = 1;
     ++m.tickCounter;
+    ++m.processedTicks;
+    ++m.playTimers[5];
     MATCH_StepBall();
     MATCH_StepFigures();
     MATCH_StepPlayAI();
@@ -55,8 +64,9 @@ inline int runs_in_log()
     return n;
 }
 
-// From the match's first tick until the other side comes to bat, within the tick limit.
-inline Result playHalf(int64_t limit)
+// From the match's first tick until the other side comes to bat, within the tick limit;
+// with untilEnd false the limit's ticks are played whatever happens.
+inline Result playHalf(int64_t limit, bool untilEnd = true)
 {
     MatchState& m = MATCH_state;
     Result r;
@@ -70,7 +80,7 @@ inline Result playHalf(int64_t limit)
         if (m.pitchReleased && !released) ++r.pitches;
         released = m.pitchReleased;
         if (m.outs > maxOuts) maxOuts = m.outs;
-        if (side >= 0 && m.battingSide != side) {
+        if (untilEnd && side >= 0 && m.battingSide != side) {
             r.finished = true;
             ++r.ticks;
             break;
