@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct PlayerActor;
+struct FigureAnim;
 
 enum : int32_t { ACTION_CODES = 9 };  // codes 1..8; 0 none
 
@@ -11,3 +12,7 @@ void ACTION_ClearFlags();
 void ACTION_Run(PlayerActor* actor, int32_t code);
 // Code 5: back on first base after overrunning it.
 void ACTION_StandOnFirst(PlayerActor* actor);
+
+// Where a figure looks: 0..8 a fielder by role, 9 the batter, 11 off, 12 the ball, 13..16 the
+// bases first to home, 17 keep. The point is taken now; it does not follow the target.
+void ANIM_SetLookTarget(FigureAnim* fig, int32_t code);

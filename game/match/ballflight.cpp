@@ -5,6 +5,7 @@
 
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
+#include "game/match/fielder.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "tolm/cmn/maths.h"
@@ -172,6 +173,7 @@ int32_t BALL_PredictBattedFlight()
     b.landingTicks = 0;
     b.predictEnd = -1;
     for (int32_t& w : b.wallPoint) w = 0;
+    FIELDER_ResetPick();
     pred.sampling = !b.highBall;
     if (pred.sampling) store_sample(0, pred.pos);
     for (int32_t i = 1; i <= kPredictLimit; ++i) {
@@ -240,6 +242,7 @@ void BALL_StartPrediction()
     MatchState& m = M();
     BallState& b = m.ball;
     copy_ball();
+    FIELDER_ResetPick();
     pred.tick = b.ticksSinceLaunch;
     if (b.highBall && b.kind == 1) {
         m.sampleBase = b.arrivalTicks;

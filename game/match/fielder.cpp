@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int32_t kStance = 107;
-constexpr int32_t kCrouch = 156;
 constexpr int32_t kTagContact = 14;
 constexpr uint32_t kTagPending = 1u << 25;
 
@@ -23,7 +21,6 @@ struct TagAnim {
     int32_t anim, ticks, frame;
 };
 
-int32_t requests = 0;
 TagAnim tags[2] = {{111, 0, 0}, {109, 0, 0}};
 
 MatchState& M() { return MATCH_state; }
@@ -34,86 +31,21 @@ PlayerActor* fielder(int32_t position)
     return MATCH_Actor(M(), team + static_cast<uint32_t>(position));
 }
 
-// Where each position goes when the fielders take the field.
-FieldPoint field_destination(int32_t position)
-{
-    MatchState& m = M();
-    switch (position) {
-    case 2: return m.basePoint[1];
-    case 3: return FieldPoint{-1280, 0, 1760};
-    case 4: return FieldPoint{-1920, 0, 1120};
-    case 5: return FieldPoint{-1600, 0, 240};
-    default: return m.fieldSpot[position];
-    }
-}
-
 }  // namespace
 
 void FIELDER_Reset()
 {
-    requests = 0;
     M().throwTarget = 19;
+    FIELDER_ResetPick();
+    FIELDER_ResetJobs();
 }
 
-// The chaser search runs on the next fielding pass; with no ball in play it finds nobody.
-void FIELDER_RequestPick() { ++requests; }
-int32_t FIELDER_PickRequests() { return requests; }
-
-// No live ball yet: nobody is nearest, no throw is chosen and nobody has a job.
-void FIELDER_NearestThree() {}
+// Throws come with the throwing code: no target is chosen yet.
 void FIELDER_ChooseThrowTarget() { M().throwTarget = 19; }
-void FIELDER_RunJobs() {}
 
-void FIELDER_StartInDugout()
-{
-    for (int p = 0; p < 9; ++p) {
-        PlayerActor* a = fielder(p);
-        const int32_t team = (a->flags & ACTOR_SIDE) ? 1 : 0;
-        const FieldPoint& d = M().dugoutPoint[team];
-        const int32_t spread = MATCH_Rand15() % 400;
-        const int32_t at[3] = {d.x + (team == 0 ? spread : 0), 0, d.z + (team == 1 ? spread : 0)};
-        PLAYER_PlaceAt(a, at, kStance, 128);
-        a->base = ROUTE_DUGOUT;
-    }
-}
-
-void FIELDER_TakeField(int32_t instant)
-{
-    for (int p = 0; p < 9; ++p) {
-        PlayerActor* a = fielder(p);
-        ANIM_UpdateFlags(&a->figure);
-        const FieldPoint d = field_destination(p);
-        const int32_t to[3] = {d.x, d.y, d.z};
-        if (instant) {
-            ROUTE_Stop(a);
-            a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
-            PLAYER_PlaceAt(a, to, p == 0 ? kCrouch : kStance, 128);
-        } else {
-            PLAYER_RouteTo(a, a->pos, to, 7);
-        }
-    }
-    FIELDER_ResetCoverers();
-}
-
-// Idle fidgets are chosen by the fielding AI; standing in the stance is idle enough.
-void FIELDER_IdleAnims() {}
-
-int FIELDER_AllInPosition()
-{
-    for (int p = 0; p < 9; ++p)
-        if (fielder(p)->routeTicks >= 1) return 0;
-    return 1;
-}
-
-// Stations, grabbing and catching come with the fielding AI; the spots are the stations.
-void FIELDER_SendToStations(int32_t) {}
+// Grabbing and catching come with the catching code.
 void FIELDER_GrabBall(PlayerActor*) {}
 void FIELDER_CatchStep(PlayerActor*) {}
-
-void FIELDER_ResetCoverers()
-{
-    for (uint32_t& c : M().coverer) c = 0;
-}
 
 int32_t FIELDER_ThrowSpeed(const PlayerActor* actor)
 {
@@ -196,24 +128,17 @@ int32_t FIELDER_TagFrame(int32_t anim)
     return 0;
 }
 
-// Without predicted ball paths the two fielders nearest the ball go for it where it is.
-bool FIELDER_PickChaser(int32_t pick[2], FieldPoint points[2])
+
+uint8_t& FIELDER_CatchableOnFly() { return M().playBytes183DC[0]; }
+uint8_t& FIELDER_CollisionByte() { return M().playBytes183DC[1]; }
+uint8_t& FIELDER_HumanChase() { return M().playBytes183DC[2]; }
+uint8_t& FIELDER_CatcherCrouchPending() { return M().playBytes183E0[0]; }
+uint8_t& FIELDER_ChaserRepicked() { return M().playBytes183E0[1]; }
+
+void FIELDER_ClearPlayBytes()
 {
-    MatchState& m = MATCH_state;
-    const PlayerActor* team = MATCH_Actor(m, m.fieldingTeam);
-    pick[0] = pick[1] = -1;
-    if (!team) return false;
-    int64_t best[2] = {INT64_MAX, INT64_MAX};
-    for (int32_t i = 0; i < 9; ++i) {
-        const int64_t dx = int64_t{team[i].pos[0]} - m.ball.pos[0], dz = int64_t{team[i].pos[2]} - m.ball.pos[2];
-        const int64_t d = dx * dx + dz * dz;
-        if (d < best[0]) {
-            best[1] = best[0], pick[1] = pick[0];
-            best[0] = d, pick[0] = i;
-        } else if (d < best[1]) {
-            best[1] = d, pick[1] = i;
-        }
-    }
-    for (int k = 0; k < 2; ++k) points[k] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
-    return true;
+    FIELDER_CatchableOnFly() = 0;
+    FIELDER_CollisionByte() = 0;
+    FIELDER_HumanChase() = 0;
+    FIELDER_ChaserRepicked() = 0;
 }

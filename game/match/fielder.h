@@ -4,23 +4,36 @@
 
 struct PlayerActor;
 
+struct FieldPoint;
+
 void FIELDER_Reset();
-void FIELDER_RequestPick();
-int32_t FIELDER_PickRequests();  // since FIELDER_Reset
-void FIELDER_NearestThree();
 void FIELDER_ChooseThrowTarget();
-void FIELDER_RunJobs();
 
 // The nine fielders stand in their team's dugout.
 void FIELDER_StartInDugout();
 // To their spots: at once (the catcher crouched) or walking out.
 void FIELDER_TakeField(int32_t instant);
+// Team 0, 1 or 2 for both: every active player runs to his dugout; 1 once nobody is on a route.
+int TEAM_WalkToDugouts(int32_t team);
 void FIELDER_IdleAnims();
+// At the pitch: the catcher's crouch and the others' ready stance at a random rate.
+void FIELDER_ReadyAnims();
+void FIELDER_SetReady();
 int FIELDER_AllInPosition();
+void FIELDER_ReturnToSpots();
+// Modes: 0 at the pitch, 1 before a pitch (runners held), 2 the ball in play (bases covered),
+// 3 after a called pitch with runners moving.
 void FIELDER_SendToStations(int32_t mode);
+// The spot moved to 400 units from the base along the line to it, when it is farther.
+void FIELDER_PointToward(const FieldPoint& spot, int32_t base, int32_t out[3]);
+// Heading 1024 keeps the facing.
+void FIELDER_StopAndFace(PlayerActor* actor, int32_t heading);
+void FIELDER_FaceBall(PlayerActor* actor);
 void FIELDER_GrabBall(PlayerActor* fielder);
 void FIELDER_CatchStep(PlayerActor* fielder);
+void FIELDER_DefaultCoverers();
 void FIELDER_ResetCoverers();
+void FIELDER_CoverForSteal();
 // Throw speed in whole units a tick, and a throw's flight ticks (speed 0: his own, x 1.1).
 int32_t FIELDER_ThrowSpeed(const PlayerActor* actor);
 int32_t FIELDER_ThrowTicks(PlayerActor* actor, const int32_t from[3], const int32_t to[3], int32_t speed);
@@ -36,7 +49,47 @@ void FIELDER_InitTagAnims();
 int32_t FIELDER_TagTicks(int32_t anim);
 int32_t FIELDER_TagFrame(int32_t anim);
 
-// The fielder who goes for the loose ball and a second choice: indices into the fielding
-// team's actors, with the point each goes to. True when the first pick is settled.
-struct FieldPoint;
+// ---- pursuit ----------------------------------------------------------------------------
+// The fielder who goes for the ball and a second choice: positions 0..8 (-1 none), with the
+// point each goes to. The search continues between calls; true when the first is settled.
 bool FIELDER_PickChaser(int32_t pick[2], FieldPoint points[2]);
+// A new ball path; a new search on the next call; human control restarting from the pick's tick.
+void FIELDER_ResetPick();
+void FIELDER_RequestPick();
+int32_t FIELDER_PickRequests();  // counted over the whole run
+void FIELDER_PickTick();
+// The three fielders nearest the ball into the match's nearest list, and the n nearest to a
+// point (positions, ties to the lower position; exclude -1 for none).
+void FIELDER_NearestThree();
+void FIELDER_NearestTo(const int32_t point[3], int32_t n, int32_t* out, int32_t exclude);
+
+// Jobs: 0 chase, 1 back up the chase, 3..6 cover home, first, second, third, 7..10 back up
+// them, 11 cut-off man. jobOf is the job per position, -1 none.
+enum : int32_t { FIELDER_JOBS = 12 };
+// 1 when no runner is on.
+int FIELDER_JobPriorities(int32_t prio[12], int32_t order[12], const int32_t pick[3]);
+void FIELDER_AssignJobs(const int32_t prio[12], const int32_t order[12], int32_t jobOf[9], int32_t pick[3],
+                        int32_t second[3], int32_t noChase);
+// The nine positions in order of preference for the base (0 home .. 3 third).
+void FIELDER_OrderForBase(int32_t base, int32_t order[9]);
+void FIELDER_RunJobs();
+void FIELDER_CoverJobsOnly();
+void FIELDER_ResetJobs();
+// 1 when the ball is to be played by this fielder without further steering.
+int FIELDER_GoForBall(PlayerActor* actor, int32_t noDive, const int32_t point[3]);
+
+// Fielders at a controller; the tag reach test; a step in the stick's direction.
+void FIELDER_HumanControl();
+int FIELDER_CanTagRunner(const PlayerActor* fielder, const PlayerActor* runner);
+void FIELDER_StepAside(PlayerActor* actor);
+// The two fielders nearest the ball run into each other.
+void FIELDER_Collide();
+
+// Bytes of the play the fielding code keeps: the chaser can take the ball on the fly, two
+// fielders collided, a human takes over the chase; and the catcher's pending crouch.
+uint8_t& FIELDER_CatchableOnFly();
+uint8_t& FIELDER_CollisionByte();
+uint8_t& FIELDER_HumanChase();
+uint8_t& FIELDER_CatcherCrouchPending();
+uint8_t& FIELDER_ChaserRepicked();  // the ball-in-play state's once-per-play pick
+void FIELDER_ClearPlayBytes();

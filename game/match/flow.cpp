@@ -246,6 +246,7 @@ void PLAY_ResetPitchFlags()
     RUNNER_ResetPerPitch();
     FIELDER_NearestThree();
     FIELDER_ResetCoverers();
+    FIELDER_ClearPlayBytes();
     FIELDER_InitTagTimes();
     PLAY_ChoosePitchApproach();
     FIELDER_ClearTagPending();

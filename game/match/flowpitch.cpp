@@ -66,6 +66,7 @@ void release_pitch_step()
     const PitcherRecord* record = PITCH_CurrentRecord();
     PLAY_ReleasePitch(static_cast<int32_t>(record->word24 & 7));
     FIELDER_SendToStations(0);
+    FIELDER_ReadyAnims();
     UMPIRE_TakePitchStance();
     HUD_PostWidget(17, 0);
     if (pitcher) ++m.sidePitches[fielding_side()];
@@ -269,6 +270,7 @@ void PLAY_StatePitchResult()
     MatchState& m = M();
     PLAY_ClearSkipRequests();
     RUNNER_Update(1);
+    FIELDER_CoverForSteal();
     BALL_StepPitchControl();
     if (m.hitByPitch && m.ball.pos[1] < 32) {
         PLAY_ShowHitByPitch();
@@ -351,6 +353,7 @@ void PLAY_ShowHitByPitch()
     MatchState& m = M();
     if (!m.hitByPitch) return;
     HUD_ShowCall(HUD_CALL_HIT_BY_PITCH);
+    FIELDER_SetReady();
     BALL_ReboundOffFielder();
     PLAY_CalledPitchCommentary();
 }
@@ -361,6 +364,7 @@ void PLAY_CalledPitchCommentary() {}
 void PLAY_StateAfterPitch()
 {
     MatchState& m = M();
+    FIELDER_SetReady();
     BAT_AfterPitch();
     if ((RUNNER_StealInProgress() || m.pitchType == PITCH_PITCHOUT) && m.outs < 3) {
         FIELDER_ChooseThrowTarget();

@@ -5,6 +5,7 @@
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/pad.h"
 #include "game/ingame/padmap.h"
 #include "game/league/reward.h"
 #include "game/league/stats.h"
@@ -300,6 +301,23 @@ void PLAY_CrowdPadReactions(int32_t side)
         if (PAD_AnyPadCondition(side, PAD_GENERAL, button)) GAMEAUDIO_PlaceCrowdReaction();
 }
 
+// Once the batted ball has flown 12 ticks the chaser is picked again; a human side gets him
+// at its fielding pad.
+static void repick_chaser()
+{
+    MatchState& m = M();
+    uint8_t& done = FIELDER_ChaserRepicked();
+    if (done || m.ball.kind != 1 || !m.pickedChaser || m.ball.ticksSinceLaunch < 12) return;
+    done = 1;
+    int32_t idx[2];
+    FieldPoint points[2];
+    FIELDER_PickChaser(idx, points);
+    if (idx[0] < 0) return;
+    m.pickedChaser = m.fieldingTeam + static_cast<uint32_t>(idx[0]);
+    PlayerActor* chaser = actor(m.pickedChaser);
+    if (chaser && !chaser->pad && MATCH_IsSideHuman((m.battingSide & 1) ^ 1)) PAD_AssignToFieldingPad(chaser);
+}
+
 void PLAY_StateBallInPlay()
 {
     MatchState& m = M();
@@ -309,6 +327,7 @@ void PLAY_StateBallInPlay()
         PLAY_SetState(20);
         return;
     }
+    repick_chaser();
     if (!m.ball.foul || m.ball.fair) fair_ball_ticks();
     else foul_ticks();
 }

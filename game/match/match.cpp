@@ -473,6 +473,8 @@ void MATCH_StepPlayAI()
         if (m.ball.flightTicks > 15) FIELDER_RunJobs();
         FIELDER_TagWatch();
     }
+    if (state == 12 || state == 19) FIELDER_Collide();
+    FIELDER_HumanControl();
 }
 
 void MATCH_Init()

@@ -250,6 +250,11 @@ void ROUTE_ToChecked(PlayerActor* a, const int32_t from[3], const int32_t to[3],
 
 void PLAYER_RouteTo(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode)
 {
+    // A catcher about to crouch for the pitch stays behind the plate.
+    if (a->position == 0 && !PLAYER_Bats(a) && FIELDER_CatcherCrouchPending()) {
+        FIELDER_StopAndFace(a, 128);
+        return;
+    }
     if (a->action & ACTION_BAT_OR_PITCH) return;
     ROUTE_ToChecked(a, from, to, baseCode);
 }

@@ -13,6 +13,7 @@
 #include "game/match/runner.h"
 #include "game/match/runnerutil.h"
 #include "game/match/runspeed.h"
+#include "game/match/umpire.h"
 #include "game/render/anim.h"
 
 namespace {
@@ -101,6 +102,10 @@ void RUNNER_PutOut(PlayerActor* runner)
 {
     MatchState& m = M();
     if (!runner || out(runner)) return;
+    if (!(runner->flags2 & RUNNER2_CALL_MADE)) {
+        UMPIRE_ShowOut(runner);
+        UMPIRE_Signal(runner, RUNNER_BallHolderBase(), 0);
+    }
     runner->flags |= ACTOR_OUT;
     int32_t base = RUNNER_BallHolderBase();
     if (base == FIELD_NO_BASE) base = runner->target;

@@ -1,0 +1,96 @@
+#pragma once
+// Plays the first half-inning of a prepared match tick by tick, as the match loop runs the
+// game without drawing. The first four batters take every pitch and the rest swing through
+// it, so runners (and a forced-in run) come from walks and outs from strikeouts. The sample
+// pitchers' deliveries fall short of the plate, so the swinging batters' strikes are forced
+// through the pitch's one-shot outcome word, as the controller codes force them.
+#include <cstddef>
+#include <cstdint>
+
+#include "game/league/gamelog.h"
+#include "game/match/flow.h"
+#include "game/match/match.h"
+#include "game/match/matchstate.h"
+
+namespace halfinning {
+
+constexpr uint8_t kTakeEveryPitch = 10;
+constexpr uint8_t kSwingThrough = 9;
+constexpr int32_t kForceStrike = 1;
+constexpr int32_t kWalkers = 4;
+constexpr int32_t kLogRun = 34;
+
+struct Result {
+    bool finished = false;
+    bool sawStartOfHalf = false;
+    int outsAtEnd = 0;
+    int pitches = 0;
+    int runsLogged = 0;
+    int64_t ticks = 0;
+    uint64_t digest = 0;
+};
+
+inline uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+// One game tick; the strategy byte is the CPU manager's, held here between ticks.
+inline void tick()
+{
+    MatchState& m = MATCH_state;
+    const bool walker = m.battersThisHalf <= kWalkers;
+    m.cpuBatStrategy = walker ? kTakeEveryPitch : kSwingThrough;
+    if (!walker && m.flowState == 8 && m.forcedOutcome == 0) m.forcedOutcome = kForceStrike;
+    // What the clock counts for each game tick.
+    m.frameTicks = 1;
+    ++m.tickCounter;
+    ++m.processedTicks;
+    ++m.playTimers[5];
+    MATCH_StepBall();
+    MATCH_StepFigures();
+    MATCH_StepPlayAI();
+    PLAY_RunState();
+    ++m.stateCalls;
+}
+
+inline int runs_in_log()
+{
+    int n = 0;
+    const uint8_t* p = nullptr;
+    for (int found = GAMELOG_FindFirst(kLogRun, &p); found; found = GAMELOG_FindNext(kLogRun, &p)) ++n;
+    return n;
+}
+
+// From the match's first tick until the other side comes to bat, within the tick limit;
+// with untilEnd false the limit's ticks are played whatever happens.
+inline Result playHalf(int64_t limit, bool untilEnd = true)
+{
+    MatchState& m = MATCH_state;
+    Result r;
+    int32_t side = -1;
+    uint8_t released = m.pitchReleased;
+    int maxOuts = 0;
+    for (; r.ticks < limit; ++r.ticks) {
+        tick();
+        if (m.flowState == 1) r.sawStartOfHalf = true;
+        if (side < 0 && m.flowState >= 2) side = m.battingSide;
+        if (m.pitchReleased && !released) ++r.pitches;
+        released = m.pitchReleased;
+        if (m.outs > maxOuts) maxOuts = m.outs;
+        if (untilEnd && side >= 0 && m.battingSide != side) {
+            r.finished = true;
+            ++r.ticks;
+            break;
+        }
+    }
+    r.outsAtEnd = maxOuts;
+    r.runsLogged = runs_in_log();
+    r.digest = fnv1a(&m, sizeof m);
+    r.digest = fnv1a(m.log, m.logLength, r.digest);
+    return r;
+}
+
+}  // namespace halfinning
