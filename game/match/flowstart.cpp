@@ -174,8 +174,7 @@ void intro_ticks()
         }
         return;
     }
-    const DirectorRecord* d = DIRECTOR_Current();
-    if (!d || d->plainWait < kIntroQuietLimit) {
+    if (DIRECTOR_Current()->wait < kIntroQuietLimit) {
         start_pre_play();
         return;
     }
