@@ -87,6 +87,7 @@ void batter_up()
 {
     BAT_SetupBatter();
     BAT_EndSwingHold();
+    DIRECTOR_MarkRegister(-15);
     DIRECTOR_StartScript(kDirectorBatterUp);
 }
 
@@ -387,6 +388,9 @@ void PLAY_StateBatterReady()
     pre_pitch_draws();
     PLAY_ResetPitchFlags();
     if (PlayerActor* pitcher = actor(m.pitcher)) pitcher->figure.queued = ANIM_NOANIM;
+    // The director's replay clocks of the last pitch are spent.
+    DIRECTOR_SetRegister(0, 0);
+    DIRECTOR_MarkRegister(-14);
     PLAY_SetState(6);
     CPUMGR_PrePitch();
 }

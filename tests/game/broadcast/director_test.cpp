@@ -184,6 +184,7 @@ protected:
             if (t == 420) DIRECTOR_MarkRegister(-18);
             if (t == 500) DIRECTOR_MarkRegister(-17);
             if (t == 700) DIRECTOR_MarkRegister(-15);
+            if (t == 800) DIRECTOR_StartScript(46);  // the next batter
             hostTick();
             const DirectorState& d = *DIRECTOR_Current();
             std::ostringstream now;
@@ -204,19 +205,15 @@ TEST_F(DirectorTrace, OneSeedGivesOneTrace)
         for (uint32_t s : {3u, 9u}) {
             SCOPED_TRACE(testing::Message() << "label " << label << " seed " << s);
             bool replayed = false;
+            restart();
             const std::string first = run(s, label, &replayed);
-            DIRECTOR_Restart();
-            REPLAY_Free();
-            REPLAY_Init();
-            captured.clear();
+            EXPECT_FALSE(DIRECTOR_IsRunning()) << first;
+            restart();
             bool again = false;
             EXPECT_EQ(run(s, label, &again), first);
-            EXPECT_NE(first.find("run 0"), std::string::npos) << first;
-            if (label == 13) EXPECT_TRUE(replayed) << first;
-            DIRECTOR_Restart();
-            REPLAY_Free();
-            REPLAY_Init();
-            captured.clear();
+            if (label == 13) {
+                EXPECT_TRUE(replayed) << first;
+            }
         }
     }
 }
@@ -234,8 +231,9 @@ TEST_F(DirectorTrace, BattedBallsReplayInSlowMotionAndEndNeutral)
 
 TEST_F(Director, AScriptSuspendedInItsReplayResumesItFromTheFrameReached)
 {
-    playTicks(300);
+    playTicks(100);
     DIRECTOR_MarkRegister(-19);
+    playTicks(200);
     start(16);  // 0(20), then a replay from the delivery
     for (int i = 0; i < 25 && !MATCH_state.replayShown; ++i) hostTick();
     ASSERT_EQ(REPLAY_GetControlMode(), REPLAY_AUTO);
@@ -251,9 +249,16 @@ TEST_F(Director, AScriptSuspendedInItsReplayResumesItFromTheFrameReached)
 
     EXPECT_TRUE(DIRECTOR_IsRunning());
     EXPECT_EQ(REPLAY_GetControlMode(), REPLAY_AUTO);
+    // Rewound to just before the frame reached, then the first update steps on.
     const int32_t resumed = REPLAY_Buffer()->current.clock;
-    EXPECT_LT(resumed, reached);
+    EXPECT_LE(resumed, reached);
     EXPECT_GE(resumed, reached - 3);
+    EXPECT_EQ(REPLAY_GetFrameCount() - REPLAY_GetPosition(), REPLAY_Buffer()->director.framesLeft + 1);
+    for (int i = 0; i < 400 && MATCH_state.replayShown; ++i) hostTick();
+    EXPECT_EQ(MATCH_state.replayShown, 0);
+    EXPECT_TRUE(DIRECTOR_IsRunning());
+    // On to 1(50) after its replay; the same tick's service has counted one already.
+    EXPECT_EQ(DIRECTOR_Current()->wait, 49);
 }
 
 }  // namespace

@@ -53,6 +53,16 @@ protected:
         ASSERT_NE(REPLAY_Buffer(), nullptr);
     }
 
+    // The host from the beginning: the same seed then gives the same play.
+    void restart()
+    {
+        TearDown();
+        captured.clear();
+        rng.seed(2001);
+        tick = 0;
+        SetUp();
+    }
+
     void TearDown() override
     {
         REPLAY_Free();

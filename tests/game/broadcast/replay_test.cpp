@@ -27,8 +27,20 @@ TEST_F(ReplayRing, NoPacketAtTheFirstCaptureThenOneEverySecondTick)
 
 TEST_F(ReplayRing, AnUnchangedFrameStoresFifteenBytes)
 {
-    playTicks(3, true);
-    EXPECT_EQ(REPLAY_Buffer()->fill, 15u);
+    playTicks(2, true);
+    const ReplayFrame f = REPLAY_Buffer()->current;
+    REPLAY_WritePacket(&f, &f);
+    ASSERT_EQ(REPLAY_Buffer()->fill, 15u);
+    const uint8_t* ring = REPLAY_Ring();
+    EXPECT_EQ(ring[0], 0);
+    EXPECT_EQ(ring[1], 15);
+    EXPECT_EQ(ring[2], 0x7F);
+    EXPECT_EQ(ring[12], 0x72);
+    EXPECT_EQ(ring[13], 0);
+    EXPECT_EQ(ring[14], 15);
+    // A still play still moves the clock: one small byte more.
+    playTicks(1, true);
+    EXPECT_EQ(REPLAY_Buffer()->fill, 15u + 16u);
 }
 
 TEST_F(ReplayRing, EnteringRightAfterTheStartShowsOneOfOne)
@@ -249,9 +261,10 @@ TEST_F(ReplayRing, AnAutomaticReplayRewindsPlaysAndReturnsLive)
     EXPECT_EQ(REPLAY_GetControlMode(), REPLAY_AUTO);
     EXPECT_EQ(MATCH_state.replayShown, 1);
     EXPECT_EQ(CAMERA_State.mode, 11);
+    // Rewound to the start, and the first update has already stepped once.
     const int32_t first = REPLAY_Buffer()->current.clock;
-    EXPECT_LE(first, clock - 200);
-    EXPECT_GT(first, clock - 204);
+    EXPECT_GE(first, clock - 200);
+    EXPECT_LE(first, clock - 196);
     EXPECT_FALSE(REPLAY_StartAuto(clock)) << "one replay at a time";
     int ticks = 0;
     int32_t lastClock = first;

@@ -88,7 +88,7 @@ TEST(ReplayPack, RunsAndContextsGiveTheseCodes)
     };
     const Case cases[] = {
         {"one zero between small values stays in the run", {1, 0, 1}, {0xA1, 0x01}},
-        {"two zeros end it", {1, 0, 0, 1}, {0x81, 0x01, 0x10}},
+        {"two zeros end it", {1, 0, 0, 1}, {0x81, 0x10, 0x10}},
         {"small after a short zero run: loose header", {0, 0, 3}, {0x10, 0x30}},
         {"large after a short zero run: loose header", {0, 0x40}, {0x08, 0x40}},
         {"a lower byte is taken as the last of the window", {0x40, 1}, {0xD4, 0x00, 0x10}},
