@@ -26,6 +26,7 @@
 #include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
+#include "tests/tolm/cmn/testheap.h"
 #include "tests/support/stadiumwriter.h"
 #include "tests/support/abortcapture.h"
 #include "tests/support/uniformwriter.h"
@@ -50,6 +51,7 @@ struct MatchLoop : ShellInstallTest {
     void SetUp() override
     {
         ShellInstallTest::SetUp();
+        test_heap_up();  // the replay zone comes from the default heap
         animtest::useFiles(animwriter::matchFiles());
         // Other suites in this program leave a menu open or a director script set.
         MENU_State = {};
@@ -311,7 +313,10 @@ TEST_F(MatchLoop, ReplayRecordsPlayStatesAndThreeTicksAfterALongStateTwenty)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "state " << int(s.state));
+        // Only the state number is under test: no routine may move it (the opening's
+        // director script holds the start state in its intro).
         m.flowState = s.state;
+        m.stateRoutine = 0;
         const int32_t before = recorded_ticks();
         for (int i = 0; i < s.ticks; ++i) frame(1);
         EXPECT_EQ(recorded_ticks() - before, s.recorded);
