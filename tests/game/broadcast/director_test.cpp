@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/broadcast/gameaudio.h"
+#include "game/render/balldraw.h"
 #include "tests/game/broadcast/replay_fixture.h"
 
 namespace {
@@ -259,6 +260,141 @@ TEST_F(Director, AScriptSuspendedInItsReplayResumesItFromTheFrameReached)
     EXPECT_TRUE(DIRECTOR_IsRunning());
     // On to 1(50) after its replay; the same tick's service has counted one already.
     EXPECT_EQ(DIRECTOR_Current()->wait, 49);
+}
+
+}  // namespace
+
+namespace {
+
+int humanPitching = 1;
+
+class IdleShow : public Director {
+protected:
+    void SetUp() override
+    {
+        Director::SetUp();
+        static const DIRECTOR_MatchHooks hooks = {[] { return humanPitching; }, nullptr, nullptr, nullptr, nullptr,
+                                                  nullptr, nullptr};
+        DIRECTOR_SetMatchHooks(&hooks);
+        humanPitching = 1;
+        MATCH_state.flowState = 6;
+    }
+    void TearDown() override
+    {
+        DIRECTOR_SetMatchHooks(nullptr);
+        Director::TearDown();
+    }
+};
+
+TEST_F(IdleShow, StartsBetweenPitchesAndEndsOnInputOrTheNextState)
+{
+    struct Case {
+        const char* what;
+        void (*end)();
+    };
+    const Case cases[] = {
+        {"a held button", [] { MATCH_state.pads[3].held = 0x10; }},
+        {"a direction", [] { MATCH_state.pads[0].direction = 256; }},
+        {"the pitch leaves state 6", [] { MATCH_state.flowState = 8; }},
+        {"nobody pitches by hand", [] { humanPitching = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& p : MATCH_state.pads) p.held = 0, p.direction = 1024;
+        MATCH_state.flowState = 6;
+        humanPitching = 1;
+        DIRECTOR_Update();
+        ASSERT_EQ(DIRECTOR_IsIdleShow(), 1);
+        EXPECT_EQ(DIRECTOR_LastLabel(), 2);
+        EXPECT_TRUE(DIRECTOR_IsRunning());
+        DIRECTOR_ServiceWaits(1);  // label 2 runs to its first wait
+        EXPECT_GE(DIRECTOR_Current()->wait, 299);
+        DIRECTOR_Update();
+        EXPECT_EQ(DIRECTOR_IsIdleShow(), 1) << "nothing moved yet";
+        c.end();
+        DIRECTOR_Update();
+        EXPECT_EQ(DIRECTOR_IsIdleShow(), 0);
+        EXPECT_FALSE(DIRECTOR_IsRunning());
+    }
+}
+
+TEST_F(IdleShow, NotStartedInANetworkGameOrWithAMenuOpen)
+{
+    MATCH_state.networkGame = 1;
+    DIRECTOR_Update();
+    EXPECT_EQ(DIRECTOR_IsIdleShow(), 1);
+    EXPECT_FALSE(DIRECTOR_IsRunning()) << "no script in lockstep play";
+    DIRECTOR_Reset();
+    MATCH_state.networkGame = 0;
+    MENU_State.open = 1;
+    DIRECTOR_Update();
+    EXPECT_EQ(DIRECTOR_IsIdleShow(), 0);
+    MENU_State.open = 0;
+}
+
+TEST_F(Director, SteadyingHoldsASettledFigureStill)
+{
+    int32_t p[3] = {100, 0, 100};
+    DIRECTOR_SteadyFigure(p);  // not running: the point follows
+    start(16);                 // a script that holds
+    DIRECTOR_SetCameraMode(5); // steadying on, locked
+    DIRECTOR_Current()->flags &= static_cast<uint8_t>(~DIRECTOR_FSTEADYLOCK);
+    // Small moves: after seven in a row the figure locks on the remembered point.
+    for (int i = 0; i < 7; ++i) {
+        int32_t q[3] = {101, 0, 100};
+        DIRECTOR_SteadyFigure(q);
+    }
+    EXPECT_NE(DIRECTOR_Current()->flags & DIRECTOR_FSTEADYLOCK, 0);
+    int32_t near[3] = {104, 1, 98};
+    DIRECTOR_SteadyFigure(near);
+    EXPECT_EQ(near[0], 100);
+    EXPECT_EQ(near[2], 100);
+    int32_t far[3] = {120, 0, 100};
+    DIRECTOR_SteadyFigure(far);
+    EXPECT_EQ(far[0], 120);
+    EXPECT_EQ(DIRECTOR_Current()->flags & DIRECTOR_FSTEADYLOCK, 0);
+    int32_t next[3] = {122, 0, 100};
+    DIRECTOR_SteadyFigure(next);
+    EXPECT_EQ(next[0], 122) << "unlocked figures move freely";
+    DIRECTOR_Current()->flags &= static_cast<uint8_t>(~DIRECTOR_FSTEADY);
+    int32_t free[3] = {121, 0, 100};
+    DIRECTOR_SteadyFigure(free);
+    EXPECT_EQ(free[0], 121);
+}
+
+TEST_F(Director, SceneFlagLatchKeepsTheTrailHidden)
+{
+    struct Step {
+        int op;
+        int hidden;
+        int latched;
+    };
+    const Step steps[] = {{0, 1, 0}, {1, 0, 0}, {2, 1, 1}, {1, 1, 1}, {3, 0, 0}, {2, 1, 1}, {4, 1, 1}};
+    for (const Step& s : steps) {
+        DIRECTOR_SetSceneFlag(s.op);
+        EXPECT_EQ(SCENE_BallTrailHidden(), s.hidden) << "op " << s.op;
+        EXPECT_EQ(DIRECTOR_SceneFlagLatched(), s.latched) << "op " << s.op;
+    }
+    DIRECTOR_SetSceneFlag(3);
+}
+
+TEST_F(Director, HoldFlagsAndAutoRun)
+{
+    DIRECTOR_SetHoldFlags(1);
+    EXPECT_EQ(DIRECTOR_GetState(1), 255);
+    DIRECTOR_SetHoldFlags(3);
+    EXPECT_EQ(DIRECTOR_GetState(1), 0);
+    DIRECTOR_SetHoldFlags(2);
+    start(7);  // a start drops the hold bits
+    EXPECT_EQ(DIRECTOR_GetState(1), 0);
+    DIRECTOR_Restart();
+    // Held only while set now and at the previous ask.
+    EXPECT_EQ(DIRECTOR_AutoRunHeld(), 1);
+    DIRECTOR_SetAutoRun(0);
+    EXPECT_EQ(DIRECTOR_AutoRunHeld(), 0);
+    DIRECTOR_SetAutoRun(1);
+    EXPECT_EQ(DIRECTOR_AutoRunHeld(), 0);
+    EXPECT_EQ(DIRECTOR_AutoRunHeld(), 1);
 }
 
 }  // namespace
