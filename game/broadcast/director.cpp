@@ -302,6 +302,9 @@ void DIRECTOR_Init()
 
 void DIRECTOR_StartScript(int32_t label)
 {
+    local.lastLabel = label;
+    // The state lives in the replay zone: without one no script runs (and none waits).
+    if (!REPLAY_Buffer()) return;
     if (!bankLoaded) DIRECTOR_LoadScripts();
     if (hasFlag(DIRECTOR_FRUNNING) && label != 1) DIRECTOR_Restart();
     DirectorState& d = D();
@@ -310,7 +313,6 @@ void DIRECTOR_StartScript(int32_t label)
     clearFlags(DIRECTOR_FHOLD1 | DIRECTOR_FHOLD2);
     SCRIPT_Start(&d.script, &bank, label);
     setFlags(DIRECTOR_FSTARTED);
-    local.lastLabel = label;
 }
 
 void DIRECTOR_StartScriptWithArgs(int32_t label, int32_t a, int32_t b)
@@ -327,7 +329,7 @@ void DIRECTOR_Restart()
 
 void DIRECTOR_RunScript()
 {
-    if (!bankLoaded) return;
+    if (!bankLoaded || !REPLAY_Buffer()) return;
     clearFlags(DIRECTOR_FSTARTED);
     uint16_t op[4] = {};
     for (int i = 0; i < STATEMENT_LIMIT; ++i) {

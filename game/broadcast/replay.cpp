@@ -1,5 +1,6 @@
 #include "game/broadcast/replay.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "game/broadcast/camera.h"
@@ -24,6 +25,14 @@ struct ReplayLocal {
     uint32_t heldKeys;   // the menu owner's keys at the previous tick
 };
 ReplayLocal local{};
+// The match clock reads the director's flags in the zone from the timer thread.
+std::atomic<ReplayBuffer*> currentHeader{nullptr};
+
+void setZone(uint8_t* zone)
+{
+    local.zone = zone;
+    currentHeader.store(reinterpret_cast<ReplayBuffer*>(zone));
+}
 
 MatchState& M() { return MATCH_state; }
 ReplayBuffer* B() { return reinterpret_cast<ReplayBuffer*>(local.zone); }
@@ -147,14 +156,14 @@ int32_t shownClock() { return B()->current.clock; }
 
 // ---- zone ------------------------------------------------------------------
 
-ReplayBuffer* REPLAY_Buffer() { return local.zone ? B() : nullptr; }
+ReplayBuffer* REPLAY_Buffer() { return currentHeader.load(); }
 uint8_t* REPLAY_Ring() { return local.ring; }
 int REPLAY_IsLoaded() { return local.zone && !local.owned ? 1 : 0; }
 
 void REPLAY_Init()
 {
     if (!local.zone) {
-        local.zone = static_cast<uint8_t*>(MEM_alloc("replay", REPLAY_ZONE_SIZE, 0));
+        setZone(static_cast<uint8_t*>(MEM_alloc("replay", REPLAY_ZONE_SIZE, 0)));
         if (!local.zone) {
             // No zone: nothing records and the director runs on its detached state.
             DIRECTOR_Init();
@@ -179,6 +188,7 @@ void REPLAY_Free()
 {
     if (local.zone && local.owned) MEM_free(local.zone);
     local = ReplayLocal{};
+    setZone(nullptr);
     M().replayShown = 0;
 }
 
@@ -208,7 +218,7 @@ int REPLAY_SetBuffer(uint8_t* header, uint8_t* ring, int32_t ringBytes)
     if (!sane) return 0;
     if (local.zone && local.owned) MEM_free(local.zone);
     local = ReplayLocal{};
-    local.zone = header;
+    setZone(header);
     local.ring = ring;
     B()->ringBase = 0;
     return 1;

@@ -150,6 +150,7 @@ void PLAY_ReleasePitch(int32_t style)
     MatchState& m = M();
     m.pitchReleased = 1;
     DIRECTOR_MarkRegister(-19);
+    DIRECTOR_SayOnce(0, 1);  // the director may say a line about the pitcher once
     delivery_style = style;
     PlayerActor* pitcher = actor(m.pitcher);
     if (pitcher) {

@@ -88,6 +88,7 @@ void batter_up()
     BAT_SetupBatter();
     BAT_EndSwingHold();
     DIRECTOR_MarkRegister(-15);
+    DIRECTOR_SayOnce(0, 0);  // and once about the new batter
     DIRECTOR_StartScript(kDirectorBatterUp);
 }
 
