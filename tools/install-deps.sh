@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache git
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
   libsdl2-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   libsamplerate0-dev libosmesa6-dev xvfb libavcodec-dev
   clang libclang-rt-14-dev

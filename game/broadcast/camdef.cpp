@@ -120,7 +120,7 @@ Kind kindOf(int id)
 PlayerActor* trackedActor(int id)
 {
     if (kindOf(id) != K_FIGURE) return nullptr;
-    const uint32_t handle = (id >= 29 && id <= 31) ? REPLAY_FrameRunner(id - 28) : figureHandle(id);
+    const uint32_t handle = (id >= 29 && id <= 31) ? REPLAY_GetFrameRunner(id - 28) : figureHandle(id);
     PlayerActor* a = actorOf(handle);
     return a && (a->flags & ACTOR_ACTIVE) ? a : nullptr;
 }
@@ -505,6 +505,7 @@ int CAMERA_TrackedPosition(int id, int32_t* position)
         if (!a) return 0;
         int16_t angles[3];
         figureSource.joint(&a->figure, position, angles);
+        DIRECTOR_SteadyFigure(position);
         return 1;
     }
     default: return 0;

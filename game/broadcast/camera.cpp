@@ -97,7 +97,7 @@ void replayCamera(int32_t t)
         return;
     }
     if (target == 0) {
-        applyIfFound(defOrMissing(REPLAY_FrameCameraDef()), t);
+        applyIfFound(defOrMissing(REPLAY_GetFrameCamera()), t);
         return;
     }
     char name[CAMDEF_NAMESIZE];
@@ -268,7 +268,7 @@ void CAMERA_SetMode(int32_t m)
 void CAMERA_UpdateMode(int32_t t)
 {
     CameraState& c = CAMERA_State;
-    if (c.mode != 9 && (!inReplay() || REPLAY_View.automatic) && c.namedState == 3 && CAMERA_UpdateSwitch(t))
+    if (c.mode != 9 && (!inReplay() || REPLAY_GetControlMode() == REPLAY_AUTO) && c.namedState == 3 && CAMERA_UpdateSwitch(t))
         return;
     if (c.viewSetting[1] == 5 && c.mode >= 2 && c.mode <= 4) {
         lockedZoneCamera(t);
@@ -305,7 +305,7 @@ void CAMERA_Request(int32_t id, int32_t delay)
     if (id < 0 || id >= CAMERA_REQUESTABLE) id = 0;
     if (id == c.currentId) return;
     if (c.namedState == 3 && id == c.requestedId && delay < c.delay) return;
-    if (c.currentId != 0 && DIRECTOR_IsRunning() && !DIRECTOR_Current()->cameraSet && !ask(hooks.cameraOverride))
+    if (c.currentId != 0 && DIRECTOR_IsRunning() && !DIRECTOR_CameraSetPending() && !ask(hooks.cameraOverride))
         return;
     c.namedState = 3;
     c.requestedId = id;
@@ -334,9 +334,9 @@ int CAMERA_UpdateSwitch(int32_t t)
         if (c.currentId == 0) c.namedState = 0;
     }
     if (c.currentId < 1 || c.currentId >= CAMERA_REQUESTABLE || t == 0) return 0;
-    const bool refreeze = c.frozen && DIRECTOR_Current()->cameraSet;
+    const bool refreeze = c.frozen && DIRECTOR_CameraSetPending();
     if (refreeze) c.frozen = 0;
-    DIRECTOR_Current()->cameraSet = 0;
+    DIRECTOR_ClearCameraSet();
     const int32_t n = CAMERA_NamedDef(c.currentId);
     if (n < 0) {
         c.frozen = 0;
@@ -620,7 +620,7 @@ void CAMERA_UpdateUserCam()
 {
     CameraState& c = CAMERA_State;
     if (!inReplay() || MENU_IsOpen() || MENU_HiddenInReplayView()) return;
-    uint32_t keys = REPLAY_View.choosingTarget ? 0 : MENU_HeldKeys();
+    uint32_t keys = REPLAY_IsCameraControl() ? 0 : MENU_HeldKeys();
     if (keys & (CAMKEY_STOP1 | CAMKEY_STOP2)) keys = 0;
     const CameraView previousView = c.userView;
     int32_t previousLook[3];

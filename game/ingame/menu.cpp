@@ -1,6 +1,6 @@
 #include "game/ingame/menu.h"
 
-InGameMenuState MENU_State = {0, 0, 0, 0, 0};
+InGameMenuState MENU_State = {0, 0, 0, 0, 0, 0};
 
 int MENU_IsOpen() { return MENU_State.open; }
 int MENU_HiddenInReplayView() { return MENU_State.hiddenInReplay; }
@@ -15,6 +15,7 @@ void MENU_SetOpen(int open, int32_t ownerPad, int ownerOnly)
 
 int32_t MENU_GetOwnerPad() { return MENU_State.ownerPad; }
 int MENU_IsOwnerOnly() { return MENU_State.open && MENU_State.ownerOnly; }
+void MENU_ReplayControlState(int32_t state) { MENU_State.replayControl = state; }
 
 namespace {
 int32_t repeatMask = 0;

@@ -10,6 +10,7 @@ struct InGameMenuState {
     uint32_t heldKeys;  // held keys of the menu owner's pad
     int32_t ownerPad;   // the pad that opened it
     uint8_t ownerOnly;  // only its owner controls it
+    int32_t replayControl;  // the replay's last reported control state
 };
 extern InGameMenuState MENU_State;
 
@@ -19,6 +20,9 @@ uint32_t MENU_HeldKeys();
 void MENU_SetOpen(int open, int32_t ownerPad, int ownerOnly);
 int32_t MENU_GetOwnerPad();
 int MENU_IsOwnerOnly();
+// The replay's control state for its menu page (0 paused, 1 playing, 2 backward, 5 at the
+// oldest frame, 6 at the newest, 7 leave, 9 camera control, 10 page key alone).
+void MENU_ReplayControlState(int32_t state);
 
 // The match's calls into the menus (pause, options, substitutions).
 

@@ -28,9 +28,8 @@ int32_t clock_step()
     static constexpr int32_t steps[3] = {57, 60, 66};
     const int32_t speed = DIFF_GetField(shared(SETTINGS_block.difficultyWord).load(), DIFF_GAME_SPEED);
     int32_t step = speed < 3 ? steps[speed] : (MATCH_SuperDifficulty() ? 70 : 60);
-    const DirectorRecord* d = DIRECTOR_Current();
-    if (d && d->running.load()) {
-        const int32_t s = d->slowMotion.load();
+    if (DIRECTOR_IsRunning()) {
+        const int32_t s = DIRECTOR_SlowMotion();
         if (s) step = ((256 - s) * step) >> 8;
     }
     return step;

@@ -2,6 +2,7 @@
 // entrance before it, the pickoff throws, the arrival of the pitch and the strike and ball
 // calls.
 #include "game/broadcast/cine.h"
+#include "game/broadcast/director.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
@@ -114,6 +115,7 @@ void pitch_reached_catcher()
     const bool strike = swung || m.forcedOutcome == 1 || m.forcedOutcome == 2 || m.inZone != 0;
     if (m.forcedOutcome == 1) m.forcedOutcome = 0;
     PLAY_Byte(PLAY_BYTE_SWUNG) = swung ? 1 : 0;
+    DIRECTOR_MarkRegister(-17);
     if (strike) {
         add_pitching(kFieldStrikesThrown);
         PLAY_SetState(9);
@@ -148,6 +150,8 @@ void PLAY_ReleasePitch(int32_t style)
 {
     MatchState& m = M();
     m.pitchReleased = 1;
+    DIRECTOR_MarkRegister(-19);
+    DIRECTOR_SayOnce(0, 1);  // the director may say a line about the pitcher once
     delivery_style = style;
     PlayerActor* pitcher = actor(m.pitcher);
     if (pitcher) {
@@ -296,6 +300,7 @@ void PLAY_BallContact()
 {
     MatchState& m = M();
     ++m.strikes;
+    DIRECTOR_MarkRegister(-20);
     const int32_t contact[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
     BAT_LaunchBattedBall(contact);
     FIELDER_NearestThree();

@@ -348,6 +348,9 @@ void PLAY_StateHomeRun()
     HUD_PostWidget(0, 0);
     CAMERA_MarkPlayOver();
     STATS_RecordHitDirection();
+    DIRECTOR_MarkRegister(-16);
+    DIRECTOR_MarkRegister(-17);
+    DIRECTOR_MarkRegister(-18);
     PLAY_SetState(14);
 }
 
@@ -471,6 +474,7 @@ void PLAY_StateLivePlay()
 void PLAY_StateEndPlay()
 {
     MatchState& m = M();
+    DIRECTOR_MarkRegister(-17);
     const int32_t count = PLAY_SafetyCount() + 1;
     PLAY_SetSafetyCount(count);
     const bool forced = count > kSafetyLimit;

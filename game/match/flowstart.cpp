@@ -87,6 +87,8 @@ void batter_up()
 {
     BAT_SetupBatter();
     BAT_EndSwingHold();
+    DIRECTOR_MarkRegister(-15);
+    DIRECTOR_SayOnce(0, 0);  // and once about the new batter
     DIRECTOR_StartScript(kDirectorBatterUp);
 }
 
@@ -174,8 +176,7 @@ void intro_ticks()
         }
         return;
     }
-    const DirectorRecord* d = DIRECTOR_Current();
-    if (!d || d->plainWait < kIntroQuietLimit) {
+    if (DIRECTOR_Current()->wait < kIntroQuietLimit) {
         start_pre_play();
         return;
     }
@@ -388,6 +389,9 @@ void PLAY_StateBatterReady()
     pre_pitch_draws();
     PLAY_ResetPitchFlags();
     if (PlayerActor* pitcher = actor(m.pitcher)) pitcher->figure.queued = ANIM_NOANIM;
+    // The director's replay clocks of the last pitch are spent.
+    DIRECTOR_SetRegister(0, 0);
+    DIRECTOR_MarkRegister(-14);
     PLAY_SetState(6);
     CPUMGR_PrePitch();
 }

@@ -253,41 +253,11 @@ void play_tick()
     loop.announcerIdle = 600;
 }
 
-// Counts a director wait down; true (and the wait cleared) when it has run out.
-bool runs_out(int16_t& counter, int32_t ticks)
-{
-    counter = static_cast<int16_t>(counter - ticks);
-    if (counter > 0) return false;
-    counter = 0;
-    return true;
-}
-
 void director_waits()
 {
     MatchState& m = M();
-    DirectorRecord* d = DIRECTOR_Current();
-    if (m.runByte != 1 || !d || MENU_IsOpen() || !d->running.load()) return;
-    if (d->step) DIRECTOR_RunScript();
-    const int32_t ticks = m.frameTicks;
-    if (d->registerWait) {
-        if (!DIRECTOR_IsRegisterSet(d->registerWait)) {
-            d->waitCounter = static_cast<int16_t>(d->waitCounter - ticks);
-            if (d->waitCounter <= 0) {
-                APP_DebugPrintf("done wait\n");
-                DIRECTOR_StartScript(1);
-            }
-        } else {
-            d->registerWait = 0;
-            DIRECTOR_RunScript();
-        }
-    } else if (d->soundHold) {
-        if (runs_out(d->soundHold, ticks)) {
-            GAMEAUDIO_AllowEffects();
-            DIRECTOR_RunScript();
-        }
-    } else if (d->plainWait && runs_out(d->plainWait, ticks)) {
-        DIRECTOR_RunScript();
-    }
+    if (m.runByte != 1 || !REPLAY_Buffer() || MENU_IsOpen() || CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP) return;
+    DIRECTOR_ServiceWaits(m.frameTicks);
 }
 
 // One pass of the tick loop; true when it counts as one of the frame's ticks.
@@ -533,7 +503,6 @@ void MATCH_Init()
     BAT_LoadSwingTimers();
     CATCH_LoadTimers();
     REPLAY_Init();
-    DIRECTOR_Reset();
     HUD_ResetWidgets();
     HUD_EndKindFilter();
     STADIUM_ApplyReverb();

@@ -39,6 +39,14 @@ void SCENE_ResetBallTrail() {
 
 int32_t SCENE_BallTrailCount() { return trailCount; }
 
+namespace {
+int32_t trailHidden = 0;
+}  // namespace
+
+void SCENE_HideBallTrail() { trailHidden = 1; }
+void SCENE_ShowBallTrail() { trailHidden = 0; }
+int SCENE_BallTrailHidden() { return trailHidden; }
+
 void SCENE_OrientBall() {
     for (int k = 0; k < 3; ++k) spin[k] += static_cast<float>(MATCH_state.ball.spin[k]) * 5e-05f;
     if (!SCENE_BallShown()) return;

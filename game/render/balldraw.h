@@ -16,5 +16,9 @@ void SCENE_InsertBall();
 void SCENE_InsertLooseBat();
 void SCENE_ResetBallTrail();
 int32_t SCENE_BallTrailCount();
+// The trail's hide flag (the director hides it around its replays).
+void SCENE_HideBallTrail();
+void SCENE_ShowBallTrail();
+int SCENE_BallTrailHidden();
 void SCENE_OrientBall();
 void SCENE_DrawBall(const float* transform, const ViewRecord* view, uint32_t colour);

@@ -36,13 +36,13 @@ protected:
     {
         files.clear();
         world = &w;
+        REPLAY_Free();
         std::memset(&MATCH_state, 0, sizeof MATCH_state);
         CAMERA_State = CameraState{};
         CAMERA_FreeDefs();
         CAMERA_State.defInUse = CAMERA_State.blendFrom = CAMERA_State.lastApplied = -1;
         CAMERA_State.lockedZone = -1;
         DIRECTOR_Reset();
-        REPLAY_View = {0, 0, -1, {0, 0, 0}};
         MENU_State = {};
         static constexpr CAMERA_FileSource source{
             [](const char* name) -> int32_t {
@@ -71,7 +71,20 @@ protected:
         CAMERA_SetFigureSource(nullptr);
         CAMERA_SetMatchHooks(nullptr);
         CAMERA_FreeDefs();
+        REPLAY_Free();  // forgets the test's zone before it goes
         world = nullptr;
+    }
+
+    // A replay zone of the test's own, current until TearDown; its shown frame is returned.
+    std::vector<uint8_t> zone = std::vector<uint8_t>(REPLAY_ZONE_SIZE);
+    ReplayFrame& replayFrame()
+    {
+        auto* header = reinterpret_cast<ReplayBuffer*>(zone.data());
+        if (REPLAY_Buffer() != header) {
+            header->capacity = REPLAY_RING_SIZE;
+            EXPECT_EQ(REPLAY_SetBuffer(zone.data(), zone.data() + sizeof(ReplayBuffer), REPLAY_RING_SIZE), 1);
+        }
+        return header->current;
     }
 
     static const CAMERA_MatchHooks& hooks()

@@ -154,8 +154,7 @@ TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
     CAMERA_Request(5, 0);
     EXPECT_EQ(CAMERA_GetCurrentId(), 0);
     // The director unfreezes around its own request.
-    DIRECTOR_Current()->running = 1;
-    DIRECTOR_Current()->cameraSet = 1;
+    DIRECTOR_Current()->flags |= DIRECTOR_FRUNNING | DIRECTOR_FCAMERASET;
     CAMERA_ClearFlag();
     CAMERA_Request(5, 0);
     CAMERA_SetFlag();
@@ -164,7 +163,7 @@ TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
     CAMERA_Update(1);
     EXPECT_EQ(liveX(), defX("Close1st"));
     EXPECT_TRUE(CAMERA_IsFrozen());
-    EXPECT_EQ(DIRECTOR_Current()->cameraSet, 0);
+    EXPECT_EQ(DIRECTOR_CameraSetPending(), 0);
     // While the director shows its camera, others may not cut in...
     CAMERA_ClearFlag();
     CAMERA_Request(1, 0);
@@ -369,7 +368,7 @@ TEST_F(CameraSelectTest, ReplayTargets)
     CAMERA_ResetReplayTarget();
     EXPECT_EQ(CAMERA_State.mode, 10);
     EXPECT_EQ(CAMERA_GetReplayTarget(), 0);
-    REPLAY_View.frameCameraDef = 1;
+    replayFrame().cameraDef = 1;
     CAMERA_UpdateMode(1);
     EXPECT_EQ(liveX(), 2);
     CAMERA_SetReplayTarget(7);  // "NewCam115"
@@ -550,17 +549,17 @@ TEST_F(CameraSelectTest, UserReplayKeepsNamedCamerasOffAndSeesTheFrameRunners)
     CAMERA_Init();
     CAMERA_Request(5, 0);
     MATCH_state.replayShown = 1;
-    REPLAY_View.frameCameraDef = 1;
+    replayFrame().cameraDef = 1;
     CAMERA_SetReplayTarget(0);
     CAMERA_UpdateMode(1);
     EXPECT_EQ(liveX(), 2);  // the frame's camera, not "Close1st"
-    REPLAY_View.automatic = 1;
+    REPLAY_Buffer()->playMode = REPLAY_AUTO;
     CAMERA_UpdateMode(1);
     EXPECT_EQ(liveX(), defX("Close1st"));
 
     int32_t p[3];
     EXPECT_EQ(CAMERA_TrackedPosition(30, p), 0);
-    REPLAY_View.runners[1] = place(12, -900, 0, 900);
+    replayFrame().runners[1] = place(12, -900, 0, 900);
     ASSERT_EQ(CAMERA_TrackedPosition(30, p), 1);
     EXPECT_EQ(p[0], -900);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/broadcast/director.h"
+#include "game/broadcast/replay.h"
 #include "game/ingame/menu.h"
 #include "game/league/difficulty.h"
 #include "game/league/gamelog.h"
@@ -86,6 +87,9 @@ struct MatchFlow : ShellInstallTest {
             AbortCapture aborts;
             MATCH_Init();
         }
+        // The flow alone: without a replay zone the director starts no scripts, whether or
+        // not another suite of this program has set up the default heap.
+        REPLAY_Free();
         GAMELOG_Reset();
         GAMELOG_Append(GAMELOG_START);
     }

@@ -26,6 +26,7 @@
 #include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
+#include "tests/tolm/cmn/testheap.h"
 #include "tests/support/stadiumwriter.h"
 #include "tests/support/abortcapture.h"
 #include "tests/support/uniformwriter.h"
@@ -50,6 +51,7 @@ struct MatchLoop : ShellInstallTest {
     void SetUp() override
     {
         ShellInstallTest::SetUp();
+        test_heap_up();  // the replay zone comes from the default heap
         animtest::useFiles(animwriter::matchFiles());
         // Other suites in this program leave a menu open or a director script set.
         MENU_State = {};
@@ -124,6 +126,9 @@ struct MatchLoop : ShellInstallTest {
     }
 };
 
+// The recording clock counts the ticks offered to the replay.
+int32_t recorded_ticks() { return REPLAY_Buffer() ? REPLAY_Buffer()->clock : 0; }
+
 int32_t clock_ticks(int calls)
 {
     for (int i = 0; i < calls; ++i) MATCH_ClockTick();
@@ -149,9 +154,9 @@ TEST_F(MatchLoop, ClockRateFollowsSpeedRewardAndSlowMotion)
         setSpeed(c.speed);
         SETTINGS_block.teamRewards[3] = SETTINGS_block.teamRewards[7] = 0;
         if (c.rewardSide >= 0) REWARD_ActivateForTeam(DIFF_SUPER_REWARD, MATCH_state.teams[c.rewardSide]);
-        DirectorRecord* d = DIRECTOR_Current();
-        d->running.store(c.slowMotion ? 1 : 0);
-        d->slowMotion.store(c.slowMotion);
+        DirectorState* d = DIRECTOR_Current();
+        d->flags = c.slowMotion ? DIRECTOR_FRUNNING : 0;
+        d->slowMotion = c.slowMotion;
         EXPECT_EQ(clock_ticks(101), c.ticks);
         EXPECT_EQ(MATCH_state.processedTicks, c.ticks);
         EXPECT_EQ(MATCH_state.playTimers[5], c.ticks);
@@ -169,9 +174,9 @@ TEST_F(MatchLoop, AccumulatorMustExceedTheRate)
 
 TEST_F(MatchLoop, SlowMotionOfAStoppedDirectorIsIgnored)
 {
-    DirectorRecord* d = DIRECTOR_Current();
-    d->running.store(0);
-    d->slowMotion.store(128);
+    DirectorState* d = DIRECTOR_Current();
+    d->flags = 0;
+    d->slowMotion = 128;
     EXPECT_EQ(clock_ticks(101), 60);
 }
 
@@ -248,17 +253,17 @@ TEST_F(MatchLoop, SuppressedEffectsFastForwardUntilTheDirectorAllowsThem)
 {
     MATCH_Start(0);
     frame(1);  // the game's first tick allows the effects by itself
-    DirectorRecord* d = DIRECTOR_Current();
-    d->running.store(1);
-    d->soundHold = 5;
+    DirectorState* d = DIRECTOR_Current();
+    d->flags |= DIRECTOR_FRUNNING;
+    d->effectsCountdown = 5;
     GAMEAUDIO_SuppressEffects();
     // Five uncounted passes until the hold runs out, then the two ticks of the frame.
     EXPECT_EQ(frame(2), 7);
     EXPECT_FALSE(GAMEAUDIO_AreEffectsSuppressed());
-    EXPECT_EQ(d->soundHold, 0);
+    EXPECT_EQ(d->effectsCountdown, 0);
     // A frame without ticks runs nothing, even fast-forwarding.
     GAMEAUDIO_SuppressEffects();
-    d->soundHold = 3;
+    d->effectsCountdown = 3;
     EXPECT_EQ(frame(0), 0);
     EXPECT_TRUE(GAMEAUDIO_AreEffectsSuppressed());
     GAMEAUDIO_AllowEffects();
@@ -308,16 +313,19 @@ TEST_F(MatchLoop, ReplayRecordsPlayStatesAndThreeTicksAfterALongStateTwenty)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "state " << int(s.state));
+        // Only the state number is under test: no routine may move it (the opening's
+        // director script holds the start state in its intro).
         m.flowState = s.state;
-        const int32_t before = REPLAY_TicksOffered();
+        m.stateRoutine = 0;
+        const int32_t before = recorded_ticks();
         for (int i = 0; i < s.ticks; ++i) frame(1);
-        EXPECT_EQ(REPLAY_TicksOffered() - before, s.recorded);
+        EXPECT_EQ(recorded_ticks() - before, s.recorded);
     }
     m.flowState = 7;
     m.cinematic = 1;
-    const int32_t before = REPLAY_TicksOffered();
+    const int32_t before = recorded_ticks();
     frame(3);
-    EXPECT_EQ(REPLAY_TicksOffered(), before);
+    EXPECT_EQ(recorded_ticks(), before);
     m.cinematic = 0;
     m.runByte = 5;
     MATCH_Exit();

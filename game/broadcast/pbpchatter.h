@@ -1,0 +1,3 @@
+#pragma once
+// Commentary between pitches (the director's chatter command).
+void PBP_BetweenPitchChatter();
