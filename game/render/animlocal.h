@@ -21,6 +21,22 @@ inline bool anim_inside(uint64_t offset, uint64_t length, uint32_t size)
     return offset <= size && length <= size - offset;
 }
 
+inline int32_t anim_shift_toward0(int32_t v, int s) { return v < 0 ? -((-v) >> s) : v >> s; }
+
+// Shortest signed difference on the 8192-unit circle, half a turn taken directly.
+inline int32_t anim_angle_step(int32_t from, int32_t to)
+{
+    auto fold = [](int32_t a) {
+        if (a > 4096) a -= 8192;
+        if (a < -4096) a += 8192;
+        return a;
+    };
+    int32_t d = fold(to) - fold(from);
+    if (d > 4096) d -= 8192;
+    else if (d < -4096) d += 8192;
+    return d;
+}
+
 // Records why data was refused (ANIM_LastError) and answers 0.
 int anim_refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -14,22 +14,6 @@ constexpr int16_t noHead = static_cast<int16_t>(ANIM_NOHEAD);
 
 int16_t wrap16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v))); }
 
-int32_t shiftToward0(int32_t v, int s) { return v < 0 ? -((-v) >> s) : v >> s; }
-
-// Shortest signed difference on the 8192-unit circle, half a turn taken directly.
-int32_t angleStep(int32_t from, int32_t to)
-{
-    auto fold = [](int32_t a) {
-        if (a > 4096) a -= 8192;
-        if (a < -4096) a += 8192;
-        return a;
-    };
-    int32_t d = fold(to) - fold(from);
-    if (d > 4096) d -= 8192;
-    else if (d < -4096) d += 8192;
-    return d;
-}
-
 bool isBankCHIK(int id)
 {
     const int code = (id >> 12) & 15;
@@ -147,13 +131,13 @@ struct Posing {
         fig->stepIndex = -1;
         for (int j = 0; j < joints; ++j) {
             for (int a = 0; a < 3; ++a) {
-                const int32_t d = angleStep(prevPose[j][a], fig->keyPose[j][a]);
-                fig->jointSteps[j][a] = static_cast<int16_t>(shiftToward0(d, s));
+                const int32_t d = anim_angle_step(prevPose[j][a], fig->keyPose[j][a]);
+                fig->jointSteps[j][a] = static_cast<int16_t>(anim_shift_toward0(d, s));
                 out[4 * j + a] = prevPose[j][a];
             }
         }
         for (int a = 0; a < 3; ++a) {
-            fig->rootStep[a] = static_cast<int16_t>(shiftToward0(fig->keyRoot[a] - prevRoot[a], s));
+            fig->rootStep[a] = static_cast<int16_t>(anim_shift_toward0(fig->keyRoot[a] - prevRoot[a], s));
             fig->rootOffset[a] = prevRoot[a];
         }
         if (travel) {
