@@ -332,7 +332,7 @@ int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror
     for (int k = 0; k < 3; ++k) fig->lastPosition[k] = position[k];
     fig->lastMirror = mirror;
     fig->matricesDirty = 0;
-    const float pi2 = 6.28318530718f;
+    const float pi2 = ANIM_TWOPI;
     const float sigma = mirror ? 1.0f : -1.0f;
     const float H = static_cast<float>(1024 - fig->heading) * pi2 / 1024.0f;
     const float hs = static_cast<float>(fig->heightScale) / 65536.0f / 4.0f;
@@ -348,21 +348,9 @@ int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror
             const int parent = skel->parent[j];
             const bool root = parent < 0 || parent >= joints;
             if (!root && !done[parent]) continue;
-            const float a0 = ang[4 * j] * pi2 / 8192.0f, a1 = ang[4 * j + 1] * pi2 / 8192.0f;
-            const float a2 = ang[4 * j + 2] * pi2 / 8192.0f + sigma * H;
-            const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
-            const float c2 = std::cos(a2), s2 = std::sin(a2);
             const float w = (j >= 5 && j <= 12) ? hs * L : hs;
             float* m = mats + 12 * j;
-            m[0] = sigma * w * (c2 * c0 + s2 * s1 * s0);
-            m[1] = sigma * g * (c2 * s0 - s2 * s1 * c0);
-            m[2] = sigma * g * s2 * c1;
-            m[3] = -w * c1 * s0;
-            m[4] = g * c1 * c0;
-            m[5] = g * s1;
-            m[6] = w * (c2 * s1 * s0 - s2 * c0);
-            m[7] = g * (-s2 * s0 - c2 * s1 * c0);
-            m[8] = g * c2 * c1;
+            anim_joint_rotation(m, ang + 4 * j, sigma * H, sigma, w, g);
             if (root) {
                 const int32_t t[3] = {(fig->rootOffset[0] >> 5) + 4 * position[0],
                                       (fig->rootOffset[1] >> 5) + 4 * (position[1] + 1),

@@ -3,6 +3,7 @@
 // windows and render textures, the head painted from the appearance choices, host skinning,
 // culling, a back-to-front sort, submission through the polygon clipper and the capture of
 // the screen element.
+#include <cstddef>
 #include <cstdint>
 
 #include "game/render/femodel.h"
@@ -75,7 +76,12 @@ void FEMODEL_ReleaseTextures();
 
 int FEMODEL_Open();
 int FEMODEL_IsOpen();
-int FEMODEL_LoadTextures(const void* shapeFile);
+// The model opened on an archive already in memory (what FEMODEL_Open does after loading).
+int FEMODEL_OpenArchive(const void* archive, size_t size);
+int FEMODEL_LoadTextures(const void* shapeFile, size_t size);
+void FEMODEL_LoadHeadShapes(SHAPEFILE* heads, size_t size);
+// The built-in places of the part textures and choices, before any tile is loaded.
+void FEMODEL_ResetPartTables();
 void FEMODEL_Draw();
 void FEMODEL_DrawInElement();
 void FEMODEL_BlitToElement();

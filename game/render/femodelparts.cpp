@@ -110,7 +110,6 @@ const uint8_t FEMODEL_SlotMirrored[FEMODEL_SLOTS] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 
 const int8_t FEMODEL_SlotBias[FEMODEL_SLOTS] = {0,  0,  0, 0, 0, 30, 30, 30, 30, 30, 30, 30, 30, 0, 2,
                                                 7,  5,  0, 5, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0, 0};
 
-// The built-in places, before any tile is loaded.
 void FEMODEL_ResetPartTables()
 {
     for (int i = 0; i < FEMODEL_PARTTEXTURES; ++i) FEMODEL_PartTextures[i] = built(places[i]);
