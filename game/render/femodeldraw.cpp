@@ -531,10 +531,12 @@ void FEMODEL_Draw()
     drawParts(&view);
 }
 
-void FEMODEL_DrawBackdrop(int element)
+namespace {
+
+void backdrop(int32_t x, int32_t y, int32_t w, int32_t h)
 {
-    const float x0 = static_cast<float>(FE_GetX(element)), y0 = static_cast<float>(FE_GetY(element));
-    const float x1 = x0 + static_cast<float>(FE_GetWidth(element)), y1 = y0 + static_cast<float>(FE_GetHeight(element));
+    const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+    const float x1 = static_cast<float>(x + w), y1 = static_cast<float>(y + h);
     VEXHAL_VERTEX v[4] = {{x0, y0, 0, 0, 0xFF026075, 0, 0, 0}, {x1, y0, 0, 0, 0xFF000000, 0, 0, 0},
                           {x1, y1, 0, 0, 0xFF026075, 0, 0, 0}, {x0, y1, 0, 0, 0xFFFFFFFF, 0, 0, 0}};
     for (VEXHAL_VERTEX& p : v) {
@@ -545,23 +547,34 @@ void FEMODEL_DrawBackdrop(int element)
     if (VEXHAL_procs.drawquad) VEXHAL_procs.drawquad(&v[0], &v[1], &v[2], &v[3]);
 }
 
-void FEMODEL_DrawInElement()
+}  // namespace
+
+void FEMODEL_DrawBackdrop(int element)
 {
-    if (!fm.open || !FE_IsVisible(FEMODEL_ELEMENT)) return;
-    const int32_t x = FE_GetX(FEMODEL_ELEMENT), y = FE_GetY(FEMODEL_ELEMENT);
-    const int32_t w = FE_GetWidth(FEMODEL_ELEMENT), h = FE_GetHeight(FEMODEL_ELEMENT);
-    if (w <= 0 || h <= 0) return;
+    backdrop(FE_GetX(element), FE_GetY(element), FE_GetWidth(element), FE_GetHeight(element));
+}
+
+void FEMODEL_CaptureRect(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (!fm.open || w <= 0 || h <= 0) return;
     if (!fm.capture) fm.capture = WINDOW_createdefault(w, h, 16, 0);
     if (!fm.capture) return;
     if (VEXHAL_procs.clip) VEXHAL_procs.clip(x, y, x + w, y + h);
     if (VEXHAL_procs.window) VEXHAL_procs.window(2);
-    FEMODEL_DrawBackdrop(FEMODEL_ELEMENT);
+    backdrop(x, y, w, h);
     FEMODEL_Draw();
     if (VEXHAL_procs.flushwindow) VEXHAL_procs.flushwindow();
-    // The window was made for the element's first size; a larger element is read to its size.
-    const int32_t rw = w < fm.capture->width ? w : fm.capture->width;
-    const int32_t rh = h < fm.capture->height ? h : fm.capture->height;
-    if (VEXHAL_procs.readrect) VEXHAL_procs.readrect(x, y, rw, rh, fm.capture->pixels);
+    // The window is made once, for the element's first size; only a same-sized rectangle
+    // lines up with its rows.
+    if (VEXHAL_procs.readrect && w == fm.capture->width && h == fm.capture->height)
+        VEXHAL_procs.readrect(x, y, w, h, fm.capture->pixels);
+}
+
+void FEMODEL_DrawInElement()
+{
+    if (!fm.open || !FE_IsVisible(FEMODEL_ELEMENT)) return;
+    FEMODEL_CaptureRect(FE_GetX(FEMODEL_ELEMENT), FE_GetY(FEMODEL_ELEMENT), FE_GetWidth(FEMODEL_ELEMENT),
+                        FE_GetHeight(FEMODEL_ELEMENT));
     FE_Invalidate(FEMODEL_ELEMENT);
 }
 

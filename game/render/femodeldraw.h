@@ -84,6 +84,9 @@ void FEMODEL_LoadHeadShapes(SHAPEFILE* heads, size_t size);
 void FEMODEL_ResetPartTables();
 void FEMODEL_Draw();
 void FEMODEL_DrawInElement();
+// Renders the model over the backdrop into the screen rectangle and reads it back into the
+// capture window.
+void FEMODEL_CaptureRect(int32_t x, int32_t y, int32_t width, int32_t height);
 void FEMODEL_BlitToElement();
 void FEMODEL_DrawBackdrop(int element);
 // The captured picture; null before the first capture.
