@@ -240,12 +240,20 @@ void FEMODEL_GetSkinPalette(SHAPE** shape, const uint32_t** palette)
     *palette = fm.skin[skinPalette[skin]];
 }
 
+void FEMODEL_GetSkinPalettes(SHAPE** white, SHAPE** black, const uint32_t* palettes[6])
+{
+    *white = fm.head[H_WHITE].shape;
+    *black = fm.head[H_BLACK].shape;
+    for (int k = 0; k < 6; ++k) palettes[k] = fm.skin[k];
+}
+
 void FEMODEL_BuildTextures()
 {
     const FeModel* m = FEMODEL_State();
     Tile& t = fm.tile[0];
     if (!fm.open || !m || !t.window) return;
-    const WINDOW saved = *WINDOW_current();
+    WINDOW_SAVE saved;
+    WINDOW_savestate(&saved);
     WINDOW_set(t.window);
     const FePartChoice& head = FEMODEL_Choices[FECH_HEAD];
     const int32_t ox = static_cast<int32_t>(256.0f * head.u), oy = static_cast<int32_t>(256.0f * head.v);
@@ -269,7 +277,7 @@ void FEMODEL_BuildTextures()
         if (part >= 0) drawHead(part, ox, oy);
     }
     if (m->displayMode == 3) drawHead(H_HELMET, ox, oy);
-    WINDOW_set(&saved);
+    WINDOW_restorestate(&saved);
     markTileOf(0);
     markTileOf(19);
     markTileOf(2);
@@ -277,8 +285,6 @@ void FEMODEL_BuildTextures()
 
 int FEMODEL_OpenArchive(const void* archive, size_t size)
 {
-    fm.archive = static_cast<const uint8_t*>(archive);
-    fm.archiveSize = size;
     if (RenderClass.load() == RENDERCLASS_SOFTWARE) {
         static constexpr int32_t states[][2] = {{STATE_DEPTHBUFFER, 0}, {STATE_DITHER, 0}, {STATE_SHADE, 0},
                                                 {STATE_FILTER, 0}, {STATE_DRAWSWITCH, 0}, {STATE_MIPMAP, 0},
@@ -295,6 +301,8 @@ int FEMODEL_OpenArchive(const void* archive, size_t size)
     void* femdl = FE_ShapeFileNameIn(archive, size, "femdl.fsh", &femdlSize);
     auto* heads = static_cast<SHAPEFILE*>(FE_ShapeFileNameIn(archive, size, "heads.fsh", &headsSize));
     if (!femdl || !FEMODEL_Init()) return anim_refuse("FEMODEL_Open - no model to show\n");
+    fm.archive = static_cast<const uint8_t*>(archive);
+    fm.archiveSize = size;
     FEMODEL_LoadStance(0, 0);
     if (!FEMODEL_LoadTextures(femdl, femdlSize)) return 0;
     FEMODEL_LoadHeadShapes(heads, headsSize);
@@ -408,14 +416,7 @@ void FEMODEL_CollectFaces(const ModelRecord* part, int32_t bias, int mirrored)
 {
     const FeModel* m = FEMODEL_State();
     if (!m || !part) return;
-    struct Form {
-        int32_t countWord, listWord;
-        uint32_t size, slotAt;
-        int corners;
-    };
-    static constexpr Form forms[2] = {{MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 6, 3},
-                                      {MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 140, 4}};
-    for (const Form& f : forms)
+    for (const FeFaceForm& f : FEMODEL_FaceForms)
         for (uint32_t i = 0; i < part->word[f.countWord]; ++i) {
             // The lists hold 2,048 faces a frame; the rest of a larger model is left out.
             if (faces.count >= MODEL_POOLPOLYGONS) return;

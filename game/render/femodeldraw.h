@@ -64,6 +64,15 @@ enum : int32_t {
     FECH_DIGITS = 63,
 };
 
+// Where triangle and quad records keep their count and list words, their size, the slot
+// and how many corners they have.
+struct FeFaceForm {
+    int32_t countWord, listWord;
+    uint32_t size, slotAt;
+    int corners;
+};
+extern const FeFaceForm FEMODEL_FaceForms[2];
+
 // Converts the packed texture coordinates of every face once a load; 0 (with
 // ANIM_LastError() set) for a face whose slot is outside the slot tables.
 int FEMODEL_ResolveUVs();
@@ -114,4 +123,6 @@ void FEMODEL_FlushFaces(const ViewRecord* view);
 VEXHAL_VERTEX* FEMODEL_WorkVertices();
 uint32_t* FEMODEL_WorkCodes();
 
+// The base head of the current skin choice and the 128 colours it paints with.
 void FEMODEL_GetSkinPalette(SHAPE** shape, const uint32_t** palette);
+void FEMODEL_GetSkinPalettes(SHAPE** white, SHAPE** black, const uint32_t* palettes[6]);

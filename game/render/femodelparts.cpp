@@ -100,6 +100,9 @@ bool endsWith(const char* s, size_t n, const char* tail)
 
 }  // namespace
 
+const FeFaceForm FEMODEL_FaceForms[2] = {{MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 6, 3},
+                                         {MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 140, 4}};
+
 FePartTexture FEMODEL_PartTextures[FEMODEL_PARTTEXTURES] = {};
 FePartChoice FEMODEL_Choices[FEMODEL_CHOICES] = {};
 
@@ -124,19 +127,12 @@ void FEMODEL_ResetPartTables()
 int FEMODEL_ResolveUVs()
 {
     if (FEMODEL_PartTextures[0].tile[0] == 0) FEMODEL_ResetPartTables();
-    struct Form {
-        int32_t countWord, listWord;
-        uint32_t size, slotAt;
-        int corners;
-    };
-    static constexpr Form forms[2] = {{MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 6, 3},
-                                      {MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 140, 4}};
     for (int m = 0; m < FEMODEL_MODELS; ++m) {
         const ModelRecord* r = FEMODEL_Model(m);
         if (!r) return anim_refuse("FEMODEL_ResolveUVs - no model\n");
         // The mesh check at load bounded every list by the data.
         auto* data = const_cast<uint8_t*>(r->data);
-        for (const Form& f : forms)
+        for (const FeFaceForm& f : FEMODEL_FaceForms)
             for (uint32_t i = 0; i < r->word[f.countWord]; ++i) {
                 uint8_t* face = data + r->word[f.listWord] + f.size * i;
                 const uint32_t slot = anim_le16(face + f.slotAt);

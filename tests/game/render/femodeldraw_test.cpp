@@ -74,7 +74,9 @@ TEST(FeModelFaces, WindingAndClipCodesCull)
         for (int k = 0; k < 4; ++k) FEMODEL_WorkCodes()[k] = c.codes[static_cast<size_t>(k)];
         FEMODEL_CollectFaces(FEMODEL_Model(5), 0, c.mirrored);
         EXPECT_EQ(FEMODEL_FaceCount(), c.kept ? 1 : 0) << c.quad << " mirrored " << c.mirrored;
-        if (c.kept) EXPECT_EQ(FEMODEL_Face(0)->codes, c.codes[0] | c.codes[1] | c.codes[2] | (c.quad ? c.codes[3] : 0));
+        if (c.kept) {
+            EXPECT_EQ(FEMODEL_Face(0)->codes, c.codes[0] | c.codes[1] | c.codes[2] | (c.quad ? c.codes[3] : 0));
+        }
     }
 }
 
