@@ -245,16 +245,21 @@ TEST_F(FeModelSoftware, TheCaptureHoldsWhatWasDrawnInTheElement)
         const auto* row = static_cast<const uint8_t*>(capture->pixels) + static_cast<size_t>(capture->pitch) * y;
         return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
     };
-    int model = 0, backdrop = 0;
     for (int y = 5; y < H; y += 37)
-        for (int x = 3; x < W; x += 41) {
-            const uint16_t c = captured(x, y);
-            EXPECT_EQ(c, page[640 * (Y + y) + X + x]) << x << "," << y;
-            ++(c == page[640 * (Y + 5) + X + 3] ? backdrop : model);
-        }
-    // The jersey's tile colour covers part of the element; the backdrop the rest.
-    EXPECT_GT(model, 0);
-    EXPECT_GT(backdrop, 0);
+        for (int x = 3; x < W; x += 41) EXPECT_EQ(captured(x, y), page[640 * (Y + y) + X + x]) << x << "," << y;
+    // The same element without the figure: the model's pixels are the ones that change.
+    std::vector<uint16_t> withModel;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) withModel.push_back(captured(x, y));
+    const int32_t parts = FEMODEL_State()->partCount;
+    FEMODEL_State()->partCount = 0;
+    FEMODEL_CaptureRect(X, Y, W, H);
+    FEMODEL_State()->partCount = parts;
+    int changed = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) changed += withModel[static_cast<size_t>(W * y + x)] != captured(x, y);
+    EXPECT_GT(changed, 1000);
+    EXPECT_LT(changed, W * H / 2);
     // Outside the element nothing was drawn.
     EXPECT_EQ(page[640 * 10 + 10], 0);
     EXPECT_EQ(page[640 * 470 + 630], 0);
