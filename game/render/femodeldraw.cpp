@@ -165,6 +165,8 @@ void FEMODEL_ReleaseTextures()
         c.shape = nullptr;
         c.texture = nullptr;
     }
+    // The module forgets every texture it holds; the others are uploaded again when drawn.
+    DTEX_flush();
     WINDOW* capture = fm.capture;
     fm = Opened{};
     fm.capture = capture;  // made once, kept for the program's life

@@ -147,6 +147,7 @@ protected:
     void SetUp() override
     {
         Recording::SetUp();
+        DTEX_reset();  // textures of this module only
         archive = femodelwriter::archive();
         loaded = std::make_unique<femodeltest::Loaded>();
         ASSERT_EQ(loaded->ok, 1);
@@ -206,6 +207,7 @@ protected:
         ASSERT_TRUE(display.open((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str(), 1));
         VEXHAL_procs.setstate(STATE_DITHER, 0);
         VEXHAL_procs.window(2);
+        DTEX_reset();  // textures of this module only
         std::vector<uint16_t> clear(640 * 480, 0);
         ASSERT_EQ(VEXHAL_procs.writerect(0, 0, 640, 480, clear.data()), 1);
         Mesh square;
