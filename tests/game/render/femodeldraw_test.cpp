@@ -153,7 +153,11 @@ protected:
         ASSERT_EQ(loaded->ok, 1);
         ASSERT_EQ(FEMODEL_OpenArchive(archive.data(), archive.size()), 1) << ANIM_LastError();
     }
-    void TearDown() override { loaded.reset(); }
+    void TearDown() override
+    {
+        loaded.reset();
+        DTEX_reset();  // nothing of this module's stays cached past it
+    }
     // The tile pixel at (x, y) of "TIL0".
     uint16_t tilePixel(int x, int y) const
     {
@@ -228,7 +232,11 @@ protected:
         ASSERT_EQ(FEMODEL_OpenArchive(archive.data(), archive.size()), 1) << ANIM_LastError();
         for (int i = 0; i < 200; ++i) FEMODEL_Animate(1);  // camera and heading at rest
     }
-    void TearDown() override { loaded.reset(); }
+    void TearDown() override
+    {
+        loaded.reset();
+        DTEX_reset();  // nothing of this module's stays cached past it
+    }
     recdisplay::Display display;
     std::vector<uint8_t> archive;
     std::unique_ptr<femodeltest::Loaded> loaded;
