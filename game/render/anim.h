@@ -89,6 +89,23 @@ int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skelet
                         ModelRecord* models);
 const char* ANIM_LastError();
 
+// A file that keeps its sequences at fixed places. Without events every sequence has none.
+struct AnimBankLayout {
+    uint32_t count, table, keyTables, events, keyData;
+    int withEvents;
+};
+int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLayout& layout, AnimSequence* out,
+                           uint16_t* totals, uint32_t capacity);
+// Where a model file keeps its skeleton table and records, and the base added to each record
+// word (offsets 4..48; -1 leaves the word as it is).
+struct AnimModelLayout {
+    uint32_t skeletons, parentBase, boneBase, records;
+    int32_t count;
+    int32_t relocation[12];
+};
+int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLayout& layout,
+                          AnimSkeleton* skeletons, ModelRecord* models);
+
 // Decodes one key (joints x 3 + 4 values). 0 when the stream leaves the block.
 int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int joints,
                    int16_t* values);

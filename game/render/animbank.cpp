@@ -86,8 +86,6 @@ int runtimeRead(const char* name, void* dest, int32_t size)
 constexpr ANIM_FileSource runtimeSource{runtimeSize, runtimeRead};
 ANIM_FileSource fileSource = runtimeSource;
 
-// Base added to each record word (offsets 4..48); -1 leaves the word as it is.
-constexpr int32_t modelRelocation[12] = {2900, 4580, -1, 22660, 24340, -1, 33836, 34960, -1, 39864, -1, 299712};
 
 
 struct Nibbles {
@@ -218,16 +216,22 @@ int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, Ani
 {
     *count = 0;
     if (!data || size < 20) return anim_refuse("ANIM_LoadBank - bank of %u bytes has no header\n", size);
-    uint32_t n = anim_le32(data);
-    uint32_t table = anim_le32(data + 4), keyTables = anim_le32(data + 8), events = anim_le32(data + 12),
-             keyData = anim_le32(data + 16);
-    if (defaultLayout) {
-        n = ANIM_DEFAULTSEQS;
-        table = ANIM_DEFAULT_SEQTABLE;
-        keyTables = ANIM_DEFAULT_KEYTABLES;
-        events = ANIM_DEFAULT_EVENTS;
-        keyData = ANIM_DEFAULT_KEYDATA;
-    }
+    AnimBankLayout layout{anim_le32(data), anim_le32(data + 4), anim_le32(data + 8), anim_le32(data + 12),
+                          anim_le32(data + 16), 1};
+    if (defaultLayout)
+        layout = {ANIM_DEFAULTSEQS, ANIM_DEFAULT_SEQTABLE, ANIM_DEFAULT_KEYTABLES, ANIM_DEFAULT_EVENTS,
+                  ANIM_DEFAULT_KEYDATA, 1};
+    if (!ANIM_RelocateSequences(data, size, layout, out, totals, capacity)) return 0;
+    *count = layout.count;
+    return 1;
+}
+
+int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLayout& layout, AnimSequence* out,
+                           uint16_t* totals, uint32_t capacity)
+{
+    const uint32_t n = layout.count, table = layout.table, keyTables = layout.keyTables, events = layout.events,
+                   keyData = layout.keyData;
+    if (!data) return anim_refuse("ANIM_LoadBank - no bank\n");
     if (n > capacity) return anim_refuse("ANIM_LoadBank - %u sequences, the slot holds %u\n", n, capacity);
     if (!anim_inside(table, static_cast<uint64_t>(n) * ANIM_SEQRECORD, size))
         return anim_refuse("ANIM_LoadBank - sequence table outside the bank\n");
@@ -241,7 +245,7 @@ int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, Ani
         q.keyCount = anim_le16(r + 6);
         q.travelX = static_cast<int16_t>(anim_le16(r + 8));
         q.travelZ = static_cast<int16_t>(anim_le16(r + 10));
-        q.eventCount = anim_le16(r + 24);
+        q.eventCount = layout.withEvents ? anim_le16(r + 24) : 0;
         q.data = data;
         q.size = size;
         q.keyBase = keyData;
@@ -281,18 +285,29 @@ int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, Ani
         }
         totals[i] = q.frames;
     }
-    *count = n;
     return 1;
 }
 
 int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, ModelRecord* mdl)
 {
+    static constexpr AnimModelLayout match{ANIM_MODEL_SKELETONS, ANIM_MODEL_PARENTBASE, ANIM_MODEL_BONEBASE,
+                                           ANIM_MODEL_RECORDS, ANIM_MODELS,
+                                           {2900, 4580, -1, 22660, 24340, -1, 33836, 34960, -1, 39864, -1, 299712}};
     if (!data || size < ANIM_MODEL_DATA) return anim_refuse("ANIM_LoadMatchData - model data of %u bytes\n", size);
+    return ANIM_RelocateModelsAt(data, size, match, skel, mdl);
+}
+
+int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLayout& layout, AnimSkeleton* skel,
+                          ModelRecord* mdl)
+{
+    if (!data || !anim_inside(layout.skeletons, 12ull * ANIM_SKELETONS, size) ||
+        !anim_inside(layout.records, uint64_t{ANIM_MODEL_RECORDSIZE} * layout.count, size))
+        return anim_refuse("ANIM_LoadMatchData - model data of %u bytes\n", size);
     for (int k = 0; k < ANIM_SKELETONS; ++k) {
-        const uint8_t* r = data + ANIM_MODEL_SKELETONS + 12 * k;
+        const uint8_t* r = data + layout.skeletons + 12 * k;
         const uint32_t joints = anim_le32(r);
-        const uint64_t parents = static_cast<uint64_t>(anim_le32(r + 4)) + ANIM_MODEL_PARENTBASE;
-        const uint64_t bones = static_cast<uint64_t>(anim_le32(r + 8)) + ANIM_MODEL_BONEBASE;
+        const uint64_t parents = static_cast<uint64_t>(anim_le32(r + 4)) + layout.parentBase;
+        const uint64_t bones = static_cast<uint64_t>(anim_le32(r + 8)) + layout.boneBase;
         if (joints > ANIM_MAXJOINTS || !anim_inside(parents, 2ull * joints, size) || !anim_inside(bones, 8ull * joints, size))
             return anim_refuse("ANIM_LoadMatchData - skeleton %d is invalid\n", k);
         skel[k].joints = static_cast<int32_t>(joints);
@@ -304,8 +319,8 @@ int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, 
             for (int c = 0; c < 4; ++c) skel[k].bone[j][c] = static_cast<int16_t>(anim_le16(data + bones + 8 * j + 2 * c));
         }
     }
-    for (int m = 0; m < ANIM_MODELS; ++m) {
-        const uint8_t* r = data + ANIM_MODEL_RECORDS + ANIM_MODEL_RECORDSIZE * m;
+    for (int m = 0; m < layout.count; ++m) {
+        const uint8_t* r = data + layout.records + ANIM_MODEL_RECORDSIZE * m;
         ModelRecord& rec = mdl[m];
         rec.skeleton = anim_le16(r);
         rec.count = anim_le16(r + 2);
@@ -314,7 +329,7 @@ int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, 
         if (rec.skeleton >= ANIM_SKELETONS) return anim_refuse("ANIM_LoadMatchData - model %d uses skeleton %u\n", m, rec.skeleton);
         for (int w = 0; w < 12; ++w) {
             const uint32_t v = anim_le32(r + 4 + 4 * w);
-            const int64_t base = modelRelocation[w];
+            const int64_t base = layout.relocation[w];
             if (base < 0) {
                 rec.word[w] = v;
                 continue;

@@ -1,5 +1,6 @@
 #pragma once
 // Shared between the animation modules; not for callers outside game/render.
+#include <cmath>
 #include <cstdint>
 
 #include "game/render/anim.h"
@@ -19,6 +20,43 @@ inline uint16_t anim_le16(const uint8_t* p) { return static_cast<uint16_t>(BYTES
 inline bool anim_inside(uint64_t offset, uint64_t length, uint32_t size)
 {
     return offset <= size && length <= size - offset;
+}
+
+inline int32_t anim_shift_toward0(int32_t v, int s) { return v < 0 ? -((-v) >> s) : v >> s; }
+
+// Shortest signed difference on the 8192-unit circle, half a turn taken directly.
+inline int32_t anim_angle_step(int32_t from, int32_t to)
+{
+    auto fold = [](int32_t a) {
+        if (a > 4096) a -= 8192;
+        if (a < -4096) a += 8192;
+        return a;
+    };
+    int32_t d = fold(to) - fold(from);
+    if (d > 4096) d -= 8192;
+    else if (d < -4096) d += 8192;
+    return d;
+}
+
+constexpr float ANIM_TWOPI = 6.28318530718f;
+
+// The 3 x 3 part of a joint matrix from its three angles (8192 a turn), turn added to the
+// third; sigma signs the first row, w scales column 0 and g columns 1 and 2.
+inline void anim_joint_rotation(float* m, const int16_t* angles, float turn, float sigma, float w, float g)
+{
+    const float a0 = angles[0] * ANIM_TWOPI / 8192.0f, a1 = angles[1] * ANIM_TWOPI / 8192.0f;
+    const float a2 = angles[2] * ANIM_TWOPI / 8192.0f + turn;
+    const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+    const float c2 = std::cos(a2), s2 = std::sin(a2);
+    m[0] = sigma * w * (c2 * c0 + s2 * s1 * s0);
+    m[1] = sigma * g * (c2 * s0 - s2 * s1 * c0);
+    m[2] = sigma * g * s2 * c1;
+    m[3] = -w * c1 * s0;
+    m[4] = g * c1 * c0;
+    m[5] = g * s1;
+    m[6] = w * (c2 * s1 * s0 - s2 * c0);
+    m[7] = g * (-s2 * s0 - c2 * s1 * c0);
+    m[8] = g * c2 * c1;
 }
 
 // Records why data was refused (ANIM_LastError) and answers 0.

@@ -14,22 +14,6 @@ constexpr int16_t noHead = static_cast<int16_t>(ANIM_NOHEAD);
 
 int16_t wrap16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v))); }
 
-int32_t shiftToward0(int32_t v, int s) { return v < 0 ? -((-v) >> s) : v >> s; }
-
-// Shortest signed difference on the 8192-unit circle, half a turn taken directly.
-int32_t angleStep(int32_t from, int32_t to)
-{
-    auto fold = [](int32_t a) {
-        if (a > 4096) a -= 8192;
-        if (a < -4096) a += 8192;
-        return a;
-    };
-    int32_t d = fold(to) - fold(from);
-    if (d > 4096) d -= 8192;
-    else if (d < -4096) d += 8192;
-    return d;
-}
-
 bool isBankCHIK(int id)
 {
     const int code = (id >> 12) & 15;
@@ -147,13 +131,13 @@ struct Posing {
         fig->stepIndex = -1;
         for (int j = 0; j < joints; ++j) {
             for (int a = 0; a < 3; ++a) {
-                const int32_t d = angleStep(prevPose[j][a], fig->keyPose[j][a]);
-                fig->jointSteps[j][a] = static_cast<int16_t>(shiftToward0(d, s));
+                const int32_t d = anim_angle_step(prevPose[j][a], fig->keyPose[j][a]);
+                fig->jointSteps[j][a] = static_cast<int16_t>(anim_shift_toward0(d, s));
                 out[4 * j + a] = prevPose[j][a];
             }
         }
         for (int a = 0; a < 3; ++a) {
-            fig->rootStep[a] = static_cast<int16_t>(shiftToward0(fig->keyRoot[a] - prevRoot[a], s));
+            fig->rootStep[a] = static_cast<int16_t>(anim_shift_toward0(fig->keyRoot[a] - prevRoot[a], s));
             fig->rootOffset[a] = prevRoot[a];
         }
         if (travel) {
@@ -348,7 +332,7 @@ int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror
     for (int k = 0; k < 3; ++k) fig->lastPosition[k] = position[k];
     fig->lastMirror = mirror;
     fig->matricesDirty = 0;
-    const float pi2 = 6.28318530718f;
+    const float pi2 = ANIM_TWOPI;
     const float sigma = mirror ? 1.0f : -1.0f;
     const float H = static_cast<float>(1024 - fig->heading) * pi2 / 1024.0f;
     const float hs = static_cast<float>(fig->heightScale) / 65536.0f / 4.0f;
@@ -364,21 +348,9 @@ int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror
             const int parent = skel->parent[j];
             const bool root = parent < 0 || parent >= joints;
             if (!root && !done[parent]) continue;
-            const float a0 = ang[4 * j] * pi2 / 8192.0f, a1 = ang[4 * j + 1] * pi2 / 8192.0f;
-            const float a2 = ang[4 * j + 2] * pi2 / 8192.0f + sigma * H;
-            const float c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
-            const float c2 = std::cos(a2), s2 = std::sin(a2);
             const float w = (j >= 5 && j <= 12) ? hs * L : hs;
             float* m = mats + 12 * j;
-            m[0] = sigma * w * (c2 * c0 + s2 * s1 * s0);
-            m[1] = sigma * g * (c2 * s0 - s2 * s1 * c0);
-            m[2] = sigma * g * s2 * c1;
-            m[3] = -w * c1 * s0;
-            m[4] = g * c1 * c0;
-            m[5] = g * s1;
-            m[6] = w * (c2 * s1 * s0 - s2 * c0);
-            m[7] = g * (-s2 * s0 - c2 * s1 * c0);
-            m[8] = g * c2 * c1;
+            anim_joint_rotation(m, ang + 4 * j, sigma * H, sigma, w, g);
             if (root) {
                 const int32_t t[3] = {(fig->rootOffset[0] >> 5) + 4 * position[0],
                                       (fig->rootOffset[1] >> 5) + 4 * (position[1] + 1),

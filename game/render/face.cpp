@@ -407,6 +407,10 @@ void FACE_DrawPart(int32_t kind, int32_t column, int32_t x, int32_t y) {
     if (e != nullptr && e->shape != nullptr) SHAPE_drawkey(e->shape, x + kinds[kind].x, y + kinds[kind].y);
 }
 
+const int8_t* FACE_FacialHairKinds(int32_t kind) { return facialHair[kind >= 0 && kind < 17 ? kind : 0]; }
+
+const char* FACE_HeadPartName(int32_t kind) { return kind >= 0 && kind < FACE_KINDS ? kinds[kind].name : ""; }
+
 void FACE_DrawFacialHair(int32_t kind, int32_t column, int32_t x, int32_t y) {
     if (kind < 0 || kind >= 17) return;
     for (int8_t part : facialHair[kind])

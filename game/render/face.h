@@ -149,6 +149,10 @@ int FACE_CheckChanged(const FaceSubject* subject, int32_t notBatting);
 int32_t FACE_FindSpecial(int32_t playerId);
 void FACE_DrawPart(int32_t kind, int32_t column, int32_t x, int32_t y);
 void FACE_DrawFacialHair(int32_t kind, int32_t column, int32_t x, int32_t y);
+// The head-part kinds a facial-hair kind 0..16 draws (three, -1 for none) and a kind's
+// three-letter name.
+const int8_t* FACE_FacialHairKinds(int32_t kind);
+const char* FACE_HeadPartName(int32_t kind);
 // Paints one 128 x 128 face at (x, y) of the current window; the skin tone of a special
 // face is written back into the look.
 void FACE_ComposeLook(PlayerAppearance* look, int32_t playerId, int32_t x, int32_t y, int32_t team);

@@ -248,7 +248,24 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, ui
 
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes)
 {
+    static const ModelLayout match{20, 56, 136, 456, 47, {2900, 4580, 22660, 24340, 33836, 34960, 39864, 299712}, false};
     std::vector<uint8_t> b(2900, 0);
+    writeModels(b, match, skeletons, meshes);
+    return b;
+}
+
+void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::array<Skeleton, 3>& skeletons,
+                 const std::map<int, Mesh>& meshes)
+{
+    auto uv = [&](float value) {
+        if (layout.integerUV) {
+            const auto stored = static_cast<uint32_t>(value);
+            append16(b, stored & 0xFFFF);
+            append16(b, stored >> 16);
+        } else {
+            appendFloat(b, value);
+        }
+    };
     for (int k = 0; k < 3; ++k) {
         const Skeleton& s = skeletons[k];
         const uint32_t parents = static_cast<uint32_t>(b.size());
@@ -258,12 +275,12 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, co
             for (int16_t c : bone) append16(b, static_cast<uint16_t>(c));
             append16(b, 0);
         }
-        put32(b, 20 + 12 * k, static_cast<uint32_t>(s.parents.size()));
-        put32(b, 24 + 12 * k, parents - 56);
-        put32(b, 28 + 12 * k, bones - 136);
+        put32(b, layout.skeletons + 12 * k, static_cast<uint32_t>(s.parents.size()));
+        put32(b, layout.skeletons + 4 + 12 * k, parents - layout.parentBase);
+        put32(b, layout.skeletons + 8 + 12 * k, bones - layout.boneBase);
     }
     std::vector<Mesh> all;
-    for (int m = 0; m < 47; ++m) {
+    for (int m = 0; m < layout.count; ++m) {
         auto it = meshes.find(m);
         all.push_back(it != meshes.end() ? it->second : defaultMesh(0));
     }
@@ -272,7 +289,7 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, co
     };
     // Sections in relocation order; every model's list follows the previous model's.
     std::vector<std::array<uint32_t, 8>> at(all.size());
-    static constexpr uint32_t bases[8] = {2900, 4580, 22660, 24340, 33836, 34960, 39864, 299712};
+    const auto& bases = layout.bases;
     for (int part = 0; part < 8; ++part) {
         for (size_t m = 0; m < all.size(); ++m) {
             const Mesh& x = all[m];
@@ -310,7 +327,7 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, co
                     b.push_back(0);
                     for (int k = 0; k < 3; ++k)
                         for (int a = 0; a < 2; ++a)
-                            for (int set = 0; set < 4; ++set) appendFloat(b, t.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
+                            for (int set = 0; set < 4; ++set) uv(t.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
                 }
                 break;
             default:
@@ -319,7 +336,7 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, co
                     for (uint8_t c : q.colour) b.push_back(c);
                     for (int k = 0; k < 4; ++k)
                         for (int a = 0; a < 2; ++a)
-                            for (int set = 0; set < 4; ++set) appendFloat(b, q.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
+                            for (int set = 0; set < 4; ++set) uv(q.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
                     append16(b, q.slot);
                     append16(b, 0);
                 }
@@ -340,7 +357,7 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, co
     }
     for (size_t m = 0; m < all.size(); ++m) {
         const Mesh& x = all[m];
-        const size_t r = 456 + 52 * m;
+        const size_t r = layout.records + 52 * m;
         put16(b, r, x.skeleton);
         put16(b, r + 2, static_cast<uint32_t>(x.vertices.size()));
         put32(b, r + 4, at[m][0]);
@@ -356,8 +373,26 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, co
         put32(b, r + 44, static_cast<uint32_t>(x.quads.size()));
         put32(b, r + 48, at[m][7]);
     }
+}
+
+std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes,
+                                        const std::vector<Sequence>& sequences)
+{
+    static const ModelLayout fe{20, 56, 136, 48296, 18, {49232, 49844, 58948, 59560, 63816, 64428, 67132, 198028}, true};
+    if (sequences.size() != 14) throw std::length_error("the front-end model holds 14 sequences");
+    const Parts p = layoutParts(sequences);
+    uint32_t keyTableBytes = 0;
+    for (const auto& k : p.keyOffsets) keyTableBytes += static_cast<uint32_t>(4 * k.size());
+    if (848 + keyTableBytes > 3116 || 3116 + p.keyData.size() > 48296)
+        throw std::length_error("front-end sequences overflow their places");
+    std::vector<uint8_t> b = assemble(sequences, 456, 848, 848 + keyTableBytes, 3116, p, 48296 + 52 * 18);
+    for (int i = 0; i < 5; ++i) put32(b, 4 * static_cast<size_t>(i), 0);  // no bank header
+    for (size_t i = 0; i < sequences.size(); ++i) put16(b, 456 + 28 * i + 24, 0);
+    writeModels(b, fe, skeletons, meshes);
     return b;
 }
+
+std::vector<uint8_t> writeStance(const Sequence& sequence) { return writeBank({sequence}); }
 
 std::map<int, Mesh> figureMeshes()
 {

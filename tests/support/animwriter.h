@@ -82,6 +82,25 @@ Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int tria
 // every joint group of skeleton 1.
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices = 4);
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes);
+// Where a model file keeps its parts: the skeleton table, the parent and bone bases, the
+// records and their count, the base of each of the eight lists. Front-end models store
+// texture coordinates as integers 0..255, the match's as floats.
+struct ModelLayout {
+    uint32_t skeletons, parentBase, boneBase, records;
+    int count;
+    std::array<uint32_t, 8> bases;
+    bool integerUV;
+};
+// Appends the skeletons and the meshes' lists to b (already holding the fixed parts) and
+// fills the tables.
+void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::array<Skeleton, 3>& skeletons,
+                 const std::map<int, Mesh>& meshes);
+// "yfemot.mot": three skeletons, 14 sequences and 18 model records at their fixed places.
+std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes,
+                                        const std::vector<Sequence>& sequences);
+// A stance file: a bank of one sequence.
+std::vector<uint8_t> writeStance(const Sequence& sequence);
+
 // The meshes of a figure set: the ball (1), the bat (2) and every part the figure lists
 // name, sized so that level-3 figures fit the smallest pool class, level-2 the second,
 // level-1 the third and level-0 the largest.
