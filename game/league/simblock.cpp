@@ -1,0 +1,3 @@
+#include "game/league/simblock.h"
+
+SimulationBlock SIM_Block;
