@@ -71,8 +71,13 @@ uint32_t le32(const uint8_t* p) {
     return v;
 }
 
+// The longest id list of a roster file is the rosters themselves.
+constexpr size_t kMostIds = LEAGUE_TEAMS * LEAGUE_ROSTER;
+static_assert(kMostIds >= LEAGUE_FREE_AGENTS && kMostIds >= LEAGUE_CREATED);
+
 bool ids_valid_at(const uint8_t* file, int32_t offset, size_t count) {
-    int16_t ids[LEAGUE_FREE_AGENTS];
+    int16_t ids[kMostIds];
+    if (count > kMostIds) return false;
     std::memcpy(ids, file + offset, count * sizeof(int16_t));
     return SAVEINDEX_PlayerIdsValid(ids, count);
 }
