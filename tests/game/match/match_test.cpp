@@ -442,8 +442,17 @@ TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
         return bytes;
     };
 
+    // A prepared match points every actor at its side's record of his roster slot.
+    auto pointRecords = [] {
+        for (PlayerActor& a : MATCH_state.actors) {
+            const int32_t side = (a.flags & ACTOR_SIDE) ? 1 : 0;
+            a.record = MATCH_RecordHandle(side, int32_t((a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT));
+        }
+    };
+
     reset();
     MATCH_Start(0);
+    pointRecords();
     for (int32_t late : before) frame(late);
     MATCH_RandomGetState(generator);
     for (int32_t late : after) frame(late);
@@ -454,6 +463,7 @@ TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
 
     reset();
     MATCH_Start(0);
+    pointRecords();
     for (int32_t late : before) frame(late);
     MATCH_state.runByte = 4;
     MATCH_Exit();
