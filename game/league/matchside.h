@@ -13,6 +13,11 @@ enum : int32_t {
     MATCH_ACTOR_RECORD = 796,      // u32: 25 x side + roster slot + 1
     MATCH_ACTOR_POSITION = 810,    // byte: fielding slot 0..9
     MATCH_ACTOR_FLAGS = 820,       // u32: bits 3..7 roster slot, 8 side
+    MATCH_ACTOR_FLAGS2 = 824,      // u32
+    MATCH_UMPIRE_FIGURES = 0x6540, // 4 umpires of MATCH_UMPIRE_SIZE bytes, figure first
+    MATCH_UMPIRE_SIZE = 768,
+    MATCH_FURTHER_FIGURES = 0x7140,  // 2 further figures of MATCH_FURTHER_SIZE bytes
+    MATCH_FURTHER_SIZE = 748,
     MATCH_PAD_SLOTS = 0x7780,      // 8 pad records of 28 bytes
     MATCH_PAD_SLOT_SIZE = 28,
     MATCH_PLAYER_RECORDS = 0x7860, // PlayerRecord [2][25]
@@ -45,6 +50,7 @@ enum : int32_t {
     MATCH_PITCHER_INDEX = 0x18341, // [2][25]: pitcher record of each roster slot
     MATCH_BATTING_SIDE = 0x183DF,  // 0 home bats, 1 visitors
     MATCH_RUN_BYTE = 0x183E2,
+    MATCH_PAUSED = 0x183EE,
     MATCH_HALF_BATTERS = 0x183FD,  // batters of this half-inning, 1 for its first
     MATCH_CONTEST_AREA = 0x1846C,  // 308 bytes; the contest record is its first 172
     MATCH_CONTEST_RECORD_SIZE = 172,

@@ -285,6 +285,8 @@ void PLAY_InstallAnimEvents()
     ANIM_SetCallbackTable(kCallbacks, static_cast<int>(sizeof kCallbacks / sizeof kCallbacks[0]));
 }
 
+int32_t PLAY_CallbackCount() { return static_cast<int32_t>(sizeof kCallbacks / sizeof kCallbacks[0]); }
+
 void PLAY_SetTossJoint(int32_t j) { tossJoint = j; }
 
 // ---- completion callbacks --------------------------------------------------------------

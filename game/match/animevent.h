@@ -21,6 +21,8 @@ enum : uint16_t {
 
 // Gives the event handlers to the animation dispatch and the callbacks to its table.
 void PLAY_InstallAnimEvents();
+// Entries of the callback table (a head's callback word is 0 or 1..this).
+int32_t PLAY_CallbackCount();
 // Runs handler `id` for the figure; ids above 64 do nothing.
 void PLAY_HandleEvent(FigureAnim* fig, int id);
 

@@ -20,6 +20,7 @@
 #include "game/league/heldgame.h"
 #include "game/league/league.h"
 #include "game/league/reward.h"
+#include "game/league/savefiles.h"
 #include "game/league/settings.h"
 #include "game/league/snapshot.h"
 #include "game/league/stats.h"
@@ -60,6 +61,8 @@ namespace {
 // What the loop keeps outside the block.
 struct LoopState {
     MatchSnapshot* exitSnapshot;  // allocated before the loop, so the loop never allocates
+    bool resumeHeld;              // the held game is taken up again
+    bool resumeReplay;            // a loaded replay is shown
     bool noResume;
     int32_t announcerIdle;
     uint32_t frames;
@@ -191,6 +194,35 @@ void mark_appeared()
     }
     CPUMGR_PreparePitching(0);
     CPUMGR_PreparePitching(1);
+}
+
+// ---- resuming -------------------------------------------------------------------
+
+// A loaded replay or a held game is taken up only when its snapshot would be restored;
+// one that would not is dropped and a new match starts.
+void check_resume()
+{
+    if (ReplayImage* replay = SAVE_GetLoadedReplay()) {
+        if (SNAPSHOT_CheckReplay(replay, SAVE_GetLoadedReplayLength())) loop.resumeReplay = true;
+        else SAVE_FreeLoadedReplay();
+    }
+    if (loop.resumeReplay || !SAVE_HasHeldGame()) return;
+    if (SNAPSHOT_Check(SAVE_GetHeldGame())) loop.resumeHeld = true;
+    else SAVE_SetHeldGame(nullptr);
+}
+
+// After MATCH_Init has set up a fresh game, the block is the snapshot's again.
+void resume()
+{
+    MatchState& m = M();
+    if (loop.resumeHeld && SNAPSHOT_Restore(SAVE_GetHeldGame())) {
+        MENU_OpenPause(0);
+        for (int side = 0; side < 2; ++side) CAMERA_SetViewSetting(SETTINGS_block.cameraView[side], side);
+    } else if (loop.resumeReplay &&
+               SNAPSHOT_RestoreReplay(SAVE_GetLoadedReplay(), SAVE_GetLoadedReplayLength())) {
+        m.paused = 0;
+        PAD_ApplyDeviceTypes();
+    }
 }
 
 // ---- the tick loop -----------------------------------------------------------
@@ -533,8 +565,11 @@ void MATCH_Start(int32_t contest)
     set_side_flags();
     force_cpu_play();
     GameSettings& s = SETTINGS_block;
-    // Nothing is resumed yet: a held game stays held until the exit replaces or drops it.
-    if (!contest && !s.netGame) loop.exitSnapshot = static_cast<MatchSnapshot*>(MEM_alloc("savegame", sizeof(MatchSnapshot), 0));
+    check_resume();
+    const bool resumed = loop.resumeHeld || loop.resumeReplay;
+    // A resumed held game that is left again is held again, so it takes an exit block too.
+    if (!loop.resumeReplay && (resumed || (!contest && !s.netGame)))
+        loop.exitSnapshot = static_cast<MatchSnapshot*>(MEM_alloc("savegame", sizeof(MatchSnapshot), 0));
     s.matchFlag = 1;
     CHAT_ClearHistory();
     m.networkGame = s.netGame;
@@ -542,8 +577,8 @@ void MATCH_Start(int32_t contest)
         NETPLAY_StartMatchSync();
         m.weekday = static_cast<uint8_t>(APP_Rand() % 7);
     }
-    m.contest = contest ? 1 : 0;
-    loop.noResume = m.networkGame || m.contest;
+    if (!resumed) m.contest = contest ? 1 : 0;
+    loop.noResume = m.networkGame || m.contest || loop.resumeReplay;
     MATCH_Init();
     MENU_InitForMatch();
     if (m.contest) CONTEST_Setup();
@@ -554,8 +589,10 @@ void MATCH_Start(int32_t contest)
     GAMELOG_Append(GAMELOG_START);
     GAMEAUDIO_StartCrowdAmbience();
     FRATE_reset();
-    ANIM_LoadPitcherBank(1);
+    resume();
+    ANIM_LoadPitcherBank(loop.resumeReplay ? 0 : 1);
     MODEL_ResolvePartUVs();
+    if (loop.resumeHeld) SCENE_PoseFigures();
 }
 
 void MATCH_Frame()
@@ -593,6 +630,8 @@ void MATCH_Exit()
     if (m.contest) CONTEST_RestoreSettings();
     MATCH_Shutdown();
     restore_cpu_play();
+    // The shown replay's frames live in its image; the image goes with the match.
+    if (loop.resumeReplay) SAVE_FreeLoadedReplay();
 }
 
 void MATCH_Run(int32_t contest)

@@ -3,7 +3,11 @@
 #include <cstring>
 
 #include "game/ingame/hud.h"
+#include "game/ingame/pad.h"
 #include "game/league/snapshot.h"
+#include "game/match/action.h"
+#include "game/match/animevent.h"
+#include "game/match/flow.h"
 #include "game/shell/appexit.h"
 
 MatchState MATCH_state;
@@ -17,6 +21,25 @@ uint8_t* actor_entry(const void* player, int pitching, int sim) {
     const int32_t side = (actor->flags & ACTOR_SIDE) ? 1 : 0;
     const int32_t slot = static_cast<int32_t>((actor->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     return pitching ? STATS_PitcherEntry(side, slot) : STATS_BatterEntry(side, slot);
+}
+
+// Heads of all 26 figures of a block.
+template <typename Block, typename F>
+void each_figure(Block& m, F f) {
+    for (auto& a : m.actors) f(a.figure);
+    for (auto& u : m.umpires) f(u.figure);
+    for (auto& x : m.further) f(x.figure);
+}
+
+static_assert(alignof(MatchState) <= 4, "stored blocks lie at 4-byte offsets of their files");
+
+int stored_block_valid(const uint8_t* bytes) {
+    return MATCH_StoredBlockValid(*reinterpret_cast<const MatchState*>(bytes)) ? 1 : 0;
+}
+
+// Event cursors are indices into the figure's sequence: recount them from its frame.
+void rebind_events() {
+    each_figure(MATCH_state, [](FigureAnim& f) { ANIM_BindEvents(&f, f.frame); });
 }
 
 }  // namespace
@@ -33,6 +56,10 @@ void MATCH_BindState() {
     STATS_SetPlayerEntryHook(actor_entry);
     APP_SetRemOptMatchState(reinterpret_cast<const uint8_t*>(&MATCH_state));
     SNAPSHOT_BindHudBlock(HUD_block);
+    static const SNAPSHOT_Hooks snapshotHooks = {
+        stored_block_valid, rebind_events, PAD_ApplyDeviceTypes, nullptr, nullptr, nullptr,
+    };
+    SNAPSHOT_SetHooks(&snapshotHooks);
 }
 
 namespace {
@@ -103,4 +130,15 @@ bool MATCH_HandlesValid(const MatchState& m) {
     for (const PlayerActor& a : m.actors)
         if (a.pad > MATCH_PADS || a.record > 50 || a.swingTimer > MATCH_SWING_TIMERS) return false;
     return true;
+}
+
+bool MATCH_StoredBlockValid(const MatchState& m) {
+    if (!MATCH_HandlesValid(m)) return false;
+    if (m.stateRoutine && !PLAY_StateRoutineOf(m.stateRoutine)) return false;
+    const uint32_t callbacks = static_cast<uint32_t>(PLAY_CallbackCount());
+    bool ok = true;
+    each_figure(m, [&](const FigureAnim& f) { ok = ok && f.callback <= callbacks; });
+    for (const PlayerActor& a : m.actors)
+        if (a.arrivalCallback >= static_cast<uint32_t>(ACTION_CODES)) return false;
+    return ok;
 }

@@ -85,6 +85,7 @@ static_assert(offsetof(PlayerActor, step) == 756 && offsetof(PlayerActor, fine) 
 static_assert(offsetof(PlayerActor, pad) == MATCH_ACTOR_PAD && offsetof(PlayerActor, record) == MATCH_ACTOR_RECORD);
 static_assert(offsetof(PlayerActor, flags) == MATCH_ACTOR_FLAGS && offsetof(PlayerActor, position) == MATCH_ACTOR_POSITION);
 static_assert(offsetof(PlayerActor, legs) == 924 && offsetof(PlayerActor, swingTimer) == 1044);
+static_assert(offsetof(PlayerActor, flags2) == MATCH_ACTOR_FLAGS2);
 
 // Bits of PlayerActor::flags the league and the whole match share.
 enum : uint32_t {
@@ -103,7 +104,7 @@ struct UmpireFigure {
     uint16_t signal;
     uint8_t reserved754[14];
 };
-static_assert(sizeof(UmpireFigure) == 768 && offsetof(UmpireFigure, pos) == 732);
+static_assert(sizeof(UmpireFigure) == MATCH_UMPIRE_SIZE && offsetof(UmpireFigure, pos) == 732);
 static_assert(offsetof(UmpireFigure, signal) == 752);
 
 struct FurtherFigure {
@@ -112,7 +113,7 @@ struct FurtherFigure {
     uint8_t active;
     uint8_t reserved745[3];
 };
-static_assert(sizeof(FurtherFigure) == 748 && offsetof(FurtherFigure, active) == 744);
+static_assert(sizeof(FurtherFigure) == MATCH_FURTHER_SIZE && offsetof(FurtherFigure, active) == 744);
 
 struct BatState {
     int32_t state;              // 0 none, 1 released, 2 loose
@@ -509,8 +510,9 @@ static_assert(offsetof(MatchState, cpuBatStrategy) == 0x2E8 && offsetof(MatchSta
 static_assert(offsetof(MatchState, leadAggression) == 0x2ED && offsetof(MatchState, runAggression) == 0x2F2);
 static_assert(offsetof(MatchState, stealOrder) == 0x2F7 && offsetof(MatchState, pitchBytes) == 0x2FB);
 static_assert(offsetof(MatchState, pitchApproach) == 0x36F);
-static_assert(offsetof(MatchState, actors) == MATCH_ACTORS && offsetof(MatchState, umpires) == 0x6540);
-static_assert(offsetof(MatchState, further) == 0x7140 && offsetof(MatchState, bat) == 0x7718);
+static_assert(offsetof(MatchState, actors) == MATCH_ACTORS && offsetof(MatchState, umpires) == MATCH_UMPIRE_FIGURES);
+static_assert(offsetof(MatchState, further) == MATCH_FURTHER_FIGURES && offsetof(MatchState, bat) == 0x7718);
+static_assert(offsetof(MatchState, paused) == MATCH_PAUSED);
 static_assert(offsetof(MatchState, pads) == MATCH_PAD_SLOTS);
 static_assert(offsetof(MatchState, playerRecords) == MATCH_PLAYER_RECORDS);
 static_assert(offsetof(MatchState, pitcherRecords) == MATCH_PITCHER_RECORDS);
@@ -596,6 +598,9 @@ void MATCH_BindState();
 PlayerActor* MATCH_Actor(MatchState& m, uint32_t handle);
 uint32_t MATCH_ActorHandle(const MatchState& m, const PlayerActor* actor);
 UmpireFigure* MATCH_Umpire(MatchState& m, uint32_t handle);
+// MATCH_HandlesValid, and every routine id (state, figure callbacks, arrival actions) names
+// an entry of its table: a block read from a file is resumed only then.
+bool MATCH_StoredBlockValid(const MatchState& m);
 FieldPoint* MATCH_FieldPoint(MatchState& m, uint32_t handle);
 uint32_t MATCH_FieldPointHandle(const MatchState& m, const FieldPoint* point);
 PadSlot* MATCH_Pad(MatchState& m, uint32_t handle);

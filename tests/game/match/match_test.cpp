@@ -120,6 +120,16 @@ struct MatchLoop : ShellInstallTest {
         return static_cast<int32_t>(m.stateCalls - calls);
     }
 
+    // reset() with the held game kept.
+    static void holdAcrossReset()
+    {
+        const auto kept = std::make_unique<MatchSnapshot>(*SAVE_GetHeldGame());
+        reset();
+        MatchSnapshot* block = SNAPSHOT_Build("etk", nullptr);
+        *block = *kept;
+        SAVE_SetHeldGame(block);
+    }
+
     static void setSpeed(int32_t speed)
     {
         SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, DIFF_GAME_SPEED, speed);
@@ -420,6 +430,85 @@ TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock)
     running.matchFlag = 1;
     EXPECT_EQ(std::memcmp(&held->settings, &running, sizeof(GameSettings)), 0);
     EXPECT_EQ(std::memcmp(held->hud, HUD_block, sizeof held->hud), 0);
+}
+
+// A match left and taken up again (the held game in between is all that carries it) plays
+// on as the match that was never left, tick for tick.
+TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
+{
+    const int32_t before[] = {3, 0, 12, 1, 7};
+    const int32_t after[] = {25, 2, 9, 4, 10, 10};
+    uint32_t generator[6];
+    auto block = [] {
+        std::vector<uint8_t> bytes(sizeof(MatchState));
+        std::memcpy(bytes.data(), &MATCH_state, bytes.size());
+        // The restore marks every actor it brought back.
+        for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
+            const size_t at = offsetof(MatchState, actors) + size_t(i) * sizeof(PlayerActor) + MATCH_ACTOR_FLAGS2;
+            bytes[at + 2] &= uint8_t(~0x20);
+        }
+        return bytes;
+    };
+
+    // A prepared match points every actor at its side's record of his roster slot.
+    auto pointRecords = [] {
+        for (PlayerActor& a : MATCH_state.actors) {
+            const int32_t side = (a.flags & ACTOR_SIDE) ? 1 : 0;
+            a.record = MATCH_RecordHandle(side, int32_t((a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT));
+        }
+    };
+
+    reset();
+    MATCH_Start(0);
+    pointRecords();
+    for (int32_t late : before) frame(late);
+    MATCH_RandomGetState(generator);
+    for (int32_t late : after) frame(late);
+    const std::vector<uint8_t> uninterrupted = block();
+    MATCH_state.runByte = 4;
+    MATCH_Exit();
+    SAVE_SetHeldGame(nullptr);
+
+    reset();
+    MATCH_Start(0);
+    pointRecords();
+    for (int32_t late : before) frame(late);
+    MATCH_state.runByte = 4;
+    MATCH_Exit();
+    ASSERT_TRUE(SAVE_HasHeldGame());
+    // The next match starts from scratch in every block but the held one.
+    holdAcrossReset();
+    MATCH_state.teams[0] = 11;
+    MATCH_RandomSetState(generator);
+    MATCH_Start(0);
+    EXPECT_EQ(MATCH_state.teams[0], 3);
+    EXPECT_EQ(MATCH_state.runByte, 1);
+    EXPECT_TRUE(MENU_IsOpen()) << "a resumed match waits in the pause menu";
+    MENU_SetOpen(0, 0, 0);
+    MATCH_state.paused = 0;
+    for (int32_t late : after) frame(late);
+    EXPECT_EQ(block(), uninterrupted);
+    MATCH_state.runByte = 4;
+    MATCH_Exit();
+    EXPECT_TRUE(SAVE_HasHeldGame()) << "left again, it is held again";
+}
+
+TEST_F(MatchLoop, HeldGameThatWouldNotRestoreIsDroppedForAFreshMatch)
+{
+    MATCH_Start(0);
+    frame(3);
+    MATCH_state.runByte = 4;
+    MATCH_Exit();
+    ASSERT_TRUE(SAVE_HasHeldGame());
+    SAVE_GetHeldGame()->match[offsetof(MatchState, batter)] = 99;
+    holdAcrossReset();
+    MATCH_state.teams[0] = 11;
+    MATCH_Start(0);
+    EXPECT_EQ(MATCH_state.teams[0], 11);
+    EXPECT_FALSE(SAVE_HasHeldGame());
+    EXPECT_EQ(MATCH_state.stateCalls, 0u);
+    MATCH_state.runByte = 5;
+    MATCH_Exit();
 }
 
 TEST_F(MatchLoop, FinishedMatchLeavesNoHeldGame)

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "game/match/action.h"
+#include "game/match/animevent.h"
+
 namespace {
 
 TEST(MatchStateHandles, ResolveWithinTheBlockAskedOf) {
@@ -75,6 +78,32 @@ TEST(MatchStateHandles, ValidationRefusesEachKindOutOfRange) {
         ASSERT_TRUE(MATCH_HandlesValid(*m));
         c.spoil(*m);
         EXPECT_FALSE(MATCH_HandlesValid(*m)) << c.what;
+    }
+}
+
+// A block read from a file also names routines only by ids its tables hold.
+TEST(MatchStateHandles, StoredBlockRefusesRoutineIdsOutsideTheirTables) {
+    struct Case {
+        const char* what;
+        void (*spoil)(MatchState&);
+    };
+    const Case cases[] = {
+        {"handle", [](MatchState& m) { m.batter = 21; }},
+        {"state routine", [](MatchState& m) { m.stateRoutine = 1000; }},
+        {"actor callback", [](MatchState& m) { m.actors[5].figure.callback = uint32_t(PLAY_CallbackCount() + 1); }},
+        {"umpire callback", [](MatchState& m) { m.umpires[1].figure.callback = 0xFFFFFFFFu; }},
+        {"further callback", [](MatchState& m) { m.further[1].figure.callback = 4096; }},
+        {"arrival action", [](MatchState& m) { m.actors[0].arrivalCallback = ACTION_CODES; }},
+    };
+    auto m = std::make_unique<MatchState>();
+    for (const Case& c : cases) {
+        std::memset(m.get(), 0, sizeof(MatchState));
+        m->stateRoutine = 1;
+        m->actors[5].figure.callback = uint32_t(PLAY_CallbackCount());
+        m->actors[0].arrivalCallback = ACTION_CODES - 1;
+        ASSERT_TRUE(MATCH_StoredBlockValid(*m));
+        c.spoil(*m);
+        EXPECT_FALSE(MATCH_StoredBlockValid(*m)) << c.what;
     }
 }
 
