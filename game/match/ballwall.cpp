@@ -1,6 +1,7 @@
 #include "game/match/ballwall.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 
 #include "game/match/ball.h"

@@ -107,8 +107,6 @@ int FIELDER_AllInPosition()
 
 // Stations, grabbing and catching come with the fielding AI; the spots are the stations.
 void FIELDER_SendToStations(int32_t) {}
-void FIELDER_GrabBall(PlayerActor*) {}
-void FIELDER_CatchStep(PlayerActor*) {}
 
 void FIELDER_ResetCoverers()
 {

@@ -33,6 +33,7 @@
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
+#include "game/match/catching.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
 #include "game/match/route.h"
@@ -529,7 +530,7 @@ void MATCH_Init()
     ROUTE_ResetAll();
     ROUTE_InitSlideTravel();
     BAT_LoadSwingTimers();
-    CATCH_LoadTimers();
+    FIELDER_InitCatchTimers();
     REPLAY_Init();
     DIRECTOR_Reset();
     HUD_ResetWidgets();
@@ -548,7 +549,7 @@ void MATCH_Shutdown()
     SPEECH_Close();
     REPLAY_Free();
     BAT_FreeSwingTimers();
-    CATCH_FreeTimers();
+    FIELDER_FreeCatchTimers();
     AIM_ReleaseMouse();
     SETTINGS_block.matchFlag = 0;
     CHAT_ClearHistory();
