@@ -11,6 +11,7 @@
 #include "game/match/ball.h"
 #include "game/match/baseplay.h"
 #include "game/match/field.h"
+#include "game/match/dive.h"
 #include "game/match/fielder.h"
 #include "game/match/fieldersmall.h"
 #include "game/match/fixed16.h"
@@ -160,6 +161,7 @@ int FIELDER_InitCatchTimers()
     if (timers == nullptr)
         timers = static_cast<CatchTimer*>(MEM_alloc("CatchTimers", sizeof(CatchTimer) * FIELDER_CATCH_ANIMS, 0));
     if (timers == nullptr) return 0;
+    FIELDER_ResetDiveReach();
     std::memset(timers, 0, sizeof(CatchTimer) * FIELDER_CATCH_ANIMS);
     for (int32_t k = 0; k < FIELDER_CATCH_ANIMS; ++k) {
         CatchTimer& t = timers[k];

@@ -81,6 +81,8 @@ int32_t FIELDER_DiveRate(int32_t speed)
     return static_cast<int32_t>((speed - s0) * 45875 / (s255 - s0) + 58982);
 }
 
+void FIELDER_ResetDiveReach() { cachedKey = -1; }
+
 int32_t FIELDER_DiveReach(int32_t speed)
 {
     const int32_t key = speed >> 8;

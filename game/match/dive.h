@@ -9,6 +9,8 @@ constexpr int32_t FIELDER_DIVE_ANIM = 72;
 
 int32_t FIELDER_DiveRate(int32_t speed);
 int32_t FIELDER_DiveReach(int32_t speed);
+// Forgets the reach kept for the last speed (the dive animation was loaded anew).
+void FIELDER_ResetDiveReach();
 // The dive's frames (22..32) when he should dive at the point now, else 0; d <= 0 and
 // ticks <= 0 ask for his distance and the ball's time.
 int32_t FIELDER_ShouldDive(PlayerActor* actor, const int32_t point[3], int32_t d, int32_t ticks);

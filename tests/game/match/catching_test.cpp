@@ -323,11 +323,17 @@ TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach)
 {
     MatchState& m = MATCH_state;
     SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY, 1);
+    // A dive that carries him far enough for a run of 20 ticks and more to end in it.
+    std::vector<animwriter::Sequence> seqs = animwriter::matchDefaultSequences();
+    seqs[FIELDER_DIVE_ANIM] = animwriter::timedSequence(20, 600, {{6, 1}}, 0, 2560);
+    animtest::files()["yanmdata.mot"] = animwriter::writeDefaultBank(seqs);
+    ASSERT_EQ(ANIM_LoadMatchData(), 1) << ANIM_LastError();
+    FIELDER_ResetDiveReach();
     PlayerActor& a = fielder(4);
     a.pad = 0;
     a.speed = 0;
     const int32_t reach = FIELDER_DiveReach(RUNNER_SpeedValue(0));
-    ASSERT_GT(reach, 40);
+    ASSERT_GT(reach, 300);
     // The fielder stands at the pitcher's spot; the ball comes at the point square to his run.
     const FieldPoint& spot = m.fieldSpot[1];
     a.pos[0] = spot.x;
