@@ -9,6 +9,7 @@
 #include "game/league/player.h"
 #include "game/league/settings.h"
 #include "game/match/ball.h"
+#include "game/match/ballwall.h"
 #include "game/match/catching.h"
 #include "game/match/dive.h"
 #include "game/match/fielder.h"
@@ -17,7 +18,9 @@
 #include "game/match/random.h"
 #include "game/match/runner.h"
 #include "game/match/runspeed.h"
+#include "game/shell/vmode.h"
 #include "tests/game/match/flow_fixture.h"
+#include "tests/support/wallmodel.h"
 
 namespace {
 
@@ -364,6 +367,90 @@ TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach)
     m.ball.pos[2] = point[2] + 2000;
     ASSERT_GT(FIELDER_ShouldDive(&a, point, d, PLAYER_TicksForDistance(&a, d)), 0);
     EXPECT_EQ(FIELDER_ShouldDive(&a, point, d, PLAYER_TicksForDistance(&a, d) + 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Catching, WallCheckClimbsOnlyWithRoomToTheWall)
+{
+    const int32_t savedClass = RenderClass.load();
+    RenderClass = RENDERCLASS_SOFTWARE;
+    wallmodel::Object box;
+    wallmodel::build(box, wallmodel::walls({{-3000, -1000}, {-3000, 3000}, {1000, 3000}, {1000, -1000}}, 120));
+    StadiumObjectHeader* headers[1] = {&box.header};
+    STADIUM_BuildWalls(headers, 1);
+    ASSERT_EQ(STADIUM_Walls.count, 4);
+    struct Case {
+        int32_t x;
+        int climbs;
+    };
+    // Facing -x the probe lies 400 ahead and the wall at x = -3000: a climb needs the wall
+    // met at least 80 short of the probe.
+    for (const Case& c : {Case{-2700, 1}, Case{-2680, 1}, Case{-2679, 0}, Case{-2650, 0}, Case{-2500, 0}}) {
+        PlayerActor& a = fielder(7);
+        a.pos[0] = c.x;
+        a.pos[1] = 0;
+        a.pos[2] = 1000;
+        a.figure.heading = 256;
+        a.flags2 = 0;
+        a.action = FIELDER_ACTION_STANDING;
+        a.routeTicks = 0;
+        EXPECT_EQ(FIELDER_WallCheck(&a), c.climbs) << c.x;
+        EXPECT_EQ(a.action, c.climbs ? FIELDER_ACTION_CLIMB : FIELDER_ACTION_STANDING) << c.x;
+        if (c.climbs) {
+            EXPECT_EQ(a.figure.id, 71);
+            EXPECT_EQ(a.catchFrom, 29);
+            EXPECT_EQ(a.catchTo, 46);
+        }
+    }
+    STADIUM_FreeWalls();
+    RenderClass = savedClass;
+}
+
+TEST_F(Catching, ReachFlagAndBallInReach)
+{
+    MatchState& m = MATCH_state;
+    PlayerActor& a = fielder(7);
+    a.pos[0] = -2000;
+    a.pos[2] = 2000;
+    m.chaser = MATCH_ActorHandle(m, &a);
+    m.ball.landingPoint[0] = -2000 + 40;
+    m.ball.landingPoint[2] = 2000;
+    m.ball.arrivalTicks = 0;
+    FIELDER_CheckCatchable();
+    EXPECT_EQ(FIELDER_ReachFlag(), 1);  // within his reach already
+    m.ball.landingPoint[0] = -2000 + 1500;
+    FIELDER_CheckCatchable();
+    EXPECT_EQ(FIELDER_ReachFlag(), 0);  // 1,500 away with the ball down now
+    m.ball.arrivalTicks = 2000;
+    FIELDER_CheckCatchable();
+    EXPECT_EQ(FIELDER_ReachFlag(), 1);  // time enough to run there
+    m.chaser = 0;
+    FIELDER_CheckCatchable();
+    EXPECT_EQ(FIELDER_ReachFlag(), 0);
+
+    // A high ball two ticks from a controlled fielder's glove.
+    for (uint32_t k = 0; k < 9; ++k) fielder(k).pad = 0;
+    a.pad = 1;
+    m.ball.highBall = 1;
+    m.ball.pos[1] = 300;
+    m.ball.ticksSinceLaunch = 10;
+    m.sampleBase = 0;
+    for (int k = 0; k < BALL_SAMPLES; ++k) {
+        m.ball.samples[k][0] = (a.pos[0] + 100) << 16;
+        m.ball.samples[k][1] = 200 << 16;
+        m.ball.samples[k][2] = a.pos[2] << 16;
+    }
+    EXPECT_EQ(FIELDER_BallInReach(), &a);
+    for (int k = 0; k < BALL_SAMPLES; ++k) m.ball.samples[k][0] = (a.pos[0] + 200) << 16;
+    EXPECT_EQ(FIELDER_BallInReach(), nullptr);  // 200 away: past 192
+    for (int k = 0; k < BALL_SAMPLES; ++k) {
+        m.ball.samples[k][0] = (a.pos[0] + 100) << 16;
+        m.ball.samples[k][1] = 500 << 16;
+    }
+    EXPECT_EQ(FIELDER_BallInReach(), nullptr);  // too high
 }
 
 }  // namespace
