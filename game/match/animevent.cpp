@@ -10,6 +10,7 @@
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/match.h"
+#include "game/match/catching.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
 #include "game/match/random.h"
@@ -216,6 +217,7 @@ constexpr ANIM_Callback kCallbacks[] = {
     PLAY_RunnerLegDone,     PLAY_PitchoutCatchDone, PLAY_PitchLeavesHand, PLAY_ClearAnimFlags,
     BAT_SwingEnded,         BAT_RelaxEnded,        BAT_SquaredEnded,      BAT_PullBackEnded,
     BAT_TakeEnded,          RUNNER_EndSlide,       RUNNER_ResumeAfterAnimation, FIELDER_TagEnd,
+    FIELDER_CatchDone,
 };
 
 void dispatch(FigureAnim* fig, int id) { PLAY_HandleEvent(fig, id); }

@@ -10,8 +10,6 @@ void BALL_Init()
     MATCH_state.sampleBase = 0;
 }
 
-// The flight model reads the wind from the match block; nothing else is derived yet.
-void BALL_InitWind() {}
 
 void BALL_Step()
 {
@@ -21,13 +19,5 @@ void BALL_Step()
 
 bool BALL_InFlight() { return MATCH_state.ball.moving != 0; }
 
-// The stadium's walls and mesh come with its collision data; until they are loaded the park
-// has neither, so no step or line meets anything.
 int BALL_LineHitsWall(const int32_t from[3], const int32_t to[3]) { return BALL_TraceWalls(from, to); }
-int32_t BALL_TraceStadium(const int32_t[3], const int32_t[3], BallContact* contact)
-{
-    if (contact) *contact = BallContact{};
-    return 0;
-}
-int BALL_TraceWalls(const int32_t[3], const int32_t[3]) { return 0; }
 int32_t BALL_GroundHeight(int32_t, int32_t) { return 0; }

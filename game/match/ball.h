@@ -32,6 +32,7 @@ void BALL_EndFlight(int32_t withSound);
 void BALL_ReboundOffFielder();
 bool BALL_Changed();
 void BALL_ClearChanged();
+void BALL_MarkChanged();
 
 // One tick of motion; the contact flags (64 ground, 32 rolling ...).
 int32_t BALL_Integrate(int32_t pos16[3], int32_t vel[3], int32_t spin[3], int32_t collide, int32_t live,

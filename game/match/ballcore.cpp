@@ -37,6 +37,7 @@ static bool ball_changed = false;
 
 bool BALL_Changed() { return ball_changed; }
 void BALL_ClearChanged() { ball_changed = false; }
+void BALL_MarkChanged() { ball_changed = true; }
 
 void BALL_PlaceAt(const int32_t point[3], int32_t live)
 {

@@ -14,3 +14,5 @@ enum : int32_t {
 
 extern int32_t BALL_Ground[6];
 void BALL_SetGround(const int32_t row[6]);
+// The table's row of a stadium (0..37; others read row 0).
+void BALL_GroundRow(int32_t stadium, int32_t row[6]);

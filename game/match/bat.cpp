@@ -7,27 +7,6 @@
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
-#include "tolm/cmn/mem.h"
-
-namespace {
-
-void* catchTimers = nullptr;
-
-int load(void*& block, const char* name, int32_t size)
-{
-    if (!block) block = MEM_alloc(name, size, 0);
-    if (!block) return 0;
-    std::memset(block, 0, static_cast<size_t>(size));
-    return 1;
-}
-
-void release(void*& block)
-{
-    MEM_free(block);
-    block = nullptr;
-}
-
-}  // namespace
 
 void BAT_Reset()
 {
@@ -37,8 +16,6 @@ void BAT_Reset()
 // A loose bat is stepped once one is released; the batter still holds his.
 void BAT_Update() {}
 
-int CATCH_LoadTimers() { return load(catchTimers, "CatchTimers", 392); }
-void CATCH_FreeTimers() { release(catchTimers); }
 
 namespace {
 

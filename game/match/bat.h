@@ -9,8 +9,6 @@ void BAT_Reset();
 void BAT_Update();
 int BAT_LoadSwingTimers();  // 1 when the block was allocated
 void BAT_FreeSwingTimers();
-int CATCH_LoadTimers();
-void CATCH_FreeTimers();
 
 // A new batter walks up to his box point.
 void BAT_SetupBatter();

@@ -15,3 +15,7 @@ const char* DERBY_GetParticipantName(int32_t participant);
 int32_t DERBY_GetParticipantScore(int32_t participant);
 // Whether the contest's batted ball has come down.
 int DERBY_BallLanded();
+// The contest's pole-hit flag, raised by the stadium's pole test.
+void DERBY_FlagPoleHit();
+int DERBY_PoleHit();
+void DERBY_ClearPoleHit();

@@ -43,9 +43,6 @@ void FIELDER_Reset()
 // Throws come with the throwing code: no target is chosen yet.
 void FIELDER_ChooseThrowTarget() { M().throwTarget = 19; }
 
-// Grabbing and catching come with the catching code.
-void FIELDER_GrabBall(PlayerActor*) {}
-void FIELDER_CatchStep(PlayerActor*) {}
 
 int32_t FIELDER_ThrowSpeed(const PlayerActor* actor)
 {
@@ -129,11 +126,12 @@ int32_t FIELDER_TagFrame(int32_t anim)
 }
 
 
-uint8_t& FIELDER_CatchableOnFly() { return M().playBytes183DC[0]; }
-uint8_t& FIELDER_CollisionByte() { return M().playBytes183DC[1]; }
-uint8_t& FIELDER_HumanChase() { return M().playBytes183DC[2]; }
-uint8_t& FIELDER_CatcherCrouchPending() { return M().playBytes183E0[0]; }
-uint8_t& FIELDER_ChaserRepicked() { return M().playBytes183E0[1]; }
+// Pursuit bytes of the current play, in spare play bytes the catching code leaves free.
+uint8_t& FIELDER_CatchableOnFly() { return M().playBytes183E9[1]; }
+uint8_t& FIELDER_CollisionByte() { return M().playBytes183D6[0]; }
+uint8_t& FIELDER_HumanChase() { return M().playBytes183D6[2]; }
+uint8_t& FIELDER_CatcherCrouchPending() { return M().playBytes183E3[0]; }
+uint8_t& FIELDER_ChaserRepicked() { return M().playBytes183E3[3]; }
 
 void FIELDER_ClearPlayBytes()
 {

@@ -34,6 +34,7 @@
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
+#include "game/match/catching.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
 #include "game/match/route.h"
@@ -533,7 +534,7 @@ void MATCH_Init()
     ROUTE_ResetAll();
     ROUTE_InitSlideTravel();
     BAT_LoadSwingTimers();
-    CATCH_LoadTimers();
+    FIELDER_InitCatchTimers();
     REPLAY_Init();
     HUD_ResetWidgets();
     HUD_EndKindFilter();
@@ -551,7 +552,7 @@ void MATCH_Shutdown()
     SPEECH_Close();
     REPLAY_Free();
     BAT_FreeSwingTimers();
-    CATCH_FreeTimers();
+    FIELDER_FreeCatchTimers();
     AIM_ReleaseMouse();
     SETTINGS_block.matchFlag = 0;
     CHAT_ClearHistory();

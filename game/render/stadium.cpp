@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/league/settings.h"
+#include "game/match/ballwall.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "game/render/moveobj.h"
@@ -223,6 +224,7 @@ void STADIUM_Free()
     STADIUM_FreePolyEffects(STADIUM_Objects.effects);
     STADIUM_Objects.effects = nullptr;
     STADIUM_FreeObjects(&STADIUM_Objects);
+    STADIUM_FreeWalls();
     std::memset(STADIUM_WallHeaders, 0, sizeof STADIUM_WallHeaders);
 }
 

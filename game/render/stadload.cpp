@@ -4,6 +4,7 @@
 
 #include "game/broadcast/camera.h"
 #include "game/league/settings.h"
+#include "game/match/ballwall.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
 #include "game/render/dirty.h"
@@ -48,6 +49,8 @@ int STADIUM_BuildFromImages(const uint8_t* shapes, size_t shapesSize, const uint
     }
     std::memset(STADIUM_WallHeaders, 0, sizeof STADIUM_WallHeaders);
     int ok = STADIUM_LoadObjects(objects, objectsSize, &STADIUM_Objects, STADIUM_WallHeaders);
+    // The wall headers point into the object file, which lives only through this load.
+    if (ok) STADIUM_BuildWalls(STADIUM_WallHeaders, STADIUM_WALLHEADERS);
     if (ok) {
         for (const auto& group : STADIUM_Objects.groups)
             for (int32_t i = 0; i < group.count && ok; ++i)

@@ -485,6 +485,16 @@ std::vector<Sequence> matchDefaultSequences()
     seqs[164] = timedSequence(12, 300, {{5, 28}});
     seqs[165] = timedSequence(8, 300);           // plate umpire's pitch stance and its end
     seqs[166] = timedSequence(6, 300);
+    // Catches: events 0, 1 (the glove closes), 2, 4 and 5; the dive 72 and the climb 71 are
+    // catches too, long enough for their catch frames.
+    const std::vector<Event> catchEvents = {{2, 0}, {6, 1}, {8, 2}, {10, 4}, {12, 5}};
+    for (int id = 65; id <= 78; ++id) seqs[id] = timedSequence(16, 600, catchEvents);
+    seqs[72] = timedSequence(20, 600, catchEvents, 0, 320);  // dive, travelling 320
+    seqs[71] = timedSequence(50, 600, catchEvents);          // wall climb, catch frames 29-46
+    seqs[64] = timedSequence(18, 600);                        // leap, catch frames 13-15
+    for (int id : {61, 62, 63, 66, 70}) seqs[id] = timedSequence(14, 600, id == 66 ? catchEvents : std::vector<Event>{});
+    seqs[60] = timedSequence(24, 300);                        // falls
+    seqs[112] = timedSequence(24, 300);
     return seqs;
 }
 

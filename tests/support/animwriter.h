@@ -118,7 +118,9 @@ Sequence timedSequence(uint16_t frames, uint16_t rate, const std::vector<Event>&
 // swings 1..3 and 6..8 (events 6, 7, 8, 9, 11), stances and walks, tags 109 and 111
 // (contact event 14), the catcher's crouch and return, the umpire's stances and calls (out 163
 // with event 25, safe 164 with event 28), and
-// the batter's run starts 0x17..0x1C. Other ids hold a one-key stance.
+// the batter's run starts 0x17..0x1C, the catches 65..78 (events 0, 1, 2, 4, 5 at frames
+// 2, 6, 8, 10, 12), the dive 72 (20 frames), the leap 64, the wall climb 71 (50 frames), the
+// set-ups 61..63 and 70 and the falls 60 and 112. Other ids hold a one-key stance.
 std::vector<Sequence> matchDefaultSequences();
 
 // A whole match set (model data, the default bank above, every slot bank, the delivery bank

@@ -24,6 +24,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The simulation block is stored whole, so the tests mark it byte by byte.
+uint8_t* simBytes() { return reinterpret_cast<uint8_t*>(&SIM_Block); }
+
 uint64_t digest(const void* p, size_t n) {
     const uint8_t* b = static_cast<const uint8_t*>(p);
     uint64_t h = 1469598103934665603ull;
@@ -57,7 +60,7 @@ struct SaveFiles : SampleLeague {
         SAVE_SetHeldGame(nullptr);
         SAVE_Init();
         SAVE_SetFolders(dir.path().c_str(), dir.path().c_str());
-        for (size_t i = 0; i < sizeof SIM_Block.bytes; ++i) SIM_Block.bytes[i] = uint8_t(i * 7 + 1);
+        for (size_t i = 0; i < sizeof SIM_Block; ++i) simBytes()[i] = uint8_t(i * 7 + 1);
         match[MATCH_SIDE_TEAMS] = 4;
         match[MATCH_SIDE_TEAMS + 1] = 9;
         match[MATCH_INNING] = 6;
@@ -159,7 +162,7 @@ TEST_F(SaveFiles, LoadTakesTheLeagueSettingsAndSimulationBack) {
     const Digests saved = blocks();
     db().rosters[2][3] = 17;
     SETTINGS_block.innings = 2;
-    SIM_Block.bytes[100] ^= 0x55;
+    simBytes()[100] ^= 0x55;
     SCREEN_runner.currentScreen = 5;
     SCREEN_runner.seasonInnings = 1;
     std::memset(match.data() + MATCH_SIDE_TEAMS, 0, 2);
@@ -175,7 +178,7 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
     const std::string path = slotFile(SAVE_KIND_SEASON, 1);
     const Bytes good = readFile(path);
     db().rosters[0][0] = 12;  // the live league differs from the file
-    SIM_Block.bytes[0] ^= 1;
+    simBytes()[0] ^= 1;
     const Digests live = blocks();
 
     // One byte changed, the checksum left as it is.
