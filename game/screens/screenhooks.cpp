@@ -1,10 +1,12 @@
 #include "game/screens/screenhooks.h"
 
+#include "game/frontend/ferunner.h"
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
 #include "game/league/league.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
+#include "game/screens/playoff.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
@@ -12,5 +14,10 @@ void SCREENS_Install() {
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
     hooks.legendIndex = PCARD_LegendIndex;
+    hooks.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
     LEAGUE_SetHooks(&hooks);
+    APP_ModeBooks books = APP_GetModeBooks();
+    books.applySeriesLengths = PLAYOFF_ApplySeriesLengths;
+    books.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
+    APP_SetModeBooks(&books);
 }
