@@ -7,9 +7,11 @@
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
+#include "game/screens/playteam.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
+    SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, PLAYOFF_TeamPickScreen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
