@@ -14,6 +14,7 @@
 #include "game/league/saveflags.h"
 #include "game/screens/playoff.h"
 #include "game/screens/teamrank.h"
+#include "game/screens/screenloop.h"
 #include "game/shell/instance.h"
 #include "game/shell/lang.h"
 
@@ -289,14 +290,6 @@ const char* PLAYOFF_TeamPickSlotName(int32_t slot) {
 
 int32_t PLAYOFF_TeamPickScreen() {
     open();
-    for (;;) {
-        const uint32_t code = FE_ReadInput();
-        FE_Navigate(code);
-        const bool ends = act(code);
-        SCREEN_Frame();
-        if (ends) break;
-    }
-    SCREEN_Finish();
-    SCREEN_Unload();
+    SCREENS_RunLoop(act);
     return 0;
 }

@@ -2,13 +2,12 @@
 
 #include "game/screens/playteam.h"
 #include "tests/support/menulayout.h"
+#include "tests/support/picktmlayout.h"
 
 namespace playofflayout {
 
 namespace lw = layoutwriter;
-using menulayout::button;
 using menulayout::container;
-using menulayout::text;
 
 namespace {
 
@@ -31,25 +30,22 @@ bool clickable(const std::string& n) {
     return false;
 }
 
-struct Placer {
-    int x = 4, y = 4;
-    int buttons = 0, texts = 0;
-    lw::Line place(int depth, const std::string& name) {
-        if (clickable(name)) {
-            const int bx = x + (buttons % 7) * 62, by = y + (buttons / 7) * 22;
-            ++buttons;
-            return button(depth, {name, bx, by, 58, 18});
-        }
-        const int ty = y + (texts % 40) * 5;
-        ++texts;
-        return text(depth, name, 590, ty, 40, 4);
-    }
-};
+picktmlayout::Placer placer_at(int x, int y) {
+    picktmlayout::Placer p{clickable};
+    p.x = x;
+    p.y = y;
+    p.columns = 7;
+    p.cellWidth = 62;
+    p.cellHeight = 22;
+    p.textX = 590;
+    p.textRows = 40;
+    return p;
+}
 
 }  // namespace
 
 std::string team_pick() {
-    Placer placer;
+    picktmlayout::Placer placer = placer_at(4, 4);
     std::vector<lw::Line> lines = {container(0, "SC", "PLAYTEAM", 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
     for (int32_t slot = 0; PLAYOFF_TeamPickSlotName(slot) != nullptr; ++slot) {
@@ -61,9 +57,7 @@ std::string team_pick() {
     const std::pair<const char*, Home> overlays[] = {{"AWAYTEAMOVER", Home::Chooser}, {"RANKOVERLAY", Home::Rating}};
     for (const auto& [overlay, home] : overlays) {
         lines.push_back(container(0, "OV", overlay, 0, 100, 300, 440, 110));
-        Placer inside;
-        inside.x = 102;
-        inside.y = 302;
+        picktmlayout::Placer inside = placer_at(102, 302);
         for (int32_t slot = 0; PLAYOFF_TeamPickSlotName(slot) != nullptr; ++slot) {
             const std::string name = PLAYOFF_TeamPickSlotName(slot);
             if (home_of(name) == home) lines.push_back(inside.place(1, name));
