@@ -18,6 +18,7 @@
 #include "game/league/saveflags.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
+#include "game/screens/levelspin.h"
 #include "game/screens/padchoose.h"
 #include "game/screens/screenloop.h"
 #include "game/shell/instance.h"
@@ -40,7 +41,6 @@ constexpr int32_t kNoHelp = -1;
 constexpr int32_t kChallengeTitle = 1299;
 constexpr int32_t kStateNormal = 0, kStateDisabled = 3;
 constexpr int32_t kRostersFromHere = 77;
-constexpr int32_t kLevelCustom = 3, kLevelHardest = 2;
 
 constexpr const char* kNames[] = {
     "HELPTEXT1", "HELPTEXT2", "HOMELEFT", "HOMERIGHT", "AWAYLEFT", "AWAYRIGHT", "HOMECITYNAME", "AWAYCITYNAME",
@@ -213,10 +213,10 @@ void wire_choosers() {
     GameSettings* s = SETTINGS_Get();
     FE_Hide(slot("SINGLE"));
     if (s->gameMode == kExhibition) FE_Show(slot("SINGLE"));
-    screen.difficulty = spinner("DIFFBUTLEFT", "DIFFBUTRIGHT", "DIFFICULTYTEXT", s->difficultyLevel, 3,
-                                {354, 339, 210, 475});
-    screen.innings = spinner("INNINGSBUTLEFT", "INNINGSBUTRIGHT", "INNINGSTEXT", s->innings, 4,
-                             {483, 485, 487, 489, 491});
+    screen.difficulty = SCREENS_LevelSpinner(slot("DIFFBUTLEFT"), slot("DIFFBUTRIGHT"), slot("DIFFICULTYTEXT"),
+                                             s->difficultyLevel);
+    screen.innings = SCREENS_InningsSpinner(slot("INNINGSBUTLEFT"), slot("INNINGSBUTRIGHT"), slot("INNINGSTEXT"),
+                                            s->innings);
     FE_InitSpinners(&screen.difficulty, 1);
     FE_InitSpinners(&screen.innings, 1);
 }
@@ -273,15 +273,6 @@ void open() {
 
 // ---- each frame ---------------------------------------------------------------------------
 
-// The chooser offers the three presets only: the custom level is stepped over.
-void step_difficulty(bool down) {
-    int32_t level = screen.difficulty.value;
-    if (level == kLevelCustom) level = down ? kLevelHardest : 0;
-    DIFF_Apply(level);
-    FE_SetSpinnerValue(&screen.difficulty, level);
-    FE_Invalidate(slot("DIFFICULTYTEXT"));
-}
-
 // Back: in the challenge game unsaved data are confirmed first. True when the screen ends.
 bool go_back() {
     SFX_Command(kSoundButton);
@@ -314,8 +305,8 @@ bool act(uint32_t code) {
         if (FE_IsPressedNow(screen.pads.sides[s].right)) PADCHOOSE_Step(&screen.pads, s, 1);
         if (FE_IsPressedNow(screen.pads.sides[s].left)) PADCHOOSE_Step(&screen.pads, s, -1);
     }
-    if (FE_IsPressedNow(slot("DIFFBUTLEFT"))) step_difficulty(true);
-    if (FE_IsPressedNow(slot("DIFFBUTRIGHT"))) step_difficulty(false);
+    if (FE_IsPressedNow(slot("DIFFBUTLEFT"))) SCREENS_StepDifficulty(&screen.difficulty, true);
+    if (FE_IsPressedNow(slot("DIFFBUTRIGHT"))) SCREENS_StepDifficulty(&screen.difficulty, false);
     if (FE_IsVisible(slot("ATANIM"))) FE_InvalidateAreaOf(slot("ATANIM"));
     return false;
 }

@@ -1,6 +1,7 @@
 #include "tests/support/playofflayout.h"
 
 #include "game/screens/playteam.h"
+#include "game/screens/pregame.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
 
@@ -12,22 +13,16 @@ using menulayout::container;
 namespace {
 
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-enum class Home { Screen, Chooser, Rating };
-
-Home home_of(const std::string& n) {
-    if (n == "XBUTTONOV1" || starts(n, "ATEAMNAME")) return Home::Chooser;
-    if (n == "TEAMNAME" || n == "XBUTTONOVRATE" || n == "CHECKBUTTOVRATE" || starts(n, "RANKTEAM") ||
-        n.find("RANKL") != std::string::npos)
-        return Home::Rating;
-    return Home::Screen;
+bool ends(const std::string& s, const char* suffix) {
+    const std::string tail(suffix);
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool clickable(const std::string& n) {
-    for (const char* p : {"TEAMTYPE", "CPUTXT", "USERTXT", "CPUICON", "USERICON", "TEAMLEFT", "TEAMRIGHT", "ATEAMNAME",
-                          "XBUTTON", "CHECKBUTT", "RANKTEAM", "STATS", "FORWARD", "BACK", "QZNETBUT"})
+    for (const char* p : {"TEAMTYPE", "CPUTXT", "USERTXT", "CPUICON", "USERICON", "ATEAMNAME", "XBUTTON", "CHECKBUTT",
+                          "STATS", "TB", "FORWARD", "BACK", "QZNETBUT"})
         if (starts(n, p)) return true;
-    return false;
+    return ends(n, "LEFT") || ends(n, "RIGHT");
 }
 
 picktmlayout::Placer placer_at(int x, int y) {
@@ -42,32 +37,63 @@ picktmlayout::Placer placer_at(int x, int y) {
     return p;
 }
 
-}  // namespace
+struct Overlay {
+    const char* name;
+    bool (*member)(const std::string&);
+};
 
-std::string team_pick() {
+// A screen written from its binding table: its own elements, "FORWARD", "BACK" and
+// "QZNETBUT", then each overlay holding its members (an overlay keeps the pointer inside).
+std::string screen_layout(const char* root, const char* (*slotName)(int32_t), const std::vector<Overlay>& overlays) {
+    auto overlay_of = [&](const std::string& n) -> const Overlay* {
+        for (const Overlay& o : overlays)
+            if (n == o.name || o.member(n)) return &o;
+        return nullptr;
+    };
     picktmlayout::Placer placer = placer_at(4, 4);
-    std::vector<lw::Line> lines = {container(0, "SC", "PLAYTEAM", 1, 0, 0, 640, 480),
+    std::vector<lw::Line> lines = {container(0, "SC", root, 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
-    for (int32_t slot = 0; PLAYOFF_TeamPickSlotName(slot) != nullptr; ++slot) {
-        const std::string name = PLAYOFF_TeamPickSlotName(slot);
-        if (name == "AWAYTEAMOVER" || name == "RANKOVERLAY" || home_of(name) != Home::Screen) continue;
-        lines.push_back(placer.place(1, name));
-    }
+    for (int32_t slot = 0; slotName(slot) != nullptr; ++slot)
+        if (overlay_of(slotName(slot)) == nullptr) lines.push_back(placer.place(1, slotName(slot)));
     for (const char* name : {"FORWARD", "BACK", "QZNETBUT"}) lines.push_back(placer.place(1, name));
-    const std::pair<const char*, Home> overlays[] = {{"AWAYTEAMOVER", Home::Chooser}, {"RANKOVERLAY", Home::Rating}};
-    for (const auto& [overlay, home] : overlays) {
-        lines.push_back(container(0, "OV", overlay, 0, 100, 300, 440, 110));
+    for (const Overlay& o : overlays) {
+        lines.push_back(container(0, "OV", o.name, 0, 100, 300, 440, 110));
         picktmlayout::Placer inside = placer_at(102, 302);
-        for (int32_t slot = 0; PLAYOFF_TeamPickSlotName(slot) != nullptr; ++slot) {
-            const std::string name = PLAYOFF_TeamPickSlotName(slot);
-            if (home_of(name) == home) lines.push_back(inside.place(1, name));
-        }
+        for (int32_t slot = 0; slotName(slot) != nullptr; ++slot)
+            if (o.member(slotName(slot))) lines.push_back(inside.place(1, slotName(slot)));
     }
     return lw::fel(lines);
 }
 
-lw::Bytes team_pick_archive() { return lw::archive({{"playteam.fsh", lw::frames("ply", 1)}}); }
+}  // namespace
 
-std::vector<std::pair<std::string, std::string>> layouts() { return {{"playteam.fel", team_pick()}}; }
+std::string team_pick() {
+    return screen_layout("PLAYTEAM", PLAYOFF_TeamPickSlotName,
+                         {{"AWAYTEAMOVER", [](const std::string& n) { return n == "XBUTTONOV1" || starts(n, "ATEAMNAME"); }},
+                          {"RANKOVERLAY", [](const std::string& n) {
+                               return n == "TEAMNAME" || n == "XBUTTONOVRATE" || n == "CHECKBUTTOVRATE" ||
+                                      starts(n, "RANKTEAM") || n.find("RANKL") != std::string::npos;
+                           }}});
+}
+
+std::string pre_game() {
+    return screen_layout(
+        "PLAYPRE", PREGAME_SlotName,
+        {{"GAMEOPTIONS",
+          [](const std::string& n) {
+              const bool arrow = ends(n, "BUTLEFT") || ends(n, "BUTRIGHT");
+              return starts(n, "GO") || n == "CHECKBUTTONOV3" || n == "XBUTTONOV3" ||
+                     (arrow && !starts(n, "DIFF") && !starts(n, "INNINGS"));
+          }},
+         {"DIFFICULTYOVER",
+          [](const std::string& n) { return starts(n, "DO") || n == "CHECKBUTTONOV5" || n == "XBUTTONOV5"; }}});
+}
+
+lw::Bytes team_pick_archive() { return lw::archive({{"playteam.fsh", lw::frames("ply", 1)}}); }
+lw::Bytes pre_game_archive() { return lw::archive({{"playpre.fsh", lw::frames("pre", 1)}}); }
+
+std::vector<std::pair<std::string, std::string>> layouts() {
+    return {{"playteam.fel", team_pick()}, {"playpre.fel", pre_game()}};
+}
 
 }  // namespace playofflayout

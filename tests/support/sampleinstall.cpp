@@ -173,6 +173,7 @@ bool write_frontend_archives(const std::string& root) {
            write_file(root + "/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()) &&
            write_file(root + "/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()) &&
            write_file(root + "/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()) &&
+           write_file(root + "/Art/Frontend/zplypre.big", playofflayout::pre_game_archive()) &&
            write_file(root + "/Art/Frontend/zcredits.big", menulayout::credits_archive()) &&
            write_file(data(root, "zcredits.dat"), bytes_of(menulayout::sample_credits())) &&
            write_file(data(root, "zcommon.big"),

@@ -36,6 +36,7 @@ protected:
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zcredits.big", menulayout::credits_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplypre.big", playofflayout::pre_game_archive()));
         FE_LoadFrontEndData();
         savedRunner = SCREEN_runner;
         savedSettings = *SETTINGS_Get();
@@ -55,6 +56,7 @@ protected:
         SCREEN_SetLayoutHook(nullptr);
         SCREEN_SetRoutine(SCREEN_PICKTEAM, nullptr);
         SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, nullptr);
+        SCREEN_SetRoutine(SCREEN_PREGAME, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
