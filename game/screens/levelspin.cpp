@@ -2,6 +2,7 @@
 
 #include "game/frontend/feelem.h"
 #include "game/league/difficulty.h"
+#include "game/league/settings.h"
 #include "game/shell/lang.h"
 
 namespace {
@@ -26,6 +27,14 @@ FeSpinner SCREENS_LevelSpinner(int32_t left, int32_t right, int32_t text, int32_
 
 FeSpinner SCREENS_InningsSpinner(int32_t left, int32_t right, int32_t text, int32_t index) {
     return SCREENS_TextSpinner(left, right, text, index, 4, kInningsTexts, 5);
+}
+
+void SCREENS_InitLevelAndInnings(FeSpinner* level, FeSpinner* innings, int32_t (*slot)(const char* name)) {
+    const GameSettings* s = SETTINGS_Get();
+    *level = SCREENS_LevelSpinner(slot("DIFFBUTLEFT"), slot("DIFFBUTRIGHT"), slot("DIFFICULTYTEXT"), s->difficultyLevel);
+    *innings = SCREENS_InningsSpinner(slot("INNINGSBUTLEFT"), slot("INNINGSBUTRIGHT"), slot("INNINGSTEXT"), s->innings);
+    FE_InitSpinners(level, 1);
+    FE_InitSpinners(innings, 1);
 }
 
 void SCREENS_StepDifficulty(FeSpinner* spinner, bool down) {

@@ -9,6 +9,9 @@ FeSpinner SCREENS_TextSpinner(int32_t left, int32_t right, int32_t text, int32_t
                               const int32_t* ids, int32_t count);
 FeSpinner SCREENS_LevelSpinner(int32_t left, int32_t right, int32_t text, int32_t level);
 FeSpinner SCREENS_InningsSpinner(int32_t left, int32_t right, int32_t text, int32_t index);
+// Both spinners from the settings' level and innings bytes, on the screen's "DIFFBUTLEFT",
+// "DIFFBUTRIGHT", "DIFFICULTYTEXT" and "INNINGSBUTLEFT", "INNINGSBUTRIGHT", "INNINGSTEXT".
+void SCREENS_InitLevelAndInnings(FeSpinner* level, FeSpinner* innings, int32_t (*slot)(const char* name));
 // After a difficulty arrow: the chooser offers the three presets only, so the custom level is
 // stepped over; the level is applied at once.
 void SCREENS_StepDifficulty(FeSpinner* spinner, bool down);

@@ -213,12 +213,7 @@ void wire_choosers() {
     GameSettings* s = SETTINGS_Get();
     FE_Hide(slot("SINGLE"));
     if (s->gameMode == kExhibition) FE_Show(slot("SINGLE"));
-    screen.difficulty = SCREENS_LevelSpinner(slot("DIFFBUTLEFT"), slot("DIFFBUTRIGHT"), slot("DIFFICULTYTEXT"),
-                                             s->difficultyLevel);
-    screen.innings = SCREENS_InningsSpinner(slot("INNINGSBUTLEFT"), slot("INNINGSBUTRIGHT"), slot("INNINGSTEXT"),
-                                            s->innings);
-    FE_InitSpinners(&screen.difficulty, 1);
-    FE_InitSpinners(&screen.innings, 1);
+    SCREENS_InitLevelAndInnings(&screen.difficulty, &screen.innings, [](const char* name) { return slot(name); });
 }
 
 void offer_challenge_save() {

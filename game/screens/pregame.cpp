@@ -150,12 +150,7 @@ void open() {
     PADCHOOSE_Read(&screen.pads, home, visitors, false, true);
     screen.savedLevel = s->difficultyLevel;
     screen.savedInnings = s->innings;
-    screen.level = SCREENS_LevelSpinner(slot("DIFFBUTLEFT"), slot("DIFFBUTRIGHT"), slot("DIFFICULTYTEXT"),
-                                        s->difficultyLevel);
-    screen.innings = SCREENS_InningsSpinner(slot("INNINGSBUTLEFT"), slot("INNINGSBUTRIGHT"), slot("INNINGSTEXT"),
-                                            s->innings);
-    FE_InitSpinners(&screen.level, 1);
-    FE_InitSpinners(&screen.innings, 1);
+    SCREENS_InitLevelAndInnings(&screen.level, &screen.innings, slot);
     show_innings_word();
 }
 

@@ -19,8 +19,8 @@ bool ends(const std::string& s, const char* suffix) {
 }
 
 bool clickable(const std::string& n) {
-    for (const char* p : {"TEAMTYPE", "CPUTXT", "USERTXT", "CPUICON", "USERICON", "ATEAMNAME", "XBUTTON", "CHECKBUTT",
-                          "STATS", "TB", "FORWARD", "BACK", "QZNETBUT"})
+    for (const char* p : {"TEAMTYPE", "CPUTXT", "USERTXT", "CPUICON", "USERICON", "TEAMLEFT", "TEAMRIGHT", "ATEAMNAME",
+                          "XBUTTON", "CHECKBUTT", "RANKTEAM", "STATS", "TB", "FORWARD", "BACK", "QZNETBUT"})
         if (starts(n, p)) return true;
     return ends(n, "LEFT") || ends(n, "RIGHT");
 }

@@ -68,19 +68,27 @@ TEST_F(TeamPick, NewPlayoffsStartFromTheDefaultFieldAndForwardWritesTheBracket) 
     EXPECT_FALSE(SAVE_IsSaved());
 }
 
-TEST_F(TeamPick, ArrowsSkipTeamsOfTheSameHalfAndBackWritesNothing) {
+TEST_F(TeamPick, ArrowsSkipTeamsOfTheSameHalf) {
     driver.click("TEAMRIGHT1");  // 10 -> 11 is placed at position 4, so 12
     driver.click("TEAMLEFT3");   // 3 -> 2
     driver.click("TEAMRIGHT8");  // 14 -> 15
-    driver.then([] {
-        EXPECT_EQ(FE_GetTextPtr(11 + 0), std::string(LANG_FrontEndTexts[LANG_TeamNameTextId(12)]));
-    });
+    driver.click("TEAMLEFT6");   // 25 -> 24
+    driver.click("FORWARD");
+    driver.run(PLAYOFF_TeamPickScreen);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(driver.heard(kChange));
+    EXPECT_EQ(seeds(), (std::vector<int>{12, 5, 2, 11, 21, 24, 28, 15}));
+}
+
+TEST_F(TeamPick, BackWritesNothing) {
+    driver.click("TEAMRIGHT1");
+    driver.click("CPUICON1");
     driver.click("BACK");
     driver.run(PLAYOFF_TeamPickScreen);
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(driver.nextScreen(), SCREEN_MAINMENU);
-    EXPECT_TRUE(driver.heard(kChange));
     EXPECT_EQ(seeds(), std::vector<int>(8, -1));
+    EXPECT_EQ(state()->userFlags[12], -1);
     EXPECT_TRUE(SAVE_IsSaved());
 }
 
