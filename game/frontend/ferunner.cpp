@@ -33,6 +33,7 @@ void no_next_screen(int32_t id) {
 }  // namespace
 
 void APP_SetModeBooks(const APP_ModeBooks* books_) { books = books_ != nullptr ? *books_ : APP_ModeBooks{}; }
+const APP_ModeBooks& APP_GetModeBooks() { return books; }
 
 void SCREEN_StartFlow(int32_t first) {
     SCREEN_runner.lastRoutine = 0;

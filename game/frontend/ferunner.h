@@ -23,3 +23,4 @@ struct APP_ModeBooks {
     void (*recordContest)();
 };
 void APP_SetModeBooks(const APP_ModeBooks* books);
+const APP_ModeBooks& APP_GetModeBooks();

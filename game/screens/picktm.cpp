@@ -18,6 +18,9 @@
 #include "game/league/saveflags.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
+#include "game/screens/levelspin.h"
+#include "game/screens/padchoose.h"
+#include "game/screens/screenloop.h"
 #include "game/shell/instance.h"
 #include "game/shell/joycfg.h"
 #include "game/shell/lang.h"
@@ -25,7 +28,7 @@
 namespace {
 
 // Sound commands of the screen.
-constexpr int32_t kSoundChange = 1006, kSoundButton = 1007, kSoundWeb = 1014;
+constexpr int32_t kSoundButton = 1007, kSoundWeb = 1014;
 constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 
 constexpr int32_t kHomeTeam = 31, kVisitingTeam = 30;
@@ -33,17 +36,11 @@ constexpr int32_t kOpeningStadium = 26;
 constexpr int32_t kExhibition = 0, kChallengeGame = 4;
 constexpr int32_t kInningsIndex = 1;
 constexpr int32_t kFirstAllStar = 30, kFirstSpecialTeam = 32;
-constexpr int32_t kPadSlots = 4, kAllPadSlots = 5;  // slots 0..3 are offered; 4 is never listed
-constexpr int32_t kHome = 0, kVisitor = 1, kNoSide = 2;
-constexpr int32_t kMouse = 4, kMouselessView = 3;
-constexpr int32_t kHelpArrows = 261, kHelpArrowsNoMouse = 282, kNoHelp = -1;
+constexpr int32_t kHome = 0, kVisitor = 1;
+constexpr int32_t kNoHelp = -1;
 constexpr int32_t kChallengeTitle = 1299;
 constexpr int32_t kStateNormal = 0, kStateDisabled = 3;
 constexpr int32_t kRostersFromHere = 77;
-constexpr int32_t kLevelCustom = 3, kLevelHardest = 2;
-
-constexpr const char* kControllerNames[9] = {"Keyboard",    "Gamepad",    "Gamepad",   "Joystick", "Mouse",
-                                             "XTerminator", "Gamepad",    "Sidewinder", "WingMan"};
 
 constexpr const char* kNames[] = {
     "HELPTEXT1", "HELPTEXT2", "HOMELEFT", "HOMERIGHT", "AWAYLEFT", "AWAYRIGHT", "HOMECITYNAME", "AWAYCITYNAME",
@@ -108,20 +105,10 @@ constexpr int32_t slot(const char* name) {
     return -1;
 }
 
-// A side's controller: its text and arrows, and the list index chosen and given.
-struct Side {
-    int32_t text, left, right;
-    int32_t choice;
-    int32_t given;
-};
-
 struct Screen {
     FeBinding binding[kSlots + 1];
-    int32_t list[kPadSlots];
-    int32_t count;  // list index `count` is the CPU
-    Side sides[2];
+    PadChooser pads;
     bool challenge;
-    bool mouseless;
     FeSpinner difficulty, innings;
     FeSpinner gameOptions[7];
     FeSpinner difficultyOptions[12];
@@ -216,60 +203,17 @@ void wire_option_spinners() {
     FE_InitSpinners(d, 12);
 }
 
-int32_t pad_of(int32_t index) { return index >= 0 && index < screen.count ? screen.list[index] : -1; }
-bool is_mouse(int32_t index) { return pad_of(index) >= 0 && JOYCFG_DeviceTypeOfSlot(pad_of(index)) == kMouse; }
-
-void show_controller(const Side& side) {
-    const int32_t pad = pad_of(side.choice);
-    const int32_t type = pad >= 0 ? JOYCFG_DeviceTypeOfSlot(pad) : -1;
-    FE_SetText(side.text, type >= 0 && type < 9 ? kControllerNames[type] : "CPU");
-}
-
 void read_controllers() {
-    screen.count = 0;
-    for (int32_t pad = 0; pad < kPadSlots; ++pad)
-        if (JOYCFG_IsSlotAvailable(pad)) screen.list[screen.count++] = pad;
-    screen.sides[kHome] = {slot("HOMECONTTEXT"), slot("HOMECONTLEFT"), slot("HOMECONTRIGHT"), 0, 0};
-    screen.sides[kVisitor] = {slot("AWAYCONTTEXT"), slot("AWAYCONTLEFT"), slot("AWAYCONTRIGHT"), 0, 0};
-    for (Side& side : screen.sides) side.choice = screen.count;
-    for (int32_t i = 0; i < screen.count; ++i) {
-        const int32_t padSide = FE_GetPadSide(screen.list[i]);
-        if (padSide == kHome) screen.sides[screen.challenge ? kVisitor : kHome].choice = i;
-        if (padSide == kVisitor) screen.sides[kVisitor].choice = i;
-    }
-    for (int32_t pad = 0; pad < kAllPadSlots; ++pad) FE_SetPadSide(pad, kNoSide);
-    for (int32_t s = kHome; s <= kVisitor; ++s) {
-        Side& side = screen.sides[s];
-        side.given = side.choice;
-        if (pad_of(side.choice) >= 0) FE_SetPadSide(pad_of(side.choice), s);
-        show_controller(side);
-    }
-    // The mouse cannot field from the view that has no pointer; at most one side holds it.
-    screen.mouseless = SETTINGS_Get()->cameraView[0] == kMouselessView;
-    if (screen.mouseless)
-        for (Side& side : screen.sides)
-            if (is_mouse(side.choice)) {
-                FE_SetPadSide(pad_of(side.choice), kNoSide);
-                side.choice = side.given = screen.count;
-                show_controller(side);
-                break;
-            }
-    for (const Side& side : screen.sides) {
-        FE_SetHelpId(side.left, screen.mouseless ? kHelpArrowsNoMouse : kHelpArrows);
-        FE_SetHelpId(side.right, screen.mouseless ? kHelpArrowsNoMouse : kHelpArrows);
-    }
+    const int32_t home[3] = {slot("HOMECONTTEXT"), slot("HOMECONTLEFT"), slot("HOMECONTRIGHT")};
+    const int32_t visitors[3] = {slot("AWAYCONTTEXT"), slot("AWAYCONTLEFT"), slot("AWAYCONTRIGHT")};
+    PADCHOOSE_Read(&screen.pads, home, visitors, screen.challenge, false);
 }
 
 void wire_choosers() {
     GameSettings* s = SETTINGS_Get();
     FE_Hide(slot("SINGLE"));
     if (s->gameMode == kExhibition) FE_Show(slot("SINGLE"));
-    screen.difficulty = spinner("DIFFBUTLEFT", "DIFFBUTRIGHT", "DIFFICULTYTEXT", s->difficultyLevel, 3,
-                                {354, 339, 210, 475});
-    screen.innings = spinner("INNINGSBUTLEFT", "INNINGSBUTRIGHT", "INNINGSTEXT", s->innings, 4,
-                             {483, 485, 487, 489, 491});
-    FE_InitSpinners(&screen.difficulty, 1);
-    FE_InitSpinners(&screen.innings, 1);
+    SCREENS_InitLevelAndInnings(&screen.difficulty, &screen.innings, [](const char* name) { return slot(name); });
 }
 
 void offer_challenge_save() {
@@ -324,33 +268,6 @@ void open() {
 
 // ---- each frame ---------------------------------------------------------------------------
 
-bool skipped(int32_t index, int32_t self) {
-    if (screen.mouseless && is_mouse(index)) return true;
-    return index == screen.sides[1 - self].choice;
-}
-
-void step_controller(int32_t s, int32_t direction) {
-    SFX_Command(kSoundChange);
-    Side& side = screen.sides[s];
-    const int32_t cpu = screen.count;
-    int32_t index = side.choice == cpu && direction > 0 ? 0 : side.choice + direction;
-    while (index >= 0 && index < cpu && skipped(index, s)) index += direction;
-    if (index < 0 || index > cpu) index = cpu;
-    show_controller(Side{side.text, side.left, side.right, index, index});
-    if (pad_of(side.given) >= 0) FE_SetPadSide(pad_of(side.given), kNoSide);
-    if (pad_of(index) >= 0) FE_SetPadSide(pad_of(index), s);
-    side.choice = side.given = index;
-}
-
-// The chooser offers the three presets only: the custom level is stepped over.
-void step_difficulty(bool down) {
-    int32_t level = screen.difficulty.value;
-    if (level == kLevelCustom) level = down ? kLevelHardest : 0;
-    DIFF_Apply(level);
-    FE_SetSpinnerValue(&screen.difficulty, level);
-    FE_Invalidate(slot("DIFFICULTYTEXT"));
-}
-
 // Back: in the challenge game unsaved data are confirmed first. True when the screen ends.
 bool go_back() {
     SFX_Command(kSoundButton);
@@ -380,11 +297,11 @@ bool act(uint32_t code) {
         return true;
     }
     for (int32_t s = kHome; s <= kVisitor; ++s) {
-        if (FE_IsPressedNow(screen.sides[s].right)) step_controller(s, 1);
-        if (FE_IsPressedNow(screen.sides[s].left)) step_controller(s, -1);
+        if (FE_IsPressedNow(screen.pads.sides[s].right)) PADCHOOSE_Step(&screen.pads, s, 1);
+        if (FE_IsPressedNow(screen.pads.sides[s].left)) PADCHOOSE_Step(&screen.pads, s, -1);
     }
-    if (FE_IsPressedNow(slot("DIFFBUTLEFT"))) step_difficulty(true);
-    if (FE_IsPressedNow(slot("DIFFBUTRIGHT"))) step_difficulty(false);
+    if (FE_IsPressedNow(slot("DIFFBUTLEFT"))) SCREENS_StepDifficulty(&screen.difficulty, true);
+    if (FE_IsPressedNow(slot("DIFFBUTRIGHT"))) SCREENS_StepDifficulty(&screen.difficulty, false);
     if (FE_IsVisible(slot("ATANIM"))) FE_InvalidateAreaOf(slot("ATANIM"));
     return false;
 }
@@ -398,14 +315,6 @@ void FE_SetRostersEntryMarker(int32_t marker) { rostersEntryMarker = marker; }
 
 int32_t PICKTEAM_Screen() {
     open();
-    for (;;) {
-        const uint32_t code = FE_ReadInput();
-        FE_Navigate(code);
-        const bool ends = act(code);
-        SCREEN_Frame();
-        if (ends) break;
-    }
-    SCREEN_Finish();
-    SCREEN_Unload();
+    SCREENS_RunLoop(act);
     return 0;
 }

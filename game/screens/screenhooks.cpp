@@ -1,16 +1,27 @@
 #include "game/screens/screenhooks.h"
 
+#include "game/frontend/ferunner.h"
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
 #include "game/league/league.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
+#include "game/screens/playoff.h"
+#include "game/screens/playteam.h"
+#include "game/screens/pregame.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
+    SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, PLAYOFF_TeamPickScreen);
+    SCREEN_SetRoutine(SCREEN_PREGAME, PREGAME_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
     hooks.legendIndex = PCARD_LegendIndex;
+    hooks.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
     LEAGUE_SetHooks(&hooks);
+    APP_ModeBooks books = APP_GetModeBooks();
+    books.applySeriesLengths = PLAYOFF_ApplySeriesLengths;
+    books.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
+    APP_SetModeBooks(&books);
 }

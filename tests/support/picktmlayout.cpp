@@ -60,27 +60,22 @@ bool clickable(const std::string& n) {
 
 bool group(const std::string& n) { return ends(n, "GROUP"); }
 
-// Buttons fill a grid of cells from the origin; texts a column at the right.
-struct Placer {
-    int x = 4, y = 4;
-    int buttons = 0, texts = 0;
-    lw::Line place(int depth, const std::string& name) {
-        if (clickable(name)) {
-            const int bx = x + (buttons % 5) * 82, by = y + (buttons / 5) * 24;
-            ++buttons;
-            return button(depth, {name, bx, by, 78, 20});
-        }
-        const int ty = 4 + (texts % 90) * 5;
-        ++texts;
-        if (group(name)) return container(depth, "GR", name, 1, 560, ty, 4, 4);
-        return text(depth, name, 560, ty, 70, 4);
-    }
-};
-
 }  // namespace
 
+lw::Line Placer::place(int depth, const std::string& name) {
+    if (clickable(name)) {
+        const int bx = x + (buttons % columns) * cellWidth, by = y + (buttons / columns) * cellHeight;
+        ++buttons;
+        return button(depth, {name, bx, by, cellWidth - 4, cellHeight - 4});
+    }
+    const int ty = 4 + (texts % textRows) * 5;
+    ++texts;
+    if (group(name)) return container(depth, "GR", name, 1, textX, ty, 4, 4);
+    return text(depth, name, textX, ty, 640 - textX - 10, 4);
+}
+
 std::string pick_team() {
-    Placer placer;
+    Placer placer{clickable};
     std::vector<lw::Line> lines = {container(0, "SC", "PICKTEAM", 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
     // The screen's own elements first, in slot order; the overlays with their members after.
@@ -93,7 +88,7 @@ std::string pick_team() {
     // An overlay holds the pointer inside it, so its buttons sit inside it.
     for (const Overlay& o : kOverlays) {
         lines.push_back(container(0, "OV", o.name, 0, 100, 280, 430, 190));
-        Placer inside;
+        Placer inside{clickable};
         inside.x = 104;
         inside.y = 284;
         for (int32_t slot = 0; PICKTEAM_SlotName(slot) != nullptr; ++slot) {

@@ -9,6 +9,17 @@
 
 namespace picktmlayout {
 
+// Lays a screen's elements out: buttons fill a grid of cells from the origin, texts a column
+// at the right. Screens whose layouts are written from their binding tables share it.
+struct Placer {
+    bool (*clickable)(const std::string& name);
+    int x = 4, y = 4;
+    int columns = 5, cellWidth = 82, cellHeight = 24;
+    int textX = 560, textRows = 90;
+    int buttons = 0, texts = 0;
+    layoutwriter::Line place(int depth, const std::string& name);
+};
+
 std::string pick_team();
 // "zpicktm.big" of the front-end art folder.
 layoutwriter::Bytes pick_team_archive();

@@ -17,6 +17,7 @@
 #include "tests/support/schedulewriter.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
+#include "tests/support/playofflayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/stadiumbankwriter.h"
@@ -167,9 +168,12 @@ bool write_splash_screens(const std::string& root) {
 bool write_frontend_archives(const std::string& root) {
     auto layouts = menulayout::layouts();
     for (auto& entry : picktmlayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : playofflayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()) &&
            write_file(root + "/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()) &&
+           write_file(root + "/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()) &&
+           write_file(root + "/Art/Frontend/zplypre.big", playofflayout::pre_game_archive()) &&
            write_file(root + "/Art/Frontend/zcredits.big", menulayout::credits_archive()) &&
            write_file(data(root, "zcredits.dat"), bytes_of(menulayout::sample_credits())) &&
            write_file(data(root, "zcommon.big"),

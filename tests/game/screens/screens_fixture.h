@@ -18,6 +18,7 @@
 #include "tests/support/league_files.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
+#include "tests/support/playofflayout.h"
 
 namespace screenfixture {
 
@@ -28,11 +29,14 @@ protected:
         FE_FreeFrontEndData();
         auto layouts = menulayout::layouts();
         for (auto& entry : picktmlayout::layouts()) layouts.push_back(entry);
+        for (auto& entry : playofflayout::layouts()) layouts.push_back(entry);
         layouts.push_back({"cardtest.fel", picktmlayout::card_screen()});
         ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", layoutwriter::zlayout(layouts)));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zcredits.big", menulayout::credits_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplypre.big", playofflayout::pre_game_archive()));
         FE_LoadFrontEndData();
         savedRunner = SCREEN_runner;
         savedSettings = *SETTINGS_Get();
@@ -51,6 +55,8 @@ protected:
         SampleLeague::stop();
         SCREEN_SetLayoutHook(nullptr);
         SCREEN_SetRoutine(SCREEN_PICKTEAM, nullptr);
+        SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, nullptr);
+        SCREEN_SetRoutine(SCREEN_PREGAME, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();

@@ -1,0 +1,17 @@
+#pragma once
+// The difficulty and innings spinners of the match screens.
+#include <cstdint>
+
+#include "game/frontend/fewidget.h"
+
+// A spinner over the front-end texts `ids` (value minimum 0).
+FeSpinner SCREENS_TextSpinner(int32_t left, int32_t right, int32_t text, int32_t value, int32_t maximum,
+                              const int32_t* ids, int32_t count);
+FeSpinner SCREENS_LevelSpinner(int32_t left, int32_t right, int32_t text, int32_t level);
+FeSpinner SCREENS_InningsSpinner(int32_t left, int32_t right, int32_t text, int32_t index);
+// Both spinners from the settings' level and innings bytes, on the screen's "DIFFBUTLEFT",
+// "DIFFBUTRIGHT", "DIFFICULTYTEXT" and "INNINGSBUTLEFT", "INNINGSBUTRIGHT", "INNINGSTEXT".
+void SCREENS_InitLevelAndInnings(FeSpinner* level, FeSpinner* innings, int32_t (*slot)(const char* name));
+// After a difficulty arrow: the chooser offers the three presets only, so the custom level is
+// stepped over; the level is applied at once.
+void SCREENS_StepDifficulty(FeSpinner* spinner, bool down);
