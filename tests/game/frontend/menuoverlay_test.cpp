@@ -191,7 +191,7 @@ VideoModeEntry mode(uint32_t width, uint32_t height, uint32_t triple) {
     return {width == 640 ? 1u : width / 100, width, height, 16, 0, 1, 2, 3, triple};
 }
 
-class VideoOverlay : public MenuOverlays {
+class MenuVideoOverlay : public MenuOverlays {
 protected:
     void SetUp() override {
         MenuOverlays::SetUp();
@@ -208,7 +208,7 @@ protected:
     }
 };
 
-TEST_F(VideoOverlay, ThreeModesHideTheOtherButtonsAndLabelTheirs) {
+TEST_F(MenuVideoOverlay, ThreeModesHideTheOtherButtonsAndLabelTheirs) {
     std::vector<int> visible;
     std::string label;
     click("TBGAMEOPT");
@@ -225,7 +225,7 @@ TEST_F(VideoOverlay, ThreeModesHideTheOtherButtonsAndLabelTheirs) {
     EXPECT_EQ(label, "800x600x16");
 }
 
-TEST_F(VideoOverlay, AModeWithoutTripleBufferingClearsItEvenOnCancel) {
+TEST_F(MenuVideoOverlay, AModeWithoutTripleBufferingClearsItEvenOnCancel) {
     int hiddenArrows = -1;
     click("TBGAMEOPT");
     click("GAMEOTEXT3");
@@ -239,7 +239,7 @@ TEST_F(VideoOverlay, AModeWithoutTripleBufferingClearsItEvenOnCancel) {
     EXPECT_EQ(VMODE_List.chosenEntry.width, 640u);
 }
 
-TEST_F(VideoOverlay, OkStoresTheModeAndTheDetailWords) {
+TEST_F(MenuVideoOverlay, OkStoresTheModeAndTheDetailWords) {
     click("TBGAMEOPT");
     click("GAMEOTEXT1");
     click("HARD1LEFT");
