@@ -1,11 +1,14 @@
 #include "game/frontend/mainmenu.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "game/broadcast/sfx.h"
 #include "game/frontend/feelem.h"
 #include "game/frontend/feinput.h"
 #include "game/frontend/fetable.h"
+#include "game/frontend/menuopts.h"
 #include "game/frontend/options.h"
 #include "game/league/league.h"
 #include "game/league/rating.h"
@@ -37,8 +40,9 @@ constexpr int32_t kLeagueTeams = 30;
 constexpr int32_t kPadSlots = 8;
 constexpr int32_t kNoSide = 2;
 constexpr int32_t kMenuHome = 25, kMenuVisitors = 11;
+constexpr uint8_t kContestButtonKind = 0, kClubKind = 2;
 
-const char* const kOwnNames[MENU_OWNSLOTS] = {
+const char* const kFixedNames[MENU_SEAYES] = {
     "BACK",         "QZNETBUT",      "OVQUIT",        "OVQUITNO",        "OVQUITYES",     "OVWEBCHECK",
     "OVWEBCHECKNO", "OVWEBCHECKYES", "TBQUICKSTART",  "RESET",           "OVRESETROSTERS", "OVRESETNO",
     "OVRESETYES",   "TBGAMEOPT",     "GAMEOPTIONS",   "TBGLOBALOPTIONS", "GLOBALOPTIONS", "TBSINGLEGAME",
@@ -55,6 +59,53 @@ const char* const kLoadSaveNames[MENU_LOADSAVESLOTS] = {
     "OVLSSAVEBAR",    "OVLSLOADBAR",    "OVLSPRMTGRP",   "OVLSPRMTOK",     "OVLSPRMTCANCEL", "OVLSPRMT",
     "OVLSPRMTTEXT",   "OVLSPRMTTEXT1",  "OVLOADED",
 };
+
+// The numbered names of the overlays' spinners and buttons follow the fixed ones.
+struct OwnNames {
+    std::string names[MENU_OWNSLOTS];
+    OwnNames() {
+        for (int32_t i = 0; i < MENU_SEAYES; ++i) names[i] = kFixedNames[i];
+        names[MENU_SEAYES] = "YESBUTTONSEA";
+        names[MENU_SEANO] = "NOBUTTONSEA";
+        numbered(MENU_SEATEXT, "SEATEXT", 7);
+        numbered(MENU_SEALEFT, "SEALEFT", 7);
+        numbered(MENU_SEARIGHT, "SEARIGHT", 7);
+        names[MENU_PLYES] = "PLQUITYES";
+        names[MENU_PLNO] = "PLQUITNO";
+        numbered(MENU_PLTEXT, "PLTEXT", 3);
+        numbered(MENU_PLLEFT, "PLLEFT", 3);
+        numbered(MENU_PLRIGHT, "PLRIGHT", 3);
+        names[MENU_ZHTYES] = "ZHTQUITYES";
+        names[MENU_ZHTNO] = "ZHTQUITNO";
+        numbered(MENU_ZHTTEXT, "ZHTTEXT", 4);
+        numbered(MENU_ZHTLEFT, "ZHTLEFT", 4);
+        numbered(MENU_ZHTRIGHT, "ZHTRIGHT", 4);
+        const char* const fixed[] = {"CONTESTOPTION", "MUSIC",      "SFX",          "CROWD",     "ANNOUNCER",
+                                     "PLAYBACKTEXT",  "PLAYBACKLEFT", "PLAYBACKRIGHT", "XBUTTONOV2", "CHECKBUTTONOV2",
+                                     "GAMEOPTYES",    "GAMEOPTNO",  "SOPT4",        "HARDOPTGROUP", "SOFTOPTGROUP",
+                                     "HOPT5"};
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(fixed)); ++i) names[MENU_CONTESTOPTION + i] = fixed[i];
+        spinners(MENU_SOFTSPIN, "SOFT", 3);
+        spinners(MENU_HARDSPIN, "HARD", 4);
+        numbered(MENU_MODEBUTTON, "GAMEOTEXT", 7);
+        names[MENU_CURRENT] = "CURRENT";
+        names[MENU_DEFAULT] = "DEFAULT";
+    }
+    void numbered(int32_t first, const char* stem, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) names[first + i] = stem + std::to_string(i + 1);
+    }
+    void spinners(int32_t first, const char* stem, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t k = 0; k < 3; ++k)
+                names[first + 3 * i + k] = stem + std::to_string(i + 1) + (k == 0 ? "LEFT" : k == 1 ? "RIGHT" : "TEXT");
+    }
+};
+static_assert(MENU_HOPT5 - MENU_CONTESTOPTION == 15 && MENU_OWNSLOTS <= MENU_LOADSAVEBASE);
+
+const OwnNames& own_names() {
+    static const OwnNames names;
+    return names;
+}
 
 // Slots between the menu's own names and the load/save overlay bind nothing.
 constexpr const char* kUnused = "-";
@@ -111,6 +162,15 @@ void menu_flow_state() {
     FE_SetSideTeam(0, kMenuHome);
 }
 
+// A set-up overlay; OK has started its mode, which the menu leaves into.
+int32_t run_setup(int32_t overlay, int32_t (*run)()) {
+    enter_overlay(overlay);
+    const int32_t started = run();
+    leave_overlay();
+    if (started) SCREEN_NextInFlow();
+    return started;
+}
+
 // One pass's action; 1 when it leaves the screen.
 int32_t act(uint32_t code, bool escapePressed) {
     if (code == kCodeBack || escapePressed) {
@@ -132,8 +192,33 @@ int32_t act(uint32_t code, bool escapePressed) {
         leave_overlay();
         return 0;
     }
+    if (FE_IsPressedNow(MENU_GAMEOPT)) {
+        enter_overlay(MENU_GAMEOPTIONS);
+        if (MENU_VideoOptionsOverlay() == 1) MENU_SaveVideoOptions();
+        leave_overlay();
+        return 0;
+    }
+    if (FE_IsPressedNow(MENU_GLOBALOPT)) {
+        enter_overlay(MENU_GLOBALOPTIONS);
+        if (MENU_VolumeOverlay() == 1) MENU_SaveOptions();
+        leave_overlay();
+        return 0;
+    }
     if (FE_IsPressedNow(MENU_SINGLEGAME)) {
         MENU_StartExhibition();
+        SCREEN_NextInFlow();
+        return 1;
+    }
+    if (FE_IsPressedNow(MENU_SEASON)) return run_setup(MENU_SEASONOPTIONS, MENU_SeasonOverlay);
+    if (FE_IsPressedNow(MENU_PLAYOFFS)) return run_setup(MENU_PLAYOFFOPTIONS, MENU_PlayoffOverlay);
+    if (FE_IsPressedNow(MENU_CONTEST)) {
+        SETTINGS_Get()->contestState[0] = kContestButtonKind;
+        return run_setup(MENU_CONTESTOPTIONS, MENU_ContestOverlay);
+    }
+    if (FE_IsPressedNow(MENU_CLUB)) {
+        static const int32_t kClubStart[4] = {0, 0, 2, 0};
+        SETTINGS_Get()->contestState[0] = kClubKind;
+        MENU_StartContest(kClubStart);
         SCREEN_NextInFlow();
         return 1;
     }
@@ -152,7 +237,7 @@ int32_t act(uint32_t code, bool escapePressed) {
 }  // namespace
 
 const char* MENU_SlotName(int32_t slot) {
-    if (slot >= 0 && slot < MENU_OWNSLOTS) return kOwnNames[slot];
+    if (slot >= 0 && slot < MENU_OWNSLOTS) return own_names().names[slot].c_str();
     if (slot >= MENU_LOADSAVEBASE && slot < MENU_LOADSAVEBASE + MENU_LOADSAVESLOTS)
         return kLoadSaveNames[slot - MENU_LOADSAVEBASE];
     if (slot >= 0 && slot < MENU_LOADSAVEBASE) return kUnused;
@@ -239,57 +324,4 @@ void MENU_QuickStart() {
     FE_SetMatchStadium(home);
     for (int32_t pad = 0; pad < kPadSlots; ++pad) FE_SetPadSide(pad, kNoSide);
     FE_SetPadSide(JOYCFG_IsSlotAvailable(1) && s->cameraView[0] != 3 ? 1 : 0, 0);
-}
-
-namespace {
-
-// The game options every league mode starts from.
-void set_mode_game_options(GameSettings* s) {
-    s->gameOptions[1] = 1;  // byte 231
-    s->windOption = 1;
-    s->weatherChoice = 2;
-    s->timeOfDayChoice = 0;
-    s->gameOptions[0] = 1;  // byte 230
-    s->errorsOption = 0;
-}
-
-}  // namespace
-
-void MENU_StartSeason(const int32_t options[7]) {
-    LEAGUE_GetSeasonRecord()[SEASON_CALENDAR + 2] = 0;
-    GameSettings* s = SETTINGS_Get();
-    s->statMode = 1;
-    s->gameMode = 1;
-    SCREEN_SetFlow(FLOW_SEASON);
-    SCREEN_runner.seasonOption1 = options[0];
-    SCREEN_runner.seasonOption2 = options[1];
-    DIFF_Apply(options[2]);
-    s->innings = static_cast<uint8_t>(options[3]);
-    SCREEN_runner.seasonInnings = options[3];
-    s->seasonSetup288 = static_cast<uint8_t>(options[4]);
-    s->seasonSetup290 = static_cast<uint8_t>(options[5]);
-    SCREEN_runner.seasonOption7 = options[6];
-    set_mode_game_options(s);
-    LEAGUE_RecomputeRatings(1);
-    s->draftState[0] = s->draftState[1] = 0;
-}
-
-void MENU_StartExhibition() {
-    GameSettings* s = SETTINGS_Get();
-    s->statMode = 0;
-    s->gameMode = 0;
-    FE_SetSideTeam(1, kMenuVisitors);
-    FE_SetSideTeam(0, kMenuHome);
-    SETUP_PrepareMatch(kMenuHome, kMenuVisitors, -1, -1);
-    FE_SetMatchStadium(kMenuHome);
-    SCREEN_SetFlow(FLOW_EXHIBITION);
-    s->seasonSetup288 = 0;
-    DIFF_Apply(APP_FirstExhibition ? 0 : s->difficultyLevel);
-    if (APP_FirstExhibition) {
-        SETUP_AssignDefaultPads();
-        s->innings = 4;
-        set_mode_game_options(s);
-    }
-    APP_FirstExhibition = 0;
-    LEAGUE_RecomputeRatings(1);
 }

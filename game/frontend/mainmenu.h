@@ -41,6 +41,45 @@ enum : int32_t {
     MENU_COMERR,
     MENU_COMERROK,
     MENU_COMERRTITLE,
+    // The set-up overlays: OK, cancel, then each spinner's text, left and right arrows.
+    MENU_SEAYES,
+    MENU_SEANO,
+    MENU_SEATEXT,
+    MENU_SEALEFT = MENU_SEATEXT + 7,
+    MENU_SEARIGHT = MENU_SEALEFT + 7,
+    MENU_PLYES = MENU_SEARIGHT + 7,
+    MENU_PLNO,
+    MENU_PLTEXT,
+    MENU_PLLEFT = MENU_PLTEXT + 3,
+    MENU_PLRIGHT = MENU_PLLEFT + 3,
+    MENU_ZHTYES = MENU_PLRIGHT + 3,
+    MENU_ZHTNO,
+    MENU_ZHTTEXT,
+    MENU_ZHTLEFT = MENU_ZHTTEXT + 4,
+    MENU_ZHTRIGHT = MENU_ZHTLEFT + 4,
+    MENU_CONTESTOPTION = MENU_ZHTRIGHT + 4,
+    // The sound overlay: the four sliders in volume order, the playback spinner, cancel, OK.
+    MENU_MUSIC,
+    MENU_SFX,
+    MENU_CROWD,
+    MENU_ANNOUNCER,
+    MENU_PLAYBACKTEXT,
+    MENU_PLAYBACKLEFT,
+    MENU_PLAYBACKRIGHT,
+    MENU_VOLNO,
+    MENU_VOLYES,
+    // The video overlay: its buttons, groups, spinners (left, right, text each), mode buttons.
+    MENU_VIDYES,
+    MENU_VIDNO,
+    MENU_SOPT4,
+    MENU_HARDGROUP,
+    MENU_SOFTGROUP,
+    MENU_HOPT5,
+    MENU_SOFTSPIN,
+    MENU_HARDSPIN = MENU_SOFTSPIN + 3 * 3,
+    MENU_MODEBUTTON = MENU_HARDSPIN + 4 * 3,
+    MENU_CURRENT = MENU_MODEBUTTON + 7,
+    MENU_DEFAULT,
     MENU_OWNSLOTS,
     MENU_LOADSAVEBASE = 128,
     MENU_LOADSAVESLOTS = 33,  // the overlay's 32 and "OVLOADED"
@@ -61,6 +100,17 @@ void MENU_QuickStart();
 void MENU_StartExhibition();
 // The season from the set-up's seven choices (s1..s7 as options[0..6]).
 void MENU_StartSeason(const int32_t options[7]);
+// The play-offs from p1..p3.
+void MENU_StartPlayoffs(const int32_t options[3]);
+// The contest from c1..c4; the contest kind (GameSettings byte 254: 0 the contest button, 2
+// the club button) is set before. The kind and the state (byte 255) are left for the contest
+// screens.
+void MENU_StartContest(const int32_t options[4]);
+
+// The set-up overlays of the main menu: 1 when OK started the mode.
+int32_t MENU_SeasonOverlay();
+int32_t MENU_PlayoffOverlay();
+int32_t MENU_ContestOverlay();
 
 // Tests only: called at the start of every pass of the main menu's loop (null: none).
 void MENU_SetPassHookForTest(void (*hook)(void*), void* argument);

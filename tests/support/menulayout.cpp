@@ -51,25 +51,109 @@ const char* const kMainButtons[] = {"TBSINGLEGAME", "TBSEASON",  "TBPLAYOFFS", "
                                     "TBQZNET",      "TBLOADGAME", "TBGAMEOPT", "TBGLOBALOPTIONS",
                                     "TBQUICKSTART", "RESET",     "TBCREDITS",  "QZNETBUT",   "BACK"};
 
+// What an overlay holds besides its box: buttons (clickable, in buttons()), texts, slider
+// bars and groups, each at a depth below the overlay.
+enum class Kind { Button, Text, Bar, Group };
+struct Item {
+    Kind kind;
+    int depth;
+    Place place;
+    int visible = 1;
+};
+
 struct Overlay {
     const char* name;
-    std::vector<const char*> buttons;
+    std::vector<Item> items;
 };
 
-// Every overlay sits in the same middle box, its buttons along its foot.
-const Overlay kOverlays[] = {
-    {"OVQUIT", {"OVQUITNO", "OVQUITYES"}},
-    {"OVWEBCHECK", {"OVWEBCHECKNO", "OVWEBCHECKYES"}},
-    {"OVRESETROSTERS", {"OVRESETNO", "OVRESETYES"}},
-    {"OVCOMERR", {"OVCOMERROK"}},
-    {"GAMEOPTIONS", {"GAMEOPTNO", "GAMEOPTYES"}},
-    {"GLOBALOPTIONS", {"XBUTTONOV2", "CHECKBUTTONOV2"}},
-    {"SEASONOPTIONS", {"NOBUTTONSEA", "YESBUTTONSEA"}},
-    {"PLAYOFFOPTIONS", {"PLQUITNO", "PLQUITYES"}},
-    {"ZHTOPTIONS", {"ZHTQUITNO", "ZHTQUITYES"}},
-};
+constexpr int kOverlayX = 240, kOverlayY = 20, kOverlayW = 360, kOverlayH = 440;
+constexpr int kFootY = kOverlayY + kOverlayH - 50;
 
-constexpr int kOverlayX = 240, kOverlayY = 140, kOverlayW = 360, kOverlayH = 200;
+Item foot(int index, const char* name) { return {Kind::Button, 1, {name, kOverlayX + 20 + 200 * index, kFootY, 100, 30}}; }
+
+// A row of spinner elements: left arrow, text, right arrow.
+void spinner_row(std::vector<Item>& items, int depth, int row, const std::string& left, const std::string& text,
+                 const std::string& right) {
+    const int y = kOverlayY + 20 + row * 40;
+    items.push_back({Kind::Button, depth, {left, kOverlayX + 10, y, 40, 30}});
+    items.push_back({Kind::Text, depth, {text, kOverlayX + 60, y, 100, 30}});
+    items.push_back({Kind::Button, depth, {right, kOverlayX + 170, y, 40, 30}});
+}
+
+std::vector<Item> two_buttons(const char* no, const char* yes) { return {foot(0, no), foot(1, yes)}; }
+
+std::vector<Item> setup(const char* text, const char* left, const char* right, int count,
+                        const char* no, const char* yes) {
+    std::vector<Item> items = two_buttons(no, yes);
+    for (int i = 1; i <= count; ++i) {
+        const std::string n = std::to_string(i);
+        spinner_row(items, 1, i - 1, left + n, text + n, right + n);
+    }
+    return items;
+}
+
+std::vector<Item> sound_items() {
+    std::vector<Item> items = two_buttons("XBUTTONOV2", "CHECKBUTTONOV2");
+    const char* const sliders[] = {"MUSIC", "SFX", "CROWD", "ANNOUNCER"};
+    for (int i = 0; i < 4; ++i) items.push_back({Kind::Bar, 1, {sliders[i], kOverlayX + 20 + 60 * i, kOverlayY + 20, 20, 200}});
+    spinner_row(items, 1, 6, "PLAYBACKLEFT", "PLAYBACKTEXT", "PLAYBACKRIGHT");
+    return items;
+}
+
+std::vector<Item> video_items() {
+    std::vector<Item> items = two_buttons("GAMEOPTNO", "GAMEOPTYES");
+    items.push_back({Kind::Text, 1, {"SOPT4", kOverlayX + 10, kOverlayY + 340, 100, 16}});
+    items.push_back({Kind::Text, 1, {"HOPT5", kOverlayX + 120, kOverlayY + 340, 100, 16}});
+    items.push_back({Kind::Group, 1, {"SOFTOPTGROUP", kOverlayX, kOverlayY, 220, 330}, 0});
+    for (int i = 1; i <= 3; ++i) {
+        const std::string n = "SOFT" + std::to_string(i);
+        spinner_row(items, 2, i - 1, n + "LEFT", n + "TEXT", n + "RIGHT");
+    }
+    items.push_back({Kind::Group, 1, {"HARDOPTGROUP", kOverlayX, kOverlayY, 220, 330}, 0});
+    for (int i = 1; i <= 4; ++i) {
+        const std::string n = "HARD" + std::to_string(i);
+        spinner_row(items, 2, i - 1, n + "LEFT", n + "TEXT", n + "RIGHT");
+    }
+    for (int i = 1; i <= 7; ++i)
+        items.push_back({Kind::Button, 1, {"GAMEOTEXT" + std::to_string(i), kOverlayX + 225, kOverlayY + 20 + 40 * (i - 1), 110, 30}});
+    items.push_back({Kind::Text, 1, {"CURRENT", kOverlayX + 340, kOverlayY + 20, 16, 16}});
+    items.push_back({Kind::Text, 1, {"DEFAULT", kOverlayX + 340, kOverlayY + 20, 16, 16}});
+    return items;
+}
+
+const std::vector<Overlay>& overlays() {
+    static const std::vector<Overlay> list = {
+        {"OVQUIT", two_buttons("OVQUITNO", "OVQUITYES")},
+        {"OVWEBCHECK", two_buttons("OVWEBCHECKNO", "OVWEBCHECKYES")},
+        {"OVRESETROSTERS", two_buttons("OVRESETNO", "OVRESETYES")},
+        {"OVCOMERR", {foot(0, "OVCOMERROK"), {Kind::Text, 1, {"OVCOMERRTITLE", kOverlayX + 10, kOverlayY + 10, 300, 16}}}},
+        {"GAMEOPTIONS", video_items()},
+        {"GLOBALOPTIONS", sound_items()},
+        {"SEASONOPTIONS", setup("SEATEXT", "SEALEFT", "SEARIGHT", 7, "NOBUTTONSEA", "YESBUTTONSEA")},
+        {"PLAYOFFOPTIONS", setup("PLTEXT", "PLLEFT", "PLRIGHT", 3, "PLQUITNO", "PLQUITYES")},
+        {"ZHTOPTIONS", [] {
+             auto items = setup("ZHTTEXT", "ZHTLEFT", "ZHTRIGHT", 4, "ZHTQUITNO", "ZHTQUITYES");
+             items.push_back({Kind::Text, 1, {"CONTESTOPTION", kOverlayX + 230, kOverlayY + 20, 100, 16}});
+             return items;
+         }()},
+    };
+    return list;
+}
+
+// A vertical slider: up arrow, track, thumb, down arrow.
+void bar(std::vector<lw::Line>& lines, int depth, const Place& p) {
+    auto f = lw::common(p.name, 1, p.x, p.y, p.width, p.height);
+    f.insert(f.end(), {16, 0});
+    lines.push_back({depth, "VS", f});
+    auto up = lw::common("SU", 1, p.x, p.y, p.width, p.width);
+    up.push_back(1);
+    lines.push_back({depth + 1, "BU", up});
+    lines.push_back(box(depth + 1, "SB", 1, p.x, p.y + p.width, p.width, p.height - 2 * p.width, 0, 255, 0));
+    lines.push_back(box(depth + 1, "SS", 1, p.x, p.y + p.width, p.width, p.width, 255, 255, 0));
+    auto down = lw::common("SD", 1, p.x, p.y + p.height - p.width, p.width, p.width);
+    down.push_back(1);
+    lines.push_back({depth + 1, "BU", down});
+}
 
 const char* const kLoadSave[] = {
     "OVLSERRORGRP",  "OVLSERROROK",   "OVLSERRORTITLE", "OVLSERRORTEXT",  "OVLSERRORTEXT1", "OVLSERROR",
@@ -90,13 +174,9 @@ const std::vector<Place>& buttons() {
             list.push_back({name, 20, y, 180, 28});
             y += 32;
         }
-        for (const Overlay& o : kOverlays) {
-            int x = kOverlayX + 20;
-            for (const char* name : o.buttons) {
-                list.push_back({name, x, kOverlayY + kOverlayH - 50, 100, 30});
-                x += 200;
-            }
-        }
+        for (const Overlay& o : overlays())
+            for (const Item& item : o.items)
+                if (item.kind == Kind::Button) list.push_back(item.place);
         return list;
     }();
     return places;
@@ -120,14 +200,22 @@ std::string main_menu() {
         text(1, "HELPTEXT2", 220, 458, 400, 16),
     };
     const std::vector<Place>& places = buttons();
-    size_t at = 0;
-    for (; at < std::size(kMainButtons); ++at) lines.push_back(button(1, places[at]));
-    for (const Overlay& o : kOverlays) {
+    for (size_t at = 0; at < std::size(kMainButtons); ++at) lines.push_back(button(1, places[at]));
+    for (const Overlay& o : overlays()) {
         lines.push_back(container(0, "OV", o.name, 0, kOverlayX, kOverlayY, kOverlayW, kOverlayH));
         lines.push_back(box(1, std::string(o.name) + "BOX", 1, kOverlayX, kOverlayY, kOverlayW, kOverlayH, 64, 64,
                             64));
-        if (std::string(o.name) == "OVCOMERR") lines.push_back(text(1, "OVCOMERRTITLE", kOverlayX + 10, kOverlayY + 10, 300, 16));
-        for (size_t i = 0; i < o.buttons.size(); ++i) lines.push_back(button(1, places[at++]));
+        for (const Item& item : o.items) {
+            const Place& p = item.place;
+            switch (item.kind) {
+                case Kind::Button: lines.push_back(button(item.depth, p)); break;
+                case Kind::Text: lines.push_back(text(item.depth, p.name, p.x, p.y, p.width, p.height)); break;
+                case Kind::Bar: bar(lines, item.depth, p); break;
+                case Kind::Group:
+                    lines.push_back(container(item.depth, "GR", p.name, item.visible, p.x, p.y, p.width, p.height));
+                    break;
+            }
+        }
     }
     // The load/save overlay: its elements bound by name, laid out by that overlay's own code.
     lines.push_back(container(0, "OV", "OVLOADSAVE", 0, 100, 60, 440, 360));
@@ -149,8 +237,8 @@ std::string credits() {
         button(1, {"SETUP", 20, 440, 120, 28}),
         button(1, {"QZNETBUT", 500, 440, 120, 28}),
         container(0, "OV", "OVWEBCHECK", 0, kOverlayX, kOverlayY, kOverlayW, kOverlayH),
-        button(1, {"OVWEBCHECKNO", kOverlayX + 20, kOverlayY + 150, 100, 30}),
-        button(1, {"OVWEBCHECKYES", kOverlayX + 220, kOverlayY + 150, 100, 30}),
+        button(1, foot(0, "OVWEBCHECKNO").place),
+        button(1, foot(1, "OVWEBCHECKYES").place),
     };
     for (int row = 0; row < 16; ++row) {
         const std::string n = std::to_string(row);

@@ -5,7 +5,11 @@
 
 #include "game/frontend/fetable.h"
 #include "game/frontend/mainmenu.h"
+#include "game/league/league.h"
+#include "game/league/roster.h"
+#include "game/league/season.h"
 #include "game/league/settings.h"
+#include "game/screens/hrdsetup.h"
 #include "game/shell/appmain.h"
 #include "tests/game/league/league_fixture.h"
 #include "tolm/cmn/maths.h"
@@ -125,6 +129,77 @@ TEST_F(MenuStart, SeasonKeepsItsChoicesWhereSavesAndScreensFindThem) {
     EXPECT_EQ(s->gameOptions[0], 1);
     EXPECT_EQ(s->errorsOption, 0);
     EXPECT_EQ(s->draftState[0], 0);
+}
+
+TEST_F(MenuStart, PlayoffsFillTheFlagsWordAndClearTheSeasonStatistics) {
+    SEASON_SetRecordWord(SEASON_FLAGS, 0xFFFFFFFFu);
+    LEAGUE_GetBlock()->batting[3].w[0] = 7;
+    GameSettings* s = SETTINGS_Get();
+    s->gameOptions[0] = 0;
+    s->errorsOption = 1;
+    const int32_t options[3] = {2, 1, 3};
+    MENU_StartPlayoffs(options);
+    const uint32_t flags = SEASON_RecordWord(SEASON_FLAGS);
+    // The record starts afresh: only the fields the start sets are non-zero.
+    EXPECT_EQ(flags, (7u << 27) | (2u << 17) | (3u << 23));
+    EXPECT_EQ(s->innings, 3);
+    EXPECT_EQ(s->difficultyLevel, 1);
+    EXPECT_EQ(s->gameMode, 2);
+    EXPECT_EQ(s->statMode, 2);
+    EXPECT_EQ(s->gameOptions[0], 1);
+    EXPECT_EQ(s->errorsOption, 0);
+    EXPECT_EQ(FE_GetSideTeam(0), 5);
+    EXPECT_EQ(FE_GetSideTeam(1), 26);
+    EXPECT_EQ(FE_GetMatchStadium(), 5);
+    EXPECT_EQ(SCREEN_runner.flow, FLOW_PLAYOFFS);
+    EXPECT_EQ(LEAGUE_GetBlock()->batting[3].w[0], 0);
+}
+
+TEST_F(MenuStart, ContestKindAndTypeChooseTheFlow) {
+    struct Case {
+        uint8_t kind;
+        int32_t c1, c4;
+        int32_t flow, kindAfter, state;
+    };
+    const Case cases[] = {
+        {0, 0, 0, FLOW_TOURNAMENT, 0, 5},
+        {0, 0, 1, FLOW_TOURNAMENT, 1, 5},
+        {0, 1, 0, FLOW_CONTEST, 3, 4},
+        {0, 2, 1, FLOW_CONTEST, 3, 6},
+        // The club button plays the tournament whatever the type says.
+        {2, 1, 0, FLOW_TOURNAMENT, 2, 5},
+        {2, 2, 1, FLOW_TOURNAMENT, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " c1 " << c.c1 << " c4 " << c.c4);
+        GameSettings* s = SETTINGS_Get();
+        s->contestState[0] = c.kind;
+        s->gameOptions[0] = 0;
+        s->pauseMenuState = 4;
+        s->difficultyLevel = 2;
+        FE_SetMatchStadium(1);
+        HRD_setup.contestants[5] = {{1, 2}, 3, 1};
+        const int32_t options[4] = {c.c1, 1, 3, c.c4};
+        MENU_StartContest(options);
+        EXPECT_EQ(SCREEN_runner.flow, c.flow);
+        EXPECT_EQ(SCREEN_runner.position, 0);
+        EXPECT_EQ(s->contestState[0], c.kindAfter);
+        EXPECT_EQ(s->contestState[1], c.state);
+        EXPECT_EQ(HRD_setup.state, c.state);
+        EXPECT_EQ(HRD_setup.first, 3);
+        EXPECT_EQ(HRD_setup.contestants[5].ids[0], 255);
+        EXPECT_EQ(HRD_setup.contestants[5].word, -1);
+        EXPECT_EQ(HRD_setup.sides[1].pad, 255);
+        EXPECT_EQ(s->gameMode, 5);
+        EXPECT_EQ(s->innings, 3);
+        EXPECT_EQ(s->difficultyLevel, 1);
+        EXPECT_EQ(s->pauseMenuState, 0);
+        // Byte 230 is not the contest's to set (byte 31 follows the difficulty).
+        EXPECT_EQ(s->gameOptions[0], 0);
+        EXPECT_EQ(s->gameOptions[1], 1);
+        EXPECT_EQ(s->weatherChoice, 2);
+        EXPECT_EQ(FE_GetMatchStadium(), c.flow == FLOW_TOURNAMENT ? 33 : 1);
+    }
 }
 
 TEST_F(MenuStart, ClearingFreeAgentsRestoresRostersAndEmptiesTheSeason) {
