@@ -223,15 +223,8 @@ int32_t GAMEAUDIO_GetStreamPositionMs(int32_t stream);
 int32_t GAMEAUDIO_StreamedAudioAvailable();
 void GAMEAUDIO_SetStreamedAudioForTest(int32_t available);
 
-// Effects of the play: a sound at a field position, a crowd sample, the crowd's reaction to
-// a contact and a heckle some ticks later.
-void GAMEAUDIO_PlayCrowd(int32_t sound, int32_t volume);
-void GAMEAUDIO_CrowdResponse(int32_t battingSide, int32_t lateInning);
-void GAMEAUDIO_ScheduleHeckle(int32_t ticks, int32_t variant);
-// The player-impact, throw and pitch-release sounds at a field position.
-void GAMEAUDIO_PlayImpact(const int32_t position[3]);
+// The throw sounds where the ball is.
 void GAMEAUDIO_PlayThrow(const int32_t position[3]);
-void GAMEAUDIO_PlayRelease(const int32_t position[3]);
 
 // ---- Reactions of the game and the effects of the play ---------------------------------------
 // Each runs where the match has the event; most only schedule what follows.

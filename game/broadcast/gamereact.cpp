@@ -714,7 +714,23 @@ int32_t GAMEAUDIO_BatClatter(int32_t impulse, const int32_t position[3]) {
 }
 
 void GAMEAUDIO_OnPitchReleased() {
-    GAMEAUDIO_PlayRelease(ball());
+    GAMEAUDIO_Crowd& c = GAMEAUDIO_crowd;
+    GAMEAUDIO_ResetIdle();
+    if (M().contest) {
+        GAMEAUDIO_PlayPannedSample(GAMEAUDIO_RandomInRange(96, 127), 55, 0, 0, -1);
+        return;
+    }
+    const int32_t* at = ball();
+    int32_t voice = GAMEAUDIO_PlayAt(55, 127, at);
+    int32_t volume = 127;
+    // A fast pitch hisses as it flies: the hiss is what follows the ball.
+    if (BALL_GetSpeedMph() >= 71) {
+        GAMEAUDIO_PlayAt(94, 16, at);
+        voice = GAMEAUDIO_PlayAt(96, 8, at);
+        volume = 8;
+    }
+    c.pitchVoice = c.loopVoice[0] = voice;
+    c.loopVolume[0] = volume;
 }
 
 int32_t GAMEAUDIO_PitchLoopStep(int32_t speed) {
