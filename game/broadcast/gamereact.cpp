@@ -192,8 +192,8 @@ void GAMEAUDIO_OnBatContact() {
     int32_t sample, volume = 127;
     if (landingDistanceSquared() < int64_t{5641} * 5641) {
         const int32_t speed = BALL_GetSpeedMph();
-        if (m.ball.kind == 4) sample = 48, volume = 100;
-        else if (m.ball.kind == 5) sample = 52, volume = 100;
+        if (m.hitType == 4) sample = 48, volume = 100;
+        else if (m.hitType == 5) sample = 52, volume = 100;
         else if (speed < 55) sample = 49, volume = 90;
         else if (speed < 70) sample = 49, volume = 100;
         else if (speed < 85) sample = 51, volume = 100;
@@ -489,7 +489,7 @@ void GAMEAUDIO_OnCatchAfterContact() {
         else if (k < 4) GAMEAUDIO_CrowdPair5Preset8();
         else GAMEAUDIO_ReactMedium();
         if (r(2) == 1) schedule(300, GAMEAUDIO_PlayRallyCall);
-    } else if (M().ball.kind != 4) {
+    } else if (M().hitType != 4) {
         GAMEAUDIO_CrowdSwellFixed();
     }
 }

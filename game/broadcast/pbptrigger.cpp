@@ -74,7 +74,7 @@ int32_t classify(int32_t x, int32_t z) {
     // Centre field lies along (-x, +z), the third-base line along -x.
     const int32_t a = FIXED_atan2(-dx - dz, dz - dx);
     const int32_t abs = a < 0 ? -a : a;
-    if (d <= 448) return M().ball.kind == 4 ? 9 : PBP_NO_ZONE;
+    if (d <= 448) return M().hitType == 4 ? 9 : PBP_NO_ZONE;
     if (abs > 144) {
         if (crossesWalls(point)) return -4;
         if (abs > 256) return -3;
@@ -169,7 +169,7 @@ void PBP_OnPitchOutcome(int32_t outcome) {
 void PBP_OnCatch(int32_t codeA, int32_t codeB, uint32_t fielder) {
     const MatchState& m = M();
     const PlayerActor* f = MATCH_Actor(M(), fielder);
-    const int32_t kind = m.ball.kind;
+    const int32_t kind = m.hitType;
     if (!homeRunContest() && PBP_IsGameEndingOut(1) && (kind == 4 || kind == 1)) {
         priority(20);
         const int32_t d = runs(1) - runs(0);
@@ -197,7 +197,7 @@ void PBP_OnCatch(int32_t codeA, int32_t codeB, uint32_t fielder) {
 }
 
 void PBP_OnLineDriveCaught(int32_t infield, uint32_t fielder) {
-    if (homeRunContest() || M().errorOnPlay || M().ball.kind != 2 || !batterOut()) return;
+    if (homeRunContest() || M().errorOnPlay || M().hitType != 2 || !batterOut()) return;
     if (!infield) {
         priority(20);
         PBP_SayLineDriveOut();
@@ -296,7 +296,7 @@ void PBP_OnPlayOuts() {
 void PBP_OnSingleOut() {
     const MatchState& m = M();
     const int32_t speed = static_cast<int32_t>((static_cast<int64_t>(m.ball.speed) * 167563 + 32768) >> 16);
-    if (m.ball.kind == 3 && speed >= 50) {
+    if (m.hitType == 3 && speed >= 50) {
         priority(20);
         PBP_SayHardGrounder(-1);
         return;
@@ -321,7 +321,7 @@ void PBP_OnDoublePlayCall(int32_t a, int32_t b, int32_t code) {
         PBP_SayBigDoublePlay();
         return;
     }
-    PBP_SayDoublePlay(m.outs, m.ball.kind == 3 ? 1 : 0, static_cast<int16_t>(a), static_cast<int16_t>(b),
+    PBP_SayDoublePlay(m.outs, m.hitType == 3 ? 1 : 0, static_cast<int16_t>(a), static_cast<int16_t>(b),
                       static_cast<int16_t>(code), runnerOut(runner(3)) ? 1 : 0, 0);
 }
 
@@ -351,14 +351,14 @@ void sayReachedBase() {
         if (m.inning >= innings() - 2) situation = battingLead() == -1 ? 2 : battingLead() == 0 ? 4 : 0;
         if (!situation) situation = m.inning * 2 >= innings() && battingLead() == -1 ? 3 : 1;
     }
-    PBP_SayBatterReachesBase(m.ball.kind, static_cast<int16_t>(situation), static_cast<int16_t>(m.strikes + m.balls));
+    PBP_SayBatterReachesBase(m.hitType, static_cast<int16_t>(situation), static_cast<int16_t>(m.strikes + m.balls));
 }
 
 // Step 6 of the summary: the hit itself.
 void sayHit() {
     const MatchState& m = M();
     const PlayerActor* first = runner(1);
-    if ((APP_Rand() & 3) == 0 && !m.errorOnPlay && !batterOut() && (m.ball.kind == 3 || m.ball.kind == 2) && first &&
+    if ((APP_Rand() & 3) == 0 && !m.errorOnPlay && !batterOut() && (m.hitType == 3 || m.hitType == 2) && first &&
         !runnerOut(first) && (first->base == 2 || first->base == 3)) {
         priority(26);
         PBP_SayRunnerAdvance(1, m.outs);
@@ -373,7 +373,7 @@ void sayHit() {
         if (swingFavoursBatting(10) && m.inning > 3 && GAMEAUDIO_RandomBelow(2) != 0)
             PBP_SayMomentumHit(battingLead() < 0 ? 1 : 0);
         else
-            PBP_SayDouble(1, 0, m.ball.kind == 2 ? 1 : 0);
+            PBP_SayDouble(1, 0, m.hitType == 2 ? 1 : 0);
     } else if (batterOn(3)) {
         priority(26);
         if (!m.errorOnPlay) PBP_SayTriple(0, 0);
@@ -427,7 +427,7 @@ void sayScoreChange(int32_t introPending) {
 void PBP_OnPlaySummary(int32_t afterMultiOut) {
     const MatchState& m = M();
     const int32_t introPending = GAMEAUDIO_GetPendingIntro();
-    const bool batted = m.ball.kind != 0;
+    const bool batted = m.hitType != 0;
     bool skip = afterMultiOut || !batted || m.tagTime[0] || m.tagTime[1] || m.tagTime[2] || m.tagTime[3];
     if (!skip && m.swingKind == 3 && !m.foulBall) {
         int32_t advanced = 0;
@@ -470,7 +470,7 @@ int32_t PBP_ClassifyHitZone(int32_t x, int32_t z, int32_t recall) {
 
 void PBP_OnBallInPlay() {
     const MatchState& m = M();
-    if (m.ball.kind == 5) {
+    if (m.hitType == 5) {
         const PlayerActor* third = runner(3);
         int32_t situation = 0;
         if (third) situation = third->target == 4 || m.runByte ? 2 : 1;
@@ -479,10 +479,10 @@ void PBP_OnBallInPlay() {
         GAMEAUDIO_ClearPendingIntro();
         return;
     }
-    if (m.ball.kind == 0) return;
+    if (m.hitType == 0) return;
     const bool far = groundDistance(m.ball.landingPoint) > 4480;
     int32_t kind = 0;
-    switch (m.ball.kind) {
+    switch (m.hitType) {
         case 1: kind = far ? 2 : 0; break;
         case 2: kind = 4; break;
         case 3: kind = 3; break;
