@@ -1,6 +1,8 @@
 // The pitch, pickoffs and the called pitch (states 6 to 11): the delivery with the reliever's
 // entrance before it, the pickoff throws, the arrival of the pitch and the strike and ball
 // calls.
+#include "game/broadcast/pbptrigger.h"
+#include "game/broadcast/gameaudio.h"
 #include "game/broadcast/cine.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/pad.h"
@@ -296,6 +298,8 @@ void PLAY_BallContact()
     ++m.strikes;
     const int32_t contact[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
     BAT_LaunchBattedBall(contact);
+    GAMEAUDIO_OnBatContact();
+    PBP_OnBallInPlay();
     FIELDER_NearestThree();
     FIELDER_SendToStations(2);
     if (PlayerActor* batter = actor(m.batter)) {
@@ -330,6 +334,7 @@ void PLAY_StateStrike()
     }
     PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
+    GAMEAUDIO_OnStrikeCalled();
     HUD_ShowCall(HUD_CALL_STRIKE);
     PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
 }
@@ -343,6 +348,7 @@ void PLAY_StateBall()
     PLAY_PostPitchSpeed();
     PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
+    GAMEAUDIO_OnBallCalled();
     PLAY_SetState(m.balls >= 4 ? 17 : 11);
 }
 
