@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "game/broadcast/gameaudio.h"
 #include "game/league/stats.h"
+#include "game/match/flow.h"
 #include "game/match/matchstate.h"
+#include "game/shell/apprand.h"
 #include "tests/game/match/flow_fixture.h"
 
 namespace {
@@ -226,6 +230,76 @@ TEST_F(PlayOuts, ATwoOutPlayCreditsEachFielderOnceAndSkipsToTheIntroduction) {
         EXPECT_EQ(STATS_GetMatchStat(0, slot, 1, 24, 0), 0) << slot;
     EXPECT_EQ(STATS_GetMatchStat(1, 5, 1, 24, 0), 0) << "the batting side is not credited";
     EXPECT_EQ(GAMEAUDIO_GetPendingIntro(), 0) << "the summary goes straight to naming the safe batter";
+}
+
+}  // namespace
+
+namespace {
+
+struct Trace {
+    std::vector<int32_t> words;
+};
+Trace* trace = nullptr;
+void traceSound(int32_t sample, int32_t volume) {
+    if (!trace) return;
+    trace->words.push_back(MATCH_state.tickCounter);
+    trace->words.push_back(sample);
+    trace->words.push_back(volume);
+}
+
+struct SeededMatch : flowtest::MatchFlow {
+    // Ticks of the match with the reactions and triggers of its own states, recorded.
+    Trace play(int ticks) {
+        Trace t;
+        trace = &t;
+        APP_Srand(99);
+        GAMEAUDIO_ClearEvents();
+        PBP_triggers = PBP_TriggerState{};
+        GAMEAUDIO_intro = GAMEAUDIO_Intro{};
+        GAMEAUDIO_SetPlayObserverForTest(traceSound);
+        uint8_t lastStyle = 0xFF;
+        auto record = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                tick();
+                GAMEAUDIO_RunEvents(0, 1);
+                const PBP_TriggerState& s = PBP_triggers;
+                if (MATCH_state.commentaryStyle == lastStyle && !s.callPending) continue;
+                lastStyle = MATCH_state.commentaryStyle;
+                t.words.insert(t.words.end(), {s.callPending, s.pendingKind, s.lastZone, s.playOutsDone,
+                                               s.countSaid[0], MATCH_state.commentaryStyle});
+            }
+        };
+        EXPECT_TRUE(runTo(6));
+        record(ticks);
+        // The pitches are called as the pitch states call them, then the ball is hit.
+        for (void (*call)() : {PLAY_StateBall, PLAY_StateStrike, PLAY_StateBall}) {
+            PLAY_ResetPitchFlags();
+            call();
+            record(ticks);
+            PLAY_SetState(6);
+        }
+        PLAY_ResetPitchFlags();
+        MatchState& m = MATCH_state;
+        m.ball.pos[1] = 30;
+        PLAY_BallContact();
+        PLAY_SetState(12);
+        record(ticks * 4);
+        for (const AudioEvent& e : GAMEAUDIO_events.slots)
+            if (e.state) t.words.insert(t.words.end(), {e.delay, e.argument1, e.argument2, e.tag});
+        GAMEAUDIO_SetPlayObserverForTest(nullptr);
+        trace = nullptr;
+        return t;
+    }
+};
+
+TEST_F(SeededMatch, OneSeedGivesTheSameAudioAndCommentaryTrace) {
+    const Trace first = play(100);
+    EXPECT_GT(first.words.size(), 30u) << "the match's states sounded; state " << int(MATCH_state.flowState) << " pitches " << int(MATCH_state.sidePitches[0]) << "/" << int(MATCH_state.sidePitches[1]) << " batters " << int(MATCH_state.battersThisHalf);
+    EXPECT_GT(PBP_triggers.lastZone + MATCH_state.strikes + MATCH_state.balls + MATCH_state.outs, 0);
+    TearDown();
+    SetUp();
+    const Trace second = play(100);
+    EXPECT_EQ(first.words, second.words);
 }
 
 }  // namespace
