@@ -75,7 +75,18 @@ int32_t GAMEAUDIO_AttenuateByDistance(int32_t v, int32_t distance) {
     return x < 0 ? 0 : x > v ? v : x;
 }
 
+namespace {
+void (*playObserver)(int32_t, int32_t) = nullptr;
+}
+
+void GAMEAUDIO_NotePlay(int32_t sample, int32_t volume) {
+    if (playObserver) playObserver(sample, volume);
+}
+
+void GAMEAUDIO_SetPlayObserverForTest(void (*observer)(int32_t, int32_t)) { playObserver = observer; }
+
 int32_t GAMEAUDIO_PlaySample(int32_t sample, int32_t v) {
+    GAMEAUDIO_NotePlay(sample, v);
     if (GAMEAUDIO_AreEffectsSuppressed()) return -1;
     SOUNDPLAY record;
     freshRecord(&record);
@@ -86,6 +97,7 @@ namespace {
 
 // A fresh record panned from p, attenuated and then scaled; nothing when it comes to 0.
 int32_t playPlaced(int32_t sample, int32_t v, const int32_t p[3], int32_t (*scale)(int32_t)) {
+    GAMEAUDIO_NotePlay(sample, v);
     if (GAMEAUDIO_AreEffectsSuppressed()) return -1;
     SOUNDPLAY record;
     freshRecord(&record);
@@ -107,6 +119,7 @@ int32_t GAMEAUDIO_PlayCrowdSampleAt(int32_t sample, int32_t v, const int32_t p[3
 
 int32_t GAMEAUDIO_PlayPannedSample(int32_t v, int32_t sample, int32_t parameter1, int32_t parameter2,
                                    int32_t distance) {
+    GAMEAUDIO_NotePlay(sample, v);
     if (GAMEAUDIO_AreEffectsSuppressed()) return -1;
     const int32_t volume = GAMEAUDIO_AttenuateByDistance(GAMEAUDIO_EffectScaled(v), distance);
     if (volume <= 0) return -1;

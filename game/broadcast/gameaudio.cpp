@@ -217,49 +217,7 @@ void GAMEAUDIO_CalmTarget() {
     GAMEAUDIO_crowd.target = t > kLevelMax ? kLevelMax : t;
 }
 
-// Forms the animation events call.
-void GAMEAUDIO_PlayCrowd(int32_t sound, int32_t volume) {
-    GAMEAUDIO_ResetIdle();
-    GAMEAUDIO_PlayPannedSample(volume, sound, 0, CAMERA_State.live.pitch - 65535, 0);
-}
-
-void GAMEAUDIO_CrowdResponse(int32_t battingSide, int32_t) {
-    const bool home = battingSide == 0;
-    if (!home) GAMEAUDIO_CrowdPair5Twice();
-    else if (GAMEAUDIO_RandomBelow(4) == 0) GAMEAUDIO_StartHoldVoice();
-    else GAMEAUDIO_CrowdSample11Series();
-    GAMEAUDIO_Schedule(60, GAMEAUDIO_PlayBALClip, 0, 0, 0);
-    if (GAMEAUDIO_RandomBelow(3) == 0 && home)
-        GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(75, 145), GAMEAUDIO_Heckle, 0, 0, 0);
-}
-
-void GAMEAUDIO_ScheduleHeckle(int32_t ticks, int32_t variant) {
-    GAMEAUDIO_Schedule(ticks, GAMEAUDIO_Heckle, 3, variant, 0);
-}
-
-void GAMEAUDIO_PlayImpact(const int32_t position[3]) { GAMEAUDIO_PlayAt(45, 112, position); }
-
 // Every throw sounds where the ball is.
 void GAMEAUDIO_PlayThrow(const int32_t[3]) {
     GAMEAUDIO_PlayAt(46, GAMEAUDIO_RandomInRange(48, 64), MATCH_state.ball.pos);
-}
-
-void GAMEAUDIO_PlayRelease(const int32_t[3]) {
-    GAMEAUDIO_Crowd& c = GAMEAUDIO_crowd;
-    GAMEAUDIO_ResetIdle();
-    if (MATCH_state.contest) {
-        GAMEAUDIO_PlayPannedSample(GAMEAUDIO_RandomInRange(96, 127), 55, 0, 0, -1);
-        return;
-    }
-    const int32_t* ball = MATCH_state.ball.pos;
-    int32_t voice = GAMEAUDIO_PlayAt(55, 127, ball);
-    int32_t volume = 127;
-    // A fast pitch hisses as it flies: the hiss is what follows the ball.
-    if (BALL_GetSpeedMph() >= 71) {
-        GAMEAUDIO_PlayAt(94, 16, ball);
-        voice = GAMEAUDIO_PlayAt(96, 8, ball);
-        volume = 8;
-    }
-    c.pitchVoice = c.loopVoice[0] = voice;
-    c.loopVolume[0] = volume;
 }

@@ -84,6 +84,9 @@ struct GAMEAUDIO_Crowd {
     int32_t burstLevel = 0;                                // 21..127
     int32_t situationClass = 1;                            // 1..10
     int32_t noteRow = 0;
+    uint8_t contactArmed = 0;                              // set at contact, cleared by a reaction
+    int32_t whistleVoice = -1;                             // the ball's whistle, -1 none
+    int32_t whistleHeight = 0;                             // the ball's height at its last run
 };
 extern GAMEAUDIO_Crowd GAMEAUDIO_crowd;
 
@@ -220,12 +223,91 @@ int32_t GAMEAUDIO_GetStreamPositionMs(int32_t stream);
 int32_t GAMEAUDIO_StreamedAudioAvailable();
 void GAMEAUDIO_SetStreamedAudioForTest(int32_t available);
 
-// Effects of the play: a sound at a field position, a crowd sample, the crowd's reaction to
-// a contact and a heckle some ticks later.
-void GAMEAUDIO_PlayCrowd(int32_t sound, int32_t volume);
-void GAMEAUDIO_CrowdResponse(int32_t battingSide, int32_t lateInning);
-void GAMEAUDIO_ScheduleHeckle(int32_t ticks, int32_t variant);
-// The player-impact, throw and pitch-release sounds at a field position.
-void GAMEAUDIO_PlayImpact(const int32_t position[3]);
+// The throw sounds where the ball is.
 void GAMEAUDIO_PlayThrow(const int32_t position[3]);
-void GAMEAUDIO_PlayRelease(const int32_t position[3]);
+
+// ---- Reactions of the game and the effects of the play ---------------------------------------
+// Each runs where the match has the event; most only schedule what follows.
+void GAMEAUDIO_OnBatterUp();
+void GAMEAUDIO_OnBatContact();
+// The first three bounces of a batted ball; the bounce sample's voice.
+int32_t GAMEAUDIO_OnBounce();
+// Timed, every tick while the ball flies: its whistle rises and falls with it.
+int32_t GAMEAUDIO_BallWhistle(int32_t = 0, int32_t = 0);
+// The whistle's pitch factor; the speed term only when the height has not changed.
+int32_t GAMEAUDIO_WhistleFactor(int32_t height, int32_t verticalSpeed, int32_t lastHeight, int32_t haveVoice);
+int32_t GAMEAUDIO_CrowdGroupOf13(int32_t v, int32_t = 0);
+int32_t GAMEAUDIO_CalmTargetEvent(int32_t = 0, int32_t = 0);
+void GAMEAUDIO_OnGameStart();
+void GAMEAUDIO_OnFirstState();
+void GAMEAUDIO_OnPitchResult();
+void GAMEAUDIO_OnStrike();
+void GAMEAUDIO_OnBallCalled();
+void GAMEAUDIO_OnStrikeCalled();
+void GAMEAUDIO_OnCalledStrikeout();
+void GAMEAUDIO_OnSwingingStrikeout();
+void GAMEAUDIO_OnTenseStrikeout();
+void GAMEAUDIO_OnWalk();
+void GAMEAUDIO_OnBatterResult();
+void GAMEAUDIO_AnimEvent22(const int32_t batter[3]);
+void GAMEAUDIO_CheerBigHit();
+void GAMEAUDIO_OnBattedBallCall();
+void GAMEAUDIO_OnCatchOut();
+void GAMEAUDIO_OnCatchAfterContact();
+void GAMEAUDIO_OnGrabBall();
+void GAMEAUDIO_CrowdReactToPlay();
+void GAMEAUDIO_OnBasePlay();
+void GAMEAUDIO_OnRunnerOut();
+void GAMEAUDIO_OnBaseReached();
+void GAMEAUDIO_OnBaseReachedLate();
+void GAMEAUDIO_OnRunnerEvent();
+void GAMEAUDIO_OnDerbyHomeRun();
+void GAMEAUDIO_OnOutCall(const int32_t umpire[3]);
+void GAMEAUDIO_OnSafeCall(const int32_t umpire[3]);
+void GAMEAUDIO_CrowdCelebrate();
+void GAMEAUDIO_OnHalfInningEnd();
+void GAMEAUDIO_OnPause();
+void GAMEAUDIO_OnResume();
+void GAMEAUDIO_CrowdSettle();
+void GAMEAUDIO_CrowdOnError();
+void GAMEAUDIO_AnimEvent15();
+void GAMEAUDIO_AnimEvent32();
+void GAMEAUDIO_PlayPlayerImpact(const int32_t position[3]);
+// v attenuated from the live camera to the position and scaled by the effects volume, 0..127.
+int32_t GAMEAUDIO_FigureVolume(int32_t v, const int32_t position[3]);
+void GAMEAUDIO_NamedSoundA();
+void GAMEAUDIO_NamedSoundB();
+void GAMEAUDIO_NamedSoundC();
+void GAMEAUDIO_NamedSoundD();
+// speed 16.16; samples 47 and 80..82 only.
+int32_t GAMEAUDIO_PlayBallImpact(int32_t sample, int32_t speed);
+int32_t GAMEAUDIO_PlayRoll(int32_t speed);
+// The loose bat landing: 4 x impulse, none below 10, at most 40.
+int32_t GAMEAUDIO_BatClatter(int32_t impulse, const int32_t position[3]);
+void GAMEAUDIO_OnPitchReleased();
+// 0..10 by the pitch speed: the caught pitch's loop volumes are 8k and k.
+int32_t GAMEAUDIO_PitchLoopStep(int32_t speed);
+void GAMEAUDIO_OnPitchCaught(const int32_t catcherPoint[3]);
+void GAMEAUDIO_EndPitchSounds();
+void GAMEAUDIO_OnPitchDirt();
+
+// ---- The batter's introduction through the commentary --------------------------------------
+void GAMEAUDIO_QueuePlayerIntro();
+int32_t GAMEAUDIO_PlayerIntroEvent(int32_t = 0, int32_t = 0);
+int32_t GAMEAUDIO_GetPendingIntro();
+void GAMEAUDIO_ClearPendingIntro();
+int32_t GAMEAUDIO_IsCommentaryFree();
+struct GAMEAUDIO_Intro {
+    int32_t pendingPlayer = -1;
+    int32_t active = 0;
+    int32_t handle = -1;
+    int32_t rememberedRequest = 0;   // 0 none
+    int32_t stallCount = 0;
+};
+extern GAMEAUDIO_Intro GAMEAUDIO_intro;
+// Tests: what the commentary stream reports ({queued, current request, ms}); null restores it.
+void GAMEAUDIO_SetCommentaryInfoForTest(int32_t (*info)(int32_t out[3]));
+
+// Every effect request (sample and the volume asked for) goes to the observer when one is set.
+void GAMEAUDIO_NotePlay(int32_t sample, int32_t volume);
+void GAMEAUDIO_SetPlayObserverForTest(void (*observer)(int32_t sample, int32_t volume));

@@ -286,6 +286,13 @@ int32_t PBP_TeamIntroOrder(int32_t team) {
     return team >= 0 && team < PBP_TEAM_ORDERS ? PBP_TeamIntroOrders[team] : 0;
 }
 
+int32_t PBP_ActorPlayerId(uint32_t handle) {
+    const PlayerActor* a = role(handle);
+    return a ? PBP_PlayerIdAt(sideOf(*a), slotOf(*a)) : -1;
+}
+
+int32_t PBP_BatterId() { return PBP_ActorPlayerId(M().batter); }
+
 int32_t PBP_BatterGameAtBats() { return batterStat(1); }
 int32_t PBP_BatterGameHits() { return batterStat(17); }
 int32_t PBP_BatterGameHomeRuns() { return batterStat(5); }
@@ -294,6 +301,7 @@ int32_t PBP_BatterGameField11() { return batterStat(11); }
 int32_t PBP_BatterGameField12() { return batterStat(12); }
 int32_t PBP_PitcherGameField6() { return pitcherAgainst(6); }
 int32_t PBP_PitcherGameField14() { return pitcherAgainst(14); }
+int32_t PBP_PitcherGameField17() { return pitcherAgainst(17); }
 
 int32_t PBP_PitchResultClass() {
     const MatchState& m = M();

@@ -67,6 +67,9 @@ int32_t PBP_TeamClipOrder(int32_t team);
 int32_t PBP_TeamIntroOrder(int32_t team);
 
 // The current batter's and pitcher's game statistics, and the pitch just thrown.
+// The player id of the actor in a role (MatchState handle), -1 when the role is empty.
+int32_t PBP_ActorPlayerId(uint32_t handle);
+int32_t PBP_BatterId();
 int32_t PBP_BatterGameAtBats();
 int32_t PBP_BatterGameHits();
 int32_t PBP_BatterGameHomeRuns();
@@ -75,6 +78,7 @@ int32_t PBP_BatterGameField11();
 int32_t PBP_BatterGameField12();
 int32_t PBP_PitcherGameField6();
 int32_t PBP_PitcherGameField14();
+int32_t PBP_PitcherGameField17();
 int32_t PBP_PitchResultClass();
 int32_t PBP_PitchSituationFlag();
 int32_t PBP_PitcherRecentRating();

@@ -2,7 +2,6 @@
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/gameaudio.h"
-#include "game/broadcast/sfx.h"
 #include "game/ingame/hud.h"
 #include "game/match/ball.h"
 #include "game/match/baseplay.h"
@@ -26,8 +25,6 @@ namespace {
 using Handler = void (*)(FigureAnim* fig);
 
 constexpr int32_t kHandJoint = 12;
-constexpr int32_t kVoiceCommand = 1025;
-constexpr int32_t kFullVolume = 127;
 constexpr uint32_t kActionSwing = 0x40000;
 constexpr uint32_t kActionThrowing = 1u << 5;
 constexpr uint32_t kActionSpecialBatting = 0x3E;  // bits 1..5
@@ -73,17 +70,7 @@ const int32_t* batter_position()
     return b ? b->pos : plate;
 }
 
-void voice(int32_t sample) { SFX_Command(kVoiceCommand, sample, kFullVolume); }
 
-int32_t late_inning_class() { return M().inning >= M().inningsToPlay ? 1 : 0; }
-
-void umpire_call(FigureAnim* fig, uint32_t call, int32_t sound, int32_t hecklingSide)
-{
-    HUD_ShowCall(call);
-    GAMEAUDIO_PlayAt(sound, kFullVolume, where(fig));
-    if (GAMEAUDIO_RandomBetween(0, 1) && M().battingSide == hecklingSide)
-        GAMEAUDIO_ScheduleHeckle(GAMEAUDIO_RandomBetween(50, 150), M().teams[0] == 27 ? 2 : 0);
-}
 
 void joint(FigureAnim* fig, int32_t j, int32_t out[3]) { ANIM_GetJointPosition(fig, j, out); }
 
@@ -142,28 +129,31 @@ void ev11(FigureAnim* f)
     a->pos[2] += travel[2] >> 7;
     PLAY_BatterStartsRun(f);
 }
-void ev15(FigureAnim*) { GAMEAUDIO_PlayCrowd(57, GAMEAUDIO_RandomBetween(69, 127)); }
+void ev15(FigureAnim*) { GAMEAUDIO_AnimEvent15(); }
 void ev16(FigureAnim*) { GAMEAUDIO_PlayAt(61, 112, batter_position()); }
 void ev17(FigureAnim*) { GAMEAUDIO_PlayAt(60, 100, batter_position()); }
 void ev18(FigureAnim*) { GAMEAUDIO_PlayAt(59, 32, batter_position()); }
-void ev22(FigureAnim*)
-{
-    GAMEAUDIO_ComputeExcitement();
-    GAMEAUDIO_PlayAt(42, 112, batter_position());
-    GAMEAUDIO_CrowdResponse(M().battingSide, late_inning_class());
-}
+void ev22(FigureAnim*) { GAMEAUDIO_AnimEvent22(batter_position()); }
 void ev23(FigureAnim*) { GAMEAUDIO_PlayAt(46, 86, batter_position()); }
 void ev24(FigureAnim* f)
 {
-    GAMEAUDIO_ComputeExcitement();
-    GAMEAUDIO_PlayImpact(where(f));
+    GAMEAUDIO_CrowdReactToPlay();
+    GAMEAUDIO_PlayPlayerImpact(where(f));
 }
-void ev25(FigureAnim* f) { umpire_call(f, HUD_CALL_OUT, 41, 0); }
-void ev28(FigureAnim* f) { umpire_call(f, HUD_CALL_SAFE, 34, 1); }
+void ev25(FigureAnim* f)
+{
+    HUD_ShowCall(HUD_CALL_OUT);
+    GAMEAUDIO_OnOutCall(where(f));
+}
+void ev28(FigureAnim* f)
+{
+    HUD_ShowCall(HUD_CALL_SAFE);
+    GAMEAUDIO_OnSafeCall(where(f));
+}
 void ev29(FigureAnim* f) { GAMEAUDIO_PlayThrow(where(f)); }
 void ev30(FigureAnim* f) { GAMEAUDIO_PlayAt(62, 16, where(f)); }
-void ev31(FigureAnim* f) { GAMEAUDIO_PlayImpact(where(f)); }
-void ev32(FigureAnim*) { GAMEAUDIO_PlayCrowd(72, GAMEAUDIO_RandomBetween(69, 127)); }
+void ev31(FigureAnim* f) { GAMEAUDIO_PlayPlayerImpact(where(f)); }
+void ev32(FigureAnim*) { GAMEAUDIO_AnimEvent32(); }
 void ev33(FigureAnim* f) { GAMEAUDIO_PlayAt(67, 96, where(f)); }
 void ev34(FigureAnim* f) { GAMEAUDIO_PlayAt(68, 64, where(f)); }
 void ev37(FigureAnim* f)
@@ -189,14 +179,10 @@ void ev40(FigureAnim* f)
     joint(f, 2, c);
     SCENE_AddEffect(0, c, (f->heading + 256) * 64);
 }
-void ev_voice_exclaim(FigureAnim*) { voice(32 + (MATCH_Rand15() & 1)); }
-void ev_voice_grunt(FigureAnim*) { voice(MATCH_Rand15() & 3); }
-void ev_voice_effort(FigureAnim*) { voice(16 + (MATCH_Rand15() & 1)); }
-void ev_voice_shout(FigureAnim*)
-{
-    static constexpr int32_t samples[3] = {34, 48, 49};
-    voice(samples[MATCH_Rand15() % 3]);
-}
+void ev_voice_exclaim(FigureAnim*) { GAMEAUDIO_NamedSoundD(); }
+void ev_voice_grunt(FigureAnim*) { GAMEAUDIO_NamedSoundB(); }
+void ev_voice_effort(FigureAnim*) { GAMEAUDIO_NamedSoundA(); }
+void ev_voice_shout(FigureAnim*) { GAMEAUDIO_NamedSoundC(); }
 
 constexpr Handler kHandlers[PLAY_EVENT_HANDLERS] = {
     ev0,  ev1,  ev2,  ev3,  ev4,  ev5,  ev6,  ev7,  ev8,  ev9,                     // 0..9
@@ -358,7 +344,7 @@ void PLAY_PitchRelease(FigureAnim* fig)
     if (batter && !(batter->action & kActionSpecialBatting)) m.batPose = 0;
     m.pitchReleased = 1;
     PLAY_PitchLeavesHand(fig);
-    GAMEAUDIO_PlayRelease(where(fig));
+    GAMEAUDIO_OnPitchReleased();
     if (batter) batter->animEvents |= EVENT_SECOND;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "game/broadcast/pbptrigger.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/padmap.h"
 #include "game/match/action.h"
@@ -234,6 +235,7 @@ void PLAY_ResetPitchFlags()
     std::memset(block + offsetof(MatchState, playPhase), 0,
                 offsetof(MatchState, wildThrow) + 1 - offsetof(MatchState, playPhase));
     for (int32_t b = 0; b < PLAY_BYTES; ++b) PLAY_Byte(b) = 0;
+    PBP_ResetPlayOutsLatch();
     m.hitByPitch = 0;
     m.pickoffBase = 19;
     m.scoreLine = 1;

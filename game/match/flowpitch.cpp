@@ -1,6 +1,8 @@
 // The pitch, pickoffs and the called pitch (states 6 to 11): the delivery with the reliever's
 // entrance before it, the pickoff throws, the arrival of the pitch and the strike and ball
 // calls.
+#include "game/broadcast/pbptrigger.h"
+#include "game/broadcast/gameaudio.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
 #include "game/ingame/hud.h"
@@ -303,6 +305,8 @@ void PLAY_BallContact()
     DIRECTOR_MarkRegister(-20);
     const int32_t contact[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
     BAT_LaunchBattedBall(contact);
+    GAMEAUDIO_OnBatContact();
+    PBP_OnBallInPlay();
     FIELDER_NearestThree();
     FIELDER_SendToStations(2);
     if (PlayerActor* batter = actor(m.batter)) {
@@ -337,6 +341,7 @@ void PLAY_StateStrike()
     }
     PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
+    GAMEAUDIO_OnStrikeCalled();
     HUD_ShowCall(HUD_CALL_STRIKE);
     PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
 }
@@ -350,6 +355,7 @@ void PLAY_StateBall()
     PLAY_PostPitchSpeed();
     PLAY_BallToCatcher();
     PLAY_CalledPitchCommentary();
+    GAMEAUDIO_OnBallCalled();
     PLAY_SetState(m.balls >= 4 ? 17 : 11);
 }
 

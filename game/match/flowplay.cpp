@@ -1,5 +1,6 @@
 // The ball in play and the end of the play (states 12 to 21): the foul ruling, home runs,
 // ground-rule doubles, dead balls, walks, live play and the wait for everybody to settle.
+#include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
@@ -182,6 +183,7 @@ void end_play()
 {
     MatchState& m = M();
     PLAY_SetSafetyCount(0);
+    PBP_OnPlayOuts();
     if (argued_strikeout()) {
         CINE_Start();
         m.cineCountdown = static_cast<int16_t>(CINE_Update());
@@ -323,6 +325,7 @@ void PLAY_StateBallInPlay()
     MatchState& m = M();
     PLAY_SkipRequested(PLAY_SKIP_EITHER | PLAY_SKIP_NO_FALLBACK);
     m.playPhase = 3;
+    PBP_OnBallInPlayResult();
     if (PLAY_IsGameOver()) {
         PLAY_SetState(20);
         return;
@@ -411,6 +414,7 @@ void PLAY_StateWalk()
     }
     if (!PLAY_Byte(PLAY_BYTE_WALK_SHOWN)) {
         PLAY_Byte(PLAY_BYTE_WALK_SHOWN) = 1;
+        GAMEAUDIO_OnWalk();
         if (loaded) CAMERA_Request(kLoadedWalkCamera, 0);
         else DIRECTOR_StartScript(kWalkScript);
     }

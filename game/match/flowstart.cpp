@@ -2,6 +2,7 @@
 // each pitch (states 0 to 5).
 #include <algorithm>
 
+#include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
@@ -306,6 +307,8 @@ void PLAY_StateNewBatter()
     MatchState& m = M();
     if (HUD_IsWidgetShown(14)) return;
     ++m.battersThisHalf;
+    GAMEAUDIO_OnBatterUp();
+    PBP_OnNewBatter();
     if (m.presentation[PLAY_SHOW_GAME_START]) {
         PLAY_PlaceTeamsForBatter();
         PITCH_StartSetPosition();

@@ -697,24 +697,34 @@ TEST(Crowd, ReactionsScheduleTheirFollowUps) {
     GAMEAUDIO_ClearEvents();
 }
 
-TEST(Crowd, SilentFormsOfTheAnimationEventsSchedule) {
-    GAMEAUDIO_ClearEvents();
-    GAMEAUDIO_ScheduleHeckle(90, 2);
-    const AudioEvent* h = eventOf(GAMEAUDIO_Heckle);
-    ASSERT_NE(h, nullptr);
-    EXPECT_EQ(h->delay, 90);
-    EXPECT_EQ(h->argument1, 3);
-    EXPECT_EQ(h->argument2, 2);
+TEST(Crowd, UmpireCallsAndTheBattersEventScheduleTheirFollowUps) {
+    static constexpr int32_t at[3] = {0, 0, 0};
+    const uint8_t homeTeam = MATCH_state.teams[0];
+    MATCH_state.teams[0] = 27;
     for (int32_t side : {0, 1}) {
+        MATCH_state.battingSide = static_cast<uint8_t>(side);
+        bool heckled = false;
+        for (int i = 0; i < 40 && !heckled; ++i) {
+            GAMEAUDIO_ClearEvents();
+            GAMEAUDIO_OnOutCall(at);
+            const AudioEvent* h = eventOf(GAMEAUDIO_Heckle);
+            if (!h) continue;
+            heckled = true;
+            EXPECT_EQ(side, 0) << "only the home crowd heckles an out";
+            EXPECT_GE(h->delay, 50);
+            EXPECT_LE(h->delay, 150);
+            EXPECT_EQ(h->argument1, 3);
+            EXPECT_EQ(h->argument2, 2) << "home team 27 has a heckle of its own";
+        }
+        EXPECT_EQ(heckled, side == 0);
         GAMEAUDIO_ClearEvents();
-        GAMEAUDIO_CrowdResponse(side, 0);
+        GAMEAUDIO_AnimEvent22(at);
         const AudioEvent* bal = eventOf(GAMEAUDIO_PlayBALClip);
         ASSERT_NE(bal, nullptr);
         EXPECT_EQ(bal->delay, 60);
-        if (side == 1) {
-            EXPECT_EQ(eventOf(GAMEAUDIO_Heckle), nullptr) << "only the home crowd heckles here";
-        }
     }
+    MATCH_state.teams[0] = homeTeam;
+    MATCH_state.battingSide = 0;
     GAMEAUDIO_ClearEvents();
 }
 

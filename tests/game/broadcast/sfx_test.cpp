@@ -805,7 +805,7 @@ TEST_F(MatchStream, APitchReleaseFollowsTheBallWithItsThudOrItsHiss) {
     ball.pos[2] = 100;
     GAMEAUDIO_crowd.loopVoice[0] = -1;
     GAMEAUDIO_events.runs = 40;
-    GAMEAUDIO_PlayRelease(ball.pos);
+    GAMEAUDIO_OnPitchReleased();
     EXPECT_EQ(GAMEAUDIO_crowd.lastActivity, 40) << "a pitch is activity";
     const int32_t slow = GAMEAUDIO_crowd.loopVoice[0];
     EXPECT_GE(slow, 0);
@@ -815,14 +815,14 @@ TEST_F(MatchStream, APitchReleaseFollowsTheBallWithItsThudOrItsHiss) {
 
     ball.vel[2] = 40 << 16;
     ASSERT_GE(BALL_GetSpeedMph(), 71);
-    GAMEAUDIO_PlayRelease(ball.pos);
+    GAMEAUDIO_OnPitchReleased();
     EXPECT_NE(GAMEAUDIO_crowd.loopVoice[0], slow);
     EXPECT_EQ(GAMEAUDIO_crowd.loopVolume[0], 8) << "the hiss follows the ball";
     EXPECT_EQ(volumeof(GAMEAUDIO_crowd.loopVoice[0]), 8);
 
     MATCH_state.contest = 1;
     GAMEAUDIO_crowd.loopVoice[0] = -1;
-    GAMEAUDIO_PlayRelease(ball.pos);
+    GAMEAUDIO_OnPitchReleased();
     EXPECT_EQ(GAMEAUDIO_crowd.loopVoice[0], -1) << "the contest's pitch is not followed";
     MATCH_state.contest = 0;
     GAMEAUDIO_events.runs = 0;
