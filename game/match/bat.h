@@ -29,6 +29,9 @@ void BAT_ReactToPitch();
 int BAT_AfterPitch();
 void BAT_ReactToInsidePitch();
 void BAT_StepOut();
+// Strike three is called: the batter starts his strikeout reaction, whose end puts him out
+// (one still swinging starts it when his swing ends).
+void BAT_StrikeThree();
 // The batter's box a plate point stands in: 0 neither, 1 or 2.
 int32_t BAT_WhichBox(const int32_t point[3]);
 

@@ -47,7 +47,7 @@ void reset_swing()
 bool strikeout_due(const PlayerActor* a)
 {
     const MatchState& m = M();
-    return m.strikeoutFlag || (m.strikes >= 2 && (a->animEvents & kPitchReleasedBit));
+    return m.strikeout || (m.strikes >= 3 && (a->animEvents & kPitchReleasedBit));
 }
 
 }  // namespace
@@ -174,6 +174,8 @@ void BAT_SetAnimState(int32_t event)
         const int32_t id = normal ? 0x9000 + MATCH_Rand15() % 5 : 0x3000 + MATCH_Rand15() % 6;
         play(a, id, false);
         a->action = BAT_STRUCK_OUT;
+        // The reaction's end is what retires him.
+        ANIM_SetEndCallback(fig, PLAY_BatterOutDone, 0);
         return;
     }
     default:
@@ -212,6 +214,15 @@ void BAT_ReactToInsidePitch()
 }
 
 void BAT_StepOut() { BAT_SetAnimState(13); }
+
+void BAT_StrikeThree()
+{
+    const PlayerActor* a = batter();
+    if (!a || (a->action & BAT_STRUCK_OUT)) return;
+    // A batter still in his swing reacts when it ends (BAT_SwingEnded).
+    if ((a->action & (BAT_SWINGING | kSwingEndHold)) && a->figure.callback) return;
+    BAT_SetAnimState(16);
+}
 
 int BAT_AfterPitch()
 {

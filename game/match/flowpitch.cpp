@@ -337,6 +337,7 @@ void PLAY_StateStrike()
         add_pitching(kFieldStrikeouts);
         if (umpire) ANIM_Play(&umpire->figure, kStrikeThreeCall, 1024, 0);
         if (PlayerActor* batter = actor(m.batter)) batter->flags2 |= kBatterStruckOut;
+        BAT_StrikeThree();
         PLAY_UpdateMomentum();
     }
     PLAY_BallToCatcher();

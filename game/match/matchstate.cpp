@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/broadcast/replay.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/pad.h"
 #include "game/league/snapshot.h"
@@ -42,6 +43,19 @@ void rebind_events() {
     each_figure(MATCH_state, [](FigureAnim& f) { ANIM_BindEvents(&f, f.frame); });
 }
 
+// A saved replay holds the live header and the whole ring: the header's positions index it.
+const uint8_t* replay_header() { return reinterpret_cast<const uint8_t*>(REPLAY_Buffer()); }
+
+const uint8_t* replay_frames(int32_t* length) {
+    const ReplayBuffer* b = REPLAY_Buffer();
+    if (!b || !REPLAY_Ring()) return nullptr;
+    *length = static_cast<int32_t>(b->capacity);
+    return REPLAY_Ring();
+}
+
+// The loaded image stays the zone until the match that shows it ends (MATCH_Exit frees it).
+void set_replay_buffer(uint8_t* header, uint8_t* ring, int32_t length) { REPLAY_SetBuffer(header, ring, length); }
+
 }  // namespace
 
 void MATCH_BindState() {
@@ -57,7 +71,7 @@ void MATCH_BindState() {
     APP_SetRemOptMatchState(reinterpret_cast<const uint8_t*>(&MATCH_state));
     SNAPSHOT_BindHudBlock(HUD_block);
     static const SNAPSHOT_Hooks snapshotHooks = {
-        stored_block_valid, rebind_events, PAD_ApplyDeviceTypes, nullptr, nullptr, nullptr,
+        stored_block_valid, rebind_events, PAD_ApplyDeviceTypes, replay_header, replay_frames, set_replay_buffer,
     };
     SNAPSHOT_SetHooks(&snapshotHooks);
 }

@@ -97,10 +97,50 @@ TEST_F(PitchStates, ForcedOutcomesGiveAStrikeAndStrikeThree)
         EXPECT_EQ(m.strikes, c.strikes);
         EXPECT_EQ(m.forcedOutcome, 0);
         EXPECT_EQ(m.strikeout, c.strikes == 3 ? 1 : 0);
-        // Back to the pitch for the next case.
+        // The same batter set up again for the next case.
         PLAY_ResetPitchFlags();
         m.pitchType = PITCH_NONE;
-        PLAY_SetState(5);
+        PLAY_SetState(2);
+    }
+}
+
+// Strike three, called or swung through, ends in the batter's strikeout reaction, and its end
+// puts him out; with two outs before the pitch that out ends the half.
+TEST_F(PitchStates, StrikeThreeRetiresTheBatterCalledOrSwinging)
+{
+    MatchState& m = MATCH_state;
+    struct Case {
+        uint8_t strategy;  // 10 takes every pitch, 9 swings through it
+        uint8_t outs;
+        int32_t after;     // the state the flow goes to after the at-bat
+    };
+    for (const Case& c : {Case{10, 0, 2}, Case{9, 0, 2}, Case{10, 2, 24}, Case{9, 2, 24}}) {
+        SCOPED_TRACE(c.strategy * 10 + c.outs);
+        ASSERT_TRUE(runTo(6));
+        m.strikes = m.balls = 0;
+        m.outs = c.outs;
+        m.cpuBatStrategy = c.strategy;
+        m.forcedOutcome = 2;
+        PlayerActor* batter = MATCH_Actor(m, m.batter);
+        ASSERT_NE(batter, nullptr);
+        for (int i = 0; i < 3000 && m.flowState != 23; ++i) {
+            m.cpuBatStrategy = c.strategy;
+            playTick();
+        }
+        ASSERT_EQ(m.flowState, 23);
+        EXPECT_EQ(batter->action, 4096u) << "put out by his reaction's end";
+        EXPECT_TRUE(batter->flags & ACTOR_OUT);
+        EXPECT_EQ(m.outs, c.outs + 1);
+        EXPECT_EQ(m.totals[m.battingSide ^ 1].strikeouts, 1);
+        PLAY_RunState();
+        EXPECT_EQ(m.flowState, c.after);
+        // A fresh at-bat for the next case.
+        m.totals[m.battingSide ^ 1].strikeouts = 0;
+        batter->flags &= ~ACTOR_OUT;
+        batter->flags |= ACTOR_ACTIVE;
+        m.outs = 0;
+        m.strikes = m.balls = 0;
+        PLAY_SetState(2);
     }
 }
 
