@@ -7,7 +7,7 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/gameaudio.h"
-#include "game/broadcast/pbpchatter.h"
+#include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/phrases.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
