@@ -49,6 +49,9 @@ struct SaveFiles : SampleLeague {
     TempDir dir;
     GameSettings savedSettings = SETTINGS_block;
 
+    // The simulation's statistics: plain data that any byte pattern leaves valid.
+    static uint8_t* simBytes() { return &SIM_Block.batting[0][0][0]; }
+
     void SetUp() override {
         test_heap_up();
         SampleLeague::SetUp();
@@ -57,7 +60,7 @@ struct SaveFiles : SampleLeague {
         SAVE_SetHeldGame(nullptr);
         SAVE_Init();
         SAVE_SetFolders(dir.path().c_str(), dir.path().c_str());
-        for (size_t i = 0; i < sizeof SIM_Block.bytes; ++i) SIM_Block.bytes[i] = uint8_t(i * 7 + 1);
+        for (size_t i = 0; i < sizeof SIM_Block.batting; ++i) simBytes()[i] = uint8_t(i * 7 + 1);
         match[MATCH_SIDE_TEAMS] = 4;
         match[MATCH_SIDE_TEAMS + 1] = 9;
         match[MATCH_INNING] = 6;
@@ -159,7 +162,7 @@ TEST_F(SaveFiles, LoadTakesTheLeagueSettingsAndSimulationBack) {
     const Digests saved = blocks();
     db().rosters[2][3] = 17;
     SETTINGS_block.innings = 2;
-    SIM_Block.bytes[100] ^= 0x55;
+    simBytes()[100] ^= 0x55;
     SCREEN_runner.currentScreen = 5;
     SCREEN_runner.seasonInnings = 1;
     std::memset(match.data() + MATCH_SIDE_TEAMS, 0, 2);
@@ -175,7 +178,7 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
     const std::string path = slotFile(SAVE_KIND_SEASON, 1);
     const Bytes good = readFile(path);
     db().rosters[0][0] = 12;  // the live league differs from the file
-    SIM_Block.bytes[0] ^= 1;
+    simBytes()[0] ^= 1;
     const Digests live = blocks();
 
     // One byte changed, the checksum left as it is.
