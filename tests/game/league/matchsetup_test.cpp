@@ -259,30 +259,25 @@ TEST_F(MatchSetupTest, MalformedPartsChangeNothing) {
         size_t at;
         uint8_t value;
     };
+    // Each case spoils one byte of the good message; the taker refuses and keeps every byte.
+    auto refused = [](int (*take)(const uint8_t*, int32_t), const std::vector<uint8_t>& good,
+                      std::initializer_list<Spoil> cases) {
+        for (const Spoil& s : cases) {
+            SCOPED_TRACE(s.what);
+            std::vector<uint8_t> m = good;
+            m[s.at] = s.value;
+            const std::vector<uint8_t> before = image(*SETUP_Record());
+            EXPECT_EQ(take(m.data(), int32_t(m.size())), 0);
+            EXPECT_EQ(image(*SETUP_Record()), before);
+        }
+    };
     // Offsets in the message: the host part starts at 4 as in the record, the client's at 2.
-    const Spoil hostCases[] = {{"type", 0, '@'},        {"team", 28, 41},      {"slot", 30, 25},
-                               {"controller", 44, 8},   {"side", 48, 3},       {"device", 52, 9},
-                               {"team high byte", 29, 1}};
-    for (const Spoil& s : hostCases) {
-        SCOPED_TRACE(s.what);
-        uint8_t m[sizeof host];
-        std::memcpy(m, host, sizeof m);
-        m[s.at] = s.value;
-        const std::vector<uint8_t> before = image(*SETUP_Record());
-        EXPECT_EQ(SETUP_TakeHostMessage(m, sizeof m), 0);
-        EXPECT_EQ(image(*SETUP_Record()), before);
-    }
-    const Spoil clientCases[] = {{"type", 0, '?'}, {"team", 2, 200}, {"slot", 4, 30},
-                                 {"controller", 14, 9}, {"side", 16, 7}, {"device", 20, 200}};
-    for (const Spoil& s : clientCases) {
-        SCOPED_TRACE(s.what);
-        uint8_t m[sizeof client];
-        std::memcpy(m, client, sizeof m);
-        m[s.at] = s.value;
-        const std::vector<uint8_t> before = image(*SETUP_Record());
-        EXPECT_EQ(SETUP_TakeClientMessage(m, sizeof m), 0);
-        EXPECT_EQ(image(*SETUP_Record()), before);
-    }
+    refused(SETUP_TakeHostMessage, std::vector<uint8_t>(host, host + sizeof host),
+            {{"type", 0, '@'}, {"team", 28, 41}, {"slot", 30, 25}, {"controller", 44, 8}, {"side", 48, 3},
+             {"device", 52, 9}, {"team high byte", 29, 1}});
+    refused(SETUP_TakeClientMessage, std::vector<uint8_t>(client, client + sizeof client),
+            {{"type", 0, '?'}, {"team", 2, 200}, {"slot", 4, 30}, {"controller", 14, 9}, {"side", 16, 7},
+             {"device", 20, 200}});
     const std::vector<uint8_t> before = image(*SETUP_Record());
     uint8_t m[sizeof host];
     std::memcpy(m, host, sizeof m);
