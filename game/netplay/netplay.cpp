@@ -500,3 +500,13 @@ void NETPLAY_CheckMatchLost() {
 }
 
 void CHAT_ClearHistory() {}
+
+// Until the chat window lands, a front-end line is taken off the queue (and not shown) so
+// that the set-up messages behind it are reached.
+int CHAT_Update() {
+    if (!SETTINGS_Get()->netGame || NETPLAY_HasFailed()) return 0;
+    uint8_t head[2];
+    if (NETPLAY_PeekMessage(head, sizeof head) < 2 || head[0] != '>') return 0;
+    NETPLAY_DropMessage();
+    return 1;
+}
