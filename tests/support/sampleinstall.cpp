@@ -11,6 +11,7 @@
 
 #include "game/broadcast/camera.h"
 #include "game/ingame/huddraw.h"
+#include "game/render/anim.h"
 #include "game/render/stadium.h"
 #include "game/shell/lang.h"
 #include "tests/support/animwriter.h"
@@ -70,6 +71,9 @@ bool write_animations(const std::string& root) {
             std::snprintf(name, sizeof name, "zzp%02d%02d.mot", a, b);
             if (!write_file(data(root, name), files.at("zzp0006.mot"))) return false;
         }
+    // ... and so is every bank the match sizes its delivery block by.
+    for (int i = 0; i < ANIM_DELIVERYBANKS; ++i)
+        if (!write_file(data(root, ANIM_DeliveryBankName(i)), files.at("zzp0006.mot"))) return false;
     return true;
 }
 
@@ -200,8 +204,9 @@ bool write_uniforms(const std::string& root) {
     return uniformwriter::install(root, teams);
 }
 
-// The crowd's stadium clip banks with as many clips as the match reads from each; the two taunt
-// banks are the players' own recordings and are not shipped.
+// The crowd's stadium clip banks with as many clips as the match reads from each. The two taunt
+// banks are the players' own recordings; the sample ships a set in their place, so the match
+// finds every bank it opens.
 bool write_stadium_sound_banks(const std::string& root)
 {
     struct Bank {
@@ -212,7 +217,8 @@ bool write_stadium_sound_banks(const std::string& root)
     static const Bank kBanks[] = {
         {"/Audio/Pa", "ZZZ2PAA", 114}, {"/Audio/Pa", "ZZZ2BAL", 7},    {"/Audio/Sfx", "ZZZ2RAL", 14},
         {"/Audio/Sfx", "ZZZ2CHT", 96}, {"/Audio/Sfx", "ZZZ2HCK", 295}, {"/Audio/Sfx", "ZZZ2VEN", 68},
-        {"/Audio/Sfx", "ZZZ2MUS", 69}, {"/Audio/Sfx", "ZZZ2ARG", 3},
+        {"/Audio/Sfx", "ZZZ2MUS", 69}, {"/Audio/Sfx", "ZZZ2ARG", 3},    {"/Audio/Sfx", "USER", 5},
+        {"/Audio/Sfx", "OPPONENT", 4},
     };
     for (const Bank& b : kBanks) {
         const std::string folder = root + b.folder;
