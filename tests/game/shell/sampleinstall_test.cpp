@@ -62,8 +62,11 @@ TEST_F(SampleInstall, IsTheSameBytesOnEveryRun) {
 TEST_F(SampleInstall, EveryNamedCameraAndEveryViewSettingFindsADefinition) {
     const std::vector<uint8_t> defs = data("zgamecam.def");
     ASSERT_GT(CAMERA_ParseDefs(defs.data(), static_cast<int32_t>(defs.size())), 0);
-    for (int i = 1; i < CAMERA_NAMED; ++i)
-        if (CAMERA_Names[i][0] != '\0') EXPECT_GE(CAMERA_FindDef(CAMERA_Names[i]), 0) << CAMERA_Names[i];
+    for (int i = 1; i < CAMERA_NAMED; ++i) {
+        if (CAMERA_Names[i][0] != '\0') {
+            EXPECT_GE(CAMERA_FindDef(CAMERA_Names[i]), 0) << CAMERA_Names[i];
+        }
+    }
     for (const char* table : {"zgamecam.pha", "zderbcam.pha"}) {
         const std::vector<uint8_t> params = data(table);
         ASSERT_EQ(CAMERA_ParseParams(params.data(), static_cast<int32_t>(params.size())), 1) << table;
