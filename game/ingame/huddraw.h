@@ -42,6 +42,8 @@ struct HudFontClass {
     FONT* colours[HUD_COLOUR_FONTS];
 };
 const HudFontClass& HUD_FontClass(int32_t sizeClass);
+// The screen width a class's font is drawn for, which names its file "font%d.ffn".
+int32_t HUD_FontClassWidth(int32_t sizeClass);
 
 void HUD_LoadFonts();
 void HUD_SetScreenSize(int32_t width, int32_t height);

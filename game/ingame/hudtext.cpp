@@ -127,6 +127,10 @@ const HudFontClass& HUD_FontClass(int32_t sizeClass) {
     return classes[sizeClass >= 0 && sizeClass < HUD_FONT_CLASSES ? sizeClass : 0];
 }
 
+int32_t HUD_FontClassWidth(int32_t sizeClass) {
+    return kClassWidths[sizeClass >= 0 && sizeClass < HUD_FONT_CLASSES ? sizeClass : 0];
+}
+
 int32_t HUD_SizeClassForWidth(int32_t width) {
     int32_t c = 0;
     while (c < HUD_FONT_CLASSES - 1 && width > kClassLimits[c]) ++c;
@@ -138,7 +142,7 @@ void HUD_LoadFonts() {
     FONT_setdriver(&FONT_hwdriver);
     for (int32_t c = 0; c < HUD_FONT_CLASSES; ++c) {
         char name[32];
-        std::snprintf(name, sizeof name, "font%d.ffn", kClassWidths[c]);
+        std::snprintf(name, sizeof name, "font%d.ffn", HUD_FontClassWidth(c));
         HudFontClass& fc = classes[c];
         fc.image = FILE_loadfile(name, MEM_defaultflags);
         // Bounded by the block it was loaded into, not only by its own size field.

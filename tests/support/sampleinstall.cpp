@@ -7,11 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <array>
 
+#include "game/broadcast/camera.h"
+#include "game/ingame/huddraw.h"
+#include "game/render/anim.h"
 #include "game/render/stadium.h"
 #include "game/shell/lang.h"
 #include "tests/support/animwriter.h"
 #include "tests/support/bigwriter.h"
+#include "tests/support/camwriter.h"
+#include "tests/support/fontwriter.h"
 #include "tests/support/layoutwriter.h"
 #include "tests/support/league_files.h"
 #include "tests/support/schedulewriter.h"
@@ -66,6 +72,9 @@ bool write_animations(const std::string& root) {
             std::snprintf(name, sizeof name, "zzp%02d%02d.mot", a, b);
             if (!write_file(data(root, name), files.at("zzp0006.mot"))) return false;
         }
+    // ... and so is every bank the match sizes its delivery block by.
+    for (int i = 0; i < ANIM_DELIVERYBANKS; ++i)
+        if (!write_file(data(root, ANIM_DeliveryBankName(i)), files.at("zzp0006.mot"))) return false;
     return true;
 }
 
@@ -199,8 +208,9 @@ bool write_uniforms(const std::string& root) {
     return uniformwriter::install(root, teams);
 }
 
-// The crowd's stadium clip banks with as many clips as the match reads from each; the two taunt
-// banks are the players' own recordings and are not shipped.
+// The crowd's stadium clip banks with as many clips as the match reads from each. The two taunt
+// banks are the players' own recordings; the sample ships a set in their place, so the match
+// finds every bank it opens.
 bool write_stadium_sound_banks(const std::string& root)
 {
     struct Bank {
@@ -211,7 +221,8 @@ bool write_stadium_sound_banks(const std::string& root)
     static const Bank kBanks[] = {
         {"/Audio/Pa", "ZZZ2PAA", 114}, {"/Audio/Pa", "ZZZ2BAL", 7},    {"/Audio/Sfx", "ZZZ2RAL", 14},
         {"/Audio/Sfx", "ZZZ2CHT", 96}, {"/Audio/Sfx", "ZZZ2HCK", 295}, {"/Audio/Sfx", "ZZZ2VEN", 68},
-        {"/Audio/Sfx", "ZZZ2MUS", 69}, {"/Audio/Sfx", "ZZZ2ARG", 3},
+        {"/Audio/Sfx", "ZZZ2MUS", 69}, {"/Audio/Sfx", "ZZZ2ARG", 3},    {"/Audio/Sfx", "USER", 5},
+        {"/Audio/Sfx", "OPPONENT", 4},
     };
     for (const Bank& b : kBanks) {
         const std::string folder = root + b.folder;
@@ -223,6 +234,51 @@ bool write_stadium_sound_banks(const std::string& root)
 // The crowd's ambience layers over the crowd bank.
 bool write_crowd_layers(const std::string& root) {
     return write_file(root + "/Audio/Sfx/zcrowd.orc", sfxfiles::crowdlayers());
+}
+
+constexpr int32_t kSampleCameraHeight = 120;
+
+// One view for every camera the match can name: high behind home plate, looking level
+// out over the field, so the sky fills the top of the picture and the grass the bottom.
+camwriter::Record sample_camera(const std::string& name) {
+    camwriter::Record r = camwriter::open_record(name);
+    r.words[0] = 0;  // placed at its own offset, whatever it follows
+    r.words[1] = kSampleCameraHeight;
+    r.words[2] = -700;
+    r.words[20] = r.words[21] = 1;  // aimed at the fixed point below
+    r.words[15] = 0;
+    r.words[16] = kSampleCameraHeight;
+    r.words[17] = 300;
+    return r;
+}
+
+// The match's camera definitions and the per-mode table pointing every view setting at
+// the first of them.
+bool write_cameras(const std::string& root) {
+    std::vector<camwriter::Record> records = {sample_camera("Bat0")};
+    for (int i = 1; i < CAMERA_NAMED; ++i) {
+        const std::string name = CAMERA_Names[i];
+        bool known = name.empty();
+        for (const camwriter::Record& r : records) known = known || r.name == name;
+        if (!known) records.push_back(sample_camera(name));
+    }
+    std::array<std::array<int32_t, 12>, 7> rows{};
+    const std::vector<uint8_t> params = camwriter::write_params(rows);
+    return write_file(data(root, "zgamecam.def"), camwriter::write_defs(records)) &&
+           write_file(data(root, "zgamecam.pha"), params) && write_file(data(root, "zderbcam.pha"), params);
+}
+
+// The HUD's fonts, one per screen-width class, their letters growing with the width.
+bool write_hud_fonts(const std::string& root) {
+    for (int32_t c = 0; c < HUD_FONT_CLASSES; ++c) {
+        const int32_t width = HUD_FontClassWidth(c);
+        const auto cell = static_cast<uint8_t>(width / 64);
+        char name[32];
+        std::snprintf(name, sizeof name, "font%d.ffn", width);
+        if (!write_file(data(root, name), fontwriter::write(fontwriter::letters(cell, cell + cell / 2))))
+            return false;
+    }
+    return true;
 }
 
 const std::vector<SampleInstallWriter> kWriters = {
@@ -238,6 +294,8 @@ const std::vector<SampleInstallWriter> kWriters = {
     {"front-end archives", write_frontend_archives},
     {"stadiums", write_stadiums},
     {"uniforms and faces", write_uniforms},
+    {"cameras", write_cameras},
+    {"HUD fonts", write_hud_fonts},
 };
 
 }  // namespace
