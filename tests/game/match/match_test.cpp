@@ -458,8 +458,11 @@ TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
         }
     };
 
+    // The director's script state lives in the replay zone, which a held game does not carry:
+    // both runs play with the director idle, so the block compares the snapshot's restore alone.
     reset();
     MATCH_Start(0);
+    REPLAY_Free();
     pointRecords();
     for (int32_t late : before) frame(late);
     MATCH_RandomGetState(generator);
@@ -471,6 +474,7 @@ TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
 
     reset();
     MATCH_Start(0);
+    REPLAY_Free();
     pointRecords();
     for (int32_t late : before) frame(late);
     MATCH_state.runByte = 4;
