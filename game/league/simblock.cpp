@@ -14,6 +14,8 @@ SimulationBlock SIM_Block;
 SimSideState SIM_Sides[2];
 SIM_ChartRecord SIM_pendingHit;
 
+int32_t SIM_Draw15() { return static_cast<int32_t>(RAND_next() & 0x7FFF); }
+
 namespace {
 
 constexpr int32_t kRoster = STATS_SIDE_BATTERS;
@@ -21,7 +23,7 @@ constexpr uint8_t kNoPitcher = 255;
 SIM_ProgressRoutine progress_routines[SIM_PROGRESS_ROUTINES];
 
 SimulationBlock& B() { return SIM_Block; }
-int32_t draw15() { return static_cast<int32_t>(RAND_next() & 0x7FFF); }
+int32_t draw15() { return SIM_Draw15(); }
 
 int32_t roster_slot_of(int32_t team, int32_t id) {
     if (id < 0) return -1;

@@ -135,6 +135,9 @@ uint8_t* SIM_BatterEntry(int32_t side, int32_t rosterSlot);
 uint8_t* SIM_PitcherEntry(int32_t side, int32_t rosterSlot);             // null for non-pitchers
 int32_t SIM_PlayerId(int32_t side, int32_t rosterSlot);                  // -1 when empty
 
+// The simulation's draw: the low 15 bits of the league generator.
+int32_t SIM_Draw15();
+
 // The progress hook: routines are installed by id (1..SIM_PROGRESS_ROUTINES) by the screens
 // that watch a simulated game; the block names one by id.
 using SIM_ProgressRoutine = void (*)(int32_t stage);

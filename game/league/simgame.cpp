@@ -21,7 +21,7 @@ enum : int32_t {
 enum : int32_t { kC = 0, kP = 1, k1B = 2, k2B = 3, kSS = 4, k3B = 5, kLF = 6, kCF = 7, kRF = 8, kDH = 9 };
 
 SimulationBlock& B() { return SIM_Block; }
-int32_t draw15() { return static_cast<int32_t>(RAND_next() & 0x7FFF); }
+int32_t draw15() { return SIM_Draw15(); }
 int32_t r1000() { return draw15() % 1000; }
 bool chance(int32_t x) { return draw15() < x; }
 
