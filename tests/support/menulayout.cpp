@@ -199,7 +199,9 @@ void message_group(std::vector<lw::Line>& lines, const std::string& group, const
     }
 }
 
-void load_save(std::vector<lw::Line>& lines) {
+}  // namespace
+
+void load_save_overlay(std::vector<lw::Line>& lines) {
     lines.push_back(container(0, "OV", "OVLOADSAVE", 0, kSaveX, kSaveY, kSaveW, kSaveH));
     lines.push_back(box(1, "OVLOADSAVEBOX", 1, kSaveX, kSaveY, kSaveW, kSaveH, 48, 48, 48));
     lines.push_back(text(1, "OVLSTITLE", 110, 46, 300, 16));
@@ -226,6 +228,11 @@ void load_save(std::vector<lw::Line>& lines) {
                   {"OVLSERROROK"});
     message_group(lines, "OVLSPRMTGRP", {"OVLSPRMT", "OVLSPRMTTEXT", "OVLSPRMTTEXT1"},
                   {"OVLSPRMTOK", "OVLSPRMTCANCEL"});
+}
+
+namespace {
+
+void loaded_notice(std::vector<lw::Line>& lines) {
     lw::Line notice = text(0, "OVLOADED", 240, 220, 160, 20);
     notice.fields[1] = 0;  // shown only after rosters were loaded
     lines.push_back(notice);
@@ -284,7 +291,8 @@ std::string main_menu() {
             }
         }
     }
-    load_save(lines);
+    load_save_overlay(lines);
+    loaded_notice(lines);
     return lw::fel(lines);
 }
 

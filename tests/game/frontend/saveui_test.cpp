@@ -143,20 +143,7 @@ protected:
         return folder + "/" + name;
     }
 
-    // One key a frame, as the edited field takes them ('\b' is the backspace).
-    void type(const std::string& text) {
-        for (char c : text) {
-            driver->then([this, c] {
-                const int code = c == '\b' ? SDL_SCANCODE_BACKSPACE : SDL_SCANCODE_A + (c - 'a');
-                const char typed[2] = {c, '\0'};
-                if (c == '\b') input_key(win(), code, true);
-                else input_key_text(win(), code, typed);
-                input_key(win(), code, false);
-                settle();
-            });
-            driver->wait(1);
-        }
-    }
+    void type(const std::string& text) { driver->type(text); }
     // A click on row `row` of the list as it shows now.
     void click_row(int row) {
         auto at = std::make_shared<std::pair<int, int>>();
