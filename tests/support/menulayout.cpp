@@ -141,9 +141,9 @@ const std::vector<Overlay>& overlays() {
 }
 
 // A vertical slider: up arrow, track, thumb, down arrow.
-void bar(std::vector<lw::Line>& lines, int depth, const Place& p) {
+void bar(std::vector<lw::Line>& lines, int depth, const Place& p, int enabled = 0) {
     auto f = lw::common(p.name, 1, p.x, p.y, p.width, p.height);
-    f.insert(f.end(), {16, 0});
+    f.insert(f.end(), {16, enabled});
     lines.push_back({depth, "VS", f});
     auto up = lw::common("SU", 1, p.x, p.y, p.width, p.width);
     up.push_back(1);
@@ -213,7 +213,7 @@ void load_save_overlay(std::vector<lw::Line>& lines) {
     lines.push_back(text(2, "OVLSGAMENAME", 110, 66, 120, 24));
     lines.push_back(name_field(2, "OVLSFILENAME", 240, 66, 290, 24));
     lines.push_back(list_grid(1, "OVLSFILELISTDG", kListX, kListY, 10, 2));
-    bar(lines, 1, {"OVLSFILELISTSB", 340, kListY, 20, 10 * kListRowHeight});
+    bar(lines, 1, {"OVLSFILELISTSB", 340, kListY, 20, 10 * kListRowHeight}, 1);
     int y = kListY;
     for (const char* name : {"OVLSRENAME", "OVLSDELETE", "OVLSSAVE", "OVLSLOAD", "OVLSCANCEL"}) {
         lines.push_back(button(1, {name, 380, y, 120, 28}));

@@ -257,6 +257,19 @@ TEST_F(SaveOverlay, WithAllFortyFilesANewNameGetsTheNoFreeSlotMessage) {
         }
         const std::vector<SaveIndexEntry> before = entries(c.kind);
         new_driver();
+        // Ten of the forty rows show; the scroll bar moves the list over the other thirty.
+        const std::string second = before[1].name, tenth = before[9].name, eleventh = before[10].name;
+        expect([tenth] {
+            EXPECT_EQ(part(SAVEUI_LISTBAR)->count, 31);
+            EXPECT_EQ(cell(9, 0), tenth);
+        });
+        driver->click("SD", 3, "OVLSFILELISTSB");
+        expect([second, eleventh] {
+            EXPECT_EQ(FE_GetValue(kBase + SAVEUI_LISTBAR), 1);
+            EXPECT_EQ(cell(0, 0), second);
+            EXPECT_EQ(cell(9, 0), eleventh);
+        });
+        driver->click("OVLSFILENAME");  // the click on the bar ended the editing
         type("fresh");
         driver->click("OVLSSAVE");
         expect([&c] {
@@ -273,6 +286,7 @@ TEST_F(SaveOverlay, WithAllFortyFilesANewNameGetsTheNoFreeSlotMessage) {
         driver->click("OVLSPRMTOK");
         EXPECT_EQ(run(c.open), 0);
         EXPECT_TRUE(driver->done());
+        EXPECT_TRUE(driver->heard(1005));
         const std::vector<SaveIndexEntry> after = entries(c.kind);
         for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot) {
             EXPECT_STREQ(after[slot].name, before[slot].name);
