@@ -330,6 +330,11 @@ void FE_SetOverlayFrameHook(FeOverlayFrameHook hook, void* argument) {
     screen.frameHookArgument = hook != nullptr ? argument : nullptr;
 }
 
+FeOverlayFrameHook FE_GetOverlayFrameHook(void** argument) {
+    if (argument != nullptr) *argument = screen.frameHookArgument;
+    return screen.frameHook;
+}
+
 void SCREEN_SetQuitQuestion(int32_t on) { screen.quitQuestion = on; }
 int32_t SCREEN_GetQuitQuestion() { return screen.quitQuestion; }
 

@@ -63,6 +63,8 @@ int32_t SCREEN_RunOverlayElements(FeElement* overlay, FeElement* button1, FeElem
 int32_t SCREEN_RunOverlayByName(const char* overlay, const char* button1, const char* button2, const char* button3);
 using FeOverlayFrameHook = int32_t (*)(void* argument, uint32_t code);
 void FE_SetOverlayFrameHook(FeOverlayFrameHook hook, void* argument);
+// The hook set now, so that an overlay that sets its own can put the caller's back.
+FeOverlayFrameHook FE_GetOverlayFrameHook(void** argument);
 
 // The "SETUP" button asks before leaving the mode while this is on (on after loading).
 void SCREEN_SetQuitQuestion(int32_t on);

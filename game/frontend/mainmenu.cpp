@@ -10,6 +10,7 @@
 #include "game/frontend/fetable.h"
 #include "game/frontend/menuopts.h"
 #include "game/frontend/options.h"
+#include "game/frontend/saveui.h"
 #include "game/league/league.h"
 #include "game/league/rating.h"
 #include "game/league/roster.h"
@@ -17,6 +18,9 @@
 #include "game/league/settings.h"
 #include "game/league/setup.h"
 #include "game/league/difficulty.h"
+#include "game/league/heldgame.h"
+#include "game/league/saveflags.h"
+#include "game/league/savefiles.h"
 #include "game/netplay/netplay.h"
 #include "game/shell/appexit.h"
 #include "game/shell/appmain.h"
@@ -171,6 +175,28 @@ int32_t run_setup(int32_t overlay, int32_t (*run)()) {
     return started;
 }
 
+// A game left unfinished is offered for saving once; after that nothing is held any more.
+void saved_game_housekeeping() {
+    SAVE_ZeroSnapshotArea();
+    if (!SAVE_IsNoResume() && SAVE_HasHeldGame()) {
+        SAVEUI_OpenExhibition(MENU_LOADSAVEBASE);
+        SAVE_FreeHeldGame();
+    } else if (SAVE_IsNoResume() && SAVE_HasHeldGame()) {
+        SAVE_FreeHeldGame();
+    }
+    SAVE_MarkSaved();
+    SAVE_SetNoResume(true);
+}
+
+// The load list; 1 when a load has named the screen its kind continues on.
+int32_t load_game() {
+    SFX_Command(kSoundClick);
+    SCREEN_Frame();
+    const int32_t loaded = SAVEUI_OpenMainMenuLoad(MENU_LOADSAVEBASE);
+    leave_overlay();
+    return loaded != 0 ? 1 : 0;
+}
+
 // One pass's action; 1 when it leaves the screen.
 int32_t act(uint32_t code, bool escapePressed) {
     if (code == kCodeBack || escapePressed) {
@@ -259,6 +285,7 @@ int32_t SCREEN_MainMenu() {
     SETTINGS_Get()->seasonSetup288 = 0;
     SCREEN_SetHelpElements(MENU_HELP1, MENU_HELP2, -1);
     if (NETPLAY_WasLostInMatch()) NETPLAY_ClearLostInMatch();
+    saved_game_housekeeping();
 
     bool escapeWasDown = KEY_isdown(kScanEscape) != 0;
     for (;;) {
@@ -269,6 +296,7 @@ int32_t SCREEN_MainMenu() {
         const bool escapePressed = escapeDown && !escapeWasDown;
         escapeWasDown = escapeDown;
         if (act(code, escapePressed)) break;
+        if (FE_TestPressedFlag(MENU_LOADGAME) && load_game()) break;
         SCREEN_Frame();
     }
     SCREEN_Finish();

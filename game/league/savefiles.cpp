@@ -182,10 +182,12 @@ void take_image(const SaveImage& image, int32_t kind, MatchSnapshot* held) {
     }
 }
 
+constexpr const char kWorkingChart[] = "temp.cdu";
+
 void copy_chart_file(int32_t kind, uint32_t number) {
     char from[APP_PATHSIZE], to[APP_PATHSIZE];
     if (!SAVE_ChartPath(kind, from, sizeof from, number)) return;
-    if (!SAVEINDEX_Join(to, sizeof to, saveFolder, "temp.cdu")) return;
+    if (!SAVEINDEX_Join(to, sizeof to, saveFolder, kWorkingChart)) return;
     SAVEDISK_Copy(from, to);  // a save without its chart keeps the working chart as it is
 }
 
@@ -293,6 +295,15 @@ int SAVE_SlotPath(int32_t kind, char* out, size_t size, uint32_t number) {
 int SAVE_ChartPath(int32_t kind, char* out, size_t size, uint32_t number) {
     if (!general_kind(kind) || !SAVEINDEX_Kind(kind).chart) return 0;
     return SAVEINDEX_FilePath(kind, SAVEINDEX_Kind(kind).chart, out, size, number);
+}
+
+void SAVE_StoreChartFile(int32_t kind, uint32_t number) {
+    char from[APP_PATHSIZE], to[APP_PATHSIZE];
+    if (!number || !SAVE_ChartPath(kind, to, sizeof to, number)) return;
+    if (!SAVEINDEX_Join(from, sizeof from, saveFolder, kWorkingChart)) return;
+    // No working chart leaves the save without one rather than with another save's.
+    SAVEDISK_Delete(to);
+    SAVEDISK_Copy(from, to);
 }
 
 int32_t SAVE_ReadIndex(int32_t kind, SaveIndexEntry* out, int32_t count) {

@@ -90,6 +90,9 @@ int SAVE_IndexPath(int32_t kind, char* out, size_t size);
 int SAVE_SlotPath(int32_t kind, char* out, size_t size, uint32_t number);
 // The chart file of a save: prefix, number and the kind's extension (".cdg" ...).
 int SAVE_ChartPath(int32_t kind, char* out, size_t size, uint32_t number);
+// The working chart file "temp.cdu" copied to the chart file of save `number` (which is
+// deleted first); nothing for kinds without charts.
+void SAVE_StoreChartFile(int32_t kind, uint32_t number);
 
 int32_t SAVE_ReadIndex(int32_t kind, SaveIndexEntry* out, int32_t count);
 int SAVE_CompareEntries(const void* a, const void* b);

@@ -141,9 +141,9 @@ const std::vector<Overlay>& overlays() {
 }
 
 // A vertical slider: up arrow, track, thumb, down arrow.
-void bar(std::vector<lw::Line>& lines, int depth, const Place& p) {
+void bar(std::vector<lw::Line>& lines, int depth, const Place& p, int enabled = 0) {
     auto f = lw::common(p.name, 1, p.x, p.y, p.width, p.height);
-    f.insert(f.end(), {16, 0});
+    f.insert(f.end(), {16, enabled});
     lines.push_back({depth, "VS", f});
     auto up = lw::common("SU", 1, p.x, p.y, p.width, p.width);
     up.push_back(1);
@@ -155,14 +155,88 @@ void bar(std::vector<lw::Line>& lines, int depth, const Place& p) {
     lines.push_back({depth + 1, "BU", down});
 }
 
-const char* const kLoadSave[] = {
-    "OVLSERRORGRP",  "OVLSERROROK",   "OVLSERRORTITLE", "OVLSERRORTEXT",  "OVLSERRORTEXT1", "OVLSERROR",
-    "OVLSSAVEGRP",   "OVLSGAMENAME",  "OVLSFILENAME",   "OVLSLOADGRP",    "OVLSMODETYPE",   "OVLSMODELEFT",
-    "OVLSMODERIGHT", "OVLSFILELISTDG", "OVLSFILELISTSB", "OVLSRENAME",    "OVLSDELETE",     "OVLSSAVE",
-    "OVLSLOAD",      "OVLSTITLE",     "OVLSCANCEL",     "OVLSRENAMEBAR",  "OVLSDELETEBAR",  "OVLSSAVEBAR",
-    "OVLSLOADBAR",   "OVLSPRMTGRP",   "OVLSPRMTOK",     "OVLSPRMTCANCEL", "OVLSPRMT",       "OVLSPRMTTEXT",
-    "OVLSPRMTTEXT1",
-};
+// The load/save overlay: the kind arrows or the name field, the list with its scroll bar, the
+// buttons with their bars, then the message and the prompt groups last, so that a group that
+// takes the input has no button of the overlay behind it.
+constexpr int kSaveX = 100, kSaveY = 40, kSaveW = 440, kSaveH = 400;
+constexpr int kListX = 110, kListY = 100, kListRowHeight = 20;
+
+lw::Line name_field(int depth, const std::string& name, int x, int y, int w, int h) {
+    auto f = lw::common(name, 1, x, y, w, h);
+    f.insert(f.end(), {2, 2, -1, lw::Field::Text(""), 0});
+    auto c = lw::colour(255, 255, 255);
+    f.insert(f.end(), c.begin(), c.end());
+    f.insert(f.end(), {1, 0, 1});  // enabled, style, editable
+    return {depth, "TX", f};
+}
+
+lw::Line list_grid(int depth, const std::string& name, int x, int y, int rows, int columns) {
+    auto f = lw::common(name, 1, x, y, 225, rows * kListRowHeight);
+    // No header; the even and the odd rows filled; no border; the selection in yellow.
+    const std::vector<std::vector<lw::Field>> parts = {
+        {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, kListRowHeight, 2, 2, 1}, lw::colour(0, 0, 80), {1},
+        lw::colour(0, 0, 60), {0}, lw::colour(0, 0, 0), lw::colour(255, 255, 0), lw::colour(0, 0, 0),
+        {1, 0, 256},  // enabled, style, opaque
+    };
+    for (const auto& part : parts) f.insert(f.end(), part.begin(), part.end());
+    return {depth, "DG", f};
+}
+
+void message_group(std::vector<lw::Line>& lines, const std::string& group, const std::vector<std::string>& texts,
+                   const std::vector<std::string>& buttons) {
+    constexpr int x = 140, y = 140, w = 360, h = 160;
+    lines.push_back(container(1, "GR", group, 0, x, y, w, h));
+    lines.push_back(box(2, group + "BOX", 1, x, y, w, h, 96, 32, 32));
+    int ty = y + 10;
+    for (const std::string& t : texts) {
+        lines.push_back(text(2, t, x + 10, ty, w - 20, 16));
+        ty += 20;
+    }
+    int bx = x + 20;
+    for (const std::string& b : buttons) {
+        lines.push_back(button(2, {b, bx, y + h - 40, 120, 28}));
+        bx += 200;
+    }
+}
+
+}  // namespace
+
+void load_save_overlay(std::vector<lw::Line>& lines) {
+    lines.push_back(container(0, "OV", "OVLOADSAVE", 0, kSaveX, kSaveY, kSaveW, kSaveH));
+    lines.push_back(box(1, "OVLOADSAVEBOX", 1, kSaveX, kSaveY, kSaveW, kSaveH, 48, 48, 48));
+    lines.push_back(text(1, "OVLSTITLE", 110, 46, 300, 16));
+    lines.push_back(container(1, "GR", "OVLSLOADGRP", 1, 110, 66, 420, 26));
+    lines.push_back(button(2, {"OVLSMODELEFT", 110, 66, 40, 24}));
+    lines.push_back(text(2, "OVLSMODETYPE", 160, 66, 200, 24));
+    lines.push_back(button(2, {"OVLSMODERIGHT", 370, 66, 40, 24}));
+    lines.push_back(container(1, "GR", "OVLSSAVEGRP", 1, 110, 66, 420, 26));
+    lines.push_back(text(2, "OVLSGAMENAME", 110, 66, 120, 24));
+    lines.push_back(name_field(2, "OVLSFILENAME", 240, 66, 290, 24));
+    lines.push_back(list_grid(1, "OVLSFILELISTDG", kListX, kListY, 10, 2));
+    bar(lines, 1, {"OVLSFILELISTSB", 340, kListY, 20, 10 * kListRowHeight}, 1);
+    int y = kListY;
+    for (const char* name : {"OVLSRENAME", "OVLSDELETE", "OVLSSAVE", "OVLSLOAD", "OVLSCANCEL"}) {
+        lines.push_back(button(1, {name, 380, y, 120, 28}));
+        y += 40;
+    }
+    y = kListY;
+    for (const char* name : {"OVLSRENAMEBAR", "OVLSDELETEBAR", "OVLSSAVEBAR", "OVLSLOADBAR"}) {
+        lines.push_back(box(1, name, 1, 505, y, 10, 28, 200, 200, 200));
+        y += 40;
+    }
+    message_group(lines, "OVLSERRORGRP", {"OVLSERROR", "OVLSERRORTITLE", "OVLSERRORTEXT", "OVLSERRORTEXT1"},
+                  {"OVLSERROROK"});
+    message_group(lines, "OVLSPRMTGRP", {"OVLSPRMT", "OVLSPRMTTEXT", "OVLSPRMTTEXT1"},
+                  {"OVLSPRMTOK", "OVLSPRMTCANCEL"});
+}
+
+namespace {
+
+void loaded_notice(std::vector<lw::Line>& lines) {
+    lw::Line notice = text(0, "OVLOADED", 240, 220, 160, 20);
+    notice.fields[1] = 0;  // shown only after rosters were loaded
+    lines.push_back(notice);
+}
 
 }  // namespace
 
@@ -217,14 +291,8 @@ std::string main_menu() {
             }
         }
     }
-    // The load/save overlay: its elements bound by name, laid out by that overlay's own code.
-    lines.push_back(container(0, "OV", "OVLOADSAVE", 0, 100, 60, 440, 360));
-    int y = 70;
-    for (const char* name : kLoadSave) {
-        lines.push_back(text(1, name, 110, y, 200, 10));
-        y += 11;
-    }
-    lines.push_back(text(0, "OVLOADED", 240, 220, 160, 20));
+    load_save_overlay(lines);
+    loaded_notice(lines);
     return lw::fel(lines);
 }
 

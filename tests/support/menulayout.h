@@ -23,6 +23,9 @@ layoutwriter::Line container(int depth, const char* keyword, const std::string& 
                              int w, int h);
 layoutwriter::Line text(int depth, const std::string& name, int x, int y, int w, int h);
 
+// The load/save overlay "OVLOADSAVE" with its 31 elements, for the screens that open it.
+void load_save_overlay(std::vector<layoutwriter::Line>& lines);
+
 // Where the buttons sit (main buttons and the overlays' buttons), for tests that click them.
 const std::vector<Place>& buttons();
 // The centre of a named button; false when the layout has no such button.

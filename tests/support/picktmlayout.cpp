@@ -87,6 +87,10 @@ std::string pick_team() {
     for (const char* name : {"FORWARD", "BACK", "QZNETBUT"}) lines.push_back(placer.place(1, name));
     // An overlay holds the pointer inside it, so its buttons sit inside it.
     for (const Overlay& o : kOverlays) {
+        if (std::strcmp(o.name, "OVLOADSAVE") == 0) {
+            menulayout::load_save_overlay(lines);
+            continue;
+        }
         lines.push_back(container(0, "OV", o.name, 0, 100, 280, 430, 190));
         Placer inside{clickable};
         inside.x = 104;

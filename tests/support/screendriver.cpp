@@ -1,5 +1,7 @@
 #include "tests/support/screendriver.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -92,6 +94,22 @@ void Driver::key(int sdlScancode, int settleFrames) {
     });
     needed_ = steps_.size();
     wait(settleFrames);
+}
+
+void Driver::type(const std::string& text) {
+    for (char c : text) {
+        steps_.push_back([c] {
+            const bool back = c == '\b';
+            const int code = back ? SDL_SCANCODE_BACKSPACE : SDL_SCANCODE_A + (c - 'a');
+            const char typed[2] = {c, '\0'};
+            if (back) input_key(window(), code, true);
+            else input_key_text(window(), code, typed);
+            input_key(window(), code, false);
+            settle();
+        });
+        needed_ = steps_.size();
+        wait(1);
+    }
 }
 
 void Driver::then(std::function<void()> step) {

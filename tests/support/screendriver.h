@@ -22,6 +22,9 @@ public:
     // element to look below where a name is used twice (the two card panels).
     void click(const std::string& name, int settle = 3, const std::string& within = "");
     void key(int sdlScancode, int settle = 2);
+    // Typing, one character a frame as an edited field takes them: lower-case letters, and
+    // '\b' for the backspace.
+    void type(const std::string& text);
     // A step of the test's own (it may look at the screen or change what it reads).
     void then(std::function<void()> step);
     void wait(int frames);

@@ -10,6 +10,8 @@
 #include "game/frontend/ferunner.h"
 #include "game/frontend/fewidget.h"
 #include "game/league/heldgame.h"
+#include "game/league/savedisk.h"
+#include "game/league/savefiles.h"
 #include "game/league/saveflags.h"
 #include "game/shell/lang.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -248,6 +250,36 @@ TEST_F(PickTeam, BackInTheChallengeGameAsksAboutUnsavedData) {
     EXPECT_EQ(driver.nextScreen(), SCREEN_MAINMENU);
     // Resuming is offered once only.
     EXPECT_TRUE(SAVE_IsNoResume());
+}
+
+// A game of the challenge left unfinished is offered for saving on the way in, once.
+TEST_F(PickTeam, TheChallengeGameOffersItsGameInProgressForSaving) {
+    const std::string folder = dir_.file("inst/Data");
+    SAVE_SetFolders(folder.c_str(), folder.c_str());
+    SETTINGS_Get()->statMode = 4;
+    SAVE_MarkUnsaved();
+    SAVE_SetHeldGame(SNAPSHOT_Build("etk", nullptr));
+    driver.then([] {
+        EXPECT_NE(named("OVLOADSAVE")->flags & FEFLAG_VISIBLE, 0u);
+        EXPECT_EQ(named("OVLSGAMENAME")->text, LANG_FrontEndTexts[1299]);
+    });
+    driver.type("cup");
+    driver.click("OVLSSAVE");
+    driver.click("OVLSCANCEL");
+    driver.then([] {
+        EXPECT_EQ(named("OVLOADSAVE")->flags & FEFLAG_VISIBLE, 0u);
+        EXPECT_TRUE(SAVE_IsSaved());
+    });
+    driver.click("BACK");  // saved: no question on the way out
+    driver.run(PICKTEAM_Screen);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_MAINMENU);
+    EXPECT_FALSE(SAVE_HasHeldGame());
+    EXPECT_TRUE(SAVE_IsNoResume());
+    SaveIndexEntry list[SAVE_SLOTS];
+    ASSERT_EQ(SAVE_ReadIndex(SAVE_KIND_SELECTION, list, SAVE_SLOTS), SAVE_OK);
+    EXPECT_STREQ(list[0].name, "cup");
+    EXPECT_EQ(SAVEDISK_Size((folder + "/WOR00001.SAV").c_str()), int64_t(sizeof(SaveImage)));
 }
 
 }  // namespace
