@@ -137,9 +137,9 @@ TEST_F(PumpedWindow, AltMakesSystemKeysAndSystemCharacters) {
     EXPECT_EQ(only(seen, WINMSG_SYSCHAR).size(), 1u);
 }
 
-// The program first reads its joysticks from its main loop while the window thread pumps;
-// under ThreadSanitizer a start of SDL's joysticks that overlaps the pump is reported.
-TEST_F(PumpedWindow, JoysticksStartAndReadWhileTheWindowPumps) {
+// The window's thread starts SDL's joysticks; the program's main loop scans and reads them
+// while that thread goes on pumping.
+TEST_F(PumpedWindow, JoysticksReadFromAnotherThreadWhileTheWindowPumps) {
     for (int round = 0; round < 20; ++round) {
         window_post_message(window_, WINMSG_USER + 2, static_cast<uintptr_t>(round), 0);
         int id = joystick_attach_virtual("Dugout Stick", 2, 4, 0);
