@@ -40,8 +40,9 @@ bench: deps
 
 # The suite under ThreadSanitizer in its own folder; any report fails the test that made it.
 # The seeded fuzz drivers run on one thread and stay with the AddressSanitizer build.
-# tsan-runtime builds the same but runs only the runtime's and the platform's test
-# programs, where the threads live (what CI runs).
+# tsan-runtime builds the same but runs only the test programs of the areas that start
+# threads of their own: the runtime, the platform layers, the mixer and the lobby link
+# (what CI runs; the whole suite under ThreadSanitizer would not fit its time).
 TSANBUILD ?= build-tsan
 TSAN_CONFIGURE = cmake -S . -B $(TSANBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" \
@@ -54,8 +55,8 @@ tsan: deps
 	$(TSAN_RUN)
 
 tsan-runtime: deps
-	$(TSAN_CONFIGURE) -DBALLYARD_FUZZ=OFF -DBALLYARD_TEST_AREAS="tolm;platform"
-	cmake --build $(TSANBUILD) -j $(JOBS) --target tests_tolm tests_platform
+	$(TSAN_CONFIGURE) -DBALLYARD_FUZZ=OFF -DBALLYARD_TEST_AREAS="tolm;platform;sound;lobby"
+	cmake --build $(TSANBUILD) -j $(JOBS) --target tests_tolm tests_platform tests_sound tests_lobby
 	$(TSAN_RUN)
 
 # Real libFuzzer targets under clang: make fuzz FUZZ_TIME=60. Each target starts from

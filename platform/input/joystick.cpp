@@ -37,6 +37,11 @@ SDL_Joystick* virtual_joystick(int id) {
 
 }  // namespace
 
+bool joystick_start() {
+    std::lock_guard lock(g_mutex);
+    return start();
+}
+
 int joystick_scan() {
     std::lock_guard lock(g_mutex);
     for (SDL_Joystick* j : g_open) {

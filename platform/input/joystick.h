@@ -21,6 +21,9 @@ struct JoystickState {
     uint32_t pov;
 };
 
+// Starts SDL's joysticks once for the process. A window's thread calls it before it pumps
+// events: SDL's pump would otherwise meet the joystick state half made by another thread.
+bool joystick_start();
 // Opens every joystick SDL reports (closing those of the previous scan); the count.
 int joystick_scan();
 int joystick_count();

@@ -1,5 +1,6 @@
 #include "platform/window/window.h"
 
+#include "platform/input/joystick.h"
 #include "platform/window/keyboard.h"
 #include "platform/window/keymap.h"
 
@@ -230,6 +231,9 @@ bool start_video() {
         SDL_InitSubSystem(SDL_INIT_EVENTS);
         g_wake_event = SDL_RegisterEvents(1);
     });
+    // Started here, before this thread's first pump; a device that fails to start leaves
+    // the window without joysticks, not without video.
+    joystick_start();
     init_screen_metrics();
     return true;
 }

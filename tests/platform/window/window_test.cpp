@@ -1,4 +1,5 @@
 #include "platform/input/inject.h"
+#include "platform/input/joystick.h"
 #include "platform/window/keymap.h"
 #include "platform/window/window.h"
 #include "tests/platform/window/surface_pixels.h"
@@ -134,6 +135,26 @@ TEST_F(PumpedWindow, AltMakesSystemKeysAndSystemCharacters) {
     EXPECT_TRUE(static_cast<uint32_t>(downs[1].lparam) & KEYPARAM_ALT);
     EXPECT_EQ(only(seen, WINMSG_CHAR).size(), 0u);
     EXPECT_EQ(only(seen, WINMSG_SYSCHAR).size(), 1u);
+}
+
+// The window's thread starts SDL's joysticks; the program's main loop scans and reads them
+// while that thread goes on pumping.
+TEST_F(PumpedWindow, JoysticksReadFromAnotherThreadWhileTheWindowPumps) {
+    for (int round = 0; round < 20; ++round) {
+        window_post_message(window_, WINMSG_USER + 2, static_cast<uintptr_t>(round), 0);
+        int id = joystick_attach_virtual("Dugout Stick", 2, 4, 0);
+        ASSERT_GE(id, 0) << round;
+        ASSERT_EQ(joystick_scan(), 1) << round;
+        ASSERT_TRUE(joystick_set_axis(id, 0, 32767));
+        ASSERT_TRUE(joystick_set_button(id, 2, true));
+        JoystickState state;
+        ASSERT_TRUE(joystick_read(0, &state)) << round;
+        EXPECT_EQ(state.axes[0], 65535u) << round;
+        EXPECT_EQ(state.buttons, 0x4u) << round;
+        ASSERT_TRUE(joystick_detach_virtual(id)) << round;
+        EXPECT_EQ(joystick_scan(), 0) << round;
+    }
+    EXPECT_EQ(only(wait_for(WINMSG_USER + 2, 20), WINMSG_USER + 2).size(), 20u);
 }
 
 TEST_F(PumpedWindow, MouseMessagesCarryPointAndButtons) {
