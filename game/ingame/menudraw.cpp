@@ -53,7 +53,7 @@ void drawSlider(const MenuNumber* n, const Box& b, int32_t y, bool current)
 
 void drawItem(const MenuItem& item, const Box& b, int32_t y, bool current)
 {
-    HUD_SetTextColour(current ? HUD_PALE_YELLOW : HUD_WHITE);
+    HUD_SetTextColourExact(current ? HUD_PALE_YELLOW : HUD_WHITE);
     const char* text = item.text != nullptr ? item.text : "";
     switch (item.kindWord & 0xFF) {
         case MENU_NUMBER: {
@@ -107,7 +107,7 @@ void drawBar(const char* const* parts, int32_t count, bool blackEnter)
     const int32_t y = VMODE_Screen.height - 2 * L - HUD_Padding();
     HUD_DrawBox(x - HUD_Padding(), y - HUD_Padding(), total + 2 * HUD_Padding(), L + 2 * HUD_Padding(), 1);
     for (int32_t i = 0; i < count; ++i) {
-        HUD_SetTextColour(blackEnter && i == 2 ? HUD_BLACK : HUD_WHITE);
+        HUD_SetTextColourExact(blackEnter && i == 2 ? HUD_BLACK : HUD_WHITE);
         HUD_DrawText(parts[i], x, y);
         x += HUD_TextWidth(parts[i]) + gap;
     }
