@@ -204,6 +204,29 @@ TEST_F(Engine, SharedInputTakesTheSidePadThatHoldsAKey)
     EXPECT_EQ(m.top.current, 2);
 }
 
+TEST_F(Engine, BackAndCloseApplyThePendingLineUp)
+{
+    struct Case {
+        uint32_t key;
+        bool stillOpen;
+    };
+    for (const Case& c : {Case{MENU_KEY_DEL, true}, Case{MENU_KEY_ESC, false}}) {
+        m.top.current = 2;
+        press(MENU_KEY_ENTER);
+        ASSERT_EQ(MENU_GetCurrent(), &m.sub);
+        MATCH_state.actors[14].record = 25 + 3 + 1;
+        MATCH_state.actors[4].record = 5;
+        MENU_PendingLineup.side = 1;
+        MENU_PendingLineup.slots[4] = 12;
+        press(c.key);
+        EXPECT_EQ(MENU_IsOpen() != 0, c.stillOpen) << std::hex << c.key;
+        EXPECT_EQ(MATCH_state.actors[14].record, 25u + 12 + 1) << "visitors' slot 4 takes roster row 12";
+        EXPECT_EQ(MATCH_state.actors[4].record, 5u) << "the other side is untouched";
+        EXPECT_EQ(MENU_PendingLineup.side, -1);
+        EXPECT_EQ(MENU_PendingLineup.slots[4], -1);
+    }
+}
+
 // ---- numbers ----
 
 struct Steps : MenuWorld {};
