@@ -408,6 +408,8 @@ void REPLAY_Enter()
     clearLookFlags();
 }
 
+void REPLAY_ForgetLiveState() { local.liveSaved = false; }
+
 void REPLAY_Exit()
 {
     if (!local.zone) return;

@@ -141,6 +141,8 @@ void REPLAY_AddSoundEvent(int32_t id, int32_t a1, int32_t a2, int32_t a3);
 // ---- playback ----
 void REPLAY_Enter();
 void REPLAY_Exit();
+// Forgets a captured live state; the next entry captures the live match again.
+void REPLAY_ForgetLiveState();
 bool REPLAY_StepBack();
 bool REPLAY_StepForward();
 void REPLAY_Update();

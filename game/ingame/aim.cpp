@@ -1,5 +1,8 @@
 #include "game/ingame/aim.h"
 
+#include "game/ingame/menu.h"
+#include "game/ingame/padquery.h"
+
 // No hot spot is placed and the pointer is never captured yet.
 void AIM_Init() {}
 void AIM_ClearHotspots() {}
@@ -21,3 +24,25 @@ void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse)
 }
 const ViewRecord* AIM_View() { return frameView; }
 const ViewRecord* AIM_InverseView() { return frameInverse; }
+
+namespace {
+int32_t trackedItem = -1;
+}  // namespace
+// Menus start from cleared outputs: no direction, no buttons, no picked item.
+void AIM_MenuOpened()
+{
+    AIM_SetOutputs({0, 0, 0, 1024, -1});
+    trackedItem = -1;
+    AIM_PlaceOnMenuItem(0);
+}
+void AIM_MenuClosed()
+{
+    AIM_SetOutputs({0, 0, 0, 1024, -1});
+    trackedItem = -1;
+}
+void AIM_PlaceOnMenuItem(int pick)
+{
+    const InGameMenu* menu = MENU_GetCurrent();
+    trackedItem = menu != nullptr ? menu->current : -1;
+    if (pick && trackedItem >= 0) AIM_SetOutputs({0, 0, 0, 1024, trackedItem});
+}

@@ -14,3 +14,8 @@ void AIM_BeginFrame();
 void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse);
 const ViewRecord* AIM_View();
 const ViewRecord* AIM_InverseView();
+// The in-game menus: opened (the cursor goes onto the current item), all closed, and the
+// cursor placed on the current item (with pick the item also becomes the mouse value).
+void AIM_MenuOpened();
+void AIM_MenuClosed();
+void AIM_PlaceOnMenuItem(int pick);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/netplay/netplay.h"
+#include "game/shell/appexit.h"
+
 namespace {
 
 int32_t matchKind = 0;
@@ -48,3 +51,10 @@ int ONLINE_IsConfigured() {
 }
 
 int ONLINE_IsLobbyMatch() { return role != 0 && resultPort != 0; }
+
+void ONLINE_ExitIfLobbyMatch()
+{
+    if (!ONLINE_IsLobbyMatch()) return;
+    NETPLAY_Close();
+    APP_Exit();
+}

@@ -28,3 +28,5 @@ const char* ONLINE_GetPlayerName();
 int ONLINE_IsConfigured();
 // Non-zero in a lobby match that reports its result (nothing is unlocked there).
 int ONLINE_IsLobbyMatch();
+// In a lobby match ends the network game and the program; otherwise nothing.
+void ONLINE_ExitIfLobbyMatch();

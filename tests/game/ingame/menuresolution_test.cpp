@@ -1,0 +1,100 @@
+// A resolution change from the in-game menu on the software render module, under the
+// dummy video driver: the display, the HUD and the menu follow the new size.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/league/settings.h"
+#include "game/shell/datadirs.h"
+#include "tests/game/ingame/menu_fixture.h"
+#include "tests/game/shell/shell_fixture.h"
+#include "tolm/cmn/mem.h"
+#include "tolm/patch2/pc/dyntexture.h"
+#include "tolm/patch2/pc/nfile.h"
+#include "tolm/pc/file.h"
+#include "tolm/pc/set3d.h"
+
+namespace {
+
+class SoftwareMatch : public ShellInstallTest {
+protected:
+    void SetUp() override
+    {
+        ShellInstallTest::SetUp();
+        if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
+        ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
+        unsetenv("VEXHAL_DRIVERNAME");
+        savedModes_ = GRAPH_MODESETTINGS;
+        savedSettings_ = SETTINGS_block;
+        settings({{"Install Dir", dir_.file("inst")}, {"CD Drive", dir_.file("cd")}, {"Vexhal Driver", "softtri"}});
+        ASSERT_TRUE(dir_.write("inst/VEXHAL/readme.txt", "x"));
+        const std::string module = std::string(HWSOFT_MODULEDIR) + "/hwsoft.so";
+        ASSERT_EQ(symlink(module.c_str(), dir_.file("inst/VEXHAL/hwsoft.so").c_str()), 0);
+        ASSERT_EQ(APP_InitDataDirs(), 1);
+        SETTINGS_block.windowed = 1;
+        ASSERT_EQ(VMODE_LoadRenderModule(0), RENDERCLASS_SOFTWARE);
+        ASSERT_EQ(VMODE_ApplyFrontEndMode(), 1);
+        ASSERT_EQ(DTEX_init(1 << 20), 1);
+        menutest::resetMatch();
+        HUD_SetScreenSize(VMODE_Screen.width, VMODE_Screen.height);
+    }
+    void TearDown() override
+    {
+        MENU_State = InGameMenuState{};
+        DTEX_reset();
+        WINDOW_unset();
+        VMODE_FreeSoftwareSurfaces();
+        VEXHAL_stopdisplay(1);
+        VEXHAL_setdriver(nullptr);
+        VEXHAL_removehooks();
+        GRAPH_MODESETTINGS = savedModes_;
+        SETTINGS_block = savedSettings_;
+        RenderClass = RENDERCLASS_NONE;
+        VMODE_List = {};
+        HUD_Metrics = HudMetrics{};
+        FILESYS_shutdown();
+        FILE_closeall();
+        ShellInstallTest::TearDown();
+    }
+    static int32_t entry(uint32_t width)
+    {
+        for (int32_t i = 0; i < VMODE_List.count; ++i)
+            if (VMODE_List.entries[i].width == width) return i;
+        return -1;
+    }
+    GRAPH_ModeSettings savedModes_{};
+    GameSettings savedSettings_{};
+};
+
+TEST_F(SoftwareMatch, AResolutionChangeMidMatchKeepsDrawingAtTheNewSize)
+{
+    ASSERT_EQ(VMODE_Screen.width, 640);
+    const int32_t wide = entry(800);
+    ASSERT_GE(wide, 0);
+    MENU_OpenPause(0);
+    MENU_Push(MENU_ResolutionList());
+    MENU_ResolutionList()->current = static_cast<int8_t>(wide + 1);
+    MENU_ApplyResolution();
+    EXPECT_EQ(VMODE_Screen.width, 800);
+    EXPECT_EQ(VMODE_Screen.height, 600);
+    ASSERT_NE(SoftwareModeWindows.scene, nullptr);
+    EXPECT_EQ(SoftwareModeWindows.scene->width, 800);
+    EXPECT_FLOAT_EQ(HUD_Metrics.xScale, 1.25f);
+    EXPECT_EQ(MENU_GetCurrent(), MENU_PauseMenu()) << "the list closes after the change";
+
+    // The menu lays itself out for the new screen and draws without a stale size.
+    int32_t x = 0, w = 0;
+    MENU_Layout(&x, nullptr, &w, nullptr);
+    EXPECT_EQ(x, (800 - w) / 2 - HUD_Padding());
+    MENU_Draw();
+    const uint32_t white = 0xFFFFFFFF;
+    HUD_FillRect(700, 550, 8, 8, white);
+    uint16_t pixel = 0;
+    VEXHAL_procs.window(2);
+    ASSERT_EQ(VEXHAL_procs.readrect(703, 553, 1, 1, &pixel), 1);
+    EXPECT_NE(pixel & 0x7FFF, 0) << "a fill beyond 640 x 480 reaches the page";
+}
+
+}  // namespace
