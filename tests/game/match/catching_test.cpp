@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/broadcast/director.h"
 #include "game/league/difficulty.h"
 #include "game/league/player.h"
 #include "game/league/settings.h"
@@ -140,6 +141,23 @@ constexpr Pose kPoses[] = {
     {ACTOR2_DIVE, FIELDER_ACTION_DIVE, 0, 60, false}, {ACTOR2_CLIMB, FIELDER_ACTION_CLIMB, 0, 0, false},
     {0, FIELDER_ACTION_STANDING, 0, 0, true},
 };
+
+TEST_F(Catching, OnlyABallHeldMarksTheDirectorsCaughtRegister)
+{
+    struct Case {
+        int32_t forced;
+        int caught;
+    };
+    for (const Case& c : {Case{0, 1}, Case{12, 0}, Case{13, 0}}) {
+        SCOPED_TRACE(c.forced);
+        DIRECTOR_Reset();
+        setVelocity(5);
+        MATCH_state.forcedOutcome = c.forced;
+        first().action = FIELDER_ACTION_STANDING;
+        EXPECT_EQ(FIELDER_ComputeCatch(&first(), 0), c.caught);
+        EXPECT_EQ(DIRECTOR_IsRegisterSet(-16), c.caught);
+    }
+}
 
 TEST_F(Catching, WithErrorsOffEveryRollCatches)
 {
