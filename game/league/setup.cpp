@@ -411,6 +411,13 @@ void SETUP_PrepareMatch(int32_t home, int32_t visitors, int32_t dhValue, int32_t
         first_match = false;
         std::memset(block(), 0, MATCH_STATE_SIZE);
         SETUP_AssignDefaultPads();
+    } else {
+        // Each game starts from a cleared block, as the first one after start-up does (else it
+        // inherits the last game's batting orders, players' animations and counters); the
+        // stadium chosen for it before this call stays.
+        const uint32_t stadium = LEAGUE_MatchRead(MATCH_STADIUM, 4);
+        SETUP_ResetMatchState();
+        LEAGUE_MatchWrite(MATCH_STADIUM, stadium, 4);
     }
     SETUP_PickTimeOfDay();
     SETUP_ApplyModeDifficulty(dhValue, home, level);

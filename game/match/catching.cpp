@@ -2,17 +2,24 @@
 
 #include <cstring>
 
+#include "game/broadcast/director.h"
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/pbptrigger.h"
+#include "game/broadcast/phrases.h"
 #include "game/broadcast/sfx.h"
+#include "game/broadcast/speech.h"
 #include "game/ingame/pad.h"
 #include "game/league/difficulty.h"
 #include "game/league/player.h"
 #include "game/league/settings.h"
 #include "game/league/stats.h"
+#include "game/match/action.h"
 #include "game/match/ball.h"
 #include "game/match/baseplay.h"
 #include "game/match/field.h"
 #include "game/match/dive.h"
 #include "game/match/fielder.h"
+#include "game/match/fielderutil.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
@@ -31,6 +38,10 @@ constexpr int32_t kSkillRating = 24, kNaturalPosition = 10, kErrorProne = 28;
 constexpr int32_t kPutoutField = 21, kAssistField = 22;
 constexpr int32_t kCatchAnims[FIELDER_CATCH_ANIMS] = {65, 65, 69, 67, 66, 68, 75, 74, 73, 71, 72, 78, 77, 76};
 constexpr int32_t kTimerEvents[5] = {0, 1, 2, 4, 5};
+constexpr int32_t kCaughtMark = -16;  // director register of a flight ending in a glove
+constexpr int32_t kHighCatch = 16;
+constexpr int32_t kLookAtBall = 12;
+constexpr int32_t kWallLinePriority = 12;
 
 CatchTimer* timers = nullptr;
 
@@ -112,6 +123,7 @@ void not_caught(PlayerActor* a, int32_t outcome, bool batted, bool full)
         if ((outcome == CATCH_JUGGLED || outcome == CATCH_KNOCKED) && !m.ball.foul && m.ball.pos[0] <= 0 &&
             m.ball.pos[2] >= 0)
             m.ball.fair = 1;
+        if (errors_on() && (outcome == CATCH_JUGGLED || outcome == CATCH_KNOCKED)) GAMEAUDIO_CrowdOnError();
         fumble_reaction(a);
         if (errors_on() && (outcome == CATCH_JUGGLED || outcome == CATCH_KNOCKED))
             FIELDER_FieldingResult() = static_cast<uint8_t>(fumble_result(outcome, batted, full));
@@ -119,11 +131,20 @@ void not_caught(PlayerActor* a, int32_t outcome, bool batted, bool full)
     clear_play_refs();
 }
 
+// The presentation's mark of a flight ending in a glove, and the crowd for a high one.
+void ball_caught()
+{
+    DIRECTOR_MarkRegister(kCaughtMark);
+    if (M().ball.pos[1] > kHighCatch) GAMEAUDIO_OnPitchDirt();
+}
+
 void caught(PlayerActor*)
 {
     MatchState& m = M();
     PlayerActor* chaser = MATCH_Actor(m, m.chaser);
     PlayerActor* thrower = MATCH_Actor(m, m.thrower);
+    if (!chaser && !thrower) GAMEAUDIO_OnCatchAfterContact();
+    ball_caught();
     if (chaser && thrower) {
         BALL_GiveTo(chaser);
         FIELDER_RecordPlay(chaser, nullptr, 0);
@@ -332,6 +353,7 @@ constexpr int32_t kLeapAnim = 64;
 constexpr int32_t kCampDistance = 15;
 constexpr uint32_t kCaughtOnFlyFlag = 1u << 18;
 constexpr int32_t kCatchSound = 113;
+constexpr uint8_t kHighlightBits = 7;
 
 // Camping under a fly: he faces the ball and, once it is near, sets himself for a low catch.
 void camp_under(PlayerActor* a)
@@ -372,14 +394,21 @@ bool catch_height(PlayerActor* a, int32_t* h)
     return true;
 }
 
-void caught_on_fly(PlayerActor* a, bool diving)
+void caught_on_fly(PlayerActor* a, bool diving, int32_t kind)
 {
     MatchState& m = M();
     BallState& b = m.ball;
     if (diving) FIELDER_AddGreatCatch(side_of(a));
+    // A ball-at-the-wall line still pending is said now: the catch was made at the wall.
+    const bool atWall = FIELDER_WallCall() != 0;
+    if (atWall) {
+        SPEECH_SetPriority(kWallLinePriority);
+        PBP_SayBallAtWall(0);
+    }
     FIELDER_WallCall() = 0;
     b.onTheFly = 0;
     if (!moving(a) && !locked(a)) {
+        ANIM_SetLookTarget(&a->figure, kLookAtBall);
         ANIM_Play(&a->figure, 77, ROUTE_Heading(a->pos, b.pos), 0);
         a->action = FIELDER_ACTION_LOW_ON_MOVE;
     }
@@ -393,6 +422,18 @@ void caught_on_fly(PlayerActor* a, bool diving)
     SFX_Command(kCatchSound, b.speed);
     a->flags |= kCaughtOnFlyFlag;
     m.errorOnPlay = 0;
+    GAMEAUDIO_OnCatchOut();
+    PBP_OnCatch(atWall ? 1 : 0, kind, MATCH_ActorHandle(m, a));
+}
+
+// How the commentary tells the catch: 0 a dive, leap or climb, 1 standing, -1 running,
+// -2 running in on a line drive still in the air.
+int32_t commentary_kind(const PlayerActor* a)
+{
+    const BallState& b = M().ball;
+    if (move_of(a) != 0) return 0;
+    if (!moving(a)) return 1;
+    return b.kind == 1 && M().hitType == 2 && b.onTheFly ? -2 : -1;
 }
 
 void catch_animation(PlayerActor* a, int32_t h)
@@ -410,6 +451,7 @@ void catch_animation(PlayerActor* a, int32_t h)
             a->action = FIELDER_ACTION_STANDING;
         } else if (b.speed < 153791 && a->burstTicks > 0) anim = 76;
         ANIM_Play(&a->figure, anim, toBall, 0);
+        ANIM_SetLookTarget(&a->figure, kLookAtBall);
     } else if (h < 80 && b.vel[0] > -(5 << 16) && b.vel[0] < (5 << 16) && b.vel[2] > -(5 << 16) && b.vel[2] < (5 << 16)) {
         ANIM_Play(&a->figure, 61, toBall, 6);
         a->action = FIELDER_ACTION_CATCHING;
@@ -442,6 +484,7 @@ void FIELDER_GrabBall(PlayerActor* a)
     }
     STATS_RecordHitDirection();
     const bool diving = move_of(a) == ACTOR2_DIVE || move_of(a) == ACTOR2_CLIMB;
+    const int32_t kind = commentary_kind(a);
     if (!FIELDER_ComputeCatch(a, 0)) {
         if (b.onTheFly && errors_on()) {
             m.errorOnPlay = 1;
@@ -457,7 +500,9 @@ void FIELDER_GrabBall(PlayerActor* a)
         FIELDER_DiverSlot() = static_cast<uint8_t>(roster_slot(a));
     }
     const bool flyOut = b.onTheFly != 0;
-    if (flyOut) caught_on_fly(a, diving);
+    if (flyOut) caught_on_fly(a, diving, kind);
+    PBP_OnLineDriveCaught(kind, MATCH_ActorHandle(m, a));
+    GAMEAUDIO_OnGrabBall();
     FIELDER_CatchableOnFly() = 0;
     BALL_GiveTo(a);
     FIELDER_ForceAtBase();
@@ -471,7 +516,11 @@ void FIELDER_GrabAll()
 {
     MatchState& m = M();
     for (uint32_t k = 0; k < 9; ++k) {
-        if (PlayerActor* a = MATCH_Actor(m, (m.fieldingTeam ? m.fieldingTeam : 1) + k)) FIELDER_GrabBall(a);
+        PlayerActor* a = MATCH_Actor(m, (m.fieldingTeam ? m.fieldingTeam : 1) + k);
+        if (a == nullptr) continue;
+        FIELDER_GrabBall(a);
+        if (a->flags2 & fielder_util::kGoingForBall) ANIM_SetLookTarget(&a->figure, kLookAtBall);
+        else a->figure.lookFlags &= static_cast<uint8_t>(~kHighlightBits);
     }
 }
 

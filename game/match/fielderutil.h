@@ -42,6 +42,11 @@ inline void point_of(const FieldPoint& p, int32_t out[3]) { out[0] = p.x, out[1]
 inline bool standing_at(const PlayerActor* a, const int32_t p[3]) { return a->pos[0] == p[0] && a->pos[2] == p[2]; }
 
 inline bool locked(const PlayerActor* a) { return (a->figure.flags & ANIMF_LOCKED) != 0; }
+// A dive, leap or wall climb whose animation is still playing.
+inline bool mid_move(const PlayerActor* a)
+{
+    return (a->flags2 & kFieldingMove) && !(a->figure.flags & ANIMF_ENDED);
+}
 // Reaction ticks, or what is left of a locked animation when that is longer.
 inline int32_t delay_of(PlayerActor* a)
 {

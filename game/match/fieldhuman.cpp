@@ -5,9 +5,13 @@
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/sfx.h"
+#include "game/broadcast/speech.h"
 #include "game/ingame/padmap.h"
 #include "game/match/action.h"
 #include "game/match/ball.h"
+#include "game/match/dive.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/fielderutil.h"
@@ -25,9 +29,10 @@ namespace {
 constexpr int32_t kTagReach = 320;
 constexpr int32_t kStep = 1024;
 constexpr int32_t kFall = 112;
-constexpr int32_t kStumble = 60;
+constexpr int32_t kCollisionPriority = 16;
 constexpr uint32_t kActionDown = 32768;
-constexpr int32_t kToBase = 33, kFielderAction = 34;
+constexpr int32_t kJumpOrDive = 32, kToBase = 33, kFielderAction = 34;
+constexpr int32_t kThrowCamera = 20;
 constexpr int32_t kChaseCode = 11;
 
 bool live_state(int32_t s) { return s == 12 || s == 20 || s == 21; }
@@ -127,12 +132,14 @@ void chase_pick(PlayerActor* a)
 
 void human_live(PlayerActor* a)
 {
+    if (M().holder == 0 && CAMERA_GetCurrentId() != kThrowCamera) CAMERA_Request(0, 0);
     const bool toBase = held(a, kToBase), action = held(a, kFielderAction);
     if (!toBase && !action && assist() != 2) FIELDER_FaceBall(a);
     if (toBase || action) PLAY_Timer(PLAY_TIMER_END_LIVE) = 0;
     if (toBase) run_to_base(a, PAD_GetPlayerBaseTarget(a));
     if (action) chase_pick(a);
     if (PAD_PlayerBaseButtonPressed(a) == 2) PLAYER_Burst(a, 10);
+    if (held(a, kJumpOrDive)) FIELDER_JumpOrDive(a);
 }
 
 bool near_base(const PlayerActor* a)
@@ -220,9 +227,11 @@ void FIELDER_Collide()
     PlayerActor* b = MATCH_Actor(m, m.nearest[1]);
     if (!a || !b || a == b || !may_collide(a, b)) return;
     const bool kinded = (b->flags & (ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27)) != 0;
-    const int32_t bAnim = kinded || position_of(a) == 0 ? kFall : (MATCH_Rand15() & 1) ? kStumble : kFall;
+    const int32_t bAnim = kinded ? kFall : FIELDER_SpecialAnim(a, 15);
     fall(a, kFall, a->figure.heading + 28);
     fall(b, bAnim, b->figure.heading - 28);
+    SPEECH_SetPriority(kCollisionPriority);
+    PBP_SayThrow(static_cast<int16_t>(GAMEAUDIO_StreamedAudioAvailable() ? SFX_IsMusicDone() : 1));
     GAMEAUDIO_PlayThrow(a->pos);
     FIELDER_CollisionByte() = 1;
     PlayerActor* holder = is(a, m.holder) ? a : is(b, m.holder) ? b : nullptr;

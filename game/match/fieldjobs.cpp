@@ -6,6 +6,7 @@
 #include "game/ingame/pad.h"
 #include "game/match/action.h"
 #include "game/match/ball.h"
+#include "game/match/dive.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/fielderutil.h"
@@ -234,6 +235,7 @@ void chase_to_wall(PlayerActor* a)
     const int32_t heading = FIELDER_HeadingTo(a->pos, b.landingPoint);
     if (low && d < 240 && !locked(a) && ahead > 28 && ahead < 91) {
         FIELDER_StopAndFace(a, heading);
+        FIELDER_SpecialAnim(a, 3);
         return;
     }
     int32_t point[3] = {b.wallPoint[0], 0, b.wallPoint[2]};
@@ -249,6 +251,8 @@ void run_job(PlayerActor* a, int32_t f, int32_t job, bool noRunners, const int32
     MatchState& m = M();
     const BallState& b = m.ball;
     if (job == 0) {
+        // A dive or climb under way plays out before he is steered again.
+        if (mid_move(a)) return;
         PLAYER_Burst(a, 10);
         if (!MATCH_IsSideHuman(fielding_side()) || b.bounces || assist() == 2 || network_mode2()) {
             if (b.wallPoint[1] == 0) FIELDER_GoForBall(a, 0, pick);
@@ -404,10 +408,11 @@ int FIELDER_GoForBall(PlayerActor* a, int32_t noDive, const int32_t point[3])
     const bool steered = a->pad && assist() != 2 && !network_mode2();
     if (d >= 160 && MATCH_IsSideHuman(fielding_side()) && assist() == 0 && m.ball.kind == 1) result = 1;
     if (d >= 16) {
-        // A controlled fielder is only marked; the player steers him. Dives are the catching
-        // code's to start.
-        (void)noDive;
-        if (!steered) PLAYER_RouteTo(a, a->pos, point, 11);
+        // A controlled fielder is only marked; the player steers him.
+        if (!steered) {
+            if (!noDive && FIELDER_ShouldDive(a, point, d, 0)) FIELDER_StartDive(a, 0);
+            else PLAYER_RouteTo(a, a->pos, point, 11);
+        }
     } else {
         FIELDER_FaceBall(a);
     }

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int32_t kGameOverScript = 49;
+constexpr int32_t kBothTeams = 2;
 constexpr int32_t kLogEndOfGame = 0xA2;
 constexpr int32_t kMomentumLimit = 50, kMomentumReset = 25;
 
@@ -36,23 +37,11 @@ void clamp_momentum()
     else if (sum < -kMomentumLimit) PLAY_SetMomentumSum(-kMomentumReset);
 }
 
-// True once every player on the field has reached his dugout.
-bool everybody_in_dugout()
-{
-    bool arrived = true;
-    for (PlayerActor& a : M().actors) {
-        if (!is_active(&a)) continue;
-        if (a.target != ROUTE_DUGOUT) FIELDER_WalkToDugout(&a);
-        if (!ROUTE_Done(&a)) arrived = false;
-    }
-    return arrived;
-}
-
 void half_over()
 {
     MatchState& m = M();
     m.hudState = 1;
-    if (!everybody_in_dugout()) return;
+    if (!TEAM_WalkToDugouts(kBothTeams)) return;
     PLAY_Byte(PLAY_BYTE_LINE_SCORE) = 1;
     m.halfInningChange = 1;
     const PlayerActor* batter = MATCH_Actor(m, m.batter);

@@ -480,6 +480,19 @@ void MATCH_StepPlayAI()
     FIELDER_HumanControl();
 }
 
+namespace {
+
+// The pitching code keeps its remembered speeds and the current pitcher's stamina fraction
+// outside the block: a new game must not start with the last game's.
+void forget_last_match()
+{
+    PITCH_ForgetSpeed(0);
+    PITCH_ForgetSpeed(1);
+    PITCH_SetStaminaFraction(0);
+}
+
+}  // namespace
+
 void MATCH_Init()
 {
     MatchState& m = M();
@@ -507,6 +520,7 @@ void MATCH_Init()
     m.inning = 1;
     m.halfInningChange = 0;
     m.strikes = m.balls = m.outs = 0;
+    forget_last_match();
     m.battingSide = 1;
     m.holder = 0;
     m.replayShown = m.cinematic = m.paused = 0;

@@ -1,4 +1,5 @@
 // Outs, runs and the runners coming to rest at the end of a play.
+#include "game/broadcast/director.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
 #include "game/league/stats.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace runner_util;
 
 constexpr int32_t kLogRun = 34;
+constexpr int32_t kOutMark = -12;  // director register of an out call
 constexpr int32_t kFieldRuns = 11;          // batting
 constexpr int32_t kFieldRunsAllowed = 49;   // pitching
 constexpr int32_t kOutStand = 46;
@@ -106,6 +108,7 @@ void RUNNER_PutOut(PlayerActor* runner)
         UMPIRE_ShowOut(runner);
         UMPIRE_Signal(runner, RUNNER_BallHolderBase(), 0);
     }
+    DIRECTOR_MarkRegister(kOutMark);
     runner->flags |= ACTOR_OUT;
     int32_t base = RUNNER_BallHolderBase();
     if (base == FIELD_NO_BASE) base = runner->target;

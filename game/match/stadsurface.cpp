@@ -1,13 +1,19 @@
 #include "game/match/stadsurface.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/sfx.h"
+#include "game/broadcast/speech.h"
 #include "game/match/ball.h"
 #include "game/match/contest.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "game/render/stadiumobj.h"
+#include "tolm/cmn/maths.h"
 
 SurfaceSet STADIUM_Surfaces = {nullptr, 0, nullptr};
 int32_t STADIUM_RingCode = -1;
@@ -17,10 +23,11 @@ namespace {
 constexpr int32_t kNone = -1;
 constexpr int32_t kPickChance = 13107;  // 0.4 of the 15-bit range
 
-// The renderer's hit marks on collision records are not kept by this build's stadium, so the
-// two marking effects have no record to mark; their rows carry no effect.
-constexpr SURFACE_EffectRoutine kMark = nullptr;
-constexpr SURFACE_EffectRoutine kMarkAbove = nullptr;
+constexpr SURFACE_EffectRoutine kMark = STADIUM_MarkPolygonHit;
+constexpr SURFACE_EffectRoutine kMarkAbove = STADIUM_FlagPolygonIfAbove;
+constexpr int32_t kSurfaceSoundCommand = 1023;
+constexpr int32_t kStadiumLinePriority = 12;
+constexpr uint16_t kSolidPolygon = 0x100;
 
 constexpr SURFACE_HitRoutine kPole = STADIUM_PoleHitTest;
 constexpr SURFACE_ValueRoutine kZone = STADIUM_ZoneValue;
@@ -99,6 +106,34 @@ const SurfaceType* typeOf(const StadiumContact& c)
 }
 
 int handler(StadiumContact* contact) { return BALL_SurfaceHit(*contact); }
+
+// The surface's own line, one of the numbered stadium lines.
+void say_surface_line(int32_t line)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "PBP_SaySurfaceLine%02d", static_cast<int>(line));
+    if (const PbpWrapper* w = PBP_FindWrapper(name)) w->call(nullptr);
+}
+
+// Poles and the like speak by where the ball struck them; a ring code that was spoken for
+// is used up.
+void say_by_ring(const StadiumContact& c)
+{
+    const int16_t lively = (MATCH_state.commentaryStyle & 2) ? 0 : 1;
+    switch (STADIUM_RingCode) {
+    case -1:
+    case 3:
+        return;
+    case 0:
+    case 2:
+        PBP_SayBallOffStadium(static_cast<int16_t>(STADIUM_RingCode), 0, lively);
+        break;
+    default:
+        BALL_SayHitObject(c);
+        break;
+    }
+    STADIUM_RingCode = -1;
+}
 
 }  // namespace
 
@@ -218,3 +253,29 @@ void STADIUM_ThrowBallBack(const StadiumContact&)
 }
 
 int32_t BALL_ImpactSpeed(const int32_t normal[3], const int32_t velocity[3]) { return FIX_dot(normal, velocity); }
+
+void BALL_PlaySurfaceSound(const StadiumContact& c)
+{
+    if (STADIUM_Surfaces.impacts == nullptr) return;
+    const int32_t sample = STADIUM_Surfaces.impacts[(c.flags & kSolidPolygon) ? 6 : 3].sample;
+    if (sample == kNone) return;
+    GAMEAUDIO_PlayBallImpact(sample, BALL_ImpactSpeed(c.normal, MATCH_state.ball.vel));
+}
+
+void BALL_SayHitObject(const StadiumContact& c)
+{
+    PBP_SayBallHitsObject(static_cast<int16_t>(BALL_SurfaceValue(c)), static_cast<int16_t>(RAND_next() & 1));
+}
+
+void BALL_OnSurfaceHit(const StadiumContact& c)
+{
+    const SurfaceType* t = typeOf(c);
+    if (t == nullptr) return;
+    if (t->sound != kNone) SFX_Command(kSurfaceSoundCommand, t->sound, -1);
+    if (t->onHit != nullptr) t->onHit(c);
+    SPEECH_SetPriority(kStadiumLinePriority);
+    MATCH_state.commentaryStyle = static_cast<uint8_t>(PBP_EndUtterancePickStyle());
+    if (t->line != 0) say_surface_line(t->line);
+    else if (t->flags & SURFACE_RING_LINES) say_by_ring(c);
+    else BALL_SayHitObject(c);
+}

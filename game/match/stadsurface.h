@@ -54,3 +54,21 @@ int32_t STADIUM_SideValue(const StadiumContact& contact);
 void STADIUM_ThrowBallBack(const StadiumContact& contact);
 // 16.16 dot product of a unit normal and a velocity, each product rounded.
 int32_t BALL_ImpactSpeed(const int32_t normal[3], const int32_t velocity[3]);
+
+// What a struck surface makes the stadium do: its sound, its effect on the stadium and the
+// commentary's line.
+void BALL_OnSurfaceHit(const StadiumContact& contact);
+// The impact sound of a polygon the ball stops against.
+void BALL_PlaySurfaceSound(const StadiumContact& contact);
+void BALL_SayHitObject(const StadiumContact& contact);
+
+// The hit effects of the stadium's quads (flip and swing entries of the polygon effects):
+// the entry of the quad under the point is set going.
+void STADIUM_MarkPolygonHit(const StadiumContact& contact);
+// The same, only for an entry whose rate is positive (it swings back by itself otherwise).
+void STADIUM_FlagPolygonIfAbove(const StadiumContact& contact);
+struct PolyEffect;
+// The hit-effect entry of the flagged quad the point (in mesh units) lies on, or null.
+PolyEffect* STADIUM_FindPolygonAt(const float point[3]);
+// The point lies within t of the quad's plane and inside its four edges.
+int STADIUM_PointNearQuad(const float p[3], const float quad[4][3], float t);

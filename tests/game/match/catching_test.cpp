@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/broadcast/director.h"
 #include "game/league/difficulty.h"
 #include "game/league/player.h"
 #include "game/league/settings.h"
@@ -16,6 +17,7 @@
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
+#include "game/match/route.h"
 #include "game/match/runner.h"
 #include "game/match/runspeed.h"
 #include "game/shell/vmode.h"
@@ -52,6 +54,17 @@ struct Catching : flowtest::MatchFlow {
     static PlayerActor& first() { return fielder(2); }
     static PlayerActor& pitcher() { return fielder(1); }
     static void setVelocity(int32_t unitsPerTick) { MATCH_state.ball.vel[0] = unitsPerTick << 16; }
+    // Computer fielders dive, and a dive carries them far enough for a run of 20 ticks and
+    // more to end in it.
+    static void useLongDive()
+    {
+        SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY, 1);
+        std::vector<animwriter::Sequence> seqs = animwriter::matchDefaultSequences();
+        seqs[FIELDER_DIVE_ANIM] = animwriter::timedSequence(20, 600, {{6, 1}}, 0, 2560);
+        animtest::files()["yanmdata.mot"] = animwriter::writeDefaultBank(seqs);
+        ASSERT_EQ(ANIM_LoadMatchData(), 1) << ANIM_LastError();
+        FIELDER_ResetDiveReach();
+    }
     static void rate(PlayerActor& a, int32_t rating, int32_t natural, int32_t errorProne = 0)
     {
         PlayerRecord* r = MATCH_Record(MATCH_state, a.record);
@@ -128,6 +141,23 @@ constexpr Pose kPoses[] = {
     {ACTOR2_DIVE, FIELDER_ACTION_DIVE, 0, 60, false}, {ACTOR2_CLIMB, FIELDER_ACTION_CLIMB, 0, 0, false},
     {0, FIELDER_ACTION_STANDING, 0, 0, true},
 };
+
+TEST_F(Catching, OnlyABallHeldMarksTheDirectorsCaughtRegister)
+{
+    struct Case {
+        int32_t forced;
+        int caught;
+    };
+    for (const Case& c : {Case{0, 1}, Case{12, 0}, Case{13, 0}}) {
+        SCOPED_TRACE(c.forced);
+        DIRECTOR_Reset();
+        setVelocity(5);
+        MATCH_state.forcedOutcome = c.forced;
+        first().action = FIELDER_ACTION_STANDING;
+        EXPECT_EQ(FIELDER_ComputeCatch(&first(), 0), c.caught);
+        EXPECT_EQ(DIRECTOR_IsRegisterSet(-16), c.caught);
+    }
+}
 
 TEST_F(Catching, WithErrorsOffEveryRollCatches)
 {
@@ -325,13 +355,7 @@ TEST_F(Catching, NoCatchBeforeFrameThirteenOfADive)
 TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach)
 {
     MatchState& m = MATCH_state;
-    SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY, 1);
-    // A dive that carries him far enough for a run of 20 ticks and more to end in it.
-    std::vector<animwriter::Sequence> seqs = animwriter::matchDefaultSequences();
-    seqs[FIELDER_DIVE_ANIM] = animwriter::timedSequence(20, 600, {{6, 1}}, 0, 2560);
-    animtest::files()["yanmdata.mot"] = animwriter::writeDefaultBank(seqs);
-    ASSERT_EQ(ANIM_LoadMatchData(), 1) << ANIM_LastError();
-    FIELDER_ResetDiveReach();
+    useLongDive();
     PlayerActor& a = fielder(4);
     a.pad = 0;
     a.speed = 0;
@@ -372,6 +396,50 @@ TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach)
 }  // namespace
 
 namespace {
+
+TEST_F(Catching, TheChaserDivesWhenADiveReachesTheBallUnlessTold)
+{
+    MatchState& m = MATCH_state;
+    useLongDive();
+    PlayerActor& a = fielder(4);
+    a.pad = 0;
+    a.speed = 0;
+    const FieldPoint& spot = m.fieldSpot[1];
+    a.pos[0] = spot.x;
+    a.pos[2] = spot.z;
+    const int32_t d = FIELDER_DiveReach(RUNNER_SpeedValue(0)) * 82 / 100;
+    const int32_t point[3] = {a.pos[0] - d, 0, a.pos[2]};
+    // The ball comes square to his run and reaches the point just as his run would.
+    const int32_t run = PLAYER_TicksForDistance(&a, d);
+    BallState& b = m.ball;
+    b.speed = 300000;
+    b.pos[0] = point[0], b.pos[1] = 0, b.pos[2] = point[2] + 10 * run;
+    b.vel[0] = b.vel[1] = 0, b.vel[2] = -(10 << 16);
+    for (auto& s : b.samples) s[0] = b.pos[0] << 16, s[1] = 0, s[2] = b.pos[2] << 16;
+    ASSERT_EQ(BALL_TicksToPoint(point), run);
+    ASSERT_GT(FIELDER_ShouldDive(&a, point, d, 0), 0);
+    struct Case {
+        int32_t noDive;
+        bool dives;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.noDive);
+        a.flags2 = 0;
+        a.action = FIELDER_ACTION_STANDING;
+        ROUTE_Stop(&a);
+        EXPECT_EQ(FIELDER_GoForBall(&a, c.noDive, point), 0);
+        EXPECT_TRUE(a.flags2 & (1u << 9));  // going for the ball
+        if (c.dives) {
+            EXPECT_EQ(a.flags2 & ACTOR2_MOVE_MASK, uint32_t{ACTOR2_DIVE});
+            EXPECT_EQ(a.action, uint32_t{FIELDER_ACTION_DIVE});
+            EXPECT_EQ(a.figure.id, FIELDER_DIVE_ANIM);
+        } else {
+            EXPECT_EQ(a.flags2 & ACTOR2_MOVE_MASK, 0u);
+            EXPECT_EQ(a.target, 11);
+            EXPECT_FALSE(ROUTE_Done(&a));
+        }
+    }
+}
 
 TEST_F(Catching, WallCheckClimbsOnlyWithRoomToTheWall)
 {

@@ -4,8 +4,10 @@
 
 #include <initializer_list>
 
+#include "game/broadcast/director.h"
 #include "game/league/difficulty.h"
 #include "game/match/ball.h"
+#include "game/match/catching.h"
 #include "game/match/field.h"
 #include "game/match/route.h"
 #include "game/match/runner.h"
@@ -414,6 +416,32 @@ TEST_F(Fielding, TwoFieldersRunningTogetherBothGoDown)
     EXPECT_EQ(FIELDER_CollisionByte(), 1);
     EXPECT_EQ(at(6)->action, 32768u);
     EXPECT_EQ(at(7)->action, 32768u);
+    EXPECT_EQ(at(6)->figure.id, 112);
+    EXPECT_TRUE(at(7)->figure.id == 112 || at(7)->figure.id == 60) << at(7)->figure.id;
+
+    // Into the catcher, or running a marked route, the second man takes the hard fall.
+    struct Case {
+        const char* what;
+        int32_t first;
+        uint32_t kind;
+    };
+    for (const Case& c : {Case{"into the catcher", 0, 0}, Case{"on a marked route", 6, ACTOR_RUN_KIND_26}}) {
+        SCOPED_TRACE(c.what);
+        for (int32_t draw = 0; draw < 4; ++draw) {
+            put(c.first, -3000, 3000);
+            put(7, -3010, 3020);
+            at(c.first)->action = at(7)->action = 0;
+            at(7)->flags = (at(7)->flags & ~(ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27)) | c.kind;
+            m.nearest[0] = handle(c.first), m.nearest[1] = handle(7);
+            FIELDER_ClearPlayBytes();
+            FIELDER_Collide();
+            ASSERT_EQ(FIELDER_CollisionByte(), 1);
+            EXPECT_EQ(at(7)->figure.id, 112);
+        }
+    }
+    at(7)->flags &= ~(ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27);
+    m.nearest[0] = handle(6), m.nearest[1] = handle(7);
+    put(6, -3000, 3000);
 
     // Apart by 32 units they pass each other.
     FIELDER_ClearPlayBytes();
@@ -424,15 +452,79 @@ TEST_F(Fielding, TwoFieldersRunningTogetherBothGoDown)
     EXPECT_EQ(at(6)->action, 0u);
 }
 
+TEST_F(Fielding, TheChaserClimbsTheWallOnlyWhenTheBallComesDownThereInTime)
+{
+    MatchState& m = MATCH_state;
+    m.flowState = 12;
+    BallState& b = m.ball;
+    b.wallPoint[0] = -3000, b.wallPoint[1] = 200, b.wallPoint[2] = 3000;
+    b.landingPoint[0] = -2960, b.landingPoint[1] = 0, b.landingPoint[2] = 2960;
+    b.ticksSinceLaunch = 10;
+    struct Case {
+        int16_t predictEnd;
+        bool climbs;
+    };
+    // He climbs when the flight ends between 28 and 91 ticks from now (30 ticks of slack
+    // counted), else he waits for the rebound in front of the wall.
+    for (const Case& c : {Case{40, true}, Case{9, true}, Case{8, false}, Case{70, true}, Case{71, false}}) {
+        SCOPED_TRACE(c.predictEnd);
+        b.predictEnd = c.predictEnd;
+        put(7, -2850, 2900);
+        at(7)->action = 0;
+        at(7)->flags2 &= ~(uint32_t{ACTOR2_MOVE_MASK} | uint32_t{ACTOR2_CHASING_RUNNER});
+        FIELDER_ResetPick();
+        FIELDER_RequestPick();
+        FIELDER_RunJobs();
+        if (c.climbs) {
+            EXPECT_EQ(at(7)->action, uint32_t{FIELDER_ACTION_CLIMB});
+            EXPECT_EQ(at(7)->figure.id, 71);
+            // The next job pass leaves the climb alone.
+            at(7)->figure.frame = 5;
+            FIELDER_RequestPick();
+            FIELDER_RunJobs();
+            EXPECT_EQ(at(7)->figure.id, 71);
+            EXPECT_EQ(at(7)->figure.frame, 5);
+        } else {
+            EXPECT_NE(at(7)->action, uint32_t{FIELDER_ACTION_CLIMB});
+            EXPECT_EQ(at(7)->target, 11);
+        }
+    }
+}
+
+TEST_F(Fielding, TeamsWalkToTheirDugoutsUntilEveryoneIsOff)
+{
+    MatchState& m = MATCH_state;
+    const int32_t home = 0, visitors = 1;
+    // Nobody of the visitors is on the field in this fixture: nothing to wait for.
+    EXPECT_EQ(TEAM_WalkToDugouts(visitors), 1);
+    EXPECT_EQ(TEAM_WalkToDugouts(home), 0);
+    int32_t moving = 0;
+    for (PlayerActor& a : m.actors) {
+        if ((a.flags & ACTOR_SIDE) || !(a.flags & ACTOR_ACTIVE)) continue;
+        ++moving;
+        EXPECT_EQ(a.target, ROUTE_DUGOUT);
+    }
+    EXPECT_GE(moving, 9);
+    int ticks = 0;
+    while (!TEAM_WalkToDugouts(home) && ticks < 4000) {
+        for (PlayerActor& a : m.actors) PLAYER_StepLocomotion(&a);
+        ++ticks;
+    }
+    EXPECT_LT(ticks, 4000);
+    for (const PlayerActor& a : m.actors) EXPECT_FALSE(a.flags & ACTOR_ACTIVE);
+}
+
 TEST_F(Fielding, AnOutIsSignalledOnce)
 {
     MatchState& m = MATCH_state;
     onBases({1});
     PlayerActor* r = MATCH_Actor(m, m.runnerSlot[1]);
     m.outs = 0;
+    DIRECTOR_Reset();
     RUNNER_PutOut(r);
     EXPECT_TRUE(r->flags2 & UMPIRE_CALL_MADE);
     EXPECT_EQ(m.outs, 1);
+    EXPECT_TRUE(DIRECTOR_IsRegisterSet(-12));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/abortcapture.h"
 #include "tests/support/league_files.h"
+#include "tolm/cmn/maths.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"
@@ -42,6 +43,9 @@ struct MatchFlow : ShellInstallTest {
 
     void SetUp() override
     {
+        // The set-up draws the time of day from the league's generator: start it where a
+        // fresh process does, whatever ran before in this one.
+        RAND_seed(0);
         SETTINGS_SetClockSource(clock);
         // The scene's set-up loads the stadium and the camera files of an install.
         ShellInstallTest::SetUp();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "game/match/fielder.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/match/pitch.h"
 #include "tests/game/match/flow_fixture.h"
 #include "tests/game/match/halfinning.h"
 
@@ -28,6 +30,7 @@ constexpr const char* kDigestFile = "BALLYARD_HALF_INNING_DIGEST";
 
 // Enough ticks for the four walks and the run the last of them forces in.
 constexpr int64_t kWalkTicks = 7000;
+constexpr int32_t kNoSpeedRemembered = 85;
 
 struct HalfInning : MatchFlow {
     static halfinning::Result play() { return halfinning::playHalf(200000); }
@@ -104,8 +107,35 @@ uint64_t digest_in_another_process()
     return digest;
 }
 
-// Each run starts a fresh process: a second match set up in the same process does not yet
-// start from the same block (some state outside the match block survives its shutdown).
+// A second match in the same process starts from what the first left behind (the match
+// block is only cleared once after start-up, and the pitching and fielding code keep state of
+// their own): it must still replay the first byte for byte.
+TEST_F(HalfInning, ASecondMatchInTheSameProcessReplaysTheFirst)
+{
+    auto block = [] {
+        std::vector<uint8_t> b(sizeof(MatchState));
+        std::memcpy(b.data(), &MATCH_state, b.size());
+        return b;
+    };
+    const halfinning::Result first = walks();
+    const std::vector<uint8_t> firstBlock = block();
+    ASSERT_GE(first.pitches, 16);
+    ASSERT_NE(PITCH_GetRememberedSpeed(0), kNoSpeedRemembered);
+    TearDown();
+    SetUp();
+    EXPECT_EQ(PITCH_GetRememberedSpeed(0), kNoSpeedRemembered);
+    EXPECT_EQ(PITCH_GetRememberedSpeed(1), kNoSpeedRemembered);
+    EXPECT_EQ(PITCH_StaminaFraction(), 0);
+    const halfinning::Result second = walks();
+    const std::vector<uint8_t> secondBlock = block();
+    EXPECT_EQ(second.pitches, first.pitches);
+    size_t differ = 0;
+    for (size_t i = 0; i < firstBlock.size(); ++i)
+        if (firstBlock[i] != secondBlock[i] && differ++ < 8) ADD_FAILURE() << "byte 0x" << std::hex << i << " differs";
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(second.digest, first.digest);
+}
+
 TEST_F(HalfInning, TheSameSeedGivesTheSameDigestInThreeProcesses)
 {
     const halfinning::Result here = walks();

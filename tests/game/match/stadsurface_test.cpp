@@ -2,15 +2,19 @@
 // and the computer's random pick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "game/broadcast/sfx.h"
 #include "game/match/contest.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "game/match/stadsurface.h"
+#include "game/render/polyfx.h"
 #include "game/render/stadiumobj.h"
+#include "game/shell/vmode.h"
 
 namespace {
 
@@ -159,6 +163,147 @@ TEST_F(Surfaces, RandomPickFollowsTheWeights)
             const double expected = kDraws * (13108.0 / 32768.0) * (256 / set.types[i].value) / total;
             EXPECT_NEAR(counts[static_cast<size_t>(i) + 1], expected, 5 * std::sqrt(expected) + 2) << kind << " id " << i + 1;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One stadium object in group 2: a triangle, then a quad flagged for hit effects, lying in
+// the plane z = 3000 between x -1100..-900 and y 400..600 (field units); the quad's polygon
+// has an entry in the hit effects' second list.
+struct HitQuads : Surfaces {
+    float vertices[7][3] = {{0, 0, 0},          {10, 0, 0},        {0, 10, 0},       {-1100, 400, 3000},
+                            {-900, 400, 3000}, {-900, 600, 3000}, {-1100, 600, 3000}};
+    StadiumFace faces[2] = {};
+    StadiumObject object{};
+    StadiumPolygon pool[2] = {};
+    PolyEffect entry{};
+    PolyEffects effects{};
+    StadiumObjects savedObjects{};
+    StadiumLayers savedLayers{};
+
+    void SetUp() override
+    {
+        Surfaces::SetUp();
+        savedObjects = STADIUM_Objects;
+        savedLayers = STADIUM_Layers;
+        faces[0].count = 3;
+        faces[0].vertex[0] = 0, faces[0].vertex[1] = 1, faces[0].vertex[2] = 2;
+        faces[1].count = 4;
+        faces[1].flags = 0x08;
+        for (uint16_t k = 0; k < 4; ++k) faces[1].vertex[k] = static_cast<uint16_t>(3 + k);
+        object.nf = 2;
+        object.faces = faces;
+        object.vertices = &vertices[0][0];
+        STADIUM_Objects = StadiumObjects{};
+        STADIUM_Objects.groups[2].count = 1;
+        STADIUM_Objects.groups[2].objects[0] = &object;
+        STADIUM_Layers = StadiumLayers{};
+        STADIUM_Layers.pool = pool;
+        STADIUM_Layers.count = 2;
+        entry.poly = &pool[1];
+        entry.rate = 0.25f;
+        effects.hits.lists[1] = {1, &entry};
+        STADIUM_Objects.effects = &effects;
+    }
+    void TearDown() override
+    {
+        STADIUM_Objects = savedObjects;
+        STADIUM_Layers = savedLayers;
+        Surfaces::TearDown();
+    }
+    // A contact at a point given in field units.
+    static StadiumContact at(int32_t x, int32_t y, int32_t z, uint16_t type)
+    {
+        StadiumContact c{};
+        c.flags = type;
+        c.point[0] = 16 * x, c.point[1] = 16 * y, c.point[2] = 16 * z;
+        return c;
+    }
+};
+
+TEST_F(HitQuads, PointsNearAQuadLieInsideItsEdgesAndCloseToItsPlane)
+{
+    const float q[4][3] = {{-1100, 400, 3000}, {-900, 400, 3000}, {-900, 600, 3000}, {-1100, 600, 3000}};
+    struct Case {
+        float x, y, z;
+        int near;
+    };
+    const Case cases[] = {
+        {-1000, 500, 3000, 1},   {-1000, 500, 3000.5f, 1}, {-1000, 500, 2999.5f, 1},
+        {-1000, 500, 3001, 0},   {-1000, 500, 2999, 0},    {-1100, 400, 3000, 1},  // a corner counts
+        {-1101, 500, 3000, 0},   {-1000, 601, 3000, 0},    {-899, 399, 3000, 0},
+    };
+    for (const Case& c : cases) {
+        const float p[3] = {c.x, c.y, c.z};
+        EXPECT_EQ(STADIUM_PointNearQuad(p, q, 1.0f), c.near) << c.x << "," << c.y << "," << c.z;
+    }
+}
+
+TEST_F(HitQuads, AHitSetsTheQuadsEffectGoingAndTheConditionalOneOnlyForARisingRate)
+{
+    const float on[3] = {-1000, 500, 3000}, off[3] = {-1000, 500, 3100};
+    EXPECT_EQ(STADIUM_FindPolygonAt(on), &entry);
+    EXPECT_EQ(STADIUM_FindPolygonAt(off), nullptr);
+    {
+        // The software module's first two groups take no hits.
+        const int32_t savedClass = RenderClass.load();
+        std::swap(STADIUM_Objects.groups[1], STADIUM_Objects.groups[2]);
+        RenderClass = RENDERCLASS_SOFTWARE;
+        EXPECT_EQ(STADIUM_FindPolygonAt(on), nullptr);
+        RenderClass = RENDERCLASS_VOODOO2;
+        EXPECT_EQ(STADIUM_FindPolygonAt(on), &entry);
+        std::swap(STADIUM_Objects.groups[1], STADIUM_Objects.groups[2]);
+        RenderClass = savedClass;
+    }
+
+    STADIUM_MarkPolygonHit(at(-1000, 500, 3100, 0));
+    EXPECT_EQ(entry.active, 0);
+    STADIUM_MarkPolygonHit(at(-1000, 500, 3000, 0));
+    EXPECT_EQ(entry.active, 1);
+
+    struct Case {
+        float rate;
+        uint16_t active;
+    };
+    for (const Case& c : {Case{0.25f, 1}, Case{0.0f, 0}, Case{-0.25f, 0}}) {
+        entry.active = 0;
+        entry.rate = c.rate;
+        STADIUM_FlagPolygonIfAbove(at(-1000, 500, 3000, 0));
+        EXPECT_EQ(entry.active, c.active) << c.rate;
+    }
+}
+
+std::vector<int32_t> g_commands;
+void note_command(void*, int32_t command) { g_commands.push_back(command); }
+
+TEST_F(HitQuads, ASurfaceHitPlaysItsSoundMarksItsQuadAndPicksTheLineStyle)
+{
+    SFX_SetCommandObserverForTest(note_command, nullptr);
+    g_commands.clear();
+    MATCH_state.commentaryStyle = 0;
+    // Kind 0, type 7: a marking surface with a sound and a line of its own.
+    BALL_OnSurfaceHit(at(-1000, 500, 3000, 7));
+    SFX_SetCommandObserverForTest(nullptr, nullptr);
+    EXPECT_EQ(entry.active, 1);
+    EXPECT_NE(std::find(g_commands.begin(), g_commands.end(), 1023), g_commands.end());
+    EXPECT_GE(MATCH_state.commentaryStyle, 1);
+    EXPECT_LE(MATCH_state.commentaryStyle, 3);
+}
+
+TEST_F(HitQuads, RingLinesUseUpTheRingCodeTheySpeakFor)
+{
+    STADIUM_SelectSurfaces(3);
+    struct Case {
+        int32_t ring, after;
+    };
+    // Type 2 of kind 3 speaks by the ring code of the pole test.
+    for (const Case& c : {Case{0, -1}, Case{1, -1}, Case{2, -1}, Case{3, 3}, Case{-1, -1}}) {
+        STADIUM_RingCode = c.ring;
+        BALL_OnSurfaceHit(at(-1000, 500, 3000, 2));
+        EXPECT_EQ(STADIUM_RingCode, c.after) << c.ring;
     }
 }
 
