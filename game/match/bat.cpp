@@ -72,7 +72,10 @@ int BAT_IsReadyForPitch()
     if (!batter || batter->routeTicks >= 1) return 0;
     if (batter->action & BAT_LOOKING_BACK) {
         const bool networkContest = m.contest && m.networkGame;
-        if (networkContest || !PLAY_SkipRequested(0)) return 0;
+        // A look-back that has played out ends too: with no human side nobody asks for the
+        // skip, and the game would wait for it for ever.
+        const bool over = (batter->figure.flags & ANIMF_ENDED) != 0;
+        if (networkContest || (!over && !PLAY_SkipRequested(0))) return 0;
         BAT_StepOut();
         return 1;
     }
