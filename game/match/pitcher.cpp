@@ -223,6 +223,9 @@ void PITCH_ReturnToRubber()
     pitcher->pos[0] = rubber.x;
     pitcher->pos[1] = rubber.y;
     pitcher->pos[2] = rubber.z;
+    // Set down on the rubber, he is no longer on his way anywhere.
+    ROUTE_Stop(pitcher);
+    for (int32_t& s : pitcher->step) s = 0;
     pitcher->action = kActionOnRubber;
     clear_highlight(pitcher);
 }
