@@ -1,21 +1,11 @@
 #include "game/match/bat.h"
 
-#include <cstring>
 
 #include "game/match/ball.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
-
-void BAT_Reset()
-{
-    std::memset(&MATCH_state.bat, 0, sizeof MATCH_state.bat);
-}
-
-// A loose bat is stepped once one is released; the batter still holds his.
-void BAT_Update() {}
-
 
 namespace {
 
@@ -72,7 +62,10 @@ int BAT_IsReadyForPitch()
     if (!batter || batter->routeTicks >= 1) return 0;
     if (batter->action & BAT_LOOKING_BACK) {
         const bool networkContest = m.contest && m.networkGame;
-        if (networkContest || !PLAY_SkipRequested(0)) return 0;
+        // A look-back that has played out ends too: with no human side nobody asks for the
+        // skip, and the game would wait for it for ever.
+        const bool over = (batter->figure.flags & ANIMF_ENDED) != 0;
+        if (networkContest || (!over && !PLAY_SkipRequested(0))) return 0;
         BAT_StepOut();
         return 1;
     }
@@ -96,9 +89,4 @@ void BAT_ResetSwing()
 void BAT_ClearBoxOffset()
 {
     for (int16_t& o : MATCH_state.boxOffset) o = 0;
-}
-void BAT_Release()
-{
-    BatState& bat = MATCH_state.bat;
-    if (bat.state == 0) bat.state = 1;
 }

@@ -61,7 +61,7 @@ Outcome outcome()
     if (m.strikeout) return Outcome::Strikeout;
     if (m.strikeCalled) return Outcome::Strike;
     if (m.ballCalled) return Outcome::Ball;
-    if (m.hitByPitch) return Outcome::HitByPitch;
+    if (m.hitByPitch == 1) return Outcome::HitByPitch;
     return Outcome::InPlay;
 }
 

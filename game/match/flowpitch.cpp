@@ -278,7 +278,8 @@ void PLAY_StatePitchResult()
     RUNNER_Update(1);
     FIELDER_CoverForSteal();
     BALL_StepPitchControl();
-    if (m.hitByPitch && m.ball.pos[1] < 32) {
+    // A brush-back (2) is a ball like any other; only a hit batter takes first.
+    if (m.hitByPitch == 1 && m.ball.pos[1] < 32) {
         PLAY_ShowHitByPitch();
         add_pitching(kFieldBallsThrown);
         log_pitch();

@@ -25,10 +25,19 @@ void ANIM_SetLookTarget(FigureAnim* fig, int32_t code)
     if (code == kBall && fig->playerOwner && (fig->playerOwner == m.holder || m.ball.outOfPlay)) code = kOff;
     fig->lookCode = code;
     if (code == kKeep) return;
-    if (code == kOff || code > 16 || code == 10 || code < 0) {
+    if (code == kOff) {
+        // Back to the head the animation had before looking.
+        if (fig->lookFlags & kLookOn)
+            for (int k = 0; k < 3; ++k) fig->headAngles[k] = fig->headSnapshot[k];
         fig->lookFlags &= static_cast<uint8_t>(~kLookOn);
         return;
     }
+    if (code > 16 || code == 10 || code < 0) {
+        fig->lookFlags &= static_cast<uint8_t>(~kLookOn);
+        return;
+    }
+    if (!(fig->lookFlags & kLookOn))
+        for (int k = 0; k < 3; ++k) fig->headSnapshot[k] = fig->headAngles[k];
     fig->lookFlags |= kLookOn;
     const int32_t* at = nullptr;
     int32_t base[3];

@@ -11,7 +11,14 @@ void PITCH_PlayStretchSet(int32_t atEnd);
 void PITCH_PlayWindupSet(int32_t atEnd);
 void PITCH_StartSetFromStretch();
 void PITCH_StartSetFromWindup();
+void PITCH_PlayStretchIdle();
+void PITCH_PlayWindupIdle();
+// Per tick between pitches: the pitcher's idles and fidgets and the fielders' fidgets.
 void PITCH_IdleAnimations();
+// Delivery styles from the pitcher record's flags; the wind-up style of a stretch-only
+// pitcher also sets the match's fromStretch.
+int PITCH_StretchStyle();
+int PITCH_WindupStyle();
 
 // After the pitch, each tick: 1 once the pitcher is back in his idle state on the rubber.
 int PITCH_UpdatePhase();

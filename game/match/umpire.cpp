@@ -50,13 +50,30 @@ void UMPIRE_ResetAll()
     }
 }
 
-// The plate umpire's pitch stance comes with the pitch; until he takes it there is none to leave.
+namespace {
+constexpr int32_t kPitchStance = 165, kLeaveStance = 166;
+
+void plate_umpire_plays(UmpireFigure* u, int32_t anim, uint16_t signal)
+{
+    const FieldPoint& rubber = MATCH_state.fieldSpot[1];
+    const int32_t toward[3] = {rubber.x, rubber.y, rubber.z};
+    ANIM_Play(&u->figure, anim, FIELDER_HeadingTo(u->pos, toward), 0);
+    u->signal = signal;
+}
+}  // namespace
+
 void UMPIRE_TakePitchStance()
 {
-    if (UmpireFigure* u = MATCH_Umpire(MATCH_state, MATCH_state.plateUmpire)) ANIM_Play(&u->figure, 165, 1024, 0);
+    UmpireFigure* u = MATCH_Umpire(MATCH_state, MATCH_state.plateUmpire);
+    if (u && u->signal != 1) plate_umpire_plays(u, kPitchStance, 1);
 }
 
-void UMPIRE_LeavePitchStance() {}
+void UMPIRE_LeavePitchStance()
+{
+    UmpireFigure* u = MATCH_Umpire(MATCH_state, MATCH_state.plateUmpire);
+    if (u && u->signal == 1 && !(u->figure.flags & ANIMF_LOCKED)) plate_umpire_plays(u, kLeaveStance, 0);
+}
+
 void UMPIRE_Signal(PlayerActor* runner, int32_t base, int32_t safe)
 {
     MatchState& m = MATCH_state;

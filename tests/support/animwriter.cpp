@@ -495,6 +495,7 @@ std::vector<Sequence> matchDefaultSequences()
     for (int id : {61, 62, 63, 66, 70}) seqs[id] = timedSequence(14, 600, id == 66 ? catchEvents : std::vector<Event>{});
     seqs[60] = timedSequence(24, 300);                        // falls
     seqs[112] = timedSequence(24, 300);
+    addPitchingSequences(seqs);
     return seqs;
 }
 
@@ -511,6 +512,7 @@ std::map<std::string, std::vector<uint8_t>> matchFiles()
     std::vector<MorphSequence> seqs = {MorphSequence(45, std::vector<uint8_t>{1, 2}),
                                        MorphSequence(60, std::vector<uint8_t>{3, 4})};
     files["yMdlAnim.ma"] = writeMorphFile({seqs});
+    addPitchingBanks(files);
     return files;
 }
 

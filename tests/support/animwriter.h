@@ -128,4 +128,10 @@ std::vector<Sequence> matchDefaultSequences();
 // keyed by file name.
 std::map<std::string, std::vector<uint8_t>> matchFiles();
 
+// The pitchers' sets, starts, idles and walk back, the fidgets and the scoring celebration
+// of the default bank; the slot banks of the strikeout celebrations (0x4000..), the scoring
+// celebrations (0x8000..) and the walk-ups (0xC000..).
+void addPitchingSequences(std::vector<Sequence>& seqs);
+void addPitchingBanks(std::map<std::string, std::vector<uint8_t>>& files);
+
 }  // namespace animwriter

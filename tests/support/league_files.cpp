@@ -120,7 +120,13 @@ PlayerAttributes sample_player(int32_t id) {
         set(79, id % 3 ? 40 + id % 50 : 0);     // kind 0
         set(81, 35 + id % 40);                  // kind 3
         set(80, id % 4 ? 30 + id % 45 : 0);     // kind 4
-        for (int32_t f = 58; f <= 73; ++f) set(f, 20 + (id + f) % 70);
+        // Speeds in mph, (low, high) per pitch kind, fastest first.
+        constexpr int32_t speed_pairs[8][3] = {{63, 62, 88}, {61, 60, 84}, {73, 72, 80}, {67, 66, 78},
+                                               {65, 64, 76}, {71, 70, 74}, {69, 68, 72}, {59, 58, 70}};
+        for (const auto& [low, high, base] : speed_pairs) {
+            set(low, base + id % 5);
+            set(high, base + 4 + id % 5);
+        }
         set(98, 1 + id % 12);
         set(99, id % 10);
         for (int32_t s = 9; s <= 11; ++s) {

@@ -1,9 +1,9 @@
 #pragma once
 // Plays the first half-inning of a prepared match tick by tick, as the match loop runs the
-// game without drawing. The first four batters take every pitch and the rest swing through
-// it, so runners (and a forced-in run) come from walks and outs from strikeouts. The sample
-// pitchers' deliveries fall short of the plate, so the swinging batters' strikes are forced
-// through the pitch's one-shot outcome word, as the controller codes force them.
+// game without drawing. The first four batters take every pitch, all of them aimed wide, and
+// the rest swing through it, so runners (and a forced-in run) come from walks and outs from
+// strikeouts. The swinging batters' strikes are also forced through the pitch's one-shot
+// outcome word, as the controller codes force them.
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +16,7 @@ namespace halfinning {
 
 constexpr uint8_t kTakeEveryPitch = 10;
 constexpr uint8_t kSwingThrough = 9;
+constexpr uint8_t kWastePitch = 6;
 constexpr int32_t kForceStrike = 1;
 constexpr int32_t kWalkers = 4;
 constexpr int32_t kLogRun = 34;
@@ -43,6 +44,8 @@ inline void tick()
     MatchState& m = MATCH_state;
     const bool walker = m.battersThisHalf <= kWalkers;
     m.cpuBatStrategy = walker ? kTakeEveryPitch : kSwingThrough;
+    // The walkers see only waste pitches, aimed outside the zone.
+    if (walker) m.pitchApproach = kWastePitch;
     if (!walker && m.flowState == 8 && m.forcedOutcome == 0) m.forcedOutcome = kForceStrike;
     // What the clock counts for each game tick.
     m.frameTicks = 1;

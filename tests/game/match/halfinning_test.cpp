@@ -29,7 +29,7 @@ using flowtest::MatchFlow;
 constexpr const char* kDigestFile = "BALLYARD_HALF_INNING_DIGEST";
 
 // Enough ticks for the four walks and the run the last of them forces in.
-constexpr int64_t kWalkTicks = 7000;
+constexpr int64_t kWalkTicks = 6000;
 constexpr int32_t kNoSpeedRemembered = 85;
 
 struct HalfInning : MatchFlow {
@@ -56,9 +56,7 @@ TEST_F(HalfInning, FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog
     }
 }
 
-// Strikeouts do not yet put the batter out: the batter's strikeout reaction only follows a
-// swing, and the sample pitchers' deliveries never reach the plate to be swung at.
-TEST_F(HalfInning, DISABLED_ThreeOutsEndTheHalfWithTheRunsBooked)
+TEST_F(HalfInning, ThreeOutsEndTheHalfWithTheRunsBooked)
 {
     MatchState& m = MATCH_state;
     const halfinning::Result r = play();

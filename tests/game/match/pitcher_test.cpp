@@ -1,0 +1,258 @@
+// The pitcher between pitches: his action cycle, the set, the hand-back and the walk back.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "game/match/ball.h"
+#include "game/match/matchstate.h"
+#include "game/match/pitch.h"
+#include "game/match/pitcher.h"
+#include "game/match/umpire.h"
+#include "game/render/anim.h"
+#include "tests/game/match/flow_fixture.h"
+#include "tests/game/match/halfinning.h"
+
+namespace {
+
+constexpr uint32_t kOnRubber = 0x200, kSetting = 0x40000, kSet = 0x80000, kChosen = 0x100000,
+                   kDelivering = 0x400000, kWalkingBack = 0x800000, kFollowThrough = 0x8000000,
+                   kCelebrating = 0x1000000;
+
+struct Pitcher : flowtest::MatchFlow {
+    PlayerActor* pitcher() { return MATCH_Actor(MATCH_state, MATCH_state.pitcher); }
+
+    // Into the pitch state of the first pitch, the pitcher on the rubber with the ball.
+    void toFirstPitch()
+    {
+        for (int i = 0; i < 3000 && MATCH_state.flowState != 6; ++i) halfinning::tick();
+        ASSERT_EQ(MATCH_state.flowState, 6);
+        ASSERT_NE(pitcher(), nullptr);
+    }
+
+    // A runner of the batting side standing on first base.
+    void putRunnerOnFirst()
+    {
+        MatchState& m = MATCH_state;
+        PlayerActor* r = MATCH_Actor(m, m.onDeck);
+        ASSERT_NE(r, nullptr);
+        r->flags |= ACTOR_ACTIVE;
+        r->flags &= ~ACTOR_OUT;
+        r->base = 1;
+        m.runnerSlot[1] = m.onDeck;
+    }
+};
+
+std::vector<uint32_t> distinct_actions_until(PlayerActor* p, int32_t state, int limit)
+{
+    std::vector<uint32_t> seen = {p->action};
+    for (int i = 0; i < limit && MATCH_state.flowState != state; ++i) {
+        halfinning::tick();
+        if (p->action != seen.back()) seen.push_back(p->action);
+    }
+    return seen;
+}
+
+TEST_F(Pitcher, OnePitchRunsTheWholeCycleBackToTheRubber)
+{
+    toFirstPitch();
+    PlayerActor* p = pitcher();
+    // From the pitch state through the delivery and the called pitch to the next pitch state.
+    std::vector<uint32_t> seen = distinct_actions_until(p, 11, 3000);
+    const std::vector<uint32_t> pitched = distinct_actions_until(p, 6, 3000);
+    seen.insert(seen.end(), pitched.begin() + 1, pitched.end());
+    const std::vector<uint32_t> cycle = {kSetting, kSet, kChosen, kDelivering, kFollowThrough, kWalkingBack,
+                                         kSetting};
+    EXPECT_EQ(seen, cycle);
+    EXPECT_EQ(MATCH_state.holder, MATCH_state.pitcher);
+    const FieldPoint& rubber = MATCH_state.fieldSpot[1];
+    EXPECT_EQ(p->pos[0], rubber.x);
+    EXPECT_EQ(p->pos[2], rubber.z);
+}
+
+TEST_F(Pitcher, TheSetStartsOnlyFromTheRubberAndUnlocked)
+{
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    PlayerActor* p = pitcher();
+    struct Case {
+        bool runner, locked;
+        uint32_t action;
+        uint32_t actionAfter;
+        uint8_t fromStretchAfter;
+    };
+    const Case cases[] = {
+        {false, false, kOnRubber, kSetting, 0}, {false, true, kOnRubber, kOnRubber, 0},
+        {true, false, kOnRubber, kSetting, 1},  {true, true, kOnRubber, kOnRubber, 0},
+        // Set already: no new set, but the runner still puts him in the stretch.
+        {true, false, kSet, kSet, 1},           {true, false, kSetting, kSetting, 0},
+        {false, false, 0x20, kSetting, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "runner " << c.runner << " locked " << c.locked << " action " << std::hex
+                                        << c.action);
+        m.runnerSlot[1] = 0;
+        if (c.runner) putRunnerOnFirst();
+        BALL_GiveTo(p);
+        m.fromStretch = 0;
+        p->action = c.action;
+        ANIM_Play(&p->figure, 107, 640, 0);
+        if (c.locked) p->figure.flags |= ANIMF_LOCKED;
+        PITCH_StartSetPosition();
+        EXPECT_EQ(p->action, c.actionAfter);
+        EXPECT_EQ(m.fromStretch, c.fromStretchAfter);
+        const bool started = c.actionAfter == kSetting && c.action != kSetting;
+        EXPECT_EQ(p->figure.id, started ? (c.runner ? 113 : 127) : 107);
+        p->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+    }
+}
+
+TEST_F(Pitcher, ResetIntoTheSetFromTheStretchSetsFromStretchOnTheNextPitchTick)
+{
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    PlayerActor* p = pitcher();
+    putRunnerOnFirst();
+    p->action = kOnRubber;
+    m.fromStretch = 0;
+    PITCH_ResetPitcher(1);
+    EXPECT_EQ(p->action, kSetting);
+    EXPECT_EQ(p->figure.id, 113);                        // the stretch set ...
+    EXPECT_EQ(p->figure.frame, p->figure.frameCount - 1);  // ... in its last frame
+    EXPECT_EQ(m.fromStretch, 0);
+    // The set ends at once; the next tick of the pitch state finds him set with a runner on.
+    for (int i = 0; i < 400 && p->action == kSetting; ++i) halfinning::tick();
+    EXPECT_NE(p->action, kSetting);
+    if (m.flowState == 6) halfinning::tick();
+    EXPECT_EQ(m.fromStretch, 1);
+}
+
+TEST_F(Pitcher, TheStrikeoutIsCelebratedOnlyWhenItEndsTheThreat)
+{
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    PlayerActor* batter = MATCH_Actor(m, m.batter);
+    ASSERT_NE(batter, nullptr);
+    struct Case {
+        uint8_t flag, strikes;
+        uint16_t events;
+        uint8_t outs;
+        bool runner;
+        int due;
+    };
+    const Case cases[] = {
+        {1, 3, 0, 0, true, 1},       // the play's strikeout flag always
+        {0, 3, 1u << 4, 0, true, 0},  // runners on, fewer than two out
+        {0, 3, 1u << 5, 1, true, 0},
+        {0, 3, 1u << 4, 2, true, 1},  // two out
+        {0, 3, 1u << 5, 0, false, 1}, // bases empty
+        {0, 2, 1u << 4, 2, false, 0}, // no third strike
+        {0, 3, 0, 2, false, 0},       // no swing or call event
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flag " << int(c.flag) << " strikes " << int(c.strikes) << " outs "
+                                        << int(c.outs) << " runner " << c.runner);
+        m.strikeout = c.flag;
+        m.strikes = c.strikes;
+        m.outs = c.outs;
+        batter->animEvents = c.events;
+        m.runnerSlot[1] = 0;
+        if (c.runner) putRunnerOnFirst();
+        EXPECT_EQ(PITCH_StrikeoutCelebrationDue(), c.due);
+    }
+}
+
+TEST_F(Pitcher, TheCelebrationLiftsTheLockAndWalksBackWhenItEnds)
+{
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    PlayerActor* p = pitcher();
+    m.strikeout = 1;
+    m.strikes = 3;
+    m.outs = 1;
+    p->action = kDelivering;
+    p->figure.flags |= ANIMF_ENDED | ANIMF_LOCKED;
+    EXPECT_EQ(PITCH_UpdatePhase(), 0);
+    EXPECT_EQ(p->action, kCelebrating);
+    EXPECT_GE(p->figure.id, 0x4000);
+    EXPECT_LE(p->figure.id, 0x400A);
+    EXPECT_FALSE(p->figure.flags & ANIMF_LOCKED);
+    int ticks = 0;
+    for (; ticks < 200 && p->action == kCelebrating; ++ticks) {
+        MATCH_StepFigures();
+        PITCH_UpdatePhase();
+    }
+    EXPECT_EQ(p->action, kWalkingBack);
+    EXPECT_EQ(p->figure.id, 145);
+    EXPECT_GE(ticks, 12);  // the celebration's twelve frames
+}
+
+TEST_F(Pitcher, TheWalkBackIsScaledToEndOnTheRubber)
+{
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    PlayerActor* p = pitcher();
+    const FieldPoint& rubber = m.fieldSpot[1];
+    const int32_t offsets[][2] = {{0, 200}, {-900, 300}, {1500, -1200}, {40, -3000}};
+    for (const auto& o : offsets) {
+        SCOPED_TRACE(testing::Message() << "from " << o[0] << ", " << o[1]);
+        p->pos[0] = rubber.x + o[0];
+        p->pos[2] = rubber.z + o[1];
+        PITCH_WalkToRubber(0);
+        EXPECT_EQ(p->action, kWalkingBack);
+        ASSERT_EQ(p->figure.id, 145);
+        int32_t travel[3];
+        ANIM_ComputeTravel(145, p->figure.heading, p->figure.travelRate, travel, 0);
+        EXPECT_NEAR(p->pos[0] + travel[0], rubber.x, 4);
+        EXPECT_NEAR(p->pos[2] + travel[2], rubber.z, 4);
+    }
+}
+
+TEST_F(Pitcher, ABallThrownBackKeepsHimWaitingUntilItArrives)
+{
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    ASSERT_NE(MATCH_Actor(m, m.shortstop), nullptr);
+    m.holder = 0;
+    m.thrower = m.shortstop;
+    m.ball.arrivalTicks = 5;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(PITCH_ReceiveBall(), 0);
+        EXPECT_NE(m.holder, m.pitcher);
+        --m.ball.arrivalTicks;
+    }
+    EXPECT_EQ(PITCH_ReceiveBall(), 1);
+    EXPECT_EQ(m.holder, m.pitcher);
+    // Held, the hand-back clears the pitch and keeps answering 1.
+    m.pitchType = 3;
+    EXPECT_EQ(PITCH_ReceiveBall(), 1);
+    EXPECT_EQ(m.pitchType, PITCH_NONE);
+}
+
+TEST_F(Pitcher, ThePlateUmpireTakesAndLeavesHisStanceOncePerPitch)
+{
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    UmpireFigure* u = MATCH_Umpire(m, m.plateUmpire);
+    ASSERT_NE(u, nullptr);
+    UMPIRE_ResetAll();
+    EXPECT_EQ(u->figure.id, 160);
+    UMPIRE_LeavePitchStance();  // no stance to leave yet
+    EXPECT_EQ(u->figure.id, 160);
+    UMPIRE_TakePitchStance();
+    EXPECT_EQ(u->figure.id, 165);
+    EXPECT_EQ(u->signal, 1);
+    u->figure.frame = 3;
+    UMPIRE_TakePitchStance();  // taken already: not restarted
+    EXPECT_EQ(u->figure.frame, 3);
+    u->figure.flags |= ANIMF_LOCKED;
+    UMPIRE_LeavePitchStance();  // locked: he keeps it
+    EXPECT_EQ(u->figure.id, 165);
+    u->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+    UMPIRE_LeavePitchStance();
+    EXPECT_EQ(u->figure.id, 166);
+    EXPECT_EQ(u->signal, 0);
+}
+
+}  // namespace
