@@ -10,6 +10,7 @@
 #include "game/render/stadiumobj.h"
 
 SurfaceSet STADIUM_Surfaces = {nullptr, 0, nullptr};
+StadiumContact ContestHit{};
 int32_t STADIUM_RingCode = -1;
 
 namespace {
