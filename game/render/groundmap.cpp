@@ -195,6 +195,26 @@ void STADIUM_SetupGroundMap(int32_t largeMemory, int32_t number)
     std::memcpy(g.corners, corners, sizeof corners);
 }
 
+int STADIUM_UseGroundMap(void* block, const char* name)
+{
+    GroundMap& g = SCENE_Ground;
+    g.block = block;
+    if (block == nullptr) {
+        fail(name, "could not be loaded");
+        return 0;
+    }
+    const int32_t type = SHAPE_typefordepth(VMODE_Screen.depth == 16 ? 565 : 555);
+    g.infield = mapPixels(name, "infl", g.size, type);
+    g.outfield = g.infield != nullptr ? mapPixels(name, "outf", g.tile, type) : nullptr;
+    if (g.outfield == nullptr) {
+        STADIUM_FreeGroundMap();
+        return 0;
+    }
+    g.outlineBuilt = 0;
+    rowBuffer.assign(size_t((GRAPH_screensize().width + 3) & ~3), 0);
+    return 1;
+}
+
 void STADIUM_LoadGroundMap()
 {
     if (STADIUM_Current == nullptr) return;
@@ -205,21 +225,7 @@ void STADIUM_LoadGroundMap()
         STADIUM_GroundMapName(name, VMODE_Screen.depth, APP_LargeMemory, number);
         const char* path = APP_VexhalStadiumPath(name);
         STADIUM_SetupGroundMap(APP_LargeMemory, number);
-        GroundMap& g = SCENE_Ground;
-        g.block = FILE_loadpacked(path, MEM_defaultflags);
-        if (g.block == nullptr) {
-            fail(name, "could not be loaded");
-            return;
-        }
-        const int32_t type = SHAPE_typefordepth(VMODE_Screen.depth == 16 ? 565 : 555);
-        g.infield = mapPixels(name, "infl", g.size, type);
-        g.outfield = g.infield != nullptr ? mapPixels(name, "outf", g.tile, type) : nullptr;
-        if (g.outfield == nullptr) {
-            STADIUM_FreeGroundMap();
-            return;
-        }
-        g.outlineBuilt = 0;
-        rowBuffer.assign(size_t((GRAPH_screensize().width + 3) & ~3), 0);
+        STADIUM_UseGroundMap(FILE_loadpacked(path, MEM_defaultflags), name);
     }
     SCENE_BuildArcIfAsked();
 }

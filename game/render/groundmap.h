@@ -47,6 +47,9 @@ void STADIUM_SetupGroundMap(int32_t largeMemory, int32_t number);
 // Software mode: loads the map (a missing or malformed file goes to the abort routine);
 // every mode: builds the arc when the stadium has one.
 void STADIUM_LoadGroundMap();
+// Takes a loaded map block (a heap block, freed on refusal) for the set-up in force; 0 after
+// reporting a missing or malformed map naming the file.
+int STADIUM_UseGroundMap(void* block, const char* name);
 void STADIUM_FreeGroundMap();
 
 // Paints the ground rows into the current window; the rows painted.
