@@ -58,6 +58,10 @@ void SCENE_HideBallTrail() { trailHidden = 1; }
 void SCENE_ShowBallTrail() { trailHidden = 0; }
 int SCENE_BallTrailHidden() { return trailHidden; }
 
+void SCENE_ResetBallSpin() {
+    for (int k = 0; k < 3; ++k) spin[k] = 0, wobble[k] = 0;
+}
+
 void SCENE_OrientBall() {
     for (int k = 0; k < 3; ++k) spin[k] += static_cast<float>(MATCH_state.ball.spin[k]) * 5e-05f;
     if (!SCENE_BallShown()) return;

@@ -21,6 +21,8 @@ void SCENE_HideBallTrail();
 void SCENE_ShowBallTrail();
 int SCENE_BallTrailHidden();
 void SCENE_OrientBall();
+// The spin and wobble angles back to 0, as each scene load leaves them.
+void SCENE_ResetBallSpin();
 void SCENE_DrawBall(const float* transform, const ViewRecord* view, uint32_t colour);
 // Stores this frame's point (field units x 4) and draws the ribbon; the transform is unused.
 void SCENE_DrawBallTrail(const float* point, const float* transform, const ViewRecord* view);

@@ -90,6 +90,8 @@ void drawMarkings(const ViewRecord* view, DTEX* chalk, int32_t fade)
     static uint32_t codes[GROUND_POINTS];
     VIEW_TransformVertices(GROUND_POINTS, &GROUND_MarkingPoints[0][0], v, codes, view);
     const uint32_t alpha = SCENE_MarkingAlpha(fade) << 24;
+    // The plate is plain: whatever texture the frame left current must not show on it.
+    DTEX_settexture(0);
     int32_t textured = 0;
     for (int32_t p = 0; p < GROUND_POLYGONS; ++p) {
         const MarkingPolygon& m = GROUND_MarkingPolygons[p];
@@ -184,6 +186,10 @@ void SCENE_DrawGround(const ViewRecord* frame)
     if (STADIUM_Current == nullptr || !(STADIUM_Current->packed & GROUND_MARKINGBIT)) return;
     ViewRecord view = *frame;
     VIEW_Scale(&view, 4.0f);
+    // The marks lie flat and are seen from either side; the frame's culling comes back after
+    // the bases so that no later frame depends on this one.
+    const intptr_t cull = RSTATE_Get(STATE_CULL);
+    RSTATE_Set(STATE_CULL, 0);
     const int32_t entry = UNIFORM_FindPart("chlk", 0, UNIFORM_PARTTEXTURES);
     const PartTexture* chalk = entry >= 0 ? UNIFORM_PartTexture(entry) : nullptr;
     RSTATE_Set(STATE_ALPHA, 1);
@@ -199,7 +205,7 @@ void SCENE_DrawGround(const ViewRecord* frame)
     SCENE_DrawBase(&view, -20, 1420);
     SCENE_DrawBase(&view, -1440, 1440);
     SCENE_DrawBase(&view, -1420, 20);
-    RSTATE_Set(STATE_CULL, 0);
+    RSTATE_Set(STATE_CULL, cull);
 }
 
 void STADIUM_BuildArc()

@@ -210,7 +210,8 @@ void clearBackground()
 // The software ground straight into the locked back page.
 void paintGroundMap()
 {
-    if (VEXHAL_procs.lockwindow == nullptr || SoftwareModeWindows.display == nullptr) return;
+    if (SCENE_Ground.infield == nullptr || VEXHAL_procs.lockwindow == nullptr || SoftwareModeWindows.display == nullptr)
+        return;
     VEXHAL_LOCK* lock = VEXHAL_procs.lockwindow();
     if (lock == nullptr) return;
     WINDOW_set(SoftwareModeWindows.display);

@@ -17,6 +17,7 @@
 #include "game/render/dirty.h"
 #include "game/render/hitmark.h"
 #include "game/render/mound.h"
+#include "game/render/rstate.h"
 #include "game/render/scenedetail.h"
 #include "game/render/stadiumobj.h"
 #include "game/render/view.h"
@@ -151,6 +152,9 @@ void SCENE_DrawBlobShadow(const ViewRecord* view, float x, float y, float z, flo
     }
     project(n, points + 3, view, rim, v + 1, codes + 1);
     DTEX_settexture(0);
+    // Its colours are translucent: blend them whatever blending the frame left on.
+    const intptr_t alpha = RSTATE_Get(STATE_ALPHA);
+    RSTATE_Set(STATE_ALPHA, 1);
     for (int32_t k = 0; k < n; ++k) {
         const int16_t tri[3] = {0, static_cast<int16_t>(k + 1), static_cast<int16_t>((k + 1) % n + 1)};
         if (software()) {
@@ -159,6 +163,7 @@ void SCENE_DrawBlobShadow(const ViewRecord* view, float x, float y, float z, flo
         }
         CLIP_DrawPolygon(3, tri, v, codes, view);
     }
+    RSTATE_Set(STATE_ALPHA, alpha);
 }
 
 void SCENE_DrawLandingMarker(const ViewRecord* view, float x, float y, float z, float size, float thickness,

@@ -8,6 +8,7 @@
 #include "game/match/ballwall.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
+#include "game/render/balldraw.h"
 #include "game/render/dirty.h"
 #include "game/render/groundmap.h"
 #include "game/render/moveobj.h"
@@ -104,6 +105,7 @@ int SCENE_Load()
     if (!STADIUM_Load()) return 0;
     const int32_t lighting = SETTINGS_block.lightingCode == 6 ? 0 : SETTINGS_block.lightingCode;
     STADIUM_LoadGroundMap();
+    SCENE_ResetBallSpin();
     SCENE_SetupSky(lighting, STADIUM_Current != nullptr ? static_cast<int32_t>(STADIUM_Current->packed >> 26 & 3) : 0);
     SCENE_ReserveTextureSlots();
     CAMERA_State.stillFrames = 0;

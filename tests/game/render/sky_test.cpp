@@ -60,7 +60,8 @@ TEST_F(Sky, LightingCodesGiveTheirHorizonAndZenithColours) {
         }
         EXPECT_EQ(SCENE_Sky.covered, 0);
     }
-    SCENE_SetupSky(4, 3);  // an unused cover code leaves the sky as it was
+    SCENE_SetupSky(4, 1);
+    SCENE_SetupSky(0, 3);  // an unused cover code leaves the sky as it was
     EXPECT_EQ(SCENE_Sky.horizon[0], 189.0f);
 }
 
