@@ -142,11 +142,11 @@ TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass)
         return out;
     };
     // The sky's bands (hardware only); the field markings with blending on (plate, boxes,
-    // lane and coach's boxes, then the two foul lines); the ball's blob shadow and the ball,
+    // lane and coach's boxes, then the two foul lines); the ball's blob shadow, blended, and the ball,
     // a few pixels across, as a filled rectangle.
     const V sky = {"drawquad x4"};
     const V markings = {"56=1", "drawquad", "drawtri", "drawquad x27", "drawtri x2", "drawquad x72", "56=0"};
-    const V ball = {"drawtri x6", "drawquad"};
+    const V ball = {"56=1", "drawtri x6", "56=0", "drawquad"};
     // Hardware group lists: mip-mapping on, groups 0, 1, 13, 2 in each layer back to front
     // (two triangles a quad), mip-mapping off; then the layers: the wall's quad.
     const V clampedClass = join({sky,
