@@ -70,6 +70,27 @@ inline void walk(SpanState* s, uint16_t* row, Texel texel)
     s->u = u, s->v = v;
 }
 
+template <uint32_t S>
+void spanInfield(SpanState* s, uint16_t* row)
+{
+    walk(s, row, [s](uint32_t u, uint32_t v) { return infieldTexel<S>(s, u, v); });
+}
+
+template <uint32_t T>
+void spanOutfield(SpanState* s, uint16_t* row)
+{
+    walk(s, row, [s](uint32_t u, uint32_t v) { return outfieldTexel<T>(s, u, v); });
+}
+
+// Per pixel: the infield while both coordinates lie inside the map.
+template <uint32_t S, uint32_t T>
+void spanMixed(SpanState* s, uint16_t* row)
+{
+    walk(s, row, [s](uint32_t u, uint32_t v) {
+        return (u | v) < S * 65536u ? infieldTexel<S>(s, u, v) : outfieldTexel<T>(s, u, v);
+    });
+}
+
 bool inside(int32_t coordinate) { return (static_cast<uint32_t>(coordinate) & SCENE_Ground.outsideMask) == 0; }
 
 void fail(const char* file, const char* why)
@@ -138,34 +159,12 @@ void rowRange(const float* points, int32_t n, const ViewRecord* view, int32_t ro
 
 }  // namespace
 
-void SPAN_Infield1024(SpanState* s, uint16_t* row)
-{
-    walk(s, row, [s](uint32_t u, uint32_t v) { return infieldTexel<1024>(s, u, v); });
-}
-void SPAN_Outfield128(SpanState* s, uint16_t* row)
-{
-    walk(s, row, [s](uint32_t u, uint32_t v) { return outfieldTexel<128>(s, u, v); });
-}
-void SPAN_Mixed1024(SpanState* s, uint16_t* row)
-{
-    walk(s, row, [s](uint32_t u, uint32_t v) {
-        return (u | v) < 0x4000000u ? infieldTexel<1024>(s, u, v) : outfieldTexel<128>(s, u, v);
-    });
-}
-void SPAN_Infield512(SpanState* s, uint16_t* row)
-{
-    walk(s, row, [s](uint32_t u, uint32_t v) { return infieldTexel<512>(s, u, v); });
-}
-void SPAN_Outfield64(SpanState* s, uint16_t* row)
-{
-    walk(s, row, [s](uint32_t u, uint32_t v) { return outfieldTexel<64>(s, u, v); });
-}
-void SPAN_Mixed512(SpanState* s, uint16_t* row)
-{
-    walk(s, row, [s](uint32_t u, uint32_t v) {
-        return (u | v) < 0x2000000u ? infieldTexel<512>(s, u, v) : outfieldTexel<64>(s, u, v);
-    });
-}
+void SPAN_Infield1024(SpanState* s, uint16_t* row) { spanInfield<1024>(s, row); }
+void SPAN_Outfield128(SpanState* s, uint16_t* row) { spanOutfield<128>(s, row); }
+void SPAN_Mixed1024(SpanState* s, uint16_t* row) { spanMixed<1024, 128>(s, row); }
+void SPAN_Infield512(SpanState* s, uint16_t* row) { spanInfield<512>(s, row); }
+void SPAN_Outfield64(SpanState* s, uint16_t* row) { spanOutfield<64>(s, row); }
+void SPAN_Mixed512(SpanState* s, uint16_t* row) { spanMixed<512, 64>(s, row); }
 
 void STADIUM_GroundMapName(char* out, int32_t depth, int32_t largeMemory, int32_t number)
 {

@@ -58,6 +58,18 @@ void project(int32_t n, const float* points, const ViewRecord* view, uint32_t co
     VIEW_TransformVertices(n, points, v, codes, view);
 }
 
+// A shape of n ground offsets (x, z) repeated in the four quadrants around a point.
+void mirrorQuadrants(const float (*shape)[2], int32_t n, float x, float y, float z, float* out)
+{
+    for (int32_t q = 0; q < 4; ++q)
+        for (int32_t k = 0; k < n; ++k) {
+            float* p = out + 3 * (n * q + k);
+            p[0] = x + shape[k][0] * QUADRANTS[q][0];
+            p[1] = y;
+            p[2] = z + shape[k][1] * QUADRANTS[q][1];
+        }
+}
+
 void growHud(const VEXHAL_VERTEX* v, int32_t n)
 {
     for (int32_t k = 0; k < n; ++k) HUD_MarkDirtyPoint(static_cast<int32_t>(v[k].x), static_cast<int32_t>(v[k].y));
@@ -174,13 +186,7 @@ void SCENE_DrawLandingMarker(const ViewRecord* view, float x, float y, float z, 
                                 {s - t, s - a}, {s, s - a}, {a, h}, {a, 0}, {0, 0}, {h, h},
                                 {h, a}, {0, a}, {0, 0}, {h, h}};
     float points[64 * 3];
-    for (int32_t q = 0; q < 4; ++q)
-        for (int32_t k = 0; k < 16; ++k) {
-            float* p = points + 3 * (16 * q + k);
-            p[0] = x + shape[k][0] * QUADRANTS[q][0];
-            p[1] = y;
-            p[2] = z + shape[k][1] * QUADRANTS[q][1];
-        }
+    mirrorQuadrants(shape, 16, x, y, z, points);
     VEXHAL_VERTEX v[64];
     uint32_t codes[64];
     project(64, points, view, colour, v, codes);
@@ -252,13 +258,7 @@ void SCENE_DrawAimMarker(const ViewRecord*, float x, float y, float z, float rad
     const float r = radius;
     const float shape[3][2] = {{2 * r, 3 * r}, {3 * r, 2 * r}, {r, r}};
     float points[12 * 3];
-    for (int32_t q = 0; q < 4; ++q)
-        for (int32_t k = 0; k < 3; ++k) {
-            float* p = points + 3 * (3 * q + k);
-            p[0] = x + shape[k][0] * QUADRANTS[q][0];
-            p[1] = y;
-            p[2] = z + shape[k][1] * QUADRANTS[q][1];
-        }
+    mirrorQuadrants(shape, 3, x, y, z, points);
     VEXHAL_VERTEX v[12];
     uint8_t codes[12] = {};
     for (VEXHAL_VERTEX& e : v) e = plain(colour);
