@@ -36,6 +36,7 @@ int32_t SCENE_ChaseRadarRequested = 0;
 namespace {
 
 constexpr float TWO_PI = 6.28318530717958647692f;
+int32_t shadowGeneration = -1;
 constexpr int32_t FLOW_FIELDING = 12;
 constexpr int32_t TOP_DOWN_VIEW = 3;
 constexpr uint8_t CONTEST_TARGETS = 0x02;
@@ -115,6 +116,8 @@ void drawLandingAid(const ViewRecord* view)
 
 void SCENE_CreateShadowTextures()
 {
+    SCENE_FreeShadowTextures();
+    shadowGeneration = DTEX_generation();
     static const char* const names[SHADOW_CLASSES] = {"SDW_BIG", "SDW_MED", "SDW_SML", "SDW_VSM"};
     for (int32_t c = 0; c < SHADOW_CLASSES; ++c)
         SCENE_ShadowTextures[c] =
@@ -123,8 +126,10 @@ void SCENE_CreateShadowTextures()
 
 void SCENE_FreeShadowTextures()
 {
+    // A reset of the dynamic textures since they were made has freed them already.
+    const bool live = shadowGeneration == DTEX_generation();
     for (DTEX*& t : SCENE_ShadowTextures) {
-        if (t != nullptr) DTEX_destroy(t);
+        if (t != nullptr && live) DTEX_destroy(t);
         t = nullptr;
     }
 }

@@ -33,7 +33,7 @@ constexpr float TURN = 9.587379924285257e-05f;
 class GroundPaint : public ::testing::Test {
 protected:
     void SetUp() override {
-        MEM_startup();
+        if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         STADIUM_SetupGroundMap(0, 4);
         infield.assign(512 * 512, INFIELD);
         outfield.assign(64 * 64, OUTFIELD);
@@ -135,7 +135,7 @@ class GroundLoad : public ShellInstallTest {
 protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
-        MEM_startup();
+        if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
         install();
         ASSERT_EQ(APP_InitDataDirs(), 1);
