@@ -16,6 +16,7 @@
 #include "tolm/cmn/maths.h"
 
 SurfaceSet STADIUM_Surfaces = {nullptr, 0, nullptr};
+StadiumContact ContestHit{};
 int32_t STADIUM_RingCode = -1;
 
 namespace {

@@ -33,6 +33,9 @@ struct SurfaceSet {
 constexpr int32_t STADIUM_SURFACE_KINDS = 4;
 constexpr uint8_t SURFACE_RING_LINES = 16;
 extern SurfaceSet STADIUM_Surfaces;
+// The contest's last hit on a collision quad, the ball's velocity in its caller words; the
+// quad is null until a hit is recorded and face flags 0 once the contest clears it.
+extern StadiumContact ContestHit;
 // The pole test's ring code: -1 none, 0..3.
 extern int32_t STADIUM_RingCode;
 

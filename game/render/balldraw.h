@@ -1,6 +1,6 @@
 #pragma once
 // The ball among the figures: its draw-list record, orientation and mesh, and the loose
-// bat's record. The ribbon behind the ball keeps only its ring here.
+// bat's record, and the ribbon that runs behind the ball through its last positions.
 #include <cstdint>
 
 #include "game/render/view.h"
@@ -21,4 +21,13 @@ void SCENE_HideBallTrail();
 void SCENE_ShowBallTrail();
 int SCENE_BallTrailHidden();
 void SCENE_OrientBall();
+// The spin and wobble angles back to 0, as each scene load leaves them.
+void SCENE_ResetBallSpin();
 void SCENE_DrawBall(const float* transform, const ViewRecord* view, uint32_t colour);
+// Stores this frame's point (field units x 4) and draws the ribbon; the transform is unused.
+void SCENE_DrawBallTrail(const float* point, const float* transform, const ViewRecord* view);
+constexpr int32_t TRAIL_SLOTS = 6;
+// The ribbon's colour at a ball speed (miles per hour); the glowing ball's is always red.
+uint32_t SCENE_TrailColour(int32_t mph, int glow);
+// Reward 12 (the flaming ball) for either side.
+int SCENE_BallGlows();

@@ -19,11 +19,15 @@
 #include "game/render/draw2d.h"
 #include "game/render/face.h"
 #include "game/render/figures.h"
+#include "game/render/ground.h"
+#include "game/render/groundmap.h"
 #include "game/render/modelmesh.h"
 #include "game/render/mound.h"
 #include "game/render/moveobj.h"
 #include "game/render/polyfx.h"
 #include "game/render/scenedetail.h"
+#include "game/render/shadow.h"
+#include "game/render/sky.h"
 #include "game/render/stadium.h"
 #include "game/render/stadraw.h"
 #include "game/render/stadtex.h"
@@ -150,6 +154,7 @@ void blendDayNight()
     const float f = std::min(1.0f, static_cast<float>(int64_t{MATCH_state.tickCounter} * 2 / 3) / 65536.0f);
     SCENE_BlendFactor = f;
     SCENE_BlendFixed = static_cast<int32_t>(f * 64.0f) << 10;
+    SCENE_ShadowAngle = (1 - f) * SCENE_ShadowAngleStart + f * SCENE_ShadowAngleEnd;
 }
 
 // 11 and 28: players stand on the mound only while the frame draws them.
@@ -191,21 +196,38 @@ int seeThrough()
     return c.pos[0] < c.pos[2] && BALL_LineHitsWall(origin, c.pos) ? 1 : 0;
 }
 
+// Without the sky: the average of its two colours.
 void clearBackground()
 {
-    const uint32_t sky = STADIUM_Current != nullptr ? STADIUM_Current->skyColour : 0;
-    setState(STATE_BACKGROUNDCOLOUR, static_cast<intptr_t>(0xFF000000u | sky));
+    uint32_t c = 0xFF000000u;
+    for (int k = 0; k < 3; ++k)
+        c |= (static_cast<uint32_t>(static_cast<int32_t>((SCENE_Sky.horizon[k] + SCENE_Sky.zenith[k]) / 2)) & 0xFF)
+             << (16 - 8 * k);
+    setState(STATE_BACKGROUNDCOLOUR, static_cast<intptr_t>(c));
     if (VEXHAL_procs.clearwindow != nullptr) VEXHAL_procs.clearwindow();
+}
+
+// The software ground straight into the locked back page.
+void paintGroundMap()
+{
+    if (SCENE_Ground.infield == nullptr || VEXHAL_procs.lockwindow == nullptr || SoftwareModeWindows.display == nullptr)
+        return;
+    VEXHAL_LOCK* lock = VEXHAL_procs.lockwindow();
+    if (lock == nullptr) return;
+    WINDOW_set(SoftwareModeWindows.display);
+    SCENE_DrawGroundMap(&SCENE_DrawView, CAMERA_State.live);
+    WINDOW_unset();
+    VEXHAL_procs.unlockwindow(lock);
 }
 
 // 18. Background, stadium groups and layers.
 void drawBackground()
 {
-    // The sky's own drawing comes with the sky; until then the sky-drawn word is off.
-    clearBackground();
+    if (SCENE_Detail.sky) SCENE_DrawSky(&SCENE_DrawView);
+    else clearBackground();
     if (SCENE_Detail.groups) {
-        // The software ground map is painted by the field surface when it lands.
         if (software()) {
+            paintGroundMap();
             SCENE_DrawStadiumGroups();
         } else {
             mipState(false);
@@ -213,7 +235,7 @@ void drawBackground()
             setState(STATE_MIPMAP, 0);
         }
     }
-    // The field ground layer (field-ground word) comes with the field surface.
+    if (SCENE_Detail.ground) SCENE_DrawGround(&SCENE_DrawView);
     if (SCENE_Detail.layers) {
         mipState(true);
         SCENE_DrawStadiumLayers(seeThrough());
@@ -256,6 +278,10 @@ void drawModels()
     const uint32_t mmx = CPU_info.mmx, k3d = CPU_info.k3d;
     CPU_info.mmx = CPU_info.k3d = 0;
     if (SCENE_Detail.models) SCENE_DrawModels(&SCENE_DrawView, 0);
+    if (SCENE_ChaseRadarRequested) {
+        SCENE_ChaseRadarRequested = 0;
+        SCENE_DrawChaseRadar();
+    }
     // The strike-zone outline joins here once the match keeps its option and reference point.
     CPU_info.mmx = mmx;
     CPU_info.k3d = k3d;
@@ -341,8 +367,8 @@ void SCENE_RenderFrame()
     frame.fullDraw = software() && (SCENE_Detail.skyEffect || moving || effectsPending());
     if (still < 2 || frame.fullDraw) drawBackground();
     if (software() && still == 1) keepStillBackground();
-    // The ground markers, the shadows and the mouse's target marker join here with their
-    // owners.
+    SCENE_DrawShadows(&SCENE_DrawView, 0);
+    // The mouse's target marker joins here with its owner.
     drawModels();
     endHalfHeight(screen.width, screen.height);
     drawOverlays();

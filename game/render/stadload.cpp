@@ -1,5 +1,6 @@
 #include "game/render/stadload.h"
 
+#include "game/render/sky.h"
 #include <cstring>
 
 #include "game/broadcast/camera.h"
@@ -7,11 +8,14 @@
 #include "game/match/ballwall.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
+#include "game/render/balldraw.h"
 #include "game/render/dirty.h"
+#include "game/render/groundmap.h"
 #include "game/render/moveobj.h"
 #include "game/render/polyfx.h"
 #include "game/render/scene.h"
 #include "game/render/scenedetail.h"
+#include "game/render/sky.h"
 #include "game/render/stadium.h"
 #include "game/render/stadiumobj.h"
 #include "game/render/stadtex.h"
@@ -99,6 +103,10 @@ int SCENE_Load()
     DTEX_reset();
     STADIUM_MipLevels = STADIUM_MipLevelsForClass(RenderClass.load());
     if (!STADIUM_Load()) return 0;
+    const int32_t lighting = SETTINGS_block.lightingCode == 6 ? 0 : SETTINGS_block.lightingCode;
+    STADIUM_LoadGroundMap();
+    SCENE_ResetBallSpin();
+    SCENE_SetupSky(lighting, STADIUM_Current != nullptr ? static_cast<int32_t>(STADIUM_Current->packed >> 26 & 3) : 0);
     SCENE_ReserveTextureSlots();
     CAMERA_State.stillFrames = 0;
     GRAPH_initreciprocals();
@@ -109,6 +117,7 @@ int SCENE_Load()
 void SCENE_Unload()
 {
     DTEX_flush();
+    STADIUM_FreeGroundMap();
     STADIUM_Free();
     if (software()) {
         DIRTY_Free();

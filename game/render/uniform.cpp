@@ -7,6 +7,7 @@
 #include "game/match/random.h"
 #include "game/render/anim.h"
 #include "game/render/face.h"
+#include "game/render/shadow.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/debug.h"
 #include "tolm/cmn/createw.h"
@@ -205,6 +206,7 @@ int UNIFORM_LoadTextures() {
         return 0;
     }
     makeShadowPoses();
+    SCENE_CreateShadowTextures();
     fillEntries();
     WINDOW_SAVE window;
     WINDOW_savestate(&window);
@@ -227,6 +229,7 @@ void UNIFORM_Free() {
         e.state = 0;
     }
     for (DTEX*& t : UNIFORM_ShadowPoses) t = nullptr;
+    SCENE_FreeShadowTextures();
     for (auto& side : UNIFORM_HatShapes) side[0] = side[1] = nullptr;
     for (SHAPEFILE*& f : UNIFORM_Files) {
         if (f != nullptr) MEM_free(f);

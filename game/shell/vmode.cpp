@@ -22,6 +22,7 @@ SoftwareWindows SoftwareModeWindows = {nullptr, nullptr};
 VideoModeList VMODE_List;
 ResolutionList VMODE_Resolutions;
 ScreenSize VMODE_Screen = {640, 480, 16};
+int32_t VMODE_Board = -1;
 
 int32_t VMODE_GetDriverClass() { return RenderClass; }
 void VMODE_SetDriverClass(int32_t driverClass) { RenderClass = driverClass; }
@@ -165,6 +166,7 @@ int32_t VMODE_LoadRenderModule(int32_t fullScreen) {
     GRAPH_closemode();
     APP_SetIdleHook();
     const int32_t board = VMODE_BoardClass(APP_ReadCardName());
+    VMODE_Board = board;
     ModuleChoice choice = VMODE_ChooseModule(APP_ReadDriverName(), board);
     if (!load_module(choice.file)) {
         choice = {kSoftwareModule, RENDERCLASS_SOFTWARE};

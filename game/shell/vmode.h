@@ -80,6 +80,8 @@ extern ScreenSize VMODE_Screen;
 
 // Board class: index of the last board table text found in the "3D Card" text, or -1.
 int32_t VMODE_BoardClass(const char* cardText);
+// The board class found when the render module was loaded (-1 none of the listed boards).
+extern int32_t VMODE_Board;
 // The module file and driver class a driver name and board class choose (the driver name
 // compared exactly); the file is the name as shipped (".dll").
 struct ModuleChoice {

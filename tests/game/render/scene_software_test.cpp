@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "game/render/dirty.h"
+#include "game/render/balldraw.h"
 #include "game/render/scene.h"
+#include "game/render/sky.h"
 #include "game/render/scenedetail.h"
+#include "game/shell/apprand.h"
 #include "game/shell/vmode.h"
 #include "tests/game/render/figure_fixture.h"
 #include "tests/game/render/stadium_draw_fixture.h"
@@ -57,6 +60,7 @@ protected:
         Object wall = quad(0x100, -100, 250, 100, 250, 0);
         wall.vertices = {{-100, 0, 250}, {-100, 40, 250}, {100, 40, 250}, {100, 0, 250}};
         ASSERT_EQ(images.load({ground, stands, nearGround, wall}), 1);
+        SCENE_SetupSky(2, 0);  // as the scene load does: the background is the sky's average
         SCENE_SetDetailWords();
         SCENE_Detail.players = 1;
         SCENE_Detail.hardwareLighting = 1;
@@ -102,6 +106,10 @@ protected:
         CAMERA_State.still = CameraView{};
         CAMERA_State.stillFrames = 0;
         DIRTY_Reset();
+        // The ball's ribbon, spin and wobble start afresh, as after a scene load.
+        SCENE_ResetBallTrail();
+        SCENE_ResetBallSpin();
+        APP_Srand(1);
         for (int32_t n = 0; n < count; ++n) {
             place(n);
             capture = &pictures[size_t(n)];
@@ -197,7 +205,7 @@ TEST_F(SoftwareScene, FixedFramesMatchTheirChecksums)
     SCENE_SetLowResMode();
     const auto doubled = run(1, true);
     const uint32_t sums[3] = {checksum(pictures[0]), checksum(pictures[3]), checksum(doubled[0])};
-    EXPECT_EQ(sums[0], 1184315645u);
-    EXPECT_EQ(sums[1], 1088185588u);
-    EXPECT_EQ(sums[2], 3604838449u);
+    EXPECT_EQ(sums[0], 3495505765u);
+    EXPECT_EQ(sums[1], 3963515415u);
+    EXPECT_EQ(sums[2], 793382053u);
 }

@@ -8,8 +8,10 @@
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/render/mound.h"
+#include "game/render/balldraw.h"
 #include "game/render/scene.h"
 #include "game/render/scenedetail.h"
+#include "game/render/sky.h"
 #include "tests/game/render/stadium_draw_fixture.h"
 #include "tolm/pc/startup.h"
 #include "tolm/pc/inittmr.h"
@@ -67,6 +69,7 @@ struct SceneFrame : StadiumDraw {
     {
         GRAPH_keydown[0x43] = 0;
         GRAPH_keydown[0x1D] = 0;
+        SCENE_BallHidden = 0;
         MATCH_state = *savedMatch;
         SETTINGS_block = savedSettings;
         CAMERA_State = savedCamera;
@@ -90,6 +93,9 @@ struct SceneFrame : StadiumDraw {
     }
     void start(int32_t cls)
     {
+        // The sky as the scene load sets it up, past its first (skyless) frame.
+        SCENE_SetupSky(2, 0);
+        SCENE_Sky.firstFrameDone = 1;
         RenderClass = cls;
         CAMERA_State.still = CameraView{};  // the camera has just moved
         SCENE_SetDetailWords();
@@ -130,29 +136,44 @@ TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass)
 {
     loadScene();
     using V = std::vector<std::string>;
+    const auto join = [](std::initializer_list<V> parts) {
+        V out;
+        for (const V& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    // The sky's bands (hardware only); the field markings with blending on (plate, boxes,
+    // lane and coach's boxes, then the two foul lines); the ball's blob shadow, blended, and the ball,
+    // a few pixels across, as a filled rectangle.
+    const V sky = {"drawquad x4"};
+    const V markings = {"56=1", "drawquad", "drawtri", "drawquad x27", "drawtri x2", "drawquad x72", "56=0"};
+    const V ball = {"56=1", "drawtri x6", "56=0", "drawquad"};
     // Hardware group lists: mip-mapping on, groups 0, 1, 13, 2 in each layer back to front
     // (two triangles a quad), mip-mapping off; then the layers: the wall's quad.
-    const V clampedClass = {"background", "clearwindow", "11=1", "8=0",
-                            "13=0", "drawtri x2",                 // layer 2: the stands (group 2)
-                            "13=1", "drawtri x2",                 // layer 0: the ground (group 0)
-                            "13=1", "drawtri x2", "13=0",         // the near ground (group 13)
-                            "11=0", "11=1", "8=0", "13=1", "56=0", "drawquad", "11=0",
-                            "flushwindow", "pageflip"};
+    const V clampedClass = join({sky,
+                                 {"11=1", "8=0",
+                                  "13=0", "drawtri x2",          // layer 2: the stands (group 2)
+                                  "13=1", "drawtri x2",          // layer 0: the ground (group 0)
+                                  "13=1", "drawtri x2", "13=0",  // the near ground (group 13)
+                                  "11=0"},
+                                 markings,
+                                 {"11=1", "8=0", "13=1", "56=0", "drawquad", "11=0"},
+                                 ball,
+                                 {"flushwindow", "pageflip"}});
     struct Case {
         int32_t cls;
         V expected;
     };
     const Case cases[] = {
         {RENDERCLASS_VOODOO,
-         {"background", "clearwindow", "11=1", "drawtri x6", "11=0", "11=1", "56=0",
-          "drawquad", "11=0", "flushwindow", "pageflip"}},
+         join({sky, {"11=1", "drawtri x6", "11=0"}, markings, {"11=1", "56=0", "drawquad", "11=0"}, ball,
+               {"flushwindow", "pageflip"}})},
         {RENDERCLASS_VOODOO2, clampedClass},
         {RENDERCLASS_DX6, clampedClass},
-        // Software: no ground group, no mip-maps; the frame ends with the low-resolution
-        // state, a flip and a wait for the module.
+        // Software: no sky, no ground group, no mip-maps; the frame ends with the
+        // low-resolution state, a flip and a wait for the module.
         {RENDERCLASS_SOFTWARE,
-         {"background", "clearwindow", "drawtri x4", "11=0", "56=0", "drawquad", "11=0", "708=0",
-          "flushwindow", "pageflip", "sync"}},
+         join({{"background", "clearwindow", "drawtri x4"}, markings, {"11=0", "56=0", "drawquad", "11=0"}, ball,
+               {"708=0", "flushwindow", "pageflip", "sync"}})},
     };
     for (const Case& c : cases) {
         start(c.cls);
@@ -165,7 +186,9 @@ TEST_F(SceneFrame, SoftwareStillCameraDrawsTheBackgroundTwiceThenOnlyPresents)
 {
     loadScene();
     start(RENDERCLASS_SOFTWARE);
-    const std::vector<std::string> whole = {"background", "clearwindow", "drawtri x4", "11=0", "56=0",
+    SCENE_BallHidden = 1;  // nothing moves over the kept background
+    const std::vector<std::string> whole = {"background", "clearwindow", "drawtri x4", "56=1", "drawquad", "drawtri",
+                                            "drawquad x27", "drawtri x2", "drawquad x72", "56=0", "11=0", "56=0",
                                             "drawquad", "11=0", "708=0", "flushwindow", "pageflip", "sync"};
     EXPECT_EQ(frame(), whole);
     EXPECT_EQ(CAMERA_State.stillFrames, 0);

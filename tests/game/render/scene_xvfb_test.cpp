@@ -14,6 +14,7 @@
 #include "game/broadcast/camera.h"
 #include "game/render/dirty.h"
 #include "game/render/scene.h"
+#include "game/render/sky.h"
 #include "game/render/scenedetail.h"
 #include "game/shell/vmode.h"
 #include "platform/window/window.h"
@@ -59,6 +60,7 @@ TEST(SceneWindow, FrameAppearsInTheRealWindowUnderXvfb)
     scenebuilder::StadiumImages stadium;
     ASSERT_EQ(stadium.load(scenebuilder::stadiumObjects(300)), 1);
     scenebuilder::placeCamera();
+    SCENE_SetupSky(2, 0);  // as the scene load does: the background is the sky's average
     SCENE_SetDetailWords();
     SCENE_ResetFrameCounters();
     SCENE_FullRepaint = 1;
