@@ -589,7 +589,7 @@ int RUNNER_NearPitcherSpot(const int32_t point[3])
     return dx * dx + dz * dz <= int64_t{kNearSpot} * kNearSpot;
 }
 
-void RUNNER_NoteChasedRunner(PlayerActor* runner)
+void RUNNER_NoteChasedRunner(const PlayerActor* runner)
 {
     MatchState& m = M();
     uint8_t& noted = FIELDER_ChasedRunnerByte();

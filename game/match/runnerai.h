@@ -50,7 +50,7 @@ int32_t RUNNER_MarginAtTarget(PlayerActor* runner, int32_t slot);
 int32_t RUNNER_BallThrowTicks(int32_t base);
 int32_t RUNNER_DiveBackCount(int32_t base);
 int RUNNER_NearPitcherSpot(const int32_t point[3]);
-void RUNNER_NoteChasedRunner(PlayerActor* runner);
+void RUNNER_NoteChasedRunner(const PlayerActor* runner);
 PlayerActor* RUNNER_ChasedRunner();
 // The live-ball decision for one runner (the tag-up or advance rules); exposed for the tests.
 void RUNNER_DecideLive(int32_t slot, PlayerActor* runner);
