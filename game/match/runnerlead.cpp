@@ -7,6 +7,7 @@
 #include "game/league/difficulty.h"
 #include "game/league/settings.h"
 #include "game/match/field.h"
+#include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
 #include "game/match/random.h"
@@ -115,8 +116,7 @@ void slide(PlayerActor* r, int32_t anim, int32_t reach, int32_t scale, int32_t r
     const int32_t left = PLAYER_GroundDistance(r->pos, at) - static_cast<int32_t>((int64_t{reach} * scale) >> 16);
     if (left <= lo || left >= hi) return;
     ROUTE_Stop(r);
-    ANIM_PlayScaled(&r->figure, anim, r->figure.heading, 0, scale);
-    r->figure.speed = rate;
+    ANIM_Start(&r->figure, anim, 1024, 0, rate, FIX_mul(r->figure.heightScale, scale));
     r->flags |= flag;
 }
 
@@ -374,8 +374,7 @@ void RUNNER_DiveBack(PlayerActor* r)
     if (t >= 0x19999 || d <= 136) return;
     const int32_t rate = t < 0xd1ec ? 0x10000 : 0x10000 - std::max((t - 0xd1eb) / 3, 0x4ccc);
     ROUTE_Stop(r);
-    ANIM_PlayScaled(&r->figure, kHeadSlide, r->figure.heading, 0, t);
-    r->figure.speed = rate;
+    ANIM_Start(&r->figure, kHeadSlide, 1024, 0, rate, FIX_mul(r->figure.heightScale, t));
     r->flags |= RUNNER_SLIDE_HEAD;
     if (r->target >= 1 && r->target <= 3 && m.baseFlags[r->target] < 255) ++m.baseFlags[r->target];
 }

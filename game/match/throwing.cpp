@@ -210,11 +210,11 @@ bool runs_it_himself(PlayerActor* holder, PlayerActor* receiver, int32_t target,
 PlayerActor* receiver_for(PlayerActor* holder, int32_t target)
 {
     MatchState& m = M();
-    static constexpr int32_t kBaseman[4] = {0, 3, 4, 5};  // positions: catcher, first, second, third
     if (target <= 4) {
         const int32_t b = target == 4 ? 0 : target;
         if (PlayerActor* c = actor(m.coverer[b])) return c;
-        return fielder_at(kBaseman[b]);
+        const uint32_t baseman[4] = {m.catcher, m.firstBaseman, m.secondBaseman, m.thirdBaseman};
+        return actor(baseman[b]);
     }
     if (target == 10) {
         if (PlayerActor* c = actor(m.cutoffMan)) return c;
@@ -329,7 +329,7 @@ void FIELDER_StartThrow(PlayerActor* thrower, PlayerActor* receiver, int32_t ani
     MatchState& m = M();
     thrower->animEvents = 0;
     if (receiver) ANIM_SetLookTarget(&thrower->figure, receiver->position);
-    ANIM_Start(&thrower->figure, anim, thrower->figure.heading, startFrame, rate, 65536);
+    ANIM_Start(&thrower->figure, anim, 1024, startFrame, rate, thrower->figure.heightScale);
     ANIM_Callback cb = receiver ? (bounce ? PLAY_BounceThrowRelease : PLAY_ThrowRelease) : PLAY_TossRelease;
     ANIM_SetEndCallback(&thrower->figure, cb, release);
     if (followAnim != -1) ANIM_QueueNext(&thrower->figure, followAnim, thrower->figure.heading, kQueueRate);

@@ -495,6 +495,7 @@ std::vector<Sequence> matchDefaultSequences()
     for (int id : {61, 62, 63, 66, 70}) seqs[id] = timedSequence(14, 600, id == 66 ? catchEvents : std::vector<Event>{});
     seqs[60] = timedSequence(24, 300);                        // falls
     seqs[112] = timedSequence(24, 300);
+    addThrowingSequences(seqs);
     return seqs;
 }
 
