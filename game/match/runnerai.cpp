@@ -387,11 +387,7 @@ void decide_slot(int32_t slot, PlayerActor* r, bool cpuRuns)
     if (!r || out(r) || locked(r)) return;
     if (has(r, RUNNER_MUST_RETURN)) return return_to_tag_up(r);
     if (!ball_fly_in_air()) r->startBase = is_batter(r) ? 1 : r->base;
-    if (r->base < 1 || r->base > 3) {
-        if (m.playPhase == 3 && (cpuRuns || has(r, RUNNER_FORCED)) && plan.planValid && !has(r, RUNNER_ORDERED) && slot == 0)
-            phase_live(slot, r);
-        return;
-    }
+    if (r->base < 1 || r->base > 3) return;
     if (m.playPhase != 4) {
         const int32_t order = RUNNER_ApplyOrders(slot, r);
         if (order) return decide(slot, order, 1);

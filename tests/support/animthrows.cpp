@@ -20,8 +20,8 @@ void addThrowingSequences(std::vector<Sequence>& seqs)
     seqs[55] = timedSequence(8, 600, {}, 0, -48);   // shuffle back
     seqs[56] = timedSequence(8, 300);               // lead stance
     seqs[54] = timedSequence(8, 600);               // stop
-    seqs[53] = timedSequence(24, 600, {}, 0, 160);  // head-first slide or dive back
-    seqs[52] = timedSequence(26, 600, {}, 0, 200);  // feet-first slide
+    seqs[53] = timedSequence(24, 600, {}, 0, 640);  // head-first slide or dive back
+    seqs[52] = timedSequence(26, 600, {}, 0, 800);  // feet-first slide
     seqs[51] = timedSequence(12, 600);              // getting up
     seqs[41] = timedSequence(10, 600, {}, 0, 64);   // turns from the lead to run
     seqs[43] = timedSequence(10, 600, {}, 0, 64);

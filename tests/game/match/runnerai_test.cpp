@@ -40,7 +40,7 @@ struct RunnerAi : locomotion::Field {
         }
         for (uint32_t h = m.battingTeam; h < m.battingTeam + 10; ++h) {
             PlayerActor* a = MATCH_Actor(m, h);
-            a->flags &= ~(ACTOR_OUT | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN | RUNNER_OVERRUN_ENDED |
+            a->flags &= ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN | RUNNER_OVERRUN_ENDED |
                           RUNNER_ORDERED | RUNNER_SLIDING | RUNNER_LEAD_MASK);
             a->base = 5;
         }
@@ -201,7 +201,7 @@ TEST_F(RunnerAi, TicksToBasesAheadFromThePlan)
     PlayerActor* r = slot(1);
     EXPECT_EQ(RUNNER_TicksTo(r, 1), 7);
     EXPECT_EQ(RUNNER_TicksTo(r, 2), 40);
-    const int32_t leg = RUNNER_TicksForDistance(r, 1920);  // second to third
+    const int32_t leg = RUNNER_TicksForDistance(r, PLAYER_GroundDistance(&MATCH_state.basePoint[2].x, &MATCH_state.basePoint[3].x));
     EXPECT_NEAR(RUNNER_TicksTo(r, 3), 40 + leg, 1);
     EXPECT_EQ(RUNNER_TicksTo(r, 4), 300);
     EXPECT_EQ(RUNNER_TicksTo(nullptr, 2), 0);
@@ -239,21 +239,17 @@ TEST_F(RunnerAi, ALeftHandersPickoffShortensTheReactionByTwo)
 {
     MatchState& m = MATCH_state;
     PlayerRecord* pitcher = MATCH_Record(m, MATCH_Actor(m, m.pitcher)->record);
-    int32_t reaction[2] = {-1, -1};
+    int32_t reaction[2];
     uint32_t state[6];
     MATCH_RandomGetState(state);
-    // The hand is the low bit of a field computed from field 13.
-    for (int32_t f13 : {98, 99}) {
+    for (int32_t hand : {0, 1}) {
         clear();
         onBases({1});
-        PLAYER_SetRecordField(pitcher, 13, f13);
-        const int32_t hand = PLAYER_GetRecordField(pitcher, 14) & 1;
+        PLAYER_SetRecordField(pitcher, 14, hand);
         MATCH_RandomSetState(state);
         RUNNER_ReactToPickoff();
         reaction[hand] = slot(1)->reaction;
     }
-    ASSERT_GE(reaction[0], 0);
-    ASSERT_GE(reaction[1], 0);
     EXPECT_EQ(reaction[0] - reaction[1], 2);
 }
 

@@ -6,6 +6,7 @@
 #include "game/league/difficulty.h"
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
+#include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
@@ -115,7 +116,7 @@ struct Throwing : locomotion::Field {
         }
         for (uint32_t h = m.battingTeam; h < m.battingTeam + 10; ++h) {
             PlayerActor* a = MATCH_Actor(m, h);
-            a->flags &= ~(ACTOR_OUT | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN | RUNNER_SLIDING);
+            a->flags &= ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN | RUNNER_SLIDING);
             a->base = 5;
         }
         RUNNER_ResetPlan();
