@@ -204,7 +204,11 @@ int32_t RUNNER_Update(int32_t mode)
 {
     const int32_t state = M().flowState;
     if (mode && state >= 6 && state <= 19) RUNNER_UpdateTimings(1);
-    if (!mode || state != 19) RUNNER_Control();
+    // The runners are steered before and during the pitch and while the ball is in play;
+    // the other states move them themselves (trots, awards, the end of a play).
+    const bool steered = state == 5 || state == 6 || state == 8 || state == 12 || state == 19;
+    if (steered && (!mode || state != 19)) RUNNER_Control();
+    else if (!steered) RUNNER_CountRuns();
     return 0;
 }
 
