@@ -192,24 +192,27 @@ TEST_F(Throwing, BallTimesInLivePlayAddTheRelease)
     PlayerActor* first = by(m.firstBaseman);
     PlayerActor* f = by(m.shortstop);
     int32_t at[3] = {m.basePoint[1].x, 0, m.basePoint[1].z};
-    for (const Case& c : cases) {
-        clear();
-        runner(1, 0, 0, 1, true);
-        placeAt(first, 1);
-        m.coverer[1] = m.firstBaseman;
-        place(f, c.x, c.z);
-        hold(f);
-        int32_t a[5], b[5];
-        EXPECT_EQ(FIELDER_BallTimesToBases(a, b), 30);
-        int32_t vh, vv;
-        const int32_t d = PLAYER_GroundDistance(f->pos, at);
-        const int32_t s = FIX_mul(FIX_mul(FIELDER_ThrowSpeed(f), 75366), 72089);
-        BALL_SolveThrow(d, 128, s, &vh, &vv, 0);
-        const int32_t flight = BALL_FlightTicks(d << 16, vh, vv, 0);
-        const int32_t run = PLAYER_TicksToPoint(f, f->pos, at, 1);
-        const int32_t cover = PLAYER_TicksToPoint(first, nullptr, at, 1);
-        EXPECT_EQ(a[1] - std::min(run, std::max(flight, cover)), c.release) << c.x << "," << c.z;
-        EXPECT_EQ(a[2], -1);  // nobody can be played at second
+    for (int32_t state : {12, 19}) {
+        for (const Case& c : cases) {
+            clear();
+            m.flowState = static_cast<uint8_t>(state);
+            runner(1, 0, 0, 1, true);
+            placeAt(first, 1);
+            m.coverer[1] = m.firstBaseman;
+            place(f, c.x, c.z);
+            hold(f);
+            int32_t a[5], b[5];
+            EXPECT_EQ(FIELDER_BallTimesToBases(a, b), state == 12 ? 20 : 30);
+            int32_t vh, vv;
+            const int32_t d = PLAYER_GroundDistance(f->pos, at);
+            const int32_t s = FIX_mul(FIX_mul(FIELDER_ThrowSpeed(f), 75366), 72089);
+            BALL_SolveThrow(d, 128, s, &vh, &vv, 0);
+            const int32_t flight = BALL_FlightTicks(d << 16, vh, vv, 0);
+            const int32_t run = PLAYER_TicksToPoint(f, f->pos, at, 1);
+            const int32_t cover = PLAYER_TicksToPoint(first, nullptr, at, 1);
+            EXPECT_EQ(a[1] - std::min(run, std::max(flight, cover)), c.release) << c.x << "," << c.z;
+            EXPECT_EQ(a[2], -1);  // nobody can be played at second
+        }
     }
     clear();
     runner(1, 0, 0, 1, true);
