@@ -275,6 +275,13 @@ void PLAY_InstallAnimEvents()
 
 int32_t PLAY_CallbackCount() { return static_cast<int32_t>(sizeof kCallbacks / sizeof kCallbacks[0]); }
 
+uint32_t PLAY_CallbackId(void (*callback)(FigureAnim*))
+{
+    for (uint32_t i = 0; i < sizeof kCallbacks / sizeof kCallbacks[0]; ++i)
+        if (kCallbacks[i] == callback) return i + 1;
+    return 0;
+}
+
 void PLAY_SetTossJoint(int32_t j) { tossJoint = j; }
 
 // ---- completion callbacks --------------------------------------------------------------
@@ -416,7 +423,7 @@ void PLAY_ThrowRelease(FigureAnim*)
     int32_t release[3], target[3];
     ANIM_GetJointPosition(&thrower->figure, kHandJoint, release);
     const int32_t speed = m.ball.relaunchSpeed;
-    FIELDER_LeadPoint(receiver, speed, target);
+    FIELDER_LeadPoint(thrower, receiver, target, speed, 1);
     const int32_t height = m.playPhase == 1 && is(thrower, m.catcher) ? kLowThrowHeight : kThrowHeight;
     if (m.wildThrow == 1) {
         const int32_t angle = MATCH_Rand15() & 1023;
@@ -458,7 +465,7 @@ void PLAY_BounceThrowRelease(FigureAnim*)
     if (!thrower || !receiver) return;
     int32_t hand[3], lead[3];
     ANIM_GetJointPosition(&thrower->figure, kHandJoint, hand);
-    FIELDER_LeadPoint(receiver, m.ball.relaunchSpeed, lead);
+    FIELDER_LeadPoint(thrower, receiver, lead, m.ball.relaunchSpeed, 1);
     const int32_t bounce[3] = {hand[0] + (lead[0] - hand[0]) / 4, 0, hand[2] + (lead[2] - hand[2]) / 4};
     throw_view(thrower, receiver);
     BALL_LaunchThrow(hand, bounce, m.ball.relaunchSpeed, 1);

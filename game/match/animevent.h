@@ -23,6 +23,8 @@ enum : uint16_t {
 void PLAY_InstallAnimEvents();
 // Entries of the callback table (a head's callback word is 0 or 1..this).
 int32_t PLAY_CallbackCount();
+// The id a head keeps for one of the table's callbacks (0 when it is not in the table).
+uint32_t PLAY_CallbackId(void (*callback)(FigureAnim*));
 // Runs handler `id` for the figure; ids above 64 do nothing.
 void PLAY_HandleEvent(FigureAnim* fig, int id);
 

@@ -103,6 +103,11 @@ int32_t BALL_SolveThrow(int32_t d, int32_t h, int32_t speed, int32_t* vh, int32_
 void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t speed, int32_t kind);
 int32_t BALL_ThrowReachTicks(const int32_t target[3], int32_t limit, int32_t* ticks);
 int32_t BALL_FlatThrowRange(int32_t speed);
+// Whole ticks for a ball leaving height h (whole units) at vh, vv (16.16 a tick) to cover the
+// ground distance d (16.16): its flight, its bounces on the stadium's ground, then its roll;
+// the roll alone: ticks to cover r at vh slowed by k2 each tick, or until it stops.
+int32_t BALL_FlightTicks(int32_t d, int32_t vh, int32_t vv, int32_t h);
+int32_t BALL_RollTicks(int32_t r, int32_t vh, int32_t k2);
 
 // Deflections: out of a glove toward a 10-bit heading, off a glove at random, and a throw
 // started after a delay (the crowd returning a ball).

@@ -40,8 +40,6 @@ void FIELDER_Reset()
     FIELDER_ResetJobs();
 }
 
-// Throws come with the throwing code: no target is chosen yet.
-void FIELDER_ChooseThrowTarget() { M().throwTarget = 19; }
 
 
 int32_t FIELDER_ThrowSpeed(const PlayerActor* actor)
@@ -97,12 +95,6 @@ void FIELDER_WalkToDugout(PlayerActor* actor)
     actor->base = ROUTE_DUGOUT;
 }
 
-void FIELDER_LeadPoint(const PlayerActor* receiver, int32_t, int32_t out[3])
-{
-    // A receiver without a route to run stands where he is: that is the lead point.
-    for (int i = 0; i < 3; ++i) out[i] = receiver->pos[i];
-}
-
 void FIELDER_InitTagAnims()
 {
     for (TagAnim& t : tags) {
@@ -132,6 +124,10 @@ uint8_t& FIELDER_CollisionByte() { return M().playBytes183D6[0]; }
 uint8_t& FIELDER_HumanChase() { return M().playBytes183D6[2]; }
 uint8_t& FIELDER_CatcherCrouchPending() { return M().playBytes183E3[0]; }
 uint8_t& FIELDER_ChaserRepicked() { return M().playBytes183E3[3]; }
+uint8_t& FIELDER_HardThrow() { return M().playBytes183CE[0]; }
+uint8_t& FIELDER_PivotByte() { return M().playBytes183CE[1]; }
+uint8_t& FIELDER_SnapThrow() { return M().playBytes183CE[2]; }
+uint8_t& FIELDER_ChasedRunnerByte() { return M().playBytes183CE[3]; }
 
 void FIELDER_ClearPlayBytes()
 {
@@ -139,4 +135,7 @@ void FIELDER_ClearPlayBytes()
     FIELDER_CollisionByte() = 0;
     FIELDER_HumanChase() = 0;
     FIELDER_ChaserRepicked() = 0;
+    FIELDER_HardThrow() = 0;
+    FIELDER_PivotByte() = 0;
+    FIELDER_ChasedRunnerByte() = 0;
 }

@@ -19,6 +19,7 @@
 #include "game/match/random.h"
 #include "game/match/route.h"
 #include "game/match/runner.h"
+#include "game/match/runnerai.h"
 #include "game/match/runspeed.h"
 #include "tolm/cmn/maths.h"
 
@@ -89,7 +90,10 @@ void human_outside_live(PlayerActor* a)
         if (base != PAD_NO_BASE) {
             a->flags2 &= ~ACTOR2_CHASING_RUNNER;
             const PlayerActor* r = RUNNER_FindHeadingFor(base);
-            if (r && FIELDER_CanTagRunner(a, r)) a->flags2 |= ACTOR2_CHASING_RUNNER;
+            if (r && FIELDER_CanTagRunner(a, r)) {
+                a->flags2 |= ACTOR2_CHASING_RUNNER;
+                RUNNER_NoteChasedRunner(r);
+            }
             run_to_base(a, base);
         }
     }

@@ -22,6 +22,7 @@
 #include "game/match/pitcher.h"
 #include "game/match/random.h"
 #include "game/match/runner.h"
+#include "game/match/runnerai.h"
 #include "game/match/umpire.h"
 #include "game/render/anim.h"
 
@@ -67,6 +68,7 @@ void release_pitch_step()
     MatchState& m = M();
     PlayerActor* pitcher = actor(m.pitcher);
     const PitcherRecord* record = PITCH_CurrentRecord();
+    RUNNER_PlanSteals();
     PLAY_ReleasePitch(static_cast<int32_t>(record->word24 & 7));
     FIELDER_SendToStations(0);
     FIELDER_ReadyAnims();
@@ -86,6 +88,7 @@ void pickoff_attempted()
     m.hudState = 0;
     HUD_ClearWidgets();
     HUD_PostWidget(17, 0);
+    RUNNER_ReactToPickoff();
     PLAY_SetState(7);
 }
 
@@ -275,6 +278,7 @@ void PLAY_StatePitchResult()
 {
     MatchState& m = M();
     PLAY_ClearSkipRequests();
+    RUNNER_LatchAdvanceButton();
     RUNNER_Update(1);
     FIELDER_CoverForSteal();
     BALL_StepPitchControl();
@@ -293,6 +297,7 @@ void PLAY_StatePitchResult()
         add_pitching(kFieldStrikesThrown);
         if (PlayerActor* batter = actor(m.batter)) batter->target = 1;
         PLAY_BallContact();
+        RUNNER_ReactToContact();
         PLAY_SetState(12);
         return;
     }

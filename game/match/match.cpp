@@ -468,6 +468,7 @@ void MATCH_StepPlayAI()
         FIELDER_NearestThree();
         const int32_t result = RUNNER_Update(0);
         FIELDER_ChooseThrowTarget();
+        if (m.holder && m.outs < 3) FIELDER_HolderStep();
         m.runResult = static_cast<uint8_t>(result);
         FIELDER_RunJobs();
         FIELDER_TagWatch();

@@ -10,6 +10,7 @@
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "game/match/route.h"
+#include "game/match/runnerai.h"
 #include "game/match/runnerutil.h"
 #include "game/match/runspeed.h"
 #include "game/render/anim.h"
@@ -190,13 +191,24 @@ void RUNNER_Reset()
 {
     MatchState& m = M();
     for (uint32_t& r : m.runnerSlot) r = 0;
-    for (int i = 0; i < 4; ++i) m.leadAggression[i] = m.runAggression[i] = m.stealOrder[i] = 0;
+    for (int i = 0; i < 4; ++i) {
+        m.leadAggression[i] = m.runAggression[i] = 1;
+        m.stealOrder[i] = 0;
+    }
+    RUNNER_ResetPlan();
 }
 
-// Nobody decides to run yet: that is the runner AI's. Runs count as soon as they may.
-int32_t RUNNER_Update(int32_t)
+// Mode 1 refreshes the estimates (and steers the runners outside live play); mode 0 steers
+// them after the fielding update of live play. The controller counts the runs.
+int32_t RUNNER_Update(int32_t mode)
 {
-    RUNNER_CountRuns();
+    const int32_t state = M().flowState;
+    if (mode && state >= 6 && state <= 19) RUNNER_UpdateTimings(1);
+    // The runners are steered before and during the pitch and while the ball is in play;
+    // the other states move them themselves (trots, awards, the end of a play).
+    const bool steered = state == 5 || state == 6 || state == 8 || state == 12 || state == 19;
+    if (steered && (!mode || state != 19)) RUNNER_Control();
+    else if (!steered) RUNNER_CountRuns();
     return 0;
 }
 
@@ -226,11 +238,14 @@ void RUNNER_ResetLeads()
     for (uint8_t& a : M().leadAggression) a = 0;
 }
 
-void RUNNER_PrePitchStep() {}
+void RUNNER_PrePitchStep()
+{
+    RUNNER_UpdateTimings(0);
+    RUNNER_Control();
+}
 
-// Steals and dives back come with the runner AI; until then nobody runs on a pitch.
-int RUNNER_StealInProgress() { return 0; }
-int32_t RUNNER_DivesBack(const PlayerActor*) { return 0; }
+int RUNNER_StealInProgress() { return RUNNER_StealOrdered(nullptr); }
+int32_t RUNNER_DivesBack(const PlayerActor* runner) { return runner ? RUNNER_DiveBackCount(runner->base) : 0; }
 
 void RUNNER_FillSlots()
 {

@@ -496,6 +496,7 @@ std::vector<Sequence> matchDefaultSequences()
     seqs[60] = timedSequence(24, 300);                        // falls
     seqs[112] = timedSequence(24, 300);
     addPitchingSequences(seqs);
+    addThrowingSequences(seqs);
     return seqs;
 }
 

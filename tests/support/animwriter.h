@@ -122,6 +122,8 @@ Sequence timedSequence(uint16_t frames, uint16_t rate, const std::vector<Event>&
 // 2, 6, 8, 10, 12), the dive 72 (20 frames), the leap 64, the wall climb 71 (50 frames), the
 // set-ups 61..63 and 70 and the falls 60 and 112. Other ids hold a one-key stance.
 std::vector<Sequence> matchDefaultSequences();
+// The throws and the base runners' leads, slides and turns.
+void addThrowingSequences(std::vector<Sequence>& seqs);
 
 // A whole match set (model data, the default bank above, every slot bank, the delivery bank
 // "zzp0006.mot" with deliveries 0x1000 and 0x1001 releasing at event 10, the morph file),
