@@ -18,6 +18,12 @@ int32_t SAVEUI_OpenKind6(int32_t overlaySlot) {
     return 0;
 }
 
+int32_t SAVEUI_OpenSeason(int32_t overlaySlot) {
+    APP_DebugPrintf("SAVEUI_OpenSeason - the load/save overlay (slot %d) is not there yet; nothing loaded\n",
+                    overlaySlot);
+    return 1;
+}
+
 const char* SAVEUI_KindName(int32_t kind) {
     static constexpr const char* kNames[5] = {"EXH", "SEA", "PLY", "ZHT", "ROS"};
     return kind >= 0 && kind < 5 ? kNames[kind] : "BAD";

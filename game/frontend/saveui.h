@@ -23,3 +23,7 @@ SAVEUI_ErrorTexts SAVEUI_ErrorTextsFor(int32_t code);
 int32_t SAVEUI_ListKind();
 // step -1 or +1, wrapping at both ends; answers the kind now shown.
 int32_t SAVEUI_StepListKind(int32_t step);
+
+// Runs the overlay for season saves on the overlay's binding slot: 0 when a save was loaded,
+// non-zero otherwise.
+int32_t SAVEUI_OpenSeason(int32_t overlaySlot);
