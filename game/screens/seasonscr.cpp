@@ -183,7 +183,7 @@ void settle_day_at_entry() {
     const int32_t innings = static_cast<int32_t>((SEASON_RecordWord(SEASON_OPTIONS) >> 13) & 0xF);
     s->innings = static_cast<uint8_t>((innings - 1) / 2);
     SEASONSCR_SkipEmptyDays();
-    if (!day_complete(SEASON_GetCurrentDay())) return;
+    if (!day_complete(view().shownDay)) return;
     if (view().shownDay >= last_day()) {
         hub().seasonOver = 1;
         set_faces({slot("SIMALL"), slot("SIMALLTXT")}, kFaceDisabled);
@@ -247,11 +247,13 @@ void update_leaders_tab() {
 }
 
 uint32_t read_input() {
-    if (held()) {
+    FeElement* panel = FE_GetElement(slot("PARTIALGROUP"));
+    const bool onPanel = panel != nullptr && FE_GetInputLayer() == panel;
+    if (held() && !onPanel && !hub().popupOpen) {
         FE_SetInputLayer(slot("PARTIALGROUP"));
         FE_AddInputRootByName(slot("FORWARD"));
         FE_AddInputRootByName(slot("BACK"));
-    } else if (FE_GetInputLayer() != nullptr && FE_GetInputLayer() == FE_GetElement(slot("PARTIALGROUP"))) {
+    } else if (!held() && onPanel) {
         FE_ResetInputLayer();
     }
     const uint32_t code = FE_ReadInput();

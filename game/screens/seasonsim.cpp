@@ -158,26 +158,40 @@ int32_t SEASONSCR_SimulateGame(int32_t g) {
     return recorded ? 1 : 0;
 }
 
+namespace {
+
+enum class DayRun { Complete, Stopped, Reached };
+
+// The day's games in order up to (not including) game `end`: played ones are skipped, empty
+// ones draw a frame, the others are simulated, user games too.
+DayRun run_games(int32_t day, int32_t end) {
+    for (int32_t g = 0; g < SEASON_GAMES_PER_DAY; ++g) {
+        if (g == end) return DayRun::Reached;
+        const uint32_t word = SEASON_GameWord(rec(), day, g);
+        if (word & SEASON_GAME_PLAYED) continue;
+        if (!(word & 0x40) && !simulate_one(day, g)) {
+            if (FeElement* s = visible_slot(day, g)) {
+                show_unplayed(s);
+                FEELEM_HideByName(s, "HILITE");
+            }
+            return DayRun::Stopped;
+        }
+        SCREEN_Frame();
+    }
+    return DayRun::Complete;
+}
+
+}  // namespace
+
 int32_t SEASONSCR_SimulateDay() {
     if (!ask_before_later_day()) return 0;
     const int32_t day = SEASON_GetCurrentDay();
     if (view().shownDay < day) SEASONSCR_BuildDayView(day);
     SIM_Block.abort = 0;
     CHART_DeleteGameFiles();
-    for (int32_t g = 0; g < SEASON_GAMES_PER_DAY && day < SEASON_MAX_DAYS; ++g) {
-        const uint32_t word = SEASON_GameWord(rec(), day, g);
-        if (word & SEASON_GAME_PLAYED) continue;
-        if (word & 0x40) {
-            SCREEN_Frame();
-            continue;
-        }
-        if (!simulate_one(day, g)) {
-            merge_hit_files();
-            return 0;
-        }
-        SCREEN_Frame();
-    }
+    const DayRun run = day < SEASON_MAX_DAYS ? run_games(day, -1) : DayRun::Complete;
     merge_hit_files();
+    if (run == DayRun::Stopped) return 0;
     next_day(SEASON_AdvanceDay());
     return 1;
 }
@@ -191,20 +205,7 @@ void SEASONSCR_SimulateUntil(int32_t lastGame) {
     for (;;) {
         const int32_t day = SEASON_GetCurrentDay();
         if (day > target || day >= SEASON_MAX_DAYS) break;
-        for (int32_t g = 0; g < SEASON_GAMES_PER_DAY; ++g) {
-            if (day == target && g == lastGame + 1) return merge_hit_files();
-            const uint32_t word = SEASON_GameWord(rec(), day, g);
-            if (word & SEASON_GAME_PLAYED) continue;
-            if (word & 0x40) {
-                SCREEN_Frame();
-                continue;
-            }
-            if (!simulate_one(day, g)) {
-                if (FeElement* s = visible_slot(day, g)) FEELEM_HideByName(s, "HILITE");
-                return merge_hit_files();
-            }
-            SCREEN_Frame();
-        }
+        if (run_games(day, day == target ? lastGame + 1 : -1) != DayRun::Complete) break;
         const int32_t advanced = SEASON_AdvanceDay();
         if (next_day(advanced)) {
             SIM_Block.abort = SIM_ABORT;  // the offer comes first: no game starts

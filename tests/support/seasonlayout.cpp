@@ -33,8 +33,6 @@ bool clickable(const std::string& n) {
     return starts(n, "DATEBUTTON") || starts(n, "MONTHBUTTON");
 }
 
-bool group(const std::string& n) { return ends(n, "GROUP") || n == "GRID"; }
-
 struct Overlay {
     const char* name;
     bool (*member)(const std::string&);

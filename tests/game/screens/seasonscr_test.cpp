@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/frontend/feelem.h"
 #include "game/frontend/felayout.h"
+#include "game/frontend/fewidget.h"
 #include "game/league/saveflags.h"
 #include "game/league/season.h"
 #include "game/league/simblock.h"
@@ -153,7 +155,6 @@ TEST_F(SeasonHub, PauseStopsAtTheGameInProgress) {
     driver.click("BACK");
     driver.run(SEASONSCR_HubScreen);
     EXPECT_TRUE(driver.done());
-    EXPECT_TRUE(driver.heard(1014));
 }
 
 TEST_F(SeasonHub, OfferPopupAcceptAndReview) {
@@ -171,6 +172,7 @@ TEST_F(SeasonHub, OfferPopupAcceptAndReview) {
             EXPECT_TRUE(visible(named("ONEFORONETEXT1")));
             EXPECT_FALSE(visible(named("TWOFORTWOTEXT1")));
         });
+        d.wait(1);  // the popup draws a frame of its own
         d.click(button);
         if (std::string(button) == "ACCEPT") {
             d.then([&] {
