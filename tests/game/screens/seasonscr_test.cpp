@@ -53,8 +53,10 @@ protected:
 };
 
 TEST_F(SeasonHub, EntryMovesPastEmptyAndCompleteDays) {
-    season({{{}, cpu_games(3, true), cpu_games(4)}, {}, 0});
+    season({{{}, cpu_games(3, true), cpu_games(4)}, {7}, 0});
+    TRADE_SetFrontEndClub(0);
     driver.then([this] {
+        EXPECT_EQ(TRADE_FrontEndClub(), 7) << "a club, never the day";
         EXPECT_EQ(current(), 2);
         EXPECT_EQ(SEASONSCR_View()->shownDay, 2);
         EXPECT_EQ(SEASONSCR_View()->gameCount, 4);
@@ -105,6 +107,7 @@ TEST_F(SeasonHub, SimButtonRecordsAUserGameAsComputerAndKeepsTheDay) {
     std::vector<Game> day = cpu_games(3);
     day[0].cpu = false;
     season({{day, cpu_games(2)}, {0}, 0});
+    driver.then([] { SEASONSCR_hub.hoverSlot = 0; });  // the pointer rests on the first game
     driver.click("SIMBUTTON", 3, "TEAMSLOT1");
     driver.then([this] {
         EXPECT_NE(word(0, 0) & SEASON_GAME_PLAYED, 0u);
@@ -126,6 +129,7 @@ TEST_F(SeasonHub, PlayOnALaterDaySimulatesUpToTheGameAndStartsIt) {
     later[2].cpu = false;
     season({{cpu_games(2), later}, {4}, 0});
     driver.click("DATEBUTTONRIGHT");
+    driver.then([] { SEASONSCR_hub.hoverSlot = 2; });
     driver.click("PLAYBUTTON", 3, "TEAMSLOT3");
     driver.click("YESBUTT", 40);
     driver.run(SEASONSCR_HubScreen);

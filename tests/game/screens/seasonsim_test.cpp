@@ -66,7 +66,7 @@ TEST_F(TradeOffers, ComputerPairsTradeUserPairsDrop) {
         day(124, 3);  // phase 5: every day
         add(3, without(without(complete(), 2), 5));
         add(3, {{2, 50}, {5, 90}, {5, 70}});
-        add(20, without(complete(), 5));
+        add(20, without(without(complete(), 5), 2));
         add(20, {{2, 90}, {2, 70}});
         users(c.users);
         db().tradeLogCount = 0;

@@ -11,7 +11,7 @@ using TradeRules = TradeLeague;
 
 TEST_F(TradeRules, EvenTradesAreFreeAndCarriedOutAtOnce) {
     add(0, {{1, 70}, {1, 60}, {1, 50}, {1, 50}, {1, 50}, {1, 50}, {1, 50}});
-    add(15, {{1, 72}, {1, 60}, {1, 41}, {1, 50}, {1, 50}, {1, 50}, {1, 50}});
+    add(15, {{1, 72}, {1, 60}, {1, 43}, {1, 50}, {1, 50}, {1, 50}, {1, 50}});
     SETTINGS_Get()->seasonSetup288 = 1;
     TEAM_SetBudget(0, 0);
     const int16_t a0 = id(0, 0), b0 = id(15, 0);

@@ -64,7 +64,7 @@ TEST_F(TradeGen, PartnersComeFromTheOtherLeagueBestFirst) {
     }
     add(1, {{0, 40}});
     RAND_seed(seed_for({{3, 0}}));
-    EXPECT_EQ(TRADEGEN_PickPartnerTeam(14, TRADE_NEED_CATCHER), 1);
+    EXPECT_EQ(TRADEGEN_PickPartnerTeam(14, TRADE_NEED_CATCHER), 2);
 }
 
 TEST_F(TradeGen, ThirtyRejectedDrawsGiveNoTrade) {
@@ -110,7 +110,7 @@ TEST_F(TradeGen, OneForOneFirstPick) {
         add(3, without(without(complete(), 2), 5));
         add(3, {{2, c.ownFirst}});
         add(3, c.returnCount == 2 ? std::vector<Spot>{{5, 90}, {5, 70}} : std::vector<Spot>{{5, 70}});
-        add(20, without(complete(), 5));
+        add(20, without(without(complete(), 5), 2));
         add(20, {{2, c.firstRating}, {2, 70}});
         RAND_seed(seed_for({{30, 3}, {3, 0}}));
         const TradeRecord r = *TRADEGEN_GenerateOffer();

@@ -68,7 +68,9 @@ struct TradeLeague : SampleLeague {
     }
     // A seed after which the generator's draws give the wanted remainders, in order.
     static uint32_t seed_for(const std::vector<std::pair<uint32_t, uint32_t>>& draws) {
-        for (uint32_t seed = 1;; ++seed) {
+        // Neighbouring seeds give neighbouring first draws: step through them widely.
+        for (uint32_t k = 1;; ++k) {
+            const uint32_t seed = k * 0x9E3779B9u;
             RAND_seed(seed);
             bool fits = true;
             for (const auto& [modulus, wanted] : draws) fits = fits && RAND_next() % modulus == wanted;
