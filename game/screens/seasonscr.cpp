@@ -478,10 +478,12 @@ bool act(uint32_t code) {
         SFX_Command(kSoundWeb);
         APP_OpenWebPage(1);
     }
+    // The pointer's slot is taken before its buttons: a click that lands with the pointer acts
+    // on the game under it, not on the one the pointer rested on before.
+    if (!held()) SEASONSCR_UpdateSlotHover();
     if (!held() && !hub().popupOpen && slot_buttons()) return true;
     if (!hub().popupOpen && SCREEN_HandleNavButtons(kNavigation)) return true;
     if (other_controls()) return true;
-    if (!held()) SEASONSCR_UpdateSlotHover();
     return save_and_clear();
 }
 

@@ -107,7 +107,6 @@ TEST_F(SeasonHub, SimButtonRecordsAUserGameAsComputerAndKeepsTheDay) {
     std::vector<Game> day = cpu_games(3);
     day[0].cpu = false;
     season({{day, cpu_games(2)}, {0}, 0});
-    driver.then([] { SEASONSCR_hub.hoverSlot = 0; });  // the pointer rests on the first game
     driver.click("SIMBUTTON", 3, "TEAMSLOT1");
     driver.then([this] {
         EXPECT_NE(word(0, 0) & SEASON_GAME_PLAYED, 0u);
@@ -129,7 +128,6 @@ TEST_F(SeasonHub, PlayOnALaterDaySimulatesUpToTheGameAndStartsIt) {
     later[2].cpu = false;
     season({{cpu_games(2), later}, {4}, 0});
     driver.click("DATEBUTTONRIGHT");
-    driver.then([] { SEASONSCR_hub.hoverSlot = 2; });
     driver.click("PLAYBUTTON", 3, "TEAMSLOT3");
     driver.click("YESBUTT", 40);
     driver.run(SEASONSCR_HubScreen);
