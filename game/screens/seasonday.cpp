@@ -43,14 +43,22 @@ void show(FeElement* e, bool on) {
     else FEELEM_Hide(e);
 }
 
+void draw_slot_teams(int32_t v) {
+    FeElement* s = game_slot(v);
+    const int32_t g = view().topRow + v;
+    if (!s || g >= view().gameCount) return;
+    const DayGameEntry& e = view().games[g];
+    set_text(FEELEM_ChildNamed(s, "HOMETEAM"), front_end_text(LANG_TeamTextId948(e.home)));
+    set_text(FEELEM_ChildNamed(s, "AWAYTEAM"), front_end_text(LANG_TeamTextId948(e.visitor)));
+}
+
 void draw_slot(int32_t v) {
     FeElement* s = game_slot(v);
     const int32_t g = view().topRow + v;
     if (!s || g >= view().gameCount) return;
     FEELEM_Show(s);
+    draw_slot_teams(v);
     const DayGameEntry& e = view().games[g];
-    set_text(FEELEM_ChildNamed(s, "HOMETEAM"), front_end_text(LANG_TeamTextId948(e.home)));
-    set_text(FEELEM_ChildNamed(s, "AWAYTEAM"), front_end_text(LANG_TeamTextId948(e.visitor)));
     FeElement* score = FEELEM_ChildNamed(s, "SCORETXT");
     if (e.played) {
         char text[16];
@@ -250,7 +258,7 @@ void SEASONSCR_UpdateSlotHover() {
             FEELEM_ShowByName(s, view().games[g].played ? "PLAYEDGROUP" : "STARTGROUP");
         } else if (v != SEASONSCR_hub.hoverSlot && !SEASONSCR_hub.popupOpen) {
             SEASONSCR_hub.hoverSlot = v;
-            draw_slot(v);
+            draw_slot_teams(v);
             draw_logos();
         }
     }

@@ -107,7 +107,7 @@ TEST_F(SeasonHub, SimButtonRecordsAUserGameAsComputerAndKeepsTheDay) {
     std::vector<Game> day = cpu_games(3);
     day[0].cpu = false;
     season({{day, cpu_games(2)}, {0}, 0});
-    driver.click("SIMBUTTON", 3, "TEAMSLOT1");
+    driver.click("SIMBUTTON", 80, "TEAMSLOT1");  // a simulated game draws a frame a half-inning
     driver.then([this] {
         EXPECT_NE(word(0, 0) & SEASON_GAME_PLAYED, 0u);
         EXPECT_NE(word(0, 0) & SEASON_GAME_COMPUTER, 0u);
@@ -129,7 +129,7 @@ TEST_F(SeasonHub, PlayOnALaterDaySimulatesUpToTheGameAndStartsIt) {
     season({{cpu_games(2), later}, {4}, 0});
     driver.click("DATEBUTTONRIGHT");
     driver.click("PLAYBUTTON", 3, "TEAMSLOT3");
-    driver.click("YESBUTT", 40);
+    driver.click("YESBUTT", 400);
     driver.run(SEASONSCR_HubScreen);
     EXPECT_TRUE(driver.done());
     for (int g = 0; g < 2; ++g) EXPECT_NE(word(0, g) & SEASON_GAME_PLAYED, 0u) << g;
