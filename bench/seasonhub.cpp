@@ -20,6 +20,7 @@
 #include "tolm/cmn/createw.h"
 #include "tolm/cmn/maths.h"
 #include "tolm/cmn/mem.h"
+#include "tolm/pc/zone.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ void BM_Day(benchmark::State& state) {
     League league;
     WINDOW* window = WINDOW_createdefault(640, 480, 16, 0);
     WINDOW_set(window);
+    ZONE_init(nullptr, 1000);  // the progress frames present their dirty areas
     seasonlayout::SeasonFixture f;
     f.days.resize(2);
     for (int g = 0; g < 15; ++g) f.days[0].push_back({g, 29 - g});
