@@ -33,6 +33,18 @@ bool clickable(const std::string& n) {
     return starts(n, "DATEBUTTON") || starts(n, "MONTHBUTTON");
 }
 
+picktmlayout::Placer placer_at(int x, int y, int columns, int cellWidth, int textX) {
+    picktmlayout::Placer p{clickable};
+    p.x = x;
+    p.y = y;
+    p.columns = columns;
+    p.cellWidth = cellWidth;
+    p.cellHeight = 22;
+    p.textX = textX;
+    p.textRows = 45;
+    return p;
+}
+
 struct Overlay {
     const char* name;
     bool (*member)(const std::string&);
@@ -78,10 +90,7 @@ void add_game_slots(std::vector<lw::Line>& lines) {
 
 void add_partial_panel(std::vector<lw::Line>& lines) {
     lines.push_back(container(1, "GR", "PARTIALGROUP", 0, 4, 250, 400, 200));
-    picktmlayout::Placer inside{clickable};
-    inside.x = 8;
-    inside.y = 254;
-    inside.textX = 200;
+    picktmlayout::Placer inside = placer_at(8, 254, 5, 82, 200);
     for (int32_t s = 0; SEASONSCR_SlotName(s) != nullptr; ++s) {
         const std::string n = SEASONSCR_SlotName(s);
         if (starts(n, "PG")) lines.push_back(inside.place(2, n));
@@ -103,15 +112,11 @@ void add_popup(std::vector<lw::Line>& lines) {
     }
 }
 
+
 }  // namespace
 
 std::string hub() {
-    picktmlayout::Placer placer{clickable};
-    placer.columns = 7;
-    placer.cellWidth = 62;
-    placer.cellHeight = 22;
-    placer.textX = 590;
-    placer.textRows = 45;
+    picktmlayout::Placer placer = placer_at(4, 4, 7, 62, 590);
     std::vector<lw::Line> lines = {container(0, "SC", "SCHEDULE", 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
     bool helpPlaced = false;
@@ -128,12 +133,7 @@ std::string hub() {
     add_partial_panel(lines);
     for (const Overlay& o : kOverlays) {
         lines.push_back(container(0, "OV", o.name, 0, 420, 250, 215, 200));
-        picktmlayout::Placer inside{clickable};
-        inside.x = 424;
-        inside.y = 254;
-        inside.columns = 3;
-        inside.cellWidth = 70;
-        inside.textX = 424;
+        picktmlayout::Placer inside = placer_at(424, 254, 3, 70, 424);
         for (int32_t s = 0; SEASONSCR_SlotName(s) != nullptr; ++s)
             if (o.member(SEASONSCR_SlotName(s))) lines.push_back(inside.place(1, SEASONSCR_SlotName(s)));
     }
