@@ -8,6 +8,7 @@
 #include "game/league/heldgame.h"
 #include "game/league/pairpack.h"
 #include "game/league/savedisk.h"
+#include "game/league/season.h"
 #include "game/league/saveflags.h"
 #include "game/league/saveindex.h"
 #include "game/shell/datadirs.h"
@@ -144,6 +145,7 @@ int32_t check_image(const SaveImage& image, int32_t kind) {
     if (image.version != SAVE_GAME_VERSION) return SAVE_BAD_VERSION;
     if (std::memcmp(image.header, kGameHeader, sizeof kGameHeader) != 0) return SAVE_BAD_FILE;
     if (!SAVEINDEX_LeagueValid(image.league)) return SAVE_BAD_FILE;
+    if (kind == SAVE_KIND_SEASON && !SEASON_CalendarValid(image.league.season)) return SAVE_BAD_FILE;
     if (image.marker == SAVE_HELD_MARKER) {
         if (!SNAPSHOT_Check(reinterpret_cast<const MatchSnapshot*>(image.held))) return SAVE_BAD_FILE;
     } else if (!SNAPSHOT_CheckMatch(reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH)) {

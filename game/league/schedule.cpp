@@ -165,3 +165,10 @@ void SEASON_BuildSchedule() {
     SETTINGS_block.leaderOptions[0] = 1;
     SETTINGS_block.allStarGame = 0;
 }
+
+bool SEASON_CalendarValid(const uint8_t* season) {
+    const uint8_t* calendar = season + SEASON_CALENDAR;
+    const uint32_t game = BYTES_getle(season + SEASON_CURRENT_GAME, 4) & 0xF;
+    return calendar[0] <= SEASON_MAX_DAYS && calendar[2] <= SEASON_MAX_DAYS && calendar[3] <= SEASON_MAX_DAYS &&
+           game < SEASON_GAMES_PER_DAY;
+}

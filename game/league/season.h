@@ -48,6 +48,10 @@ void SEASON_LoadScheduleFiles(int32_t length);
 void SEASON_BuildSchedule();
 void SEASON_ShuffleRange(int32_t first, int32_t last, int32_t* order);
 
+// The calendar bytes a loaded season may hold: at most 188 days, a current and a furthest day
+// no later than that, a current game index 0..14.
+bool SEASON_CalendarValid(const uint8_t* season);
+
 void SEASON_GetTeamStanding(int32_t team, uint32_t out[2]);
 int32_t SEASON_GetDayCount();
 int32_t SEASON_AdvanceDay();  // 0 the day advanced, 3 the regular season is over

@@ -86,7 +86,10 @@ struct GameSettings {
     int32_t hardwareDetail;      // +544
     int32_t tripleBuffer;        // +548
     uint8_t pauseMenuState;      // +552
-    uint8_t reserved553[7191];
+    uint8_t reserved553[3];
+    uint32_t storeLegendsBought;   // +556: legend index bits, bought this season
+    uint8_t storeStadiumsBought;   // +560: bonus stadium bits
+    uint8_t reserved561[7183];
     uint8_t pitchChartLogs[1615];   // +7744..9358
     uint8_t reserved9359;
     uint8_t rewardTracking[106];    // +9360..9465
@@ -116,6 +119,7 @@ static_assert(offsetof(GameSettings, levelOfDetail) == 512 && offsetof(GameSetti
 static_assert(offsetof(GameSettings, detail536) == 536 && offsetof(GameSettings, softwareDetail) == 540);
 static_assert(offsetof(GameSettings, hardwareDetail) == 544 && offsetof(GameSettings, tripleBuffer) == 548);
 static_assert(offsetof(GameSettings, pauseMenuState) == 552 && offsetof(GameSettings, pitchChartLogs) == 7744);
+static_assert(offsetof(GameSettings, storeLegendsBought) == 556 && offsetof(GameSettings, storeStadiumsBought) == 560);
 static_assert(offsetof(GameSettings, rewardTracking) == 9360 && offsetof(GameSettings, allStarMatch) == 9466);
 
 extern GameSettings SETTINGS_block;

@@ -9,11 +9,13 @@
 #include "game/screens/playoff.h"
 #include "game/screens/playteam.h"
 #include "game/screens/pregame.h"
+#include "game/screens/seasonscr.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
     SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, PLAYOFF_TeamPickScreen);
     SCREEN_SetRoutine(SCREEN_PREGAME, PREGAME_Screen);
+    SCREEN_SetRoutine(SCREEN_SEASONHUB, SEASONSCR_HubScreen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

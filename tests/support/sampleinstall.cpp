@@ -13,6 +13,7 @@
 #include "game/ingame/huddraw.h"
 #include "game/render/anim.h"
 #include "game/render/stadium.h"
+#include "game/screens/seasonhub.h"
 #include "game/shell/lang.h"
 #include "tests/support/animwriter.h"
 #include "tests/support/bigwriter.h"
@@ -24,6 +25,7 @@
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
+#include "tests/support/seasonlayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/stadiumbankwriter.h"
@@ -178,7 +180,9 @@ bool write_frontend_archives(const std::string& root) {
     auto layouts = menulayout::layouts();
     for (auto& entry : picktmlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : playofflayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : seasonlayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
+           write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&
            write_file(root + "/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()) &&
            write_file(root + "/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()) &&
            write_file(root + "/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()) &&
@@ -338,5 +342,12 @@ std::vector<std::string> sample_frontend_texts() {
     texts[4] = "The game cannot start.";
     texts[6] = "The desktop shows fewer than 256 colours.";
     texts[7] = "Please choose a desktop of at least 8 bits per pixel.";
+    // The season hub.
+    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    for (int32_t m = 0; m < 12; ++m) texts[seasonhub::kMonthText + m] = kMonths[m];
+    texts[seasonhub::kInningWordText] = "Inning";
+    texts[seasonhub::kTextSimUntil] = "Simulate every game before this one?";
+    texts[seasonhub::kTextSimDay] = "Simulate every game up to this day?";
     return texts;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/frontend/fetable.h"
+#include "game/league/season.h"
 #include "game/league/heldgame.h"
 #include "game/league/pairpack.h"
 #include "game/league/savedisk.h"
@@ -208,6 +209,11 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
         {[](SaveImage& i) { reinterpret_cast<uint8_t*>(&i)[SAVE_IMAGE_MATCH + MATCH_SIDE_TEAMS] = 41; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { reinterpret_cast<uint8_t*>(&i)[SAVE_IMAGE_MATCH + MATCH_ROSTER_COUNTS] = 26; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { i.header[0] = 'X'; }, SAVE_BAD_FILE},
+        // calendar bytes that would index past the 188 schedule days or the 15 games of a day
+        {[](SaveImage& i) { i.league.season[SEASON_CALENDAR] = 189; }, SAVE_BAD_FILE},
+        {[](SaveImage& i) { i.league.season[SEASON_CALENDAR + 2] = 255; }, SAVE_BAD_FILE},
+        {[](SaveImage& i) { i.league.season[SEASON_CALENDAR + 3] = 189; }, SAVE_BAD_FILE},
+        {[](SaveImage& i) { i.league.season[SEASON_CURRENT_GAME] |= 15; }, SAVE_BAD_FILE},
     };
     for (const auto& c : cases) {
         writeFile(path, good);
@@ -222,6 +228,14 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
     writeFile(slotFile(SAVE_KIND_EXHIBITION, 1), good);
     EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_EXHIBITION, 0), SAVE_BAD_FILE);
     EXPECT_EQ(blocks(), live);
+
+    // The last day and game that fit still load.
+    writeFile(path, good);
+    rewrite(path, [](SaveImage& i) {
+        i.league.season[SEASON_CALENDAR] = i.league.season[SEASON_CALENDAR + 2] = 188;
+        i.league.season[SEASON_CURRENT_GAME] |= 14;
+    });
+    EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_SEASON, 0), SAVE_OK);
 }
 
 TEST_F(SaveFiles, HeldGameSnapshotIsCheckedBeforeLoading) {

@@ -19,6 +19,7 @@
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
+#include "tests/support/seasonlayout.h"
 
 namespace screenfixture {
 
@@ -30,6 +31,7 @@ protected:
         auto layouts = menulayout::layouts();
         for (auto& entry : picktmlayout::layouts()) layouts.push_back(entry);
         for (auto& entry : playofflayout::layouts()) layouts.push_back(entry);
+        for (auto& entry : seasonlayout::layouts()) layouts.push_back(entry);
         layouts.push_back({"cardtest.fel", picktmlayout::card_screen()});
         ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", layoutwriter::zlayout(layouts)));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()));
@@ -37,6 +39,7 @@ protected:
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplypre.big", playofflayout::pre_game_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zseadays.big", seasonlayout::hub_archive()));
         FE_LoadFrontEndData();
         savedRunner = SCREEN_runner;
         savedSettings = *SETTINGS_Get();
@@ -57,6 +60,7 @@ protected:
         SCREEN_SetRoutine(SCREEN_PICKTEAM, nullptr);
         SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, nullptr);
         SCREEN_SetRoutine(SCREEN_PREGAME, nullptr);
+        SCREEN_SetRoutine(SCREEN_SEASONHUB, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
