@@ -151,6 +151,8 @@ struct LEAGUE_Hooks {
     void (*setRewardNotice)();
     // The chart writer (CHART_AppendHitRecord): appends the simulation's pending hit for a player.
     void (*appendHitRecord)(int32_t playerId);
+    // A play-off save's bracket (the season area) can be worked on (PLAYOFF_CheckState).
+    int (*checkPlayoffState)(const uint8_t* record, size_t size);
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();

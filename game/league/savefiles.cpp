@@ -146,6 +146,12 @@ int32_t check_image(const SaveImage& image, int32_t kind) {
     if (std::memcmp(image.header, kGameHeader, sizeof kGameHeader) != 0) return SAVE_BAD_FILE;
     if (!SAVEINDEX_LeagueValid(image.league)) return SAVE_BAD_FILE;
     if (kind == SAVE_KIND_SEASON && !SEASON_CalendarValid(image.league.season)) return SAVE_BAD_FILE;
+    // The bracket runs on past the season area into the word behind it.
+    const auto checkBracket = LEAGUE_GetHooks().checkPlayoffState;
+    const auto* bracket = reinterpret_cast<const uint8_t*>(&image.league) + offsetof(LeagueBlock, season);
+    if (kind == SAVE_KIND_PLAYOFFS && checkBracket != nullptr &&
+        !checkBracket(bracket, sizeof(LeagueBlock) - offsetof(LeagueBlock, season)))
+        return SAVE_BAD_FILE;
     if (image.marker == SAVE_HELD_MARKER) {
         if (!SNAPSHOT_Check(reinterpret_cast<const MatchSnapshot*>(image.held))) return SAVE_BAD_FILE;
     } else if (!SNAPSHOT_CheckMatch(reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH)) {

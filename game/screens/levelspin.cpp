@@ -44,3 +44,43 @@ void SCREENS_StepDifficulty(FeSpinner* spinner, bool down) {
     FE_SetSpinnerValue(spinner, level);
     FE_Invalidate(spinner->textSlot);
 }
+
+void SCREENS_WireOptionSpinners(FeSpinner g[7], FeSpinner d[12], int32_t (*slot)(const char* name)) {
+    struct Row {
+        const char *left, *right, *text;
+        int32_t maximum;
+        int32_t ids[5];
+    };
+    static constexpr Row kGame[7] = {
+        {"INNINGBUTLEFT", "INNINGBUTRIGHT", "GOINNINGSTEXT", 4, {483, 485, 487, 489, 491}},
+        {"RADARBUTLEFT", "RADARBUTRIGHT", "GORADARTEXT", 1, {315, 317}},
+        {"WINDBUTLEFT", "WINDBUTRIGHT", "GOWINDTEXT", 1, {315, 317}},
+        {"WEATHERBUTLEFT", "WEATHERBUTRIGHT", "GOWEATHERTEXT", 2, {233, 321, 342}},
+        {"TIMEBUTLEFT", "TIMEBUTRIGHT", "GOTIMETEXT", 3, {342, 206, 468, 308}},
+        {"FIELDVBUTLEFT", "FIELDVBUTRIGHT", "GOFIELDVTEXT", 4, {1071, 1072, 1073, 1318, 1009}},
+        {"BATBUTLEFT", "BATBUTRIGHT", "GOBATTEXT", 2, {1071, 1072, 1073}},
+    };
+    static constexpr Row kDifficulty[12] = {
+        {"DODIFFLEFT", "DODIFFRIGHT", "DODIFFTEXT", 3, {354, 339, 210, 475}},
+        {"DOFIELDLEFT", "DOFIELDRIGHT", "DOFIELDTEXT", 2, {302, 237, 213}},
+        {"DOTHROWLEFT", "DOTHROWRIGHT", "DOTHROWTEXT", 1, {302, 237}},
+        {"DOBASERUNLEFT", "DOBASERUNRIGHT", "DOBASERUNTEXT", 1, {302, 213}},
+        {"DOPITCHLEFT", "DOPITCHRIGHT", "DOPITCHTEXT", 1, {207, 208}},
+        {"DOFIELDALEFT", "DOFIELDARIGHT", "DOFIELDATEXT", 1, {315, 317}},
+        {"DOSPEEDLEFT", "DOSPEEDRIGHT", "DOSPEEDTEXT", 2, {375, 311, 262}},
+        {"DOCONTROLLEFT", "DOCONTROLRIGHT", "DOCONTROLTEXT", 3, {907, 281, 1115, 1237}},
+        {"DOSKILLLEFT", "DOSKILLRIGHT", "DOSKILLTEXT", 2, {354, 339, 210}},
+        {"DOCPUPLAYLEFT", "DOCPUPLAYRIGHT", "DOCPUPLAYTEXT", 2, {257, 311, 382}},
+        {"DOERRORSLEFT", "DOERRORSRIGHT", "DOERRORSTEXT", 1, {315, 317}},
+        {"DOPMETERLEFT", "DOPMETERRIGHT", "DOPMETERTEXT", 1, {315, 317}},
+    };
+    auto wire = [slot](FeSpinner* out, const Row* rows, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            const Row& r = rows[i];
+            out[i] = SCREENS_TextSpinner(slot(r.left), slot(r.right), slot(r.text), 0, r.maximum, r.ids, r.maximum + 1);
+        }
+        FE_InitSpinners(out, count);
+    };
+    wire(g, kGame, 7);
+    wire(d, kDifficulty, 12);
+}

@@ -15,3 +15,6 @@ void SCREENS_InitLevelAndInnings(FeSpinner* level, FeSpinner* innings, int32_t (
 // After a difficulty arrow: the chooser offers the three presets only, so the custom level is
 // stepped over; the level is applied at once.
 void SCREENS_StepDifficulty(FeSpinner* spinner, bool down);
+// The seven game-option and twelve difficulty sub-option spinners of the option overlays, on
+// the screen's elements of the same names ("INNINGBUTLEFT" ... "DOPMETERTEXT"); values 0.
+void SCREENS_WireOptionSpinners(FeSpinner gameOptions[7], FeSpinner difficulty[12], int32_t (*slot)(const char* name));

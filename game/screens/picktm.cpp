@@ -117,16 +117,6 @@ struct Screen {
 Screen screen;
 int32_t rostersEntryMarker = 0;
 
-const char* bank(int32_t id) { return id >= 0 && id < LANG_FRONTEND_TEXTS ? LANG_FrontEndTexts[id] : ""; }
-
-FeSpinner spinner(const char* left, const char* right, const char* text, int32_t value, int32_t maximum,
-                  std::initializer_list<int32_t> texts) {
-    FeSpinner s{slot(left), slot(right), slot(text), value, 0, maximum, nullptr, {}};
-    int32_t i = 0;
-    for (int32_t id : texts) s.texts[i++] = bank(id);
-    return s;
-}
-
 void set_states(std::initializer_list<const char*> names, int32_t state) {
     for (const char* name : names) FE_SetButtonState(slot(name), state, 0);
 }
@@ -178,29 +168,8 @@ void show_teams() {
 }
 
 void wire_option_spinners() {
-    FeSpinner* g = screen.gameOptions;
-    g[0] = spinner("INNINGBUTLEFT", "INNINGBUTRIGHT", "GOINNINGSTEXT", 0, 4, {483, 485, 487, 489, 491});
-    g[1] = spinner("RADARBUTLEFT", "RADARBUTRIGHT", "GORADARTEXT", 0, 1, {315, 317});
-    g[2] = spinner("WINDBUTLEFT", "WINDBUTRIGHT", "GOWINDTEXT", 0, 1, {315, 317});
-    g[3] = spinner("WEATHERBUTLEFT", "WEATHERBUTRIGHT", "GOWEATHERTEXT", 0, 2, {233, 321, 342});
-    g[4] = spinner("TIMEBUTLEFT", "TIMEBUTRIGHT", "GOTIMETEXT", 0, 3, {342, 206, 468, 308});
-    g[5] = spinner("FIELDVBUTLEFT", "FIELDVBUTRIGHT", "GOFIELDVTEXT", 0, 4, {1071, 1072, 1073, 1318, 1009});
-    g[6] = spinner("BATBUTLEFT", "BATBUTRIGHT", "GOBATTEXT", 0, 2, {1071, 1072, 1073});
-    FE_InitSpinners(g, 7);
-    FeSpinner* d = screen.difficultyOptions;
-    d[0] = spinner("DODIFFLEFT", "DODIFFRIGHT", "DODIFFTEXT", 0, 3, {354, 339, 210, 475});
-    d[1] = spinner("DOFIELDLEFT", "DOFIELDRIGHT", "DOFIELDTEXT", 0, 2, {302, 237, 213});
-    d[2] = spinner("DOTHROWLEFT", "DOTHROWRIGHT", "DOTHROWTEXT", 0, 1, {302, 237});
-    d[3] = spinner("DOBASERUNLEFT", "DOBASERUNRIGHT", "DOBASERUNTEXT", 0, 1, {302, 213});
-    d[4] = spinner("DOPITCHLEFT", "DOPITCHRIGHT", "DOPITCHTEXT", 0, 1, {207, 208});
-    d[5] = spinner("DOFIELDALEFT", "DOFIELDARIGHT", "DOFIELDATEXT", 0, 1, {315, 317});
-    d[6] = spinner("DOSPEEDLEFT", "DOSPEEDRIGHT", "DOSPEEDTEXT", 0, 2, {375, 311, 262});
-    d[7] = spinner("DOCONTROLLEFT", "DOCONTROLRIGHT", "DOCONTROLTEXT", 0, 3, {907, 281, 1115, 1237});
-    d[8] = spinner("DOSKILLLEFT", "DOSKILLRIGHT", "DOSKILLTEXT", 0, 2, {354, 339, 210});
-    d[9] = spinner("DOCPUPLAYLEFT", "DOCPUPLAYRIGHT", "DOCPUPLAYTEXT", 0, 2, {257, 311, 382});
-    d[10] = spinner("DOERRORSLEFT", "DOERRORSRIGHT", "DOERRORSTEXT", 0, 1, {315, 317});
-    d[11] = spinner("DOPMETERLEFT", "DOPMETERRIGHT", "DOPMETERTEXT", 0, 1, {315, 317});
-    FE_InitSpinners(d, 12);
+    SCREENS_WireOptionSpinners(screen.gameOptions, screen.difficultyOptions,
+                               [](const char* name) { return slot(name); });
 }
 
 void read_controllers() {

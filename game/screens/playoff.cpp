@@ -8,6 +8,7 @@
 #include "game/league/roster.h"
 #include "game/league/season.h"
 #include "game/league/settings.h"
+#include "game/league/simblock.h"
 #include "game/league/setup.h"
 #include "game/league/stats.h"
 #include "game/screens/seasonscr.h"
@@ -185,17 +186,25 @@ int32_t pitcher_id(int32_t team, int32_t rosterSlot) {
     return id < 0 ? PLAYOFF_NO_PITCHER : id;
 }
 
-void store_pitchers(PlayoffGame& game, int32_t homeRuns, int32_t awayRuns) {
+// The finished match as either source reports it: side 0 home, side 1 visitors.
+struct GameResults {
+    int32_t teams[2];
+    int32_t totals[2][3];  // runs, hits, errors
+    int32_t innings[2][25];
+    int32_t winnerSlot, loserSlot;  // roster slots of the pitchers of record, -1 none
+    int32_t (*stat)(int32_t side, int32_t slot, int32_t kind, int32_t field, uint32_t split);
+    uint8_t* (*batter)(int32_t side, int32_t slot);  // statistics entries, null when none
+    uint8_t* (*pitcher)(int32_t side, int32_t slot);
+    const PitcherRecord* (*pitcherRecord)(int32_t side, int32_t slot);
+};
+
+void store_pitchers(PlayoffGame& game, const GameResults& r) {
     uint32_t winner = PLAYOFF_NO_PITCHER, loser = PLAYOFF_NO_PITCHER;
+    const int32_t homeRuns = r.totals[0][0], awayRuns = r.totals[1][0];
     if (homeRuns != awayRuns) {
         const int32_t winSide = homeRuns > awayRuns ? 0 : 1;
-        const int32_t loseSide = 1 - winSide;
-        const int32_t winSlot = static_cast<int32_t>(LEAGUE_MatchRead(kMatchPitchersOfRecord + winSide, 1));
-        const int32_t loseSlot = static_cast<int32_t>(LEAGUE_MatchRead(kMatchPitchersOfRecord + 2 + loseSide, 1));
-        const int32_t winTeam = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + winSide, 1));
-        const int32_t loseTeam = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + loseSide, 1));
-        winner = static_cast<uint32_t>(pitcher_id(winTeam, winSlot == kNoRosterSlot ? -1 : winSlot));
-        loser = static_cast<uint32_t>(pitcher_id(loseTeam, loseSlot == kNoRosterSlot ? -1 : loseSlot));
+        winner = static_cast<uint32_t>(pitcher_id(r.teams[winSide], r.winnerSlot));
+        loser = static_cast<uint32_t>(pitcher_id(r.teams[1 - winSide], r.loserSlot));
     }
     game.pitchers = 0;
     set_field(game.pitchers, 0, 10, winner);
@@ -204,6 +213,70 @@ void store_pitchers(PlayoffGame& game, int32_t homeRuns, int32_t awayRuns) {
 
 int32_t side_total(int32_t side, int32_t n) {
     return static_cast<int32_t>(LEAGUE_MatchRead(MATCH_TEAM_TOTALS + MATCH_TEAM_TOTALS_SIZE * side + n, 1));
+}
+
+int32_t pitcher_slot(uint32_t slot) { return slot == kNoRosterSlot ? -1 : static_cast<int32_t>(slot); }
+
+GameResults played_results() {
+    GameResults r{};
+    const int32_t homeRuns = side_total(0, 0), awayRuns = side_total(1, 0);
+    const int32_t winSide = homeRuns > awayRuns ? 0 : 1, loseSide = 1 - winSide;
+    for (int32_t side = 0; side < 2; ++side) {
+        r.teams[side] = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + side, 1));
+        for (int32_t n = 0; n < 3; ++n) r.totals[side][n] = side_total(side, n);
+        for (int32_t inning = 0; inning < 25; ++inning)
+            r.innings[side][inning] = static_cast<int32_t>(LEAGUE_MatchRead(kMatchRunsByInning + 25 * side + inning, 1));
+    }
+    r.winnerSlot = pitcher_slot(LEAGUE_MatchRead(kMatchPitchersOfRecord + winSide, 1));
+    r.loserSlot = pitcher_slot(LEAGUE_MatchRead(kMatchPitchersOfRecord + 2 + loseSide, 1));
+    r.stat = STATS_GetMatchStat;
+    r.batter = STATS_BatterEntry;
+    r.pitcher = STATS_PitcherEntry;
+    r.pitcherRecord = [](int32_t side, int32_t slot) -> const PitcherRecord* {
+        const uint32_t row = LEAGUE_MatchRead(MATCH_PITCHER_INDEX + 25 * side + slot, 1);
+        if (row >= STATS_SIDE_PITCHERS || LEAGUE_MatchState() == nullptr) return nullptr;
+        return reinterpret_cast<const PitcherRecord*>(LEAGUE_MatchState() + MATCH_PITCHER_RECORDS +
+                                                      sizeof(PitcherRecord) * (STATS_SIDE_PITCHERS * side + row));
+    };
+    return r;
+}
+
+GameResults simulated_results() {
+    GameResults r{};
+    for (int32_t side = 0; side < 2; ++side) {
+        r.teams[side] = SIM_Block.teams[side];
+        const SimLineScore& line = SIM_Block.lineScore[side];
+        r.totals[side][0] = line.runs;
+        r.totals[side][1] = line.hits;
+        r.totals[side][2] = line.errors;
+        for (int32_t inning = 0; inning < 25; ++inning) r.innings[side][inning] = SIM_Block.inningRuns[side][inning];
+    }
+    r.winnerSlot = SIM_Block.winningPitcher;
+    r.loserSlot = SIM_Block.losingPitcher;
+    r.stat = STATS_GetSimMatchStat;
+    r.batter = SIM_BatterEntry;
+    r.pitcher = SIM_PitcherEntry;
+    r.pitcherRecord = [](int32_t side, int32_t slot) -> const PitcherRecord* { return SIM_PitcherRecordAt(side, slot); };
+    return r;
+}
+
+// In play-off mode the match books its games into the play-off records, which the set-up loaded
+// from the league; those go back (the first records hold the base statistics only).
+void store_match_stats(const GameResults& r) {
+    constexpr int32_t kPlayoffRecord = 2;
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t team = r.teams[side];
+        for (int32_t slot = 0; slot < LEAGUE_ROSTER; ++slot) {
+            if (PLAYER_GetIdAt(team, slot) < 0) continue;
+            if (uint8_t* entry = r.batter(side, slot))
+                TEAM_SetBattingStats(team, slot, STATS_BatterRecord(entry, kPlayoffRecord));
+            uint8_t* entry = r.pitcher(side, slot);
+            const PitcherRecord* p = r.pitcherRecord(side, slot);
+            if (entry == nullptr || p == nullptr) continue;
+            TEAM_SetPitchingStats(team, slot, STATS_PitcherRecord(entry, kPlayoffRecord));
+            PLAYER_SetStamina(team, slot, p);
+        }
+    }
 }
 
 void book_totals(PlayoffState* s, int32_t team, int32_t scored, int32_t allowed) {
@@ -217,9 +290,9 @@ void book_totals(PlayoffState* s, int32_t team, int32_t scored, int32_t allowed)
     add_field(t.word1, 16, 8, 1);
 }
 
-void add_player_line(PlayoffPlayerLine& line, int32_t side, int32_t slot, bool pitcher) {
-    auto bat = [&](int32_t f) { return STATS_GetMatchStat(side, slot, 1, f, 0); };
-    auto pitch = [&](int32_t f, uint32_t split) { return pitcher ? STATS_GetMatchStat(side, slot, 1, f, split) : 0; };
+void add_player_line(PlayoffPlayerLine& line, const GameResults& r, int32_t side, int32_t slot, bool pitcher) {
+    auto bat = [&](int32_t f) { return r.stat(side, slot, 1, f, 0); };
+    auto pitch = [&](int32_t f, uint32_t split) { return pitcher ? r.stat(side, slot, 1, f, split) : 0; };
     const int32_t p14 = pitch(14, 15), p41 = pitch(41, 9), p42 = pitch(42, 9), p43 = pitch(43, 9);
     const int32_t star = 2 * bat(2) + 3 * bat(3) + 4 * bat(4) + 8 * bat(5) + 2 * bat(10) + bat(11) + bat(12) +
                          2 * p14 + (p41 != 0 ? 1 : 0) + (p43 != 0 ? 5 : 0);
@@ -268,6 +341,69 @@ void write_round_zero(PlayoffState* s) {
             word |= cpu_only_bit(s, a, b) | (series < 2 ? PLAYOFF_GAME_SERIES : 0);
         }
     }
+}
+
+void add_final_lines(uint8_t* record, const GameResults& r) {
+    PlayoffState* s = PLAYOFF_State(record);
+    if (s->control & PLAYOFF_CTRL_LINES_ADDED) return;
+    s->control |= PLAYOFF_CTRL_LINES_ADDED;
+    for (int32_t side = 0; side < 2; ++side) {
+        const int32_t team = r.teams[side];
+        const int32_t k = seed_of(s, team);
+        if (k < 0) continue;
+        for (int32_t slot = 0; slot < LEAGUE_ROSTER; ++slot) {
+            if (PLAYER_GetIdAt(team, slot) < 0) continue;
+            PlayerRecord player;
+            TEAM_GetPlayerRecord(team, slot, &player);
+            add_player_line(s->lines[k][slot], r, side, slot, PLAYER_GetRecordField(&player, 10) == kPitcherCode);
+        }
+    }
+}
+
+void record_game(uint8_t* record, const GameResults& r) {
+    PlayoffState* s = PLAYOFF_State(record);
+    const int32_t homeTeam = r.teams[0], awayTeam = r.teams[1];
+    if (SETTINGS_Get()->statMode != kChallengeMode) {
+        TEAM_AdvanceRotation(homeTeam);
+        TEAM_AdvanceRotation(awayTeam);
+    }
+    store_match_stats(r);
+
+    const int32_t slot = std::clamp<int32_t>(s->currentSlot, 0, PLAYOFF_SLOTS - 1);
+    PlayoffGame& game = s->games[slot];
+    const int32_t round = round_of(s);
+    const int32_t sideA = PLAYOFF_GameHostFlag(round, slot) == 0 ? 0 : 1, sideB = 1 - sideA;
+    const int32_t teamA = r.teams[sideA], teamB = r.teams[sideB];
+    s->lastTeamA = static_cast<int8_t>(teamA);
+    s->lastTeamB = static_cast<int8_t>(teamB);
+    for (int32_t n = 0; n < 3; ++n) {
+        game.totals[2 * n] = static_cast<uint32_t>(r.totals[sideB][n]);
+        game.totals[2 * n + 1] = static_cast<uint32_t>(r.totals[sideA][n]);
+    }
+    for (int32_t inning = 0; inning < 25; ++inning) {
+        game.inningsB[inning] = static_cast<uint32_t>(r.innings[sideB][inning]);
+        game.inningsA[inning] = static_cast<uint32_t>(r.innings[sideA][inning]);
+    }
+    store_pitchers(game, r);
+    const int32_t runsA = std::min(r.totals[sideA][0], 127), runsB = std::min(r.totals[sideB][0], 127);
+    game.word0 |= PLAYOFF_GAME_PLAYED;
+    set_field(game.word0, 15, 7, static_cast<uint32_t>(runsA));
+    set_field(game.word0, 22, 7, static_cast<uint32_t>(runsB));
+
+    s->control &= ~PLAYOFF_CTRL_LINES_ADDED;
+    if (round == 2) add_final_lines(record, r);
+    book_totals(s, teamA, runsA, runsB);
+    book_totals(s, teamB, runsB, runsA);
+    LEAGUE_StoreSettings();
+}
+
+// The game day of a slot, and its home side: team A unless the series' pattern sends it away.
+void prepare_game_day(uint8_t* record, uint32_t gameWord, int32_t slot, int32_t* home, int32_t* visitors) {
+    PLAYOFF_PrepareGameDay(record, slot);
+    const int32_t a = PLAYOFF_GameTeamA(gameWord), b = PLAYOFF_GameTeamB(gameWord);
+    const bool teamAHome = PLAYOFF_GameHostFlag(round_of(PLAYOFF_State(record)), slot) == 0;
+    *home = teamAHome ? a : b;
+    *visitors = teamAHome ? b : a;
 }
 
 }  // namespace
@@ -447,11 +583,9 @@ void PLAYOFF_PrepareGameDay(uint8_t* record, int32_t slot) {
 }
 
 void PLAYOFF_SetupPlayedGame(uint8_t* record, uint32_t gameWord, int32_t slot) {
-    PLAYOFF_PrepareGameDay(record, slot);
+    int32_t home, visitors;
+    prepare_game_day(record, gameWord, slot, &home, &visitors);
     const PlayoffState* s = PLAYOFF_State(record);
-    const int32_t a = PLAYOFF_GameTeamA(gameWord), b = PLAYOFF_GameTeamB(gameWord);
-    const bool teamAHome = PLAYOFF_GameHostFlag(round_of(s), slot) == 0;
-    const int32_t home = teamAHome ? a : b, visitors = teamAHome ? b : a;
     FE_SetMatchStadium(home);
     SETUP_PrepareMatch(home, visitors, -1, -1);
     for (int32_t pad = 0; pad <= 5; ++pad) FE_SetPadSide(pad, kNoSide);
@@ -463,62 +597,19 @@ void PLAYOFF_SetupPlayedGame(uint8_t* record, uint32_t gameWord, int32_t slot) {
     }
 }
 
-void PLAYOFF_AddFinalLines(uint8_t* record) {
-    PlayoffState* s = PLAYOFF_State(record);
-    if (s->control & PLAYOFF_CTRL_LINES_ADDED) return;
-    s->control |= PLAYOFF_CTRL_LINES_ADDED;
-    for (int32_t side = 0; side < 2; ++side) {
-        const int32_t team = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + side, 1));
-        const int32_t k = seed_of(s, team);
-        if (k < 0) continue;
-        for (int32_t slot = 0; slot < LEAGUE_ROSTER; ++slot) {
-            if (PLAYER_GetIdAt(team, slot) < 0) continue;
-            PlayerRecord r;
-            TEAM_GetPlayerRecord(team, slot, &r);
-            add_player_line(s->lines[k][slot], side, slot, PLAYER_GetRecordField(&r, 10) == kPitcherCode);
-        }
-    }
+void PLAYOFF_SetupSimGame(uint8_t* record, uint32_t gameWord, int32_t slot) {
+    int32_t home, visitors;
+    prepare_game_day(record, gameWord, slot, &home, &visitors);
+    std::memset(&SIM_Block, 0, sizeof SIM_Block);
+    SETUP_PrepareSimMatch(home, visitors, -1, -1);
+    FE_SetMatchStadium(home);
 }
 
-void PLAYOFF_RecordPlayedGame(uint8_t* record) {
-    PlayoffState* s = PLAYOFF_State(record);
-    const int32_t homeTeam = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS, 1));
-    const int32_t awayTeam = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + 1, 1));
-    if (SETTINGS_Get()->statMode != kChallengeMode) {
-        TEAM_AdvanceRotation(homeTeam);
-        TEAM_AdvanceRotation(awayTeam);
-    }
-    SEASON_StoreMatchStats(record);
+void PLAYOFF_AddFinalLines(uint8_t* record) { add_final_lines(record, played_results()); }
 
-    const int32_t slot = std::clamp<int32_t>(s->currentSlot, 0, PLAYOFF_SLOTS - 1);
-    PlayoffGame& game = s->games[slot];
-    const int32_t round = round_of(s);
-    const int32_t sideA = PLAYOFF_GameHostFlag(round, slot) == 0 ? 0 : 1, sideB = 1 - sideA;
-    const int32_t teamA = sideA == 0 ? homeTeam : awayTeam, teamB = sideA == 0 ? awayTeam : homeTeam;
-    s->lastTeamA = static_cast<int8_t>(teamA);
-    s->lastTeamB = static_cast<int8_t>(teamB);
-    for (int32_t n = 0; n < 3; ++n) {
-        static constexpr int32_t kTotal[3] = {0, 1, 2};  // runs, hits, errors
-        game.totals[2 * n] = static_cast<uint32_t>(side_total(sideB, kTotal[n]));
-        game.totals[2 * n + 1] = static_cast<uint32_t>(side_total(sideA, kTotal[n]));
-    }
-    for (int32_t inning = 0; inning < 25; ++inning) {
-        game.inningsB[inning] = LEAGUE_MatchRead(kMatchRunsByInning + 25 * sideB + inning, 1);
-        game.inningsA[inning] = LEAGUE_MatchRead(kMatchRunsByInning + 25 * sideA + inning, 1);
-    }
-    const int32_t runsHome = std::min(side_total(0, 0), 127), runsAway = std::min(side_total(1, 0), 127);
-    store_pitchers(game, runsHome, runsAway);
-    const int32_t runsA = sideA == 0 ? runsHome : runsAway, runsB = sideA == 0 ? runsAway : runsHome;
-    game.word0 |= PLAYOFF_GAME_PLAYED;
-    set_field(game.word0, 15, 7, static_cast<uint32_t>(runsA));
-    set_field(game.word0, 22, 7, static_cast<uint32_t>(runsB));
+void PLAYOFF_RecordPlayedGame(uint8_t* record) { record_game(record, played_results()); }
 
-    s->control &= ~PLAYOFF_CTRL_LINES_ADDED;
-    if (round == 2) PLAYOFF_AddFinalLines(record);
-    book_totals(s, teamA, runsA, runsB);
-    book_totals(s, teamB, runsB, runsA);
-    LEAGUE_StoreSettings();
-}
+void PLAYOFF_RecordSimGame(uint8_t* record) { record_game(record, simulated_results()); }
 
 void PLAYOFF_CountSeriesWins(int32_t* winsA, int32_t* winsB, const uint8_t* record, int32_t round, int32_t series) {
     *winsA = *winsB = 0;

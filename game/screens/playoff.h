@@ -111,7 +111,10 @@ void PLAYOFF_CommitPositions(uint8_t* record, const int8_t teams[PLAYOFF_SEEDS],
 
 void PLAYOFF_PrepareGameDay(uint8_t* record, int32_t slot);
 void PLAYOFF_SetupPlayedGame(uint8_t* record, uint32_t gameWord, int32_t slot);
+// The slot's game prepared in the simulated-match block instead, and recorded from it.
+void PLAYOFF_SetupSimGame(uint8_t* record, uint32_t gameWord, int32_t slot);
 void PLAYOFF_RecordPlayedGame(uint8_t* record);
+void PLAYOFF_RecordSimGame(uint8_t* record);
 void PLAYOFF_AddFinalLines(uint8_t* record);
 void PLAYOFF_ClearFinalLines(uint8_t* record);
 int32_t PLAYOFF_AdvanceRound();

@@ -11,6 +11,7 @@
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
 #include "game/frontend/fewidget.h"
+#include "game/frontend/optui.h"
 #include "game/ingame/pad.h"
 #include "game/league/difficulty.h"
 #include "game/league/league.h"
@@ -18,6 +19,7 @@
 #include "game/league/season.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
+#include "game/league/simblock.h"
 #include "game/screens/levelspin.h"
 #include "game/screens/padchoose.h"
 #include "game/screens/picktm.h"
@@ -82,6 +84,8 @@ struct Screen {
     std::vector<FeBinding> binding;
     PadChooser pads;
     FeSpinner level, innings;
+    FeSpinner gameOptions[OPTUI_GAMEOPTIONS];
+    FeSpinner difficultyOptions[OPTUI_DIFFICULTY];
     int32_t savedSides[kPads];
     int32_t savedLevel, savedInnings;
     bool season;
@@ -128,6 +132,18 @@ void show_innings_word() {
     FE_SetTextId(slot("INNINGSSTATIC"), SETTINGS_Get()->innings == 0 ? kOneInningText : kInningsText);
 }
 
+void read_controllers() {
+    const int32_t home[3] = {slot("HOMECONTTEXT"), slot("HOMECONTLEFT"), slot("HOMECONTRIGHT")};
+    const int32_t visitors[3] = {slot("AWAYCONTTEXT"), slot("AWAYCONTLEFT"), slot("AWAYCONTRIGHT")};
+    PADCHOOSE_Read(&screen.pads, home, visitors, false, true);
+}
+
+void wire_option_spinners() {
+    SCREENS_WireOptionSpinners(screen.gameOptions, screen.difficultyOptions, slot);
+    static constexpr int32_t kStart[OPTUI_GAMEOPTIONS] = {4, 0, 0, 2, 0, 1, 1};
+    for (int32_t i = 0; i < OPTUI_GAMEOPTIONS; ++i) FE_SetSpinnerValue(&screen.gameOptions[i], kStart[i]);
+}
+
 void open() {
     screen.binding.clear();
     for (const std::string& name : names()) screen.binding.push_back({name.c_str(), nullptr});
@@ -144,10 +160,9 @@ void open() {
     show_teams();
     show_round_or_date();
     SCREEN_SetHelpElements(slot("HELPTEXT1"), -1, -1);
+    wire_option_spinners();
     for (int32_t pad = 0; pad < kPads; ++pad) screen.savedSides[pad] = FE_GetPadSide(pad);
-    const int32_t home[3] = {slot("HOMECONTTEXT"), slot("HOMECONTLEFT"), slot("HOMECONTRIGHT")};
-    const int32_t visitors[3] = {slot("AWAYCONTTEXT"), slot("AWAYCONTLEFT"), slot("AWAYCONTRIGHT")};
-    PADCHOOSE_Read(&screen.pads, home, visitors, false, true);
+    read_controllers();
     screen.savedLevel = s->difficultyLevel;
     screen.savedInnings = s->innings;
     SCREENS_InitLevelAndInnings(&screen.level, &screen.innings, slot);
@@ -161,6 +176,31 @@ void go_back() {
     s->innings = static_cast<uint8_t>(screen.savedInnings);
     for (int32_t pad = 0; pad < kPads; ++pad) FE_SetPadSide(pad, screen.savedSides[pad]);
     SCREEN_PrevInFlow();
+    // A game simulated from the hub behind us starts from a fresh block.
+    SIM_Block.reserved88938[0] = 0;
+}
+
+// The overlay takes the input and the pointer until the option routine ends it.
+void enter_overlay(const char* name) {
+    SFX_Command(kSoundWeb);
+    FE_Show(slot(name));
+    FE_SetInputLayer(slot(name));
+    FE_ClipMouseToElement(slot(name));
+}
+
+void game_options() {
+    enter_overlay("GAMEOPTIONS");
+    OPTUI_GameOptionsOverlay(screen.gameOptions, &screen.innings, slot("CHECKBUTTONOV3"), slot("XBUTTONOV3"),
+                             slot("INNINGSTEXT"), nullptr);
+    show_innings_word();
+    // The fielding view may have changed: the mouse rule and the arrows' help follow it.
+    read_controllers();
+}
+
+void difficulty_options() {
+    enter_overlay("DIFFICULTYOVER");
+    OPTUI_DifficultyOverlay(screen.difficultyOptions, &screen.level, slot("CHECKBUTTONOV5"), slot("XBUTTONOV5"),
+                            slot("DIFFICULTYTEXT"), nullptr);
 }
 
 void go_forward() {
@@ -188,6 +228,14 @@ bool act(uint32_t code) {
     }
     if (FE_IsPressedNowByName("TBROSTERS")) SFX_Command(kSoundWeb);
     if (SCREEN_HandleNavButtons(kNavigation)) return true;
+    if (FE_IsPressedNow(slot("TBGAMEOPT"))) {
+        game_options();
+        return false;
+    }
+    if (FE_IsPressedNow(slot("TBDIFFOPT"))) {
+        difficulty_options();
+        return false;
+    }
     if (FE_IsPressedNow(slot("TBREWARD"))) {
         SCREEN_GoTo(SCREEN_REWARDS);
         return true;

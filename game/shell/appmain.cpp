@@ -108,8 +108,8 @@ void APP_InstallLeagueFiles() {
 }
 
 void APP_InstallModeBooks() {
-    // The play-off and contest books join here once their owners exist; until then the mode
-    // step says what it could not book.
+    // The league screens add the play-off books when they install (SCREENS_Install); a book
+    // nobody has installed (the contest's) makes the mode step say what it could not book.
     APP_ModeBooks books{};
     books.recordSeasonGame = SEASON_RecordGameResult;
     APP_SetModeBooks(&books);

@@ -17,6 +17,7 @@
 #include "game/league/savedisk.h"
 #include "game/league/saveflags.h"
 #include "game/league/saveindex.h"
+#include "game/screens/playoff.h"
 #include "tests/game/league/league_fixture.h"
 #include "tests/support/tempdir.h"
 #include "tests/tolm/cmn/testheap.h"
@@ -236,6 +237,47 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
         i.league.season[SEASON_CURRENT_GAME] |= 14;
     });
     EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_SEASON, 0), SAVE_OK);
+}
+
+TEST_F(SaveFiles, PlayoffSaveWithAnUnusableBracketIsRefusedBeforeAnythingChanges) {
+    const LEAGUE_Hooks before = LEAGUE_GetHooks();
+    LEAGUE_Hooks hooks = before;
+    hooks.checkPlayoffState = PLAYOFF_CheckState;
+    LEAGUE_SetHooks(&hooks);
+    uint8_t* record = PLAYOFF_Record();
+    PLAYOFF_ResetSeasonRecord(record);
+    const int8_t teams[8] = {10, 5, 3, 11, 21, 25, 28, 14}, users[8] = {};
+    PLAYOFF_CommitPositions(record, teams, users);
+    ASSERT_EQ(SAVE_WriteSlot(SAVE_KIND_PLAYOFFS, 0, "Bracket"), SAVE_OK);
+    ASSERT_EQ(SAVE_WriteSlot(SAVE_KIND_SEASON, 0, "Season"), SAVE_OK);
+    const Bytes good = readFile(slotFile(SAVE_KIND_PLAYOFFS, 1));
+
+    const struct {
+        const char* what;
+        void (*change)(SaveImage&);
+    } cases[] = {
+        {"preset 7", [](SaveImage& i) { PLAYOFF_State(i.league.season)->control |= 7u << 17; }},
+        {"round 3", [](SaveImage& i) { PLAYOFF_State(i.league.season)->control |= 3u << 11; }},
+        {"slot 41", [](SaveImage& i) { PLAYOFF_State(i.league.season)->currentSlot = 41; }},
+        {"seed 30", [](SaveImage& i) { PLAYOFF_State(i.league.season)->seeds[3] = 30; }},
+        {"team 40", [](SaveImage& i) { PLAYOFF_State(i.league.season)->games[7].word0 |= 40u << 6; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(slotFile(SAVE_KIND_PLAYOFFS, 1), good);
+        rewrite(slotFile(SAVE_KIND_PLAYOFFS, 1), c.change);
+        db().rosters[0][0] = 12;  // the live league differs from the file
+        const Digests live = blocks();
+        EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_PLAYOFFS, 0), SAVE_BAD_FILE);
+        EXPECT_EQ(blocks(), live);
+        // A season save's area is no bracket: the same bytes are not its business.
+        rewrite(slotFile(SAVE_KIND_SEASON, 1), c.change);
+        EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_SEASON, 0), SAVE_OK);
+    }
+    writeFile(slotFile(SAVE_KIND_PLAYOFFS, 1), good);
+    EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_PLAYOFFS, 0), SAVE_OK);
+    EXPECT_EQ(PLAYOFF_State(record)->seeds[5], 25);
+    LEAGUE_SetHooks(&before);
 }
 
 TEST_F(SaveFiles, HeldGameSnapshotIsCheckedBeforeLoading) {

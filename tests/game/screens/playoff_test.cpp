@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "game/league/matchside.h"
+#include "game/league/settings.h"
+#include "game/league/simblock.h"
+#include "game/league/simgame.h"
 #include "game/shell/lang.h"
 #include "tests/game/league/league_fixture.h"
 #include "tests/support/playoffseason.h"
+#include "tolm/cmn/maths.h"
 
 namespace {
 
@@ -308,6 +312,85 @@ TEST_F(Playoffs, RecordedGameCreditsEachTeamItsOwnSide) {
         EXPECT_EQ(losses(awayTotals), 1);
         EXPECT_EQ(scored(awayTotals), 2);
         EXPECT_EQ(games(awayTotals), 1);
+    }
+}
+
+TEST_F(Playoffs, SimulatedGameIsPreparedAndRecordedFromTheSimulationBlock) {
+    struct Case {
+        int32_t preset, round, slot;
+        int32_t home, visitors;  // team A of every case is 5, team B 10
+    };
+    const Case cases[] = {{3, 0, 0, 5, 10}, {3, 0, 2, 10, 5}, {0, 2, 6, 5, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot);
+        pick_default(c.preset);
+        set_round(c.round);
+        state->games[c.slot].word0 = 5u | 10u << 6;
+        state->control &= ~PLAYOFF_CTRL_LINES_ADDED;
+        SETTINGS_block.gameMode = 2;
+        SETTINGS_block.innings = 4;
+        FE_SetMatchStadium(31);
+        RAND_seed(static_cast<uint32_t>(2024 + c.slot));
+        PLAYOFF_SetupSimGame(record, state->games[c.slot].word0, c.slot);
+        EXPECT_EQ(SIM_Block.teams[0], c.home);
+        EXPECT_EQ(SIM_Block.teams[1], c.visitors);
+        EXPECT_EQ(SIM_Block.tieInning, 255) << "prepared by the match set-up";
+        EXPECT_EQ(FE_GetMatchStadium(), c.home);
+        EXPECT_EQ(state->currentSlot, c.slot);
+        EXPECT_GE(PLAYOFF_Day(record), 73);
+
+        SIM_PlayGame();
+        // The league's at-bats of team A's players before the game.
+        auto league_at_bats = [] {
+            int32_t sum = 0;
+            for (int32_t slot = 0; slot < 25; ++slot) {
+                if (PLAYER_GetIdAt(5, slot) < 0) continue;
+                BattingStats stats;
+                TEAM_GetBattingStats(5, slot, &stats, 0);
+                sum += STATS_GetBattingField(&stats, 1, 0);
+            }
+            return sum;
+        };
+        const int32_t atBatsBefore = league_at_bats();
+        PLAYOFF_RecordSimGame(record);
+        const SimulationBlock& b = SIM_Block;
+        const int32_t sideA = c.home == 5 ? 0 : 1, sideB = 1 - sideA;
+        const PlayoffGame& g = state->games[c.slot];
+        ASSERT_NE(b.lineScore[0].runs, b.lineScore[1].runs) << "a finished simulation has a winner";
+        EXPECT_NE(g.word0 & PLAYOFF_GAME_PLAYED, 0u);
+        EXPECT_EQ(PLAYOFF_GameRunsA(g.word0), b.lineScore[sideA].runs);
+        EXPECT_EQ(PLAYOFF_GameRunsB(g.word0), b.lineScore[sideB].runs);
+        const uint32_t expected[6] = {b.lineScore[sideB].runs, b.lineScore[sideA].runs, b.lineScore[sideB].hits,
+                                      b.lineScore[sideA].hits, b.lineScore[sideB].errors, b.lineScore[sideA].errors};
+        for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(g.totals[k], expected[k]) << k;
+        for (int32_t inning = 0; inning < 25; ++inning) {
+            EXPECT_EQ(g.inningsA[inning], b.inningRuns[sideA][inning]) << inning;
+            EXPECT_EQ(g.inningsB[inning], b.inningRuns[sideB][inning]) << inning;
+        }
+        const int32_t winSide = b.lineScore[0].runs > b.lineScore[1].runs ? 0 : 1;
+        EXPECT_EQ(g.pitchers & 0x3FF, static_cast<uint32_t>(PLAYER_GetIdAt(b.teams[winSide], b.winningPitcher)));
+        EXPECT_EQ((g.pitchers >> 10) & 0x3FF,
+                  static_cast<uint32_t>(PLAYER_GetIdAt(b.teams[1 - winSide], b.losingPitcher)));
+        const int32_t winnerSeed = b.teams[winSide] == 5 ? 1 : 0;
+        EXPECT_EQ(wins(state->totals[winnerSeed]), 1);
+        EXPECT_EQ(losses(state->totals[1 - winnerSeed]), 1);
+        EXPECT_EQ(scored(state->totals[1]), b.lineScore[sideA].runs);
+        int32_t gameAtBats = 0;
+        for (int32_t slot = 0; slot < 25; ++slot)
+            if (PLAYER_GetIdAt(5, slot) >= 0) gameAtBats += STATS_GetSimMatchStat(sideA, slot, 1, 1, 0);
+        EXPECT_GT(gameAtBats, 0);
+        EXPECT_EQ(league_at_bats(), atBatsBefore + gameAtBats) << "the play-off record goes back, game added";
+
+        // Only the final adds the series lines, from the simulation's statistics.
+        int32_t stars = 0, atBats = 0, simAtBats = 0;
+        for (int32_t slot = 0; slot < 25; ++slot) {
+            stars += static_cast<int32_t>(state->lines[1][slot].w[0] & 0xFFFF);
+            atBats += static_cast<int32_t>(state->lines[1][slot].w[1] & 0xFF);
+            if (PLAYER_GetIdAt(5, slot) >= 0) simAtBats += STATS_GetSimMatchStat(sideA, slot, 1, 1, 0);
+        }
+        EXPECT_EQ(atBats, c.round == 2 ? simAtBats : 0);
+        EXPECT_EQ(stars > 0, c.round == 2);
+        EXPECT_GT(simAtBats, 0);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/league/difficulty.h"
 #include "game/league/matchside.h"
 #include "game/league/season.h"
+#include "game/league/simblock.h"
 #include "game/screens/playoff.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/screendriver.h"
@@ -30,7 +31,7 @@ class PreGame : public screenfixture::LeagueScreens {
 protected:
     void SetUp() override {
         LeagueScreens::SetUp();
-        for (int id : {705, 1030, 1031, 173, 176, 607, 612, 632, 780, 287}) {
+        for (int id : {705, 1030, 1031, 173, 176, 607, 612, 632, 780, 287, 487, 489, 339, 210}) {
             saved[id] = LANG_FrontEndTexts[id];
             std::snprintf(LANG_FrontEndTexts[id], LANG_TEXTSIZE, "text %d", id);
         }
@@ -115,6 +116,7 @@ TEST_F(PreGame, BackPutsLevelInningsAndEveryPadSideBack) {
     FE_SetPadSide(1, 2);
     FE_SetPadSide(4, 1);  // never offered, so the screen takes it off its side
     const uint32_t levelWord = SETTINGS_Get()->difficultyWord;
+    SIM_Block.reserved88938[0] = 9;
     driver.then([this] { EXPECT_EQ(sides()[4], 2); });
     driver.click("DIFFBUTRIGHT");
     driver.click("INNINGSBUTRIGHT");
@@ -135,6 +137,47 @@ TEST_F(PreGame, BackPutsLevelInningsAndEveryPadSideBack) {
     EXPECT_EQ(SETTINGS_Get()->difficultyLevel, 1);
     EXPECT_EQ(SETTINGS_Get()->difficultyWord, levelWord);
     EXPECT_EQ(SETTINGS_Get()->innings, 2);
+    EXPECT_EQ(SIM_Block.reserved88938[0], 0);
+}
+
+TEST_F(PreGame, OptionOverlaysKeepWhatOkTakesAndCancelLeaves) {
+    struct Case {
+        const char *tool, *arrow, *button;
+        int32_t innings, level;  // afterwards
+        const char *inningsText, *levelText;
+    };
+    const Case cases[] = {
+        {"TBGAMEOPT", "INNINGBUTRIGHT", "CHECKBUTTONOV3", 3, 1, "text 489", "text 339"},
+        {"TBGAMEOPT", "INNINGBUTRIGHT", "XBUTTONOV3", 2, 1, "text 487", "text 339"},
+        {"TBDIFFOPT", "DODIFFRIGHT", "CHECKBUTTONOV5", 2, 2, "text 487", "text 210"},
+        {"TBDIFFOPT", "DODIFFRIGHT", "XBUTTONOV5", 2, 1, "text 487", "text 339"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tool << " " << c.button);
+        DIFF_Apply(1);
+        SETTINGS_Get()->innings = 2;
+        SCREEN_StartFlowAt(FLOW_PLAYOFFS, 3);
+        const char* overlay = c.tool == std::string("TBGAMEOPT") ? "GAMEOPTIONS" : "DIFFICULTYOVER";
+        screendriver::Driver d;
+        d.click(c.tool);
+        d.then([overlay] { EXPECT_TRUE(visible(overlay)); });
+        d.click(c.arrow);
+        d.click(c.button);
+        d.then([&c, overlay] {
+            EXPECT_FALSE(visible(overlay));
+            EXPECT_EQ(SETTINGS_Get()->innings, c.innings);
+            EXPECT_EQ(SETTINGS_Get()->difficultyLevel, c.level);
+            EXPECT_EQ(SETTINGS_Get()->difficultyWord, DIFF_Presets[c.level]);
+            EXPECT_EQ(text_of("INNINGSTEXT"), c.inningsText);
+            EXPECT_EQ(text_of("DIFFICULTYTEXT"), c.levelText);
+            EXPECT_EQ(text_of("INNINGSSTATIC"), "text 287");
+        });
+        d.click("FORWARD");
+        d.run(PREGAME_Screen);
+        EXPECT_TRUE(d.done());
+        EXPECT_TRUE(d.heard(kPanel));
+        EXPECT_EQ(SCREEN_runner.flowEnded, 1) << "the screen goes on after the overlay";
+    }
 }
 
 TEST_F(PreGame, OneInningShowsItsOwnWord) {
