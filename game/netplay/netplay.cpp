@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "game/league/settings.h"
@@ -30,6 +31,20 @@ char localaddresstext[32];
 uint32_t savedallocflags = 0;
 
 constexpr uint8_t kEscape = 27;
+
+// The socket thread writes a peer's name while the main thread reads it. Nothing else is
+// taken under this lock; it lives as long as the process, since those threads may outlast exit.
+std::mutex& namelock = *new std::mutex;
+
+void setslotname(int32_t slot, const char* from) {
+    std::lock_guard<std::mutex> hold(namelock);
+    NETPLAY_CopyName(NETPLAY_Slots()[slot].name, from, 31);
+}
+
+void getslotname(char* out, int32_t slot) {
+    std::lock_guard<std::mutex> hold(namelock);
+    NETPLAY_CopyName(out, NETPLAY_Slots()[slot].name, 31);
+}
 
 void clearring(NETPLAY_RING& r) {
     r.write.store(0, std::memory_order_release);
@@ -70,7 +85,7 @@ int32_t playerinfo(CONN* c, const uint8_t* frame) {
     const int32_t slot = slotof(c);
     if (slot < 0) return frame[1];
     const auto* info = reinterpret_cast<const NETPLAY_PLAYERINFO*>(frame);
-    copyname(NETPLAY_Slots()[slot].name, info->name, 31);
+    setslotname(slot, info->name);
     const int32_t version = int32_t(uint32_t(info->version[0]) | uint32_t(info->version[1]) << 8 |
                                     uint32_t(info->version[2]) << 16 | uint32_t(info->version[3]) << 24);
     // The name and the flag are in place before the state tells the main thread.
@@ -141,7 +156,10 @@ int32_t NETPLAY_SlotOf(const CONN* c) {
 void NETPLAY_ClearSlotRecord(NETPLAY_SLOT* s) {
     s->conn.~CONN();
     new (&s->conn) CONN{};
-    std::memset(s->name, 0, sizeof s->name);
+    {
+        std::lock_guard<std::mutex> hold(namelock);
+        std::memset(s->name, 0, sizeof s->name);
+    }
     s->packet = nullptr;
 }
 
@@ -372,7 +390,7 @@ void NETPLAY_GetLocalName(char* out) { copyname(out, localname, 31); }
 void NETPLAY_GetSlotName(char* out, int32_t slot) {
     if (!out) return;
     if (validslot(slot))
-        copyname(out, NETPLAY_Slots()[slot].name, 31);
+        getslotname(out, slot);
     else
         out[0] = 0;
 }
@@ -387,7 +405,7 @@ void NETPLAY_GetConnectedNames(char* names[NETPLAY_SLOTS]) {
     if (!NETPLAY_Area().advertised.load()) return;
     for (int32_t i = 0; i < NETPLAY_SLOTS; ++i)
         if (names[i] && live(NETPLAY_Area().slotstate[i].load(std::memory_order_acquire)))
-            copyname(names[i], NETPLAY_Slots()[i].name, 31);
+            getslotname(names[i], i);
 }
 
 void NetPlayerNames(char names[NETPLAY_SLOTS][32]) {

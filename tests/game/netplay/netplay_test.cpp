@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -184,6 +185,30 @@ TEST_F(Session, PlayerInformationOfOurOwnVersionLeavesTheFlagAlone) {
     // No answer was asked for: the first frame the peer sees is the next message.
     EXPECT_EQ(NETPLAY_SendMessage("z", 1), 1);
     EXPECT_EQ(peerwaits(1), std::vector<Bytes>{frame(')', {'z'})});
+}
+
+// The link's thread stores a peer's name while the main thread reads it: every read is
+// one whole name, never the head of one over the tail of the other.
+TEST_F(Session, ANameArrivingOnTheLinkThreadIsReadWhole) {
+    const std::string longname(31, 'L');
+    const Bytes names[2] = {playerinfo(4664, 0, longname.c_str()), playerinfo(4664, 0, "sh")};
+    std::atomic<bool> done{false};
+    std::thread link([&] {
+        for (int i = 0; i < 4000; ++i) deliver(names[i & 1]);
+        done = true;
+    });
+    int torn = 0;
+    while (!done.load()) {
+        char name[32];
+        NETPLAY_GetSlotName(name, 0);
+        const std::string seen(name);
+        torn += seen != longname && seen != "sh" && !seen.empty();
+    }
+    link.join();
+    EXPECT_EQ(torn, 0);
+    char name[32];
+    NETPLAY_GetSlotName(name, 0);
+    EXPECT_STREQ(name, "sh");
 }
 
 TEST_F(Session, MessageIsStampedWithTheSlotThatDeliveredIt) {

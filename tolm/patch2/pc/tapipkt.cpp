@@ -382,22 +382,29 @@ void hangup() {
     if (tel.thread.joinable()) tel.thread.join();
 }
 
+// The application lock comes before the telephony lock, as everywhere else: the polling
+// task holds the timer's lock when it hangs up, and the timer's lock is taken under the
+// application lock. The message thread takes neither, so joining it here cannot wait on them.
 bool startthread() {
-    std::lock_guard<std::mutex> hold(tel.hanguplock);
-    if (tel.thread.joinable()) tel.thread.join();
-    {
-        std::lock_guard<std::mutex> queue(tel.queuelock);
-        tel.queue.clear();
-    }
     LOCK_enter(SYS_applock);
-    tel.threadrunning = 1;
-    try {
-        tel.thread = std::thread(messagemain);
-    } catch (...) {
-        tel.threadrunning = 0;
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> hold(tel.hanguplock);
+        if (tel.thread.joinable()) tel.thread.join();
+        {
+            std::lock_guard<std::mutex> queue(tel.queuelock);
+            tel.queue.clear();
+        }
+        tel.threadrunning = 1;
+        try {
+            tel.thread = std::thread(messagemain);
+        } catch (...) {
+            tel.threadrunning = 0;
+        }
+        started = tel.threadrunning.load() || tel.thread.joinable();
     }
     LOCK_leave(SYS_applock);
-    return tel.threadrunning.load() || tel.thread.joinable();
+    return started;
 }
 
 // ---- The telephony device ----------------------------------------------------------------------
