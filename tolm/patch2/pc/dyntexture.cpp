@@ -24,6 +24,7 @@ struct Manager {
     int32_t layoutdone;
     int32_t generation;
     const VEXHAL_ABOUT* about;
+    const VEXHAL_ABOUT* (*aboutsource)();
     DTEX_NOTIFY notify;
     bool enabled;
 };
@@ -65,8 +66,14 @@ int32_t palettealpha(int32_t c) { return c >= 0 && c < 7 ? PALETTEALPHA[c] : 0; 
 
 // ---- The module's entries, quiet while none is bound ----
 
+// The about record lives in the bound module: when that module is closed or another is bound,
+// the kept record goes with it.
 const VEXHAL_ABOUT* about() {
-    if (dtex.about == nullptr && VEXHAL_procs.about != nullptr) dtex.about = VEXHAL_procs.about();
+    if (dtex.aboutsource != VEXHAL_procs.about) {
+        dtex.aboutsource = VEXHAL_procs.about;
+        dtex.about = nullptr;
+    }
+    if (dtex.about == nullptr && dtex.aboutsource != nullptr) dtex.about = dtex.aboutsource();
     return dtex.about;
 }
 int32_t talloc(int32_t width, int32_t format, int32_t palettetype, uint32_t key) {

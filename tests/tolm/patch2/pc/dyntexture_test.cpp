@@ -104,6 +104,16 @@ TEST_F(DynTexture, StoredFormatFollowsCostsOverTheModulesLists) {
     DTEX_preferindexed(1);
 }
 
+TEST_F(DynTexture, FormatChoiceFollowsTheModuleBoundNow) {
+    EXPECT_EQ(DTEX_bestformat(TEXTURE_ARGB_8888), TEXTURE_ARGB_4444);
+    // Closed without a reset: the module's format lists went with it, so a request stands.
+    VEXHAL_closedll();
+    EXPECT_EQ(DTEX_bestformat(TEXTURE_ARGB_8888), TEXTURE_ARGB_8888);
+    ASSERT_EQ(VEXHAL_setdriver("!" VEXREC_MODULE), 1);
+    ASSERT_EQ(VEXHAL_procs.init(), 1);
+    EXPECT_EQ(DTEX_bestformat(TEXTURE_ARGB_8888), TEXTURE_ARGB_4444);
+}
+
 TEST_F(DynTexture, LayoutGivesReservedSlotsPassByPass) {
     for (int32_t width : {8, 16, 32})
         for (int32_t i = 0; i < 5; ++i) make(width, "t");
