@@ -192,6 +192,8 @@ int TEAM_WalkToDugouts(int32_t team)
             a.base = 7;
             a.flags &= ~(ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27);
             a.flags2 = (a.flags2 & ~ACTOR2_RUN_MODE_MASK) | (16u & ACTOR2_RUN_MODE_MASK);
+            // Walking off ends any pitching or batting: the pitcher may still be set on the rubber.
+            a.action &= ~ROUTE_BAT_OR_PITCH_ACTIONS;
             PLAYER_RouteTo(&a, a.pos, to, ROUTE_DUGOUT);
         }
         if (!ROUTE_Done(&a)) moving = 1;

@@ -22,7 +22,6 @@ namespace {
 constexpr uint32_t ROUTE_ACTIVE = 1u << 0;
 constexpr uint32_t ROUTE_KIND_BITS = 0x1Fu << 26;          // flags bits 26..30
 constexpr uint32_t RUN_CLASS_BITS = 7u << 28;               // flags bits 28..30
-constexpr uint32_t ACTION_BAT_OR_PITCH = (1u << 18) | (1u << 23) | (1u << 24);
 constexpr int32_t kLastLeg = 999;
 constexpr int32_t kStance = 107;
 constexpr int32_t kStand = 46;
@@ -255,7 +254,7 @@ void PLAYER_RouteTo(PlayerActor* a, const int32_t from[3], const int32_t to[3], 
         FIELDER_StopAndFace(a, 128);
         return;
     }
-    if (a->action & ACTION_BAT_OR_PITCH) return;
+    if (a->action & ROUTE_BAT_OR_PITCH_ACTIONS) return;
     ROUTE_ToChecked(a, from, to, baseCode);
 }
 

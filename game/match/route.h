@@ -13,6 +13,9 @@ enum : int32_t {
     ROUTE_DUGOUT = 5,
 };
 
+// A player batting or pitching (these action bits) is not routed.
+inline constexpr uint32_t ROUTE_BAT_OR_PITCH_ACTIONS = (1u << 18) | (1u << 23) | (1u << 24);
+
 void ROUTE_ResetAll();
 void ROUTE_Reset(PlayerActor* actor);
 void ROUTE_Stop(PlayerActor* actor);

@@ -502,7 +502,7 @@ TEST_F(Fielding, TeamsWalkToTheirDugoutsUntilEveryoneIsOff)
     for (PlayerActor& a : m.actors) {
         if ((a.flags & ACTOR_SIDE) || !(a.flags & ACTOR_ACTIVE)) continue;
         ++moving;
-        EXPECT_EQ(a.target, ROUTE_DUGOUT);
+        EXPECT_EQ(a.target, ROUTE_DUGOUT) << "position " << a.position;
     }
     EXPECT_GE(moving, 9);
     int ticks = 0;
