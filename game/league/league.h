@@ -140,11 +140,13 @@ struct LEAGUE_Hooks {
     int32_t (*legendIndex)(int32_t team, int32_t slot);
     // Season days of the league screens: the all-star picker (STATSCR_PickAllStarRoster), the
     // roster screens' computer line-up and its commit (ROSTERS_CommitLineup; mode 2 with the
-    // designated hitter, 0 without) and the play-off recorder (PLAYOFF_RecordPlayedGame).
+    // designated hitter, 0 without) and the play-off recorders of a played and of a simulated
+    // game (PLAYOFF_RecordPlayedGame, PLAYOFF_RecordSimGame).
     void (*pickAllStarRoster)(int16_t ids[25], int32_t team);
     void (*buildCpuLineup)(int32_t team, int32_t mode);
     void (*commitLineup)(int32_t team, int32_t mode);
     void (*recordPlayoffGame)(uint8_t* season);
+    void (*recordPlayoffSimGame)(uint8_t* season);
     // Announcing an unlock: the commentary's reward line (PBP_SayRewardUnlocked) and the
     // renderer's reward-notice flag.
     void (*sayRewardUnlocked)();

@@ -291,8 +291,13 @@ void SEASON_StoreSimMatchStats() {
     store_stats({{SIM_Block.teams[0], SIM_Block.teams[1]}, SIM_BatterEntry, SIM_PitcherEntry, sim_pitcher_record});
 }
 
+// After the regular season a finished game is the play-off code's to record.
+namespace {
+bool season_over() { return (SEASON_RecordWord(SEASON_CURRENT_GAME) & kSeasonOver) != 0; }
+}  // namespace
+
 int32_t SEASON_RecordGameResult() {
-    if (SEASON_RecordWord(SEASON_CURRENT_GAME) & kSeasonOver) {
+    if (season_over()) {
         const LEAGUE_Hooks& hooks = LEAGUE_GetHooks();
         if (hooks.recordPlayoffGame) hooks.recordPlayoffGame(rec());
         return 0;
@@ -304,6 +309,11 @@ int32_t SEASON_RecordGameResult() {
 }
 
 int32_t SEASON_RecordSimGameResult() {
+    if (season_over()) {
+        const LEAGUE_Hooks& hooks = LEAGUE_GetHooks();
+        if (hooks.recordPlayoffSimGame) hooks.recordPlayoffSimGame(rec());
+        return 0;
+    }
     const auto capped = [](int32_t runs) { return runs > 127 ? 127 : runs; };
     const GameResult result = {SIM_Block.teams[0], SIM_Block.teams[1], capped(SIM_Block.lineScore[0].runs),
                                capped(SIM_Block.lineScore[1].runs),

@@ -21,6 +21,7 @@ void SCREENS_Install() {
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
     hooks.legendIndex = PCARD_LegendIndex;
     hooks.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
+    hooks.recordPlayoffSimGame = PLAYOFF_RecordSimGame;
     hooks.checkPlayoffState = PLAYOFF_CheckState;
     LEAGUE_SetHooks(&hooks);
     APP_ModeBooks books = APP_GetModeBooks();

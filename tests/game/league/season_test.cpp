@@ -324,7 +324,10 @@ TEST_F(Season, ResultsThatKeepOutOfTheStandings) {
     static int playoffBooks = 0;
     playoffBooks = 0;
     LEAGUE_Hooks h = LEAGUE_GetHooks();
+    static int playoffSimBooks = 0;
+    playoffSimBooks = 0;
     h.recordPlayoffGame = [](uint8_t* season) { playoffBooks += season == LEAGUE_GetSeasonRecord(); };
+    h.recordPlayoffSimGame = [](uint8_t* season) { playoffSimBooks += season == LEAGUE_GetSeasonRecord(); };
     LEAGUE_SetHooks(&h);
     build(3, schedule_files::kFullFileDays, SEASON_FULL_SCHEDULE);
     const std::vector<uint8_t> standings(rec() + SEASON_STANDINGS, rec() + SEASON_STANDINGS + 256);
@@ -342,6 +345,10 @@ TEST_F(Season, ResultsThatKeepOutOfTheStandings) {
     schedule_current(5, 2);
     finish_match(SEASON_TeamA(word(5, 2)), SEASON_TeamB(word(5, 2)), 6, 1);
     EXPECT_EQ(SEASON_RecordGameResult(), 0);
+    EXPECT_EQ(playoffBooks, 1);
+    // A simulated game then goes to the play-off code's own recorder.
+    EXPECT_EQ(SEASON_RecordSimGameResult(), 0);
+    EXPECT_EQ(playoffSimBooks, 1);
     EXPECT_EQ(playoffBooks, 1);
     EXPECT_EQ(word(5, 2) & SEASON_GAME_PLAYED, 0u);
     EXPECT_TRUE(std::equal(standings.begin(), standings.end(), rec() + SEASON_STANDINGS));
