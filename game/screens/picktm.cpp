@@ -95,15 +95,7 @@ constexpr ScreenNavButton kNavigation[] = {
 };
 
 // The slot of a name of the table.
-constexpr int32_t slot(const char* name) {
-    for (int32_t i = 0; i < kSlots; ++i) {
-        const char* a = kNames[i];
-        const char* b = name;
-        while (*a != '\0' && *a == *b) ++a, ++b;
-        if (*a == *b) return i;
-    }
-    return -1;
-}
+constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 
 struct Screen {
     FeBinding binding[kSlots + 1];

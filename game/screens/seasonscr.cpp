@@ -20,6 +20,7 @@
 #include "game/league/saveflags.h"
 #include "game/league/season.h"
 #include "game/league/settings.h"
+#include "game/screens/screenloop.h"
 #include "game/screens/seasonhub.h"
 #include "game/screens/store.h"
 #include "game/screens/trade.h"
@@ -53,15 +54,7 @@ constexpr const char* kNames[] = {
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 static_assert(kSlots == SEASONSCR_FIRST_GAME_SLOT + SEASONSCR_VISIBLE_SLOTS);
 
-constexpr int32_t slot(const char* name) {
-    for (int32_t i = 0; i < kSlots; ++i) {
-        const char* a = kNames[i];
-        const char* b = name;
-        while (*a != '\0' && *a == *b) ++a, ++b;
-        if (*a == *b) return i;
-    }
-    return -1;
-}
+constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 
 constexpr ScreenNavButton kNavigation[] = {
     {"STANDINGS", SCREEN_STANDINGS}, {"CALENDAR", SCREEN_CALENDAR},   {"LEAGUELEADERS", SCREEN_LEADERS},
