@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <string>
 #include <array>
 
 #include "game/broadcast/camera.h"
@@ -28,6 +30,7 @@
 #include "tests/support/seasonlayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
+#include "tests/support/groundmapwriter.h"
 #include "tests/support/stadiumbankwriter.h"
 #include "tests/support/stadiumwriter.h"
 #include "tests/support/shapewriter.h"
@@ -205,6 +208,32 @@ bool write_stadiums(const std::string& root) {
     return true;
 }
 
+// The software class paints the field from a ground map of the stadium's number, by display
+// depth and memory size.
+bool write_ground_maps(const std::string& root) {
+    const std::string folder = root + "/Art/Vexhal/Stadium";
+    std::set<int32_t> numbers;
+    for (const StadiumRecord& record : STADIUM_Table) numbers.insert(static_cast<int32_t>(record.groundMap & 15));
+    for (int32_t number : numbers)
+        for (int32_t depth : {15, 16})
+            for (bool large : {false, true}) {
+                groundmapwriter::Map map;
+                map.size = large ? 1024 : 512;
+                map.tile = large ? 128 : 64;
+                map.depth = depth;
+                map.packed = true;
+                if (depth == 15) {
+                    map.infield = [](int32_t, int32_t) { return uint16_t{0x03E0}; };
+                    map.outfield = [](int32_t, int32_t) { return uint16_t{0x01E0}; };
+                } else {
+                    map.outfield = [](int32_t, int32_t) { return uint16_t{0x03C0}; };
+                }
+                if (!write_file(folder + "/" + groundmapwriter::name(depth, large, number), groundmapwriter::write(map)))
+                    return false;
+            }
+    return true;
+}
+
 // Uniforms of every team a match or the contest can dress, and the shared figure files.
 bool write_uniforms(const std::string& root) {
     std::vector<int> teams;
@@ -297,6 +326,7 @@ const std::vector<SampleInstallWriter> kWriters = {
     {"front-end pointer", write_pointer},
     {"front-end archives", write_frontend_archives},
     {"stadiums", write_stadiums},
+    {"ground maps", write_ground_maps},
     {"uniforms and faces", write_uniforms},
     {"cameras", write_cameras},
     {"HUD fonts", write_hud_fonts},

@@ -11,6 +11,8 @@
 #include "game/broadcast/camera.h"
 #include "game/ingame/huddraw.h"
 #include "game/render/anim.h"
+#include "game/render/groundmap.h"
+#include "game/render/stadium.h"
 #include "tests/support/sampleinstall.h"
 #include "tests/support/tempdir.h"
 #include "tolm/cmn/mem.h"
@@ -101,6 +103,14 @@ TEST_F(SampleInstall, FilesTheMatchProbesForAreThere) {
     std::vector<std::string> names = {"Audio/Sfx/USER.BIG", "Audio/Sfx/USER.OFF", "Audio/Sfx/OPPONENT.BIG",
                                       "Audio/Sfx/OPPONENT.OFF"};
     for (int i = 0; i < ANIM_DELIVERYBANKS; ++i) names.push_back(std::string("Data/") + ANIM_DeliveryBankName(i));
+    // The software class's ground map of every stadium, at both depths and memory sizes.
+    char ground[32];
+    for (const StadiumRecord& record : STADIUM_Table)
+        for (int32_t depth : {15, 16})
+            for (int32_t large : {0, 1}) {
+                STADIUM_GroundMapName(ground, depth, large, static_cast<int32_t>(record.groundMap & 15));
+                names.push_back(std::string("Art/Vexhal/Stadium/") + ground);
+            }
     for (const std::string& name : names) EXPECT_TRUE(dir_->exists("a/" + name)) << name;
 }
 
