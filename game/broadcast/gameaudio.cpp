@@ -100,7 +100,15 @@ int GAMEAUDIO_AreEffectsSuppressed() { return suppressed.load() != 0; }
 void GAMEAUDIO_SuppressEffects() { suppressed.store(1); }
 void GAMEAUDIO_AllowEffects() { suppressed.store(0); }
 
+void GAMEAUDIO_ResetReactions() {
+    // The event task's run count starts again at 0 with each match: marks and latches of an
+    // earlier match would hold this one's reactions back.
+    GAMEAUDIO_crowd = GAMEAUDIO_Crowd{};
+    GAMEAUDIO_crowd.loopVoice[0] = GAMEAUDIO_crowd.loopVoice[1] = -1;
+}
+
 void GAMEAUDIO_StartMatch() {
+    GAMEAUDIO_ResetReactions();
     GAMEAUDIO_InitStreamVoices();
     GAMEAUDIO_InitCrowdRecord();
     GAMEAUDIO_events.runs = 0;

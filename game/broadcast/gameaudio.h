@@ -89,6 +89,8 @@ struct GAMEAUDIO_Crowd {
     int32_t whistleHeight = 0;                             // the ball's height at its last run
 };
 extern GAMEAUDIO_Crowd GAMEAUDIO_crowd;
+// The crowd's reaction state as a match starts: no marks, latches or voices.
+void GAMEAUDIO_ResetReactions();
 
 // Pans a play record toward a field position as heard from the live camera; the distance.
 int32_t GAMEAUDIO_PanFromCamera(SOUNDPLAY* record, const int32_t position[3]);

@@ -2,6 +2,7 @@
 // of motion with the ground's bounce and roll, and the plain gravity step.
 #include <cstdlib>
 
+#include "game/broadcast/gameaudio.h"
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
 #include "game/match/fixed16.h"
@@ -24,6 +25,13 @@ bool all_slow(const int32_t v[3])
 }
 
 bool has_vector(const int32_t v[3]) { return v[0] || v[1] || v[2]; }
+
+// A live flight that ends out of the field: a foul ball that got there draws the big cheer.
+void end_live_flight()
+{
+    BALL_EndFlight(0);
+    if (M().ball.foul) GAMEAUDIO_CheerBigHit();
+}
 
 void add_scaled(int32_t v[3], const int32_t n[3], int32_t f)
 {
@@ -144,7 +152,7 @@ void bounce_off_stadium(int32_t p[3], const int32_t old[3], int32_t v[3], int32_
     BALL_Bounce(v, c.normal, s, kWallBounce);
     if ((flags & 128) && FIX_dot(v, c.normal) < kSlow) {
         v[0] = v[1] = v[2] = 0;
-        if (live) BALL_EndFlight(0);
+        if (live) end_live_flight();
     }
 }
 
@@ -161,10 +169,12 @@ int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t collide
         p[1] = h;
         flags |= 64;
         if (live && m.ball.outOfPlay && m.ball.kind != 0) {
-            BALL_EndFlight(0);
+            end_live_flight();
         } else {
             int32_t n[3] = {0, 65536, 0};
             MOUND_NormalFixed(p, n);
+            const int32_t impact = BALL_Ground[BALL_GROUND_IMPACT];
+            if (live && impact) GAMEAUDIO_PlayBallImpact(47, FIX_mul(-FIX_dot(n, v), impact));
             const int32_t k[4] = {BALL_Ground[BALL_GROUND_RESTITUTION], BALL_Ground[BALL_GROUND_RETENTION],
                                   BALL_Ground[BALL_GROUND_ROLL], kHalf};
             flags |= BALL_Bounce(v, n, s, k);

@@ -3,11 +3,13 @@
 // the wall, the ball leaving the park and the crowd throwing it back.
 #include <cstdlib>
 
+#include "game/broadcast/gameaudio.h"
 #include "game/ingame/hud.h"
 #include "game/match/ball.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/runner.h"
+#include "game/match/stadsurface.h"
 
 namespace {
 
@@ -73,7 +75,10 @@ void first_bounce(int32_t flags)
         BALL_FieldHighBall() = 0;
         if (!m.contest && b.kind == 1 && !fair_territory(b.pos) && !b.fair) b.foul = 1;
     }
-    if (b.bounces < 3) ++b.bounces;
+    if (b.bounces < 3) {
+        GAMEAUDIO_OnBounce();
+        ++b.bounces;
+    }
 }
 
 void rule_on_ground()
@@ -88,10 +93,11 @@ void rule_on_ground()
     if (ground_sq(b.pos) > d * d) b.fair = 1;
 }
 
-void walls(int32_t flags)
+void walls(int32_t flags, const BallContact& contact, const int32_t velocity[3])
 {
     BallState& b = M().ball;
     if ((flags & kLostFlags) == kFlagWall) {
+        GAMEAUDIO_PlayBallImpact(47, -BALL_ImpactSpeed(contact.normal, velocity));
         b.hitWall = 1;
         b.onTheFly = 0;
     }
@@ -117,10 +123,11 @@ void crowd_throw_back(int32_t flags)
         }
     }
     if (b.relaunchDelay == 0) BALL_EndFlight(0);
+    if (b.foul) GAMEAUDIO_CheerBigHit();
 }
 
-// 0 when nothing moved this tick.
-int32_t move_one_tick()
+// 0 when nothing moved this tick; the contact of the step and the velocity it met it with.
+int32_t move_one_tick(BallContact& contact, int32_t velocity[3])
 {
     MatchState& m = M();
     BallState& b = m.ball;
@@ -129,7 +136,8 @@ int32_t move_one_tick()
         if (b.arrivalTicks > 0) --b.arrivalTicks;
         if (b.landingTicks > 0) --b.landingTicks;
     }
-    const int32_t flags = BALL_Integrate(b.pos16, b.vel, b.spin, 1, 1, nullptr);
+    for (int i = 0; i < 3; ++i) velocity[i] = b.vel[i];
+    const int32_t flags = BALL_Integrate(b.pos16, b.vel, b.spin, 1, 1, &contact);
     BALL_StepAfterIntegrate(b.vel, b.spin, flags);
     b.speed = speed_of(b.vel);
     for (int i = 0; i < 3; ++i) b.pos[i] = b.pos16[i] >> 16;
@@ -153,12 +161,14 @@ void BALL_UpdateTick()
         return;
     }
     if (!b.moving) return;
-    const int32_t flags = move_one_tick();
+    BallContact contact{};
+    int32_t velocity[3];
+    const int32_t flags = move_one_tick(contact, velocity);
     call_infield_fly();
     end_throw(flags);
     first_bounce(flags);
     rule_on_ground();
-    walls(flags);
+    walls(flags, contact, velocity);
     crowd_throw_back(flags);
 }
 

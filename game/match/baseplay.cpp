@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/pbptrigger.h"
 #include "game/league/player.h"
 #include "game/league/stats.h"
 #include "game/match/ball.h"
@@ -48,6 +50,32 @@ int32_t rating(PlayerActor* a, int32_t field)
 }
 
 bool on_target(const PlayerActor* r) { return FIELD_ActorAtBase(r, r->pos, r->target) != 0; }
+
+// The play byte of a base the runner stood on; bases outside 1..3 have none.
+int32_t base_play_byte(const PlayerActor* r)
+{
+    constexpr int32_t kPlayBytes = 4;
+    return r->base >= 1 && r->base <= 3 ? M().baseFlags[kPlayBytes + r->base] : 0;
+}
+
+bool near_target(const PlayerActor* r, int32_t reach)
+{
+    const FieldPoint& p = M().basePoint[r->target];
+    return std::abs(r->pos[0] - p.x) < reach && std::abs(r->pos[2] - p.z) < reach;
+}
+
+// What the booth and the crowd make of a runner tagged out; kind 2 for a forced runner who
+// was nearly there.
+void react_to_tag_out(const PlayerActor* runner, int32_t kind)
+{
+    if (base_play_byte(runner) == 0) {
+        PBP_OnTagPlay(kind);
+        GAMEAUDIO_OnRunnerOut();
+        return;
+    }
+    PBP_OnTagPlay(base_play_byte(runner));
+    GAMEAUDIO_OnBasePlay();
+}
 bool live_play() { return M().playPhase != kPlayOver; }
 
 // The putout to the holder and the assist to the last thrower.
@@ -180,8 +208,11 @@ void FIELDER_JudgeAtBase(PlayerActor* runner, int32_t out, int32_t base)
     }
     if (runner->flags & RUNNER_FORCED) M().forceOutMade = 1;
     // Credited before the out: the out sends him off and the record wants the base he was on.
+    constexpr int32_t kForcedNear = 48;
+    const int32_t kind = (runner->flags & RUNNER_FORCED) && near_target(runner, kForcedNear) ? 2 : 0;
     credit_out(runner, PLAY_RECORD_TAG, false);
     RUNNER_PutOut(runner);
+    react_to_tag_out(runner, kind);
 }
 
 void FIELDER_ForceAtBase()
@@ -206,6 +237,9 @@ void FIELDER_ForceAtBase()
     credit_out(r, kind, true);
     RUNNER_PutOut(r);
     m.forceOutMade = 1;
+    if (base_play_byte(r) == 0) PBP_OnTagPlayAtBase(b, MATCH_ActorHandle(m, r));
+    else PBP_OnTagPlay(base_play_byte(r));
+    GAMEAUDIO_OnBaseReached();
 }
 
 void FIELDER_TagEnd(FigureAnim* fig)

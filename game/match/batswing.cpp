@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/broadcast/camera.h"
+#include "game/broadcast/gameaudio.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
@@ -240,6 +241,7 @@ int32_t pitch_arrived(PlayerActor* a)
     const SwingTimer* t = timer_of(a);
     if (m.swingKind != BAT_BUNT && t && m.swingTicks > 0 && m.swingTicks < t->startTicks) m.contactTiming = -kOne;
     BALL_EndFlight(0);
+    GAMEAUDIO_EndPitchSounds();
     return -1;
 }
 

@@ -358,6 +358,7 @@ void PLAY_StateBookkeeping()
     HUD_ClearWidgets();
     left_on_base();
     if (m.outs < 3 && what == Outcome::InPlay && !PLAY_IsGameOver()) RUNNER_ResetLeads();
+    if (m.outs < 3 && what == Outcome::Foul && !PLAY_IsGameOver()) PLAY_CalledPitchCommentary();
     strikeout_run(what);
     history(what);
     home_run_side_bit();

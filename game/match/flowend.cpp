@@ -1,6 +1,7 @@
 // The end of the half-inning and of the game (states 24 to 28).
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
+#include "game/broadcast/gameaudio.h"
 #include "game/ingame/finalscore.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/pad.h"
@@ -88,6 +89,7 @@ void PLAY_StateEndHalf()
         if (is_active(&a)) PAD_ReleasePlayer(&a);
     m.further[0].active = 0;
     HUD_ClearWidgets();
+    if (!PLAY_IsGameOver()) GAMEAUDIO_OnHalfInningEnd();
     log_half_inning();
     clamp_momentum();
     if (PLAY_IsGameOver()) {

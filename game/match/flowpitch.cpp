@@ -376,8 +376,35 @@ void PLAY_ShowHitByPitch()
     PLAY_CalledPitchCommentary();
 }
 
-// The commentary lines come with the broadcast; the call itself leaves nothing to do here.
-void PLAY_CalledPitchCommentary() {}
+namespace {
+
+// What the booth is told of a pitch that ended without the ball in play: 1 hit batter, 2 ball
+// four, 3 called and 4 swinging strike three, 5 a strikeout that turns the game's swing, 6 a
+// foul, 7 a bunt offered and missed, 0 anything else.
+int32_t called_pitch_outcome()
+{
+    const MatchState& m = M();
+    if (m.hitByPitch == 1) return 1;
+    if (m.balls >= 4) return 2;
+    if (m.foulBall) return 6;
+    if (m.strikes >= 3) {
+        const bool runnersOn = m.runnerSlot[1] || m.runnerSlot[2] || m.runnerSlot[3];
+        const bool swingTurns = m.battingSide == 0 ? m.swingValue > 10 : m.swingValue < -10;
+        if (runnersOn && m.inning > 2 && swingTurns) return 5;
+        return m.swingActive ? 4 : 3;
+    }
+    return m.swingKind == BAT_BUNT ? 7 : 0;
+}
+
+}  // namespace
+
+void PLAY_CalledPitchCommentary()
+{
+    const MatchState& m = M();
+    const bool telling = m.foulBall || m.balls >= 4 || m.hitByPitch == 1;
+    if (RUNNER_StealInProgress() && !telling) return;
+    if (m.pitchType != PITCH_NONE) PBP_OnPitchOutcome(called_pitch_outcome());
+}
 
 void PLAY_StateAfterPitch()
 {

@@ -1,10 +1,13 @@
 // The ball in play and the end of the play (states 12 to 21): the foul ruling, home runs,
 // ground-rule doubles, dead balls, walks, live play and the wait for everybody to settle.
 #include "game/broadcast/pbptrigger.h"
+#include "game/broadcast/banner.h"
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/speech.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padmap.h"
@@ -335,17 +338,36 @@ void PLAY_StateBallInPlay()
     else foul_ticks();
 }
 
+namespace {
+
+// The booth's call of the home run; one that stayed in the park also gets its banner.
+void call_home_run(const PlayerActor* batter)
+{
+    constexpr int32_t kHomeRunCallPriority = 28;
+    constexpr int32_t kInsideTheParkBanner = 14;
+    const MatchState& m = M();
+    const bool basesLoaded = m.runnerSlot[1] && m.runnerSlot[2] && m.runnerSlot[3];
+    const int32_t side = batter ? side_of(batter) : batting_side();
+    SPEECH_SetPriority(kHomeRunCallPriority);
+    PBP_SayHomeRunCall(basesLoaded ? 1 : 0, m.teams[side], m.battingSide == 1 ? 1 : 0);
+    if (!m.ball.outOfPlay) BANNER_Show(kInsideTheParkBanner);
+}
+
+}  // namespace
+
 void PLAY_StateHomeRun()
 {
     MatchState& m = M();
     HUD_ClearWidgets();
     PlayerActor* batter = actor(m.batter);
+    call_home_run(batter);
     if (m.ball.outOfPlay && batter) {
         const FieldPoint& plate = m.basePoint[0];
         const int32_t home[3] = {plate.x, plate.y, plate.z};
         const int32_t feet = MATCH_GroundDistance(home, m.ball.landingPoint);
         REWARD_NoteHomeRun(side_of(batter), roster_slot(batter), feet, m.batterSide);
     }
+    GAMEAUDIO_CrowdCelebrate();
     m.homeRun = 1;
     PLAY_Timer(PLAY_TIMER_TROT) = 0;
     HUD_PostWidget(0, 0);

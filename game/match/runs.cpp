@@ -1,5 +1,7 @@
 // Outs, runs and the runners coming to rest at the end of a play.
 #include "game/broadcast/director.h"
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/pbptrigger.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
 #include "game/league/stats.h"
@@ -121,6 +123,7 @@ void RUNNER_PutOut(PlayerActor* runner)
         send_off(runner);
         RUNNER_LiftForces(runner);
     }
+    GAMEAUDIO_OnRunnerOut();
     PAD_ReleasePlayer(runner);
     if (m.outs < 3) {
         m.outHolder[m.outs] = m.holder;
@@ -146,6 +149,7 @@ void RUNNER_ScoreRun(PlayerActor* runner)
     GAMELOG_Append(kLogRun);
     GAMELOG_Append(roster_slot(runner) | (side << 7));
     runner->flags2 = (runner->flags2 | RUNNER2_RUN_COUNTED) & ~RUNNER2_RUN_PENDING;
+    PBP_OnRunScored();
     m.halfRuns[1] = m.halfRun3 = 1;
     MANAGER_UpdatePitcherOfRecord(pitcher);
 }

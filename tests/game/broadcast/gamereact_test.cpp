@@ -195,6 +195,21 @@ TEST_F(Reactions, PlaysAtABaseWithinFiftyRunsSoundOnce) {
     EXPECT_EQ(GAMEAUDIO_crowd.throttleA, 1051);
 }
 
+TEST_F(Reactions, ASecondMatchReactsFromItsFirstRun) {
+    // The first match ran its event task a long time; the next starts counting at 0 again.
+    MATCH_state.battingSide = 1;
+    GAMEAUDIO_events.runs = 40000;
+    GAMEAUDIO_OnBasePlay();
+    GAMEAUDIO_CrowdReactToPlay();
+    GAMEAUDIO_ClearEvents();
+    GAMEAUDIO_ResetReactions();
+    GAMEAUDIO_events.runs = 60;
+    GAMEAUDIO_OnBasePlay();
+    EXPECT_GT(armedEvents(), 0) << "held back by the earlier match's mark";
+    EXPECT_EQ(GAMEAUDIO_crowd.throttleA, 60);
+    EXPECT_EQ(GAMEAUDIO_crowd.loopVoice[0], -1);
+}
+
 TEST_F(Reactions, CaughtPitchLoopVolumesBySpeed) {
     struct Case {
         int32_t speed, first, second;
