@@ -21,6 +21,7 @@
 #include "game/league/stats.h"
 #include "game/screens/screenloop.h"
 #include "game/screens/seasonhub.h"
+#include "game/screens/statfmt.h"
 #include "game/screens/teamselect.h"
 #include "game/shell/instance.h"
 #include "game/shell/lang.h"

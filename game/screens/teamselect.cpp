@@ -19,6 +19,7 @@
 #include "game/league/season.h"
 #include "game/league/settings.h"
 #include "game/screens/screenloop.h"
+#include "game/screens/statfmt.h"
 #include "game/screens/store.h"
 #include "game/shell/instance.h"
 #include "game/shell/lang.h"
@@ -426,13 +427,6 @@ uint32_t options_word() {
 }  // namespace
 
 uint16_t SEASONSCR_SeasonLengthWord(int32_t index) { return index >= 0 && index < 4 ? kLengthWords[index] : 0; }
-
-int32_t SEASONSCR_TeamLeague(int32_t team) { return team < 14 ? 0 : 1; }
-
-int32_t SEASONSCR_TeamDivision(int32_t team) {
-    if (team < 14) return team < 4 ? 0 : team < 9 ? 1 : 2;
-    return team < 19 ? 0 : team < 25 ? 1 : 2;
-}
 
 const char* SEASONSCR_DivisionText(int32_t team) {
     static constexpr const char* kTexts[2][3] = {{"AL West", "AL Central", "AL East"},

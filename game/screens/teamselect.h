@@ -22,10 +22,7 @@ extern const TeamFacts SEASONSCR_TeamFacts[30];
 // index 0..3; 0 outside.
 uint16_t SEASONSCR_SeasonLengthWord(int32_t index);
 
-// League 0 (clubs 0..13) or 1, and division 0 West, 1 Central, 2 East.
-int32_t SEASONSCR_TeamLeague(int32_t team);
-int32_t SEASONSCR_TeamDivision(int32_t team);
-// "AL West" .. "NL East".
+// "AL West" .. "NL East" (clubs 0..29).
 const char* SEASONSCR_DivisionText(int32_t team);
 
 // Closes the gaps in each rank column of the 30 league clubs: a value nobody holds lowers the

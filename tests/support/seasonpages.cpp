@@ -143,7 +143,7 @@ std::string calendar() {
     }
     picktmlayout::Placer placer = placer_at(4, 320);
     place_table(lines, placer, SEASONSCR_CalendarSlotName,
-                [](const std::string& n) { return starts(n, "DAY") || starts(n, "MONTH") && !starts(n, "MONTHBUT"); });
+                [](const std::string& n) { return starts(n, "DAY") || (starts(n, "MONTH") && !starts(n, "MONTHBUT")); });
     for (const char* n : {"USERCPUTEXT", "SHDUSERCPUTEXT", "FORWARD", "BACK", "QZNETBUT"})
         lines.push_back(placer.place(1, n));
     for (int m = 1; m <= 7; ++m) {
