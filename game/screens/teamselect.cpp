@@ -304,7 +304,7 @@ void close_team_list() {
 bool row_clicked(const FeElement* row, bool wentDown) {
     if (FEELEM_IsPressedNow(row)) return true;
     return wentDown && row != nullptr && row->state == kFaceDisabled && FEELEM_IsVisible(row) &&
-           FE_ButtonHeldIn(&FE_input, row);
+           FE_ButtonDownIn(&FE_input, row);
 }
 
 void team_list_controls() {
@@ -312,7 +312,7 @@ void team_list_controls() {
         close_team_list();
         return;
     }
-    const bool down = FE_ButtonHeldIn(&FE_input, FE_GetElement(slot("AWAYTEAMOVER"))) != 0;
+    const bool down = FE_ButtonDownIn(&FE_input, FE_GetElement(slot("AWAYTEAMOVER"))) != 0;
     const bool wentDown = down && !state.pointerDown;
     state.pointerDown = down;
     for (int32_t r = 1; r <= SEASONSCR_OVERLAY_ROWS; ++r) {

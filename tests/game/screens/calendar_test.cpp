@@ -27,7 +27,7 @@ FeElement* cell_part(int i, const char* name) {
     FeElement* cell = FELAYOUT_FindByName(FELAYOUT_Root(), ("DAY" + std::to_string(i)).c_str());
     return cell != nullptr ? FELAYOUT_FindByName(cell->child, name) : nullptr;
 }
-bool shown(FeElement* e) { return e != nullptr && (e->flags & FEFLAG_VISIBLE) != 0; }
+bool is_shown(FeElement* e) { return e != nullptr && (e->flags & FEFLAG_VISIBLE) != 0; }
 std::string text_of(FeElement* e) { return e != nullptr && e->text != nullptr ? e->text : ""; }
 
 // A season of `days` days in which club 25 plays club 26 every day, at home on even days.
@@ -44,6 +44,7 @@ protected:
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
         SCREEN_StartFlowAt(FLOW_SEASON, 4);
+        SETTINGS_Get()->statMode = SETTINGS_Get()->gameMode = 1;
     }
     void season(const SeasonFixture& f) { seasonlayout::write_season(LEAGUE_GetSeasonRecord(), f); }
     uint32_t word(int day, int g) { return SEASON_GameWord(LEAGUE_GetSeasonRecord(), day, g); }
@@ -69,7 +70,7 @@ TEST_F(Calendar, WithoutAUserClubAprilOpensOnClub25WithTheLastDaysOfMarch) {
         EXPECT_EQ(c->weekday, 6);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(c->cells[i].opponent, -1) << i;
-            EXPECT_TRUE(shown(cell_part(i, "GFRAMEBUTTON"))) << i;
+            EXPECT_TRUE(is_shown(cell_part(i, "GFRAMEBUTTON"))) << i;
             EXPECT_EQ(FEELEM_GetButtonFace(cell_part(i, "GFRAMEBUTTON")), 3) << i;
         }
         const char* dates[7] = {"26", "27", "28", "29", "30", "31", "1"};
@@ -79,11 +80,11 @@ TEST_F(Calendar, WithoutAUserClubAprilOpensOnClub25WithTheLastDaysOfMarch) {
             EXPECT_EQ(c->cells[i].home, i % 2 == 1) << i;
             EXPECT_EQ(text_of(cell_part(i, "SCORE")), "CPU");
         }
-        EXPECT_TRUE(shown(cell_part(3, "BFRAMEBUTTON")));
-        EXPECT_FALSE(shown(cell_part(3, "YFRAMEBUTTON")));
-        EXPECT_TRUE(shown(cell_part(4, "YFRAMEBUTTON")));
-        EXPECT_FALSE(shown(cell_part(4, "GFRAMEBUTTON")));
-        EXPECT_FALSE(shown(FELAYOUT_FindByName(FELAYOUT_Root(), "USERCPUTEXT")));
+        EXPECT_TRUE(is_shown(cell_part(3, "BFRAMEBUTTON")));
+        EXPECT_FALSE(is_shown(cell_part(3, "YFRAMEBUTTON")));
+        EXPECT_TRUE(is_shown(cell_part(4, "YFRAMEBUTTON")));
+        EXPECT_FALSE(is_shown(cell_part(4, "GFRAMEBUTTON")));
+        EXPECT_FALSE(is_shown(FELAYOUT_FindByName(FELAYOUT_Root(), "USERCPUTEXT")));
     });
     run();
 }
@@ -94,7 +95,7 @@ TEST_F(Calendar, FirstUserClubIsShown) {
     season(f);
     driver.then([] {
         EXPECT_EQ(SEASONSCR_Calendar()->team, 7);
-        EXPECT_TRUE(shown(FELAYOUT_FindByName(FELAYOUT_Root(), "USERCPUTEXT")));
+        EXPECT_TRUE(is_shown(FELAYOUT_FindByName(FELAYOUT_Root(), "USERCPUTEXT")));
     });
     run();
 }
@@ -138,7 +139,7 @@ TEST_F(Calendar, MonthLeadingCellsOnlyInAprilAndAugust) {
         EXPECT_EQ(c->month, 4);
         EXPECT_EQ(c->weekday, 1) << "1 May is day 120";
         EXPECT_EQ(c->cells[0].opponent, -1);
-        EXPECT_FALSE(shown(cell_part(0, "DATE")));
+        EXPECT_FALSE(is_shown(cell_part(0, "DATE")));
         EXPECT_EQ(text_of(cell_part(1, "DATE")), "1");
         EXPECT_EQ(c->cells[1].opponent, 26);
     });

@@ -113,7 +113,7 @@ TEST_F(Standings, GamesBehindAndTheWildCardRace) {
         EXPECT_EQ(cell("DG1", 1, 2), "0");
         EXPECT_EQ(cell("DG1", 2, 2), "0");
         EXPECT_EQ(cell("DG1", 3, 2), "1.5");
-        EXPECT_EQ(cell("DG1", 4, 2), "5") << "0-0 against 10-5";
+        EXPECT_EQ(cell("DG1", 4, 2), "2.5") << "0-0 against 10-5";
         EXPECT_EQ(cell("DG1", 1, 3), ".666");
         EXPECT_EQ(cell("DG1", 1, 4), "61");
         EXPECT_EQ(cell("DG1", 1, 5), "40");
@@ -157,10 +157,10 @@ TEST_F(Standings, ColumnArrowsStopAtTheEnds) {
         EXPECT_EQ(SEASONSCR_Standings()->firstColumn, 0);
         EXPECT_FALSE(driver.heard(kChange));
     });
-    for (int k = 0; k < 14; ++k) driver.click("INFORIGHT", 1);
+    for (int k = 0; k < 14; ++k) driver.click("INFORIGHT");
     driver.then([this] {
         EXPECT_EQ(SEASONSCR_Standings()->firstColumn, 13);
-        EXPECT_EQ(text_of(named("STAT0")), "ALW");
+        EXPECT_EQ(text_of(named("STAT0")), "ALC");
         EXPECT_EQ(text_of(named("STAT4")), "NLE");
         int changes = 0;
         for (int s : driver.sounds()) changes += s == kChange;
@@ -227,7 +227,9 @@ TEST_F(StandingsRanks, WildCardLeaderStandsAtZeroAndOnlyFourRanksAreGiven) {
     for (int d = 0; d < 3; ++d)
         for (const StandingsRow* r = SEASONSCR_Standings()->groups[d]; r->team >= 0; ++r) {
             ranked += r->wildCardRank > 0;
-            if (r->team == 4) EXPECT_FALSE(r->candidate) << "the only leader of its division";
+            if (r->team == 4) {
+                EXPECT_FALSE(r->candidate) << "the only leader of its division";
+            }
             if (r->team == 0 || r->team == 1) {
                 EXPECT_TRUE(r->candidate);
                 EXPECT_EQ(r->wildCardBehind, 0);

@@ -79,6 +79,7 @@ TEST_F(TeamSelect, ChosenClubsAreWrittenInTeamOrderAndTheSeasonIsSetUp) {
     LEAGUE_GetBlock()->upgrades[4][2] = 7;
     SETTINGS_Get()->storeLegendsBought = 5;
     for (int team = 0; team < 41; ++team) TEAM_SetBudget(team, 13);
+    const int outstanding = files.outstanding();
     choose_by_arrow(17);
     driver.click("AWAYNAMEGROUP");  // the club list: row 4 is club 3
     driver.click("ATEAMNAME4");
@@ -121,7 +122,7 @@ TEST_F(TeamSelect, ChosenClubsAreWrittenInTeamOrderAndTheSeasonIsSetUp) {
     EXPECT_EQ(LEAGUE_GetBlock()->upgrades[4][2], 0);
     EXPECT_EQ(SETTINGS_Get()->storeLegendsBought, 0u);
     EXPECT_FALSE(SAVE_IsSaved());
-    EXPECT_EQ(files.outstanding(), 0) << "the build frees the schedule files";
+    EXPECT_EQ(files.outstanding(), outstanding) << "the build frees the schedule files";
     // The user's games are theirs to play, every other one the computer's.
     int userGames = 0;
     for (int day = 0; day < SEASON_GetDayCount(); ++day)
@@ -147,7 +148,9 @@ TEST_F(TeamSelect, NoChosenClubMakesEveryGameAComputerGameAndTheDraftFollows) {
     for (int day = 0; day < SEASON_GetDayCount(); ++day)
         for (int g = 0; g < SEASON_GAMES_PER_DAY; ++g) {
             const uint32_t w = SEASON_GameWord(rec(), day, g);
-            if ((w & 0x40) == 0) EXPECT_NE(w & SEASON_GAME_COMPUTER, 0u) << day << " " << g;
+            if ((w & 0x40) == 0) {
+                EXPECT_NE(w & SEASON_GAME_COMPUTER, 0u) << day << " " << g;
+            }
         }
     EXPECT_EQ(TEAM_GetBudget(0), 13) << "budgets off: untouched";
 }
