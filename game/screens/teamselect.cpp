@@ -66,8 +66,6 @@ constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 constexpr int32_t kFaceNormal = 0, kFaceDisabled = 3, kStateHighlighted = 2;
 constexpr int32_t kClubs = 30, kBudgetClubs = 30, kCreatedPlayersTeam = 40, kSeasonBudget = 200;
 constexpr int32_t kStadiumText = 607;
-// A name held down this many frames opens the ranking panel instead of the club list.
-constexpr int32_t kHoldFrames = 20;
 constexpr int32_t kFirstScheduleDay = 87, kDesignatedHitterByLeague = 2;
 constexpr int32_t kClearedBytes = 11612;  // schedule, standings, winners, clubs, flags, calendar
 constexpr int32_t kChosenFlags = SEASON_USER_TEAMS + 30;
@@ -341,12 +339,6 @@ void chosen_list_controls() {
     }
 }
 
-bool name_held() {
-    const FeElement* group = FE_GetElement(slot("AWAYNAMEGROUP"));
-    state.nameHeld = group != nullptr && FE_ButtonHeldIn(&FE_input, group) ? state.nameHeld + 1 : 0;
-    return state.nameHeld >= kHoldFrames;
-}
-
 // ---- each frame ---------------------------------------------------------------------------
 
 bool go_forward() {
@@ -388,10 +380,8 @@ bool controls() {
     } else if (FE_IsPressedNow(slot("LOGOAWAY"))) {
         if (state.count < kClubs && !state.chosenFlag[state.shownTeam]) choose(state.shownTeam);
     } else if (FE_IsPressedNow(slot("AWAYNAMEGROUP"))) {
-        state.nameHeld = 0;
         open_team_list();
-    } else if (name_held()) {
-        state.nameHeld = 0;
+    } else if (FE_HeldOn(slot("AWAYNAMEGROUP"))) {
         SFX_Command(kSoundButton);
         run_rating();
         show_team(state.shownTeam);

@@ -39,7 +39,6 @@ struct TeamSelectState {
     uint8_t chosenFlag[30];
     int32_t overlayTop;  // 0..14
     int32_t overlayOpen;
-    int32_t nameHeld;  // frames the pointer has been held on the club's name
     bool pointerDown;  // on the club list last frame
     TeamRankTable ranks;
 };
