@@ -19,10 +19,6 @@ using menulayout::text;
 namespace {
 
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-bool ends(const std::string& s, const char* suffix) {
-    const std::string tail(suffix);
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 bool clickable(const std::string& n) {
     for (const char* p : {"STATS", "LOGO", "AWAYNAMEGROUP", "AWAYLEFT", "AWAYRIGHT", "XBUTTON", "CHECKBUTT",
@@ -102,7 +98,7 @@ lw::Line grid(int depth, const std::string& name, int x, int y, int headerRows, 
 
 bool rank_member(const std::string& n) {
     return n == "RANKTEAMNAME" || n == "XBUTTONOVRATE" || n == "CHECKBUTTOVRATE" || starts(n, "RANKTEAM") ||
-           ends(n, "RANKL");
+           n.find("RANKL") != std::string::npos;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/league/season.h"
 #include "game/shell/lang.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/playoffseason.h"
 #include "tests/support/screendriver.h"
 #include "tests/support/seasonlayout.h"
 
@@ -28,13 +29,7 @@ std::string cell(const char* grid, int row, int column) {
 std::string team_text(int team) { return LANG_FrontEndTexts[LANG_TeamTextId8(team)]; }
 
 void set_standing(int team, int wins, int losses, int scored = 0, int allowed = 0) {
-    uint8_t* p = LEAGUE_GetSeasonRecord() + SEASON_STANDINGS + 8 * team;
-    p[0] = static_cast<uint8_t>(wins);
-    p[1] = static_cast<uint8_t>(losses);
-    p[2] = static_cast<uint8_t>(scored);
-    p[3] = static_cast<uint8_t>(scored >> 8);
-    p[4] = static_cast<uint8_t>(allowed);
-    p[5] = static_cast<uint8_t>(allowed >> 8);
+    playoffseason::set_standing(LEAGUE_GetSeasonRecord(), team, wins, losses, scored, allowed);
 }
 
 // League 0: West with two tied leaders at 10-5 and a club 1.5 games behind, a Central leader at
