@@ -1,5 +1,6 @@
 // Arbitrary season-record bytes as a loaded season save brings them: records the save check
-// accepts give day views and head-to-head counts within the schedule.
+// accepts give day views, head-to-head counts, calendar cells and standings within the
+// schedule and the league.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,13 +10,49 @@
 #include "fuzz/driver/seeds.h"
 #include "game/league/league.h"
 #include "game/league/season.h"
+#include "game/screens/calendar.h"
 #include "game/screens/seasonscr.h"
+#include "game/screens/standings.h"
 #include "tests/support/seasonlayout.h"
 
 namespace {
 
 void trap_unless(bool ok) {
     if (!ok) __builtin_trap();
+}
+
+void check_calendar(int32_t team) {
+    SEASONSCR_CalendarFromToday();
+    CalendarState* cal = SEASONSCR_Calendar();
+    trap_unless(cal->month >= 0 && cal->month < 12 && cal->team >= 0 && cal->team < 30);
+    cal->team = team;
+    for (int32_t month = 3; month <= 9; ++month) {
+        SEASONSCR_CalendarSetMonth(month);
+        SEASONSCR_CalendarFillCells();
+        for (int32_t i = 0; i < SEASONSCR_CALENDAR_CELLS; ++i) {
+            trap_unless(cal->cells[i].opponent >= -1 && cal->cells[i].opponent < 128);
+            SEASONSCR_ToggleCellControl(i);
+        }
+    }
+}
+
+void check_standings() {
+    SEASONSCR_PrepareStandings();
+    for (int32_t group = 0; group < SEASONSCR_STANDINGS_GROUPS; ++group) {
+        SEASONSCR_RankDivision(group);
+        for (const StandingsRow* r = SEASONSCR_Standings()->groups[group]; r->team >= 0; ++r)
+            trap_unless(r->rank >= 1 && r->rank <= 6 && r->gamesBehind >= 0);
+    }
+    for (int32_t league = 0; league < 2; ++league) {
+        SEASONSCR_RankWildCard(league);
+        int32_t ranked = 0;
+        for (int32_t d = 0; d < 3; ++d)
+            for (const StandingsRow* r = SEASONSCR_Standings()->groups[3 * league + d]; r->team >= 0; ++r) {
+                ranked += r->wildCardRank > 0;
+                if (r->wildCardRank > 0) trap_unless(r->wildCardBehind >= 0);
+            }
+        trap_unless(ranked <= 4);
+    }
 }
 
 }  // namespace
@@ -50,5 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t winsA = 0, winsB = 0;
     SEASONSCR_HeadToHead(a, b, &winsA, &winsB);
     trap_unless(winsA >= 0 && winsB >= 0 && winsA + winsB <= SEASON_MAX_DAYS * SEASON_GAMES_PER_DAY);
+    check_calendar(a % 30);
+    check_standings();
     return 0;
 }

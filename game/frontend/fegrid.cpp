@@ -351,6 +351,17 @@ void FEELEM_ApplyGridStyle(FeElement* element) {
 
 void FE_ApplyGridStyle(int32_t slot) { FEELEM_ApplyGridStyle(FE_GetElement(slot)); }
 
+namespace {
+void apply_styles_below(FeElement* chain) {
+    for (FeElement* e = chain; e != nullptr; e = e->next) {
+        if (e->type == FETYPE_DG) FEELEM_ApplyGridStyle(e);
+        apply_styles_below(e->child);
+    }
+}
+}  // namespace
+
+void FE_ApplyAllGridStyles() { apply_styles_below(FELAYOUT_Root()); }
+
 void FEELEM_LayoutGrid(FeElement* element) {
     FeDataGrid* g = grid_of(element);
     if (g == nullptr) return;

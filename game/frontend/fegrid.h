@@ -44,6 +44,8 @@ void FEELEM_SetColumnWidth(FeElement* element, int32_t column, int32_t width);
 void FE_SetColumnWidth(int32_t slot, int32_t column, int32_t width);
 void FEELEM_AutoSizeColumns(FeElement* element);
 void FEELEM_ApplyGridStyle(FeElement* element);
+// Every data grid of the current layout gets its layout's style.
+void FE_ApplyAllGridStyles();
 void FE_ApplyGridStyle(int32_t slot);
 void FEELEM_LayoutGrid(FeElement* element);
 void FE_LayoutGrid(int32_t slot);

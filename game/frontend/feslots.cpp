@@ -1,5 +1,6 @@
 #include "game/frontend/feslots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -298,6 +299,14 @@ void FE_BindLayoutShapes(FeElement* chain) {
         if (e->type == FETYPE_SL && e->shapeSlot >= 0) bind_frames(e);
         FE_BindLayoutShapes(e->child);
     }
+}
+
+void FEELEM_SetShapeTag(FeElement* element, const char* tag) {
+    if (element == nullptr || element->type != FETYPE_SH || tag == nullptr) return;
+    std::memset(element->tag, 0, sizeof element->tag);
+    std::memcpy(element->tag, tag, std::min(std::strlen(tag), sizeof element->tag));
+    if (element->shapeSlot >= 0) bind_picture(element);
+    element->flags |= FEFLAG_DIRTY;
 }
 
 void FE_BindLayoutFonts(FeElement* chain) {

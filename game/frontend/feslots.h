@@ -46,6 +46,8 @@ void FE_LoadLayoutShapes(FeElement* root);
 void FE_LoadLayoutFonts(FeElement* root);
 void FE_BindLayoutShapes(FeElement* chain);
 void FE_BindLayoutFonts(FeElement* chain);
+// A shape element shows the picture of another tag of its file (4 characters, no terminator).
+void FEELEM_SetShapeTag(FeElement* element, const char* tag);
 // Sets both slot counts to 0, as each screen start does before binding.
 void FE_ResetSlots();
 

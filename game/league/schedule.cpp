@@ -25,7 +25,9 @@ constexpr const char* kFirstLeague[3] = {"zsn15al.bin", "zsn30al.bin", "zsn60al.
 constexpr const char* kSecondLeague[3] = {"zsn15nl.bin", "zsn30nl.bin", "zsn60nl.bin"};
 constexpr int32_t kNoTeam = 127;
 
+// The two leagues may hold one buffer between them: it is freed once.
 void free_files() {
+    if (files[1].data == files[0].data) files[1] = ScheduleFile{};
     for (ScheduleFile& f : files) {
         LEAGUE_FreeDataFile(f.data);
         f = ScheduleFile{};
@@ -136,6 +138,8 @@ void SEASON_LoadScheduleFiles(int32_t length) {
         load(files[1], kSecondLeague[length]);
     }
 }
+
+void SEASON_FreeScheduleFiles() { free_files(); }
 
 void SEASON_ShuffleRange(int32_t first, int32_t last, int32_t* order) {
     for (int32_t i = first; i <= last; ++i)

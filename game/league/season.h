@@ -45,6 +45,8 @@ inline int32_t SEASON_RunsB(uint32_t word) { return static_cast<int32_t>((word >
 
 // length 0..2: the two leagues' 15-, 30- or 60-game files; 3 the 162-game file for both.
 void SEASON_LoadScheduleFiles(int32_t length);
+// Frees the loaded files without building (a set-up left before its end).
+void SEASON_FreeScheduleFiles();
 void SEASON_BuildSchedule();
 void SEASON_ShuffleRange(int32_t first, int32_t last, int32_t* order);
 

@@ -9,13 +9,19 @@
 #include "game/screens/playoff.h"
 #include "game/screens/playteam.h"
 #include "game/screens/pregame.h"
+#include "game/screens/calendar.h"
 #include "game/screens/seasonscr.h"
+#include "game/screens/standings.h"
+#include "game/screens/teamselect.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
     SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, PLAYOFF_TeamPickScreen);
     SCREEN_SetRoutine(SCREEN_PREGAME, PREGAME_Screen);
     SCREEN_SetRoutine(SCREEN_SEASONHUB, SEASONSCR_HubScreen);
+    SCREEN_SetRoutine(SCREEN_SEASONTEAMSELECT, SEASONSCR_TeamSelectScreen);
+    SCREEN_SetRoutine(SCREEN_STANDINGS, SEASONSCR_StandingsScreen);
+    SCREEN_SetRoutine(SCREEN_CALENDAR, SEASONSCR_CalendarScreen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

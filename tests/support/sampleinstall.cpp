@@ -28,6 +28,7 @@
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
+#include "tests/support/seasonpages.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/groundmapwriter.h"
@@ -184,6 +185,9 @@ bool write_frontend_archives(const std::string& root) {
     for (auto& entry : picktmlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : playofflayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : seasonlayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : seasonpages::layouts()) layouts.push_back(std::move(entry));
+    for (const auto& [name, bytes] : seasonpages::archives())
+        if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&
            write_file(root + "/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()) &&
@@ -363,6 +367,32 @@ std::string sample_score_text() {
            "SPPC_STRIKEOUT,2\r\nSPPC_DOUBLE,3\r\nSPPC_RBI,1\r\n";
 }
 
+namespace {
+
+// The season's set-up, calendar and standings: month names and buttons, league names, the
+// empty standings row and the clubs' parks (invented).
+void add_season_page_texts(std::vector<std::string>& texts) {
+    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    for (int32_t m = 0; m < 12; ++m) texts[173 + m] = kMonths[m];
+    static const char* const kButtons[6] = {"Apr", "Jun", "Jul", "Aug", "Sep", "Oct"};
+    texts[860] = kButtons[0];
+    for (int32_t k = 1; k < 6; ++k) texts[860 + k] = kButtons[k];
+    texts[441] = "Coastal League";
+    texts[442] = "Prairie League";
+    texts[772] = "-";
+    static const char* const kParks[30] = {
+        "Gullwing Park",    "Cedar Yards",      "Lantern Field",   "Quarry Grounds",  "Millbrook Park",
+        "Ironwood Field",   "Foundry Park",     "Riverside Yards", "Tallgrass Field", "Harbor Light Park",
+        "Bellwether Field", "Copperline Park",  "Saltmarsh Yards", "Northgate Field", "Sunridge Park",
+        "Canyon Wall Field", "Mesa Grounds",    "Redrock Park",    "Pinecrest Field", "Stockyard Park",
+        "Prairie Wind Field", "Ember Park",     "Grainhouse Field", "Lakeshore Yards", "Two Rivers Park",
+        "Old Mill Field",   "Bluestone Park",   "Ferry Landing Field", "Chimney Park", "Marble Hill Field"};
+    for (int32_t t = 0; t < 30; ++t) texts[607 + t] = kParks[t];
+}
+
+}  // namespace
+
 std::vector<std::string> sample_frontend_texts() {
     std::vector<std::string> texts = numbered("Text", LANG_FRONTEND_TEXTS);
     texts[0] = "There is not enough free disk space to run the game.";
@@ -379,5 +409,6 @@ std::vector<std::string> sample_frontend_texts() {
     texts[seasonhub::kInningWordText] = "Inning";
     texts[seasonhub::kTextSimUntil] = "Simulate every game before this one?";
     texts[seasonhub::kTextSimDay] = "Simulate every game up to this day?";
+    add_season_page_texts(texts);
     return texts;
 }

@@ -20,6 +20,7 @@
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
+#include "tests/support/seasonpages.h"
 
 namespace screenfixture {
 
@@ -32,6 +33,7 @@ protected:
         for (auto& entry : picktmlayout::layouts()) layouts.push_back(entry);
         for (auto& entry : playofflayout::layouts()) layouts.push_back(entry);
         for (auto& entry : seasonlayout::layouts()) layouts.push_back(entry);
+        for (auto& entry : seasonpages::layouts()) layouts.push_back(entry);
         layouts.push_back({"cardtest.fel", picktmlayout::card_screen()});
         ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", layoutwriter::zlayout(layouts)));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()));
@@ -40,6 +42,8 @@ protected:
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplypre.big", playofflayout::pre_game_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zseadays.big", seasonlayout::hub_archive()));
+        for (const auto& [name, bytes] : seasonpages::archives())
+            ASSERT_TRUE(dir_.write("inst/Art/Frontend/" + name, bytes));
         FE_LoadFrontEndData();
         savedRunner = SCREEN_runner;
         savedSettings = *SETTINGS_Get();
@@ -61,6 +65,9 @@ protected:
         SCREEN_SetRoutine(SCREEN_PLAYOFFTEAMPICK, nullptr);
         SCREEN_SetRoutine(SCREEN_PREGAME, nullptr);
         SCREEN_SetRoutine(SCREEN_SEASONHUB, nullptr);
+        SCREEN_SetRoutine(SCREEN_SEASONTEAMSELECT, nullptr);
+        SCREEN_SetRoutine(SCREEN_STANDINGS, nullptr);
+        SCREEN_SetRoutine(SCREEN_CALENDAR, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
