@@ -83,6 +83,20 @@ void Driver::click(const std::string& name, int settleFrames, const std::string&
     wait(settleFrames);
 }
 
+void Driver::clickAt(int x, int y, int settleFrames) {
+    steps_.push_back([x, y] {
+        input_mouse_move(window(), x, y);
+        input_mouse_button(window(), 1, true, x, y);
+        settle();
+    });
+    steps_.push_back([x, y] {
+        input_mouse_button(window(), 1, false, x, y);
+        settle();
+    });
+    needed_ = steps_.size();
+    wait(settleFrames);
+}
+
 void Driver::key(int sdlScancode, int settleFrames) {
     steps_.push_back([sdlScancode] {
         input_key(window(), sdlScancode, true);
