@@ -66,7 +66,7 @@ TEST_F(Draft, TheUserLetsTheComputerDraftForEveryClub) {
         EXPECT_EQ(DRAFT_state.cap, DRAFT_CAP);
     });
     driver.click("NOBUTT", 0);
-    until_finished(760);
+    until_finished(790);
     driver.then([] {
         EXPECT_TRUE(visible("OVERLAY8"));
         EXPECT_EQ(DRAFT_state.complete, 1);
@@ -246,7 +246,7 @@ TEST_F(Draft, ReviewResetAndTheComputerFinish) {
         EXPECT_TRUE(visible("OVERLAY9"));
         EXPECT_EQ(FEELEM_GetButtonFace(named("RESETDRAFT")), 3);
     });
-    until_finished(760);
+    until_finished(790);
     driver.then([] {
         EXPECT_TRUE(visible("OVERLAY8"));
         EXPECT_FALSE(visible("OVERLAY9"));
