@@ -113,13 +113,9 @@ void show_club_names() {
 
 // The position text of a player: the pitching role words for pitchers, else the code's text.
 const char* position_text(int32_t team, int32_t slotIndex) {
-    PlayerRecord record;
-    TEAM_GetPlayerRecord(team, slotIndex, &record);
-    const int32_t code = PLAYER_GetRecordField(&record, 10);
+    const int32_t code = DRAFT_PlayerPosition(team, slotIndex);
     if (code != POS_P) return text(kPositionTexts + code);
-    PitcherRecord pitcher;
-    TEAM_GetPitcherRecord(team, slotIndex, &pitcher);
-    const int32_t role = PLAYER_GetPitcherField(&pitcher, 67);
+    const int32_t role = DRAFT_PitcherRole(team, slotIndex);
     return text(role == 1 ? kStarterWord : (role == 4 ? kCloserWord : kRelieverWord));
 }
 

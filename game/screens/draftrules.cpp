@@ -102,17 +102,8 @@ constexpr PlaceRule kPlaces[DRAFT_PLACES] = {
     {"P/OF", static_cast<uint16_t>(code(6) | code(7) | code(8)), static_cast<uint8_t>(0xFF & ~role(4))},
 };
 
-int32_t position_of(int32_t club, int32_t slot) {
-    PlayerRecord record;
-    TEAM_GetPlayerRecord(club, slot, &record);
-    return PLAYER_GetRecordField(&record, 10);
-}
-
-int32_t role_of(int32_t club, int32_t slot) {
-    PitcherRecord record;
-    TEAM_GetPitcherRecord(club, slot, &record);
-    return PLAYER_GetPitcherField(&record, 67);
-}
+int32_t position_of(int32_t club, int32_t slot) { return DRAFT_PlayerPosition(club, slot); }
+int32_t role_of(int32_t club, int32_t slot) { return DRAFT_PitcherRole(club, slot); }
 
 void remove_entry(DraftList* list, int32_t index) {
     for (int32_t j = index; j + 1 < list->count; ++j) {
@@ -154,6 +145,18 @@ void clear_log() {
 }
 
 }  // namespace
+
+int32_t DRAFT_PlayerPosition(int32_t club, int32_t slot) {
+    PlayerRecord record;
+    TEAM_GetPlayerRecord(club, slot, &record);
+    return PLAYER_GetRecordField(&record, 10);
+}
+
+int32_t DRAFT_PitcherRole(int32_t club, int32_t slot) {
+    PitcherRecord record;
+    TEAM_GetPitcherRecord(club, slot, &record);
+    return PLAYER_GetPitcherField(&record, 67);
+}
 
 const char* DRAFT_PlaceLabel(int32_t place) { return place >= 0 && place < DRAFT_PLACES ? kPlaces[place].label : ""; }
 

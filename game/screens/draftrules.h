@@ -62,6 +62,9 @@ extern DraftState DRAFT_state;
 extern const uint8_t DRAFT_Plan[DRAFT_CLUBS][DRAFT_PLACES];
 // A place's label ("SP", "1B/3B" ...).
 const char* DRAFT_PlaceLabel(int32_t place);
+// The position code of the player at (club, slot), and his pitching role (pitchers only).
+int32_t DRAFT_PlayerPosition(int32_t club, int32_t slot);
+int32_t DRAFT_PitcherRole(int32_t club, int32_t slot);
 // 1 when the player at (club, slot) may fill a place of that kind.
 int32_t DRAFT_Fits(int32_t kind, int32_t club, int32_t slot);
 

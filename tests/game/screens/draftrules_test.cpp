@@ -17,17 +17,8 @@ namespace {
 
 constexpr int32_t kHumanFlags = 8428;
 
-int32_t position_of(int32_t team, int32_t slot) {
-    PlayerRecord r;
-    TEAM_GetPlayerRecord(team, slot, &r);
-    return PLAYER_GetRecordField(&r, 10);
-}
-
-int32_t role_of(int32_t team, int32_t slot) {
-    PitcherRecord r;
-    TEAM_GetPitcherRecord(team, slot, &r);
-    return PLAYER_GetPitcherField(&r, 67);
-}
+int32_t position_of(int32_t team, int32_t slot) { return DRAFT_PlayerPosition(team, slot); }
+int32_t role_of(int32_t team, int32_t slot) { return DRAFT_PitcherRole(team, slot); }
 
 class DraftRules : public SampleLeague {
 protected:
