@@ -218,13 +218,12 @@ TEST_F(DraftRules, TheSubsetHoldsThePlayersThatFitBestFirst) {
         EXPECT_EQ(subset.count, fitting);
         for (int32_t i = 0; i < subset.count; ++i) {
             EXPECT_EQ(DRAFT_Fits(kind, subset.team[i], subset.slot[i]), 1);
-            if (i > 0) EXPECT_GE(subset.rating[i - 1], subset.rating[i]);
+            if (i > 0) {
+                EXPECT_GE(subset.rating[i - 1], subset.rating[i]);
+            }
         }
     }
     // The kinds by what fills them.
-    struct Fit {
-        int32_t kind, position, role, fits;
-    };
     int32_t checked = 0;
     for (int32_t i = 0; i < pool.count && checked < 200; ++i, ++checked) {
         const int32_t position = position_of(pool.team[i], pool.slot[i]);
@@ -282,7 +281,9 @@ TEST_F(DraftRules, TheSortMovesAnEntryOnlyPastASmallerValue) {
     for (int32_t i = 0; i < n; ++i) {
         EXPECT_EQ(list.rating[i], expected[static_cast<size_t>(i)].first) << i;
         EXPECT_EQ(list.slot[i], expected[static_cast<size_t>(i)].second) << i;
-        if (i > 0) EXPECT_GE(list.rating[i - 1], list.rating[i]);
+        if (i > 0) {
+            EXPECT_GE(list.rating[i - 1], list.rating[i]);
+        }
     }
 }
 
@@ -398,7 +399,9 @@ protected:
             int16_t ids[10];
             TEAM_GetLineupIds(c.club, ids, withDH);
             for (size_t k = 0; k < 10; ++k)
-                if (lineup[k] >= 0) EXPECT_EQ(ids[k], lineup[k]) << "entry " << k << " kind " << withDH;
+                if (lineup[k] >= 0) {
+                    EXPECT_EQ(ids[k], lineup[k]) << "entry " << k << " kind " << withDH;
+                }
         }
         int32_t spent = 0;
         for (const Picked& k : p) spent += k.rating;
