@@ -52,7 +52,7 @@ TEST_F(DraftOrder, The1998PresetFillsASlotAFrameAndForwardStoresIt) {
     driver.click("SEASON98", 0);
     std::vector<int32_t> placedByFrame;
     std::vector<int32_t> faces;
-    for (int i = 0; i < 34; ++i)
+    for (int i = 0; i < 40; ++i)
         driver.then([&] {
             placedByFrame.push_back(DRAFTORDER_state.placedCount);
             faces.push_back(face("RANDOM"));
