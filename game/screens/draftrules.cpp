@@ -206,10 +206,16 @@ void DRAFT_InitClubs() {
     if (SETTINGS_Get()->draftState[DRAFT_ORDER_SET] != 0) {
         const int32_t* order = FE_GetDraftOrderList();
         const bool exhibition = DRAFT_IsExhibitionFlow();
+        // Clubs outside the league or named twice would write outside the rosters or draft a
+        // club twice: they are passed over.
+        bool taken[DRAFT_CLUBS] = {};
         int32_t n = 0;
-        for (; n < DRAFT_CLUBS; ++n) {
-            if (exhibition && order[n] == -1) break;
-            d.clubs[n].club = order[n];
+        for (int32_t k = 0; k < DRAFT_CLUBS; ++k) {
+            const int32_t club = order[k];
+            if (exhibition && club == -1) break;
+            if (club < 0 || club >= DRAFT_CLUBS || taken[club]) continue;
+            taken[club] = true;
+            d.clubs[n++].club = club;
         }
         d.clubCount = n;
     }

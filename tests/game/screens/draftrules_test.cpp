@@ -320,6 +320,58 @@ TEST_F(DraftRules, ThePickLogFillsRoundByRoundInTheDraftOrder) {
     for (int32_t i = 0; i < 4; ++i) order[i] = saved[i];
 }
 
+TEST_F(DraftRules, TheOrderListGivesTheDraftingClubs) {
+    int32_t* order = FE_GetDraftOrderList();
+    const std::vector<int32_t> saved(order, order + 30);
+    struct Case {
+        const char* what;
+        bool exhibition;
+        int32_t orderSet;
+        std::vector<int32_t> list;  // the rest -1
+        std::vector<int32_t> clubs;
+    };
+    std::vector<int32_t> all;
+    for (int32_t k = 0; k < 30; ++k) all.push_back(k);
+    std::vector<int32_t> reversed(all.rbegin(), all.rend());
+    const std::vector<Case> cases = {
+        {"no order set: every club in club order", true, 0, {9, 4}, all},
+        {"the exhibition flow ends at the first -1", true, 1, {9, 4, -1, 6}, {9, 4}},
+        {"other flows take all thirty", false, 1, reversed, reversed},
+        {"a club twice or outside the league is passed over", true, 1, {3, 3, 40, 7, -1}, {3, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.exhibition) exhibition_flow();
+        else season_flow();
+        SETTINGS_Get()->draftState[DRAFT_ORDER_SET] = static_cast<uint8_t>(c.orderSet);
+        for (int32_t k = 0; k < 30; ++k) order[k] = k < static_cast<int32_t>(c.list.size()) ? c.list[static_cast<size_t>(k)] : -1;
+        DRAFT_InitClubs();
+        std::vector<int32_t> clubs;
+        for (int32_t i = 0; i < DRAFT_state.clubCount; ++i) clubs.push_back(DRAFT_state.clubs[i].club);
+        EXPECT_EQ(clubs, c.clubs);
+    }
+    for (int32_t k = 0; k < 30; ++k) order[k] = saved[static_cast<size_t>(k)];
+}
+
+TEST_F(DraftRules, UserClubsComeFromTheSeasonOrTheDraftsHumanFlags) {
+    uint8_t* season = LEAGUE_GetSeasonRecord();
+    season[SEASON_USER_TEAMS] = 6;
+    season[SEASON_USER_TEAMS + 1] = 20;
+    open_draft();
+    for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(DRAFT_state.clubs[i].computer, i == 6 || i == 20 ? 0 : 1) << i;
+    EXPECT_EQ(DRAFT_state.anyUser, 1);
+    EXPECT_EQ(DRAFT_state.cap, DRAFT_CAP);
+
+    exhibition_flow();
+    season[kHumanFlags + 11] = 1;
+    open_draft();
+    for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(DRAFT_state.clubs[i].computer, i == 11 ? 0 : 1) << i;
+    EXPECT_EQ(DRAFT_state.cap, DRAFT_CAP);  // thirty clubs draft
+    season[kHumanFlags + 11] = 0;
+    open_draft();
+    EXPECT_EQ(DRAFT_state.anyUser, 0);
+}
+
 // ---- whole drafts ------------------------------------------------------------------------------
 
 struct Picked {
