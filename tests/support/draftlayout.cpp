@@ -16,11 +16,6 @@ using menulayout::text;
 
 namespace {
 
-bool ends(const std::string& s, const char* suffix) {
-    const size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
 // A multi-frame picture (logos), its frames loaded from a file of the screen's archive.
 lw::Line frames_element(int depth, const std::string& name, int x, int y, int slot, int frames) {
     auto f = lw::common(name, 1, x, y, 40, 40);
@@ -53,7 +48,7 @@ constexpr int kRowY = 220, kRowH = 30;
 
 bool order_clickable(const std::string& n) {
     for (const char* b : {"RANDOM", "SEASON98", "CPUFINISH", "CLEARLIST", "AWAYLEFT", "AWAYRIGHT", "LOGOAWAY",
-                          "AWAYNAMEGROUP"})
+                          "AWAYNAMEGROUP", "FORWARD", "BACK", "QZNETBUT"})
         if (n == b) return true;
     return false;
 }
@@ -87,7 +82,7 @@ void add_chooser(std::vector<lw::Line>& lines) {
 
 bool draft_clickable(const std::string& n) {
     for (const char* b : {"RESETTXT", "CPUFINISHTXT", "DRAFTREVTXT", "CPUFINISHDRAFT", "RESETDRAFT", "DRAFTREV",
-                          "TEAMLEFT", "TEAMRIGHT"})
+                          "TEAMLEFT", "TEAMRIGHT", "FORWARD", "BACK", "QZNETBUT"})
         if (n == b) return true;
     return false;
 }
@@ -131,9 +126,9 @@ std::string draft_order() {
     picktmlayout::Placer placer{order_clickable};
     placer.columns = 4;
     placer.cellWidth = 70;
-    placer.textX = 20;
+    placer.textX = 400;
     placer.textRows = 30;
-    placer.y = 100;
+    placer.y = 40;
     std::vector<lw::Line> lines = {container(0, "SC", "DRAFTORD", 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40),
                                    container(1, "GR", "TEAMGROUP", 1, 300, 10, 4, 4)};
