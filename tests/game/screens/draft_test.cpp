@@ -141,7 +141,7 @@ TEST_F(Draft, AUserPicksAndIsToldWhyAPickIsRefused) {
         expectedTeam = DRAFT_Subset()->team[1];
         expectedSlot = DRAFT_Subset()->slot[1];
     });
-    driver.clickAt(kPoolX, row_y(1), 0);
+    driver.clickAt(kPoolX, row_y(1), 1);
     driver.then([&] {
         EXPECT_EQ(DRAFT_state.clubs[0].picks, 1);
         EXPECT_EQ(DRAFT_state.clubs[0].sourceClub[0], expectedTeam);
@@ -222,7 +222,7 @@ TEST_F(Draft, ReviewResetAndTheComputerFinish) {
     });
     driver.click("ROUNDLEFT");
     driver.then([] { EXPECT_EQ(DRAFT_screen.reviewRound, 0); });
-    for (int i = 0; i < 26; ++i) driver.click("ROUNDRIGHT", 1);
+    for (int i = 0; i < 26; ++i) driver.click("ROUNDRIGHT");
     driver.then([] {
         EXPECT_EQ(DRAFT_screen.reviewRound, 24);
         EXPECT_STREQ(named("REVIEWROUND")->text, "25");
