@@ -208,6 +208,7 @@ void finish_completion() {
     open_overlay("OVERLAY8");
     draft().complete = 1;
     set_buttons(kStateNormal);
+    for (const char* name : kButtons) FE_ShowButtonFace(slot(name), kStateNormal);
     FE_SetButtonState(slot("CPUFINISHDRAFT"), kStateDisabled, 0);
     FE_SetButtonState(slot("CPUFINISHTXT"), kStateDisabled, 0);
     FE_ShowButtonFace(slot("CPUFINISHDRAFT"), kStateDisabled);
@@ -353,10 +354,17 @@ void turn() {
         if (c->turnMode == 1) {
             if (c->computer != 0) DRAFT_CpuTurn();
             else DRAFT_UserTurn();
-        } else {
-            DRAFT_CpuFinishTurn();
+            after_pick();
+            return;
         }
-        after_pick();
+        // The computer finishes the draft at once.
+        for (int32_t guard = 0; guard <= DRAFT_CLUBS * DRAFT_PLACES && !all_finished(); ++guard) {
+            if (DRAFT_CurrentClub()->turnMode != 2) break;
+            DRAFT_CpuFinishTurn();
+            if (DRAFT_screen.pickPending == 0) DRAFT_CurrentClub()->finished = 1;
+            after_pick();
+            recount_finished();
+        }
         return;
     }
     if (c->turnMode == 2) {

@@ -66,7 +66,7 @@ TEST_F(Draft, TheUserLetsTheComputerDraftForEveryClub) {
         EXPECT_EQ(DRAFT_state.cap, DRAFT_CAP);
     });
     driver.click("NOBUTT", 0);
-    until_finished(790);
+    until_finished(12);
     driver.then([] {
         EXPECT_TRUE(visible("OVERLAY8"));
         EXPECT_EQ(DRAFT_state.complete, 1);
@@ -242,14 +242,12 @@ TEST_F(Draft, ReviewResetAndTheComputerFinish) {
     });
     // Every club is the user's now: the computer completes them all.
     driver.click("CPUFINISHDRAFT");
-    driver.then([] {
-        EXPECT_TRUE(visible("OVERLAY9"));
-        EXPECT_EQ(FEELEM_GetButtonFace(named("RESETDRAFT")), 3);
-    });
-    until_finished(790);
+    until_finished(12);
     driver.then([] {
         EXPECT_TRUE(visible("OVERLAY8"));
         EXPECT_FALSE(visible("OVERLAY9"));
+        EXPECT_EQ(FEELEM_GetButtonFace(named("CPUFINISHDRAFT")), 3);
+        EXPECT_EQ(FEELEM_GetButtonFace(named("RESETDRAFT")), 0);
         for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(DRAFT_state.clubs[i].picks, 25);
     });
     driver.click("DONEBUTT");
