@@ -46,6 +46,15 @@ protected:
                 if (DRAFT_screen.overlay == DRAFT_OV_LOG_PAUSE) end_pause();
             });
     }
+    // Closes the completion notice, leaves forward and expects the committed league there.
+    void commit_and_leave(int32_t next) {
+        driver.click("DONEBUTT");
+        driver.click("FORWARD");
+        driver.run(DRAFT_Screen);
+        EXPECT_TRUE(driver.done());
+        EXPECT_EQ(driver.nextScreen(), next);
+        expect_league_whole();
+    }
     void start_season_draft(std::vector<int32_t> users) {
         season_flow_at(3);
         set_user_clubs(users);
@@ -73,12 +82,7 @@ TEST_F(Draft, TheUserLetsTheComputerDraftForEveryClub) {
         EXPECT_EQ(FEELEM_GetButtonFace(named("CPUFINISHDRAFT")), 3);
         for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(DRAFT_state.clubs[i].turnMode, 2);
     });
-    driver.click("DONEBUTT");
-    driver.click("FORWARD");
-    driver.run(DRAFT_Screen);
-    EXPECT_TRUE(driver.done());
-    EXPECT_EQ(driver.nextScreen(), SCREEN_SEASONHUB);
-    expect_league_whole();
+    commit_and_leave(SCREEN_SEASONHUB);
     EXPECT_EQ(DRAFT_Pool(), nullptr);
 }
 
@@ -105,12 +109,7 @@ TEST_F(Draft, FourComputerClubsOfTheExhibitionFlowWithTheirLog) {
         EXPECT_EQ(DRAFT_state.cap, DRAFT_SMALL_CAP);
         EXPECT_EQ(DRAFT_state.clubCount, 4);
     });
-    driver.click("DONEBUTT");
-    driver.click("FORWARD");
-    driver.run(DRAFT_Screen);
-    EXPECT_TRUE(driver.done());
-    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
-    expect_league_whole();
+    commit_and_leave(SCREEN_PICKTEAM);
     ASSERT_EQ(at20.size(), 20u);
     ASSERT_EQ(at21.size(), 20u);
     EXPECT_NE(at20[19].find(" drafts "), std::string::npos);
@@ -250,12 +249,7 @@ TEST_F(Draft, ReviewResetAndTheComputerFinish) {
         EXPECT_EQ(FEELEM_GetButtonFace(named("RESETDRAFT")), 0);
         for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(DRAFT_state.clubs[i].picks, 25);
     });
-    driver.click("DONEBUTT");
-    driver.click("FORWARD");
-    driver.run(DRAFT_Screen);
-    EXPECT_TRUE(driver.done());
-    EXPECT_EQ(driver.nextScreen(), SCREEN_SEASONHUB);
-    expect_league_whole();
+    commit_and_leave(SCREEN_SEASONHUB);
 }
 
 TEST_F(Draft, ForwardOnAnUnfinishedDraftAsksAndAbandoningCommitsNothing) {
