@@ -20,43 +20,10 @@
 #include "game/league/settings.h"
 #include "game/screens/screenloop.h"
 #include "game/screens/statfmt.h"
+#include "game/screens/teamfacts.h"
 #include "game/screens/store.h"
 #include "game/shell/instance.h"
 #include "game/shell/lang.h"
-
-// Invented facts of the invented clubs.
-const TeamFacts SEASONSCR_TeamFacts[30] = {
-    {"1912", "99-63", "(1967)", "65-97", "1", "9", ""},
-    {"1883", "106-56", "(1962)", "65-97", "16", "19", ""},
-    {"1875", "97-65", "(1935)", "88-74", "2", "5", ""},
-    {"1882", "112-50", "(1941)", "65-97", "9", "10", ""},
-    {"1899", "115-47", "(1984)", "99-63", "1", "10", ""},
-    {"1945", "107-55", "(1953)", "76-86", "1", "9", ""},
-    {"1888", "104-58", "(1946)", "71-91", "8", "9", ""},
-    {"1944", "104-58", "(1984)", "73-89", "3", "12", ""},
-    {"1944", "115-47", "(1961)", "85-77", "3", "11", ""},
-    {"1962", "97-65", "(1970)", "75-87", "7", "17", ""},
-    {"1939", "108-54", "(1993)", "82-80", "14", "23", ""},
-    {"1929", "106-56", "(1972)", "77-85", "25", "27", ""},
-    {"1960", "102-60", "(1970)", "98-64", "4", "12", ""},
-    {"1934", "105-57", "(1985)", "90-72", "9", "18", ""},
-    {"1880", "98-64", "(1950)", "88-74", "5", "17", ""},
-    {"1914", "99-63", "(1981)", "88-74", "0", "10", ""},
-    {"1880", "112-50", "(1958)", "82-80", "10", "21", ""},
-    {"1915", "114-48", "(1983)", "99-63", "25", "32", ""},
-    {"1879", "97-65", "(1918)", "92-70", "1", "1", ""},
-    {"1964", "104-58", "(1989)", "98-64", "21", "28", ""},
-    {"1907", "107-55", "(1997)", "84-78", "0", "7", ""},
-    {"1916", "100-62", "(1935)", "93-69", "0", "3", ""},
-    {"1907", "99-63", "(1943)", "87-75", "12", "19", ""},
-    {"1881", "100-62", "(1943)", "87-75", "17", "21", ""},
-    {"1888", "108-54", "(1963)", "79-83", "6", "11", ""},
-    {"1958", "107-55", "(1977)", "71-91", "2", "4", ""},
-    {"1890", "102-60", "(1979)", "76-86", "0", "7", ""},
-    {"1946", "100-62", "(1967)", "80-82", "0", "2", ""},
-    {"1924", "112-50", "(1976)", "98-64", "10", "12", ""},
-    {"1959", "111-51", "(1967)", "91-71", "24", "34", ""},
-};
 
 namespace {
 
@@ -101,10 +68,12 @@ FeElement* overlay_row(int32_t r) { return row_element("ATEAMNAME", r, FE_GetEle
 // ---- drawing ------------------------------------------------------------------------------
 
 void show_facts(int32_t team) {
-    const TeamFacts& f = SEASONSCR_TeamFacts[team];
+    const SEASONSCR_TeamFactsRecord* facts = SEASONSCR_TeamFacts(team);
+    if (facts == nullptr) return;
+    const SEASONSCR_TeamFactsRecord& f = *facts;
     static char best[24];
     std::snprintf(best, sizeof best, "%s %s", f.bestRecord, f.bestYear);
-    FE_SetTextRef(slot("DIVISIONTEXT"), SEASONSCR_DivisionText(team));
+    FE_SetTextRef(slot("DIVISIONTEXT"), SEASONSCR_DivisionName(team));
     FE_SetTextRef(slot("FOUNDEDTEXT"), f.founded);
     FE_SetTextRef(slot("BESTYEARTEXT"), best);
     FE_SetTextRef(slot("LASTYEARTEXT"), f.lastRecord);
@@ -418,11 +387,6 @@ uint32_t options_word() {
 
 uint16_t SEASONSCR_SeasonLengthWord(int32_t index) { return index >= 0 && index < 4 ? kLengthWords[index] : 0; }
 
-const char* SEASONSCR_DivisionText(int32_t team) {
-    static constexpr const char* kTexts[2][3] = {{"AL West", "AL Central", "AL East"},
-                                                 {"NL West", "NL Central", "NL East"}};
-    return kTexts[SEASONSCR_TeamLeague(team)][SEASONSCR_TeamDivision(team)];
-}
 
 void SEASONSCR_CompactRanks(TeamRankTable* table) {
     for (int32_t column = 0; column < RANK_CATEGORIES; ++column) {

@@ -5,25 +5,9 @@
 
 #include "game/screens/teamrank.h"
 
-// Facts shown for a club: zero-terminated texts in fixed fields (46 bytes a club).
-struct TeamFacts {
-    char founded[5];
-    char bestRecord[10];
-    char bestYear[10];  // in parentheses
-    char lastRecord[8];
-    char titles[4];
-    char pennants[4];
-    char spare[5];  // not shown
-};
-static_assert(sizeof(TeamFacts) == 46);
-extern const TeamFacts SEASONSCR_TeamFacts[30];
-
 // Bytes 0 (schedule days) and 1 (games a club) of the first calendar word for a season length
 // index 0..3; 0 outside.
 uint16_t SEASONSCR_SeasonLengthWord(int32_t index);
-
-// "AL West" .. "NL East" (clubs 0..29).
-const char* SEASONSCR_DivisionText(int32_t team);
 
 // Closes the gaps in each rank column of the 30 league clubs: a value nobody holds lowers the
 // first holder of every higher value by one.

@@ -140,8 +140,9 @@ const std::vector<Overlay>& overlays() {
     return list;
 }
 
-// A vertical slider: up arrow, track, thumb, down arrow.
-void bar(std::vector<lw::Line>& lines, int depth, const Place& p, int enabled = 0) {
+}  // namespace
+
+void bar(std::vector<lw::Line>& lines, int depth, const Place& p, int enabled) {
     auto f = lw::common(p.name, 1, p.x, p.y, p.width, p.height);
     f.insert(f.end(), {16, enabled});
     lines.push_back({depth, "VS", f});
@@ -154,6 +155,8 @@ void bar(std::vector<lw::Line>& lines, int depth, const Place& p, int enabled = 
     down.push_back(1);
     lines.push_back({depth + 1, "BU", down});
 }
+
+namespace {
 
 // The load/save overlay: the kind arrows or the name field, the list with its scroll bar, the
 // buttons with their bars, then the message and the prompt groups last, so that a group that

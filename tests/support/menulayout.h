@@ -23,6 +23,9 @@ layoutwriter::Line container(int depth, const char* keyword, const std::string& 
                              int w, int h);
 layoutwriter::Line text(int depth, const std::string& name, int x, int y, int w, int h);
 
+// A vertical scroll bar of 16 positions: up arrow, track, thumb, down arrow.
+void bar(std::vector<layoutwriter::Line>& lines, int depth, const Place& p, int enabled = 0);
+
 // The load/save overlay "OVLOADSAVE" with its 31 elements, for the screens that open it.
 void load_save_overlay(std::vector<layoutwriter::Line>& lines);
 

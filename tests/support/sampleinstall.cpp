@@ -25,6 +25,7 @@
 #include "tests/support/league_files.h"
 #include "tests/support/schedulewriter.h"
 #include "tests/support/menulayout.h"
+#include "tests/support/draftlayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
@@ -188,7 +189,10 @@ bool write_frontend_archives(const std::string& root) {
     for (auto& entry : seasonpages::layouts()) layouts.push_back(std::move(entry));
     for (const auto& [name, bytes] : seasonpages::archives())
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
+    for (auto& entry : draftlayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
+           write_file(root + "/Art/Frontend/zdorder.big", draftlayout::draft_order_archive()) &&
+           write_file(root + "/Art/Frontend/zdraft.big", draftlayout::draft_archive()) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&
            write_file(root + "/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()) &&
            write_file(root + "/Art/Frontend/zpicktm.big", picktmlayout::pick_team_archive()) &&
@@ -410,5 +414,6 @@ std::vector<std::string> sample_frontend_texts() {
     texts[seasonhub::kTextSimUntil] = "Simulate every game before this one?";
     texts[seasonhub::kTextSimDay] = "Simulate every game up to this day?";
     add_season_page_texts(texts);
+    draftlayout::add_texts(texts);
     return texts;
 }

@@ -44,6 +44,13 @@ void settle() {
     }
 }
 
+// The left button down (after moving there) or up at a point.
+void press(int x, int y, bool down) {
+    if (down) input_mouse_move(window(), x, y);
+    input_mouse_button(window(), 1, down, x, y);
+    settle();
+}
+
 }  // namespace
 
 bool centre(const std::string& name, int* x, int* y, const std::string& within) {
@@ -71,14 +78,16 @@ void Driver::click(const std::string& name, int settleFrames, const std::string&
             std::_Exit(4);
         }
         *position = {x, y};
-        input_mouse_move(window(), x, y);
-        input_mouse_button(window(), 1, true, x, y);
-        settle();
+        press(x, y, true);
     });
-    steps_.push_back([position] {
-        input_mouse_button(window(), 1, false, position->first, position->second);
-        settle();
-    });
+    steps_.push_back([position] { press(position->first, position->second, false); });
+    needed_ = steps_.size();
+    wait(settleFrames);
+}
+
+void Driver::clickAt(int x, int y, int settleFrames) {
+    steps_.push_back([x, y] { press(x, y, true); });
+    steps_.push_back([x, y] { press(x, y, false); });
     needed_ = steps_.size();
     wait(settleFrames);
 }

@@ -21,6 +21,8 @@ public:
     // the next, then leaves `settle` frames for the screen to take it; `within` names the
     // element to look below where a name is used twice (the two card panels).
     void click(const std::string& name, int settle = 3, const std::string& within = "");
+    // A click at a point of the screen (a grid's row, say), as click does.
+    void clickAt(int x, int y, int settle = 3);
     void key(int sdlScancode, int settle = 2);
     // Typing, one character a frame as an edited field takes them: lower-case letters, and
     // '\b' for the backspace.

@@ -1,3 +1,4 @@
+#include "game/screens/teamfacts.h"
 #include "game/screens/teamselect.h"
 
 #include <gtest/gtest.h>
@@ -254,7 +255,7 @@ TEST(TeamSelectDivisions, TextOfEveryDivision) {
     for (const Case& c : {Case{0, "AL West"}, Case{3, "AL West"}, Case{4, "AL Central"}, Case{8, "AL Central"},
                           Case{9, "AL East"}, Case{13, "AL East"}, Case{14, "NL West"}, Case{18, "NL West"},
                           Case{19, "NL Central"}, Case{24, "NL Central"}, Case{25, "NL East"}, Case{29, "NL East"}})
-        EXPECT_STREQ(SEASONSCR_DivisionText(c.team), c.text) << c.team;
+        EXPECT_STREQ(SEASONSCR_DivisionName(c.team), c.text) << c.team;
 }
 
 }  // namespace
