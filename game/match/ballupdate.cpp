@@ -5,6 +5,7 @@
 
 #include "game/ingame/hud.h"
 #include "game/match/ball.h"
+#include "game/match/derby.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/runner.h"
@@ -129,8 +130,10 @@ int32_t move_one_tick()
         if (b.arrivalTicks > 0) --b.arrivalTicks;
         if (b.landingTicks > 0) --b.landingTicks;
     }
-    const int32_t flags = BALL_Integrate(b.pos16, b.vel, b.spin, 1, 1, nullptr);
+    BallContact contact{};
+    const int32_t flags = BALL_Integrate(b.pos16, b.vel, b.spin, 1, 1, &contact);
     BALL_StepAfterIntegrate(b.vel, b.spin, flags);
+    if (m.contest) DERBY_RecordContact(contact, flags);
     b.speed = speed_of(b.vel);
     for (int i = 0; i < 3; ++i) b.pos[i] = b.pos16[i] >> 16;
     BALL_UpdateWallLanding(0);
