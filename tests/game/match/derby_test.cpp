@@ -371,4 +371,55 @@ TEST_F(Contest, DirectPlayContestKindsEndWithoutInput)
     APP_DirectPlayKind = kept;
 }
 
+TEST_F(Contest, SetupSeatsTheParticipantsAndRestoreGivesBackThePitchSettings)
+{
+    SETTINGS_block.contestState[0] = 1;
+    SETTINGS_block.contestState[1] = DERBY_PITCH_RANDOM;
+    SETTINGS_block.contestState[2] = DERBY_HAND_RANDOM;
+    MatchState& m = MATCH_state;
+    prepare(2, 60, 60, 2);
+    EXPECT_EQ(m.inning, 1);
+    EXPECT_EQ(m.inningsToPlay, 5);
+    EXPECT_EQ(m.runByte, 1);
+    EXPECT_EQ(m.flowState, DERBY_FIRST_STATE);
+    EXPECT_EQ(PLAY_StateRoutineOf(m.stateRoutine), &DERBY_StateSetup);
+    EXPECT_TRUE(DERBY_CountsOuts() & DERBY_OPTION_OUTS);
+    EXPECT_EQ(DERBY_Read(DERBY_PITCH_SETTINGS + 4, 4), DERBY_PITCH_RANDOM);
+    EXPECT_EQ(DERBY_Read(DERBY_PITCH_SETTINGS + 8, 4), DERBY_HAND_RANDOM);
+    EXPECT_FALSE(DERBY_IsCurrentBatterHuman());
+
+    // A participant on pad 3 is seated on side 0, every other pad unused; a batter already
+    // rated 100 or more takes the small boosts.
+    m.contestArea[DERBY_CONTROLLER + 1] = 3;
+    PLAYER_SetRecordField(&m.playerRecords[0][1], kFieldContact, 104);
+    DERBY_Setup();
+    for (int pad = 0; pad < 8; ++pad) EXPECT_EQ(m.padSides[pad], pad == 3 ? 0 : 2) << pad;
+    EXPECT_EQ(DERBY_ReadOf(DERBY_SMALL_BOOST, 2, 0), 0);
+    EXPECT_EQ(DERBY_ReadOf(DERBY_SMALL_BOOST, 2, 1), 1);
+    DERBY_Write(DERBY_CURRENT, 2, 1);
+    EXPECT_TRUE(DERBY_IsCurrentBatterHuman());
+
+    SETTINGS_block.contestState[1] = 0;
+    DERBY_Write(DERBY_PITCH_SETTINGS + 4, 4, 5);
+    DERBY_Restore();
+    EXPECT_EQ(SETTINGS_block.contestState[0], 1);
+    EXPECT_EQ(SETTINGS_block.contestState[1], 5);
+    EXPECT_EQ(SETTINGS_block.contestState[2], DERBY_HAND_RANDOM);
+}
+
+TEST(DerbyStates, ContestStatesFollowTheGameStatesInTheTable)
+{
+    const PLAY_StateRoutine expected[] = {&DERBY_StateSetup,      &DERBY_StateBatterUp,   &DERBY_StateCpuTurn,
+                                          &DERBY_StatePrePitch,   &DERBY_StateBatterSet,  &DERBY_StatePitch,
+                                          &DERBY_StatePitchFlight, &DERBY_StateNoContact, &DERBY_StateAfterPitch,
+                                          &DERBY_StateContact,    &DERBY_StateBallFlight, &DERBY_StateSwingResult,
+                                          &DERBY_StateStandings,  &DERBY_StateFinal,      &DERBY_StateTurnOver};
+    for (int32_t s = 29; s <= 43; ++s) {
+        PLAY_SetState(s);
+        EXPECT_EQ(PLAY_StateRoutineOf(MATCH_state.stateRoutine), expected[s - 29]) << s;
+    }
+    PLAY_SetState(44);
+    EXPECT_EQ(MATCH_state.stateRoutine, 0u);
+}
+
 }  // namespace
