@@ -407,6 +407,32 @@ TEST_F(Contest, SetupSeatsTheParticipantsAndRestoreGivesBackThePitchSettings)
     EXPECT_EQ(SETTINGS_block.contestState[2], DERBY_HAND_RANDOM);
 }
 
+TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut)
+{
+    prepare(1, 60, 60);
+    MatchState& m = MATCH_state;
+    m.contestArea[DERBY_CONTROLLER] = 0;
+    DERBY_Setup();
+    int pitches = 0, afterPitch = 0;
+    uint8_t last = m.flowState;
+    for (int i = 0; i < 12000 && pitches < 3; ++i) {
+        m.frameTicks = 1;
+        ++m.tickCounter;
+        ++m.processedTicks;
+        ++m.stateCalls;
+        MATCH_StepBall();
+        MATCH_StepFigures();
+        PLAY_RunState();
+        if (m.flowState != last && m.flowState == 35) ++pitches;
+        if (m.flowState != last && m.flowState == 37) ++afterPitch;
+        last = m.flowState;
+    }
+    EXPECT_EQ(pitches, 3) << "state " << int(m.flowState);
+    EXPECT_GE(afterPitch, 2);
+    EXPECT_EQ(DERBY_GetOuts(), 0);
+    EXPECT_EQ(DERBY_GetCurrentBatter(), 0);
+}
+
 TEST(DerbyStates, ContestStatesFollowTheGameStatesInTheTable)
 {
     const PLAY_StateRoutine expected[] = {&DERBY_StateSetup,      &DERBY_StateBatterUp,   &DERBY_StateCpuTurn,
