@@ -125,6 +125,7 @@ void follow_flight()
     DERBY_Write(DERBY_DISTANCE, 2, (units + 7) / 16);
     if (W().landed || units < kAnnounceUnits * 16) return;
     W().landed = 1;
+    DERBY_AnnounceHit((units + 7) / 16);
 }
 
 StadiumContact current_target()
@@ -168,6 +169,7 @@ void score_home_run(int32_t p, int32_t distance)
         DERBY_Write(DERBY_TURN_OUTS, 2, DERBY_GetOuts() + 1);
         BANNER_Show(kBannerOut);
     }
+    if (!b.foul) DERBY_SayHomeRun(p, distance);
 }
 
 }  // namespace
@@ -361,6 +363,11 @@ void DERBY_StateBallFlight()
         W().swingCounted = 0;
         HUD_PostWidget(kWidgetHomeRun, 0);
         GAMEAUDIO_CheerBigHit();
+    }
+    const bool known = DERBY_Read(DERBY_IS_HOME_RUN, 1) || b.bounces || !b.live || !b.moving;
+    if (known && !DERBY_Read(DERBY_HIT_SAID, 1)) {
+        DERBY_Write(DERBY_HIT_SAID, 1, 1);
+        DERBY_SayDistance(DERBY_Read(DERBY_DISTANCE, 2));
     }
     follow_flight();
     if (b.live && !b.bounces && b.moving) return;

@@ -192,6 +192,7 @@ void DERBY_StateSetup()
     m.battingSide = 0;
     PLAY_AssignTeams();
     // Nobody waits for the intro music behind a computer batter.
+    DERBY_SayWelcome();
     if (DERBY_ReadOf(DERBY_CONTROLLER, 1, 0) == DERBY_CPU) W().musicStarted = 1;
     ANIM_LoadPitcherBank(1);
     PITCH_IdleAnimations();
@@ -227,6 +228,7 @@ void DERBY_StateBatterUp()
         DIRECTOR_StartScript(kDirectorWalkUp);
     }
     PITCH_IdleAnimations();
+    DERBY_SayBatterUp(p);
     PLAY_SetState(32);
     DERBY_StreakSound(1);
 }
@@ -253,16 +255,20 @@ void DERBY_StateCpuTurn()
 
 void DERBY_EndTurn()
 {
+    const MatchState& m = M();
     W().standingsCounter = 0;
     HUD_RemoveWidget(kWidgetTurn);
     HUD_PostWidget(kWidgetStandings, 0);
     PLAY_SetState(41);
+    if (DERBY_Current() == 1 && (m.inning < m.inningsToPlay || tied())) DERBY_SayTurnEnd();
 }
 
 void DERBY_StateStandings()
 {
     MatchState& m = M();
     BALL_GiveTo(MATCH_Actor(m, m.pitcher));
+    const bool lastTurn = DERBY_Current() + 1 >= DERBY_Count() && m.inning >= m.inningsToPlay && !tied();
+    if (W().standingsCounter == 0 && lastTurn) DERBY_SayWinner();
     ++W().standingsCounter;
     if (!standings_done()) return;
     next_participant();

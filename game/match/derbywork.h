@@ -40,3 +40,12 @@ void DERBY_StoreLanding(int32_t participant, int32_t feet, int32_t degrees);
 // The longest, streak and its maximum after a home run of d feet.
 void DERBY_NoteHomeRun(int32_t participant, int32_t feet);
 void DERBY_EndStreaks();
+
+// The contest's lines.
+void DERBY_SayWelcome();
+void DERBY_SayBatterUp(int32_t participant);
+void DERBY_AnnounceHit(int32_t feet);
+void DERBY_SayDistance(int32_t feet);
+void DERBY_SayHomeRun(int32_t participant, int32_t feet);
+void DERBY_SayTurnEnd();
+void DERBY_SayWinner();
