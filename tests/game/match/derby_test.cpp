@@ -13,7 +13,9 @@
 #include "game/match/derby.h"
 #include "game/match/derbywork.h"
 #include "game/match/flow.h"
+#include "game/match/ball.h"
 #include "game/match/matchstate.h"
+#include "game/match/pitch.h"
 #include "game/match/random.h"
 #include "game/match/stadsurface.h"
 #include "game/render/stadiumobj.h"
@@ -188,6 +190,45 @@ TEST_F(DerbyBlock, LongestStaysTheLongestHitUntilTheFirstHomeRun)
     MATCH_state.contestArea[DERBY_CURRENT] = 1;
     DERBY_GetTotalDistance(&longest);
     EXPECT_EQ(longest, -1);
+}
+
+TEST_F(DerbyBlock, TargetContestKeepsTheBallsContactsOutsideReplays)
+{
+    struct Case {
+        uint8_t options, replay;
+        int32_t kind;
+        bool kept;
+    };
+    const Case cases[] = {{DERBY_OPTION_TARGETS, 0, 512 + 256, true}, {DERBY_OPTION_TARGETS, 0, 128, true},
+                          {DERBY_OPTION_TARGETS, 0, 64, false},       {DERBY_OPTION_TARGETS, 1, 512, false},
+                          {0, 0, 512 + 256, false}};
+    for (const Case& c : cases) {
+        MatchState& m = MATCH_state;
+        std::memset(m.contestArea + DERBY_TARGET, 0, 44);
+        ContestHit = StadiumContact{};
+        m.contestArea[DERBY_OPTIONS] = c.options;
+        m.replayShown = c.replay;
+        m.ball.vel[0] = -70000;
+        m.ball.vel[1] = 12345;
+        m.ball.vel[2] = 90000;
+        BallContact contact{};
+        contact.flags = 0x201;
+        contact.normal[2] = -65536;
+        contact.point[0] = -900;
+        contact.point[1] = 210;
+        contact.point[2] = 4100;
+        DERBY_RecordContact(contact, c.kind);
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(blockWord(0x1851C, 4), c.kept ? 0x201 : 0);
+        EXPECT_EQ(blockWord(0x1851C + 4 * 3, 4), c.kept ? -65536 : 0);
+        EXPECT_EQ(blockWord(0x1851C + 4 * 4, 4), c.kept ? -900 : 0);
+        EXPECT_EQ(blockWord(0x1851C + 4 * 9, 4), c.kept ? 90000 : 0);  // the velocity follows the point
+        EXPECT_EQ(ContestHit.flags, c.kept ? 0x201 : 0);
+        EXPECT_EQ(ContestHit.point[2], c.kept ? 4100 * 16 : 0);
+        EXPECT_EQ(ContestHit.caller[1], c.kept ? 12345 : 0);
+        EXPECT_EQ(DERBY_Read(DERBY_TARGET, 2) & 31, c.kept ? 1 : 0);
+    }
+    MATCH_state.replayShown = 0;
 }
 
 // ---- contests on a prepared match ---------------------------------------------------
@@ -431,6 +472,39 @@ TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut)
     EXPECT_GE(afterPitch, 2);
     EXPECT_EQ(DERBY_GetOuts(), 0);
     EXPECT_EQ(DERBY_GetCurrentBatter(), 0);
+}
+
+TEST_F(Contest, PitcherHandFollowsTheSettingAndOnlyAChangeCounts)
+{
+    prepare(2, 60, 60);
+    ASSERT_TRUE(runTo(31, 3000));
+    MatchState& m = MATCH_state;
+    const PlayerRecord* r = MATCH_Record(m, MATCH_Actor(m, m.pitcher)->record);
+    ASSERT_NE(r, nullptr);
+    struct Case {
+        int32_t setting, left, changed;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 0}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        DERBY_Write(DERBY_PITCH_SETTINGS + 8, 4, c.setting);
+        EXPECT_EQ(DERBY_ChoosePitcherHand(), c.changed) << c.setting;
+        EXPECT_EQ(PLAYER_GetRecordField(r, 14), c.left) << c.setting;
+    }
+    // The random hand draws from the match generator: both hands come up.
+    DERBY_Write(DERBY_PITCH_SETTINGS + 8, 4, DERBY_HAND_RANDOM);
+    int lefts = 0;
+    for (int i = 0; i < 40; ++i) {
+        DERBY_ChoosePitcherHand();
+        lefts += PLAYER_GetRecordField(r, 14);
+    }
+    EXPECT_GT(lefts, 0);
+    EXPECT_LT(lefts, 40);
+    // One pitch type makes the whole repertoire.
+    DERBY_SetPitcherRepertoire(5);
+    const PitcherRecord* pr = PITCH_CurrentRecord();
+    ASSERT_NE(pr, nullptr);
+    EXPECT_EQ(pr->mask, 1u << 5);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(pr->valueB[i], 'c');
 }
 
 TEST(DerbyStates, ContestStatesFollowTheGameStatesInTheTable)
