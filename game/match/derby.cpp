@@ -23,7 +23,7 @@ DerbyWork DERBY_work{};
 
 namespace {
 
-constexpr int32_t kFieldSpeed = 18, kFieldPower = 19, kFieldContact = 20;
+constexpr int32_t kFieldSpeed = 18, kFieldContact = 20;
 constexpr int32_t kBoostAt = 10, kSecondBoostAt = 17;
 constexpr int32_t kBoost[2][2] = {{10, 5}, {6, 4}};  // normal, small: first, second
 constexpr int32_t kRatingMax = 127;

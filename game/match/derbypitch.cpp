@@ -31,15 +31,12 @@ constexpr int32_t kFacingPlate = 640, kFacingMound = 128;
 constexpr uint32_t kActionStanding = 512, kActionCrouched = 2048, kActionPitch = 0x400000;
 constexpr int32_t kNoBaseCode = 7;
 constexpr int32_t kReadyTicks = 60, kLateReadyTicks = 240;
-constexpr int32_t kPitchSpeedByte = 8;
 constexpr int32_t kFullStamina = 255;
-constexpr int32_t kBatterView = 4;
 constexpr int32_t kAfterHitTicks = 60;
 constexpr int32_t kAnnounceUnits = 9;
 constexpr int32_t kNearHome = 1600, kShortOfWall = 800;
 constexpr int32_t kScriptNear = 0x2C, kScriptShort = 0x1D, kScriptLong = 0x2D;
 constexpr int32_t kBannerStreak = 11, kBannerOut = 13;
-constexpr int32_t kLastSpokenInning = 26;
 constexpr int32_t kWidgetHomeRun = 0, kWidgetReady = 2, kWidgetPitcher = 8, kWidgetSwing = 10, kWidgetTurn = 11;
 constexpr int32_t kWidgetPitch = 17;
 
@@ -382,7 +379,6 @@ void DERBY_StateBallFlight()
 
 void DERBY_StateSwingResult()
 {
-    MatchState& m = M();
     if (W().bannerShown) BANNER_Show(kBannerStreak);
     DIRECTOR_MarkRegister(-17);
     DIRECTOR_MarkRegister(-15);
@@ -394,5 +390,4 @@ void DERBY_StateSwingResult()
     CAMERA_Request(0, 0);
     const int32_t outsPerTurn = DERBY_Read(DERBY_OUTS_PER_TURN, 1);
     PLAY_SetState(DERBY_GetOuts() >= outsPerTurn ? 43 : 32);
-    (void)m;
 }

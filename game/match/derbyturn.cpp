@@ -1,7 +1,5 @@
 // The contest's turns: the set-up state, each participant's turn at bat (the computer's in
 // one tick), the end of a turn, the standings between turns and the final state.
-#include <cstring>
-
 #include "game/broadcast/director.h"
 #include "game/broadcast/sfx.h"
 #include "game/ingame/hud.h"
