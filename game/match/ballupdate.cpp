@@ -6,6 +6,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/ingame/hud.h"
 #include "game/match/ball.h"
+#include "game/match/derby.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/runner.h"
@@ -139,6 +140,7 @@ int32_t move_one_tick(BallContact& contact, int32_t velocity[3])
     for (int i = 0; i < 3; ++i) velocity[i] = b.vel[i];
     const int32_t flags = BALL_Integrate(b.pos16, b.vel, b.spin, 1, 1, &contact);
     BALL_StepAfterIntegrate(b.vel, b.spin, flags);
+    if (m.contest) DERBY_RecordContact(contact, flags);
     b.speed = speed_of(b.vel);
     for (int i = 0; i < 3; ++i) b.pos[i] = b.pos16[i] >> 16;
     BALL_UpdateWallLanding(0);

@@ -10,6 +10,7 @@
 #include "game/match/ball.h"
 #include "game/match/bat.h"
 #include "game/match/cpumgr.h"
+#include "game/match/derby.h"
 #include "game/match/fielder.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -30,6 +31,10 @@ constexpr PLAY_StateRoutine kStates[PLAY_STATES] = {
     PLAY_StateEndPlay,       PLAY_StateAfterPlay,        PLAY_StateBookkeeping,     PLAY_StateNextBatter,
     PLAY_StateEndHalf,       PLAY_StateHalfOver,         PLAY_StateGameOverShow,    PLAY_StateGameOverWait,
     PLAY_StateFinal,
+    DERBY_StateSetup,        DERBY_StateBatterUp,        DERBY_StateCpuTurn,        DERBY_StatePrePitch,
+    DERBY_StateBatterSet,    DERBY_StatePitch,           DERBY_StatePitchFlight,    DERBY_StateNoContact,
+    DERBY_StateAfterPitch,   DERBY_StateContact,         DERBY_StateBallFlight,     DERBY_StateSwingResult,
+    DERBY_StateStandings,    DERBY_StateFinal,           DERBY_StateTurnOver,
 };
 
 constexpr uint32_t ACTOR_CLEARED_PER_PITCH = 1u << 31;

@@ -6,7 +6,8 @@
 struct PlayerActor;
 
 enum : int32_t {
-    PLAY_STATES = 29,              // 0..28; the contest's own states follow
+    PLAY_GAME_STATES = 29,         // 0..28; the contest's own states follow
+    PLAY_STATES = 44,
     PLAY_NO_DELIVERY_BANK = 25,
     PLAY_SKIP_BATTING = 0,
     PLAY_SKIP_FIELDING = 1,

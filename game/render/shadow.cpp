@@ -9,6 +9,7 @@
 #include "game/ingame/huddraw.h"
 #include "game/league/settings.h"
 #include "game/match/catching.h"
+#include "game/match/derby.h"
 #include "game/match/dive.h"
 #include "game/match/matchstate.h"
 #include "game/match/stadsurface.h"
@@ -39,7 +40,6 @@ constexpr float TWO_PI = 6.28318530717958647692f;
 int32_t shadowGeneration = -1;
 constexpr int32_t FLOW_FIELDING = 12;
 constexpr int32_t TOP_DOWN_VIEW = 3;
-constexpr uint8_t CONTEST_TARGETS = 0x02;
 constexpr float RADAR_DEPTH = -32000.0f;
 constexpr uint32_t BLOB_COLOUR = 0x64000000u;
 constexpr uint32_t MARKER_OUT_OF_REACH = 0xBEDCDC00u, MARKER_IN_REACH = 0xBEDC0000u;
@@ -289,5 +289,5 @@ void SCENE_DrawShadows(const ViewRecord* view, int32_t pass)
                              BLOB_COLOUR, BLOB_COLOUR);
     }
     drawLandingAid(view);
-    if ((MATCH_state.contest & CONTEST_TARGETS) && !MATCH_state.replayShown) SCENE_DrawContestHitMark(ContestHit, view);
+    if (MATCH_state.contest && DERBY_IsTargetContest() && !MATCH_state.replayShown) SCENE_DrawContestHitMark(ContestHit, view);
 }

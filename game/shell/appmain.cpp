@@ -1,5 +1,6 @@
 #include "game/shell/appmain.h"
 
+#include <array>
 #include <cstring>
 
 #include "game/broadcast/gameaudio.h"
@@ -151,6 +152,27 @@ void APP_ReseedRandom() {
     for (int i = 0; i < 6; ++i) SETTINGS_block.seeds[i] = RAND_next() ^ APP_SeedConstants[i];
 }
 
+namespace {
+
+constexpr int32_t kDirectContest = 2, kDirectTournament = 3;
+
+// A contest nobody set up on the screen: one computer batter, the screen's starting length,
+// so the match plays itself to the end without waiting for a key.
+std::array<uint8_t, MATCH_CONTEST_RECORD_SIZE> direct_contest_record(int32_t team) {
+    std::array<uint8_t, MATCH_CONTEST_RECORD_SIZE> r{};
+    r[0] = 1;                      // participants
+    r[1] = 3;                      // outs per turn
+    r[3] = r[5] = static_cast<uint8_t>(team);
+    r[7] = 0;                      // roster slot
+    r[9] = r[10] = 0xFF;           // both controllers the computer's
+    r[11] = 1;                     // in use
+    r[13] = r[15] = r[17] = 33;    // field shares
+    r[19] = APP_DirectPlayKind == kDirectContest ? 3 : 0;
+    return r;
+}
+
+}  // namespace
+
 void APP_DefaultMatch() {
     MATCH_BindState();
     MatchState& m = MATCH_state;
@@ -174,7 +196,10 @@ void APP_DefaultMatch() {
     FE_LoadPointer();
     const int32_t a = static_cast<int32_t>(RAND_next() % kDirectPlayTeams);
     const int32_t b = static_cast<int32_t>(RAND_next() % kDirectPlayTeams);
-    SETUP_PrepareMatchTeams(b, a);
+    if (APP_DirectPlayKind == kDirectContest || APP_DirectPlayKind == kDirectTournament)
+        SETUP_PrepareContestMatch(direct_contest_record(a).data());
+    else
+        SETUP_PrepareMatchTeams(b, a);
     PLAYER_FreeAttributes();
     FE_FreePointer();
 }

@@ -9,6 +9,7 @@
 #include "game/broadcast/camera.h"
 #include "game/ingame/hud.h"
 #include "game/league/settings.h"
+#include "game/match/derby.h"
 #include "game/match/field.h"
 #include "game/match/matchstate.h"
 #include "game/match/runspeed.h"
@@ -421,7 +422,7 @@ TEST_F(HudBoard, TheContestBoxStaysAwayWhileTheContestScoreboardShows) {
     MatchState& m = MATCH_state;
     m.contest = 1;
     m.flowState = 31;
-    m.outs = 2;
+    DERBY_Write(DERBY_TURN_OUTS, 2, 2);  // the outs of the participant's turn
     frame();
     EXPECT_NE(findText("2 Outs"), nullptr);
     HUD_PostWidget(20, 0);
@@ -435,7 +436,7 @@ TEST_F(HudBoard, TheContestBoxStaysAwayWhileTheContestScoreboardShows) {
     EXPECT_EQ(findText("2 Outs"), nullptr) << "the frame after";
     frame();
     EXPECT_NE(findText("2 Outs"), nullptr);
-    m.outs = 1;
+    DERBY_Write(DERBY_TURN_OUTS, 2, 1);
     for (uint8_t state : {35, 38, 39}) {
         m.flowState = state;
         frame();
