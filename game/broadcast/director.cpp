@@ -15,6 +15,7 @@
 #include "game/ingame/ctrlhelp.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/menu.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
 #include "game/render/balldraw.h"
 #include "game/render/modelmesh.h"
@@ -220,7 +221,7 @@ bool execute(uint16_t cmd, const uint16_t* op)
 
 // The interpreter's tests that belong to the match and the director.
 int isContest() { return M().contest == 1; }
-int isTargetContest() { return M().contest == 1 && (M().contestArea[0] & 2) != 0; }
+int isTargetContest() { return M().contest == 1 && DERBY_IsTargetContest(); }
 int ballLoose() { return M().holder == 0; }
 int batterLeft() { return M().batterSide == 1; }
 int stadiumKind()

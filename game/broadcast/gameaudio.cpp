@@ -10,6 +10,7 @@
 #include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
 #include "game/match/ball.h"
+#include "game/match/derby.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/shell/apprand.h"
@@ -38,7 +39,7 @@ struct MatchAudio {
 };
 MatchAudio audio{nullptr, -1, nullptr, 0, 0};
 
-bool targetContest() { return (MATCH_state.contest & 0x2) != 0; }
+bool targetContest() { return MATCH_state.contest && DERBY_IsTargetContest(); }
 
 int32_t innings() { return MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay : 9; }
 

@@ -14,6 +14,7 @@
 #include "game/league/reward.h"
 #include "game/league/settings.h"
 #include "game/match/ball.h"
+#include "game/match/derby.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
@@ -31,8 +32,9 @@ MatchState& M() { return MATCH_state; }
 GAMEAUDIO_Crowd& C() { return GAMEAUDIO_crowd; }
 
 bool home() { return M().battingSide == 0; }
-bool targetContest() { return (M().contest & 0x2) != 0; }
-int32_t contestCounter() { return M().contestArea[0]; }
+bool targetContest() { return M().contest && DERBY_IsTargetContest(); }
+// The run of consecutive home runs, which the contest's boosts count too.
+int32_t contestCounter() { return DERBY_GetStreak(); }
 int32_t r(int32_t n) { return GAMEAUDIO_RandomBelow(n); }
 
 void schedule(int32_t delay, GAMEAUDIO_Routine routine, int32_t a = 0, int32_t b = 0, int32_t tag = 0) {

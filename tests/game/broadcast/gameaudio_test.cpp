@@ -10,6 +10,7 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
+#include "game/match/derby.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/shell/apprand.h"
@@ -493,7 +494,9 @@ TEST(Crowd, AmbienceStartSchedulesRallyIdleVendorAndHecklerUnlessAContest) {
     const Case cases[] = {{0, 0, 2, 1, 1, 1, 1}, {0, 1, 2, 1, 1, 1, 0}, {1, 0, 2, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         GAMEAUDIO_ClearEvents();
-        MATCH_state.contest = c.contest;
+        // 2: the target form of the contest.
+        MATCH_state.contest = c.contest ? 1 : 0;
+        DERBY_Write(DERBY_OPTIONS, 1, c.contest == 2 ? DERBY_OPTION_TARGETS : 0);
         MATCH_state.battingSide = c.battingSide;
         GAMEAUDIO_StartCrowdAmbience();
         EXPECT_EQ(eventsOf(GAMEAUDIO_PlayRALClip), c.rally) << int(c.contest);
@@ -526,6 +529,7 @@ TEST(Crowd, AmbienceStartSchedulesRallyIdleVendorAndHecklerUnlessAContest) {
         EXPECT_EQ(GAMEAUDIO_crowd.bigHitArmed, 1);
     }
     MATCH_state.contest = 0;
+    DERBY_Write(DERBY_OPTIONS, 1, 0);
     MATCH_state.battingSide = 0;
     GAMEAUDIO_ClearEvents();
 }

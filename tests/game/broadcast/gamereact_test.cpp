@@ -8,6 +8,7 @@
 #include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
 #include "game/match/ball.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
 #include "game/shell/apprand.h"
 
@@ -103,8 +104,10 @@ TEST_F(Reactions, ContactSoundByLandingDistanceKindAndSpeed) {
         m.ball.landingPoint[0] = 0;
         m.ball.landingPoint[2] = c.distance;
         m.hitType = static_cast<uint8_t>(c.kind);
-        m.contest = c.contest;
-        m.contestArea[0] = c.counter;
+        // 2: the target form of the contest.
+        m.contest = c.contest ? 1 : 0;
+        DERBY_Write(DERBY_OPTIONS, 1, c.contest == 2 ? DERBY_OPTION_TARGETS : 0);
+        DERBY_Write(DERBY_STREAK, 2, c.counter);
         plays.clear();
         GAMEAUDIO_OnBatContact();
         ASSERT_FALSE(plays.empty());
