@@ -14,6 +14,7 @@
 #include "game/broadcast/stadiumbanks.h"
 #include "game/league/settings.h"
 #include "game/match/ball.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
 #include "game/shell/apprand.h"
 #include "game/shell/datadirs.h"
@@ -873,12 +874,14 @@ TEST_F(MatchStream, RallyCallsAndTheBallparkAnnouncerPickTheirEntries) {
         EXPECT_GE(entryOf(GAMEAUDIO_BANK_BAL, GAMEAUDIO_state.loadedEntry), 0);
         GAMEAUDIO_CancelStream();
     }
-    MATCH_state.contest = 2;
+    MATCH_state.contest = 1;
+    DERBY_Write(DERBY_OPTIONS, 1, DERBY_OPTION_TARGETS);
     GAMEAUDIO_state.loadedEntry = nullptr;
     GAMEAUDIO_PlayBALHomeRunClip();
     GAMEAUDIO_PlayBALClip();
     GAMEAUDIO_BetweenPitchRAL();
     EXPECT_EQ(GAMEAUDIO_state.startPending[0], 0) << "none in the target contest";
+    DERBY_Write(DERBY_OPTIONS, 1, 0);
     MATCH_state.contest = 0;
     MATCH_state.inning = 0;
 }
