@@ -39,14 +39,14 @@ protected:
         ASSERT_TRUE(dir_.write("inst/Data/keep.txt", std::vector<uint8_t>{1}));
         install();
         ASSERT_EQ(APP_InitDataDirs(), 1);
-        ONLINE_SetRole(0);
+        ONLINE_Reset();
         SETTINGS_block.gameMode = 0;
         SETUP_SetRecord(nullptr);
     }
     void TearDown() override {
         SETUP_SetRecord(nullptr);
         SETUP_SetWaitHook(nullptr);
-        ONLINE_SetRole(0);
+        ONLINE_Reset();
         ONLINE_SetPlayerName("");
         SampleLeague::stop();
         padtest::resetWorld();
