@@ -173,11 +173,12 @@ int32_t CHAT_SendText(const char* text) {
 
 int CHAT_ReceiveMessage() {
     uint8_t head[2];
-    if (NETPLAY_PeekMessage(head, sizeof head) < 2) return 0;
+    const int32_t peeked = NETPLAY_PeekMessage(head, sizeof head);
+    if (peeked < 1) return 0;
     if (head[0] != CHAT_KIND_FRONTEND && head[0] != CHAT_KIND_MATCH) return 0;
     CHAT_MESSAGE m{};
-    const int32_t n = NETPLAY_ReceiveMessage(&m, sizeof m);
-    if (n < 2) return 0;
+    // A chat message too short to carry its slot would block the queue: it is taken.
+    if (NETPLAY_ReceiveMessage(&m, sizeof m) < 2) return 0;
     // A peer's texts need not end within their fields.
     m.name[CHAT_NAMESIZE - 1] = 0;
     m.text[CHAT_TEXTSIZE - 1] = 0;

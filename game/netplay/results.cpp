@@ -156,26 +156,36 @@ void send_lines(const char* step, int32_t code) {
 
 void RESULTS_SetStatReader(RESULTS_StatReader reader) { statReader = reader ? reader : STATS_GetMatchStat; }
 
+void RESULTS_BuildStart(RESULTS_RECORD* record) {
+    *record = {};
+    buildCommon(record, 'S');
+    RESULTS_FinishRecord(record);
+}
+
+void RESULTS_BuildFinal(RESULTS_RECORD* record) {
+    *record = {};
+    buildCommon(record, 'F');
+    RESULTS_AppendOutcome(record);
+    switch (ONLINE_GetMatchKind()) {
+    case ONLINE_KIND_CONTEST: RESULTS_AppendContestStats(record); break;
+    case ONLINE_KIND_TOURNAMENT: RESULTS_AppendTournamentStats(record); break;
+    default: RESULTS_AppendGameStats(record); break;
+    }
+    RESULTS_FinishRecord(record);
+}
+
 void RESULTS_ReportStart() {
     if (ONLINE_GetRole() != ONLINE_ROLE_HOST) return;
     if (ONLINE_CountStartRecord() != 2) return;
-    RESULTS_RECORD record{};
-    buildCommon(&record, 'S');
-    RESULTS_FinishRecord(&record);
+    RESULTS_RECORD record;
+    RESULTS_BuildStart(&record);
     RESULTS_Send(&record);
 }
 
 void RESULTS_ReportFinal() {
     if (ONLINE_GetRole() == ONLINE_ROLE_NONE) return;
-    RESULTS_RECORD record{};
-    buildCommon(&record, 'F');
-    RESULTS_AppendOutcome(&record);
-    switch (ONLINE_GetMatchKind()) {
-    case ONLINE_KIND_CONTEST: RESULTS_AppendContestStats(&record); break;
-    case ONLINE_KIND_TOURNAMENT: RESULTS_AppendTournamentStats(&record); break;
-    default: RESULTS_AppendGameStats(&record); break;
-    }
-    RESULTS_FinishRecord(&record);
+    RESULTS_RECORD record;
+    RESULTS_BuildFinal(&record);
     ONLINE_SetRole(ONLINE_ROLE_NONE);
     RESULTS_Send(&record);
 }

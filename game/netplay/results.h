@@ -18,6 +18,9 @@ void RESULTS_ReportStart();
 void RESULTS_ReportFinal();
 
 // ---- Builders ----
+// The whole start and final records as the reports send them.
+void RESULTS_BuildStart(RESULTS_RECORD* record);
+void RESULTS_BuildFinal(RESULTS_RECORD* record);
 void RESULTS_FormatHeader(RESULTS_RECORD* record, char status);
 // A quoted text; '"', ',', '[', ']' and control characters become '_'.
 void RESULTS_AppendText(RESULTS_RECORD* record, const char* text);
