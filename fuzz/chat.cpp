@@ -15,6 +15,7 @@
 #include "game/netplay/netplay.h"
 #include "game/netplay/online.h"
 #include "game/shell/datadirs.h"
+#include "tests/support/loopchannel.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/tempdir.h"
 #include "tolm/cmn/mem.h"
@@ -91,24 +92,31 @@ void tauntFile(const uint8_t* data, size_t size) {
     for (int32_t n = 0; n < CHAT_TAUNTS; ++n) bounded(CHAT_GetTaunt(n), CHAT_TEXTSIZE);
 }
 
-// The peer's name block and match header, as chunks of the input's lengths.
+// The peer's name block and match header, as the host's chunks; the joiner's own sends go
+// into a link nobody reads.
 void exchanges(const uint8_t* data, size_t size) {
-    NETPLAY_Init();
-    NETPLAY_SetLinkKind(NETPLAY_LINKDIRECTTCP);
-    NETPLAY_SetSlotState(0, NETPLAY_SLOTCONNECTED);
-    // Enough bytes that no read waits; a chunk longer than the block fails the game.
-    std::vector<uint8_t> bytes(data, data + size);
-    bytes.resize(std::max<size_t>(bytes.size(), 32 + sizeof(ONLINE_MATCHHEADER)), 0);
-    deliver('.', bytes.data(), 32);
-    deliver('.', bytes.data() + 32, sizeof(ONLINE_MATCHHEADER));
-    ONLINE_Reset();
-    ONLINE_SetRole(ONLINE_ROLE_JOINER);
-    ONLINE_SetMatchKind(ONLINE_KIND_CONTEST);
-    ONLINE_ExchangeMatchStamp();
-    bounded(ONLINE_GetOpponentName(), ONLINE_NAMESIZE);
-    bounded(ONLINE_GetStampAddress(), 16);
-    ONLINE_SetRole(ONLINE_ROLE_NONE);
-    NETPLAY_Reset();
+    static NETPLAY_MACHINE host, joiner;
+    for (NETPLAY_MACHINE* m : {&host, &joiner}) {
+        NETPLAY_SetCurrentMachine(m);
+        NETPLAY_Init();
+    }
+    {
+        LoopChannel link(host, joiner);
+        NETPLAY_SetCurrentMachine(&joiner);
+        // Enough bytes that no read waits.
+        std::vector<uint8_t> bytes(data, data + size);
+        bytes.resize(std::max<size_t>(bytes.size(), 32 + sizeof(ONLINE_MATCHHEADER)), 0);
+        deliver('.', bytes.data(), 32);
+        deliver('.', bytes.data() + 32, sizeof(ONLINE_MATCHHEADER));
+        ONLINE_Reset();
+        ONLINE_SetRole(ONLINE_ROLE_JOINER);
+        ONLINE_SetMatchKind(ONLINE_KIND_CONTEST);
+        ONLINE_ExchangeMatchStamp();
+        bounded(ONLINE_GetOpponentName(), ONLINE_NAMESIZE);
+        bounded(ONLINE_GetStampAddress(), 16);
+        ONLINE_SetRole(ONLINE_ROLE_NONE);
+    }
+    NETPLAY_SetCurrentMachine(nullptr);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/ingame/huddraw.h"
+#include "game/ingame/menu.h"
+#include "game/ingame/menupause.h"
 #include "game/netplay/chat.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/vmode.h"
@@ -234,12 +236,37 @@ TEST_F(ChatKeys, MissingFileIsCreatedEmptyAndLongTextsAreCut) {
     EXPECT_STREQ(CHAT_GetTaunt(0), "");
 }
 
+TEST_F(ChatKeys, TheMenusChatBoxSendsItsLine) {
+    MENU_Push(MENU_ChatBox());
+    MENU_ChatOpen(1);
+    type("from the box");
+    queue().push_back(kEnter);
+    while (!queue().empty()) MENU_ChatInput(0);  // 11 keys a frame
+    EXPECT_STREQ(MENU_ChatLine(), "");
+    EXPECT_EQ(link->sentBy(kA), 1);
+    char text[CHAT_TEXTSIZE];
+    CHAT_GetLine(CHAT_LINES - 1, text);
+    EXPECT_STREQ(text, "from the box");
+    EXPECT_EQ(CHAT_IsInGameVisible(), 1);
+    queue().push_back(kEnter);  // an empty line sends nothing
+    MENU_ChatInput(0);
+    EXPECT_EQ(link->sentBy(kA), 1);
+    MENU_CloseAll();
+    MENU_State.chatOpen = 0;
+    MENU_State.textEntry = 0;
+}
+
 TEST_F(ChatKeys, NothingHappensWhileAMenuIsOpenOrOutsideANetworkMatch) {
+    MENU_Push(MENU_ChatBox());
+    queue().push_back(kEnter);
+    CHAT_UpdateInGameInput();
+    EXPECT_EQ(CHAT_GetInGameFlags() & CHAT_TYPING, 0u);
+    MENU_CloseAll();
     MATCH_state.networkGame = 0;
     queue().push_back(kEnter);
     CHAT_UpdateInGameInput();
     EXPECT_EQ(CHAT_GetInGameFlags() & CHAT_TYPING, 0u);
-    EXPECT_EQ(queue().size(), 1u);
+    EXPECT_EQ(queue().size(), 2u);  // neither key was taken
 }
 
 }  // namespace

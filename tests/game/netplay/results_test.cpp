@@ -323,7 +323,7 @@ TEST_F(ResultUpload, StartRecordLeavesOnTheSecondCallOnly) {
     for (int i = 0; i < 3; ++i) RESULTS_ReportStart();
     EXPECT_EQ(server.count('v'), 1u);
     EXPECT_EQ(server.connections(), 1);
-    EXPECT_EQ(server.messages().back().kind, 'l');
+    EXPECT_TRUE(server.waitFor([](const LobbyClientMessage& m) { return m.kind == 'l'; }));  // disconnected
     std::string sent;
     for (const LobbyClientMessage& m : server.messages())
         if (m.kind == 'v') sent = m.text;
