@@ -42,6 +42,12 @@ int socket_open(void*, const char* host, int port) {
         reinterpret_cast<sockaddr_in6*>(&address)->sin6_port = netport;
     else
         reinterpret_cast<sockaddr_in*>(&address)->sin_port = netport;
+    // A server that stops reading must not hold a sender for ever, and one that never
+    // answers must not hold the connect longer than a receive would wait: Linux bounds a
+    // blocking connect by the send time-out as well.
+    const int ms = g_recvTimeoutMs.load();
+    timeval limit{ms / 1000, (ms % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     int rc;
     do {
         rc = connect(fd, reinterpret_cast<sockaddr*>(&address), length);
@@ -50,10 +56,6 @@ int socket_open(void*, const char* host, int port) {
         close(fd);
         return LOBBY_ERR_CONNECT;
     }
-    // A server that stops reading must not hold a sender for ever.
-    const int ms = g_recvTimeoutMs.load();
-    timeval limit{ms / 1000, (ms % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     return fd;
 }
 

@@ -8,6 +8,7 @@
 #include "game/broadcast/sfx.h"
 #include "game/ingame/padnet.h"
 #include "game/league/settings.h"
+#include "game/netplay/chat.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/vmode.h"
 #include "sound/stream.h"
@@ -127,6 +128,7 @@ int32_t MENU_VideoModeIndex() {
 }
 
 void MENU_LoadOptions() {
+    CHAT_Init(0);
     PAD_NetReset();
     GameSettings* settings = SETTINGS_Get();
     uint8_t options[MENU_OPTIONS_BYTES];

@@ -11,6 +11,7 @@
 #include "game/ingame/padquery.h"
 #include "game/league/savefiles.h"
 #include "game/match/matchstate.h"
+#include "game/netplay/chat.h"
 #include "game/render/scenedetail.h"
 #include "game/render/stadtex.h"
 #include "game/shell/joycfg.h"
@@ -185,7 +186,7 @@ void chatKey(uint32_t key)
     if (key == kKeyBackspace) {
         if (n > 0) chatLine[n - 1] = 0;
     } else if (key == kKeyEnter) {
-        // Chat goes to the peer through the network layer; without one the line is dropped.
+        if (n > 0) CHAT_SendText(chatLine);
         chatLine[0] = 0;
     } else if (key >= 32 && key <= 127 && n <= 62) {
         char wider[kChatMax + 2];

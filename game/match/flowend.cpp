@@ -11,6 +11,7 @@
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
+#include "game/netplay/results.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ void PLAY_StateFinal()
     MatchState& m = M();
     FINALSCORE_Update();
     if (m.finalScore) return;
+    RESULTS_ReportFinal();
     if (m.cinematic) CINE_Stop();
     m.runByte = 5;
 }

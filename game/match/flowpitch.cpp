@@ -18,6 +18,7 @@
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/netplay/results.h"
 #include "game/match/pitch.h"
 #include "game/match/pitcher.h"
 #include "game/match/random.h"
@@ -76,6 +77,7 @@ void release_pitch_step()
     HUD_PostWidget(17, 0);
     if (pitcher) ++m.sidePitches[fielding_side()];
     PLAY_SetState(8);
+    RESULTS_ReportStart();
     m.pitchReleased = 1;
     HUD_PostWidget(19, 0);
     m.pitchAim = 0;

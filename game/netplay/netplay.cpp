@@ -510,21 +510,11 @@ int NETPLAY_StartMatchSync() {
     return 0;
 }
 
-void NETPLAY_MatchFrameStart() {}
+void NETPLAY_MatchFrameStart() {
+    if (MATCH_state.networkGame) CHAT_UpdateInGameInput();
+}
 void NETPLAY_MatchTick() {}
 
 void NETPLAY_CheckMatchLost() {
     if (MATCH_state.networkGame && NETPLAY_HasFailed()) MATCH_state.runByte = 4;
-}
-
-void CHAT_ClearHistory() {}
-
-// Until the chat window lands, a front-end line is taken off the queue (and not shown) so
-// that the set-up messages behind it are reached.
-int CHAT_Update() {
-    if (!SETTINGS_Get()->netGame || NETPLAY_HasFailed()) return 0;
-    uint8_t head[2];
-    if (NETPLAY_PeekMessage(head, sizeof head) < 2 || head[0] != '>') return 0;
-    NETPLAY_DropMessage();
-    return 1;
 }

@@ -192,6 +192,5 @@ void NETPLAY_MatchFrameStart();
 void NETPLAY_MatchTick();
 // Sets run byte 4 when the network game has failed.
 void NETPLAY_CheckMatchLost();
-void CHAT_ClearHistory();
-// 1 when a chat line arrived this frame (it is consumed), else 0.
-int CHAT_Update();
+
+#include "game/netplay/chat.h"

@@ -14,6 +14,7 @@
 #include "game/league/settings.h"
 #include "game/match/ball.h"
 #include "game/match/matchstate.h"
+#include "game/netplay/chat.h"
 #include "game/render/anim.h"
 #include "game/render/dirty.h"
 #include "game/render/draw2d.h"
@@ -306,7 +307,8 @@ void drawOverlays()
         if (helpShown()) CTRLHELP_Draw();
     }
     MENU_Draw();
-    // The in-match chat and the mouse overlay join here with their owners.
+    CHAT_DrawInGame();
+    // The mouse overlay joins here with its owner.
 }
 
 }  // namespace

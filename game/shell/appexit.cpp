@@ -1,6 +1,7 @@
 #include "game/shell/appexit.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/league/roster.h"
@@ -42,6 +43,12 @@ void fill_block(uint8_t* block) {
 }  // namespace
 
 void APP_Exit() { SYS_exit(); }
+
+void APP_ExitFailed(const char* message) {
+    std::fprintf(stderr, "%s\n", message ? message : "");
+    std::fflush(stderr);
+    std::exit(1);
+}
 
 uint32_t APP_OptionsChecksum(const uint8_t* bytes, int32_t n) {
     if (!bytes || n <= 0) return 0;

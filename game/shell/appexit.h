@@ -9,6 +9,9 @@ constexpr int32_t APP_REMOPT_SIZE = 4 + APP_REMOPT_BLOCK;
 
 // Ends the process with status 0; every exit routine of the runtime runs.
 [[noreturn]] void APP_Exit();
+// Ends the process after a failure that has no other way out: the message on standard
+// error, status 1, the exit routines run.
+[[noreturn]] void APP_ExitFailed(const char* message);
 
 // Two 16-bit sums over the bytes, each shifted by its distance from the end mod 8:
 // (sum of max(b, 1) << 16) | xor of b. 0 for no bytes.

@@ -41,7 +41,8 @@ int LoopChannel::send(CONN* connection, const void* data, uint32_t lengthword)
     LoopChannel& c = *reinterpret_cast<LoopChannel*>(connection->deviceword[0]);
     const int32_t side = c.sideOf(connection);
     const auto length = static_cast<int32_t>(lengthword & CONN_LENGTHMASK);
-    if (c.refuse_ || length <= 0) return 0;
+    if (c.refuse_ || length <= 0 || c.closed_[side]) return 0;
+    if (c.closed_[1 - side]) return length;
     ++c.sent_[side];
     if (c.lose_[side] > 0) {
         --c.lose_[side];
@@ -55,6 +56,13 @@ int LoopChannel::send(CONN* connection, const void* data, uint32_t lengthword)
 void LoopChannel::fail()
 {
     for (NETPLAY_MACHINE* m : machines_) m->area.status.store(1);
+}
+
+void LoopChannel::closeSide(int32_t side)
+{
+    closed_[side] = true;
+    queue_[side].clear();
+    machines_[1 - side]->area.status.store(1);
 }
 
 void LoopChannel::pump()

@@ -24,6 +24,9 @@ public:
     void refuseSends(bool refuse) { refuse_ = refuse; }
     // The link drops: both machines' status words say lost.
     void fail();
+    // One side goes away: the other side's status word says lost, and what was on its
+    // way to the side that left, or is sent to it later, is gone.
+    void closeSide(int32_t side);
 
     // Delivers every frame that is due, in order, each with its receiver as the current
     // machine; a frame the receiver leaves stays first.
@@ -46,4 +49,5 @@ private:
     int32_t lose_[2] = {0, 0};
     int32_t sent_[2] = {0, 0};
     bool refuse_ = false;
+    bool closed_[2] = {false, false};
 };

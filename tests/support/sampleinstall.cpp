@@ -20,6 +20,7 @@
 #include "tests/support/animwriter.h"
 #include "tests/support/bigwriter.h"
 #include "tests/support/camwriter.h"
+#include "tests/support/chatlayout.h"
 #include "tests/support/fontwriter.h"
 #include "tests/support/layoutwriter.h"
 #include "tests/support/league_files.h"
@@ -322,6 +323,10 @@ bool write_hud_fonts(const std::string& root) {
     return true;
 }
 
+bool write_chat_taunts(const std::string& root) {
+    return write_file(data(root, "chat.bin"), chatlayout::taunt_file(chatlayout::sample_taunts()));
+}
+
 const std::vector<SampleInstallWriter> kWriters = {
     {"splash screens", write_splash_screens},
     {"sound banks and music", sfxfiles::writeall},
@@ -338,6 +343,7 @@ const std::vector<SampleInstallWriter> kWriters = {
     {"uniforms and faces", write_uniforms},
     {"cameras", write_cameras},
     {"HUD fonts", write_hud_fonts},
+    {"chat taunts", write_chat_taunts},
 };
 
 }  // namespace

@@ -92,7 +92,7 @@ protected:
     }
     void TearDown() override {
         SETTINGS_block.extraTeams = 0;
-        ONLINE_SetRole(0);
+        ONLINE_Reset();
         ONLINE_SetResultPort("0");
         LEAGUE_BindMatchState(nullptr);
     }

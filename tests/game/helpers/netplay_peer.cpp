@@ -2,15 +2,20 @@
 // direct TCP/IP game on 127.0.0.1: it says its port, waits for the joiner, echoes one
 // message, two blocks and three files back. The other modes set up a link of one kind
 // (serial host or serial joiner, answering modem, IPX or Internet host) and, as host,
-// send the joiner a 1-byte block once it is connected. The peer reports what it saw on
-// standard output and then runs until it is killed or its standard input closes.
+// send the joiner a 1-byte block once it is connected. Mode "chat" hosts a direct game as a
+// lobby match: it exchanges names and the match stamp, sends a scripted run of chat and
+// reports the line the joiner sends back. The peer reports what it saw on standard output
+// and then runs until it is killed or its standard input closes.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 
+#include "game/league/settings.h"
+#include "game/netplay/chat.h"
 #include "game/netplay/netplay.h"
+#include "game/netplay/online.h"
 #include "platform/serial/serial.h"
 #include "tests/game/netplay/loopbackmachine.h"
 #include "tests/support/tapiprovider.h"
@@ -116,6 +121,49 @@ int hostgathered(bool internet) {
     return hostdone();
 }
 
+void sendchat(bool inmatch, const std::string& text) {
+    SETTINGS_Get()->matchRunning = inmatch ? 1 : 0;
+    CHAT_SendText(text.c_str());
+}
+
+// The joiner's script: what it must show and drop, in this order (see the chat test).
+int chat() {
+    if (NETPLAY_HostDirectTcp(0) != 1) return fail("host");
+    say("port " + std::to_string(NETPLAY_GetGamePort()));
+    if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");
+    SETTINGS_Get()->netGame = 1;
+    CHAT_Init(0);
+    ONLINE_SetRole(ONLINE_ROLE_HOST);
+    ONLINE_SetMatchKind(ONLINE_KIND_CONTEST);
+    ONLINE_SetAddressText("192.0.2.1");
+    ONLINE_ExchangeMatchStamp();
+    const ONLINE_STAMP& t = ONLINE_GetStamp();
+    say(std::string("opponent ") + ONLINE_GetOpponentName());
+    say("stamp " + std::to_string(t.year) + " " + std::to_string(t.month) + " " + std::to_string(t.day) + " " +
+        std::to_string(t.hour) + " " + std::to_string(t.minute) + " " + std::to_string(t.second) + " " +
+        ONLINE_GetStampAddress());
+    sendchat(false, "hello");
+    sendchat(false, std::string(100, 'x'));
+    sendchat(true, "outside");
+    sendchat(false, "after B");
+    sendchat(false, "in match");
+    sendchat(true, "\tTAUNT3");
+    sendchat(true, "\tTAUNT9");
+    sendchat(true, "match line");
+    SETTINGS_Get()->matchRunning = 0;
+    const uint32_t end = TIMER_ticks() + 3000;
+    while (CHAT_ReceiveMessage() == 0) {
+        if (int32_t(TIMER_ticks() - end) >= 0 || NETPLAY_HasFailed()) return fail("chat");
+        TIMER_wait(1);
+    }
+    char text[CHAT_TEXTSIZE], name[CHAT_NAMESIZE];
+    CHAT_GetLine(CHAT_LINES - 1, text);
+    CHAT_GetLineName(CHAT_LINES - 1, name);
+    say(std::string("line ") + name + ": " + text + " remote " + std::to_string(CHAT_IsLineRemote(CHAT_LINES - 1)));
+    waitforeof();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +176,7 @@ int main(int argc, char** argv) {
     if (mode == "modem-answer") return answermodem();
     if (mode == "ipx-host") return hostgathered(false);
     if (mode == "internet-host") return hostgathered(true);
+    if (mode == "chat") return chat();
     if (NETPLAY_HostDirectTcp(0) != 1) return fail("host");
     say("port " + std::to_string(NETPLAY_GetGamePort()));
     if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");

@@ -39,14 +39,14 @@ protected:
         ASSERT_TRUE(dir_.write("inst/Data/keep.txt", std::vector<uint8_t>{1}));
         install();
         ASSERT_EQ(APP_InitDataDirs(), 1);
-        ONLINE_SetRole(0);
+        ONLINE_Reset();
         SETTINGS_block.gameMode = 0;
         SETUP_SetRecord(nullptr);
     }
     void TearDown() override {
         SETUP_SetRecord(nullptr);
         SETUP_SetWaitHook(nullptr);
-        ONLINE_SetRole(0);
+        ONLINE_Reset();
         ONLINE_SetPlayerName("");
         SampleLeague::stop();
         padtest::resetWorld();
@@ -163,7 +163,8 @@ TEST_F(MatchSetupTest, LobbyMatchNeverReadsTheFileAndUsesLinkOptionOne) {
     EXPECT_EQ((SETUP_Record()->flags >> 4) & 3u, 1u);
     char name[36];
     SETUP_GetHostName(name);
-    EXPECT_EQ(std::string(name), longName.substr(0, 35));
+    // The lobby keeps a player name of 31 characters, as the session layer does.
+    EXPECT_EQ(std::string(name), longName.substr(0, ONLINE_NAMESIZE - 1));
     EXPECT_EQ(SETUP_Record()->hostName[35], 0);
 }
 

@@ -40,7 +40,7 @@ struct Rewards : SampleLeague {
     }
     void TearDown() override {
         STATS_BindTables(nullptr, nullptr);
-        ONLINE_SetRole(0);
+        ONLINE_Reset();
         ONLINE_SetResultPort("0");
         SampleLeague::TearDown();
     }

@@ -26,13 +26,9 @@ Launch parse(const std::vector<std::string>& args) {
     APP_FullScreenSetting = 1;
     APP_DirectPlayKind = 0;
     APP_LaunchWord = 0;
-    ONLINE_SetMatchKind(0);
-    ONLINE_SetRole(0);
-    ONLINE_SetHostAddress("");
+    ONLINE_Reset();
     ONLINE_SetResultServer("");
     ONLINE_SetResultPort("0");
-    ONLINE_SetMatchTag("");
-    ONLINE_SetPlayerName("");
     std::vector<const char*> argv{"ballyard"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     EXPECT_EQ(APP_ParseCommandLine(static_cast<int>(argv.size()), argv.data()), 1);
@@ -154,10 +150,10 @@ TEST_F(CommandLine, LaunchWords) {
 TEST_F(CommandLine, ArgumentsOfAnyLengthAreCutNotOverrun) {
     const std::string longName(100000, 'x');
     const Launch l = parse({"-oJ" + longName, "-n" + longName, "-s" + longName, "-r" + longName, "1", "w"});
-    EXPECT_EQ(l.host, std::string(ONLINE_TEXTSIZE - 1, 'x'));
-    EXPECT_EQ(l.name, std::string(ONLINE_TEXTSIZE - 1, 'x'));
-    EXPECT_EQ(l.tag.size(), static_cast<size_t>(ONLINE_TEXTSIZE - 1));
-    EXPECT_EQ(l.server.size(), static_cast<size_t>(ONLINE_TEXTSIZE - 1));
+    EXPECT_EQ(l.host, std::string(ONLINE_NAMESIZE - 1, 'x'));
+    EXPECT_EQ(l.name, std::string(ONLINE_NAMESIZE - 1, 'x'));
+    EXPECT_EQ(l.tag.size(), static_cast<size_t>(ONLINE_NAMESIZE - 1));
+    EXPECT_EQ(l.server.size(), static_cast<size_t>(ONLINE_SERVERSIZE - 1));
     EXPECT_EQ(l.port, 1);
     EXPECT_EQ(l.fullScreen, 0);
     // Empty and unknown arguments change nothing.
