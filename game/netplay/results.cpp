@@ -8,6 +8,7 @@
 #include "game/league/matchsetup.h"
 #include "game/league/player.h"
 #include "game/league/stats.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/online.h"
 #include "lobby/lobbylnk.h"
@@ -66,31 +67,23 @@ constexpr int32_t kContestPairs[] = {kHomeRuns, kHomeRuns, kLongest, kStreak, kM
 constexpr int32_t kTournamentPairs[] = {kHomeRuns, kPoints,       kLongest,  kStreak,    kMostHomeRuns,
                                         kTargets,  kMostTargets, kTargetRun, kMostPoints};
 
-// The participants' counters in the contest block, from its start: home runs, longest home
-// run, home-run streak and target streak (16-bit); points and targets hit (32-bit); most home
-// runs, targets and points in one inning (16-bit). Two entries each, participant 0 first.
-constexpr int32_t kAtHomeRuns = 0xE2, kAtLongest = 0xE6, kAtStreak = 0xEA, kAtTargetRun = 0xEE;
-constexpr int32_t kAtPoints = 0xFC, kAtTargets = 0x104;
-constexpr int32_t kAtMostHomeRuns = 0x110, kAtMostTargets = 0x114, kAtMostPoints = 0x118;
-
+// A participant's counter in the contest block, unsigned as the record writes it.
 uint32_t counter(int32_t at, int32_t side, int32_t bytes) {
-    const uint8_t* p = MATCH_state.contestArea + at + side * bytes;
-    uint32_t v = 0;
-    for (int32_t b = bytes - 1; b >= 0; --b) v = v << 8 | p[b];
-    return v;
+    const uint32_t v = static_cast<uint32_t>(DERBY_ReadOf(at, bytes, side));
+    return bytes == 2 ? v & 0xFFFFu : v;
 }
 
 void collectCounters(int32_t words[RESULTS_CONTESTWORDS], int32_t side, bool tournament) {
     const int32_t s = side == 1 ? 1 : 0;
-    words[kHomeRuns] = int32_t(counter(kAtHomeRuns, s, 2));
-    words[kLongest] = int32_t(counter(kAtLongest, s, 2));
-    words[kStreak] = int32_t(counter(kAtStreak, s, 2));
-    words[kPoints] = tournament ? int32_t(counter(kAtPoints, s, 4)) : words[kHomeRuns];
-    words[kTargets] = int32_t(counter(kAtTargets, s, 4));
-    words[kTargetRun] = int32_t(counter(kAtTargetRun, s, 2));
-    words[kMostHomeRuns] = int32_t(counter(kAtMostHomeRuns, s, 2));
-    words[kMostTargets] = int32_t(counter(kAtMostTargets, s, 2));
-    words[kMostPoints] = int32_t(counter(kAtMostPoints, s, 2));
+    words[kHomeRuns] = int32_t(counter(DERBY_HOME_RUNS, s, 2));
+    words[kLongest] = int32_t(counter(DERBY_LONGEST, s, 2));
+    words[kStreak] = int32_t(counter(DERBY_STREAK_MAX, s, 2));
+    words[kPoints] = tournament ? int32_t(counter(DERBY_POINTS, s, 4)) : words[kHomeRuns];
+    words[kTargets] = int32_t(counter(DERBY_TARGETS, s, 4));
+    words[kTargetRun] = int32_t(counter(DERBY_TARGET_STREAK_MAX, s, 2));
+    words[kMostHomeRuns] = int32_t(counter(DERBY_INNING_HR_MAX, s, 2));
+    words[kMostTargets] = int32_t(counter(DERBY_INNING_TARGET_MAX, s, 2));
+    words[kMostPoints] = int32_t(counter(DERBY_INNING_POINT_MAX, s, 2));
 }
 
 void appendPair(RESULTS_RECORD* record, uint32_t first, uint32_t second) {
