@@ -184,4 +184,13 @@ TEST_F(LookTurn, PosingAFigureTurnsItsHeadThroughTheMatchHook)
     EXPECT_EQ(fig->lookYaw, 182);
 }
 
+TEST_F(LookTurn, ShouldersOnTheNecksLineCentreTheArcOnTheFacing)
+{
+    fig->heading = 256;  // facing -x
+    for (int bone : {3, 6, 10}) setBone(bone, 0, 60, 0);
+    // 45 degrees to his left.
+    const int32_t left[3] = {-kFar, 70, -kFar};
+    EXPECT_EQ(turn(left, 2), (std::vector<int32_t>{182, 364}));
+}
+
 }  // namespace
