@@ -325,8 +325,8 @@ TEST_F(Scoring, TheCelebrationOwnsTheRunnerUntilItEndsThenHeScoresAndWalksOff)
     EXPECT_TRUE(ROUTE_Done(r));
     for (; t < kLimit && (r->routeFlags & ACTION_CELEBRATING); ++t) tick(r);
     EXPECT_FALSE(r->routeFlags & ACTION_CELEBRATING);
-    EXPECT_EQ(r->base, 4);
-    EXPECT_EQ(r->target, ROUTE_DUGOUT);
+    EXPECT_EQ(r->lastTouched, 4);  // he scored ...
+    EXPECT_EQ(r->target, ROUTE_DUGOUT);  // ... and walks off
     EXPECT_FALSE(ROUTE_Done(r));
 }
 
