@@ -3,6 +3,7 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/ingame/hud.h"
+#include "game/match/action.h"
 #include "game/match/ball.h"
 #include "game/match/baseplay.h"
 #include "game/match/bat.h"
@@ -203,7 +204,8 @@ constexpr ANIM_Callback kCallbacks[] = {
     PLAY_RunnerLegDone,     PLAY_PitchoutCatchDone, PLAY_PitchLeavesHand, PLAY_ClearAnimFlags,
     BAT_SwingEnded,         BAT_RelaxEnded,        BAT_SquaredEnded,      BAT_PullBackEnded,
     BAT_TakeEnded,          RUNNER_EndSlide,       RUNNER_ResumeAfterAnimation, FIELDER_TagEnd,
-    FIELDER_CatchDone,
+    FIELDER_CatchDone,      ACTION_BackToFirst,    ACTION_PlaceOnFirst,   ACTION_StartCelebration,
+    ACTION_EndCelebration,
 };
 
 void dispatch(FigureAnim* fig, int id) { PLAY_HandleEvent(fig, id); }

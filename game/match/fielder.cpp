@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/broadcast/director.h"
 #include "game/league/player.h"
 #include "game/league/reward.h"
 #include "game/match/ball.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int32_t kTagContact = 14;
 constexpr uint32_t kTagPending = 1u << 25;
+constexpr int32_t kLeavesMark = -13;  // director register: the batter walks off
 
 struct TagAnim {
     int32_t anim, ticks, frame;
@@ -89,6 +91,8 @@ void FIELDER_ClearTagPending()
 void FIELDER_WalkToDugout(PlayerActor* actor)
 {
     if (!actor) return;
+    if (M().batter && MATCH_ActorHandle(M(), actor) == M().batter) DIRECTOR_MarkRegister(kLeavesMark);
+    actor->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
     const FieldPoint& d = M().dugoutPoint[(actor->flags & ACTOR_SIDE) ? 1 : 0];
     const int32_t to[3] = {d.x, d.y, d.z};
     PLAYER_RouteTo(actor, actor->pos, to, ROUTE_DUGOUT);

@@ -24,6 +24,7 @@
 #include "game/league/settings.h"
 #include "game/league/snapshot.h"
 #include "game/league/stats.h"
+#include "game/match/action.h"
 #include "game/match/actor.h"
 #include "game/match/animevent.h"
 #include "game/match/ball.h"
@@ -111,6 +112,8 @@ int hook_fielding(const FigureAnim* fig)
     return a && actor_side(a) != M().battingSide ? 1 : 0;
 }
 
+void hook_look(FigureAnim* fig) { ANIM_TurnTowardTarget(fig, fig->lookTarget); }
+
 int hook_reward(const FigureAnim* fig, int reward)
 {
     const PlayerActor* a = owner_actor(fig);
@@ -129,6 +132,7 @@ void install_animation()
     hooks.rewardActive = hook_reward;
     hooks.figureActive = hook_active;
     hooks.currentPitcher = hook_pitcher;
+    hooks.updateLookAt = hook_look;
     ANIM_SetMatchHooks(&hooks);
     FigureAnim* figures[ANIM_FIGURES];
     MatchState& m = M();

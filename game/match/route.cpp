@@ -14,6 +14,7 @@
 #include "game/match/matchstate.h"
 #include "game/match/runner.h"
 #include "game/match/runspeed.h"
+#include "game/match/sequence.h"
 #include "game/render/anim.h"
 #include "tolm/cmn/maths.h"
 
@@ -203,9 +204,17 @@ void ROUTE_To(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_
     copy3(a->routeStart, a->pos);
     copy3(a->goal, to);
     a->arrivalCallback = 0;
-    copy3(a->routeEnd, to);
-    a->legs[0] = RouteLeg{0, to[0], kLastLeg, to[2], static_cast<int16_t>(baseCode), 0};
-    a->legCount = 1;
+    if (baseCode == 1 && a->base == 0) {
+        ROUTE_BuildBatterRun(a, baseCode);
+        copy3(a->goal, a->routeEnd);
+    } else if (baseCode == 4 && a->base == 3 && M().homeRun && PLAYER_Bats(a)) {
+        ROUTE_BuildScoring(a, baseCode);
+        copy3(a->goal, a->routeEnd);
+    } else {
+        copy3(a->routeEnd, to);
+        a->legs[0] = RouteLeg{0, to[0], kLastLeg, to[2], static_cast<int16_t>(baseCode), 0};
+        a->legCount = 1;
+    }
     if (a->figure.id == -1) a->figure.id = kStance;
     a->routeFlags |= ROUTE_ACTIVE;
     if (a->base != ROUTE_DUGOUT) a->flags |= ACTOR_ACTIVE;

@@ -193,7 +193,9 @@ struct FigureAnim {
     uint32_t jointPositions;
     int32_t bodyVariant;
     int32_t jointCount;
-    int32_t spare1[2];
+    int16_t lookYaw;      // look-at: the head's turn and tilt (13-bit) and the tick it was
+    int16_t lookPitch;    // last turned at
+    int32_t lookTick;
     int32_t matricesDirty;
     int32_t lastHeading;
     int32_t lastPosition[3];

@@ -9,6 +9,7 @@
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
 #include "game/match/pitcher.h"
+#include "game/match/route.h"
 #include "game/match/umpire.h"
 #include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
@@ -253,6 +254,117 @@ TEST_F(Pitcher, ThePlateUmpireTakesAndLeavesHisStanceOncePerPitch)
     UMPIRE_LeavePitchStance();
     EXPECT_EQ(u->figure.id, 166);
     EXPECT_EQ(u->signal, 0);
+}
+
+// Draws of the idle animations: how often and which, over many ticks between pitches.
+struct IdleDraws : Pitcher {
+    static constexpr int kTicks = 3200;
+    static constexpr int32_t kStance = 107;
+
+    void SetUp() override
+    {
+        Pitcher::SetUp();
+        toFirstPitch();
+        MATCH_state.pitchType = PITCH_NONE;
+    }
+
+    static std::vector<PlayerActor*> fielders()
+    {
+        const MatchState& m = MATCH_state;
+        const uint32_t handles[8] = {m.catcher,      m.firstBaseman,   m.secondBaseman,  m.thirdBaseman,
+                                     m.shortstop,    m.outfielders[0], m.outfielders[1], m.outfielders[2]};
+        std::vector<PlayerActor*> out;
+        for (uint32_t h : handles) out.push_back(MATCH_Actor(MATCH_state, h));
+        return out;
+    }
+
+    static void stand(PlayerActor* a, int32_t anim)
+    {
+        ROUTE_Stop(a);
+        a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+        ANIM_Play(&a->figure, anim, a->figure.heading, 0);
+    }
+};
+
+TEST_F(IdleDraws, StandingFieldersFidgetOneTickInThirtyTwoWithThreeFidgets)
+{
+    MatchState& m = MATCH_state;
+    const uint32_t pitcherHandle = m.pitcher;
+    m.pitcher = 0;  // only the fielders draw
+    std::vector<PlayerActor*> all = fielders();
+    for (PlayerActor* f : all) ASSERT_NE(f, nullptr);
+    // One of them stands in another animation and one is on his way: neither fidgets.
+    PlayerActor* busy = all[2];
+    PlayerActor* moving = all[6];
+    int count[3] = {0, 0, 0};
+    int total = 0;
+    for (int t = 0; t < kTicks; ++t) {
+        for (PlayerActor* f : all) stand(f, kStance);
+        stand(busy, 46);
+        const int32_t to[3] = {moving->pos[0] + 2000, 0, moving->pos[2]};
+        ROUTE_To(moving, moving->pos, to, 7);
+        PITCH_IdleAnimations();
+        for (PlayerActor* f : all) {
+            if (f->figure.id == kStance || f->figure.id == 46 || f == moving) continue;
+            ASSERT_TRUE(f->figure.id >= 95 && f->figure.id <= 97) << f->figure.id;
+            EXPECT_NE(f, busy);
+            ++count[f->figure.id - 95];
+            ++total;
+            EXPECT_GE(f->figure.speed, 62286);
+            EXPECT_LE(f->figure.speed, 62286 + 65 * 99);
+            EXPECT_EQ(f->figure.queued, kStance);
+        }
+        EXPECT_FALSE(moving->figure.id >= 95 && moving->figure.id <= 97);
+        ROUTE_Stop(moving);
+    }
+    // Six standing fielders, one draw in 32 each tick: 600 expected.
+    EXPECT_GT(total, 480);
+    EXPECT_LT(total, 720);
+    // Half are the first fidget, a quarter each the other two.
+    EXPECT_NEAR(count[0], total / 2, total / 8);
+    EXPECT_NEAR(count[1], total / 4, total / 8);
+    EXPECT_NEAR(count[2], total / 4, total / 8);
+    m.pitcher = pitcherHandle;
+}
+
+TEST_F(IdleDraws, ThePitcherIdlesAtTheSetAndFidgetsOnTheRubberOnlyFromTheWindup)
+{
+    MatchState& m = MATCH_state;
+    PlayerActor* p = pitcher();
+    for (PlayerActor* f : fielders()) stand(f, 46);  // no fielder draws
+    // The idle animations of the two styles, as the pitcher's record gives them.
+    PITCH_PlayWindupIdle();
+    const int32_t windupIdle = p->figure.id;
+    PITCH_PlayStretchIdle();
+    const int32_t stretchIdle = p->figure.id;
+
+    struct Case {
+        uint32_t action;
+        uint8_t fromStretch;
+        int32_t anim;      // what he plays when the draw comes up
+        int expected;      // out of kTicks
+    };
+    const Case cases[] = {
+        {kSet, 0, windupIdle, kTicks / 32},
+        {kSet, 1, stretchIdle, kTicks / 32},
+        {kOnRubber, 0, 95, kTicks / 64},
+        {kOnRubber, 1, 95, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.action << " stretch " << int(c.fromStretch));
+        m.fromStretch = c.fromStretch;
+        int played = 0;
+        for (int t = 0; t < kTicks; ++t) {
+            p->action = c.action;
+            stand(p, kStance);
+            p->figure.flags |= ANIMF_ENDED;
+            PITCH_IdleAnimations();
+            if (p->figure.id == kStance) continue;
+            EXPECT_EQ(p->figure.id, c.anim);
+            ++played;
+        }
+        EXPECT_NEAR(played, c.expected, c.expected / 4 + 1);
+    }
 }
 
 }  // namespace
