@@ -267,8 +267,6 @@ void GAMEAUDIO_OnDerbyHomeRun();
 void GAMEAUDIO_OnOutCall(const int32_t umpire[3]);
 void GAMEAUDIO_OnSafeCall(const int32_t umpire[3]);
 void GAMEAUDIO_CrowdCelebrate();
-// A scoring runner's celebration: the crowd's cheer burst.
-void GAMEAUDIO_CrowdCheer();
 void GAMEAUDIO_OnHalfInningEnd();
 void GAMEAUDIO_OnPause();
 void GAMEAUDIO_OnResume();

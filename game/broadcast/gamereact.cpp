@@ -596,12 +596,6 @@ void GAMEAUDIO_OnSafeCall(const int32_t umpire[3]) {
     if (r(2) == 0 && !home()) umpireHeckle();
 }
 
-void GAMEAUDIO_CrowdCheer() {
-    GAMEAUDIO_ResetIdle();
-    schedule(0, GAMEAUDIO_StartBurst, 0, 0, 1);
-    C().burst = 1;
-}
-
 void GAMEAUDIO_CrowdCelebrate() {
     GAMEAUDIO_ResetIdle();
     GAMEAUDIO_ComputeExcitement();

@@ -163,7 +163,7 @@ void ACTION_StartCelebration(FigureAnim* fig)
     ROUTE_Stop(a);
     ANIM_Play(fig, SEQUENCE_Celebration(a), fig->heading, 0);
     const bool home = !(a->flags & ACTOR_SIDE);
-    if (home || SEQUENCE_Identifier(a) == SEQUENCE_SPECIAL_PLAYER) GAMEAUDIO_CrowdCheer();
+    if (home || SEQUENCE_Identifier(a) == SEQUENCE_SPECIAL_PLAYER) GAMEAUDIO_CrowdCelebrate();
     ANIM_SetEndCallback(fig, ACTION_EndCelebration, 0);
 }
 
