@@ -23,13 +23,6 @@ int32_t sy(float units) { return HUD_ScaleY(units); }
 
 }  // namespace
 
-int32_t HUD_CardPhaseTest() { return 0; }
-void HUD_DrawAtBatCards() {}
-void HUD_DrawPitcherLine() {}
-void HUD_DrawBatterStats(int32_t, int32_t, int32_t) {}
-void HUD_DrawBatterRatings(int32_t, int32_t, int32_t) {}
-void HUD_DrawDueUp() {}
-void HUD_DrawSubstitutionNotices(int32_t) {}
 
 void HUD_DrawCallText(const char* text) {
     if (text == nullptr || CAPTION_IsActive()) return;
@@ -77,12 +70,5 @@ void HUD_DrawDemoNotice() {
     HUD_DrawTextCentredShadowed(kDemoText, centre, top + sx(2.0f) + sy(3.0f));
 }
 
-void HUD_UpdatePitchMeter() {}
-void HUD_UpdatePitchMeterTone() {}
-void HUD_DrawPitchMeter() {}
-void HUD_ResetPitchMeterCountdown() {}
 
-void HUD_DrawPitchMenu() {}
-void HUD_DrawDefensiveStrategy(int32_t) {}
-void HUD_DrawOffensiveStrategy(int32_t) {}
 void HUD_DrawReplayControls() {}

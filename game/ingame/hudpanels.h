@@ -12,6 +12,8 @@ void HUD_DrawBatterStats(int32_t x, int32_t automatic, int32_t y);
 void HUD_DrawBatterRatings(int32_t x, int32_t automatic, int32_t y);
 void HUD_DrawDueUp();
 void HUD_DrawSubstitutionNotices(int32_t state);
+// The field slot of the k-th batter due up (the designated hitter for the pitcher).
+int32_t HUD_DueUpSlot(int32_t side, int32_t k);
 
 // Notices and contest panels.
 void HUD_DrawCallText(const char* text);
@@ -30,6 +32,4 @@ void HUD_ResetPitchMeterCountdown();
 
 // Strategy panels, the pitch menu and the replay controls.
 void HUD_DrawPitchMenu();
-void HUD_DrawDefensiveStrategy(int32_t slot);
-void HUD_DrawOffensiveStrategy(int32_t slot);
 void HUD_DrawReplayControls();
