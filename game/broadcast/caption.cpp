@@ -86,7 +86,12 @@ struct Caption {
     int32_t leadIn = 0, display = 0, tail = 0;
     PlayerMemory memory[2][SLOTS];
 };
-Caption cap;
+Caption cap = [] {
+    Caption c;
+    for (auto& side : c.memory)
+        for (PlayerMemory& p : side) p = {{-1, -1}, {-1, -1, -1, -1}};
+    return c;
+}();
 
 MatchState& M() { return MATCH_state; }
 int32_t sideOf(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
@@ -333,13 +338,14 @@ int CAPTION_WasTopicShown(const PlayerActor* a, int32_t topic) {
 
 void CAPTION_RememberTopic(const PlayerActor* a, int32_t topic) {
     if (!validRow(a)) return;
+    // The last four topics are kept: the oldest goes only once every slot is used.
     int8_t* slots = memoryOf(a).topics;
-    std::memmove(slots, slots + 1, REMEMBERED - 1);
-    for (int32_t i = 0; i < REMEMBERED - 1; ++i)
+    for (int32_t i = 0; i < REMEMBERED; ++i)
         if (slots[i] == -1) {
             slots[i] = static_cast<int8_t>(topic);
             return;
         }
+    std::memmove(slots, slots + 1, REMEMBERED - 1);
     slots[REMEMBERED - 1] = static_cast<int8_t>(topic);
 }
 

@@ -414,6 +414,6 @@ void HUD_DrawContestScoreBox() {
         text(line, colour, right, top + p * l, 2);
     }
     const int32_t outs = DERBY_GetOuts();
-    std::snprintf(line, sizeof line, "%d Out%s", outs, outs == 1 ? "" : "s");
+    HUD_FormatCount(line, sizeof line, outs, "Out", "s");
     text(line, HUD_WHITE, x0 + w / 2, top + 2 * l, 1);
 }

@@ -49,9 +49,6 @@ constexpr const char* kDueUpName = "Maximilian Ashford";                        
 constexpr const char* kNoticeSample = "    FOR FF 99 Cornelius Whitby    ";    // 34
 constexpr const char* kHintsWidth = "Right Click - Pickoff/Pitchout     ";
 
-int8_t cardPhase = -1;
-int pitcherLineFlag = 0;
-
 MatchState& M() { return MATCH_state; }
 GRAPH_SCREENSIZE screen() { return GRAPH_screensize(); }
 int32_t sx(float units) { return HUD_ScaleX(units); }
@@ -167,15 +164,18 @@ const PlayerActor* slotActor(int32_t side, int32_t slot) { return &M().actors[(s
 
 const char* HUD_PitcherLineSample() { return kPitcherSample; }
 
-void HUD_ResetCardPhase() { cardPhase = -1; }
-void HUD_AdvanceCardPhase() { cardPhase = static_cast<int8_t>(cardPhase + 1); }
-int8_t HUD_GetCardPhase() { return cardPhase; }
-void HUD_SetPitcherLineFlag(int32_t on) { pitcherLineFlag = on ? 1 : 0; }
-int HUD_PitcherLineFlag() { return pitcherLineFlag; }
+// The card phase is the match's count of the at-bat's pitches (255 before the first), read
+// as a signed byte; the pitcher-line flag is its byte set when a half-inning starts.
+void HUD_ResetCardPhase() { M().atBatPitches = 255; }
+void HUD_AdvanceCardPhase() { ++M().atBatPitches; }
+int8_t HUD_GetCardPhase() { return static_cast<int8_t>(M().atBatPitches); }
+void HUD_SetPitcherLineFlag(int32_t on) { M().firstPitchShow = on ? 1 : 0; }
+int HUD_PitcherLineFlag() { return M().firstPitchShow; }
 
 int32_t HUD_CardPhaseTest() {
-    if (cardPhase == -1) return 0;
-    const int32_t r = cardPhase % 3;
+    const int32_t phase = HUD_GetCardPhase();
+    if (phase == -1) return 0;
+    const int32_t r = phase % 3;
     if (r == 0) {
         if (PAD_IsPlayerSideHuman(actorAt(M().batter))) return 1;
         HUD_AdvanceCardPhase();
@@ -321,7 +321,7 @@ void HUD_DrawPitchingHints() {
 void HUD_DrawPitcherLine() {
     const MatchState& m = M();
     const PlayerActor* p = actorAt(m.pitcher);
-    if (!m.hudState || !pitcherLineFlag || !m.lineScoreShown || p == nullptr) return;
+    if (!m.hudState || !HUD_PitcherLineFlag() || !m.lineScoreShown || p == nullptr) return;
     const int32_t w = HUD_TextWidth(kPitcherSample), x = screen().width / 2 - w / 2;
     char number[8], name[HUD_NAME_MAX], era[16] = "";
     std::snprintf(number, sizeof number, "%d", jersey(sideOf(p), rowOf(p)));

@@ -123,6 +123,8 @@ void HUD_ResetPitchMeter() {
     HUD_Meter = {0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 5000};
 }
 
+int32_t HUD_PitchMeterPower() { return meterShown() ? meter().power : 100; }
+
 int HUD_PitchingSideHuman() { return MATCH_IsSideHuman(M().battingSide ? 0 : 1); }
 
 int HUD_PitchButtonReleased() {

@@ -37,6 +37,8 @@ extern HudPitchMeter HUD_Meter;
 void HUD_StartPitchMeter(int32_t powerMode);
 void HUD_ResetPitchMeter();
 int HUD_PitchingSideHuman();
+// The power the pitch takes: the meter's while it is in use, else 100.
+int32_t HUD_PitchMeterPower();
 int HUD_PitchButtonReleased();
 // The rising tone's pitch factor for a percent, 5000..15000.
 int32_t HUD_MeterTonePitch(int32_t percent);

@@ -3,6 +3,7 @@
 // replay controls are drawn by their own modules as they come and draw nothing yet.
 #include "game/ingame/hudpanels.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "game/broadcast/caption.h"
@@ -17,6 +18,13 @@ namespace {
 
 constexpr float kCallTop = 0.725f;
 constexpr const char* kDemoText = "Demo Mode - Press Esc";
+// The contest scoreboard's hit plot: feet shown, the picture's fence radius in field units.
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kPlotShortest = 250.0;
+constexpr double kPlotLongest = 610.0;
+constexpr double kPlotFence = 9600.0;
+constexpr double kPlotSpread = 1.2162162162162162;
+constexpr double kPlotStretch = 1.29;
 
 int32_t sx(float units) { return HUD_ScaleX(units); }
 int32_t sy(float units) { return HUD_ScaleY(units); }
@@ -55,6 +63,21 @@ void HUD_DrawSideBar(const char* left, const char* centre, const char* right) {
     const int32_t y = m.contest ? static_cast<int32_t>(static_cast<float>(sy(7.0f)) + 110.0f * HUD_Metrics.yScale)
                                 : sy(7.0f);
     HUD_DrawTitleBar(left, centre, right, x, y, w, 0, HUD_BAR_TRANSLUCENT);
+}
+
+void HUD_FormatCount(char* out, int32_t size, int32_t count, const char* word, const char* suffix) {
+    std::snprintf(out, static_cast<size_t>(size), "%d %s%s", count, word, count == 1 ? "" : suffix);
+}
+
+int HUD_ContestPlotPoint(int32_t x, int32_t z, int32_t cx, int32_t cy, int32_t out[2]) {
+    double r = std::sqrt(static_cast<double>(x) * x + static_cast<double>(z) * z);
+    if (r / 16.0 < kPlotShortest) return 0;
+    if (r / 16.0 > kPlotLongest) r = kPlotLongest * 16.0;
+    const double a = (std::atan2(static_cast<double>(x), static_cast<double>(z)) - 3.0 * kPi / 4.0) * kPlotSpread + kPi / 2.0;
+    r = (r - kPlotFence) * kPlotStretch + kPlotFence;
+    out[0] = static_cast<int32_t>(cx + r * std::cos(a) / (kPlotFence * std::cos(35.0 * kPi / 180.0)) * 244.0 * HUD_Metrics.xScale);
+    out[1] = static_cast<int32_t>(cy - r * std::sin(a) / kPlotFence * 236.0 * HUD_Metrics.yScale);
+    return 1;
 }
 
 void HUD_DrawLandingMarker() {}

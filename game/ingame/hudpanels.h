@@ -24,6 +24,11 @@ void HUD_DrawLandingMarker();
 void HUD_DrawContestSummary();
 void HUD_DrawContestScoreboard();
 void HUD_DrawDemoNotice();
+// "1 Out", "2 Outs", "1 Pitch", "2 Pitches": the suffix is left off only for exactly 1.
+void HUD_FormatCount(char* out, int32_t size, int32_t count, const char* word, const char* suffix);
+// Where a contest hit landing at field (x, z) shows on the scoreboard's field picture with
+// its home plate at (cx, cy); 0 for a hit too short to plot.
+int HUD_ContestPlotPoint(int32_t x, int32_t z, int32_t cx, int32_t cy, int32_t out[2]);
 
 // Pitch meter.
 void HUD_UpdatePitchMeterTone();
