@@ -114,15 +114,23 @@ CardPlace cardPlace() {
 
 bool cardsAllowed() { return M().hudState && !CAPTION_IsActive(); }
 
+// Both cards open with the batter's line over its body; the batter, or null when there is none.
+const PlayerActor* cardLine(CardPlace* c) {
+    const PlayerActor* b = actorAt(M().batter);
+    if (b == nullptr) return nullptr;
+    *c = cardPlace();
+    HUD_SetTranslucent(1);
+    HUD_DrawPlayerLine(nullptr, b, c->x, c->y, c->width, 1, c->pictureSide);
+    HUD_SetTranslucent(0);
+    return b;
+}
+
 void drawStatsCard(int32_t option) {
     if (M().contest || !cardsAllowed()) return;
     if (!(option == 0 || (option == kCardOption && HUD_CardPhaseTest() == 0))) return;
-    const PlayerActor* b = actorAt(M().batter);
+    CardPlace c;
+    const PlayerActor* b = cardLine(&c);
     if (b == nullptr) return;
-    const CardPlace c = cardPlace();
-    HUD_SetTranslucent(1);
-    HUD_DrawPlayerLine(nullptr, b, c.x, c.y, c.width, 1, c.pictureSide);
-    HUD_SetTranslucent(0);
     char text[32];
     std::snprintf(text, sizeof text, "Today %d - %d", STATS_GetMatchStat(sideOf(b), rowOf(b), 1, 17, 0),
                   STATS_GetMatchStat(sideOf(b), rowOf(b), 1, 1, 0));
@@ -136,12 +144,9 @@ void drawStatsCard(int32_t option) {
 void drawRatingsCard(int32_t option) {
     if (!cardsAllowed()) return;
     if (!(option == kRatingsCard || (option == kCardOption && HUD_CardPhaseTest() == 2))) return;
-    const PlayerActor* b = actorAt(M().batter);
+    CardPlace c;
+    const PlayerActor* b = cardLine(&c);
     if (b == nullptr) return;
-    const CardPlace c = cardPlace();
-    HUD_SetTranslucent(1);
-    HUD_DrawPlayerLine(nullptr, b, c.x, c.y, c.width, 1, c.pictureSide);
-    HUD_SetTranslucent(0);
     static constexpr int32_t kFields[3] = {20, 25, 18};
     static constexpr const char* kLabels[3] = {"Power", "Speed", "Contact"};
     const int32_t o = c.pictureSide < 0 ? c.logoWidth : 0;

@@ -129,9 +129,7 @@ int HUD_PitchingSideHuman() { return MATCH_IsSideHuman(M().battingSide ? 0 : 1);
 
 int HUD_PitchButtonReleased() {
     if (meter().mousePitching) {
-        int32_t buttons = 0, x = 0, y = 0;
-        MOUSE_get(&buttons, &x, &y);
-        return (buttons & 1) ? 0 : 1;
+        return (MOUSE_State.buttons.load() & 1) ? 0 : 1;
     }
     const PadSlot* pad = padOf(pitcher());
     if (pad == nullptr) return 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ using hudtest::recorder;
 constexpr int32_t HOME_TEAM = 3, AWAY_TEAM = 7;
 constexpr int32_t DIAMOND = 40;  // the diamond picture's size at 640 x 480
 constexpr int32_t MARKER = 8;
+
+// Actor i of each side on roster row i, in field slot i.
+inline void actorsOnOwnRows() {
+    for (int32_t i = 0; i < MATCH_ACTOR_COUNT; ++i)
+        MATCH_state.actors[i].flags = (static_cast<uint32_t>(i / 10) << 8) | (static_cast<uint32_t>(i % 10) << 3);
+}
 
 inline void setTotals(int side, uint8_t runs, uint8_t hits, uint8_t errors) {
     TeamTotals& t = MATCH_state.totals[side];
@@ -122,5 +129,30 @@ protected:
     recdisplay::Display display_;
     hudtest::PartTiles tiles_;
 };
+
+// The same board drawn through the software render module onto a black page.
+class SoftwareBoard : public HudBoard {
+protected:
+    bool openDisplay() override {
+        return display_.open((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str(), 2, width(), height());
+    }
+    int32_t renderClass() const override { return RENDERCLASS_SOFTWARE; }
+    bool record() const override { return false; }
+    std::vector<uint16_t> page(const std::function<void()>& draw) {
+        VEXHAL_procs.setstate(STATE_DITHER, 0);
+        VEXHAL_procs.window(2);
+        std::vector<uint16_t> out(static_cast<size_t>(width()) * height(), 0);
+        EXPECT_EQ(VEXHAL_procs.writerect(0, 0, width(), height(), out.data()), 1);
+        draw();
+        EXPECT_EQ(VEXHAL_procs.readrect(0, 0, width(), height(), out.data()), 1);
+        return out;
+    }
+};
+
+inline int32_t painted(const std::vector<uint16_t>& page) {
+    int32_t n = 0;
+    for (uint16_t p : page) n += p != 0;
+    return n;
+}
 
 }  // namespace hudboardtest

@@ -409,13 +409,8 @@ TEST_F(HudBoard, TheDemonstrationNoticeBlinks) {
 
 // ---- The boards' pixels through the software render module ------------------------------
 
-class HudSoftwareBoard : public HudBoard {
+class HudSoftwareBoard : public SoftwareBoard {
 protected:
-    bool openDisplay() override {
-        return display_.open((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str(), 2, width(), height());
-    }
-    int32_t renderClass() const override { return RENDERCLASS_SOFTWARE; }
-    bool record() const override { return false; }
     // Score box, diamond with a runner on second and the line score on a black page.
     std::vector<uint16_t> draw() {
         MatchState& m = MATCH_state;
@@ -426,14 +421,10 @@ protected:
         setTotals(1, 3, 6, 1);
         m.runsByInning[0][0] = 2;
         m.runsByInning[1][1] = 3;
-        VEXHAL_procs.setstate(STATE_DITHER, 0);
-        VEXHAL_procs.window(2);
-        std::vector<uint16_t> page(static_cast<size_t>(width()) * height(), 0);
-        EXPECT_EQ(VEXHAL_procs.writerect(0, 0, width(), height(), page.data()), 1);
-        HUD_DrawBaseDiamond();
-        HUD_DrawLineScoreIfShown();
-        EXPECT_EQ(VEXHAL_procs.readrect(0, 0, width(), height(), page.data()), 1);
-        return page;
+        return page([] {
+            HUD_DrawBaseDiamond();
+            HUD_DrawLineScoreIfShown();
+        });
     }
 };
 
@@ -442,12 +433,6 @@ protected:
     int32_t width() const override { return 800; }
     int32_t height() const override { return 600; }
 };
-
-int32_t painted(const std::vector<uint16_t>& page) {
-    int32_t n = 0;
-    for (uint16_t p : page) n += p != 0;
-    return n;
-}
 
 TEST_F(HudSoftwareBoard, At640x480TheBoardsMatchTheirChecksum) {
     const std::vector<uint16_t> page = draw();
