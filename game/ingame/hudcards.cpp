@@ -167,6 +167,8 @@ const PlayerActor* slotActor(int32_t side, int32_t slot) { return &M().actors[(s
 
 }  // namespace
 
+int32_t HUD_Jersey(const PlayerActor* a) { return a != nullptr ? jersey(sideOf(a), rowOf(a)) : 0; }
+
 const char* HUD_PitcherLineSample() { return kPitcherSample; }
 
 // The card phase is the match's count of the at-bat's pitches (255 before the first), read

@@ -11,6 +11,7 @@ constexpr int32_t HUD_POSITION_TEXT = 4;
 int32_t HUD_DrawPlayerLine(const char* text, const PlayerActor* actor, int32_t x, int32_t y, int32_t width,
                            int32_t withBody, int32_t pictureSide);
 char* HUD_PositionText(char* buffer, int32_t side, int32_t row);
+int32_t HUD_Jersey(const PlayerActor* actor);
 
 // -1 at a new batter, one more at each pitch's set-up (the contest's pitches too).
 void HUD_ResetCardPhase();
