@@ -14,6 +14,7 @@
 #include "game/ingame/hudcards.h"
 #include "game/ingame/padquery.h"
 #include "game/ingame/huddraw.h"
+#include "game/league/leaderplaces.h"
 #include "game/league/settings.h"
 #include "game/league/stats.h"
 #include "game/match/flow.h"
@@ -267,18 +268,18 @@ bool leaderValue(const PlayerActor* a, int32_t kind, int32_t* value, int32_t* ca
 }
 
 void placeOf(int32_t lg, int32_t kind, int32_t value, int32_t* place, int32_t* scope) {
-    const int16_t(&own)[3] = SETTINGS_block.leaderThresholds[lg][kind];
-    const int16_t(&other)[3] = SETTINGS_block.leaderThresholds[1 - lg][kind];
+    const auto own = [&](int32_t p) { return SETTINGS_GetLeaderPlace(lg, kind, p); };
+    const auto other = [&](int32_t p) { return SETTINGS_GetLeaderPlace(1 - lg, kind, p); };
     *place = *scope = 0;
-    if (value >= own[0]) {
+    if (value >= own(0)) {
         *place = 1;
-        *scope = value >= other[0] ? 1 : lg + 2;
-    } else if (value >= own[1]) {
+        *scope = value >= other(0) ? 1 : lg + 2;
+    } else if (value >= own(1)) {
         *place = 2;
         *scope = lg + 2;
-    } else if (value >= own[2]) {
+    } else if (value >= own(2)) {
         *place = 3;
-        *scope = value >= other[2] ? 1 : lg + 2;
+        *scope = value >= other(2) ? 1 : lg + 2;
     }
 }
 

@@ -89,10 +89,7 @@ struct GameSettings {
     uint8_t reserved553[3];
     uint32_t storeLegendsBought;   // +556: legend index bits, bought this season
     uint8_t storeStadiumsBought;   // +560: bonus stadium bits
-    uint8_t reserved561[3];
-    // Per league and leader statistic kind: the values of first, second and third place.
-    int16_t leaderThresholds[2][16][3];  // +564
-    uint8_t reserved756[6988];
+    uint8_t reserved561[7183];
     uint8_t pitchChartLogs[1615];   // +7744..9358
     uint8_t reserved9359;
     uint8_t rewardTracking[106];    // +9360..9465
@@ -116,7 +113,6 @@ static_assert(offsetof(GameSettings, menuMusic) == 253 && offsetof(GameSettings,
 static_assert(offsetof(GameSettings, seeds) == 260 && offsetof(GameSettings, option284) == 284);
 static_assert(offsetof(GameSettings, draftState) == 286 && offsetof(GameSettings, allStarGame) == 291);
 static_assert(offsetof(GameSettings, buttonCodeState) == 293 && offsetof(GameSettings, rostersChanged) == 294);
-static_assert(offsetof(GameSettings, leaderThresholds) == 564);
 static_assert(offsetof(GameSettings, leaderScratch) == 296 && offsetof(GameSettings, windowed) == 492);
 static_assert(offsetof(GameSettings, videoMenuIndex) == 496 && offsetof(GameSettings, videoHeight) == 504);
 static_assert(offsetof(GameSettings, levelOfDetail) == 512 && offsetof(GameSettings, shadows) == 516);

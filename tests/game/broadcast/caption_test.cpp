@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/ingame/hud.h"
+#include "game/league/leaderplaces.h"
 #include "game/league/settings.h"
 #include "game/league/stats.h"
 #include "game/match/matchstate.h"
@@ -47,8 +48,10 @@ protected:
     }
     // Home-run places of the batter's league and of the other one.
     static void homeRunPlaces(int32_t league, std::array<int16_t, 3> own, std::array<int16_t, 3> other) {
-        std::memcpy(SETTINGS_block.leaderThresholds[league][0], own.data(), sizeof(int16_t) * 3);
-        std::memcpy(SETTINGS_block.leaderThresholds[1 - league][0], other.data(), sizeof(int16_t) * 3);
+        for (int32_t p = 0; p < 3; ++p) {
+            SETTINGS_SetLeaderPlace(league, 0, p, own[static_cast<size_t>(p)]);
+            SETTINGS_SetLeaderPlace(1 - league, 0, p, other[static_cast<size_t>(p)]);
+        }
     }
     static PlayerActor* visitor(int32_t row) { return &MATCH_state.actors[10 + row]; }
     static void batting(int32_t row, int32_t kind, int32_t field, int32_t value) {
@@ -72,11 +75,13 @@ protected:
         }
         return out;
     }
-    static std::string body() {
+    static std::string body(const char* between = "\n") {
         std::string s;
-        for (const std::string& l : bodyLines()) s += (s.empty() ? "" : "\n") + l;
+        for (const std::string& l : bodyLines()) s += (s.empty() ? "" : between) + l;
         return s;
     }
+    // The text as composed: a line wrapped at a blank reads as it did.
+    static std::string text() { return body(" "); }
 };
 
 TEST_F(Caption, TheLineOfTheDayCountsTodaysItemsInWords) {
@@ -154,10 +159,11 @@ TEST_F(Caption, HomeRunTextsBySeasonAndLifetime) {
     batting(2, SEASON, 0, 80);
     batting(2, SEASON, 5, 20);
     ASSERT_EQ(CAPTION_Compose(CAPTION_HOME_RUNS, b), 1);
-    const std::string text = body();
-    EXPECT_TRUE(text == "Has 20 homeruns in 80 games.  On pace for 40 homeruns this season." ||
-                text == "Has 20 homeruns in 300 at bats.  On pace for 40 homeruns this season.")
-        << text;
+    EXPECT_GE(CAPTION_GetLayout().lines, 2) << "wider than the box: wrapped";
+    const std::string composed = text();
+    EXPECT_TRUE(composed == "Has 20 homeruns in 80 games.  On pace for 40 homeruns this season." ||
+                composed == "Has 20 homeruns in 300 at bats.  On pace for 40 homeruns this season.")
+        << composed;
 
     // A lifetime player outside the season: the lifetime text, and runs batted in become home runs.
     MATCH_state.photoIds[1][2] = LIFETIME_ID;

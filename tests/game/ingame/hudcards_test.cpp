@@ -10,6 +10,7 @@
 #include "game/ingame/hudmeter.h"
 #include "game/ingame/hudpanels.h"
 #include "game/league/settings.h"
+#include "game/league/stats.h"
 #include "game/match/matchstate.h"
 #include "game/shell/lang.h"
 #include "tests/game/ingame/hudboard_fixture.h"
@@ -135,17 +136,20 @@ TEST_F(HudCards, PositionTexts) {
 }
 
 TEST_F(HudCards, ThePlayerLineShowsPositionNumberNameAndAverage) {
+    BattingStats* season = STATS_BatterRecord(STATS_BatterEntry(1, 2), 0);
+    STATS_SetBattingRecordField(season, 1, 4, 0);
+    STATS_SetBattingRecordField(season, 17, 1, 0);
     recorder.texts.clear();
     const int32_t h = HUD_DrawPlayerLine(nullptr, &MATCH_state.actors[12], 100, 200, 195, 0, 0);
     EXPECT_EQ(h, HUD_BarHeight());
     EXPECT_TRUE(shown("1B 12")) << "slot 2, jersey 12";
     EXPECT_TRUE(shown("Away Row2"));
-    EXPECT_TRUE(shown(".000"));  // the batter's average
+    EXPECT_TRUE(shown(".250"));  // the batter's average
     recorder.texts.clear();
     HUD_DrawPlayerLine("Caption", &MATCH_state.actors[3], 100, 200, 195, 0, 0);
     EXPECT_TRUE(shown("Caption"));
     EXPECT_TRUE(shown("2B 13"));
-    EXPECT_FALSE(shown(".000"));
+    EXPECT_FALSE(shown(".250"));
 }
 
 TEST_F(HudCards, TheDueUpPanelListsTheNextThree) {

@@ -21,8 +21,8 @@ protected:
         MATCH_state.contest = 1;
         MATCH_state.batter = 11;
         figures_ = HudContestFigures{};
-        figures_.names[0] = "Orrin Vale";
-        figures_.names[1] = "Tam Kessler";
+        figures_.names[0] = "Orrin";
+        figures_.names[1] = "Tam";
         figures_.controller[0] = -1;
         figures_.longest = -1;
         AIM_Init();
@@ -79,7 +79,7 @@ TEST_F(HudContest, HitsUnder250FeetAreNotPlottedAndLongOnesStopAt610) {
     const auto along = [](double feet, int32_t out[2]) {
         const double r = feet * 16.0;
         const int32_t v = static_cast<int32_t>(r / std::sqrt(2.0));
-        return HUD_ContestPlotPoint(-v, v, 320, 280, out);
+        return HUD_ContestPlotPoint(v, -v, 320, 280, out);
     };
     EXPECT_EQ(along(249.0, point), 0);
     EXPECT_EQ(along(252.0, point), 1);
@@ -104,8 +104,8 @@ TEST_F(HudContest, TheScoreboardRanksTheParticipantsAndListsTheStatistics) {
     recorder.texts.clear();
     HUD_DrawContestScoreboardOf(figures_);
     EXPECT_TRUE(shown("Bottom 2nd"));
-    const hudtest::Text* leader = findText("Tam Kessler");
-    const hudtest::Text* second = findText("Orrin Vale (CPU)");
+    const hudtest::Text* leader = findText("Tam");
+    const hudtest::Text* second = findText("Orrin (CPU)");
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_LT(leader->y, second->y);
