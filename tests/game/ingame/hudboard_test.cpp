@@ -388,12 +388,17 @@ TEST_F(HudBoard, TheContestSummaryFollowsThePlayerInfoOption) {
         uint16_t option;
         int shown;
     };
-    // With both bits the at-bat card test decides; the cards show nothing yet, so it gives 0.
+    // With both bits the at-bat card test decides: before the first pitch it gives 0.
+    MATCH_state.atBatPitches = 255;
     const Case cases[] = {{0x0000, 1}, {0x0100, 0}, {0x0200, 0}, {0x0300, 1}, {0xC000, 1}, {0xC200, 0}};
     for (const Case& c : cases) {
         SETTINGS_block.optionWord = c.option;
         EXPECT_EQ(HUD_CardOptionShowsSummary(), c.shown) << c.option;
     }
+    // At a pitch whose card is the ratings card the summary makes way.
+    MATCH_state.atBatPitches = 1;
+    SETTINGS_block.optionWord = 0x0300;
+    EXPECT_EQ(HUD_CardOptionShowsSummary(), 0);
     SETTINGS_block.optionWord = 0;
 }
 

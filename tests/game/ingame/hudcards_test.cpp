@@ -54,6 +54,11 @@ protected:
             (static_cast<uint32_t>(jersey) << 3) | (static_cast<uint32_t>(position) << 12);
     }
     static bool shown(const char* text) { return findText(text) != nullptr; }
+    static std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (const hudtest::Text& t : recorder.texts) out.push_back(t.text);
+        return out;
+    }
     // Which at-bat card the frame showed.
     std::string card() {
         frame();
@@ -138,13 +143,13 @@ TEST_F(HudCards, PositionTexts) {
 TEST_F(HudCards, ThePlayerLineShowsPositionNumberNameAndAverage) {
     BattingStats* season = STATS_BatterRecord(STATS_BatterEntry(1, 2), 0);
     STATS_SetBattingRecordField(season, 1, 4, 0);
-    STATS_SetBattingRecordField(season, 17, 1, 0);
+    STATS_SetBattingRecordField(season, 2, 1, 0);  // a single
     recorder.texts.clear();
     const int32_t h = HUD_DrawPlayerLine(nullptr, &MATCH_state.actors[12], 100, 200, 195, 0, 0);
     EXPECT_EQ(h, HUD_BarHeight());
     EXPECT_TRUE(shown("1B 12")) << "slot 2, jersey 12";
     EXPECT_TRUE(shown("Away Row2"));
-    EXPECT_TRUE(shown(".250"));  // the batter's average
+    EXPECT_TRUE(shown(".250")) << "the batter's average among " << testing::PrintToString(texts());
     recorder.texts.clear();
     HUD_DrawPlayerLine("Caption", &MATCH_state.actors[3], 100, 200, 195, 0, 0);
     EXPECT_TRUE(shown("Caption"));
@@ -299,13 +304,13 @@ protected:
 TEST_F(HudSoftwarePanels, At640x480TheCardDueUpAndMeterMatchTheirChecksum) {
     const std::vector<uint16_t> page = draw();
     EXPECT_GT(hudboardtest::painted(page), 5000);
-    EXPECT_EQ(page_checksum(page), 0u) << hudboardtest::painted(page);
+    EXPECT_EQ(page_checksum(page), 331147122u) << hudboardtest::painted(page);
 }
 
 TEST_F(HudSoftwarePanels800, At800x600TheCardDueUpAndMeterMatchTheirChecksum) {
     const std::vector<uint16_t> page = draw();
     EXPECT_GT(hudboardtest::painted(page), 5000);
-    EXPECT_EQ(page_checksum(page), 0u) << hudboardtest::painted(page);
+    EXPECT_EQ(page_checksum(page), 3186206468u) << hudboardtest::painted(page);
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST_F(HudContest, TheScoreboardRanksTheParticipantsAndListsTheStatistics) {
     ASSERT_NE(leader, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_LT(leader->y, second->y);
-    EXPECT_EQ(leader->colour, HUD_PALE_YELLOW) << "the participant now batting";
+    EXPECT_EQ(leader->colour, HUD_GOLD) << "the participant now batting, pale yellow shown as gold";
+    EXPECT_EQ(second->colour, HUD_WHITE);
     EXPECT_TRUE(shown("Total Home Runs:"));
     EXPECT_TRUE(shown("455 ft"));
     EXPECT_TRUE(shown("400 ft"));

@@ -138,7 +138,7 @@ TEST_F(HudStrategy, WithTheMouseTheDefenseChoicesAreClickTargets) {
     AIM_ClearHotspots();
     recorder.texts.clear();
     HUD_DrawDefenseStrategy();
-    EXPECT_EQ(findText("Infield Out")->colour, HUD_PALE_YELLOW);
+    EXPECT_EQ(findText("Infield Out")->colour, HUD_GOLD) << "the text colours show pale yellow as gold";
     EXPECT_EQ(findText("Infield Left")->colour, HUD_WHITE);
 }
 
@@ -149,7 +149,7 @@ TEST_F(HudStrategy, ThePitchMenuHasAColumnPerUsablePitchUpToFour) {
     };
     const Case cases[] = {
         {{59, 62, 60}, {"FAST", "SLDR", "CURV"}},
-        {{59, 61, 63, 62, 60}, {"FAST", "CHNG", "SINK", "SLDR"}},
+        {{59, 61, 63, 62}, {"FAST", "CHNG", "SINK", "SLDR"}},
     };
     MatchState& m = MATCH_state;
     m.actors[1].pad = 1;
@@ -160,19 +160,31 @@ TEST_F(HudStrategy, ThePitchMenuHasAColumnPerUsablePitchUpToFour) {
         s.pitcherIndex[0][1] = 0;
         PitcherRecord& r = s.pitcherRecords[0][0];
         r = PitcherRecord{};
-        for (int32_t f : c.fields) PLAYER_SetPitcherField(&r, f, 80);
-        EXPECT_EQ(HUD_PitchMenuColumns(static_cast<int32_t>(c.fields.size())), static_cast<int32_t>(c.names.size()));
+        // A record holds four pitches: the kinds it has, each rated in its own slot.
+        for (int32_t f : c.fields) r.mask = static_cast<uint8_t>(r.mask | (1u << PLAYER_FieldToPitchKind(f)));
+        for (int32_t f : c.fields) {
+            const int32_t slot = PLAYER_FindPitchSlot(&r, PLAYER_FieldToPitchKind(f));
+            if (slot >= 0 && slot < 4) r.valueA[slot] = 80;
+        }
         recorder.texts.clear();
         HUD_DrawPitchMenu();
         const int32_t n = static_cast<int32_t>(c.names.size()), column = w / n;
         for (int32_t i = 0; i < n; ++i) {
             const hudtest::Text* t = findText(c.names[i]);
-            ASSERT_NE(t, nullptr) << c.names[i];
+            ASSERT_NE(t, nullptr) << c.names[i] << " among " << testing::PrintToString(texts());
             const float centre = t->x + 4.0f * 8.0f / 2.0f;
             EXPECT_NEAR(centre, left + i * column + column / 2, 2.0f) << c.names[i];
         }
         EXPECT_NE(findText(HUD_PitchKey(1, KEYBOARD)), nullptr) << "the keys under the names";
     }
+}
+
+TEST_F(HudStrategy, FiveOrMorePitchesStillMakeFourColumns) {
+    struct Case {
+        int32_t usable, columns;
+    };
+    for (const Case& c : {Case{1, 1}, Case{3, 3}, Case{4, 4}, Case{5, 4}, Case{8, 4}})
+        EXPECT_EQ(HUD_PitchMenuColumns(c.usable), c.columns) << c.usable;
 }
 
 TEST_F(HudStrategy, PitchKeysByDevice) {
