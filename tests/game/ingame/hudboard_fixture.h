@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/broadcast/camera.h"
+#include "game/broadcast/caption.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudboard.h"
 #include "game/league/settings.h"
@@ -72,7 +73,8 @@ protected:
         std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(HOME_TEAM)], "HOME");
         std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(AWAY_TEAM)], "AWAY");
         CAMERA_State = CameraState{};
-        SETTINGS_block.optionWord = 0;
+        SETTINGS_block = GameSettings{};
+        CAPTION_Clear();
         HUD_ResetWidgets();
         HUD_EndKindFilter();
         display_.mark();

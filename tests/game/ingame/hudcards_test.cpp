@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "game/league/settings.h"
 #include "game/league/stats.h"
 #include "game/match/matchstate.h"
+#include "game/render/face.h"
 #include "game/shell/lang.h"
 #include "tests/game/ingame/hudboard_fixture.h"
 #include "tests/support/pagechecksum.h"
@@ -263,6 +266,7 @@ class HudSoftwarePanels : public hudboardtest::SoftwareBoard {
 protected:
     void SetUp() override {
         SoftwareBoard::SetUp();
+        std::fill(std::begin(FACE_UniformSide), std::end(FACE_UniformSide), 0);
         tiles_.part(36, 0, 0, LOGO, LOGO);
         tiles_.part(140, 16, 16, 16 + LOGO, 16 + LOGO);
         MatchState& m = MATCH_state;
