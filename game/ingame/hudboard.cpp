@@ -11,6 +11,7 @@
 #include "game/ingame/hud.h"
 #include "game/ingame/huddraw.h"
 #include "game/ingame/hudpanels.h"
+#include "game/ingame/hudstrategy.h"
 #include "game/league/settings.h"
 #include "game/match/contest.h"
 #include "game/match/field.h"
@@ -129,8 +130,8 @@ void draw_widget(const HudWidget& w) {
         HUD_DrawPitcherLine();
         HUD_DrawPitchMenu();
         break;
-    case 6: HUD_DrawDefensiveStrategy(static_cast<int32_t>(w.argument)); break;
-    case 7: HUD_DrawOffensiveStrategy(static_cast<int32_t>(w.argument)); break;
+    case 6: HUD_DrawDefenseStrategy(); break;
+    case 7: HUD_DrawOffenseStrategy(); break;
     case 8:
         HUD_DrawBatterStats(0, 1, 0);
         HUD_DrawBatterRatings(0, 1, 0);
@@ -387,6 +388,7 @@ int32_t HUD_ShowEndOfHalfLineScore(int32_t state) {
 }
 
 void HUD_SetContestSkipMark() { skipMark = 1; }
+int HUD_ContestSkipMarked() { return skipMark; }
 
 void HUD_DrawContestScoreBox() {
     const MatchState& m = M();
@@ -412,6 +414,6 @@ void HUD_DrawContestScoreBox() {
         text(line, colour, right, top + p * l, 2);
     }
     const int32_t outs = DERBY_GetOuts();
-    std::snprintf(line, sizeof line, "%d Out%s", outs, outs == 1 ? "" : "s");
+    HUD_FormatCount(line, sizeof line, outs, "Out", "s");
     text(line, HUD_WHITE, x0 + w / 2, top + 2 * l, 1);
 }

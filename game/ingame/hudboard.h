@@ -33,6 +33,7 @@ int32_t HUD_ShowEndOfHalfLineScore(int32_t state);
 
 // The contest's scoreboard keeps its score box away until the frame after it was drawn.
 void HUD_SetContestSkipMark();
+int HUD_ContestSkipMarked();
 
 // Runner marker looks.
 enum : int32_t { HUD_RUNNER_NORMAL, HUD_RUNNER_REACHING, HUD_RUNNER_DANGER };

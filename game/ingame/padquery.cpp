@@ -46,3 +46,4 @@ uint16_t AIM_GetButtonsWithDirection() {
     return static_cast<uint16_t>(AIM_GetButtons() | (aim.active ? direction_bits(aim.direction) : 0));
 }
 int32_t AIM_GetMouseValue() { return aim.active ? aim.value : -1; }
+int AIM_IsActive() { return aim.active ? 1 : 0; }

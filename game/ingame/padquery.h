@@ -42,4 +42,5 @@ int32_t AIM_GetDirection();
 uint16_t AIM_GetButtons();
 uint16_t AIM_GetButtonsWithDirection();
 int32_t AIM_GetMouseValue();
+int AIM_IsActive();
 

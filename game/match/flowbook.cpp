@@ -1,6 +1,7 @@
 // The bookkeeping of a finished play (state 22) and the choice of the next batter (state 23):
 // what the play was, its statistics, team totals, play-log codes and achievement words.
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/caption.h"
 #include "game/ingame/hud.h"
 #include "game/league/gamelog.h"
 #include "game/league/reward.h"
@@ -9,6 +10,7 @@
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/runner.h"
+#include "game/shell/apprand.h"
 
 namespace {
 
@@ -337,6 +339,17 @@ void home_run_side_bit()
     REWARD_NoteHomeRunSide((batter->flags & ACTOR_SIDE) ? 1 : 0, roster_slot(batter), m.batterSide);
 }
 
+// The broadcast may put up a statistic caption: about the next batter after a completed
+// plate appearance, else between pitches about the batter or, one time in eight, the pitcher.
+void offer_caption()
+{
+    MatchState& m = M();
+    if (m.outs >= 3 || PLAY_IsGameOver()) return;
+    if (m.atBatCompleted) CAPTION_OnPlayEnd(actor(m.onDeck));
+    else if ((APP_Rand() & 7) == 0) CAPTION_BetweenPitchesPitcher(actor(m.pitcher));
+    else CAPTION_BetweenPitchesBatter(actor(m.batter));
+}
+
 }  // namespace
 
 void PLAY_StateBookkeeping()
@@ -365,6 +378,7 @@ void PLAY_StateBookkeeping()
     REWARD_CheckEndOfGame();
     m.hitType = 0;
     RUNNER_FillSlots();
+    offer_caption();
     PLAY_SetState(23);
 }
 

@@ -5,7 +5,9 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
+#include "game/broadcast/caption.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudcards.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
 #include "game/league/settings.h"
@@ -75,6 +77,8 @@ void release_pitch_step()
     FIELDER_ReadyAnims();
     UMPIRE_TakePitchStance();
     HUD_PostWidget(17, 0);
+    HUD_SetPitcherLineFlag(0);
+    CAPTION_Clear();
     if (pitcher) ++m.sidePitches[fielding_side()];
     PLAY_SetState(8);
     RESULTS_ReportStart();

@@ -10,6 +10,7 @@
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudcards.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
 #include "game/match/ball.h"
@@ -348,6 +349,7 @@ void PLAY_StateNewBatter()
     HUD_PostWidget(8, 0);
     BAT_Reset();
     m.atBatPitches = 255;
+    HUD_SetPitcherLineFlag(1);
     PLAY_SetState(3);
 }
 

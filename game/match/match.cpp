@@ -12,7 +12,9 @@
 #include "game/broadcast/speech.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/ctrlhelp.h"
+#include "game/broadcast/caption.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudmeter.h"
 #include "game/ingame/menu.h"
 #include "game/ingame/pad.h"
 #include "game/league/difficulty.h"
@@ -557,6 +559,9 @@ void MATCH_Init()
     REPLAY_Init();
     HUD_ResetWidgets();
     HUD_EndKindFilter();
+    HUD_ResetPitchMeter();
+    CAPTION_Clear();
+    CAPTION_ResetMemory();
     STADIUM_ApplyReverb();
     REWARD_ResetMatchTracking();
 }

@@ -4,6 +4,7 @@
 
 #include "game/broadcast/camera.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudmeter.h"
 #include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
 #include "game/league/league.h"
@@ -63,8 +64,8 @@ int pad_condition(const PlayerActor* p, int32_t number)
     return p ? PAD_TestCondition(MATCH_Pad(M(), p->pad), PAD_PITCHING, number) : 0;
 }
 
-// The pitch meter is the in-game interface's; while it is not shown it reads idle.
-int32_t meter_percentage() { return 100; }
+// The pitch meter is the in-game interface's; while it is not shown it reads full power.
+int32_t meter_percentage() { return HUD_PitchMeterPower(); }
 int meter_wild() { return 0; }
 
 bool any_pitch_button(const PlayerActor* p)
@@ -110,6 +111,7 @@ int32_t scatter_radius(int32_t freshness, int32_t power)
 int delivery_starts(PlayerActor* p)
 {
     p->action = PITCH_ACTION_DELIVERING;
+    if (MATCH_IsSideHuman(PITCH_PitchingSide())) HUD_StartPitchMeter(0);
     PITCH_UseStamina(PITCH_CurrentRecord(), kStaminaPerPitch);
     pre_pitch_step();
     return 1;

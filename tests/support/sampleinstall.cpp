@@ -93,11 +93,21 @@ std::vector<std::string> numbered(const char* what, int count) {
     return texts;
 }
 
+// The in-game texts the HUD panels title themselves with; the others stay numbered.
+std::vector<std::string> sample_game_texts() {
+    std::vector<std::string> texts = numbered("Game text", LANG_GAME_TEXTS);
+    texts[43] = "Substitutions";
+    texts[373] = "Wind";
+    texts[395] = "Pitchout";
+    texts[396] = "Pickoff";
+    return texts;
+}
+
 bool write_text_banks(const std::string& root) {
     // zlang.dat holds the language as a little-endian word: English.
     return write_file(data(root, "zlang.dat"), {0, 0, 0, 0}) &&
            write_file(data(root, "zfetext.eng"), textbank_bytes(sample_frontend_texts())) &&
-           write_file(data(root, "zigtext.eng"), textbank_bytes(numbered("Game text", LANG_GAME_TEXTS))) &&
+           write_file(data(root, "zigtext.eng"), textbank_bytes(sample_game_texts())) &&
            write_file(data(root, "zhlptext.eng"), textbank_bytes(numbered("Help text", LANG_HELP_TEXTS)));
 }
 

@@ -14,115 +14,15 @@
 #include "game/match/matchstate.h"
 #include "game/match/runspeed.h"
 #include "game/shell/lang.h"
-#include "tests/game/ingame/hud_fixture.h"
+#include "tests/game/ingame/hudboard_fixture.h"
 #include "tests/game/render/recording_fixture.h"
 #include "tests/support/pagechecksum.h"
 
 namespace {
 
+using namespace hudboardtest;
 using hudtest::findText;
 using hudtest::recorder;
-
-constexpr int32_t HOME_TEAM = 3, AWAY_TEAM = 7;
-constexpr int32_t DIAMOND = 40;  // the diamond picture's size at 640 x 480
-constexpr int32_t MARKER = 8;
-
-void setTotals(int side, uint8_t runs, uint8_t hits, uint8_t errors) {
-    TeamTotals& t = MATCH_state.totals[side];
-    t.runs = runs;
-    t.hits = hits;
-    t.errors = errors;
-}
-
-// A match in the third inning with the visitors batting, its scoreboard on, the pictures
-// of the diamond and the runner markers in place, drawn through the recording module.
-class HudBoard : public hudtest::HudFonts {
-protected:
-    void SetUp() override {
-        HudFonts::SetUp();
-        ASSERT_TRUE(openDisplay());
-        ASSERT_TRUE(tiles_.make());
-        load(renderClass(), width(), height(), record());
-        DTEX_layoutslots();
-        tiles_.part(279, 0, 0, DIAMOND, DIAMOND);
-        tiles_.part(280, 0, 0, DIAMOND, DIAMOND);
-        const int32_t markers[6] = {338, 382, 381, 391, 393, 392};
-        for (int i = 0; i < 6; ++i) tiles_.part(markers[i], 8 * i, 40, 8 * i + MARKER, 40 + MARKER);
-        MATCH_state = MatchState{};
-        MATCH_BindState();
-        FIELDER_InitFieldGeometry();
-        MatchState& m = MATCH_state;
-        m.runByte = 1;
-        m.inning = 3;
-        m.battingSide = 1;
-        m.teams[0] = HOME_TEAM;
-        m.teams[1] = AWAY_TEAM;
-        m.hudState = 1;
-        m.lineScoreShown = 1;
-        m.frameTicks = 1;
-        m.flowState = 6;
-        for (uint8_t& s : m.padSides) s = 2;
-        m.padSides[0] = 0;
-        std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(HOME_TEAM)], "HOME");
-        std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(AWAY_TEAM)], "AWAY");
-        CAMERA_State = CameraState{};
-        SETTINGS_block.optionWord = 0;
-        HUD_ResetWidgets();
-        HUD_EndKindFilter();
-        display_.mark();
-        recorder.texts.clear();
-    }
-    void TearDown() override {
-        MATCH_state = MatchState{};
-        HUD_ResetWidgets();
-        HudFonts::TearDown();
-    }
-    virtual bool openDisplay() { return display_.open(); }
-    virtual int32_t renderClass() const { return RENDERCLASS_VOODOO2; }
-    virtual int32_t width() const { return 640; }
-    virtual int32_t height() const { return 480; }
-    virtual bool record() const { return true; }
-
-    // Visitors' slot k (actor 10 + k) on a base at a field point.
-    static PlayerActor& runner(int32_t base, int32_t k, int32_t x, int32_t z) {
-        MatchState& m = MATCH_state;
-        PlayerActor& a = m.actors[10 + k];
-        a.pos[0] = x;
-        a.pos[2] = z;
-        a.base = static_cast<uint8_t>(base == 0 ? 1 : base);
-        a.target = a.base;
-        m.runnerSlot[base] = static_cast<uint32_t>(10 + k + 1);
-        return a;
-    }
-    // The textured quads of a part drawn since the mark: their left, top, width and height.
-    struct Sprite {
-        float x, y, w, h, u;
-    };
-    std::vector<Sprite> sprites() const {
-        std::vector<Sprite> out;
-        for (const recdisplay::Call& c : display_.calls())
-            if (c.entry == recording::QUAD && c.vertices.size() == 4 && c.vertices[0].colour == 0xFFFFFFFF)
-                out.push_back({c.vertices[0].x, c.vertices[0].y, c.vertices[2].x - c.vertices[0].x,
-                               c.vertices[2].y - c.vertices[0].y, c.vertices[0].u});
-        return out;
-    }
-    const Sprite* diamond() const {
-        static Sprite found;
-        for (const Sprite& s : sprites())
-            if (s.w >= DIAMOND * HUD_Metrics.xScale - 1 && s.h >= DIAMOND * HUD_Metrics.yScale - 1) {
-                found = s;
-                return &found;
-            }
-        return nullptr;
-    }
-    void frame() {
-        display_.mark();
-        recorder.texts.clear();
-        HUD_DrawWidgets();
-    }
-    recdisplay::Display display_;
-    hudtest::PartTiles tiles_;
-};
 
 TEST_F(HudBoard, TheScoreBoxAndTheDiamondSwapCornersWithTheBatterSide) {
     HUD_Widgets.scoreboardLatch = 1;
@@ -489,12 +389,17 @@ TEST_F(HudBoard, TheContestSummaryFollowsThePlayerInfoOption) {
         uint16_t option;
         int shown;
     };
-    // With both bits the at-bat card test decides; the cards show nothing yet, so it gives 0.
+    // With both bits the at-bat card test decides: before the first pitch it gives 0.
+    MATCH_state.atBatPitches = 255;
     const Case cases[] = {{0x0000, 1}, {0x0100, 0}, {0x0200, 0}, {0x0300, 1}, {0xC000, 1}, {0xC200, 0}};
     for (const Case& c : cases) {
         SETTINGS_block.optionWord = c.option;
         EXPECT_EQ(HUD_CardOptionShowsSummary(), c.shown) << c.option;
     }
+    // At a pitch whose card is the ratings card the summary makes way.
+    MATCH_state.atBatPitches = 1;
+    SETTINGS_block.optionWord = 0x0300;
+    EXPECT_EQ(HUD_CardOptionShowsSummary(), 0);
     SETTINGS_block.optionWord = 0;
 }
 
@@ -510,13 +415,8 @@ TEST_F(HudBoard, TheDemonstrationNoticeBlinks) {
 
 // ---- The boards' pixels through the software render module ------------------------------
 
-class HudSoftwareBoard : public HudBoard {
+class HudSoftwareBoard : public SoftwareBoard {
 protected:
-    bool openDisplay() override {
-        return display_.open((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str(), 2, width(), height());
-    }
-    int32_t renderClass() const override { return RENDERCLASS_SOFTWARE; }
-    bool record() const override { return false; }
     // Score box, diamond with a runner on second and the line score on a black page.
     std::vector<uint16_t> draw() {
         MatchState& m = MATCH_state;
@@ -527,14 +427,10 @@ protected:
         setTotals(1, 3, 6, 1);
         m.runsByInning[0][0] = 2;
         m.runsByInning[1][1] = 3;
-        VEXHAL_procs.setstate(STATE_DITHER, 0);
-        VEXHAL_procs.window(2);
-        std::vector<uint16_t> page(static_cast<size_t>(width()) * height(), 0);
-        EXPECT_EQ(VEXHAL_procs.writerect(0, 0, width(), height(), page.data()), 1);
-        HUD_DrawBaseDiamond();
-        HUD_DrawLineScoreIfShown();
-        EXPECT_EQ(VEXHAL_procs.readrect(0, 0, width(), height(), page.data()), 1);
-        return page;
+        return page([] {
+            HUD_DrawBaseDiamond();
+            HUD_DrawLineScoreIfShown();
+        });
     }
 };
 
@@ -543,12 +439,6 @@ protected:
     int32_t width() const override { return 800; }
     int32_t height() const override { return 600; }
 };
-
-int32_t painted(const std::vector<uint16_t>& page) {
-    int32_t n = 0;
-    for (uint16_t p : page) n += p != 0;
-    return n;
-}
 
 TEST_F(HudSoftwareBoard, At640x480TheBoardsMatchTheirChecksum) {
     const std::vector<uint16_t> page = draw();
