@@ -3,6 +3,7 @@
 // controls come with the replay menu and draw nothing yet.
 #include "game/ingame/hudpanels.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -16,10 +17,11 @@
 #include "game/ingame/hudboard.h"
 #include "game/ingame/huddraw.h"
 #include "game/match/contest.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
 #include "game/render/draw2d.h"
-#include "game/shell/vmode.h"
 #include "game/match/runspeed.h"
+#include "game/shell/vmode.h"
 #include "tolm/pc/screensize.h"
 
 namespace {
@@ -95,17 +97,30 @@ int HUD_ContestPlotPoint(int32_t x, int32_t z, int32_t cx, int32_t cy, int32_t o
 
 void HUD_DrawLandingMarker() {}
 HudContestFigures HUD_ContestFigures() {
+    static int32_t hits[DERBY_LANDINGS][2];
     HudContestFigures f{};
     f.participant = DERBY_GetCurrentBatter() & 1;
-    f.countsOuts = 1;
+    f.pointScoring = DERBY_IsTargetContest();
+    f.countsOuts = DERBY_CountsOuts();
     f.turnCount = DERBY_GetOuts();
     for (int32_t p = 0; p < 2; ++p) {
         f.score[p] = DERBY_GetParticipantScore(p);
         f.names[p] = DERBY_GetParticipantName(p);
-        f.controller[p] = -1;
+        const int32_t controller = DERBY_ReadOf(DERBY_CONTROLLER, 1, p);
+        f.controller[p] = static_cast<int8_t>(controller == DERBY_CPU ? -1 : controller);
     }
-    f.homeRuns = f.score[f.participant];
-    f.longest = -1;
+    f.homeRuns = DERBY_GetHomeRuns();
+    f.points = DERBY_GetPoints();
+    f.targets = DERBY_GetTargets();
+    f.totalDistance = DERBY_GetTotalDistance(&f.longest);
+    f.inningHomeRuns = DERBY_GetInningHomeRuns();
+    f.inningPoints = DERBY_GetInningPoints();
+    f.inningTargets = DERBY_GetInningTargets();
+    f.streak = DERBY_GetStreak();
+    const int32_t count = std::min(DERBY_GetLandingCount(f.participant), static_cast<int32_t>(DERBY_LANDINGS));
+    for (int32_t i = 0; i < count; ++i)
+        if (DERBY_GetLandingPoint(f.participant, i, &hits[f.hitCount][0], &hits[f.hitCount][1])) ++f.hitCount;
+    f.hits = hits;
     return f;
 }
 
