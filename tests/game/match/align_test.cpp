@@ -96,7 +96,9 @@ TEST(Alignment, TransitionsStayWithinTheirGroupAndOwnRowsStepFromNormal)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MANAGER_InfieldStep(c.row, c.direction), c.infield) << c.row << " " << c.direction;
-        if (c.row < 16) EXPECT_EQ(MANAGER_OutfieldStep(c.row, c.direction), c.outfield) << c.row << " " << c.direction;
+        if (c.row < 16) {
+            EXPECT_EQ(MANAGER_OutfieldStep(c.row, c.direction), c.outfield) << c.row << " " << c.direction;
+        }
     }
     for (int32_t d = 0; d < 4; ++d) {
         EXPECT_EQ(MANAGER_InfieldStep(20, d), MANAGER_InfieldStep(0, d));

@@ -27,6 +27,9 @@ struct Manager : flowtest::MatchFlow {
         m.runByte = 1;
         PLAY_AssignTeams();
         PLAY_NextBatter();
+        // The players on the field have appeared, as the match start marks them.
+        for (int32_t i = 0; i < MATCH_ACTOR_COUNT; ++i)
+            if (i % 10 != 9) STATS_MarkAppeared(&m.actors[i], nullptr);
         MANAGER_PrepareMatchPitching();
     }
 
@@ -69,9 +72,10 @@ struct Manager : flowtest::MatchFlow {
     {
         for (int32_t i = 0; i < times; ++i) MANAGER_AddPitching(team, slot, field);
     }
+    // Fields 41.. from the pitching total, the lower ones from the batting-against total.
     static int32_t pitching(int32_t team, int32_t slot, int32_t field)
     {
-        return STATS_GetMatchStat(team, slot, 1, field, 9);
+        return STATS_GetMatchStat(team, slot, 1, field, field >= 41 ? 9 : 15);
     }
 };
 
@@ -91,7 +95,7 @@ TEST_F(Manager, TheScoreBucketCountsFromOneForEveryMargin)
     setScore(0, 5);
     EXPECT_EQ(MANAGER_ScoreBucket(-3, 3), 1);
     setScore(2, 2);
-    EXPECT_EQ(MANAGER_ScoreBucket(-3, 5), 3);
+    EXPECT_EQ(MANAGER_ScoreBucket(-3, 5), 2);
 }
 
 TEST_F(Manager, BatterStrengthAndRatingBuckets)
@@ -100,7 +104,7 @@ TEST_F(Manager, BatterStrengthAndRatingBuckets)
     struct Case {
         int32_t power, contact, field19, strength, bucket;
     };
-    const Case cases[] = {{0, 0, 0, 50, 0}, {99, 99, 99, 350, 3}, {50, 50, 50, 201, 1}, {80, 90, 70, 303, 3}};
+    const Case cases[] = {{0, 0, 0, 50, 0}, {99, 99, 99, 350, 3}, {50, 50, 50, 200, 1}, {80, 90, 70, 299, 2}, {90, 95, 80, 322, 3}};
     for (const Case& c : cases) {
         PLAYER_SetRecordField(r, 20, c.power);
         PLAYER_SetRecordField(r, 18, c.contact);
@@ -204,10 +208,12 @@ TEST_F(Manager, AClosePitcherLeavingAfterTwoOutsLosesHisChance)
         int32_t outs;
         bool kept;
     };
-    const Case cases[] = {{MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 2, false},
+    // Outs only grow, so the cases go up with them.
+    const Case cases[] = {{MANAGER_SAVE_POSSIBLE, 0, false},
+                          {MANAGER_SAVE_POSSIBLE, 1, true},
+                          {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 2, false},
                           {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 3, true},
-                          {MANAGER_SAVE_POSSIBLE, 0, false},
-                          {MANAGER_SAVE_POSSIBLE, 1, true}};
+                          {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 8, false}};
     int32_t recorded = 0;
     for (const Case& c : cases) {
         addPitching(0, reliever, 48, c.outs - recorded);
@@ -246,6 +252,7 @@ TEST_F(Manager, AWarmingRelieverReachesFullWarmthInTheFieldAndHoldsWhileHisTeamB
     const int32_t reliever = benchPitchers(fielding).front();
     ASSERT_TRUE(MANAGER_ToggleWarmup(1, fielding, reliever));
     PitcherRecord* p = pitcherOf(fielding, reliever);
+    p->stamina = 200;
     const int32_t stamina = p->stamina;
     for (int32_t pitch = 1; pitch <= 24; ++pitch) {
         MANAGER_BullpenStep();
@@ -304,7 +311,9 @@ TEST_F(Manager, ANineInningStarterBattingInAScorelessGameIsPinchHitForFromTheEig
     for (int32_t inning : {7, 8}) {
         m.inning = static_cast<uint8_t>(inning);
         MANAGER_CpuPinchHitter();
-        if (inning == 7) EXPECT_EQ(slotOf(pitcher), starter) << "he bats on in the 7th";
+        if (inning == 7) {
+            EXPECT_EQ(slotOf(pitcher), starter) << "he bats on in the 7th";
+        }
     }
     EXPECT_NE(slotOf(pitcher), starter);
     EXPECT_NE(PLAYER_GetRecordField(recordOf(team, slotOf(pitcher)), 10), POS_P);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/league/heldgame.h"
 #include "game/league/stats.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -42,6 +43,8 @@ struct WholeMatch : flowtest::MatchFlow {
     void TearDown() override
     {
         MATCH_Exit();
+        // A match cut short is held for resuming; the next test starts afresh.
+        SAVE_SetHeldGame(nullptr);
         MatchFlow::TearDown();
     }
 
