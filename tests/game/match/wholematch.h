@@ -1,20 +1,52 @@
 #pragma once
 // A whole match between two computer sides run through the match loop's frames on a manual
-// clock: each frame the game tick counter moves on by the most a frame may run, as if the
-// timer thread had counted that many ticks, and nothing is drawn anywhere.
+// clock: before each frame the match clock is called by hand as the timer thread would call
+// it, at a timer rate of 60, ten times (so a frame runs about the most ticks it may), and
+// nothing is drawn anywhere.
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "game/league/stats.h"
+#include "game/match/align.h"
+#include "game/match/ballwall.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "tests/game/match/halfinning.h"
+#include "tolm/pc/inittmr.h"
 
 namespace wholematch {
 
-constexpr int32_t kTicksPerFrame = 10;
+constexpr int32_t kTimerRate = 60;
+constexpr int32_t kClockCallsPerFrame = 10;
+// No state of a computer-only game lasts this long; one that does has stalled.
+constexpr int32_t kStallTicks = 30000;
 constexpr int32_t kBattingRuns = 11;
 constexpr int32_t kFirstHit = 2, kLastHit = 5;  // singles .. home runs
+
+// Without a render module the stadium's walls are never built from its model, and a ball
+// would roll on for ever; the match is played in a round park of this radius instead.
+constexpr int32_t kParkRadius = 4200;
+constexpr int16_t kWallTop = 160;
+
+inline std::vector<WallPoint>& park_walls()
+{
+    static std::vector<WallPoint> points;
+    if (points.empty())
+        for (int i = 0; i < 256; ++i) {
+            const double a = i * 2 * 3.14159265358979 / 256;
+            points.push_back({static_cast<int16_t>(std::lround(kParkRadius * std::cos(a))),
+                              static_cast<int16_t>(std::lround(kParkRadius * std::sin(a))), kWallTop, 0});
+        }
+    return points;
+}
+
+// The walls stand while the match runs; the stadium code never frees this table.
+struct ParkWalls {
+    StadiumWalls saved = STADIUM_Walls;
+    ParkWalls() { STADIUM_Walls = {static_cast<int32_t>(park_walls().size()), park_walls().data()}; }
+    ~ParkWalls() { STADIUM_Walls = saved; }
+};
 
 struct Half {
     int32_t inning = 0;
@@ -24,6 +56,7 @@ struct Half {
 
 struct Result {
     bool finished = false;
+    bool stalled = false;
     int64_t ticks = 0;
     std::vector<Half> halves;  // every half that was played, the last one included
     uint64_t digest = 0;
@@ -41,12 +74,25 @@ inline Result play(int64_t budget)
 {
     MatchState& m = MATCH_state;
     Result r;
+    ParkWalls walls;
+    MANAGER_BuildOutfieldRows();
     Half current{m.inning, m.battingSide & 1, 0};
     bool started = false;
+    const uint32_t rate = TIMERHZ.exchange(kTimerRate);
+    const int32_t first = m.processedTicks;
+    int32_t state = -1;
+    int64_t stateSince = 0;
     while (m.runByte == 1 && r.ticks < budget) {
-        m.tickCounter = m.previousFrameTick + kTicksPerFrame;
+        for (int32_t i = 0; i < kClockCallsPerFrame; ++i) MATCH_ClockTick();
         MATCH_Frame();
-        r.ticks += kTicksPerFrame;
+        r.ticks = m.processedTicks - first;
+        if (m.flowState != state) {
+            state = m.flowState;
+            stateSince = r.ticks;
+        } else if (r.ticks - stateSince > kStallTicks) {
+            r.stalled = true;
+            break;
+        }
         if (m.flowState < 2 || m.flowState > 25) continue;
         if (!started || m.inning != current.inning || (m.battingSide & 1) != current.side) {
             if (started) r.halves.push_back(current);
@@ -55,6 +101,7 @@ inline Result play(int64_t budget)
         }
         if (m.outs > current.outs) current.outs = m.outs;
     }
+    TIMERHZ.store(rate);
     if (started) r.halves.push_back(current);
     r.finished = m.runByte == 5;
     r.digest = digest();

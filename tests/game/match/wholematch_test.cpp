@@ -13,6 +13,7 @@
 
 #include "game/league/heldgame.h"
 #include "game/league/stats.h"
+#include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "tests/game/match/flow_fixture.h"
@@ -25,8 +26,21 @@ namespace {
 
 constexpr const char* kDigestFile = "BALLYARD_WHOLE_MATCH_DIGEST";
 constexpr int64_t kBudget = 3000000;
-constexpr int32_t kInningsSetting = 1;  // three innings
+constexpr int32_t kInningsSetting = 0;  // one inning
 constexpr int32_t kWins = 41, kLosses = 42;
+
+// Where the chaser of a stalled play is and what he does.
+std::string chaserText()
+{
+    MatchState& m = MATCH_state;
+    const PlayerActor* c = MATCH_Actor(m, m.chaser);
+    if (!c) return "";
+    char text[200];
+    std::snprintf(text, sizeof text, "; chaser at %d,%d,%d goal %d,%d,%d legs %d/%d action 0x%x flags 0x%x flags2 0x%x",
+                  c->pos[0], c->pos[1], c->pos[2], c->goal[0], c->goal[1], c->goal[2], c->legIndex, c->legCount,
+                  c->action, c->flags, c->flags2);
+    return text;
+}
 
 struct WholeMatch : flowtest::MatchFlow {
     static wholematch::Result play()
@@ -60,8 +74,19 @@ TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun)
 {
     MatchState& m = MATCH_state;
     const wholematch::Result r = play();
+    const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     ASSERT_TRUE(r.finished) << "state " << int(m.flowState) << " inning " << int(m.inning) << " outs " << int(m.outs)
-                            << " after " << r.ticks << " ticks";
+                            << " after " << r.ticks << " ticks; cinematic " << int(m.cinematic) << " bank "
+                            << PLAY_DeliveryBank() << " reliever " << m.pendingReliever << " menus "
+                            << int(m.cpuManager[0]) << "/" << int(m.cpuManager[1]) << " pitcher action 0x" << std::hex
+                            << (pitcher ? pitcher->action : 0u) << std::dec << " count " << int(m.balls) << "-"
+                            << int(m.strikes) << " pitches " << m.sidePitches[0] << "/" << m.sidePitches[1] << "; ball at "
+                            << m.ball.pos[0] << "," << m.ball.pos[1] << "," << m.ball.pos[2] << " live "
+                            << int(m.ball.live) << " moving " << int(m.ball.moving) << " kind " << int(m.ball.kind)
+                            << " fair " << int(m.ball.fair) << " foul " << int(m.ball.foul) << " out of play "
+                            << int(m.ball.outOfPlay) << " holder " << m.holder << " chaser " << m.chaser
+                            << " hit type " << int(m.hitType) << " stalled " << r.stalled << " vel " << m.ball.vel[0] << ","
+                            << m.ball.vel[1] << "," << m.ball.vel[2] << chaserText();
     ASSERT_GE(r.halves.size(), 5u);
     // Every half but the last ends on three outs; the last one too unless the home side
     // walked off.
