@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int64_t kBudget = 3000000;
-constexpr int32_t kInningsSetting = 0;  // one inning, as the test plays
+constexpr int32_t kInningsSetting = 1;  // three innings, as the test plays
 constexpr double kRealTimeTicks = 60.0;
 
 struct PreparedMatch : flowtest::MatchFlow {

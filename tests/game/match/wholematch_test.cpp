@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kDigestFile = "BALLYARD_WHOLE_MATCH_DIGEST";
 constexpr int64_t kBudget = 3000000;
-constexpr int32_t kInningsSetting = 0;  // one inning
+constexpr int32_t kInningsSetting = 1;  // three innings
 constexpr int32_t kWins = 41, kLosses = 42;
 
 // Where the chaser of a stalled play is and what he does.
