@@ -44,6 +44,9 @@ struct PitchStates : flowtest::MatchFlow {
     {
         MatchFlow::SetUp();
         ASSERT_TRUE(runTo(6));
+        // The computer manager chose the batter's play before the pitch; here he takes it,
+        // so the pitch is called.
+        MATCH_state.cpuBatStrategy = 10;
         PitcherRecord* r = PITCH_CurrentRecord();
         r->stamina = 255;
         // The test files carry one delivery bank, "zzp0006.mot".
