@@ -90,6 +90,7 @@ TEST_F(PitchStates, ForcedOutcomesGiveAStrikeAndStrikeThree)
     for (const Case& c : {Case{1, 0, 1, 11}, Case{2, 0, 3, 11}, Case{2, 2, 3, 20}}) {
         SCOPED_TRACE(c.forced * 10 + c.outs);
         ASSERT_TRUE(runTo(6));
+        m.cpuBatStrategy = 10;  // the batter takes; the forced outcome makes the strike
         m.strikes = m.balls = 0;
         m.outs = c.outs;
         m.forcedOutcome = c.forced;
