@@ -230,7 +230,13 @@ void PLAY_PostPitchSpeed()
 
 void PLAY_ChoosePitchApproach()
 {
-    // The approach follows the CPU manager's strategy codes, which no side has chosen yet.
+    MatchState& m = M();
+    const int32_t fielding = 1 - (m.battingSide & 1);
+    if (m.contest || MATCH_IsSideHuman(fielding)) return;
+    if (MANAGER_CpuPitchOut()) m.pitchApproach = 5;
+    const PlayerActor* next = MATCH_Actor(m, m.onDeck);
+    const int32_t nextSlot = next ? static_cast<int32_t>((next->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT) : 0;
+    if (m.pitchApproach != 7 && next && MANAGER_CpuIntentionalWalk(nextSlot)) m.pitchApproach = 7;
 }
 
 void PLAY_ResetPitchFlags()

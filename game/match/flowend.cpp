@@ -6,6 +6,7 @@
 #include "game/ingame/hud.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
+#include "game/match/bullpen.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
@@ -61,6 +62,7 @@ void game_over()
     FINALSCORE_Show();
     PLAY_Byte(PLAY_BYTE_CATCHER_PLAY) = 0;
     PAD_ResetSlots();
+    MANAGER_CreditGameEnd(MATCH_IsHomeNotAhead());
     PLAY_SetState(26);
 }
 

@@ -14,7 +14,9 @@
 #include "game/league/stats.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
-#include "game/match/cpumgr.h"
+#include "game/match/align.h"
+#include "game/match/bullpen.h"
+#include "game/match/manager.h"
 #include "game/match/fielder.h"
 #include "game/match/fixed16.h"
 #include "game/match/flow.h"
@@ -80,6 +82,10 @@ void release_pitch_step()
     HUD_SetPitcherLineFlag(0);
     CAPTION_Clear();
     if (pitcher) ++m.sidePitches[fielding_side()];
+    if (!m.contest) {
+        MANAGER_CloseMenus();
+        MANAGER_BullpenStep();
+    }
     PLAY_SetState(8);
     RESULTS_ReportStart();
     m.pitchReleased = 1;
@@ -224,7 +230,7 @@ int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) { return (MATCH
 void PLAY_EndRelieverCine()
 {
     MatchState& m = M();
-    if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) CPUMGR_PitchingChange(fielding_side());
+    if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) MANAGER_EnterNewPitcher(actor(m.pitcher));
     ANIM_LoadPitcherBank(1);
     PLAY_SetDeliveryBank(PLAY_NO_DELIVERY_BANK);
     CINE_Stop();
@@ -260,6 +266,10 @@ void PLAY_StatePitch()
     PITCH_StartSetPosition();
     PITCH_IdleAnimations();
     RUNNER_Update(1);
+    if (!m.contest) {
+        MANAGER_AlignmentMenu();
+        MANAGER_AggressionMenu();
+    }
     BAT_Step();
     const int r = PITCH_StepPitcher();
     const PlayerActor* pitcher = actor(m.pitcher);

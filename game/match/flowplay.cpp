@@ -14,7 +14,7 @@
 #include "game/league/reward.h"
 #include "game/league/stats.h"
 #include "game/match/ball.h"
-#include "game/match/cpumgr.h"
+#include "game/match/align.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
@@ -149,7 +149,7 @@ void fair_ball_ticks()
         return;
     }
     FIELDER_SendToStations(2);
-    CPUMGR_SetOutfieldAlignment(16, 0, 0);
+    MANAGER_ApplyOutfieldAlignment(MANAGER_OUTFIELD_BACKUP, 0, 0);
     PLAY_SetState(19);
 }
 

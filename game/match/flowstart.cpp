@@ -16,7 +16,9 @@
 #include "game/match/ball.h"
 #include "game/match/baseplay.h"
 #include "game/match/bat.h"
+#include "game/match/align.h"
 #include "game/match/cpumgr.h"
+#include "game/match/manager.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
@@ -291,10 +293,10 @@ void PLAY_StateStartHalf()
     give_ball_to_pitcher();
     const bool topOfFirst = m.inning == 1 && m.battingSide == 1;
     if (!topOfFirst) fielders_walk_out();
-    if (!is_pitcher(fielder(1))) CPUMGR_PitchingChange(fielding_side());
+    if (!is_pitcher(fielder(1))) MANAGER_CpuPitchingChange();
     RUNNER_HalfInningReset();
-    CPUMGR_ResetAlignment();
-    CPUMGR_SetOutfieldAlignment(0, 1, 1);
+    MANAGER_ResetAlignment();
+    MANAGER_ApplyOutfieldAlignment(0, 1, 1);
     PAD_ResetSlots();
     m.outs = 0;
     m.fieldersPositioned = 0;
@@ -319,12 +321,14 @@ void PLAY_StateNewBatter()
     BAT_ClearBoxOffset();
     PLAY_NextBatter();
     const int32_t batting = batting_side(), fielding = fielding_side();
-    if (!MATCH_IsSideHuman(batting)) CPUMGR_ConsiderPinchHitter(batting);
+    if (!MATCH_IsSideHuman(batting)) MANAGER_CpuPinchHitter();
+    MANAGER_AlignInfieldForBatter(true);
+    MANAGER_AlignOutfieldForBatter(true);
     const int32_t inning = m.inning, innings = m.inningsToPlay;
     const int32_t d = m.totals[fielding].runs - m.totals[batting].runs;
     if (d >= 1 && ((inning * 6 >= innings * 5 + 5 && d <= 3) || (inning * 9 >= (innings * 3 + 6) * 2 && d <= 2)))
-        CPUMGR_ConsiderDefensiveSub(fielding);
-    if (d == -1 && inning * 6 >= (innings + 1) * 5) CPUMGR_ConsiderLateChange(batting);
+        MANAGER_CpuDefensiveSubs();
+    if (d == -1 && inning * 6 >= (innings + 1) * 5) MANAGER_CpuPinchRunner();
     m.presentation[PLAY_SHOW_OUTS] = m.outs;
     m.presentation[PLAY_SHOW_RUN_DIFFERENCE] = static_cast<uint8_t>(m.totals[0].runs - m.totals[1].runs);
     PlayerActor* batter = actor(m.batter);
@@ -333,6 +337,7 @@ void PLAY_StateNewBatter()
                                                  (batting << 7))
                           : 0);
     RUNNER_ResetForAtBat();
+    m.pitchApproach = 0;
     m.preLineSaid = 0;
     m.strikes = m.balls = 0;
     m.strikeoutFlag = 0;
@@ -343,7 +348,7 @@ void PLAY_StateNewBatter()
     m.scoreLine = 0;
     m.hudState = 1;
     m.presentation[PLAY_SHOW_GAME_START] = 0;
-    CPUMGR_ResetSetups();
+    MANAGER_ResetSetups();
     PLAY_PlaceFieldersForPitch();
     PITCH_ResetPitcher(0);
     HUD_PostWidget(8, 0);
@@ -368,12 +373,14 @@ void PLAY_StatePrePitch()
     if (HUD_IsWidgetShown(3) || HUD_IsWidgetShown(9)) return;
     BAT_EndSwingHold();
     m.pitchReleased = 0;
-    CPUMGR_ResetSetups();
+    MANAGER_ResetSetups();
+    MANAGER_AlignInfieldForBatter(false);
+    MANAGER_AlignOutfieldForBatter(false);
     PLAY_PlaceFieldersForPitch();
     PITCH_ResetPitcher(1);
     BAT_Reset();
     FIELDER_SendToStations(1);
-    CPUMGR_ConsiderPitchingChange(fielding_side());
+    MANAGER_CpuPitchingChange();
     m.chaser = 0;
     RUNNER_ResetLeads();
     give_ball_to_pitcher();
@@ -398,5 +405,5 @@ void PLAY_StateBatterReady()
     DIRECTOR_SetRegister(0, 0);
     DIRECTOR_MarkRegister(-14);
     PLAY_SetState(6);
-    CPUMGR_PrePitch();
+    MANAGER_PrePitch();
 }

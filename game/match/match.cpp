@@ -33,7 +33,8 @@
 #include "game/match/baseplay.h"
 #include "game/match/bat.h"
 #include "game/match/contest.h"
-#include "game/match/cpumgr.h"
+#include "game/match/align.h"
+#include "game/match/bullpen.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
@@ -199,8 +200,7 @@ void mark_appeared()
         if ((i == 9 || i == 19) && !designatedHitter) continue;
         STATS_MarkAppeared(&m.actors[i], nullptr);
     }
-    CPUMGR_PreparePitching(0);
-    CPUMGR_PreparePitching(1);
+    MANAGER_PrepareMatchPitching();
 }
 
 // ---- resuming -------------------------------------------------------------------
@@ -545,7 +545,10 @@ void MATCH_Init()
     BALL_InitWind();
     BALL_Init();
     MATCH_ClearExtraFigures();
-    if (!m.contest) CPUMGR_ResetAlignment();
+    if (!m.contest) {
+        MANAGER_BuildOutfieldRows();
+        MANAGER_ResetAlignment();
+    }
     install_animation();
     ANIM_LoadMatchData();
     PAD_ResetSlots();

@@ -378,9 +378,13 @@ struct MatchState {
     uint8_t rewardTracking[24];  // 0x1831C
     uint8_t savedCpuPlay;        // 0x18334
     uint8_t cpuPlayForced;
-    uint8_t pitchersOfRecord[6]; // 0x18336
+    // Pitchers of record: home winning, visitors winning, home losing, visitors losing (roster
+    // slots, 63 none); then the starting pitcher of each team.
+    uint8_t pitchersOfRecord[4]; // 0x18336
+    uint8_t startingPitcher[2];  // 0x1833A home, visitors
     uint8_t saveCandidate;       // 0x1833C
-    uint8_t reserved1833D[4];
+    uint8_t gameResult[3];       // 0x1833D winning team, winning and losing pitcher
+    uint8_t reserved18340;
     uint8_t pitcherIndex[2][25]; // 0x18341
     uint8_t reserved18373;
     int16_t zoneWords[6];        // 0x18374
@@ -395,7 +399,15 @@ struct MatchState {
     uint8_t lowContacts[2];
     uint8_t hitsAllowed[2];      // 0x1839E
     uint8_t halfCounters[2];     // 0x183A0
-    uint8_t reserved183A2[18];
+    // The manager's pitching bytes by team (0 home, 1 visitors).
+    uint8_t currentPitcher[2];   // 0x183A2 roster slots
+    uint8_t saveSituation[2];    // 0x183A4 1 entered in a save situation, 3 that lead was lost
+    uint8_t bullpen[2][2];       // 0x183A6 relievers warming up, 255 empty
+    uint16_t pendingReliever;    // 0x183AA roster slot, 25 none
+    uint8_t infieldRow;          // 0x183AC current alignment rows
+    uint8_t outfieldRow;
+    uint8_t pitcherChanged;      // 0x183AE
+    uint8_t reserved183AF[5];
     uint8_t pitchType;           // 0x183B4
     uint8_t reserved183B5;
     uint8_t swingKind;           // 0x183B6
@@ -439,7 +451,7 @@ struct MatchState {
     uint8_t replayShown;         // 0x183EC
     uint8_t cinematic;
     uint8_t paused;
-    uint8_t cpuManager[2];       // 0x183EF
+    uint8_t cpuManager[2];       // 0x183EF alignment-menu and aggressiveness-menu pads, 8 closed
     uint8_t hitByPitch;          // 0x183F1
     uint8_t skipRequests;
     uint8_t pitchKind;           // 0x183F3
@@ -560,6 +572,10 @@ static_assert(offsetof(MatchState, rewardTracking) == 0x1831C);
 static_assert(offsetof(MatchState, savedCpuPlay) == MATCH_SAVED_CPU_PLAY);
 static_assert(offsetof(MatchState, cpuPlayForced) == MATCH_CPU_PLAY_FORCED);
 static_assert(offsetof(MatchState, pitchersOfRecord) == 0x18336 && offsetof(MatchState, saveCandidate) == 0x1833C);
+static_assert(offsetof(MatchState, startingPitcher) == 0x1833A && offsetof(MatchState, gameResult) == 0x1833D);
+static_assert(offsetof(MatchState, currentPitcher) == 0x183A2 && offsetof(MatchState, bullpen) == 0x183A6);
+static_assert(offsetof(MatchState, pendingReliever) == 0x183AA && offsetof(MatchState, infieldRow) == 0x183AC);
+static_assert(offsetof(MatchState, pitcherChanged) == 0x183AE && offsetof(MatchState, saveSituation) == 0x183A4);
 static_assert(offsetof(MatchState, pitcherIndex) == MATCH_PITCHER_INDEX);
 static_assert(offsetof(MatchState, zoneWords) == 0x18374 && offsetof(MatchState, inZone) == 0x18380);
 static_assert(offsetof(MatchState, hittingZone) == 0x18382 && offsetof(MatchState, boxTiming) == 0x18390);

@@ -7,7 +7,7 @@
 #include "game/league/stats.h"
 #include "game/match/animevent.h"
 #include "game/match/bat.h"
-#include "game/match/cpumgr.h"
+#include "game/match/bullpen.h"
 #include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"

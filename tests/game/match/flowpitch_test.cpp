@@ -44,6 +44,9 @@ struct PitchStates : flowtest::MatchFlow {
     {
         MatchFlow::SetUp();
         ASSERT_TRUE(runTo(6));
+        // The computer manager chose the batter's play before the pitch; here he takes it,
+        // so the pitch is called.
+        MATCH_state.cpuBatStrategy = 10;
         PitcherRecord* r = PITCH_CurrentRecord();
         r->stamina = 255;
         // The test files carry one delivery bank, "zzp0006.mot".
@@ -87,6 +90,7 @@ TEST_F(PitchStates, ForcedOutcomesGiveAStrikeAndStrikeThree)
     for (const Case& c : {Case{1, 0, 1, 11}, Case{2, 0, 3, 11}, Case{2, 2, 3, 20}}) {
         SCOPED_TRACE(c.forced * 10 + c.outs);
         ASSERT_TRUE(runTo(6));
+        m.cpuBatStrategy = 10;  // the batter takes; the forced outcome makes the strike
         m.strikes = m.balls = 0;
         m.outs = c.outs;
         m.forcedOutcome = c.forced;

@@ -29,7 +29,7 @@ using flowtest::MatchFlow;
 constexpr const char* kDigestFile = "BALLYARD_HALF_INNING_DIGEST";
 
 // Enough ticks for the four walks and the run the last of them forces in.
-constexpr int64_t kWalkTicks = 6000;
+constexpr int64_t kWalkTicks = 7000;
 constexpr int32_t kNoSpeedRemembered = 85;
 
 struct HalfInning : MatchFlow {

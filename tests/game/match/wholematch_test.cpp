@@ -1,0 +1,163 @@
+// A whole match between two computer sides through the match loop, from the first pitch to
+// the dismissed final display.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/league/heldgame.h"
+#include "game/league/stats.h"
+#include "game/match/flow.h"
+#include "game/match/match.h"
+#include "game/match/matchstate.h"
+#include "tests/game/match/flow_fixture.h"
+#include "tests/game/match/wholematch.h"
+#include "tests/support/abortcapture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kDigestFile = "BALLYARD_WHOLE_MATCH_DIGEST";
+constexpr int64_t kBudget = 3000000;
+constexpr int32_t kInningsSetting = 1;  // three innings
+constexpr int32_t kWins = 41, kLosses = 42;
+
+// Where the chaser of a stalled play is and what he does.
+std::string chaserText()
+{
+    MatchState& m = MATCH_state;
+    const PlayerActor* c = MATCH_Actor(m, m.chaser);
+    if (!c) return "";
+    char text[200];
+    std::snprintf(text, sizeof text, "; chaser at %d,%d,%d goal %d,%d,%d legs %d/%d action 0x%x flags 0x%x flags2 0x%x",
+                  c->pos[0], c->pos[1], c->pos[2], c->goal[0], c->goal[1], c->goal[2], c->legIndex, c->legCount,
+                  c->action, c->flags, c->flags2);
+    return text;
+}
+
+struct WholeMatch : flowtest::MatchFlow {
+    static wholematch::Result play()
+    {
+        SETTINGS_block.innings = kInningsSetting;
+        {
+            AbortCapture aborts;
+            MATCH_Start(0);
+        }
+        const wholematch::Result r = wholematch::play(kBudget);
+        return r;
+    }
+
+    void TearDown() override
+    {
+        MATCH_Exit();
+        // A match cut short is held for resuming; the next test starts afresh.
+        SAVE_SetHeldGame(nullptr);
+        MatchFlow::TearDown();
+    }
+
+    static int32_t pitchingTotal(int32_t field)
+    {
+        int32_t n = 0;
+        for (int32_t side = 0; side < 2; ++side) n += STATS_SumMatchTeamStat(side, 1, field, 9);
+        return n;
+    }
+};
+
+TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun)
+{
+    MatchState& m = MATCH_state;
+    const wholematch::Result r = play();
+    const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_TRUE(r.finished) << "state " << int(m.flowState) << " inning " << int(m.inning) << " outs " << int(m.outs)
+                            << " after " << r.ticks << " ticks; cinematic " << int(m.cinematic) << " bank "
+                            << PLAY_DeliveryBank() << " reliever " << m.pendingReliever << " menus "
+                            << int(m.cpuManager[0]) << "/" << int(m.cpuManager[1]) << " pitcher action 0x" << std::hex
+                            << (pitcher ? pitcher->action : 0u) << std::dec << " count " << int(m.balls) << "-"
+                            << int(m.strikes) << " pitches " << m.sidePitches[0] << "/" << m.sidePitches[1] << "; ball at "
+                            << m.ball.pos[0] << "," << m.ball.pos[1] << "," << m.ball.pos[2] << " live "
+                            << int(m.ball.live) << " moving " << int(m.ball.moving) << " kind " << int(m.ball.kind)
+                            << " fair " << int(m.ball.fair) << " foul " << int(m.ball.foul) << " out of play "
+                            << int(m.ball.outOfPlay) << " holder " << m.holder << " chaser " << m.chaser
+                            << " hit type " << int(m.hitType) << " stalled " << r.stalled << " vel " << m.ball.vel[0] << ","
+                            << m.ball.vel[1] << "," << m.ball.vel[2] << chaserText();
+    ASSERT_GE(r.halves.size(), 5u);
+    // Every half but the last ends on three outs; the last one too unless the home side
+    // walked off.
+    for (size_t i = 0; i + 1 < r.halves.size(); ++i)
+        EXPECT_EQ(r.halves[i].outs, 3) << "inning " << r.halves[i].inning << " side " << r.halves[i].side;
+    const wholematch::Half& last = r.halves.back();
+    if (last.outs != 3) {
+        EXPECT_EQ(last.side, 0);
+        EXPECT_GT(m.totals[0].runs, m.totals[1].runs);
+    }
+    EXPECT_NE(m.totals[0].runs, m.totals[1].runs);
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(wholematch::line_score(side), m.totals[side].runs) << "side " << side;
+        EXPECT_EQ(wholematch::batters_runs(side), m.totals[side].runs) << "side " << side;
+        EXPECT_EQ(wholematch::batters_hits(side), m.totals[side].hits) << "side " << side;
+    }
+    EXPECT_EQ(pitchingTotal(kWins), 1);
+    EXPECT_EQ(pitchingTotal(kLosses), 1);
+    const int32_t winner = m.totals[0].runs > m.totals[1].runs ? 0 : 1;
+    EXPECT_EQ(m.gameResult[0], winner);
+    EXPECT_EQ(STATS_GetMatchStat(winner, m.gameResult[1], 1, kWins, 9), 1);
+    EXPECT_EQ(STATS_GetMatchStat(1 - winner, m.gameResult[2], 1, kLosses, 9), 1);
+    if (const char* path = std::getenv(kDigestFile)) {
+        FILE* f = std::fopen(path, "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "%016llx\n", static_cast<unsigned long long>(r.digest));
+        std::fclose(f);
+    }
+}
+
+uint64_t digest_in_another_process()
+{
+    char path[] = "/tmp/wholematchXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return 0;
+    close(fd);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(kDigestFile) + "=" + path);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = "--gtest_filter=WholeMatch.TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    uint64_t digest = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (FILE* f = std::fopen(path, "r")) {
+            unsigned long long v = 0;
+            if (std::fscanf(f, "%llx", &v) == 1) digest = v;
+            std::fclose(f);
+        }
+    }
+    unlink(path);
+    return digest;
+}
+
+TEST_F(WholeMatch, TheSameSeedReplaysTheMatchHereAndInAnotherProcess)
+{
+    const wholematch::Result first = play();
+    ASSERT_TRUE(first.finished);
+    TearDown();
+    SetUp();
+    const wholematch::Result second = play();
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.ticks, first.ticks);
+    EXPECT_EQ(second.digest, first.digest);
+    EXPECT_EQ(digest_in_another_process(), first.digest);
+}
+
+}  // namespace
