@@ -39,7 +39,6 @@ struct MatchAudio {
 };
 MatchAudio audio{nullptr, -1, nullptr, 0, 0};
 
-bool targetContest() { return MATCH_state.contest && DERBY_IsTargetContest(); }
 
 int32_t innings() { return MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay : 9; }
 
@@ -100,6 +99,8 @@ int32_t baseExcitement() {
 int GAMEAUDIO_AreEffectsSuppressed() { return suppressed.load() != 0; }
 void GAMEAUDIO_SuppressEffects() { suppressed.store(1); }
 void GAMEAUDIO_AllowEffects() { suppressed.store(0); }
+
+int GAMEAUDIO_IsTargetContest() { return MATCH_state.contest && DERBY_IsTargetContest() ? 1 : 0; }
 
 void GAMEAUDIO_ResetReactions() {
     // The event task's run count starts again at 0 with each match: marks and latches of an
@@ -166,7 +167,7 @@ void GAMEAUDIO_StartCrowdAmbience() {
     GAMEAUDIO_Schedule(450, GAMEAUDIO_ScatterStandSamples, 0, 0, 0);
     GAMEAUDIO_Schedule(300, GAMEAUDIO_IdleCrowdRepeat, 0, 0, 0);
     GAMEAUDIO_Schedule(450, GAMEAUDIO_IdleCrowdRepeat, 0, 0, 0);
-    if (!targetContest()) {
+    if (!GAMEAUDIO_IsTargetContest()) {
         GAMEAUDIO_Schedule(700, GAMEAUDIO_PlayRALClip, 6, 7, 1);
         GAMEAUDIO_Schedule(2000, GAMEAUDIO_PlayRALClip, 0, 5, 1);
     }

@@ -89,6 +89,8 @@ struct GAMEAUDIO_Crowd {
     int32_t whistleHeight = 0;                             // the ball's height at its last run
 };
 extern GAMEAUDIO_Crowd GAMEAUDIO_crowd;
+// A home-run contest in its target form.
+int GAMEAUDIO_IsTargetContest();
 // The crowd's reaction state as a match starts: no marks, latches or voices.
 void GAMEAUDIO_ResetReactions();
 

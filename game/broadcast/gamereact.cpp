@@ -32,7 +32,6 @@ MatchState& M() { return MATCH_state; }
 GAMEAUDIO_Crowd& C() { return GAMEAUDIO_crowd; }
 
 bool home() { return M().battingSide == 0; }
-bool targetContest() { return M().contest && DERBY_IsTargetContest(); }
 // The run of consecutive home runs, which the contest's boosts count too.
 int32_t contestCounter() { return DERBY_GetStreak(); }
 int32_t r(int32_t n) { return GAMEAUDIO_RandomBelow(n); }
@@ -141,7 +140,7 @@ void homeBatterUp(int32_t music, int32_t kind, int32_t stars) {
 }
 
 void visitorsBatterUp(int32_t kind) {
-    if (r((10 - M().inning) * 2) == 0 && !targetContest()) GAMEAUDIO_PlayRallyCall();
+    if (r((10 - M().inning) * 2) == 0 && !GAMEAUDIO_IsTargetContest()) GAMEAUDIO_PlayRallyCall();
     else if (r(4) == 0 && !C().paDone) C().paDone = static_cast<uint8_t>(GAMEAUDIO_PlayPAClip());
     if (kind == 2) {
         schedule(400, GAMEAUDIO_FadeInPair5Soft);
@@ -201,7 +200,7 @@ void GAMEAUDIO_OnBatContact() {
         else if (speed < 85) sample = 51, volume = 100;
         else sample = 51, volume = speed >= 100 ? 127 : 110;
     } else {
-        sample = targetContest() && contestCounter() >= 17 ? 98 : 90;
+        sample = GAMEAUDIO_IsTargetContest() && contestCounter() >= 17 ? 98 : 90;
     }
     GAMEAUDIO_PlayAt(sample, volume, ball());
     if (!m.contest && m.ball.onTheFly && m.ball.flightTicks >= 121 && !m.ball.foul && !m.ball.hitWall)
@@ -443,7 +442,7 @@ void GAMEAUDIO_CheerBigHit() {
     const MatchState& m = M();
     GAMEAUDIO_ComputeExcitement();
     if (home()) m.outs == 2 ? GAMEAUDIO_CrowdSwellLong() : GAMEAUDIO_CrowdSwell();
-    if (!m.homeRun || targetContest()) return;
+    if (!m.homeRun || GAMEAUDIO_IsTargetContest()) return;
     if (C().bigHitArmed && r(2) == 0) {
         GAMEAUDIO_SetStreamVolumeRaw(105);
         GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_PA, 108);
@@ -747,7 +746,7 @@ void GAMEAUDIO_OnPitchCaught(const int32_t catcherPoint[3]) {
     GAMEAUDIO_PlayAt(55, GAMEAUDIO_RandomInRange(96, 127), catcherPoint);
     const int32_t k = GAMEAUDIO_PitchLoopStep(M().pitchSpeed);
     const bool rewarded = REWARD_IsActiveForTeam(12, M().teams[0]) || REWARD_IsActiveForTeam(12, M().teams[1]);
-    const int32_t first = (targetContest() && contestCounter() >= 10) || rewarded ? 96 : 30;
+    const int32_t first = (GAMEAUDIO_IsTargetContest() && contestCounter() >= 10) || rewarded ? 96 : 30;
     c.loopVoice[0] = GAMEAUDIO_PlayAt(first, 8 * k, ball());
     c.loopVolume[0] = 8 * k;
     c.loopVoice[1] = GAMEAUDIO_PlayAt(96, k, ball());

@@ -151,7 +151,6 @@ constexpr int32_t kPATries = 8;
 uint8_t paGroupUsed[4];
 uint8_t paEntryUsed[109];
 
-bool targetContest() { return (MATCH_state.contest & 0x2) != 0; }
 
 int32_t pickPAGroup() {
     int32_t g = 0;
@@ -181,7 +180,7 @@ int32_t GAMEAUDIO_PickPAEntry() {
 
 int32_t GAMEAUDIO_PlayPAClip() {
     const int32_t entry = GAMEAUDIO_PickPAEntry();
-    if (!GAMEAUDIO_StreamedAudioAvailable() || targetContest()) return 0;
+    if (!GAMEAUDIO_StreamedAudioAvailable() || GAMEAUDIO_IsTargetContest()) return 0;
     GAMEAUDIO_SetStreamVolume(105, 32768, 0);
     GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_PA, entry);
     return 1;
@@ -189,6 +188,6 @@ int32_t GAMEAUDIO_PlayPAClip() {
 
 int32_t GAMEAUDIO_IdlePAClip(int32_t, int32_t) {
     GAMEAUDIO_crowd.lastActivity = GAMEAUDIO_crowd.current;
-    if (!targetContest()) GAMEAUDIO_PlayPAClip();
+    if (!GAMEAUDIO_IsTargetContest()) GAMEAUDIO_PlayPAClip();
     return GAMEAUDIO_RandomInRange(4000, 6000);
 }

@@ -33,7 +33,6 @@ int32_t vendorPoint[3];
 int32_t arguerPoint[3];
 
 bool contest() { return MATCH_state.contest != 0; }
-bool targetContest() { return (MATCH_state.contest & 0x2) != 0; }
 bool homeBats() { return MATCH_state.battingSide == 0; }
 int32_t homeTeam() { return MATCH_state.teams[0]; }
 
@@ -118,7 +117,7 @@ int32_t GAMEAUDIO_PlayBALClip(int32_t, int32_t) {
 }
 
 int32_t GAMEAUDIO_PlayBALHomeRunClip() {
-    if (!targetContest()) playAmbient(GAMEAUDIO_BANK_BAL, 105, GAMEAUDIO_RandomInRange(3, 6));
+    if (!GAMEAUDIO_IsTargetContest()) playAmbient(GAMEAUDIO_BANK_BAL, 105, GAMEAUDIO_RandomInRange(3, 6));
     return 0;
 }
 
@@ -143,7 +142,7 @@ int32_t GAMEAUDIO_PlayRallyCall(int32_t, int32_t) {
 }
 
 int32_t GAMEAUDIO_BetweenPitchRAL() {
-    if (targetContest()) return 0;
+    if (GAMEAUDIO_IsTargetContest()) return 0;
     if (GAMEAUDIO_RandomBelow(4) == 0) return GAMEAUDIO_PlayRallyCall();
     return GAMEAUDIO_PlayRALClip(10, 11);
 }
