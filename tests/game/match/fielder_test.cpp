@@ -314,6 +314,10 @@ TEST_F(Fielding, PrioritiesRankCoveringByWhereTheRunnersAre)
 TEST_F(Fielding, StationsHoldTheRunnersBeforeThePitchAndCoverTheBasesOnTheBallInPlay)
 {
     MatchState& m = MATCH_state;
+    // The second baseman plays close to the bag, nearer it than the shading would bring him
+    // (the batter's alignment may have put him deeper).
+    m.fieldSpot[3].x = m.basePoint[2].x + 200;
+    m.fieldSpot[3].z = m.basePoint[2].z - 100;
     for (int p = 0; p < 9; ++p) put(p, m.fieldSpot[p].x, m.fieldSpot[p].z);
     onBases({1});
     m.flowState = 6;

@@ -23,6 +23,7 @@
 #include "game/netplay/netplay.h"
 #include "game/render/anim.h"
 #include "game/screens/statfmt.h"
+#include "game/shell/apprand.h"
 #include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -46,6 +47,9 @@ struct MatchFlow : ShellInstallTest {
         // The set-up draws the time of day from the league's generator: start it where a
         // fresh process does, whatever ran before in this one.
         RAND_seed(0);
+        // The presentation's generator (commentary styles, crowd choices) starts alike too, as
+        // the match audio's start seeds it in the program.
+        APP_Srand(1);
         SETTINGS_SetClockSource(clock);
         // The scene's set-up loads the stadium and the camera files of an install.
         ShellInstallTest::SetUp();

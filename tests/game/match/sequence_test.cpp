@@ -347,9 +347,12 @@ TEST_F(Scoring, TheCrowdCheersForTheHomeTeamAndAlwaysFor123)
         testing::internal::CaptureStderr();
         runHome(r);
         testing::internal::GetCapturedStderr();
-        GAMEAUDIO_crowd.burst = 0;
+        GAMEAUDIO_ClearEvents();
         ACTION_StartCelebration(&r->figure);
-        EXPECT_EQ(GAMEAUDIO_crowd.burst != 0, c.cheer);
+        // The crowd's celebration schedules what follows it (a burst at home, a chant away).
+        bool scheduled = false;
+        for (const AudioEvent& e : GAMEAUDIO_events.slots) scheduled = scheduled || e.state != 0;
+        EXPECT_EQ(scheduled, c.cheer);
         r->routeFlags = 0;
     }
 }
