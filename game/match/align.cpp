@@ -9,6 +9,7 @@
 #include "game/league/settings.h"
 #include "game/match/ballwall.h"
 #include "game/match/fielder.h"
+#include "game/match/fixed16.h"
 #include "game/match/managerutil.h"
 #include "game/match/pitch.h"
 #include "game/match/route.h"
@@ -81,23 +82,6 @@ void ensure_tables()
     if (!tablesReady) fill_fixed_rows();
 }
 
-int64_t isqrt(int64_t v)
-{
-    if (v <= 0) return 0;
-    int64_t r = 0, bit = int64_t{1} << 62;
-    while (bit > v) bit >>= 2;
-    while (bit) {
-        if (v >= r + bit) {
-            v -= r + bit;
-            r = (r >> 1) + bit;
-        } else {
-            r >>= 1;
-        }
-        bit >>= 2;
-    }
-    return r;
-}
-
 int32_t own_infield_row(int32_t row)
 {
     return row == MANAGER_INFIELD_OWN ? MANAGER_INFIELD_OWN + fielding_side() : row;
@@ -166,7 +150,7 @@ int32_t MANAGER_FenceDistance(int32_t angle)
                            static_cast<int32_t>((int64_t{c} * kProbeLength) >> 16)};
     int32_t point[3] = {0, 0, 0};
     if (STADIUM_Walls.count <= 0 || STADIUM_IntersectWalls(from, to, nullptr, point) == 0) return kNoWallDistance;
-    return static_cast<int32_t>(isqrt(int64_t{point[0]} * point[0] + int64_t{point[2]} * point[2]));
+    return static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(int64_t{point[0]} * point[0] + int64_t{point[2]} * point[2])));
 }
 
 void MANAGER_BuildOutfieldRows()
