@@ -4,13 +4,23 @@
 // the rest swing through it, so runners (and a forced-in run) come from walks and outs from
 // strikeouts. The swinging batters' strikes are also forced through the pitch's one-shot
 // outcome word, as the controller codes force them.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "game/league/gamelog.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+
+extern char** environ;
 
 namespace halfinning {
 
@@ -94,6 +104,50 @@ inline Result playHalf(int64_t limit, bool untilEnd = true)
     r.digest = fnv1a(&m, sizeof m);
     r.digest = fnv1a(m.log, m.logLength, r.digest);
     return r;
+}
+
+// Where the environment variable names a file, the digest is written there for the process
+// that started this one.
+inline void write_digest(const char* variable, uint64_t digest)
+{
+    const char* path = std::getenv(variable);
+    if (path == nullptr) return;
+    if (FILE* f = std::fopen(path, "w")) {
+        std::fprintf(f, "%016llx\n", static_cast<unsigned long long>(digest));
+        std::fclose(f);
+    }
+}
+
+// Runs one test of this program in a fresh process, the variable naming a file, and answers
+// the digest that test wrote there (0 when none).
+inline uint64_t digest_from_process(const char* variable, const char* test)
+{
+    char path[] = "/tmp/matchdigestXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return 0;
+    close(fd);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(variable) + "=" + path);
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe";
+    std::string filter = std::string("--gtest_filter=") + test;
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    uint64_t digest = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (FILE* f = std::fopen(path, "r")) {
+            unsigned long long v = 0;
+            if (std::fscanf(f, "%llx", &v) == 1) digest = v;
+            std::fclose(f);
+        }
+    }
+    unlink(path);
+    return digest;
 }
 
 }  // namespace halfinning

@@ -1,10 +1,6 @@
 // A whole half-inning between two computer sides, driven tick by tick without rendering.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +15,6 @@
 #include "game/match/pitch.h"
 #include "tests/game/match/flow_fixture.h"
 #include "tests/game/match/halfinning.h"
-
-extern char** environ;
 
 namespace {
 
@@ -48,12 +42,7 @@ TEST_F(HalfInning, FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog
     EXPECT_EQ(r.runsLogged, 1);
     EXPECT_EQ(m.totals[0].runs, 0);
     EXPECT_LE(m.outs, 1);  // the fifth batter may have struck out already
-    if (const char* path = std::getenv(kDigestFile)) {
-        FILE* f = std::fopen(path, "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "%016llx\n", static_cast<unsigned long long>(r.digest));
-        std::fclose(f);
-    }
+    halfinning::write_digest(kDigestFile, r.digest);
 }
 
 TEST_F(HalfInning, ThreeOutsEndTheHalfWithTheRunsBooked)
@@ -77,32 +66,8 @@ TEST_F(HalfInning, ThreeOutsEndTheHalfWithTheRunsBooked)
 
 uint64_t digest_in_another_process()
 {
-    char path[] = "/tmp/halfinningXXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return 0;
-    close(fd);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(kDigestFile) + "=" + path);
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=HalfInning.FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    uint64_t digest = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (FILE* f = std::fopen(path, "r")) {
-            unsigned long long v = 0;
-            if (std::fscanf(f, "%llx", &v) == 1) digest = v;
-            std::fclose(f);
-        }
-    }
-    unlink(path);
-    return digest;
+    return halfinning::digest_from_process(kDigestFile,
+                                           "HalfInning.FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog");
 }
 
 // A second match in the same process starts from what the first left behind (the match

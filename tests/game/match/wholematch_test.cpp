@@ -2,10 +2,6 @@
 // the dismissed final display.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,8 +15,6 @@
 #include "tests/game/match/flow_fixture.h"
 #include "tests/game/match/wholematch.h"
 #include "tests/support/abortcapture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -109,42 +103,13 @@ TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun)
     EXPECT_EQ(m.gameResult[0], winner);
     EXPECT_EQ(STATS_GetMatchStat(winner, m.gameResult[1], 1, kWins, 9), 1);
     EXPECT_EQ(STATS_GetMatchStat(1 - winner, m.gameResult[2], 1, kLosses, 9), 1);
-    if (const char* path = std::getenv(kDigestFile)) {
-        FILE* f = std::fopen(path, "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "%016llx\n", static_cast<unsigned long long>(r.digest));
-        std::fclose(f);
-    }
+    halfinning::write_digest(kDigestFile, r.digest);
 }
 
 uint64_t digest_in_another_process()
 {
-    char path[] = "/tmp/wholematchXXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return 0;
-    close(fd);
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
-    env.push_back(std::string(kDigestFile) + "=" + path);
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    std::string filter = "--gtest_filter=WholeMatch.TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun";
-    char* argv[] = {self.data(), filter.data(), nullptr};
-    pid_t pid = 0;
-    uint64_t digest = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        if (FILE* f = std::fopen(path, "r")) {
-            unsigned long long v = 0;
-            if (std::fscanf(f, "%llx", &v) == 1) digest = v;
-            std::fclose(f);
-        }
-    }
-    unlink(path);
-    return digest;
+    return halfinning::digest_from_process(kDigestFile,
+                                           "WholeMatch.TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun");
 }
 
 TEST_F(WholeMatch, TheSameSeedReplaysTheMatchHereAndInAnotherProcess)
