@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/benchleague.h"
 #include "bench/ratio.h"
 #include "game/frontend/fetable.h"
 #include "game/league/league.h"
@@ -20,28 +21,12 @@
 
 namespace {
 
-uint32_t clock_source() { return 300000000u; }
-
-struct League {
-    league_files::MemoryFiles files;
-    std::vector<uint8_t> match = std::vector<uint8_t>(MATCH_STATE_SIZE);
+struct League : benchleague::League {
     std::unique_ptr<LeagueBlock> initial = std::make_unique<LeagueBlock>();
     League() {
-        if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{32} << 20);
-        SETTINGS_SetClockSource(clock_source);
-        files.put_sample_league();
-        PLAYER_LoadAttributes();
-        LEAGUE_BindMatchState(match.data());
-        std::memset(LEAGUE_GetBlock(), 0, sizeof(LeagueBlock));
-        LEAGUE_Init();
         SCREEN_runner.flow = FLOW_SEASON;
         std::memset(LEAGUE_GetSeasonRecord() + SEASON_USER_TEAMS, 0xFF, 30);
         std::memcpy(initial.get(), LEAGUE_GetBlock(), sizeof(LeagueBlock));
-    }
-    ~League() {
-        PLAYER_FreeAttributes();
-        LEAGUE_BindMatchState(nullptr);
-        SETTINGS_SetClockSource(nullptr);
     }
 };
 

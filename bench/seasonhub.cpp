@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/benchleague.h"
 #include "game/league/league.h"
 #include "game/league/roster.h"
 #include "game/league/season.h"
@@ -24,27 +25,11 @@
 
 namespace {
 
-uint32_t clock_source() { return 300000000u; }
-
-struct League {
-    league_files::MemoryFiles files;
-    std::vector<uint8_t> match = std::vector<uint8_t>(MATCH_STATE_SIZE);
+struct League : benchleague::League {
     League() {
-        if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{32} << 20);
-        SETTINGS_SetClockSource(clock_source);
-        files.put_sample_league();
-        PLAYER_LoadAttributes();
-        LEAGUE_BindMatchState(match.data());
-        std::memset(LEAGUE_GetBlock(), 0, sizeof(LeagueBlock));
-        LEAGUE_Init();
         SETTINGS_block.statMode = 1;
         SETTINGS_block.gameMode = 1;
         SETTINGS_block.innings = 4;
-    }
-    ~League() {
-        PLAYER_FreeAttributes();
-        LEAGUE_BindMatchState(nullptr);
-        SETTINGS_SetClockSource(nullptr);
     }
 };
 

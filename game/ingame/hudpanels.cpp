@@ -117,7 +117,7 @@ HudContestFigures HUD_ContestFigures() {
     f.inningPoints = DERBY_GetInningPoints();
     f.inningTargets = DERBY_GetInningTargets();
     f.streak = DERBY_GetStreak();
-    const int32_t count = std::min(DERBY_GetLandingCount(f.participant), static_cast<int32_t>(DERBY_LANDINGS));
+    const int32_t count = DERBY_GetLandingCount(f.participant);
     for (int32_t i = 0; i < count; ++i)
         if (DERBY_GetLandingPoint(f.participant, i, &hits[f.hitCount][0], &hits[f.hitCount][1])) ++f.hitCount;
     f.hits = hits;

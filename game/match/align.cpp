@@ -309,8 +309,9 @@ void MANAGER_AlignmentMenu()
     if (outfieldRow < 0 && infieldRow < 0) return;
     accept();
     if (outfieldRow >= 0) MANAGER_ApplyOutfieldAlignment(outfieldRow, 1, 1);
+    // The infield alignment sends the fielders to their stations itself.
     if (infieldRow >= 0) MANAGER_ApplyInfieldAlignment(infieldRow);
-    FIELDER_SendToStations(1);
+    else FIELDER_SendToStations(1);
 }
 
 void MANAGER_AggressionMenu()

@@ -298,7 +298,8 @@ int32_t MANAGER_ScoreBucket(int32_t lo, int32_t hi)
 
 int32_t MANAGER_RatingBucket(int32_t r255, int32_t cap)
 {
-    return std::min(cap, (100 - (r255 / 32) * 100 / 7) / 10);
+    // Ratings stored in 7 bits can scale past 255: the step stays on the table.
+    return std::min(cap, (100 - std::clamp(r255 / 32, 0, 7) * 100 / 7) / 10);
 }
 
 int32_t MANAGER_BuntPercent()

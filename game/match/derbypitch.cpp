@@ -92,7 +92,6 @@ void release_pitch()
     PLAY_ReleasePitch(r ? static_cast<int32_t>(r->word24 & 7) : 0);
     if (PlayerActor* pitcher = actor(m.pitcher)) pitcher->action = kActionPitch;
     m.pitchInFlight = 1;
-    m.pitchReleased = 1;
     if (!DERBY_IsCurrentBatterHuman()) m.cpuSwingKind = 2;
     HUD_RemoveWidget(kWidgetPitcher);
     PLAY_SetState(35);

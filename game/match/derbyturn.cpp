@@ -108,10 +108,7 @@ void cpu_out(int32_t p, int32_t c)
 bool tied()
 {
     // A lone participant has nobody to be level with.
-    if (DERBY_Count() < 2) return false;
-    const int32_t offset = W().target ? DERBY_POINTS : DERBY_HOME_RUNS;
-    const int32_t bytes = W().target ? 4 : 2;
-    return DERBY_ReadOf(offset, bytes, 0) == DERBY_ReadOf(offset, bytes, 1);
+    return DERBY_Count() >= 2 && DERBY_GetParticipantScore(0) == DERBY_GetParticipantScore(1);
 }
 
 bool anybody_at_controls()

@@ -35,7 +35,8 @@ PlayerActor* DERBY_ParticipantActor(int32_t participant);
 PlayerRecord* DERBY_ParticipantRecord(int32_t participant);
 int32_t DERBY_Current();
 int32_t DERBY_Count();
-// Stores a landing point of the participant's hit d feet out at the angle (degrees).
+// A landing point for the spray display (field units), or one by distance and angle.
+void DERBY_StoreLandingPoint(int32_t participant, int32_t x, int32_t z);
 void DERBY_StoreLanding(int32_t participant, int32_t feet, int32_t degrees);
 // The longest, streak and its maximum after a home run of d feet.
 void DERBY_NoteHomeRun(int32_t participant, int32_t feet);

@@ -259,11 +259,8 @@ void MANAGER_EnterNewPitcher(PlayerActor* a)
         m.halfCounters[1] = 0;
     }
     MANAGER_CreditHoldOrBlownSave(team, -1);
-    MANAGER_CloseSaveChance(team, leaving);
-    MANAGER_OpenSaveChance(team, slot);
+    MANAGER_PitcherChanged(a);
     REWARD_SetTeamWord(team, static_cast<uint16_t>(REWARD_GetTeamWord(team) & ~kAchievementSaveBits));
-    m.currentPitcher[team] = static_cast<uint8_t>(slot);
-    m.pitcherChanged = 1;
     MANAGER_AddPitching(team, slot, kGamesField);
     m.saveSituation[team] = save_situation(team);
 }

@@ -130,7 +130,8 @@ bool saveTaunts() {
 void loadTaunts() {
     const char* path = APP_DataPath(CHAT_TAUNTFILE);
     FILE* file = std::fopen(path, "rb");
-    if (!file) file = std::fopen(path, "wb");
+    // A missing file is created empty; one that exists but cannot be read is never truncated.
+    if (!file) file = std::fopen(path, "ab");
     if (!file) return;
     const size_t got = std::fread(S().taunts, 1, CHAT_TAUNTFILESIZE, file);
     std::fclose(file);
@@ -206,7 +207,6 @@ void CHAT_Init(int load) {
                           &s.lostOverlay, &s.lostArg1, &s.lostArg2, &s.chatButton, &s.secondButton})
         *slot = -1;
     if (load) loadTaunts();
-    s.typing[0] = 0;
     setCursor(' ');
 }
 

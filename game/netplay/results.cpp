@@ -107,6 +107,17 @@ const char* kindCode(int32_t kind) {
     }
 }
 
+// The record is a line of comma-separated fields in brackets: text from a person or a peer may
+// not end a field, the record or the line.
+void sanitize(char* out, size_t size, const char* text) {
+    size_t n = 0;
+    for (; text && text[n] && n < size - 1; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        out[n] = (c < 32 || c == 127 || c == '"' || c == ',' || c == '[' || c == ']') ? '_' : char(c);
+    }
+    out[n] = 0;
+}
+
 int32_t participantId(int32_t side) {
     return side == ONLINE_GetHostSide() ? SETUP_GetHostPlayerId() : SETUP_GetClientPlayerId();
 }
@@ -115,8 +126,10 @@ int32_t participantId(int32_t side) {
 void buildCommon(RESULTS_RECORD* record, char status) {
     RESULTS_FormatHeader(record, status);
     const ONLINE_STAMP& t = ONLINE_GetStamp();
+    char address[ONLINE_NAMESIZE];
+    sanitize(address, sizeof address, ONLINE_GetStampAddress());
     append(record, ",%.4u%.2u%.2u,%.2u%.2u%.2u,%s,", t.year, t.month, t.day, t.hour, t.minute,
-           t.second, ONLINE_GetStampAddress());
+           t.second, address);
     const bool host = ONLINE_GetRole() == ONLINE_ROLE_HOST;
     RESULTS_AppendText(record, host ? ONLINE_GetPlayerName() : ONLINE_GetOpponentName());
     RESULTS_AppendText(record, host ? ONLINE_GetOpponentName() : ONLINE_GetPlayerName());
@@ -188,14 +201,8 @@ void RESULTS_FormatHeader(RESULTS_RECORD* record, char status) {
 }
 
 void RESULTS_AppendText(RESULTS_RECORD* record, const char* text) {
-    // The record is a line of comma-separated fields in brackets: a name may not end a field.
     char safe[ONLINE_NAMESIZE];
-    size_t n = 0;
-    for (; text && text[n] && n < sizeof safe - 1; ++n) {
-        const unsigned char c = static_cast<unsigned char>(text[n]);
-        safe[n] = (c < 32 || c == 127 || c == '"' || c == ',' || c == '[' || c == ']') ? '_' : char(c);
-    }
-    safe[n] = 0;
+    sanitize(safe, sizeof safe, text);
     append(record, "\"%s\",", safe);
 }
 

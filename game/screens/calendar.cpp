@@ -251,7 +251,8 @@ void cell_buttons() {
         const bool pressed =
             FEELEM_IsPressedNow(cell_part(i, "YFRAMEBUTTON")) || FEELEM_IsPressedNow(cell_part(i, "BFRAMEBUTTON"));
         CalendarCell& c = cal.cells[i];
-        if (!pressed || c.opponent < 0 || c.played) continue;
+        // An all-star game is no game of the shown club: there is nothing of his to hand over.
+        if (!pressed || c.opponent < 0 || c.played || c.allStar) continue;
         c.cpu = !c.cpu;
         draw_cells();
         SEASONSCR_ToggleCellControl(i);

@@ -84,12 +84,19 @@ BattingSums batting_sums(int32_t team) {
     return s;
 }
 
+int32_t average_of(const BattingSums& s) {
+    const int32_t hits = s.hits + (s.homeRuns <= kHomeRunCap ? s.homeRuns : 0);
+    return STATS_FormatAverage(hits, s.atBats, nullptr);
+}
+
 void prepare_team(StandingsRow& row) {
     const int32_t team = row.team;
     SEASONSCR_TeamStanding(team, &row.standing);
-    row.average = SEASONSCR_TeamBattingAverage(team);
-    row.homeRuns = SEASONSCR_TeamHomeRuns(team);
-    row.stolenBases = SEASONSCR_TeamStolenBases(team);
+    // One pass over the roster gives all three batting figures.
+    const BattingSums sums = batting_sums(team);
+    row.average = average_of(sums);
+    row.homeRuns = sums.homeRuns;
+    row.stolenBases = sums.stolenBases;
     row.era = SEASONSCR_TeamEra(team, &row.earnedRuns, &row.outs);
     const int32_t w = row.standing.wins, l = row.standing.losses;
     row.percentage = w + l > 0 ? w * 1000 / (w + l) : 0;
@@ -303,11 +310,7 @@ void SEASONSCR_TeamStanding(int32_t team, TeamStandingEntry* out) {
 
 StandingsState* SEASONSCR_Standings() { return &st; }
 
-int32_t SEASONSCR_TeamBattingAverage(int32_t team) {
-    const BattingSums s = batting_sums(team);
-    const int32_t hits = s.hits + (s.homeRuns <= kHomeRunCap ? s.homeRuns : 0);
-    return STATS_FormatAverage(hits, s.atBats, nullptr);
-}
+int32_t SEASONSCR_TeamBattingAverage(int32_t team) { return average_of(batting_sums(team)); }
 
 int32_t SEASONSCR_TeamHomeRuns(int32_t team) { return batting_sums(team).homeRuns; }
 int32_t SEASONSCR_TeamStolenBases(int32_t team) { return batting_sums(team).stolenBases; }

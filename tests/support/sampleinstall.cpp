@@ -396,8 +396,7 @@ void add_season_page_texts(std::vector<std::string>& texts) {
                                             "July",    "August",   "September", "October", "November", "December"};
     for (int32_t m = 0; m < 12; ++m) texts[173 + m] = kMonths[m];
     static const char* const kButtons[6] = {"Apr", "Jun", "Jul", "Aug", "Sep", "Oct"};
-    texts[860] = kButtons[0];
-    for (int32_t k = 1; k < 6; ++k) texts[860 + k] = kButtons[k];
+    for (int32_t k = 0; k < 6; ++k) texts[860 + k] = kButtons[k];
     texts[441] = "Coastal League";
     texts[442] = "Prairie League";
     texts[772] = "-";
