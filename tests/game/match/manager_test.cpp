@@ -114,6 +114,7 @@ TEST_F(Manager, BatterStrengthAndRatingBuckets)
     }
     EXPECT_EQ(MANAGER_RatingBucket(255, 4), 0);
     EXPECT_EQ(MANAGER_RatingBucket(0, 4), 4);
+    EXPECT_EQ(MANAGER_RatingBucket(327, 4), 0);  // a 7-bit rating of 127, scaled
     EXPECT_EQ(MANAGER_RatingBucket(0, 10), 10);
     EXPECT_EQ(MANAGER_RatingBucket(128, 4), 4);  // level 4: (100 - 57) / 10
 }

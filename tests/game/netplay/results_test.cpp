@@ -176,6 +176,20 @@ TEST_F(LobbyRecords, PeerNamesAndHeaderTextsAreBounded) {
     EXPECT_EQ(ONLINE_GetStamp().year, 0x68686868u);
 }
 
+TEST_F(LobbyRecords, ThePeersAddressCannotEndItsField) {
+    use(kA);
+    settings(ONLINE_ROLE_HOST, ONLINE_KIND_REGULAR);
+    ONLINE_SetAddressText(":9.9,\"x]");
+    ASSERT_EQ(ONLINE_ExchangeMatchStamp(), 1);
+    link->pump();
+    use(kB);
+    settings(ONLINE_ROLE_JOINER, ONLINE_KIND_REGULAR);
+    ASSERT_EQ(ONLINE_ExchangeMatchStamp(), 1);
+    ONLINE_SetOpponentName("Ann");
+    RESULTS_BuildFinal(&joiner);
+    EXPECT_NE(std::string(joiner.text).find(",235959,9.9__x_,"), std::string::npos) << joiner.text;
+}
+
 TEST(ResultsText, NamesCannotEndTheirFields) {
     const struct {
         const char* in;
