@@ -1,22 +1,20 @@
 # The renderer's tests draw through the recording render module and the software one.
 add_dependencies(tests_game vexrec hwsoft)
-target_compile_definitions(tests_game PRIVATE VEXREC_MODULE="$<TARGET_FILE:vexrec>"
-  HWSOFT_MODULEDIR="$<TARGET_FILE_DIR:hwsoft>")
+ballyard_build_paths(tests_game VEXREC_MODULE "$<TARGET_FILE:vexrec>" HWSOFT_MODULEDIR "$<TARGET_FILE_DIR:hwsoft>")
 
 # A program the shell's tests start as separate processes.
 add_executable(shell_helper ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/shell_helper.cpp)
 ballyard_link_all(shell_helper)
 add_dependencies(tests_game shell_helper)
-target_compile_definitions(tests_game PRIVATE SHELL_HELPER="$<TARGET_FILE:shell_helper>")
+ballyard_build_paths(tests_game SHELL_HELPER "$<TARGET_FILE:shell_helper>")
 
 # The peer the network session's tests start as a separate process.
 add_executable(netplay_peer ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/netplay_peer.cpp)
 ballyard_link_all(netplay_peer)
 target_link_libraries(netplay_peer PRIVATE test_support)
 add_dependencies(tests_game netplay_peer mastlink)
-target_compile_definitions(tests_game PRIVATE NETPLAY_PEER="$<TARGET_FILE:netplay_peer>"
-  MASTLINK_PATH="$<TARGET_FILE:mastlink>")
+ballyard_build_paths(tests_game NETPLAY_PEER "$<TARGET_FILE:netplay_peer>" MASTLINK_PATH "$<TARGET_FILE:mastlink>")
 
 # The program itself, started by the shell's process tests.
 add_dependencies(tests_game ballyard)
-target_compile_definitions(tests_game PRIVATE BALLYARD_PROGRAM="$<TARGET_FILE:ballyard>")
+ballyard_build_paths(tests_game BALLYARD_PROGRAM "$<TARGET_FILE:ballyard>")

@@ -2,7 +2,7 @@
 # module beside the test program is what the loader finds by its Windows name. The
 # common layer is also built into the test program, to be tried on its own.
 add_dependencies(tests_modules hwglide3 glide3x hwsoft hwglide2 hwglide2k glide2x)
-target_compile_definitions(tests_modules PRIVATE MODULES_DIR="$<TARGET_FILE_DIR:hwglide3>")
+ballyard_build_paths(tests_modules MODULES_DIR "$<TARGET_FILE_DIR:hwglide3>")
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/hwglide3.so
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:hwglide3> ${CMAKE_CURRENT_BINARY_DIR}/hwglide3.so
   DEPENDS hwglide3)
@@ -24,7 +24,7 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/alone/hwsgl.so
   DEPENDS hwsgl)
 add_custom_target(tests_modules_alone DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/alone/hwsgl.so)
 add_dependencies(tests_modules tests_modules_alone)
-target_compile_definitions(tests_modules PRIVATE ALONE_DIR="${CMAKE_CURRENT_BINARY_DIR}/alone")
+ballyard_build_paths(tests_modules ALONE_DIR "${CMAKE_CURRENT_BINARY_DIR}/alone")
 # The direct-drawing module binds its stand-in beside itself; a copy in the folder of
 # its own has none to find.
 add_dependencies(tests_modules hwcif ati3dcif)

@@ -2,7 +2,7 @@
 add_executable(single_instance_helper ${CMAKE_CURRENT_SOURCE_DIR}/tolm/helpers/single_instance.cpp)
 ballyard_link_all(single_instance_helper)
 add_dependencies(tests_tolm single_instance_helper)
-target_compile_definitions(tests_tolm PRIVATE SINGLE_INSTANCE_HELPER="$<TARGET_FILE:single_instance_helper>")
+ballyard_build_paths(tests_tolm SINGLE_INSTANCE_HELPER "$<TARGET_FILE:single_instance_helper>")
 
 # Recording render modules the loader's tests bind: the full entry set, one without the
 # optional entries and one with the older generation's names.
@@ -14,18 +14,17 @@ foreach(variant vexrec vexrec_noopt vexrec_old)
 endforeach()
 target_compile_definitions(vexrec_noopt PRIVATE VEXREC_NOOPTIONAL)
 target_compile_definitions(vexrec_old PRIVATE VEXREC_OLDSET)
-target_compile_definitions(tests_tolm PRIVATE VEXREC_MODULE="$<TARGET_FILE:vexrec>"
-  VEXREC_MODULEDIR="$<TARGET_FILE_DIR:vexrec>")
+ballyard_build_paths(tests_tolm VEXREC_MODULE "$<TARGET_FILE:vexrec>" VEXREC_MODULEDIR "$<TARGET_FILE_DIR:vexrec>")
 # The video output draws into the visible page of the software render module.
 add_dependencies(tests_tolm hwsoft)
-target_compile_definitions(tests_tolm PRIVATE HWSOFT_MODULEDIR="$<TARGET_FILE_DIR:hwsoft>")
+ballyard_build_paths(tests_tolm HWSOFT_MODULEDIR "$<TARGET_FILE_DIR:hwsoft>")
 
 # The host of an IPX game for the game-gathering protocol's two-process test.
 add_executable(ipx_host_helper ${CMAKE_CURRENT_SOURCE_DIR}/tolm/helpers/ipx_host.cpp)
 ballyard_link_all(ipx_host_helper)
 add_dependencies(tests_tolm ipx_host_helper)
-target_compile_definitions(tests_tolm PRIVATE IPX_HOST_HELPER="$<TARGET_FILE:ipx_host_helper>")
+ballyard_build_paths(tests_tolm IPX_HOST_HELPER "$<TARGET_FILE:ipx_host_helper>")
 
 # The master-server service loads the client library by the path the tests give it.
 add_dependencies(tests_tolm mastlink)
-target_compile_definitions(tests_tolm PRIVATE MASTLINK_PATH="$<TARGET_FILE:mastlink>")
+ballyard_build_paths(tests_tolm MASTLINK_PATH "$<TARGET_FILE:mastlink>")

@@ -28,7 +28,7 @@ class DynTexture : public ::testing::Test {
 protected:
     void SetUp() override {
         test_heap_up();
-        ASSERT_EQ(VEXHAL_setdriver("!" VEXREC_MODULE), 1);
+        ASSERT_EQ(VEXHAL_setdriver((std::string("!") + VEXREC_MODULE).c_str()), 1);
         moduleroutine<VEXREC_RESET>("vexrec_reset")();
         ASSERT_EQ(VEXHAL_procs.init(), 1);
         ASSERT_EQ(DTEX_init(1 << 20), 1);
@@ -109,7 +109,7 @@ TEST_F(DynTexture, FormatChoiceFollowsTheModuleBoundNow) {
     // Closed without a reset: the module's format lists went with it, so a request stands.
     VEXHAL_closedll();
     EXPECT_EQ(DTEX_bestformat(TEXTURE_ARGB_8888), TEXTURE_ARGB_8888);
-    ASSERT_EQ(VEXHAL_setdriver("!" VEXREC_MODULE), 1);
+    ASSERT_EQ(VEXHAL_setdriver((std::string("!") + VEXREC_MODULE).c_str()), 1);
     ASSERT_EQ(VEXHAL_procs.init(), 1);
     EXPECT_EQ(DTEX_bestformat(TEXTURE_ARGB_8888), TEXTURE_ARGB_4444);
 }
