@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build test run bench fuzz tsan tsan-runtime clean
+.PHONY: all deps configure build test run bench fuzz tsan tsan-runtime clean format format-check
 
 all: build
 
@@ -72,3 +72,16 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD) $(TSANBUILD) build-fuzz
+
+# The house style (.clang-format): `format` rewrites the C++ files changed since main (committed
+# or not), `format-check` lists every C++ file of the tree that the style would change.
+FORMAT_BASE ?= main
+format: deps
+	@{ git diff --name-only --diff-filter=ACMR $$(git merge-base $(FORMAT_BASE) HEAD); \
+	   git ls-files --others --exclude-standard; } | grep -E '\.(cpp|h)$$' | sort -u | \
+	  xargs -r clang-format -i --style=file
+
+format-check: deps
+	@out=$$(git ls-files '*.cpp' '*.h' | xargs -P $(JOBS) -n 40 sh -c \
+	  'for f; do clang-format --style=file --dry-run -Werror "$$f" >/dev/null 2>&1 || echo "$$f"; done' sh); \
+	  [ -z "$$out" ] || { echo "$$out" | sort; exit 1; }

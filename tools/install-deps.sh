@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
   libsdl2-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
   libsamplerate0-dev libosmesa6-dev xvfb libavcodec-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   lame twolame libmpg123-dev sox
   libglm-dev
 )
