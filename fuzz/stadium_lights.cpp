@@ -6,7 +6,7 @@
 
 #include "fuzz/driver/seeds.h"
 #include "game/render/stadiumobj.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/stadiumwriter.h"
 #include "tolm/cmn/mem.h"
 

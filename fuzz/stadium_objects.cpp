@@ -9,7 +9,7 @@
 #include "game/render/moveobj.h"
 #include "game/render/polyfx.h"
 #include "game/render/stadiumobj.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/stadiumwriter.h"
 #include "tolm/cmn/mem.h"
 

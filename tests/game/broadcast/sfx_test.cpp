@@ -26,7 +26,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "sound/voice.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/stadiumbankwriter.h"

@@ -9,7 +9,7 @@
 #include "game/league/settings.h"
 #include "game/render/dirty.h"
 #include "game/shell/vmode.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/tolm/pc/recdisplay.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/pc/movdfl.h"

@@ -13,7 +13,7 @@
 #include "game/frontend/fewidget.h"
 #include "game/shell/datadirs.h"
 #include "tests/game/shell/shell_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/layoutwriter.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/locatbig.h"

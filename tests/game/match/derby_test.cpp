@@ -23,7 +23,7 @@
 #include "game/shell/cmdline.h"
 #include "tests/game/match/flow_fixture.h"
 #include "tests/game/match/halfinning.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/league_files.h"
 #include "tolm/cmn/maths.h"
 #include "tolm/cmn/mem.h"

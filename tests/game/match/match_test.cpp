@@ -28,7 +28,7 @@
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/tolm/cmn/testheap.h"
 #include "tests/support/stadiumwriter.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/uniformwriter.h"
 #include "tests/support/virtualtimer.h"
 #include "tolm/patch2/pc/dyntexture.h"

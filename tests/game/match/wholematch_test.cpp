@@ -14,7 +14,7 @@
 #include "game/match/matchstate.h"
 #include "tests/game/match/flow_fixture.h"
 #include "tests/game/match/wholematch.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 
 namespace {
 

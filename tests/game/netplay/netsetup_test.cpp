@@ -15,7 +15,7 @@
 #include "platform/serial/serial.h"
 #include "platform/sockets/sockets.h"
 #include "tests/game/netplay/peersession.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/ipxnodes.h"
 #include "tests/support/linkfixture.h"

@@ -12,7 +12,7 @@
 #include "game/render/uniform.h"
 #include "game/shell/datadirs.h"
 #include "tests/game/shell/shell_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/uniformwriter.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/cmn/mem.h"

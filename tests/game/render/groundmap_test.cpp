@@ -17,7 +17,7 @@
 #include "game/shell/datadirs.h"
 #include "game/shell/vmode.h"
 #include "tests/game/shell/shell_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/groundmapwriter.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/cmn/mem.h"

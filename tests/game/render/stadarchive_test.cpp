@@ -13,7 +13,7 @@
 #include "game/shell/datadirs.h"
 #include "game/shell/vmode.h"
 #include "tests/game/shell/shell_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/stadiumwriter.h"
 #include "tests/support/uniformwriter.h"
 #include "tolm/cmn/mem.h"

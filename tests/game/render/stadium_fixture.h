@@ -9,7 +9,7 @@
 #include "game/render/polyfx.h"
 #include "game/render/stadiumobj.h"
 #include "game/render/stadium.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/stadiumwriter.h"
 #include "tolm/cmn/mem.h"
 

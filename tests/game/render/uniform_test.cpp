@@ -10,7 +10,7 @@
 #include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/uniformwriter.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/dyntexture.h"

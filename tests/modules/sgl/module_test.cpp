@@ -4,7 +4,7 @@
 
 #include "modules/sgl/module/twiddle.h"
 #include "tests/modules/sgl/sgl_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tolm/pc/set3d.h"
 
 namespace sgl_test {

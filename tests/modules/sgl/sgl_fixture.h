@@ -14,7 +14,7 @@
 #include "platform/sgl/sgl.h"
 #include "platform/window/window.h"
 #include "tests/modules/glide3/glide3_fixture.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/oldhost.h"
 #include "tolm/pc/set3d.h"
 

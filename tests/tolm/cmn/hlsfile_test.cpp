@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/bigwriter.h"
 #include "tolm/cmn/loadcall.h"
 #include "tolm/pc/cpu.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/packwriter.h"
 #include "tests/tolm/cmn/wholefile_fixture.h"
 #include "tolm/cmn/loadcall.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/bigwriter.h"
 
 namespace {

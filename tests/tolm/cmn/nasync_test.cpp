@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files/hostfs.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/virtualtimer.h"
 #include "tests/tolm/cmn/testheap.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files/hostfs.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/tempdir.h"
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"

@@ -1,8 +1,6 @@
 #pragma once
-// The default heap as start-up makes it, but with 64-byte alignment. With 8, a block
-// of under 16 data bytes cannot hold the two free-list pointers written into it when
-// it is freed, and they overwrite the next block's header; 64 gives every block at
-// least 40 data bytes until the heap keeps 16 itself.
+// The default heap as start-up makes it, but over a fixed 32 MiB buffer and with 64-byte
+// alignment; the heap keeps room for a freed block's list links at any alignment.
 #include <cstdint>
 #include <vector>
 

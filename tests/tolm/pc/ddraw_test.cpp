@@ -1,6 +1,6 @@
 #include "tolm/pc/ddraw.h"
 
-#include "tests/tolm/abort_capture.h"
+#include "tests/support/abortrecorder.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/thread.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/window/keyboard.h"
 #include "platform/window/keymap.h"
-#include "tests/tolm/abort_capture.h"
+#include "tests/support/abortrecorder.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/startup.h"
 

@@ -14,7 +14,7 @@
 #include "platform/mastlink/mastlink.h"
 #include "platform/ras/ras.h"
 #include "platform/sockets/sockets.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/masterserver.h"
 #include "tests/tolm/cmn/testheap.h"
 

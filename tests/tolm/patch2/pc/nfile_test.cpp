@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/files/hostfs.h"
-#include "tests/support/abortcapture.h"
+#include "tests/support/abortrecorder.h"
 #include "tests/support/bigwriter.h"
 #include "tests/support/tempdir.h"
 #include "tolm/cmn/systask.h"
