@@ -18,7 +18,6 @@ using namespace mgr;
 namespace {
 
 constexpr uint32_t kRowBlue = 0xFF0000AA;
-constexpr uint32_t kBandBlack = 0x80000000;
 constexpr int32_t kBandLines = 11;
 constexpr int32_t kAnyDirection = 1024, kDirectionLeft = 0x300, kDirectionRight = 0x100;
 constexpr int32_t kTitleReplace = 1, kTitleSwap = 2, kTitleDoubleSwitch = 3, kTitlePinchHit = 4, kTitleWith = 5;
@@ -326,8 +325,8 @@ void MENU_MgrSetHelpPanel()
 void MENU_MgrDraw()
 {
     const Band b = band();
-    HUD_FillRect(b.x, b.y, b.w, b.h, kBandBlack);
-    HUD_MarkDirtyRect(b.x, b.y - b.L - b.m, b.w, b.h + b.L + b.m);
+    HUD_DrawBox(b.x, b.y, b.w, b.h, 1);
+    HUD_MarkDirtyRect(b.x, b.y - b.L - b.m, b.w, b.L + b.m);
     if (S().message != 0) {
         drawMessage(b);
         return;

@@ -47,14 +47,14 @@ inline void givePitch(PitcherRecord* p, int32_t type, int32_t rating)
 {
     constexpr int32_t kRatingField[8] = {59, 61, 63, 66, 62, 60, 65, 64};
     const int32_t kind = PLAYER_FieldToPitchKind(kRatingField[type]);
-    p->mask = static_cast<uint8_t>(p->mask | (1u << kind));
     // Slots follow the kinds present, so the values move with every new kind.
     uint8_t values[8] = {};
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t s = PLAYER_FindPitchSlot(p, k);
-        if (s >= 0 && s < 4 && k != kind) values[k] = p->valueA[s];
+        if (s >= 0 && s < 4) values[k] = p->valueA[s];
     }
     values[kind] = static_cast<uint8_t>(rating);
+    p->mask = static_cast<uint8_t>(p->mask | (1u << kind));
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t s = PLAYER_FindPitchSlot(p, k);
         if (s >= 0 && s < 4) p->valueA[s] = values[k];

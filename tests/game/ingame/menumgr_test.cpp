@@ -331,6 +331,24 @@ TEST_F(ManagerMenu, PendingChangesReachTheMatchOnlyWhenTheMenusClose)
     EXPECT_TRUE(STATS_HasAppeared(0, 11));
 }
 
+TEST_F(ManagerMenu, ASwapWithAPendingSlotMovesThePlayersAndLeavesTheEntryWithItsSlot)
+{
+    openFromPause();
+    replaceSlot(6);
+    cursorTo(11);
+    press(MENU_KEY_ENTER);  // the left fielder is to be replaced by row 11
+    cursorTo(orderRowOf(0, 6));
+    press(MGR_KEY_SWAP);
+    cursorTo(orderRowOf(0, 8));
+    press(MGR_KEY_SWAP);
+    EXPECT_EQ(slotPlayer(0, 6), 8) << "the two exchange at once";
+    EXPECT_EQ(slotPlayer(0, 8), 6);
+    EXPECT_EQ(MENU_PendingLineup.slots[6], 11);
+    press(MENU_KEY_ESC);
+    EXPECT_EQ(slotPlayer(0, 6), 11) << "the entry replaces whoever stands in its slot";
+    EXPECT_EQ(slotPlayer(0, 8), 6);
+}
+
 TEST_F(ManagerMenu, NoEligiblePlayerShowsAMessageFor121Updates)
 {
     for (int32_t row : kBenchFielders) STATS_MarkAppeared(nullptr, STATS_BatterEntry(0, row));

@@ -7,9 +7,8 @@
 
 #include "game/ingame/menumgr.h"
 #include "game/shell/lang.h"
-#include "tests/game/ingame/hud_fixture.h"
+#include "tests/game/ingame/menudraw_fixture.h"
 #include "tests/game/ingame/menumgr_fixture.h"
-#include "tests/game/render/recording_fixture.h"
 
 namespace {
 
@@ -17,31 +16,19 @@ using namespace mgrtest;
 
 constexpr uint32_t kDarkGrey = 0xFF505050;
 
-struct ManagerDrawing : hudtest::HudFonts {
-    recdisplay::Display display;
-    LANG_Text saved[LANG_GAME_TEXTS];
-
+struct ManagerDrawing : menutest::MenuDisplay {
     void SetUp() override
     {
-        HudFonts::SetUp();
-        ASSERT_TRUE(display.open());
-        std::memcpy(saved, LANG_GameTexts, sizeof saved);
-        const std::pair<int, const char*> names[] = {{65, "Pos"},   {150, "Bats"},  {24, "Name"},  {147, "no pitcher"},
-                                                     {148, "no player"}, {151, "Rt"}, {152, "Lf"},    {153, "Sw"},
-                                                     {28, "Batting Stats"}, {333, "Total"}, {20, "Game"},
-                                                     {371, "Condition"}, {121, "Curve"}, {4, "manager"}};
-        for (const auto& [n, text] : names) std::snprintf(LANG_GameTexts[n], LANG_TEXTSIZE, "%s", text);
-        VMODE_Screen = {640, 480, 16};
-        load(RENDERCLASS_VOODOO2);
+        open({{65, "Pos"}, {150, "Bats"}, {24, "Name"}, {147, "no pitcher"}, {148, "no player"}, {151, "Rt"},
+              {152, "Lf"}, {153, "Sw"}, {28, "Batting Stats"}, {333, "Total"}, {20, "Game"}, {371, "Condition"},
+              {121, "Curve"}, {4, "manager"}});
         buildRosters();
         display.mark();
     }
     void TearDown() override
     {
-        MENU_State = InGameMenuState{};
         MENU_Mgr = MenuManagerState{};
-        std::memcpy(LANG_GameTexts, saved, sizeof saved);
-        HudFonts::TearDown();
+        MenuDisplay::TearDown();
     }
     static std::vector<hudtest::Text> drawn()
     {
