@@ -8,6 +8,8 @@
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/ingame/aim.h"
+#include "game/ingame/menumgr.h"
+#include "game/ingame/menupause.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padquery.h"
 #include "game/league/settings.h"
@@ -110,6 +112,10 @@ void mousePick(int32_t p)
     const int32_t value = PAD_TakeMouseValue(p);
     InGameMenu* menu = S().current;
     if (menu == nullptr || value < 0) return;
+    if (menu == MENU_ManagerMenu()) {
+        MENU_MgrPickRow(value);
+        return;
+    }
     if (value != menu->current && value < menu->count) {
         SFX_Command(MENU_SOUND_MOVE);
         menu->current = static_cast<int8_t>(value);
@@ -292,6 +298,7 @@ void MENU_ApplyPendingLineup()
             if (index < 0 || index >= 25) continue;
             PlayerActor& actor = MATCH_state.actors[side * MENU_LINEUP_SLOTS + slot];
             const int32_t previous = actor.record > 0 ? static_cast<int32_t>(actor.record - 1) % 25 : -1;
+            actor.flags = (actor.flags & ~ACTOR_SLOT_MASK) | (static_cast<uint32_t>(index) << ACTOR_SLOT_SHIFT);
             actor.record = static_cast<uint32_t>(side * 25 + index + 1);
             ACTOR_SetSpeedClass(&actor);
             if (SETTINGS_block.matchRunning) STATS_MarkAppeared(&actor, nullptr);

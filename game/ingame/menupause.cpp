@@ -12,6 +12,7 @@
 #include "game/broadcast/speech.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/hudboard.h"
+#include "game/ingame/menumgr.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padquery.h"
 #include "game/league/difficulty.h"
@@ -142,7 +143,7 @@ InGameMenu resolutionWarning{4, 0, 1, 0, nullptr, nullptr, MENU_ResolutionConfir
                              warningItems};
 InGameMenu quitPage{6, 0, 1, 0, nullptr, nullptr, MENU_QuitPageOpen, nullptr, &quitPanel, quitItems};
 InGameMenu exitPage{4, 0, 1, 0, nullptr, nullptr, MENU_ExitPageOpen, nullptr, &quitPanel, exitItems};
-InGameMenu managerMenu{0, 0, 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+InGameMenu managerMenu{0, 0, 1, 0, nullptr, MENU_MgrInput, MENU_MgrOpen, MENU_MgrDraw, nullptr, nullptr};
 
 char replaySaveTitle[32] = "REPLAY SAVE";
 char resolutionTexts[15][16];
@@ -293,6 +294,7 @@ void MENU_InitForMatch()
     MENU_OptionsPageLoad(0);
     MENU_State = InGameMenuState{};
     MENU_ResetPendingLineup();
+    MENU_MgrReset();
     MENU_EnableItem(&pauseMenu, -1);
     MENU_EnableItem(&soundPage, -1);
     MENU_EnableItem(&optionsPage, -1);

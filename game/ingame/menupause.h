@@ -37,7 +37,7 @@ InGameMenu* MENU_ResolutionList();
 InGameMenu* MENU_ResolutionWarning();
 InGameMenu* MENU_QuitPage();
 InGameMenu* MENU_ExitPage();
-// The manager's page behind pause item 9; its pages join it when the manager menu lands.
+// The manager menu behind pause item 9 (menumgr.cpp drives it).
 InGameMenu* MENU_ManagerMenu();
 
 int MENU_ManagerBarred();

@@ -11,6 +11,8 @@
 #include "game/broadcast/sfx.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudcards.h"
+#include "game/ingame/menu.h"
+#include "game/ingame/menumgr.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
 #include "game/match/ball.h"
@@ -285,7 +287,10 @@ void PLAY_StateStartHalf()
     m.battersThisHalf = 0;
     m.strikeoutFlag = 0;
     // A human side whose pitcher was batted for picks his reliever in the manager menu.
-    if (MATCH_IsSideHuman(fielding_side()) && !is_pitcher(fielder(1))) return;
+    if (MATCH_IsSideHuman(fielding_side()) && !is_pitcher(fielder(1))) {
+        if (!MENU_IsOpen()) MENU_OpenManagerMenu(fielding_side());
+        return;
+    }
     m.halfRuns[0] = m.halfRuns[1] = m.halfRun3 = 0;
     PLAY_AssignTeams();
     PLAY_NextBatter();

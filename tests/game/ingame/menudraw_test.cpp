@@ -7,36 +7,19 @@
 #include <vector>
 
 #include "game/shell/lang.h"
-#include "tests/game/ingame/hud_fixture.h"
 #include "tests/game/ingame/menu_fixture.h"
-#include "tests/game/render/recording_fixture.h"
+#include "tests/game/ingame/menudraw_fixture.h"
 
 namespace {
 
-struct MenuDrawing : hudtest::HudFonts {
-    recdisplay::Display display;
-    LANG_Text saved[LANG_GAME_TEXTS];
-
+struct MenuDrawing : menutest::MenuDisplay {
     void SetUp() override
     {
-        HudFonts::SetUp();
-        ASSERT_TRUE(display.open());
-        std::memcpy(saved, LANG_GameTexts, sizeof saved);
-        const std::pair<int, const char*> names[] = {{1, "resume"},  {2, "replay"},   {3, "controllers"},
-                                                     {5, "offence"}, {8, "defence"},  {311, "graphics"},
-                                                     {4, "manager"}, {7, "quit"},     {314, "exit"},
-                                                     {316, "select"}, {317, "back"}, {227, "help"}};
-        for (const auto& [n, text] : names) std::snprintf(LANG_GameTexts[n], LANG_TEXTSIZE, "%s", text);
-        VMODE_Screen = {640, 480, 16};
-        load(RENDERCLASS_VOODOO2);
+        open({{1, "resume"},  {2, "replay"},   {3, "controllers"}, {5, "offence"}, {8, "defence"},
+              {311, "graphics"}, {4, "manager"}, {7, "quit"},       {314, "exit"},  {316, "select"},
+              {317, "back"},   {227, "help"}});
         menutest::resetMatch();
         display.mark();
-    }
-    void TearDown() override
-    {
-        MENU_State = InGameMenuState{};
-        std::memcpy(LANG_GameTexts, saved, sizeof saved);
-        HudFonts::TearDown();
     }
     static std::vector<hudtest::Text> itemsDrawn()
     {
