@@ -152,9 +152,13 @@ int32_t check_image(const SaveImage& image, int32_t kind) {
     if (kind == SAVE_KIND_PLAYOFFS && checkBracket != nullptr &&
         !checkBracket(bracket, sizeof(LeagueBlock) - offsetof(LeagueBlock, season)))
         return SAVE_BAD_FILE;
+    const auto checkContest = LEAGUE_GetHooks().checkContestRecord;
+    const auto* match = reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH;
+    if (kind == SAVE_KIND_TOURNAMENT && checkContest != nullptr && !checkContest(match + MATCH_CONTEST_AREA))
+        return SAVE_BAD_FILE;
     if (image.marker == SAVE_HELD_MARKER) {
         if (!SNAPSHOT_Check(reinterpret_cast<const MatchSnapshot*>(image.held))) return SAVE_BAD_FILE;
-    } else if (!SNAPSHOT_CheckMatch(reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH)) {
+    } else if (!SNAPSHOT_CheckMatch(match)) {
         return SAVE_BAD_FILE;
     }
     return SAVE_OK;
