@@ -7,6 +7,7 @@
 #include "game/league/savefiles.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
+#include "game/screens/hrdscreen.h"
 #include "game/screens/hrdsetup.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
@@ -30,6 +31,7 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_DRAFTORDER, DRAFTORDER_Screen);
     SCREEN_SetRoutine(SCREEN_DRAFT, DRAFT_Screen);
     SCREEN_SetRoutine(SCREEN_BOXSCORE, RESULTSCR_Screen);
+    SCREEN_SetRoutine(SCREEN_CONTESTSETUP, HRD_SetupScreen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
