@@ -155,8 +155,6 @@ struct LEAGUE_Hooks {
     void (*appendHitRecord)(int32_t playerId);
     // A play-off save's bracket (the season area) can be worked on (PLAYOFF_CheckState).
     int (*checkPlayoffState)(const uint8_t* record, size_t size);
-    // A tournament save's 172-byte contest set-up record can be worked on (HRD_CheckRecord).
-    int (*checkContestRecord)(const uint8_t* record);
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();

@@ -39,9 +39,8 @@ void SCREENS_Install() {
     hooks.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
     hooks.recordPlayoffSimGame = PLAYOFF_RecordSimGame;
     hooks.checkPlayoffState = PLAYOFF_CheckState;
-    hooks.checkContestRecord = HRD_CheckRecord;
     LEAGUE_SetHooks(&hooks);
-    SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup));
+    SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup), HRD_CheckRecord);
     APP_ModeBooks books = APP_GetModeBooks();
     books.applySeriesLengths = PLAYOFF_ApplySeriesLengths;
     books.recordPlayoffGame = PLAYOFF_RecordPlayedGame;

@@ -282,12 +282,8 @@ TEST_F(SaveFiles, PlayoffSaveWithAnUnusableBracketIsRefusedBeforeAnythingChanges
 }
 
 TEST_F(SaveFiles, TournamentSaveWithAnUnusableContestRecordIsRefusedBeforeAnythingChanges) {
-    const LEAGUE_Hooks before = LEAGUE_GetHooks();
-    LEAGUE_Hooks hooks = before;
-    hooks.checkContestRecord = HRD_CheckRecord;
-    LEAGUE_SetHooks(&hooks);
     HRD_ResetSetup();
-    SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup));
+    SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup), HRD_CheckRecord);
     // The edges that must still load: two participants, pad 7, team 40, seed 16, pairing 15.
     HRD_setup.count = 2;
     HRD_setup.inUse[0] = HRD_setup.inUse[1] = 1;
@@ -336,7 +332,6 @@ TEST_F(SaveFiles, TournamentSaveWithAnUnusableContestRecordIsRefusedBeforeAnythi
     writeFile(slotFile(SAVE_KIND_TOURNAMENT, 1), good);
     ASSERT_EQ(SAVE_LoadSlot(SAVE_KIND_TOURNAMENT, 0), SAVE_OK);
     EXPECT_EQ(std::memcmp(&HRD_setup, &saved, sizeof saved), 0);
-    LEAGUE_SetHooks(&before);
 }
 
 TEST_F(SaveFiles, HeldGameSnapshotIsCheckedBeforeLoading) {
