@@ -110,6 +110,7 @@ struct Screen {
     int32_t overlaySide;
     int32_t overlayChoice;
     FeSpinner options[7];
+    bool forwardDown;
 };
 
 Screen screen;
@@ -272,6 +273,7 @@ void open() {
     screen.binding[kSlots] = {nullptr, nullptr};
     for (Side& side : screen.sides) side.photo = {nullptr, nullptr};
     screen.difficulty = S().difficultyLevel;
+    screen.forwardDown = false;
     SCREEN_Load(screen.binding, "zZHT.big", "zenhtour.fel");
     SCREEN_Start();
     SCREEN_SetHelpElements(slot("HELPTEXT1"), -1, -1);
@@ -391,10 +393,7 @@ void option_controls() {
 bool in_tournament_flow() { return SCREEN_runner.flow == FLOW_TOURNAMENTRESULTS; }
 
 bool forward() {
-    if (!both_set() || !any_controller()) {
-        SFX_Command(kSoundRefused);
-        return false;
-    }
+    if (!both_set() || !any_controller()) return false;
     SETUP_PrepareContestMatch(reinterpret_cast<const uint8_t*>(&HRD_setup));
     MATCH_state.paused = 0;
     if (HRD_setup.kind == kFreeKind || !in_tournament_flow())
@@ -404,7 +403,17 @@ bool forward() {
     return true;
 }
 
+// A disabled FORWARD takes no press; the pointer going down on it is still answered.
+bool disabled_forward_pressed() {
+    const FeElement* f = FE_GetElement(slot("FORWARD"));
+    const bool down = f != nullptr && FEELEM_IsVisible(f) && FE_ButtonDownIn(&FE_input, f) != 0;
+    const bool wentDown = down && !screen.forwardDown;
+    screen.forwardDown = down;
+    return wentDown && f->state == kFaceDisabled;
+}
+
 bool act(uint32_t code) {
+    if (disabled_forward_pressed()) SFX_Command(kSoundRefused);
     const bool ready = both_set() && any_controller();
     FE_ShowButtonFace(slot("FORWARD"), ready ? kFaceNormal : kFaceDisabled);
     const int32_t stadium = HRD_setup.inUse[kRight] ? kFaceNormal : kFaceDisabled;

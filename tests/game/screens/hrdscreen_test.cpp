@@ -100,8 +100,6 @@ TEST_F(ContestSetupScreen, StadiumAndForwardWaitForTheirParticipantsAndTheVarian
         EXPECT_TRUE(visible("PLAYERGROUPL"));
         EXPECT_FALSE(visible("ROSTERGROUPL"));
     });
-    // A disabled FORWARD refuses and stays.
-    driver.click("FORWARD");
     pick("ROSTERGROUPR", 2);
     driver.then([] {
         EXPECT_EQ(HRD_setup.count, 2);
@@ -109,6 +107,13 @@ TEST_F(ContestSetupScreen, StadiumAndForwardWaitForTheirParticipantsAndTheVarian
         EXPECT_EQ(face("FORWARD"), 0);
         EXPECT_TRUE(visible("CONTROLGRP"));
     });
+    // Both on the CPU: FORWARD is disabled, refuses and the screen stays.
+    driver.click("HOMECONTLEFT");
+    driver.then([] {
+        EXPECT_EQ(HRD_setup.pads[1], 255);
+        EXPECT_EQ(face("FORWARD"), 3);
+    });
+    driver.click("FORWARD");
     // Taking the right participant out of the free contest closes the controls again.
     driver.click("PLAYERNAME", 3, "PLAYERGROUPR");
     driver.then([] {
