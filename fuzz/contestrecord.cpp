@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&HRD_setup, data, sizeof HRD_setup);
     HRD_InitSetup(0);
     for (int32_t side = 0; side < 2; ++side) {
+        HRD_FillTeamPanel(side);
         const int32_t team = HRD_SetupTeam(side);
         if (team < 0 || (team > 31 && team != HRD_LEGENDS_TEAM)) __builtin_trap();
         const HrdPlayerList* list = HRD_SetupList(side);
