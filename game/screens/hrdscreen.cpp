@@ -84,7 +84,6 @@ constexpr int32_t kLeftBase = slot("TEAMGROUPL"), kRightBase = slot("TEAMGROUPR"
 static_assert(kRightBase - kLeftBase == slot("MODELEFT") - kRightBase);
 // A side's element: both sides' blocks hold the same names in the same order.
 int32_t side_slot(int32_t side, const char* name) { return (side == kLeft ? kLeftBase : kRightBase) + slot(name) - kLeftBase; }
-int32_t side_slot_at(int32_t side, int32_t leftSlot) { return (side == kLeft ? kLeftBase : kRightBase) + leftSlot - kLeftBase; }
 
 struct Side {
     int32_t team;

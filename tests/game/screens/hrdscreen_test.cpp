@@ -7,6 +7,7 @@
 
 #include "game/frontend/felayout.h"
 #include "game/frontend/fewidget.h"
+#include "game/league/matchside.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/screendriver.h"
 
@@ -57,7 +58,7 @@ TEST_F(ContestSetupScreen, FreshEntryStartsOnTheAllStarsWithNobodyEntered) {
         EXPECT_EQ(text_of("AWAYCONTTEXT"), "CPU");
         EXPECT_EQ(text_of("HOMECONTTEXT"), "Keyboard");
         EXPECT_FALSE(visible("CONTROLGRP"));
-        EXPECT_EQ(face("FORWARD"), 3);
+        EXPECT_FALSE(visible("FORWARD"));
         EXPECT_EQ(face("TBSTADSELECT"), 3);
         EXPECT_TRUE(visible("SCREENTITLE"));
         EXPECT_FALSE(visible("SCREENTITLEZHT"));
@@ -96,7 +97,7 @@ TEST_F(ContestSetupScreen, StadiumAndForwardWaitForTheirParticipantsAndTheVarian
     driver.then([] {
         EXPECT_EQ(HRD_setup.count, 1);
         EXPECT_EQ(face("TBSTADSELECT"), 3);
-        EXPECT_EQ(face("FORWARD"), 3);
+        EXPECT_FALSE(visible("FORWARD"));
         EXPECT_TRUE(visible("PLAYERGROUPL"));
         EXPECT_FALSE(visible("ROSTERGROUPL"));
     });
@@ -137,6 +138,8 @@ TEST_F(ContestSetupScreen, StadiumIsKeptWhenComingBackFromTheStadiumPick) {
 }
 
 TEST_F(ContestSetupScreen, ASharedControllerMovedAwayStaysWithTheOtherSide) {
+    pick("ROSTERGROUPL");
+    pick("ROSTERGROUPR");
     driver.click("AWAYCONTRIGHT");  // CPU -> keyboard, which the right side holds too
     driver.then([] {
         EXPECT_EQ(HRD_setup.pads[0], 0);
@@ -187,6 +190,43 @@ TEST_F(ContestSetupScreen, ForwardStepsTheFlowOfTheFreeContestAndEndsTheTourname
         }
         EXPECT_EQ(HRD_setup.count, 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string hex(const void* p, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) {
+        out += digits[b[i] >> 4];
+        out += digits[b[i] & 15];
+    }
+    return out;
+}
+
+TEST_F(ContestSetupScreen, AScriptedSetUpGivesItsRecordByteForByte) {
+    // The sample league's first batters of the all-star teams, the target variant, the
+    // keyboard on the right, the CPU on the left.
+    pick("ROSTERGROUPL", 1);
+    pick("ROSTERGROUPR", 2);
+    driver.click("MODERIGHT");
+    driver.click("FORWARD");
+    driver.run(HRD_SetupScreen);
+    EXPECT_TRUE(driver.done());
+    // Two participants, three outs, the target variant; teams 30 and 31 (shown as such), slots 1
+    // and 8; the CPU and the keyboard; both in use; no batted balls on record, so 33 each way;
+    // the free contest; no bracket, every pairing unplayed.
+    static const char kGolden[] =
+        "0203021e1f1e1f0108ff000101212121212121030000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "0000ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"
+        "ffffffffffffffffffffffffffffffffffffffffffffff0000000000000000000000000000000000000000";
+    EXPECT_EQ(hex(&HRD_setup, sizeof HRD_setup), kGolden);
+    // What FORWARD prepared is the same record.
+    EXPECT_EQ(hex(reinterpret_cast<const uint8_t*>(LEAGUE_MatchState()) + MATCH_CONTEST_AREA, 172), kGolden);
 }
 
 }  // namespace
