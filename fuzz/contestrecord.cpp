@@ -9,6 +9,35 @@
 #include "fuzz/driver/seeds.h"
 #include "game/screens/hrdscreen.h"
 #include "game/screens/hrdsetup.h"
+#include "game/shell/datadirs.h"
+#include "tests/support/settingswriter.h"
+#include "tests/support/tempdir.h"
+#include "tests/tolm/cmn/testheap.h"
+#include "tolm/patch2/pc/nfile.h"
+
+#include <cstdlib>
+
+namespace {
+
+// An empty install: the entry's photo loads find no archives and give up cleanly.
+struct Install {
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    ScopedSettingsFile settings{dir.file("ballyard.ini")};
+    Install() {
+        test_heap_up();
+        if (!write_settings_file(dir.file("ballyard.ini"), {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}}))
+            std::abort();
+        if (APP_InitDataDirs() != 1 || FILESYS_init(0, 0, 0) != 1) std::abort();
+    }
+};
+
+Install& install() {
+    static Install* i = new Install;  // kept to the end: the file system refers to it
+    return *i;
+}
+
+}  // namespace
 
 void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     HRD_ResetSetup();
@@ -30,6 +59,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < sizeof(ContestSetup) || !HRD_CheckRecord(data)) return 0;
+    install();
     std::memcpy(&HRD_setup, data, sizeof HRD_setup);
     HRD_InitSetup(0);
     for (int32_t side = 0; side < 2; ++side) {
