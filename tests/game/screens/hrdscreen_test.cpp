@@ -129,6 +129,26 @@ TEST_F(ContestSetupScreen, StadiumAndForwardWaitForTheirParticipantsAndTheVarian
     EXPECT_TRUE(driver.heard(kAdded));
 }
 
+TEST_F(ContestSetupScreen, TeamOverlayListsFromTheCurrentTeamAndTakesTheClickedOne) {
+    // Team 30 stands at place 30 of the chooser's order, so the overlay starts at place 16.
+    driver.click("TEAMNAMEGROUP", 3, "TEAMGROUPL");
+    driver.wait(10);
+    driver.click("ATEAMNAME2", 3, "TEAMOVERLEFT");
+    driver.wait(35);
+    driver.then([] { EXPECT_EQ(HRD_SetupTeam(0), 27); });
+    // Closed without a choice, the team stays.
+    driver.click("TEAMNAMEGROUP", 3, "TEAMGROUPL");
+    driver.wait(10);
+    driver.click("XBUTTONOV1", 3, "TEAMOVERLEFT");
+    driver.wait(3);
+    driver.click("BACK");
+    driver.run(HRD_SetupScreen);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(HRD_SetupTeam(0), 27);
+    EXPECT_TRUE(driver.heard(1007));
+    EXPECT_TRUE(driver.heard(kRefused));
+}
+
 TEST_F(ContestSetupScreen, StadiumIsKeptWhenComingBackFromTheStadiumPick) {
     SCREEN_runner.lastScreen = SCREEN_STADPICK;
     HRD_setup.options = 2;
