@@ -135,7 +135,7 @@ void MENU_StartContest(const int32_t options[4]) {
     s->contestState[0] = static_cast<uint8_t>(kind);
     s->contestState[1] = static_cast<uint8_t>(state);
     HRD_setup.kind = static_cast<uint8_t>(kind);
-    HRD_setup.state = static_cast<uint8_t>(state);
+    HRD_state = static_cast<uint8_t>(state);
     SCREEN_SetFlow(flow);
     set_match_options(s);
     s->pauseMenuState = 0;

@@ -34,6 +34,7 @@ SnapshotArea copyArea;
 ReplayImage* loadedReplay = nullptr;
 int32_t loadedReplayLength = 0;
 uint8_t* tournamentRecord = nullptr;
+int (*tournamentRecordCheck)(const uint8_t* record) = nullptr;
 
 constexpr const char kGameHeader[16] = "CV2001 GAME";
 constexpr int32_t kRunStateKept = 11;  // words 0..10 are the runner's own position
@@ -152,9 +153,13 @@ int32_t check_image(const SaveImage& image, int32_t kind) {
     if (kind == SAVE_KIND_PLAYOFFS && checkBracket != nullptr &&
         !checkBracket(bracket, sizeof(LeagueBlock) - offsetof(LeagueBlock, season)))
         return SAVE_BAD_FILE;
+    const auto checkContest = tournamentRecordCheck;
+    const auto* match = reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH;
+    if (kind == SAVE_KIND_TOURNAMENT && checkContest != nullptr && !checkContest(match + MATCH_CONTEST_AREA))
+        return SAVE_BAD_FILE;
     if (image.marker == SAVE_HELD_MARKER) {
         if (!SNAPSHOT_Check(reinterpret_cast<const MatchSnapshot*>(image.held))) return SAVE_BAD_FILE;
-    } else if (!SNAPSHOT_CheckMatch(reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH)) {
+    } else if (!SNAPSHOT_CheckMatch(match)) {
         return SAVE_BAD_FILE;
     }
     return SAVE_OK;
@@ -451,4 +456,7 @@ int32_t SAVE_CountEntries(const SaveIndexEntry* entries) {
 
 bool SAVE_EnoughDiskSpace() { return SAVEDISK_FreeBytes(saveFolder[0] ? saveFolder : ".") >= SAVE_MIN_FREE_BYTES; }
 
-void SAVE_BindTournamentRecord(uint8_t* record) { tournamentRecord = record; }
+void SAVE_BindTournamentRecord(uint8_t* record, int (*check)(const uint8_t* record)) {
+    tournamentRecord = record;
+    tournamentRecordCheck = check;
+}

@@ -129,5 +129,6 @@ int32_t SAVE_CountEntries(const SaveIndexEntry* entries);
 bool SAVE_EnoughDiskSpace();
 
 // The contest screens' 43-word tournament record, which a tournament save carries in the
-// match block's contest area (null: none bound).
-void SAVE_BindTournamentRecord(uint8_t* record);
+// match block's contest area (null: none bound), and the check a loaded record must pass
+// before the save is taken over (null: none).
+void SAVE_BindTournamentRecord(uint8_t* record, int (*check)(const uint8_t* record) = nullptr);

@@ -4,13 +4,17 @@
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
 #include "game/league/league.h"
+#include "game/league/savefiles.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
+#include "game/screens/hrdscreen.h"
+#include "game/screens/hrdsetup.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
 #include "game/screens/playteam.h"
 #include "game/screens/pregame.h"
+#include "game/screens/resultscr.h"
 #include "game/screens/calendar.h"
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
@@ -26,6 +30,8 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_CALENDAR, SEASONSCR_CalendarScreen);
     SCREEN_SetRoutine(SCREEN_DRAFTORDER, DRAFTORDER_Screen);
     SCREEN_SetRoutine(SCREEN_DRAFT, DRAFT_Screen);
+    SCREEN_SetRoutine(SCREEN_BOXSCORE, RESULTSCR_Screen);
+    SCREEN_SetRoutine(SCREEN_CONTESTSETUP, HRD_SetupScreen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
@@ -34,6 +40,7 @@ void SCREENS_Install() {
     hooks.recordPlayoffSimGame = PLAYOFF_RecordSimGame;
     hooks.checkPlayoffState = PLAYOFF_CheckState;
     LEAGUE_SetHooks(&hooks);
+    SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup), HRD_CheckRecord);
     APP_ModeBooks books = APP_GetModeBooks();
     books.applySeriesLengths = PLAYOFF_ApplySeriesLengths;
     books.recordPlayoffGame = PLAYOFF_RecordPlayedGame;

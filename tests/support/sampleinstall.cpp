@@ -27,6 +27,7 @@
 #include "tests/support/schedulewriter.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/draftlayout.h"
+#include "tests/support/hrdlayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
@@ -201,7 +202,10 @@ bool write_frontend_archives(const std::string& root) {
     for (const auto& [name, bytes] : seasonpages::archives())
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     for (auto& entry : draftlayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : hrdlayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
+           write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
+           write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
            write_file(root + "/Art/Frontend/zdorder.big", draftlayout::draft_order_archive()) &&
            write_file(root + "/Art/Frontend/zdraft.big", draftlayout::draft_archive()) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&

@@ -125,7 +125,7 @@ TEST_F(MenuOverlays, SetUpButtonsStartTheirModes) {
         if (c.kind >= 0) {
             EXPECT_EQ(s->contestState[0], c.kind);
             EXPECT_EQ(s->contestState[1], c.state);
-            EXPECT_EQ(HRD_setup.state, c.state);
+            EXPECT_EQ(HRD_state, c.state);
         }
         // Every click was answered before the menu left.
         EXPECT_GE(at, steps.size() - 4);

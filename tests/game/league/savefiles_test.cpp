@@ -17,6 +17,7 @@
 #include "game/league/savedisk.h"
 #include "game/league/saveflags.h"
 #include "game/league/saveindex.h"
+#include "game/screens/hrdsetup.h"
 #include "game/screens/playoff.h"
 #include "tests/game/league/league_fixture.h"
 #include "tests/support/tempdir.h"
@@ -278,6 +279,59 @@ TEST_F(SaveFiles, PlayoffSaveWithAnUnusableBracketIsRefusedBeforeAnythingChanges
     EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_PLAYOFFS, 0), SAVE_OK);
     EXPECT_EQ(PLAYOFF_State(record)->seeds[5], 25);
     LEAGUE_SetHooks(&before);
+}
+
+TEST_F(SaveFiles, TournamentSaveWithAnUnusableContestRecordIsRefusedBeforeAnythingChanges) {
+    HRD_ResetSetup();
+    SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup), HRD_CheckRecord);
+    // The edges that must still load: two participants, pad 7, team 40, seed 16, pairing 15.
+    HRD_setup.count = 2;
+    HRD_setup.inUse[0] = HRD_setup.inUse[1] = 1;
+    HRD_setup.pads[0] = 7;
+    HRD_setup.teams[1] = HRD_setup.entrantDisplayTeams[15] = 40;
+    HRD_setup.slots[0] = HRD_setup.entrantSlots[3] = 24;
+    HRD_setup.entrantSeeds[15] = 16;
+    HRD_setup.kind = 6;
+    HRD_setup.round = 4;
+    HRD_setup.pairing = 15;
+    ASSERT_EQ(SAVE_WriteSlot(SAVE_KIND_TOURNAMENT, 0, "Derby"), SAVE_OK);
+    const ContestSetup saved = HRD_setup;
+    const Bytes good = readFile(slotFile(SAVE_KIND_TOURNAMENT, 1));
+
+    static uint8_t* area;
+    const struct {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+    } cases[] = {
+        {"three participants", 0, 3},   {"in-use 2", 12, 2},           {"team 41", 3, 41},
+        {"display team 41", 6, 41},     {"slot 25", 8, 25},            {"pad 8", 9, 8},
+        {"pad 254", 10, 254},           {"kind 7", 19, 7},             {"round 5", 20, 5},
+        {"entrant team 41", 21 + 4, 41}, {"entrant display 255", 37 + 15, 255},
+        {"entrant slot 25", 53 + 9, 25}, {"seed 17", 69 + 2, 17},     {"pairing 16", 169, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(slotFile(SAVE_KIND_TOURNAMENT, 1), good);
+        static size_t offset;
+        static uint8_t value;
+        offset = c.offset;
+        value = c.value;
+        rewrite(slotFile(SAVE_KIND_TOURNAMENT, 1), [](SaveImage& i) {
+            area = reinterpret_cast<uint8_t*>(&i) + SAVE_IMAGE_MATCH + MATCH_CONTEST_AREA;
+            area[offset] = value;
+        });
+        HRD_ResetSetup();
+        match[MATCH_INNING] = 2;
+        const Digests live = blocks();
+        EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_TOURNAMENT, 0), SAVE_BAD_FILE);
+        EXPECT_EQ(blocks(), live);
+        EXPECT_EQ(match[MATCH_INNING], 2);
+        EXPECT_EQ(HRD_setup.count, 0);
+    }
+    writeFile(slotFile(SAVE_KIND_TOURNAMENT, 1), good);
+    ASSERT_EQ(SAVE_LoadSlot(SAVE_KIND_TOURNAMENT, 0), SAVE_OK);
+    EXPECT_EQ(std::memcmp(&HRD_setup, &saved, sizeof saved), 0);
 }
 
 TEST_F(SaveFiles, HeldGameSnapshotIsCheckedBeforeLoading) {

@@ -16,6 +16,7 @@
 #include "tests/game/frontend/screen_fixture.h"
 #include "tests/game/league/league_fixture.h"
 #include "tests/support/league_files.h"
+#include "tests/support/hrdlayout.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
@@ -34,6 +35,7 @@ protected:
         for (auto& entry : playofflayout::layouts()) layouts.push_back(entry);
         for (auto& entry : seasonlayout::layouts()) layouts.push_back(entry);
         for (auto& entry : seasonpages::layouts()) layouts.push_back(entry);
+        for (auto& entry : hrdlayout::layouts()) layouts.push_back(entry);
         layouts.push_back({"cardtest.fel", picktmlayout::card_screen()});
         ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", layoutwriter::zlayout(layouts)));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()));
@@ -42,6 +44,8 @@ protected:
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplyteam.big", playofflayout::team_pick_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zplypre.big", playofflayout::pre_game_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zseadays.big", seasonlayout::hub_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zZHT.big", hrdlayout::contest_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zresults.big", hrdlayout::results_archive()));
         for (const auto& [name, bytes] : seasonpages::archives())
             ASSERT_TRUE(dir_.write("inst/Art/Frontend/" + name, bytes));
         FE_LoadFrontEndData();
@@ -68,6 +72,8 @@ protected:
         SCREEN_SetRoutine(SCREEN_SEASONTEAMSELECT, nullptr);
         SCREEN_SetRoutine(SCREEN_STANDINGS, nullptr);
         SCREEN_SetRoutine(SCREEN_CALENDAR, nullptr);
+        SCREEN_SetRoutine(SCREEN_BOXSCORE, nullptr);
+        SCREEN_SetRoutine(SCREEN_CONTESTSETUP, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/frontend/felayout.h"
+#include "game/league/league.h"
+#include "game/league/season.h"
+#include "game/match/matchstate.h"
+#include "game/screens/resultscr.h"
+#include "tests/game/screens/screens_fixture.h"
+#include "tests/support/finishedmatch.h"
+#include "tests/support/screendriver.h"
+
+namespace {
+
+namespace fm = finishedmatch;
+
+FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
+std::string text_of(const std::string& name) {
+    const FeElement* e = named(name.c_str());
+    return e != nullptr && e->text != nullptr ? e->text : "";
+}
+bool visible(const char* name) {
+    const FeElement* e = named(name);
+    return e != nullptr && (e->flags & FEFLAG_VISIBLE) != 0;
+}
+
+class ResultsScreen : public screenfixture::LeagueScreens {
+protected:
+    void SetUp() override {
+        LeagueScreens::SetUp();
+        GameSettings* s = SETTINGS_Get();
+        s->statMode = 0;
+        s->gameMode = 0;
+        s->netGame = 0;
+        s->seasonSetup288 = 0;
+        std::memset(LEAGUE_GetSeasonRecord() + SEASON_USER_TEAMS, 255, 30);
+        SCREEN_StartFlowAt(FLOW_FRONTENDRETURN, 0);
+    }
+    void TearDown() override {
+        LEAGUE_BindMatchState(match.data());
+        LeagueScreens::TearDown();
+    }
+    static fm::Match game(int32_t innings) {
+        fm::Match m;
+        m.innings = innings;
+        m.home = fm::plain_side(3, 12, innings);
+        m.visitors = fm::plain_side(7, 12, innings);
+        return m;
+    }
+    screendriver::Driver driver;
+};
+
+TEST_F(ResultsScreen, TwelveInningsShowTheLastNineAndTheRunsAddUp) {
+    fm::Match m = game(12);
+    for (int32_t i = 0; i < 12; ++i) {
+        m.home.inningRuns[i] = i % 3;
+        m.visitors.inningRuns[i] = (i + 1) % 2;
+    }
+    fm::write(m);
+    driver.then([&] {
+        for (int32_t c = 1; c <= 9; ++c) {
+            EXPECT_EQ(text_of("INNING" + std::to_string(c)), std::to_string(c + 3));
+            EXPECT_EQ(text_of("TEAM2INNING" + std::to_string(c)), std::to_string((c + 2) % 3));
+            EXPECT_EQ(text_of("TEAM1INNING" + std::to_string(c)), std::to_string((c + 3) % 2));
+        }
+        EXPECT_EQ(text_of("TEAM2RUNS"), std::to_string(fm::runs_of(m.home)));
+        EXPECT_EQ(text_of("TEAM1RUNS"), std::to_string(fm::runs_of(m.visitors)));
+        EXPECT_EQ(text_of("SCORE"), std::to_string(fm::runs_of(m.home)));
+        EXPECT_FALSE(visible("REWARDSGROUP"));
+        EXPECT_FALSE(visible("PLAYAGAINGRP"));
+    });
+    driver.click("FORWARD");
+    driver.run(RESULTSCR_Screen);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_MAINMENU);
+}
+
+TEST_F(ResultsScreen, PagesCycleAsTheModeAllowsAndBudgetsGrowOnce) {
+    struct Case {
+        const char* what;
+        bool season;
+        std::vector<const char*> clicks;
+        std::vector<int32_t> pages;  // 0 player, 1/2 a box, 3 points
+    };
+    const Case cases[] = {
+        {"exhibition", false, {"STATRIGHT", "STATRIGHT", "STATRIGHT"}, {1, 2, 0}},
+        {"season with budgets", true, {"STATRIGHT", "STATRIGHT", "STATRIGHT", "STATLEFT", "STATRIGHT", "STATRIGHT"},
+         {1, 2, 3, 2, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fm::Match m = game(9);
+        m.home.inningRuns[2] = 2;
+        m.home.homeRuns = 1;
+        m.home.runsBattedIn = 2;
+        fm::write(m);
+        GameSettings* s = SETTINGS_Get();
+        s->statMode = c.season ? 1 : 0;
+        s->seasonSetup288 = c.season ? 1 : 0;
+        LEAGUE_GetSeasonRecord()[SEASON_USER_TEAMS] = 3;
+        TEAM_SetBudget(3, 200);
+        TEAM_SetBudget(7, 200);
+        std::vector<int32_t> pages;
+        screendriver::Driver d;
+        for (const char* name : c.clicks) {
+            d.click(name);
+            d.then([&] {
+                if (visible("PLAYERGROUP")) pages.push_back(0);
+                else if (visible("POINTSGROUP")) pages.push_back(3);
+                else if (visible("STATSGROUP")) pages.push_back(1);
+                else pages.push_back(-1);
+            });
+        }
+        d.click("FORWARD");
+        d.run(RESULTSCR_Screen);
+        EXPECT_TRUE(d.done());
+        // Pages 1 and 2 show the same groups; either is a box page here.
+        ASSERT_EQ(pages.size(), c.pages.size());
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const bool box = c.pages[i] == 1 || c.pages[i] == 2;
+            if (box)
+                EXPECT_TRUE(pages[i] == 1 || pages[i] == 2) << i;
+            else
+                EXPECT_EQ(pages[i], c.pages[i]) << i;
+        }
+        // Home run 300, two runs batted in 200, the win 100; the visitors are no user team.
+        EXPECT_EQ(TEAM_GetBudget(3), c.season ? 800 : 200);
+        EXPECT_EQ(TEAM_GetBudget(7), 200);
+    }
+}
+
+}  // namespace
