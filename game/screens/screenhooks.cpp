@@ -6,6 +6,8 @@
 #include "game/league/league.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
+#include "game/screens/leaders.h"
+#include "game/screens/news.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
@@ -14,6 +16,8 @@
 #include "game/screens/calendar.h"
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
+#include "game/screens/statscr.h"
+#include "game/screens/statrank.h"
 #include "game/screens/teamselect.h"
 
 void SCREENS_Install() {
@@ -26,6 +30,9 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_CALENDAR, SEASONSCR_CalendarScreen);
     SCREEN_SetRoutine(SCREEN_DRAFTORDER, DRAFTORDER_Screen);
     SCREEN_SetRoutine(SCREEN_DRAFT, DRAFT_Screen);
+    SCREEN_SetRoutine(SCREEN_NEWS, NEWS_Screen);
+    SCREEN_SetRoutine(SCREEN_LEADERS, LEADERS_Screen);
+    SCREEN_SetRoutine(SCREEN_TEAMSTATS, STATSCR_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
@@ -33,6 +40,8 @@ void SCREENS_Install() {
     hooks.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
     hooks.recordPlayoffSimGame = PLAYOFF_RecordSimGame;
     hooks.checkPlayoffState = PLAYOFF_CheckState;
+    hooks.pickAllStarRoster = STATSCR_PickAllStarRoster;
+    hooks.newsChanged = NEWS_MarkDirty;
     LEAGUE_SetHooks(&hooks);
     APP_ModeBooks books = APP_GetModeBooks();
     books.applySeriesLengths = PLAYOFF_ApplySeriesLengths;
