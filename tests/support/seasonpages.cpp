@@ -86,8 +86,8 @@ lw::Line shape(int depth, const std::string& name, int x, int y, const std::stri
 }
 
 lw::Line grid(int depth, const std::string& name, int x, int y, int headerRows, int rows, int columns,
-              bool clicks = false) {
-    auto f = lw::common(name, 1, x, y, 300, (headerRows + rows) * 12);
+              bool clicks = false, int width = 300) {
+    auto f = lw::common(name, 1, x, y, width, (headerRows + rows) * 12);
     f.insert(f.end(), {-1, headerRows, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 2, 0});
     auto c = lw::colour(0, 0, 0);
     f.insert(f.end(), c.begin(), c.end());
@@ -191,7 +191,7 @@ std::string leaders() {
     place_table(lines, placer, LEADERS_SlotName, [](const std::string& n) { return n == "VERTSB1"; });
     for (const char* n : {"FORWARD", "QZNETBUT"}) lines.push_back(placer.place(1, n));
     for (const std::string& n : numbered("STAT", 0, 2)) lines.push_back(placer.place(1, n));
-    lines.push_back(grid(1, "DG1", 4, 200, 0, 15, 7, true));
+    lines.push_back(grid(1, "DG1", 4, 200, 0, 15, 7, true, 560));
     menulayout::bar(lines, 1, {"VERTSB1", 600, 200, 16, 180}, 1);
     return lw::fel(lines);
 }
@@ -202,7 +202,7 @@ std::string team_stats() {
     place_table(lines, placer, STATSCR_SlotName, [](const std::string& n) { return n == "VERTSB1"; });
     for (const char* n : {"FORWARD", "QZNETBUT"}) lines.push_back(placer.place(1, n));
     for (const std::string& n : numbered("STAT", 0, 4)) lines.push_back(placer.place(1, n));
-    lines.push_back(grid(1, "DG1", 4, 250, 0, 13, 7, true));
+    lines.push_back(grid(1, "DG1", 4, 250, 0, 13, 7, true, 480));
     menulayout::bar(lines, 1, {"VERTSB1", 600, 250, 16, 150}, 1);
     return lw::fel(lines);
 }
