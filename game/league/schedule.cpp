@@ -168,6 +168,7 @@ void SEASON_BuildSchedule() {
     for (int32_t d = 0; d < days; ++d) order_day(rec, d);
     SETTINGS_block.leaderOptions[0] = 1;
     SETTINGS_block.allStarGame = 0;
+    if (LEAGUE_GetHooks().newsChanged) LEAGUE_GetHooks().newsChanged();
 }
 
 bool SEASON_CalendarValid(const uint8_t* season) {

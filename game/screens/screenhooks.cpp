@@ -9,6 +9,8 @@
 #include "game/screens/draftord.h"
 #include "game/screens/hrdscreen.h"
 #include "game/screens/hrdsetup.h"
+#include "game/screens/leaders.h"
+#include "game/screens/news.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
@@ -18,6 +20,8 @@
 #include "game/screens/calendar.h"
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
+#include "game/screens/statscr.h"
+#include "game/screens/statrank.h"
 #include "game/screens/teamselect.h"
 
 void SCREENS_Install() {
@@ -32,6 +36,9 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_DRAFT, DRAFT_Screen);
     SCREEN_SetRoutine(SCREEN_BOXSCORE, RESULTSCR_Screen);
     SCREEN_SetRoutine(SCREEN_CONTESTSETUP, HRD_SetupScreen);
+    SCREEN_SetRoutine(SCREEN_NEWS, NEWS_Screen);
+    SCREEN_SetRoutine(SCREEN_LEADERS, LEADERS_Screen);
+    SCREEN_SetRoutine(SCREEN_TEAMSTATS, STATSCR_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
@@ -39,6 +46,8 @@ void SCREENS_Install() {
     hooks.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
     hooks.recordPlayoffSimGame = PLAYOFF_RecordSimGame;
     hooks.checkPlayoffState = PLAYOFF_CheckState;
+    hooks.pickAllStarRoster = STATSCR_PickAllStarRoster;
+    hooks.newsChanged = NEWS_MarkDirty;
     LEAGUE_SetHooks(&hooks);
     SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup), HRD_CheckRecord);
     APP_ModeBooks books = APP_GetModeBooks();

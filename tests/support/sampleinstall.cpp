@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -414,6 +415,23 @@ void add_season_page_texts(std::vector<std::string>& texts) {
     for (int32_t t = 0; t < 30; ++t) texts[607 + t] = kParks[t];
 }
 
+// The leaders, news and team statistics screens: column headers, the modes and the periods
+// (invented wording; the position texts are the draft's).
+void add_league_page_texts(std::vector<std::string>& texts) {
+    const std::pair<int32_t, const char*> named[] = {
+        {44, "G"},      {45, "AB"},    {46, "HR"},   {47, "RBI"},   {49, "2B"},    {50, "3B"},     {51, "R"},
+        {52, "H"},      {53, "SB"},    {54, "CS"},   {55, "SB%"},   {56, "OBP"},   {57, "SLG"},    {58, "TB"},
+        {59, "BB"},     {65, "PO"},    {67, "HBP"},  {69, "W"},     {70, "L"},     {72, "ERA"},    {74, "IP"},
+        {75, "SV"},     {76, "BS"},    {77, "K"},    {79, "SF"},    {82, "H/9"},   {83, "K/9"},    {85, "CG"},
+        {86, "SHO"},    {87, "GS"},    {89, "SH"},   {90, "A"},     {91, "E"},     {92, "POS"},    {192, "AVG"},
+        {203, "BATS"},  {204, "THR"},  {513, "Season"},               {514, "Play-offs"},
+        {671, "AGE"},   {672, "HT"},   {673, "WT"},  {727, "Base Statistics"},    {728, "This Season"},
+        {947, "FLD%"},  {1146, "GDP"}, {1147, "GP"}, {1148, "W%"},  {1149, "Batters"}, {1150, "Pitchers"},
+        {1220, "All-Star Voting"},     {1221, "Award Races"},       {1223, "Votes"}, {1224, "Candidates"},
+        {1225, "Best Batter"},         {1226, "Best Pitcher"},      {1300, "Challenge"}};
+    for (const auto& [id, text] : named) texts[static_cast<size_t>(id)] = text;
+}
+
 }  // namespace
 
 std::vector<std::string> sample_frontend_texts() {
@@ -433,6 +451,7 @@ std::vector<std::string> sample_frontend_texts() {
     texts[seasonhub::kTextSimUntil] = "Simulate every game before this one?";
     texts[seasonhub::kTextSimDay] = "Simulate every game up to this day?";
     add_season_page_texts(texts);
+    add_league_page_texts(texts);
     draftlayout::add_texts(texts);
     return texts;
 }

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "game/screens/calendar.h"
+#include "game/screens/leaders.h"
+#include "game/screens/news.h"
 #include "game/screens/standings.h"
+#include "game/screens/statscr.h"
 #include "game/screens/teamselect.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
@@ -24,7 +27,9 @@ bool clickable(const std::string& n) {
     for (const char* p : {"STATS", "LOGO", "AWAYNAMEGROUP", "AWAYLEFT", "AWAYRIGHT", "XBUTTON", "CHECKBUTT",
                           "RANKTEAMLEFT", "RANKTEAMRIGHT", "ATEAMNAME", "TEAMBUTTON", "FORWARD", "BACK", "QZNETBUT",
                           "STATLEFT", "STATRIGHT", "MONTHBUT", "TEAMLEFT", "TEAMRIGHT", "INFOLEFT", "INFORIGHT",
-                          "WEST", "CENTRAL", "EAST"})
+                          "WEST", "CENTRAL", "EAST", "LEAGUELEFT", "LEAGUERIGHT", "TYPELEFT", "TYPERIGHT",
+                          "TEAMPLAYERLEFT", "TEAMPLAYERRIGHT", "SEASONLEFT", "SEASONRIGHT", "ALTOGGLE", "NLTOGGLE",
+                          "PBLTOGGLE", "SITUATIONLEFT", "SITUATIONRIGHT"})
         if (starts(n, p)) return true;
     return false;
 }
@@ -80,8 +85,9 @@ lw::Line shape(int depth, const std::string& name, int x, int y, const std::stri
     return {depth, "SH", f};
 }
 
-lw::Line grid(int depth, const std::string& name, int x, int y, int headerRows, int rows, int columns) {
-    auto f = lw::common(name, 1, x, y, 300, (headerRows + rows) * 12);
+lw::Line grid(int depth, const std::string& name, int x, int y, int headerRows, int rows, int columns,
+              bool clicks = false, int width = 300) {
+    auto f = lw::common(name, 1, x, y, width, (headerRows + rows) * 12);
     f.insert(f.end(), {-1, headerRows, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 2, 0});
     auto c = lw::colour(0, 0, 0);
     f.insert(f.end(), c.begin(), c.end());
@@ -92,7 +98,7 @@ lw::Line grid(int depth, const std::string& name, int x, int y, int headerRows, 
     auto hi = lw::colour(255, 255, 0);
     f.insert(f.end(), hi.begin(), hi.end());
     f.insert(f.end(), c.begin(), c.end());
-    f.insert(f.end(), {0, 0, 256});
+    f.insert(f.end(), {clicks ? 1 : 0, 0, 256});
     return {depth, "DG", f};
 }
 
@@ -165,8 +171,46 @@ std::string standings() {
     return lw::fel(lines);
 }
 
+std::string news() {
+    auto lines = screen_head("PBLTODAY");
+    lines.push_back({1, "LS", {"pbltoday"}});
+    picktmlayout::Placer placer = placer_at(4, 4);
+    place_table(lines, placer, NEWS_SlotName, [](const std::string& n) {
+        return n == "LEAGUELOGO" || n == "VOTINGGRID" || n == "HRGRID";
+    });
+    for (const char* n : {"FORWARD", "QZNETBUT"}) lines.push_back(placer.place(1, n));
+    lines.push_back(shape(1, "LEAGUELOGO", 500, 60, "ameL"));
+    lines.push_back(grid(1, "VOTINGGRID", 4, 200, 0, 5, 3));
+    lines.push_back(grid(1, "HRGRID", 320, 200, 0, 5, 3));
+    return lw::fel(lines);
+}
+
+std::string leaders() {
+    auto lines = screen_head("LEADERS");
+    picktmlayout::Placer placer = placer_at(4, 4);
+    place_table(lines, placer, LEADERS_SlotName, [](const std::string& n) { return n == "VERTSB1"; });
+    for (const char* n : {"FORWARD", "QZNETBUT"}) lines.push_back(placer.place(1, n));
+    for (const std::string& n : numbered("STAT", 0, 2)) lines.push_back(placer.place(1, n));
+    lines.push_back(grid(1, "DG1", 4, 200, 0, 15, 7, true, 560));
+    menulayout::bar(lines, 1, {"VERTSB1", 600, 200, 16, 180}, 1);
+    return lw::fel(lines);
+}
+
+std::string team_stats() {
+    auto lines = screen_head("STATS");
+    picktmlayout::Placer placer = placer_at(4, 4);
+    place_table(lines, placer, STATSCR_SlotName, [](const std::string& n) { return n == "VERTSB1"; });
+    for (const char* n : {"FORWARD", "QZNETBUT"}) lines.push_back(placer.place(1, n));
+    for (const std::string& n : numbered("STAT", 0, 4)) lines.push_back(placer.place(1, n));
+    lines.push_back(grid(1, "DG1", 4, 250, 0, 13, 7, true, 480));
+    menulayout::bar(lines, 1, {"VERTSB1", 600, 250, 16, 150}, 1);
+    return lw::fel(lines);
+}
+
 std::vector<std::pair<std::string, std::string>> layouts() {
-    return {{"seateams.fel", team_select()}, {"cal2.fel", calendar()}, {"seastand.fel", standings()}};
+    return {{"seateams.fel", team_select()}, {"cal2.fel", calendar()}, {"seastand.fel", standings()},
+            {"pbltoday.fel", news()}, {"leaders.fel", leaders()},
+            {"stats.fel", team_stats()}};
 }
 
 std::vector<std::pair<std::string, lw::Bytes>> archives() {
@@ -180,7 +224,10 @@ std::vector<std::pair<std::string, lw::Bytes>> archives() {
     }
     return {{"zseateam.big", lw::archive({{"seateams.fsh", lw::frames("stm", 1)}})},
             {"zseacal.big", lw::archive({{"cal2.fsh", lw::frames("cal", 1)}})},
-            {"zseasta.big", lw::archive({{"seastand.fsh", shapewriter::write(logos)}})}};
+            {"zseasta.big", lw::archive({{"seastand.fsh", shapewriter::write(logos)}})},
+            {"zpblnews.big", lw::archive({{"pbltoday.fsh", shapewriter::write(logos)}})},
+            {"zleaders.big", lw::archive({{"leaders.fsh", lw::frames("ldr", 1)}})},
+            {"ztmleadr.big", lw::archive({{"stats.fsh", lw::frames("tms", 1)}})}};
 }
 
 }  // namespace seasonpages

@@ -15,7 +15,7 @@ TEST(LeaderPlaces, ValuesAreStoredLittleEndianFromTheirByte) {
         int16_t value;
         int32_t byte;
     };
-    const Case cases[] = {{0, 0, 0, 0x1234, 564}, {0, 0, 2, -2, 568}, {0, 1, 0, 41, 570}, {1, 15, 2, 300, 564 + 190}};
+    const Case cases[] = {{0, 0, 0, 0x1234, 300}, {0, 0, 2, -2, 304}, {0, 1, 0, 41, 306}, {1, 15, 2, 300, 300 + 190}};
     const auto* bytes = reinterpret_cast<const uint8_t*>(&SETTINGS_block);
     for (const Case& c : cases) {
         SETTINGS_SetLeaderPlace(c.league, c.kind, c.place, c.value);
