@@ -6,6 +6,7 @@
 #include "game/league/league.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
+#include "game/screens/freeagentscr.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
@@ -15,6 +16,7 @@
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
 #include "game/screens/teamselect.h"
+#include "game/screens/tradescr.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
@@ -26,6 +28,8 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_CALENDAR, SEASONSCR_CalendarScreen);
     SCREEN_SetRoutine(SCREEN_DRAFTORDER, DRAFTORDER_Screen);
     SCREEN_SetRoutine(SCREEN_DRAFT, DRAFT_Screen);
+    SCREEN_SetRoutine(SCREEN_TRADES, TRADE_Screen);
+    SCREEN_SetRoutine(SCREEN_FREEAGENTS, FREEAGENT_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

@@ -31,6 +31,7 @@
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
 #include "tests/support/seasonpages.h"
+#include "tests/support/tradelayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/groundmapwriter.h"
@@ -201,7 +202,9 @@ bool write_frontend_archives(const std::string& root) {
     for (const auto& [name, bytes] : seasonpages::archives())
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     for (auto& entry : draftlayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : tradelayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
+           write_file(root + "/Art/Frontend/ztrade.big", tradelayout::trade_archive()) &&
            write_file(root + "/Art/Frontend/zdorder.big", draftlayout::draft_order_archive()) &&
            write_file(root + "/Art/Frontend/zdraft.big", draftlayout::draft_archive()) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&
@@ -430,5 +433,6 @@ std::vector<std::string> sample_frontend_texts() {
     texts[seasonhub::kTextSimDay] = "Simulate every game up to this day?";
     add_season_page_texts(texts);
     draftlayout::add_texts(texts);
+    tradelayout::add_texts(texts);
     return texts;
 }
