@@ -24,7 +24,6 @@
 #include "game/screens/screenloop.h"
 #include "game/screens/trade.h"
 #include "game/shell/instance.h"
-#include "tolm/pc/inittmr.h"
 
 FreeAgentScreenState FREEAGENT_screen;
 
@@ -51,7 +50,7 @@ constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); 
 constexpr ScreenNavButton kNavigation[] = {{"DONE", SCREEN_MAINMENU}, {nullptr, 0}};
 
 constexpr int32_t kFallbackClub = 25, kPoolNameClub = 38, kCreatedNameClub = 33, kLegendSlots = 21;
-constexpr int32_t kChooserSettle = 6, kChooseWait = 30, kDraftMode = 3, kPlayoffMode = 2;
+constexpr int32_t kDraftMode = 3, kPlayoffMode = 2;
 constexpr int32_t kDraftClubs = 8360, kDraftClubCount = 8;
 constexpr const char* kGrids[2] = {"TEAMGRID", "POOLGRID"};
 constexpr const char* kBlocks[2] = {"TEAMBLOCK", "POOLBLOCK"};
@@ -59,7 +58,6 @@ constexpr const char* kBars[2] = {"TEAMBAR", "POOLBAR"};
 constexpr const char* kChatCovers[] = {"LEFTROSTERGROUP", "RGHTROSTERGROUP", "BUTTONGROUP"};
 
 FeBinding binding[kSlots + 1];
-FeElement* chooserButtons[kChooserButtons];
 FreeAgentHandOver handOver{};
 
 FreeAgentScreenState& st() { return FREEAGENT_screen; }
@@ -159,49 +157,11 @@ void sign() {
 
 // ---- the chooser ------------------------------------------------------------------------------
 
+// In a season only the user's clubs can be chosen.
 bool chooser_disabled(int32_t club) { return in_season() && !in_user_clubs(club); }
+Chooser chooser{"TEAMOVERLEFT", "SCROLLBARAWAY", "XBUTTONOV1", "ATEAMNAME", chooser_disabled, {}, 0, 0, 0};
 
-void open_chooser() {
-    st().chooserOpen = 1;
-    st().chooserTop = chooser_start(st().club);
-    st().chooserFrames = 0;
-    open_overlay("TEAMOVERLEFT");
-    FE_SetScrollBarByName("SCROLLBARAWAY", kChooserPositions, st().chooserTop);
-    fill_chooser(chooserButtons, st().chooserTop, chooser_disabled);
-}
-
-void close_chooser(int32_t sound) {
-    FEELEM_Hide(named("TEAMOVERLEFT"));
-    FE_ResetInputLayer();
-    FE_UnclipMouse();
-    SFX_Command(sound);
-    st().chooserOpen = 0;
-}
-
-void chooser_scrolled(FeElement* bar) {
-    if (st().chooserOpen == 0) return;
-    st().chooserTop = bar->state < kChooserPositions ? bar->state : kChooserPositions - 1;
-    SFX_Command(kSoundScroll);
-    fill_chooser(chooserButtons, st().chooserTop, chooser_disabled);
-}
-
-void chooser_input() {
-    ++st().chooserFrames;
-    if (pressed("XBUTTONOV1")) {
-        close_chooser(kSoundRefused);
-        return;
-    }
-    if (st().chooserFrames <= kChooserSettle) return;
-    for (int32_t i = 0; i < kChooserButtons; ++i) {
-        const int32_t entry = st().chooserTop + i;
-        if (chooserButtons[i] == nullptr || entry >= kClubs || FEELEM_WasPressed(chooserButtons[i]) == 0) continue;
-        if (FEELEM_GetButtonFace(chooserButtons[i]) == kFaceDisabled) return;
-        close_chooser(kSoundButton);
-        TIMER_wait(kChooseWait);
-        FREEAGENT_ChooseClub(0, kChooserClubs[entry]);
-        return;
-    }
-}
+void scrolled_chooser(FeElement* bar) { chooser_scrolled(chooser, bar); }
 
 // ---- the grids --------------------------------------------------------------------------------
 
@@ -273,14 +233,14 @@ void screen_input() {
     if (st().network != 0) return;
     if (pressed("LTTEAMRIGHT")) step_club(0);
     else if (pressed("LTTEAMLEFT")) step_club(1);
-    else if (pressed("TEAM1GROUP")) open_chooser();
+    else if (pressed("TEAM1GROUP")) chooser_open(chooser, st().club);
 }
 
 bool act(uint32_t code) {
     if (st().network != 0 && service_network(code, kChatCovers, static_cast<int32_t>(std::size(kChatCovers))))
         return true;
-    if (st().chooserOpen != 0) {
-        chooser_input();
+    if (chooser.open != 0) {
+        if (const int32_t club = chooser_input(chooser); club >= 0) FREEAGENT_ChooseClub(0, club);
         return false;
     }
     if (st().state == FREEAGENT_STATE_RULE) {
@@ -301,21 +261,14 @@ bool act(uint32_t code) {
     return false;
 }
 
-void bind() {
-    for (int32_t i = 0; i < kSlots; ++i) binding[i] = {kNames[i], nullptr};
-    binding[kSlots] = {nullptr, nullptr};
-}
-
 void open() {
-    bind();
-    SCREEN_Load(binding, "ztrade.big", "trades.fel");
-    SCREEN_Start();
+    load_layout(binding, kNames, kSlots);
     std::memset(&FREEAGENT_screen, 0, sizeof FREEAGENT_screen);
     st().returnScreen = return_screen();
     st().network = SETTINGS_Get()->netGame != 0;
     st().userCount = FE_SeasonHumanCount();
     st().club = opening_club();
-    bind_chooser(chooserButtons, "TEAMOVERLEFT", "ATEAMNAME");
+    chooser_bind(chooser);
     FREEAGENT_BuildList(&st().lists[0], st().club);
     FREEAGENT_BuildList(&st().lists[1], FREEAGENT_POOL);
     FREEAGENT_SetupGrids();
@@ -433,7 +386,7 @@ void FREEAGENT_SetupGrids() {
     FE_SetScrollBarByName("POOLBAR", st().lists[1].count, 0);
     FE_SetChangeHandler(slot("TEAMBAR"), FREEAGENT_LeftScrolled);
     FE_SetChangeHandler(slot("POOLBAR"), FREEAGENT_PoolScrolled);
-    FE_SetChangeHandler(slot("SCROLLBARAWAY"), chooser_scrolled);
+    FE_SetChangeHandler(slot("SCROLLBARAWAY"), scrolled_chooser);
     FeElement* root = FELAYOUT_Root();
     for (const char* name : {"RTTEAMLOGO", "RTTEAMLEFT", "RTTEAMRIGHT", "TRADES", "TRADEBUTTON"})
         FEELEM_HideByName(root, name);

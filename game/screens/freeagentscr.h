@@ -19,7 +19,6 @@ struct FreeAgentScreenState {
     int32_t returnScreen;
     int32_t userCount;
     int32_t network;
-    int32_t chooserOpen, chooserTop, chooserFrames;
 };
 extern FreeAgentScreenState FREEAGENT_screen;
 

@@ -26,7 +26,6 @@
 #include "game/screens/teamselect.h"
 #include "game/shell/instance.h"
 #include "game/shell/lang.h"
-#include "tolm/pc/inittmr.h"
 
 TradeScreenState TRADE_screen;
 
@@ -55,18 +54,14 @@ constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 constexpr ScreenNavButton kNavigation[] = {{"DONE", SCREEN_MAINMENU}, {nullptr, 0}};
 
-constexpr int32_t kNoClub = -1, kAwardsClub = 11, kFallbackClub = 25, kChooserSettle = 6, kChooseWait = 30;
+constexpr int32_t kNoClub = -1, kAwardsClub = 11, kFallbackClub = 25;
 constexpr const char* kGrids[2] = {"TEAMGRID", "POOLGRID"};
 constexpr const char* kBlocks[2] = {"TEAMBLOCK", "POOLBLOCK"};
 constexpr const char* kBars[2] = {"TEAMBAR", "POOLBAR"};
-constexpr const char* kChoosers[2] = {"TEAMOVERLEFT", "TEAMOVERRIGHT"};
-constexpr const char* kChooserCloses[2] = {"XBUTTONOV1", "XBUTTONOV2"};
-constexpr const char* kChooserBars[2] = {"SCROLLBARAWAY", "SCROLLBARHOME"};
 constexpr const char* kArrows[2][2] = {{"LTTEAMLEFT", "LTTEAMRIGHT"}, {"RTTEAMLEFT", "RTTEAMRIGHT"}};
 constexpr const char* kChatCovers[] = {"LEFTROSTERGROUP", "RGHTROSTERGROUP", "BUTTONGROUP"};
 
 FeBinding binding[kSlots + 1];
-FeElement* chooserButtons[2][kChooserButtons];
 
 TradeScreenState& st() { return TRADE_screen; }
 TradeScreenSide& side_of(int32_t side) { return TRADE_screen.sides[side]; }
@@ -337,57 +332,22 @@ void overlay_input() {
     }
 }
 
-// ---- the chooser ------------------------------------------------------------------------------
+// ---- the choosers -----------------------------------------------------------------------------
 
-bool other_sides_club(int32_t club) { return club == side_of(1 - st().chooserSide).club; }
+// Neither side may show the club the other side shows.
+bool is_right_club(int32_t club) { return club == side_of(1).club; }
+bool is_left_club(int32_t club) { return club == side_of(0).club; }
+Chooser choosers[2] = {{"TEAMOVERLEFT", "SCROLLBARAWAY", "XBUTTONOV1", "ATEAMNAME", is_right_club, {}, 0, 0, 0},
+                       {"TEAMOVERRIGHT", "SCROLLBARHOME", "XBUTTONOV2", "HTEAMNAME", is_left_club, {}, 0, 0, 0}};
 
-void fill_open_chooser() {
-    fill_chooser(chooserButtons[st().chooserSide], st().chooserTop, other_sides_club);
-}
+void left_chooser_scrolled(FeElement* bar) { chooser_scrolled(choosers[0], bar); }
+void right_chooser_scrolled(FeElement* bar) { chooser_scrolled(choosers[1], bar); }
 
-void open_chooser(int32_t side) {
-    st().chooserSide = side;
-    st().chooserTop = chooser_start(side_of(side).club);
-    st().chooserFrames = 0;
-    open_overlay(kChoosers[side]);
-    FE_SetScrollBarByName(kChooserBars[side], kChooserPositions, st().chooserTop);
-    fill_open_chooser();
-}
-
-void close_chooser(int32_t sound) {
-    const int32_t side = st().chooserSide;
-    FEELEM_Hide(named(kChoosers[side]));
-    FE_ResetInputLayer();
-    FE_UnclipMouse();
-    SFX_Command(sound);
-    st().chooserSide = -1;
-}
-
-void chooser_scrolled(FeElement* bar) {
-    if (st().chooserSide < 0) return;
-    st().chooserTop = bar->state < kChooserPositions ? bar->state : kChooserPositions - 1;
-    SFX_Command(kSoundScroll);
-    fill_open_chooser();
-}
-
-void chooser_input() {
-    const int32_t side = st().chooserSide;
-    ++st().chooserFrames;
-    if (pressed(kChooserCloses[side])) {
-        close_chooser(kSoundRefused);
-        return;
-    }
-    if (st().chooserFrames <= kChooserSettle) return;
-    for (int32_t i = 0; i < kChooserButtons; ++i) {
-        FeElement* button = chooserButtons[side][i];
-        const int32_t entry = st().chooserTop + i;
-        if (button == nullptr || entry >= kClubs || FEELEM_WasPressed(button) == 0) continue;
-        if (FEELEM_GetButtonFace(button) == kFaceDisabled) return;
-        close_chooser(kSoundButton);
-        TIMER_wait(kChooseWait);
-        TRADE_ChooseClub(side, kChooserClubs[entry]);
-        return;
-    }
+// The side whose chooser is open, -1 none.
+int32_t open_chooser_side() {
+    for (int32_t side = 0; side < 2; ++side)
+        if (choosers[side].open != 0) return side;
+    return -1;
 }
 
 // ---- the grids --------------------------------------------------------------------------------
@@ -452,7 +412,7 @@ void group_input() {
     static constexpr const char* kNameTexts[2][2] = {{"LTCITYNAME", "LTTEAMNAME"}, {"RTCITYNAME", "RTTEAMNAME"}};
     for (int32_t side = 0; side < 2; ++side) {
         if (st().review == 0 && pressed(kGroups[side]) && !(st().network != 0 && side == 0)) {
-            open_chooser(side);
+            chooser_open(choosers[side], side_of(side).club);
             return;
         }
         if (FE_MouseOver(slot(kGroups[side])) != 0)
@@ -498,8 +458,8 @@ bool forward() {
 bool act(uint32_t code) {
     if (st().network != 0 && service_network(code, kChatCovers, static_cast<int32_t>(std::size(kChatCovers))))
         return true;
-    if (st().chooserSide >= 0) {
-        chooser_input();
+    if (const int32_t side = open_chooser_side(); side >= 0) {
+        if (const int32_t club = chooser_input(choosers[side]); club >= 0) TRADE_ChooseClub(side, club);
         return false;
     }
     if (code == kCodeForward && forward()) return true;
@@ -509,25 +469,17 @@ bool act(uint32_t code) {
     return false;
 }
 
-void bind() {
-    for (int32_t i = 0; i < kSlots; ++i) binding[i] = {kNames[i], nullptr};
-    binding[kSlots] = {nullptr, nullptr};
-}
-
 void open() {
-    bind();
-    SCREEN_Load(binding, "ztrade.big", "trades.fel");
-    SCREEN_Start();
+    load_layout(binding, kNames, kSlots);
     std::memset(&TRADE_screen, 0, sizeof TRADE_screen);
-    st().chooserSide = -1;
     st().lastScreen = SCREEN_GetLastScreen();
     st().network = SETTINGS_Get()->netGame != 0;
     std::memcpy(st().userFlags, PLAYOFF_State(PLAYOFF_Record())->userFlags, sizeof st().userFlags);
     clear_offers(side_of(0));
     clear_offers(side_of(1));
     FEELEM_Hide(named("FREEAGENTSLOGO"));
-    bind_chooser(chooserButtons[0], "TEAMOVERLEFT", "ATEAMNAME");
-    bind_chooser(chooserButtons[1], "TEAMOVERRIGHT", "HTEAMNAME");
+    chooser_bind(choosers[0]);
+    chooser_bind(choosers[1]);
     choose_clubs();
     for (int32_t side = 0; side < 2; ++side) TRADE_BuildClubList(&side_of(side).list, side_of(side).club);
     TRADE_SetupGrids();
@@ -651,8 +603,8 @@ void TRADE_SetupGrids() {
     FE_SetScrollBarByName("POOLBAR", side_of(1).list.count, 0);
     FE_SetChangeHandler(slot("TEAMBAR"), TRADE_LeftScrolled);
     FE_SetChangeHandler(slot("POOLBAR"), TRADE_RightScrolled);
-    FE_SetChangeHandler(slot("SCROLLBARAWAY"), chooser_scrolled);
-    FE_SetChangeHandler(slot("SCROLLBARHOME"), chooser_scrolled);
+    FE_SetChangeHandler(slot("SCROLLBARAWAY"), left_chooser_scrolled);
+    FE_SetChangeHandler(slot("SCROLLBARHOME"), right_chooser_scrolled);
     setup_grids();
     set_bank_elements(budgets_on());
     FE_SetTextId(slot("MODETEXT"), mode_text());

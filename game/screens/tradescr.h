@@ -30,8 +30,6 @@ struct TradeScreenState {
     int32_t review, newSeason, network;
     int32_t lastScreen;
     int8_t userFlags[30];  // the play-off user flags as they were when the screen opened
-    int32_t chooserSide;   // -1 closed
-    int32_t chooserTop, chooserFrames;
     int32_t ends;
 };
 extern TradeScreenState TRADE_screen;

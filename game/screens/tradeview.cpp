@@ -22,6 +22,7 @@
 #include "game/netplay/online.h"
 #include "game/screens/draftrules.h"
 #include "game/shell/lang.h"
+#include "tolm/pc/inittmr.h"
 
 namespace tradeview {
 
@@ -52,27 +53,77 @@ int32_t chooser_start(int32_t club) {
     return index >= 14 ? index - 8 : 0;
 }
 
-void fill_chooser(FeElement* const buttons[kChooserButtons], int32_t top, bool (*disabled)(int32_t club)) {
+namespace {
+
+constexpr int32_t kChooserSettle = 6, kChooseWait = 30;
+
+void fill_chooser(Chooser& c) {
     for (int32_t i = 0; i < kChooserButtons; ++i) {
-        const int32_t entry = top + i;
+        const int32_t entry = c.top + i;
         if (entry >= kClubs) {
-            FEELEM_Hide(buttons[i]);
+            FEELEM_Hide(c.buttons[i]);
             continue;
         }
         const int32_t club = kChooserClubs[entry];
-        FEELEM_Show(buttons[i]);
-        FEELEM_SetText(buttons[i], text(club + kChooserTextBase));
-        FEELEM_ShowButtonFace(buttons[i], disabled(club) ? kFaceDisabled : kFaceNormal);
+        FEELEM_Show(c.buttons[i]);
+        FEELEM_SetText(c.buttons[i], text(club + kChooserTextBase));
+        FEELEM_ShowButtonFace(c.buttons[i], c.disabled(club) ? kFaceDisabled : kFaceNormal);
     }
 }
 
-void bind_chooser(FeElement* buttons[kChooserButtons], const char* overlay, const char* prefix) {
-    FeElement* panel = named(overlay);
+void chooser_close(Chooser& c, int32_t sound) {
+    FEELEM_Hide(named(c.overlay));
+    FE_ResetInputLayer();
+    FE_UnclipMouse();
+    SFX_Command(sound);
+    c.open = 0;
+}
+
+}  // namespace
+
+void chooser_bind(Chooser& c) {
+    FeElement* panel = named(c.overlay);
     for (int32_t i = 0; i < kChooserButtons; ++i) {
         char name[24];
-        std::snprintf(name, sizeof name, "%s%i", prefix, i + 1);
-        buttons[i] = panel != nullptr ? FELAYOUT_FindByName(panel, name) : nullptr;
+        std::snprintf(name, sizeof name, "%s%i", c.prefix, i + 1);
+        c.buttons[i] = panel != nullptr ? FELAYOUT_FindByName(panel, name) : nullptr;
     }
+    c.open = 0;
+}
+
+void chooser_open(Chooser& c, int32_t club) {
+    c.open = 1;
+    c.top = chooser_start(club);
+    c.frames = 0;
+    open_overlay(c.overlay);
+    FE_SetScrollBarByName(c.bar, kChooserPositions, c.top);
+    fill_chooser(c);
+}
+
+void chooser_scrolled(Chooser& c, FeElement* bar) {
+    if (c.open == 0) return;
+    c.top = bar->state < kChooserPositions ? bar->state : kChooserPositions - 1;
+    SFX_Command(kSoundScroll);
+    fill_chooser(c);
+}
+
+int32_t chooser_input(Chooser& c) {
+    ++c.frames;
+    if (FEELEM_WasPressedByName(FELAYOUT_Root(), c.close) != 0) {
+        chooser_close(c, kSoundRefused);
+        return -1;
+    }
+    if (c.frames <= kChooserSettle) return -1;
+    for (int32_t i = 0; i < kChooserButtons; ++i) {
+        const int32_t entry = c.top + i;
+        if (c.buttons[i] == nullptr || entry >= kClubs || FEELEM_WasPressed(c.buttons[i]) == 0) continue;
+        if (FEELEM_GetButtonFace(c.buttons[i]) == kFaceDisabled) return -1;
+        chooser_close(c, kSoundButton);
+        // A moment for the choice to be seen; only while a timer runs.
+        if (TIMERHZ.load() != 0) TIMER_wait(kChooseWait);
+        return kChooserClubs[entry];
+    }
+    return -1;
 }
 
 void build_club_list(ClubList* list, int32_t club) {
@@ -83,6 +134,13 @@ void build_club_list(ClubList* list, int32_t club) {
         list->slot[list->count] = slot;
         ++list->count;
     }
+}
+
+void load_layout(FeBinding* binding, const char* const* names, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) binding[i] = {names[i], nullptr};
+    binding[count] = {nullptr, nullptr};
+    SCREEN_Load(binding, "ztrade.big", "trades.fel");
+    SCREEN_Start();
 }
 
 FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
@@ -193,7 +251,6 @@ bool service_network(uint32_t code, const char* const* hidden, int32_t count) {
         SCREEN_GoTo(SCREEN_NETSETUP);
         return true;
     }
-    CHAT_Update();
     if (code == kCodeChat) CHAT_ToggleInput();
     const bool chatting = CHAT_IsInputActive() != 0;
     for (int32_t k = 0; k < count; ++k) {

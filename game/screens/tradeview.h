@@ -3,6 +3,7 @@
 // club chooser, the overlays and the chat of a network game.
 #include <cstdint>
 
+struct FeBinding;
 struct FeElement;
 
 namespace tradeview {
@@ -20,9 +21,22 @@ extern const int32_t kChooserClubs[kClubs];
 int32_t chooser_index(int32_t club);
 // Where the chooser's scroll bar starts so that the club is in view.
 int32_t chooser_start(int32_t club);
-// Fills the 16 buttons from `top`; `disabled` says which clubs get the disabled face.
-void fill_chooser(FeElement* const buttons[kChooserButtons], int32_t top, bool (*disabled)(int32_t club));
-void bind_chooser(FeElement* buttons[kChooserButtons], const char* overlay, const char* prefix);
+// One club chooser: its overlay, scroll bar, close button and 16 name buttons, and which clubs
+// it offers disabled.
+struct Chooser {
+    const char* overlay;
+    const char* bar;
+    const char* close;
+    const char* prefix;
+    bool (*disabled)(int32_t club);
+    FeElement* buttons[kChooserButtons];
+    int32_t open, top, frames;
+};
+void chooser_bind(Chooser& c);
+void chooser_open(Chooser& c, int32_t club);
+void chooser_scrolled(Chooser& c, FeElement* bar);
+// A frame of the open chooser: the club chosen (the chooser then closes), or -1.
+int32_t chooser_input(Chooser& c);
 
 // A club's roster as the grids list it: (club, slot) of its filled slots.
 struct ClubList {
@@ -32,6 +46,8 @@ struct ClubList {
 };
 void build_club_list(ClubList* list, int32_t club);
 
+// Binds the screen's names (`binding` holds count + 1 entries) and loads and starts the layout.
+void load_layout(FeBinding* binding, const char* const* names, int32_t count);
 FeElement* named(const char* name);
 // A row (0-based, past the grid's header) clicked in a grid this frame, -1 without one.
 int32_t clicked_row(const char* grid);
