@@ -11,6 +11,7 @@
 #include "game/screens/hrdsetup.h"
 #include "game/screens/leaders.h"
 #include "game/screens/news.h"
+#include "game/screens/freeagentscr.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
@@ -23,6 +24,7 @@
 #include "game/screens/statscr.h"
 #include "game/screens/statrank.h"
 #include "game/screens/teamselect.h"
+#include "game/screens/tradescr.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
@@ -39,6 +41,8 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_NEWS, NEWS_Screen);
     SCREEN_SetRoutine(SCREEN_LEADERS, LEADERS_Screen);
     SCREEN_SetRoutine(SCREEN_TEAMSTATS, STATSCR_Screen);
+    SCREEN_SetRoutine(SCREEN_TRADES, TRADE_Screen);
+    SCREEN_SetRoutine(SCREEN_FREEAGENTS, FREEAGENT_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

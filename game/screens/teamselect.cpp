@@ -406,12 +406,8 @@ void SEASONSCR_CompactRanks(TeamRankTable* table) {
 
 TeamSelectState* SEASONSCR_TeamSelect() { return &state; }
 
-void SEASONSCR_StartSeason() {
+int32_t SEASONSCR_WriteSeasonWords() {
     uint8_t* r = rec();
-    int32_t n = 0;
-    for (int32_t team = 0; team < kClubs; ++team)
-        if (state.chosenFlag[team]) r[SEASON_USER_TEAMS + n++] = static_cast<uint8_t>(team);
-    std::fill(r + SEASON_USER_TEAMS + n, r + SEASON_USER_TEAMS + kClubs, uint8_t{0xFF});
     const int32_t length = std::clamp(SCREEN_runner.seasonOption1, 0, 3);
     const uint16_t word = SEASONSCR_SeasonLengthWord(length);
     r[SEASON_CALENDAR] = static_cast<uint8_t>(word & 0xFF);
@@ -421,6 +417,16 @@ void SEASONSCR_StartSeason() {
     SEASON_SetRecordWord(SEASON_OPTIONS, options_word());
     SEASON_SetRecordWord(SEASON_CURRENT_GAME, static_cast<uint32_t>(length) << 4);
     r[SEASON_WINNERS] = r[SEASON_WINNERS + 1] = 0xFF;
+    return length;
+}
+
+void SEASONSCR_StartSeason() {
+    uint8_t* r = rec();
+    int32_t n = 0;
+    for (int32_t team = 0; team < kClubs; ++team)
+        if (state.chosenFlag[team]) r[SEASON_USER_TEAMS + n++] = static_cast<uint8_t>(team);
+    std::fill(r + SEASON_USER_TEAMS + n, r + SEASON_USER_TEAMS + kClubs, uint8_t{0xFF});
+    SEASONSCR_WriteSeasonWords();
     SEASON_BuildSchedule();
     if (SETTINGS_Get()->seasonSetup288 != 0) {
         for (int32_t team = 0; team < kBudgetClubs; ++team) TEAM_SetBudget(team, kSeasonBudget);

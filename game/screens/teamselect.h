@@ -28,6 +28,10 @@ struct TeamSelectState {
 };
 TeamSelectState* SEASONSCR_TeamSelect();
 
+// The calendar, options and length words of a new season from the season set-up choices, and
+// both league winners undecided; answers the length index.
+int32_t SEASONSCR_WriteSeasonWords();
+
 // The season set-up of FORWARD: user clubs, calendar, schedule, budgets and the cleared
 // season purchases. The schedule files must be loaded.
 void SEASONSCR_StartSeason();

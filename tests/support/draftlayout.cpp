@@ -25,11 +25,7 @@ lw::Line frames_element(int depth, const std::string& name, int x, int y, int sl
 }
 
 lw::Line grid(int depth, const std::string& name, int x, int y, int width, int rows, int columns) {
-    auto f = lw::common(name, 1, x, y, width, rows * 12);
-    // No header; rows of 12 pixels; taking clicks.
-    f.insert(f.end(), {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       255, 255, 0, 0, 0, 0, 1, 0, 256});
-    return {depth, "DG", f};
+    return menulayout::click_grid(depth, name, x, y, width, rows, columns);
 }
 
 lw::Line overlay(const std::string& name, int x, int y, int w, int h) { return container(0, "OV", name, 0, x, y, w, h); }

@@ -156,6 +156,14 @@ void bar(std::vector<lw::Line>& lines, int depth, const Place& p, int enabled) {
     lines.push_back({depth + 1, "BU", down});
 }
 
+lw::Line click_grid(int depth, const std::string& name, int x, int y, int width, int rows, int columns) {
+    auto f = lw::common(name, 1, x, y, width, rows * 12);
+    // No header; rows of 12 pixels; taking clicks.
+    f.insert(f.end(), {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       255, 255, 0, 0, 0, 0, 1, 0, 256});
+    return {depth, "DG", f};
+}
+
 namespace {
 
 // The load/save overlay: the kind arrows or the name field, the list with its scroll bar, the

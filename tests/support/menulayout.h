@@ -23,6 +23,9 @@ layoutwriter::Line container(int depth, const char* keyword, const std::string& 
                              int w, int h);
 layoutwriter::Line text(int depth, const std::string& name, int x, int y, int w, int h);
 
+// A grid of rows 12 pixels high, without header, that takes clicks.
+layoutwriter::Line click_grid(int depth, const std::string& name, int x, int y, int width, int rows, int columns);
+
 // A vertical scroll bar of 16 positions: up arrow, track, thumb, down arrow.
 void bar(std::vector<layoutwriter::Line>& lines, int depth, const Place& p, int enabled = 0);
 

@@ -33,6 +33,7 @@
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
 #include "tests/support/seasonpages.h"
+#include "tests/support/tradelayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/groundmapwriter.h"
@@ -204,9 +205,11 @@ bool write_frontend_archives(const std::string& root) {
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     for (auto& entry : draftlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : hrdlayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : tradelayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
+           write_file(root + "/Art/Frontend/ztrade.big", tradelayout::trade_archive()) &&
            write_file(root + "/Art/Frontend/zdorder.big", draftlayout::draft_order_archive()) &&
            write_file(root + "/Art/Frontend/zdraft.big", draftlayout::draft_archive()) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&
@@ -453,5 +456,6 @@ std::vector<std::string> sample_frontend_texts() {
     add_season_page_texts(texts);
     add_league_page_texts(texts);
     draftlayout::add_texts(texts);
+    tradelayout::add_texts(texts);
     return texts;
 }
