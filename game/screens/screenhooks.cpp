@@ -3,6 +3,7 @@
 #include "game/frontend/ferunner.h"
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
+#include "game/ingame/chartfiles.h"
 #include "game/league/league.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
@@ -33,6 +34,7 @@ void SCREENS_Install() {
     hooks.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
     hooks.recordPlayoffSimGame = PLAYOFF_RecordSimGame;
     hooks.checkPlayoffState = PLAYOFF_CheckState;
+    hooks.appendHitRecord = [](int32_t player) { CHART_AppendHitRecord(uint16_t(player)); };
     LEAGUE_SetHooks(&hooks);
     APP_ModeBooks books = APP_GetModeBooks();
     books.applySeriesLengths = PLAYOFF_ApplySeriesLengths;
