@@ -15,12 +15,16 @@
 
 namespace {
 
-std::string pathOf(const char* name) { return APP_DataPath(name); }
+// The chart files are the game's own, written under these names; a missing one is usual
+// (a first game, a batter without hits) and is not reported as a missing data file.
+std::string pathOf(const char* name) { return std::string(APP_DataDir()) + "/" + name; }
+bool noDataFolder() { return APP_DataDir()[0] == '\0'; }
 
 // The whole file through the runtime's file layer; false when it cannot be opened or read.
 bool readWhole(const char* name, std::vector<uint8_t>* bytes)
 {
     int32_t file = 0;
+    if (noDataFolder()) return false;
     if (!FILE_openos(pathOf(name).c_str(), FILE_OSREAD | FILE_OSSHAREREAD, FILE_DEFAULTBLOCK, &file)) return false;
     int32_t length = 0;
     bool ok = FILE_info(file, nullptr, nullptr, &length) != 0 && length >= 0;
@@ -39,7 +43,7 @@ std::vector<SprayHitRecord> recordsOf(const std::vector<uint8_t>& bytes)
 
 bool writeNew(const char* name, const void* data, size_t size)
 {
-    return SAVEDISK_Write(pathOf(name).c_str(), data, size);
+    return !noDataFolder() && SAVEDISK_Write(pathOf(name).c_str(), data, size);
 }
 
 void loadFile(const char* name, uint16_t player)
@@ -53,6 +57,7 @@ void loadFile(const char* name, uint16_t player)
 bool openForAppend(int32_t* file)
 {
     const std::string path = pathOf(CHART_GAME_FILE);
+    if (noDataFolder()) return false;
     if (!FILE_openos(path.c_str(), FILE_OSWRITE, FILE_DEFAULTBLOCK, file) &&
         !FILE_openos(path.c_str(), FILE_OSWRITE | FILE_OSCREATE, FILE_DEFAULTBLOCK, file))
         return false;
@@ -127,8 +132,12 @@ bool CHART_MergeSeasonHits()
 
 void CHART_DeleteGameFiles()
 {
+    if (noDataFolder()) return;
     FILE_delete(pathOf(CHART_GAME_FILE).c_str());
     FILE_delete(pathOf(CHART_MATCH_FILE).c_str());
 }
 
-void CHART_DeleteSeasonStore() { FILE_delete(pathOf(CHART_STORE_FILE).c_str()); }
+void CHART_DeleteSeasonStore()
+{
+    if (!noDataFolder()) FILE_delete(pathOf(CHART_STORE_FILE).c_str());
+}

@@ -15,9 +15,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kAngleSteps = 132.30116360293553;   // a byte step is 1/132.3 radian
-constexpr double kDistanceSteps = 0.04427083333333333;  // 17/384
+// A distance step is 384/17 units; multiplying by 17 before dividing keeps 5760 units at 255.
+double steps(double units) { return units * 17.0 / 384.0; }
 
-uint8_t clampDistance(double steps) { return steps >= 255.0 ? 255 : steps <= 0.0 ? 0 : uint8_t(steps); }
+uint8_t clampDistance(double v) { return v >= 255.0 ? 255 : v <= 0.0 ? 0 : uint8_t(v); }
 
 // The batter's team (0, 1) and roster slot, false without a batter.
 bool batterPlace(int32_t* side, int32_t* slot)
@@ -43,10 +44,10 @@ int8_t CHART_AngleOf(int32_t x, int32_t z)
 uint8_t CHART_DistanceOf(int32_t x, int32_t z)
 {
     const uint32_t sum = uint32_t(x) * uint32_t(x) + uint32_t(z) * uint32_t(z);
-    return clampDistance(std::sqrt(double(sum)) * kDistanceSteps);
+    return clampDistance(steps(std::sqrt(double(sum))));
 }
 
-uint8_t CHART_FlightDistanceOf(int32_t flightWord) { return clampDistance((flightWord + 7) * kDistanceSteps); }
+uint8_t CHART_FlightDistanceOf(int32_t flightWord) { return clampDistance(steps(flightWord + 7.0)); }
 
 void CHART_SetHitLocation(int32_t x, int32_t z, uint8_t battedType)
 {

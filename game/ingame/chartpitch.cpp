@@ -188,9 +188,9 @@ void CHART_SetPendingPitch(int32_t x, int32_t y, uint8_t type, uint8_t flag, int
 void CHART_PitchCoordinates(int32_t x, int32_t y, uint8_t* cx, uint8_t* cy)
 {
     const int32_t width = std::max(zoneRight() - zoneLeft(), 1), height = std::max(zoneTop() - zoneBottom(), 1);
-    const int64_t dx = 2 * int64_t(x) - zoneLeft() - zoneRight(), dy = 2 * int64_t(y) - zoneBottom() - zoneTop();
-    *cx = toByte(128 + ((dx * (kChartSpan / width)) >> 17));
-    *cy = toByte(128 - ((dy * (kChartSpan / height)) >> 17));
+    const int64_t dx = int64_t(x) - (zoneLeft() + zoneRight()) / 2, dy = int64_t(y) - (zoneBottom() + zoneTop()) / 2;
+    *cx = toByte(128 + ((dx * (kChartSpan / width)) >> 16));
+    *cy = toByte(128 - ((dy * (kChartSpan / height)) >> 16));
 }
 
 void CHART_RecordPitch(int strike)

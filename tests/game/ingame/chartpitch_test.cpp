@@ -11,7 +11,7 @@ using padtest::PadWorld;
 constexpr uint16_t kPitchChartButtons = 0x0C00;  // condition 27 on the common map
 constexpr uint16_t kSprayChartButtons = 0x0600;  // condition 28
 
-struct PitchLog : PadWorld {
+struct PitchChartLog : PadWorld {
     void SetUp() override
     {
         PadWorld::SetUp();
@@ -31,7 +31,7 @@ struct PitchLog : PadWorld {
     }
 };
 
-TEST_F(PitchLog, ZoneEdgesMapTo128Plus78)
+TEST_F(PitchChartLog, ZoneEdgesMapTo128Plus78)
 {
     const struct { int32_t x, y; uint8_t cx, cy; } cases[] = {
         {0, 50, 128, 128},  {-16, 69, 49, 49},  {16, 32, 206, 206},
@@ -45,7 +45,7 @@ TEST_F(PitchLog, ZoneEdgesMapTo128Plus78)
     }
 }
 
-TEST_F(PitchLog, AFouledPitchThatIsThenCalledIsLoggedOnce)
+TEST_F(PitchChartLog, AFouledPitchThatIsThenCalledIsLoggedOnce)
 {
     CHART_SetPendingPitch(0, 50, 0, 0, 0);
     CHART_SetPendingPitch(40, 10, 0, 0, 0);  // not forced: the first crossing stays
@@ -65,7 +65,7 @@ TEST_F(PitchLog, AFouledPitchThatIsThenCalledIsLoggedOnce)
     EXPECT_EQ(CHART_PitchCount(1), 2);
 }
 
-TEST_F(PitchLog, AForcedCrossingReplacesThePendingOne)
+TEST_F(PitchChartLog, AForcedCrossingReplacesThePendingOne)
 {
     CHART_SetPendingPitch(300, 300, 0, 0, 0);
     CHART_SetPendingPitch(0, 50, 0, 0, 1);
@@ -76,7 +76,7 @@ TEST_F(PitchLog, AForcedCrossingReplacesThePendingOne)
     EXPECT_EQ(at[1], 128);
 }
 
-TEST_F(PitchLog, FieldsOfEachEntryStayApartInTheirPackedRings)
+TEST_F(PitchChartLog, FieldsOfEachEntryStayApartInTheirPackedRings)
 {
     // Strike and zone bits, and the edges that count as inside.
     const struct { int32_t x, y; int strike; uint8_t zone; } cases[] = {
@@ -101,7 +101,7 @@ TEST_F(PitchLog, FieldsOfEachEntryStayApartInTheirPackedRings)
     EXPECT_FALSE(CHART_IsNewestPitch(1, n - 2));
 }
 
-TEST_F(PitchLog, TwoHundredFiftySixPitchesKeepTheLatest255)
+TEST_F(PitchChartLog, TwoHundredFiftySixPitchesKeepTheLatest255)
 {
     for (int i = 0; i < 256; ++i) pitch(i % 2 ? 16 : -16, 50, 1);
     ASSERT_EQ(CHART_PitchCount(1), 255);
@@ -110,7 +110,7 @@ TEST_F(PitchLog, TwoHundredFiftySixPitchesKeepTheLatest255)
     EXPECT_NEAR(at[0], 206, 1) << "the first pitch (at the left edge) was dropped";
 }
 
-TEST_F(PitchLog, APitchingChangeEmptiesOneTeamsLog)
+TEST_F(PitchChartLog, APitchingChangeEmptiesOneTeamsLog)
 {
     pitch(0, 50, 1);
     MATCH_state.battingSide = 0;
@@ -120,7 +120,7 @@ TEST_F(PitchLog, APitchingChangeEmptiesOneTeamsLog)
     EXPECT_EQ(CHART_PitchCount(0), 1);
 }
 
-TEST_F(PitchLog, ColoursSegmentsAndBlink)
+TEST_F(PitchChartLog, ColoursSegmentsAndBlink)
 {
     EXPECT_EQ(CHART_PitchColour(0), 0xFF6464FFu);
     EXPECT_EQ(CHART_PitchColour(3), 0xFFFFB66Cu);
