@@ -271,5 +271,3 @@ void HUD_DrawDemoNotice() {
     HUD_DrawTextCentredShadowed(kDemoText, centre, top + sx(2.0f) + sy(3.0f));
 }
 
-
-void HUD_DrawReplayControls() {}

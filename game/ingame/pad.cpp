@@ -131,9 +131,6 @@ int32_t PAD_TakeMouseValue(int32_t slot)
     return value;
 }
 
-// No button-sequence code is defined yet.
-void PAD_CheckButtonCodes() {}
-
 int PAD_IsPlayerSideHuman(const void* player)
 {
     if (!player) return 0;

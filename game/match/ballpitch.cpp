@@ -3,6 +3,7 @@
 // hit-by-pitch test and the zone, location and timing words made as it crosses the plate.
 #include <cstdlib>
 
+#include "game/ingame/chartpitch.h"
 #include "game/ingame/pad.h"
 #include "game/league/difficulty.h"
 #include "game/league/settings.h"
@@ -403,7 +404,9 @@ void BALL_StepPitch()
     const int32_t h = SETTINGS_block.option245 ? b.pos[1] : b.plateCross[1];
     const int16_t* z = m.zoneWords;
     const bool deep = w >= z[5] && w <= z[4];
+    if (deep) CHART_SetPendingPitch(u, h, m.pitchType, 0, 0);
     if (deep && u >= z[2] && u <= z[3] && h >= z[1] && h <= z[0]) {
+        CHART_SetPendingPitch(u, h, m.pitchType, 0, 1);
         const bool inside = u >= z[2] + 4 && u <= z[3] - 4 && h >= z[1] + 4 && h <= z[0] - 4;
         m.inZone = m.inZone == 1 || inside ? 1 : 2;
         m.pitchLocation = 10;

@@ -3,9 +3,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "game/broadcast/pbpquery.h"
 #include "game/broadcast/pbptrigger.h"
+#include "game/ingame/chartfiles.h"
+#include "game/ingame/charthits.h"
+#include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/padmap.h"
+#include "game/league/simblock.h"
 #include "game/match/action.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
@@ -76,6 +81,9 @@ void PLAY_Reset()
     m.cineCountdown = 0;
     m.startTicks = 0;
     m.pitchReleased = 0;
+    CHART_ClearPitchLog(0);
+    CHART_ClearPitchLog(1);
+    SIM_pendingHit.pending = 0;
 }
 
 void PLAY_RunState()
@@ -183,7 +191,10 @@ void PLAY_NextBatter()
     MatchState& m = M();
     // reference182D4 keeps the batter before this one.
     m.reference182D4 = m.battersThisHalf ? m.batter : 0;
+    CHART_SaveBattedBall();
     m.batter = MATCH_ActorHandle(m, PLAY_BatterInOrder(m.battingSide, 0));
+    const int32_t id = PBP_BatterId();
+    CHART_LoadPlayerHits(id < 0 ? CHART_NO_PLAYER : uint16_t(id));
     m.onDeck = MATCH_ActorHandle(m, PLAY_BatterInOrder(m.battingSide, 1));
 }
 
@@ -246,6 +257,7 @@ void PLAY_ResetPitchFlags()
     std::memset(block + offsetof(MatchState, playPhase), 0,
                 offsetof(MatchState, wildThrow) + 1 - offsetof(MatchState, playPhase));
     for (int32_t b = 0; b < PLAY_BYTES; ++b) PLAY_Byte(b) = 0;
+    CHART_ClearPendingPitch();
     PBP_ResetPlayOutsLatch();
     m.hitByPitch = 0;
     m.pickoffBase = 19;

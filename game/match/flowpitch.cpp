@@ -6,6 +6,7 @@
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/caption.h"
+#include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudcards.h"
 #include "game/ingame/pad.h"
@@ -133,6 +134,7 @@ void pitch_reached_catcher()
     if (m.forcedOutcome == 1) m.forcedOutcome = 0;
     PLAY_Byte(PLAY_BYTE_SWUNG) = swung ? 1 : 0;
     DIRECTOR_MarkRegister(-17);
+    CHART_RecordPitch(strike ? 1 : 0);
     if (strike) {
         add_pitching(kFieldStrikesThrown);
         PLAY_SetState(9);

@@ -8,6 +8,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/phrases.h"
 #include "game/broadcast/speech.h"
+#include "game/ingame/charthits.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padmap.h"
@@ -267,6 +268,13 @@ void stalled_play_step()
     if (timer > kStalledWait) PLAY_SetState(20);
 }
 
+// The ball's ground position as the play's hit location.
+void chart_location()
+{
+    const MatchState& m = M();
+    if (m.hitType) CHART_SetHitLocation(m.ball.pos[0], m.ball.pos[2], m.hitType);
+}
+
 }  // namespace
 
 int PLAY_BattedBall(STATS_BattedBall* out)
@@ -283,7 +291,7 @@ int PLAY_BattedBall(STATS_BattedBall* out)
     out->homeRun = m.homeRun;
     out->battedType = m.hitType;
     out->counted = &PLAY_Byte(PLAY_BYTE_DIRECTION_COUNTED);
-    out->chartLocation = nullptr;
+    out->chartLocation = chart_location;
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/speech.h"
 #include "game/ingame/aim.h"
+#include "game/ingame/charthits.h"
 #include "game/ingame/ctrlhelp.h"
 #include "game/broadcast/caption.h"
 #include "game/ingame/hud.h"
@@ -648,6 +649,7 @@ void MATCH_Exit()
     keep_or_drop_snapshot();
     close_network();
     TIMER_removehook(MATCH_ClockTick);
+    CHART_SaveBattedBall();
     CAMERA_Shutdown();
     if (m.networkGame) {
         if (TIMERHZ.load()) TIMER_wait(2);

@@ -6,6 +6,8 @@
 
 #include "game/broadcast/camera.h"
 #include "game/ingame/aim.h"
+#include "game/ingame/chartpitch.h"
+#include "game/ingame/chartspray.h"
 #include "game/ingame/ctrlhelp.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudboard.h"
@@ -298,13 +300,22 @@ void endHalfHeight(int32_t width, int32_t height)
     if (VEXHAL_procs.clip != nullptr) VEXHAL_procs.clip(0, 0, width, height);
 }
 
+void drawCharts()
+{
+    if (CHART_PitchChart.drawMode == CHART_DRAW_OPENING) CHART_DrawPitchChartFrame();
+    else if (CHART_PitchChart.drawMode == CHART_DRAW_CHART) CHART_DrawPitchChart();
+    if (CHART_SprayChart.drawMode == CHART_DRAW_OPENING) CHART_DimScreen();
+    else if (CHART_SprayChart.drawMode == CHART_DRAW_CHART) CHART_DrawSprayChart();
+}
+
 // 26 and 27: the 2D layers.
 void drawOverlays()
 {
     if (!MENU_IsOpen()) {
-        // The sky effect, the charts and the banners join here with their owners.
+        // The sky effect and the banners join here with their owners.
         if (!frame.overlaysHidden) HUD_DrawWidgets();
         if (helpShown()) CTRLHELP_Draw();
+        drawCharts();
     }
     MENU_Draw();
     CHAT_DrawInGame();

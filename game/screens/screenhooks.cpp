@@ -3,6 +3,7 @@
 #include "game/frontend/ferunner.h"
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
+#include "game/ingame/chartfiles.h"
 #include "game/league/league.h"
 #include "game/league/savefiles.h"
 #include "game/screens/draft.h"
@@ -52,6 +53,7 @@ void SCREENS_Install() {
     hooks.checkPlayoffState = PLAYOFF_CheckState;
     hooks.pickAllStarRoster = STATSCR_PickAllStarRoster;
     hooks.newsChanged = NEWS_MarkDirty;
+    hooks.appendHitRecord = [](int32_t player) { CHART_AppendHitRecord(uint16_t(player)); };
     LEAGUE_SetHooks(&hooks);
     SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup), HRD_CheckRecord);
     APP_ModeBooks books = APP_GetModeBooks();

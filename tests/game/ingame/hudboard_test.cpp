@@ -377,11 +377,12 @@ TEST_F(HudBoard, WidgetsDrawByKindAndFilter) {
     EXPECT_EQ(findText("Foul"), nullptr);
     EXPECT_NE(findText("93 MPH"), nullptr);
     HUD_EndKindFilter();
-    // During a replay only its controls are drawn.
+    // During a replay only its controls are drawn: the focus name, not the widgets.
     m.replayShown = 1;
     frame();
-    EXPECT_TRUE(recorder.texts.empty());
-    EXPECT_TRUE(display_.calls().empty());
+    EXPECT_EQ(findText("Foul"), nullptr);
+    EXPECT_EQ(findText("93 MPH"), nullptr);
+    EXPECT_NE(findText("Game Play"), nullptr);
 }
 
 TEST_F(HudBoard, TheContestSummaryFollowsThePlayerInfoOption) {
