@@ -52,6 +52,7 @@ protected:
         t.modem = 3;
         std::strcpy(t.address, "10.0.255.1");
         std::strcpy(t.gamename, "Evening game");
+        std::memset(t.playername, 0, sizeof t.playername);
         std::strcpy(t.playername, "Ann");
         std::strcpy(t.phone, "555-0100");
         t.tonepulse = 1;
