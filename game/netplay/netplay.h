@@ -220,3 +220,5 @@ int NETPLAY_PumpMatchMessages();
 // The host's game type (0 or 5) into the front end's mode byte; any other value fails
 // the game with status 3. 1 taken.
 int NETPLAY_ReceiveGameType();
+
+#include "game/netplay/chat.h"
