@@ -4,6 +4,8 @@
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
 #include "game/league/league.h"
+#include "game/netplay/netchatscr.h"
+#include "game/netplay/netsetupscr.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
 #include "game/screens/pcard.h"
@@ -26,6 +28,8 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_CALENDAR, SEASONSCR_CalendarScreen);
     SCREEN_SetRoutine(SCREEN_DRAFTORDER, DRAFTORDER_Screen);
     SCREEN_SetRoutine(SCREEN_DRAFT, DRAFT_Screen);
+    SCREEN_SetRoutine(SCREEN_NETSETUP, NETSETUP_Screen);
+    SCREEN_SetRoutine(SCREEN_NETCHAT, NETCHAT_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
