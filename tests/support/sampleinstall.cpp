@@ -27,6 +27,7 @@
 #include "tests/support/schedulewriter.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/draftlayout.h"
+#include "tests/support/netlayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
@@ -201,7 +202,10 @@ bool write_frontend_archives(const std::string& root) {
     for (const auto& [name, bytes] : seasonpages::archives())
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     for (auto& entry : draftlayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : netlayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
+           write_file(root + "/Art/Frontend/znetsetu.big", netlayout::net_setup_archive()) &&
+           write_file(root + "/Art/Frontend/zqzspcha.big", netlayout::net_chat_archive()) &&
            write_file(root + "/Art/Frontend/zdorder.big", draftlayout::draft_order_archive()) &&
            write_file(root + "/Art/Frontend/zdraft.big", draftlayout::draft_archive()) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&
@@ -430,5 +434,6 @@ std::vector<std::string> sample_frontend_texts() {
     texts[seasonhub::kTextSimDay] = "Simulate every game up to this day?";
     add_season_page_texts(texts);
     draftlayout::add_texts(texts);
+    netlayout::add_texts(texts);
     return texts;
 }
