@@ -477,6 +477,11 @@ int NETPLAY_ProbeTcpIp() {
     return proberesult;
 }
 
+void NETPLAY_ForgetProbeForTest() {
+    proberesult = 0;
+    std::memset(localaddresstext, 0, sizeof localaddresstext);
+}
+
 void NETPLAY_GetLocalAddressText(char* out) {
     if (out) copyname(out, localaddresstext, 31);
 }
