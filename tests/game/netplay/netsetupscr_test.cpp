@@ -27,8 +27,14 @@ namespace {
 
 int connectresult = 0;
 std::vector<int32_t> connects;
+uint8_t hosttype = 0;
+// A joiner that connects then has the host's game type waiting.
 int answerconnect(const NetSetupSettings* s) {
     connects.push_back(s->stored.kind);
+    if (connectresult == 1 && !s->stored.create) {
+        const uint8_t block[3] = {'.', 3, hosttype};
+        NETPLAY_OnFrameReceived(&NETPLAY_GetSlot(0)->conn, block, 3);
+    }
     return connectresult;
 }
 
@@ -230,6 +236,7 @@ TEST_F(NetSetupScreen, ForwardWaitsForAValidAddressAndThenConnects) {
     std::strcpy(s.address, "127.0.0.1");
     stored(s);
     connectresult = 1;
+    hosttype = 5;
     driver.then([] { EXPECT_EQ(face("FORWARD"), 3); });
     driver.click("FORWARD");
     driver.then([] {
@@ -243,6 +250,9 @@ TEST_F(NetSetupScreen, ForwardWaitsForAValidAddressAndThenConnects) {
     EXPECT_TRUE(driver.done());
     EXPECT_EQ(connects, std::vector<int32_t>{NETSETUP_KINDTCP});
     EXPECT_STREQ(readback().address, "10.0.255.1");
+    // The host's derby comes with the connection.
+    EXPECT_EQ(SETTINGS_Get()->gameMode, 5);
+    EXPECT_EQ(driver.nextScreen(), SCREEN_DERBYNET);
 }
 
 TEST(NetSetupBook, TwentyEntriesAtMostNewestFirstAndDeletingTheLastLeavesNoSelection) {
