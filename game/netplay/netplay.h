@@ -122,8 +122,6 @@ void NETPLAY_ServiceLink();
 void NETPLAY_SetServiceSettings(const int32_t* words);
 int NETPLAY_HasTcpSockets();
 int NETPLAY_ProbeTcpIp();
-// The probe answers once a run; tests that change the machine's address start it again.
-void NETPLAY_ForgetProbeForTest();
 void NETPLAY_GetLocalAddressText(char* out);
 void NETPLAY_PushAllocFlags();
 void NETPLAY_PopAllocFlags();

@@ -13,6 +13,7 @@
 #include "game/frontend/fetable.h"
 #include "game/frontend/fewidget.h"
 #include "game/league/settings.h"
+#include "game/netplay/netarea.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/netsetupint.h"
 #include "game/netplay/online.h"
