@@ -63,10 +63,6 @@ bool pressed(const char* name) {
 
 void click() { SFX_Command(NETSETUP_SOUNDBUTTON); }
 
-bool modemkind() { return st().kind == NETSETUP_KINDMODEM; }
-NETSETUP_BOOKENTRY* book() { return modemkind() ? st().phonebook : st().addressbook; }
-int32_t& bookcount() { return modemkind() ? st().phonecount : st().addresscount; }
-
 void gettext(const char* name, char* out, int32_t size) {
     char text[FE_TEXTSLOT] = {};
     FE_GetText(slot(name), text, sizeof text);
