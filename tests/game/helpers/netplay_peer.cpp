@@ -178,6 +178,7 @@ int match(const char* seed) {
     if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");
     MATCH_RandomSetState(words);
     SETTINGS_Get()->netGame = 1;
+    MATCH_BindState();
     MATCH_state.networkGame = 1;
     PAD_SetNetHost(1);
     const uint8_t sides[8] = {0, 2, 2, 1, 2, 2, 1, 2};
