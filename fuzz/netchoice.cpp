@@ -5,39 +5,23 @@
 #include <vector>
 
 #include "fuzz/driver/seeds.h"
+#include "fuzz/driver/sinklink.h"
 #include "game/ingame/padquery.h"
 #include "game/netplay/chat.h"
 #include "game/netplay/netarea.h"
 #include "game/netplay/netchatscr.h"
 #include "tolm/cmn/mem.h"
 
-namespace {
-
-int noopen(CONN*, const CONN_DEVICE*, int32_t, int32_t) { return 0; }
-int accept(CONN*, const void*, uint32_t lengthword) { return int(lengthword & CONN_LENGTHMASK); }
-int noclose(CONN*) { return 1; }
-const CONN_PROTOCOL sink = {0, noopen, accept, nullptr, nullptr, noclose};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{16} << 20);
     if (size < 1 || size > 8192) return 0;
-    NETPLAY_Init();
-    NETPLAY_SLOT& s = *NETPLAY_GetSlot(0);
-    s.conn.protocol = &sink;
-    s.conn.countdown.store(1);
-    NETPLAY_InstallCallbacks(&s);
-    NETPLAY_SetLinkKind(NETPLAY_LINKDIRECTTCP);
-    NETPLAY_SetSlotState(0, NETPLAY_SLOTCONNECTED);
+    CONN& link = sinklink::open(NETPLAY_LINKDIRECTTCP);
     PAD_SetNetHost(data[0] & 1);
     size_t at = 1;
     int queued = 0;
     for (; at < size && queued < NETPLAY_RINGSIZE - 1; ++queued) {
         const size_t n = std::min<size_t>(data[at] % (NETPLAY_MAXPAYLOAD + 1), size - at - 1);
-        uint8_t frame[sizeof(NETPLAY_FRAME)] = {')', uint8_t(n + 2)};
-        std::memcpy(frame + 2, data + at + 1, n);
-        NETPLAY_OnFrameReceived(&s.conn, frame, int32_t(n + 2));
+        sinklink::deliver(link, ')', data + at + 1, n);
         at += n + 1;
     }
     NetChatState state{0, -1, 0, 0};
@@ -50,10 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (taken > 1 || (state.accepted | state.notchosen) > 1) __builtin_trap();
         if (chat) NETPLAY_DropMessage();
     }
-    s.conn.protocol = nullptr;
-    s.conn.countdown.store(0);
     PAD_SetNetHost(0);
-    NETPLAY_Reset();
+    sinklink::close(link);
     return 0;
 }
 

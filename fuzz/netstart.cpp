@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fuzz/driver/seeds.h"
+#include "fuzz/driver/sinklink.h"
 #include "game/ingame/padnet.h"
 #include "game/ingame/padquery.h"
 #include "game/league/settings.h"
@@ -14,64 +15,36 @@
 
 namespace {
 
-int noopen(CONN*, const CONN_DEVICE*, int32_t, int32_t) { return 0; }
-int accept(CONN*, const void*, uint32_t lengthword) { return int(lengthword & CONN_LENGTHMASK); }
-int noclose(CONN*) { return 1; }
-const CONN_PROTOCOL sink = {0, noopen, accept, nullptr, nullptr, noclose};
-
-CONN& open_sink() {
-    NETPLAY_Init();
-    NETPLAY_SLOT& s = *NETPLAY_GetSlot(0);
-    s.conn.protocol = &sink;
-    s.conn.countdown.store(1);
-    NETPLAY_InstallCallbacks(&s);
-    NETPLAY_SetLinkKind(NETPLAY_LINKSERIAL);
-    NETPLAY_SetSlotState(0, NETPLAY_SLOTCONNECTED);
-    return s.conn;
-}
-
-void close_sink(CONN& link) {
-    link.protocol = nullptr;
-    link.countdown.store(0);
-    NETPLAY_Reset();
-}
-
-void deliver(CONN& link, uint8_t kind, const uint8_t* payload, size_t n) {
-    uint8_t frame[sizeof(NETPLAY_FRAME)] = {kind, uint8_t(n + 2)};
-    std::memcpy(frame + 2, payload, n);
-    NETPLAY_OnFrameReceived(&link, frame, int32_t(n + 2));
-}
-
 // Pieces cut by length bytes are queued; the last piece, as a start message, ends the wait.
 void start(const uint8_t* data, size_t size, bool host) {
     MATCH_state.networkGame = 1;
     PAD_SetNetHost(host ? 1 : 0);
-    CONN& link = open_sink();
+    CONN& link = sinklink::open(NETPLAY_LINKSERIAL);
     size_t at = 0;
     for (int queued = 0; at + 1 < size && queued < NETPLAY_RINGSIZE - 2; ++queued) {
         const size_t n = std::min<size_t>(data[at] % (NETPLAY_MAXPAYLOAD + 1), size - at - 1);
-        deliver(link, ')', data + at + 1, n);
+        sinklink::deliver(link, ')', data + at + 1, n);
         at += n + 1;
     }
     uint8_t last[NETPLAY_MAXPAYLOAD] = {'I'};
     const size_t n = std::min<size_t>(size - std::min(at, size), NETPLAY_MAXPAYLOAD - 1);
     if (n) std::memcpy(last + 1, data + at, n);
-    deliver(link, ')', last, std::max<size_t>(n + 1, 2));
+    sinklink::deliver(link, ')', last, std::max<size_t>(n + 1, 2));
     NETPLAY_StartMatchSync();
     if (PAD_GetLocalPad(0) < -1 || PAD_GetLocalPad(0) >= PAD_SLOTS) __builtin_trap();
     for (uint32_t flag : PAD_CurrentNetRecord()->inUse)
         if (flag > 1) __builtin_trap();
-    close_sink(link);
+    sinklink::close(link);
     MATCH_state.networkGame = 0;
 }
 
 void gametype(const uint8_t* data, size_t size) {
-    CONN& link = open_sink();
+    CONN& link = sinklink::open(NETPLAY_LINKSERIAL);
     SETTINGS_block.gameMode = 0;
-    deliver(link, '.', data, std::min<size_t>(std::max<size_t>(size, 1), NETPLAY_MAXPAYLOAD));
+    sinklink::deliver(link, '.', data, std::min<size_t>(std::max<size_t>(size, 1), NETPLAY_MAXPAYLOAD));
     NETPLAY_ReceiveGameType();
     if (SETTINGS_block.gameMode != 0 && SETTINGS_block.gameMode != 5) __builtin_trap();
-    close_sink(link);
+    sinklink::close(link);
 }
 
 }  // namespace
