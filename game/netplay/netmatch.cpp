@@ -42,6 +42,8 @@ int takestart(NETPLAY_START* peer) {
             NETPLAY_DropMessage();
             continue;
         }
+        // An empty message peeks like an empty queue; it must not hide what is behind it.
+        if (NETPLAY_DropMessage() == 1) continue;
         if (NETPLAY_Passed(deadline)) {
             NETPLAY_SetTimedOut();
             return 0;
@@ -116,7 +118,10 @@ void NETPLAY_MatchFrameStart() {
 int NETPLAY_PumpMatchMessages() {
     if (NETPLAY_HasFailed()) return 0;
     uint8_t head[2];
-    if (NETPLAY_PeekMessage(head, 2) <= 0) return NETPLAY_HasFailed() ? 0 : 1;
+    if (NETPLAY_PeekMessage(head, 2) <= 0) {
+        NETPLAY_DropMessage();  // an empty message, if that is what peeked as nothing
+        return NETPLAY_HasFailed() ? 0 : 1;
+    }
     switch (head[0]) {
         case 'J':
             break;  // the in-game interface's synchronisation takes it

@@ -105,6 +105,7 @@ TEST_F(MatchLink, JoinerTakesTheHostsGeneratorAndPadsAndDropsWhatCameFirst) {
     PAD_SetNetHost(0);
     ASSERT_GT(deliver(frame(')', chatmessage(CHAT_KIND_FRONTEND, "late line"))), 0);
     ASSERT_GT(deliver(frame(')', {'q', 0, 1, 2})), 0);
+    ASSERT_GT(deliver(frame(')', {})), 0);  // empty: it must not hide the start message
     ASSERT_GT(deliver(frame(')', startmessage(kHostWords, 2, flags))), 0);
     ASSERT_GT(deliver(frame(')', {'J', 0})), 0);
     ASSERT_EQ(NETPLAY_StartMatchSync(), 1);
