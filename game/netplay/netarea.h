@@ -81,6 +81,9 @@ void NETPLAY_SetCurrentMachine(NETPLAY_MACHINE* machine);  // null: the program'
 inline NETPLAY_AREA& NETPLAY_Area() { return NETPLAY_CurrentMachine()->area; }
 inline NETPLAY_SLOT* NETPLAY_Slots() { return NETPLAY_CurrentMachine()->slots; }
 
+// The probe answers once a run; tests that change the machine's address start it again.
+void NETPLAY_ForgetProbeForTest();
+
 // The callbacks and the operations set the status word only to a failure here.
 void NETPLAY_Fail(int32_t status);
 int32_t NETPLAY_TickRate();

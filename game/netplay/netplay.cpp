@@ -212,6 +212,7 @@ int NETPLAY_Init() {
     for (int32_t i = 0; i < NETPLAY_SLOTS; ++i) NETPLAY_ClearSlotRecord(&NETPLAY_Slots()[i]);
     versionmismatch.store(0);
     KEY_flush();
+    NETPLAY_ApplyTcpNode();
     return 1;
 }
 
@@ -467,12 +468,18 @@ int NETPLAY_ProbeTcpIp() {
     }
     proberesult = -2;
     char text[16] = {};
-    if (TCP_getlocaladdress(text) && std::strncmp(text, "127.", 4) != 0 && std::strncmp(text, "0.", 2) != 0) {
+    const bool node = NETPLAY_TcpNode(nullptr) != 0;
+    if (TCP_getlocaladdress(text) && (node || std::strncmp(text, "127.", 4) != 0) && std::strncmp(text, "0.", 2) != 0) {
         proberesult = 1;
         copyname(localaddresstext, text, 15);
     }
     sockets::stop();
     return proberesult;
+}
+
+void NETPLAY_ForgetProbeForTest() {
+    proberesult = 0;
+    std::memset(localaddresstext, 0, sizeof localaddresstext);
 }
 
 void NETPLAY_GetLocalAddressText(char* out) {
@@ -500,21 +507,4 @@ int32_t NETPLAY_GetSlotState(int32_t slot) {
 
 void NETPLAY_SetSlotState(int32_t slot, int32_t state) {
     if (validslot(slot)) NETPLAY_Area().slotstate[slot].store(state, std::memory_order_release);
-}
-
-// ---- The match's use of the layer ----
-
-// No link is open: the exchange cannot reach a peer, which the first frame then finds.
-int NETPLAY_StartMatchSync() {
-    NETPLAY_Fail(1);
-    return 0;
-}
-
-void NETPLAY_MatchFrameStart() {
-    if (MATCH_state.networkGame) CHAT_UpdateInGameInput();
-}
-void NETPLAY_MatchTick() {}
-
-void NETPLAY_CheckMatchLost() {
-    if (MATCH_state.networkGame && NETPLAY_HasFailed()) MATCH_state.runByte = 4;
 }

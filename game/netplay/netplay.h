@@ -130,6 +130,12 @@ int NETPLAY_IsNetDerby();
 // The slots' names, 32 bytes each.
 void NetPlayerNames(char names[NETPLAY_SLOTS][32]);
 
+// The BALLYARD_TCP_NODE address (127.x.y.z) into out; 0 when the variable is unset or
+// names no such address.
+int NETPLAY_TcpNode(uint8_t out[4]);
+// Makes that address this machine's own and binds the TCP sockets to it.
+void NETPLAY_ApplyTcpNode();
+
 // ---- Callbacks installed on connections ----
 int NETPLAY_CheckConnectAbort(CONN* connection);
 void NETPLAY_OnLinkDropped(CONN* connection);
@@ -186,11 +192,33 @@ void NETPLAY_InstallCallbacks(NETPLAY_SLOT* slot);
 void NETPLAY_SetLinkKind(int32_t kind);
 
 // ---- The match's use of the layer ----
+// The start message, 72 bytes: byte 0 'I', byte 1 the sender's slot, the six generator
+// words at 4, the host's own pad at 36 and the pads' in-use flags at 40, each word u32
+// little-endian.
+constexpr int32_t NETPLAY_STARTSIZE = 72;
+constexpr int32_t NETPLAY_STARTRANDOM = 4;
+constexpr int32_t NETPLAY_STARTPAD = 36;
+constexpr int32_t NETPLAY_STARTFLAGS = 40;
+static_assert(NETPLAY_STARTFLAGS + 8 * 4 == NETPLAY_STARTSIZE);
+struct NETPLAY_START {
+    uint32_t random[6];
+    int32_t hostpad;   // -1..7
+    uint32_t inuse[8];  // 0 or 1
+};
+void NETPLAY_BuildStartMessage(const NETPLAY_START& start, uint8_t out[NETPLAY_STARTSIZE]);
+// 1 when the bytes are a start message whose pad and flags name pad slots, else 0.
+int NETPLAY_ParseStartMessage(const uint8_t* bytes, int32_t n, NETPLAY_START* out);
 // Start exchange: the generator words and the host's pads; 1 done, 0 failed (status set).
 int NETPLAY_StartMatchSync();
 void NETPLAY_MatchFrameStart();
-void NETPLAY_MatchTick();
+int NETPLAY_MatchTick();
 // Sets run byte 4 when the network game has failed.
 void NETPLAY_CheckMatchLost();
+// One queued message a call: 'J' stays, chat goes to the chat, others are dropped;
+// 0 when the network game has failed.
+int NETPLAY_PumpMatchMessages();
+// The host's game type (0 or 5) into the front end's mode byte; any other value fails
+// the game with status 3. 1 taken.
+int NETPLAY_ReceiveGameType();
 
 #include "game/netplay/chat.h"

@@ -6,6 +6,8 @@
 #include "game/ingame/chartfiles.h"
 #include "game/league/league.h"
 #include "game/league/savefiles.h"
+#include "game/netplay/netchatscr.h"
+#include "game/netplay/netsetupscr.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
 #include "game/screens/hrdscreen.h"
@@ -44,6 +46,8 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_TEAMSTATS, STATSCR_Screen);
     SCREEN_SetRoutine(SCREEN_TRADES, TRADE_Screen);
     SCREEN_SetRoutine(SCREEN_FREEAGENTS, FREEAGENT_Screen);
+    SCREEN_SetRoutine(SCREEN_NETSETUP, NETSETUP_Screen);
+    SCREEN_SetRoutine(SCREEN_NETCHAT, NETCHAT_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

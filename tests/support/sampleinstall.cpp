@@ -29,6 +29,7 @@
 #include "tests/support/menulayout.h"
 #include "tests/support/draftlayout.h"
 #include "tests/support/hrdlayout.h"
+#include "tests/support/netlayout.h"
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
@@ -206,10 +207,13 @@ bool write_frontend_archives(const std::string& root) {
     for (auto& entry : draftlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : hrdlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : tradelayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : netlayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
            write_file(root + "/Art/Frontend/ztrade.big", tradelayout::trade_archive()) &&
+           write_file(root + "/Art/Frontend/znetsetu.big", netlayout::net_setup_archive()) &&
+           write_file(root + "/Art/Frontend/zqzspcha.big", netlayout::net_chat_archive()) &&
            write_file(root + "/Art/Frontend/zdorder.big", draftlayout::draft_order_archive()) &&
            write_file(root + "/Art/Frontend/zdraft.big", draftlayout::draft_archive()) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&
@@ -457,5 +461,6 @@ std::vector<std::string> sample_frontend_texts() {
     add_league_page_texts(texts);
     draftlayout::add_texts(texts);
     tradelayout::add_texts(texts);
+    netlayout::add_texts(texts);
     return texts;
 }

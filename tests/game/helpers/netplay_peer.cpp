@@ -4,15 +4,21 @@
 // (serial host or serial joiner, answering modem, IPX or Internet host) and, as host,
 // send the joiner a 1-byte block once it is connected. Mode "chat" hosts a direct game as a
 // lobby match: it exchanges names and the match stamp, sends a scripted run of chat and
-// reports the line the joiner sends back. The peer reports what it saw on standard output
+// reports the line the joiner sends back. Mode "match" hosts a direct game, runs the
+// match's start exchange from the generator state given after the mode and says the pads'
+// flags and the generator's next 1,000 values. The peer reports what it saw on standard output
 // and then runs until it is killed or its standard input closes.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 
+#include "game/ingame/padquery.h"
 #include "game/league/settings.h"
+#include "game/match/matchstate.h"
+#include "game/match/random.h"
 #include "game/netplay/chat.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/online.h"
@@ -164,6 +170,30 @@ int chat() {
     return 0;
 }
 
+int match(const char* seed) {
+    uint32_t words[6] = {};
+    for (int i = 0; i < 6; ++i) words[i] = uint32_t(std::strtoul(seed, nullptr, 0)) * 2654435761u + uint32_t(i);
+    if (NETPLAY_HostDirectTcp(0) != 1) return fail("host");
+    say("port " + std::to_string(NETPLAY_GetGamePort()));
+    if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");
+    MATCH_RandomSetState(words);
+    SETTINGS_Get()->netGame = 1;
+    MATCH_BindState();
+    MATCH_state.networkGame = 1;
+    PAD_SetNetHost(1);
+    const uint8_t sides[8] = {0, 2, 2, 1, 2, 2, 1, 2};
+    std::memcpy(MATCH_state.padSides, sides, sizeof sides);
+    if (NETPLAY_StartMatchSync() != 1) return fail("start");
+    std::string flags = "flags";
+    for (int32_t i = 0; i < PAD_SLOTS; ++i) flags += " " + std::to_string(PAD_IsSlotInUse(i));
+    say(flags);
+    std::string values = "rand";
+    for (int i = 0; i < 1000; ++i) values += " " + std::to_string(MATCH_Rand15());
+    say(values);
+    waitforeof();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +207,7 @@ int main(int argc, char** argv) {
     if (mode == "ipx-host") return hostgathered(false);
     if (mode == "internet-host") return hostgathered(true);
     if (mode == "chat") return chat();
+    if (mode == "match") return match(argc > 3 ? argv[3] : "1");
     if (NETPLAY_HostDirectTcp(0) != 1) return fail("host");
     say("port " + std::to_string(NETPLAY_GetGamePort()));
     if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");

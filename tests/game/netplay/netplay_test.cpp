@@ -12,28 +12,20 @@
 #include "game/netplay/huffman.h"
 #include "tests/support/connpair.h"
 #include "tests/support/linkfixture.h"
+#include "tests/game/netplay/sessionfixture.h"
 #include "tests/support/tempdir.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/key.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes frame(uint8_t kind, const Bytes& payload) {
-    Bytes f = {kind, uint8_t(payload.size() + 2)};
-    f.insert(f.end(), payload.begin(), payload.end());
-    return f;
-}
+using namespace sessionfixture;
 
 Bytes pattern(size_t n, uint32_t seed) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = uint8_t((i * 7 + seed) % 251 + (i % 13 == 0 ? 3 : 0));
     return b;
 }
-
-int deliver(CONN* c, const Bytes& f) { return NETPLAY_OnFrameReceived(c, f.data(), int32_t(f.size())); }
-int deliver(const Bytes& f) { return deliver(&NETPLAY_GetSlot(0)->conn, f); }
 
 Bytes playerinfo(uint32_t version, uint8_t reply, const char* name) {
     Bytes f(40, 0);
@@ -61,51 +53,6 @@ Bytes coded(const Bytes& data) {
     out.resize(size_t(std::max(n, 0)));
     return out;
 }
-
-std::atomic<uint32_t> pendingkey{0};
-uint32_t readkey() { return pendingkey.exchange(0); }
-
-// The session's slot 0 joined in memory to a peer connection (owner b of the link
-// fixture) on the virtual clock.
-class Session : public linkfixture::Link {
-protected:
-    void SetUp() override {
-        Link::SetUp();
-        NETPLAY_Init();
-        slot = NETPLAY_GetSlot(0);
-        KEY_readhook = readkey;
-        pendingkey = 0;
-    }
-    void TearDown() override {
-        NETPLAY_Close();
-        KEY_readhook = nullptr;
-        CONN_close(b);
-        connpair::reset();
-        Link::TearDown();
-    }
-    void connect(int32_t window = 8) {
-        connpair::Script script;
-        script.window = window;
-        NETPLAY_InstallCallbacks(slot);
-        connpair::join(&slot->conn, b, script, script);
-        int32_t ra = 0;
-        std::thread other([&] { ra = CONN_open(&slot->conn, &connpair::protocol, nullptr, 128, 7); });
-        const int32_t rb = CONN_open(b, &connpair::protocol, nullptr, 128, 7);
-        other.join();
-        ASSERT_EQ(ra, 1);
-        ASSERT_EQ(rb, 1);
-        NETPLAY_SetLinkKind(NETPLAY_LINKDIRECTTCP);
-        NETPLAY_SetSlotState(0, NETPLAY_SLOTCONNECTED);
-    }
-    void peersend(const Bytes& f) {
-        ASSERT_TRUE(linkfixture::eventually([&] { return CONN_transmit(b, f.data(), uint32_t(f.size())) == 1; }));
-    }
-    std::vector<Bytes> peerwaits(size_t n) {
-        EXPECT_TRUE(linkfixture::eventually([&] { return gotcount(1) >= n; }));
-        return got(1);
-    }
-    NETPLAY_SLOT* slot = nullptr;
-};
 
 TEST_F(Session, MessageOfAFullFrameGoesWholeAndALongerOneIsRefused) {
     connect();
