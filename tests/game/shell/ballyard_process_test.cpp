@@ -169,8 +169,15 @@ TEST_F(Ballyard, WithoutACdDriveItSaysSoAndEndsWithOne) {
 
 // A whole nine-inning match, twice, under the sanitizers takes several minutes, past a unit
 // test's bound: it runs when BALLYARD_WHOLE_MATCH is set.
-TEST_F(Ballyard, SeededMatchPlaysToItsEndAndReplaysAlike) {
-    if (std::getenv("BALLYARD_WHOLE_MATCH") == nullptr) GTEST_SKIP() << "set BALLYARD_WHOLE_MATCH=1 to play the whole match";
+class BallyardWholeMatch : public Ballyard {
+protected:
+    void SetUp() override {
+        if (std::getenv("BALLYARD_WHOLE_MATCH") == nullptr) GTEST_SKIP() << "set BALLYARD_WHOLE_MATCH=1 to play it";
+        Ballyard::SetUp();
+    }
+};
+
+TEST_F(BallyardWholeMatch, SeededMatchPlaysToItsEndAndReplaysAlike) {
     const std::string other = copy_install("inst2");
     const pid_t first = start_match("first", settings_, "1234");
     const pid_t second = start_match("second", other, "1234");
