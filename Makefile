@@ -27,11 +27,29 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --no-tests=error
 
-# The program in a window on the sample install the fixture writers build.
-SAMPLE ?= $(BUILD)/sample
-run: build
-	$(BUILD)/makesample $(SAMPLE)
-	BALLYARD_SETTINGS=$(abspath $(SAMPLE))/ballyard.ini $(BUILD)/ballyard -w
+# The program on the sample install the fixture writers build, from a release build of its
+# own. With a display: the front end in a window. Without one: one computer-only match on
+# SDL's dummy drivers, played to its end at full speed on the virtual clock, its record
+# printed (the program's own output goes to run.log beside the install).
+RUNBUILD ?= build-run
+SAMPLE ?= $(RUNBUILD)/sample
+RUN_SEED ?= 1
+RUN_ENV = BALLYARD_SETTINGS=$(abspath $(SAMPLE))/ballyard.ini
+run: deps
+	cmake -S . -B $(RUNBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLYARD_TESTS=OFF \
+	  -DBALLYARD_BENCH=OFF -DBALLYARD_FUZZ=OFF $(CMAKE_FLAGS)
+	cmake --build $(RUNBUILD) -j $(JOBS)
+	$(RUNBUILD)/sampledata $(SAMPLE)
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(RUN_ENV) $(RUNBUILD)/ballyard -w; \
+	else \
+	  rm -f $(SAMPLE)/match.txt; \
+	  echo "No display: one computer-only match (seed $(RUN_SEED)), output in $(SAMPLE)/run.log"; \
+	  $(RUN_ENV) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BALLYARD_SEED=$(RUN_SEED) \
+	    BALLYARD_VIRTUAL_CLOCK=150 BALLYARD_MATCH_RECORD=$(abspath $(SAMPLE))/match.txt \
+	    $(RUNBUILD)/ballyard -w -gS > $(SAMPLE)/run.log 2>&1 || { tail -20 $(SAMPLE)/run.log; exit 1; }; \
+	  cat $(SAMPLE)/match.txt; \
+	fi
 
 bench: deps
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLYARD_TESTS=OFF $(CMAKE_FLAGS)
@@ -71,7 +89,7 @@ fuzz: deps
 	  echo "== $$f"; $$f $$corpus -max_total_time=$(FUZZ_TIME) || exit 1; done
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(TSANBUILD) build-fuzz
+	rm -rf $(BUILD) $(BENCHBUILD) $(TSANBUILD) $(RUNBUILD) build-fuzz
 
 # The house style (.clang-format): `format` rewrites the C++ files changed since main (committed
 # or not), `format-check` lists every C++ file of the tree that the style would change.

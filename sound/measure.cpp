@@ -3,6 +3,7 @@
 #include "sound/output.h"
 
 #include "platform/winmm/mmtimer.h"
+#include "platform/winmm/vclock.h"
 #include "sound/mixint.h"
 #include "tolm/pc/inittmr.h"
 
@@ -62,7 +63,8 @@ uint32_t best(const MMTIMER_Service* clock, void (*routine)()) {
 }  // namespace
 
 int32_t SOUND_measuremixer() {
-    const MMTIMER_Service* clock = TIMER_service();
+    // A virtual clock stands still while the routines run: their speed is wall time's.
+    const MMTIMER_Service* clock = TIMER_service() == MMTIMER_virtual() ? MMTIMER_system() : TIMER_service();
     clock->beginperiod(1);
     SOUND_selectkernels();
     for (int32_t i = 0; i < SAMPLES * 2; ++i) bytes[i] = static_cast<uint8_t>(i * 37);

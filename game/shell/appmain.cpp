@@ -1,6 +1,7 @@
 #include "game/shell/appmain.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/broadcast/gameaudio.h"
@@ -23,6 +24,7 @@
 #include "game/shell/debug.h"
 #include "game/frontend/ferunner.h"
 #include "game/shell/lang.h"
+#include "game/shell/matchrecord.h"
 #include "game/shell/vmode.h"
 #include "game/shell/winhooks.h"
 #include "game/frontend/options.h"
@@ -116,6 +118,16 @@ void APP_InstallModeBooks() {
     APP_SetModeBooks(&books);
 }
 
+uint32_t APP_StartSeed() {
+    const char* text = std::getenv("BALLYARD_SEED");
+    if (text != nullptr && *text != '\0') {
+        char* end = nullptr;
+        const unsigned long long seed = std::strtoull(text, &end, 0);
+        if (*end == '\0') return static_cast<uint32_t>(seed);
+    }
+    return TIMER_ticks();
+}
+
 void APP_InitSystem() {
     VMODE_Screen = {kScreenWidth, kScreenHeight, kScreenDepth};
     GRAPH_MODESETTINGS.flags = APP_FullScreenSetting ? kFlagsFullScreen : kFlagsWindowed;
@@ -125,7 +137,7 @@ void APP_InitSystem() {
     }
     PALETTE_makeinverse();
     TIMER_init(100);
-    RAND_seed(TIMER_ticks());
+    RAND_seed(APP_StartSeed());
     APP_InstallWindowHooks();
 }
 
@@ -227,6 +239,7 @@ int APP_PlayMatch() {
     } else {
         MATCH_Run(0);
     }
+    APP_RecordMatch();
     VMODE_ApplyFrontEndMode();
     clear_screen();
     SFX_Command(SFX_RESET, 200000);

@@ -11,6 +11,9 @@ extern int32_t APP_LargeMemory;
 // Set at start-up; read and cleared by the main menu's exhibition launcher.
 extern int32_t APP_FirstExhibition;
 
+// The runtime generator's seed where start-up takes the tick count: BALLYARD_SEED when set
+// (a test's seam, decimal or 0x hex), else the ticks.
+uint32_t APP_StartSeed();
 // Screen, timer, processor, text, mouse, keyboard, view and the window hooks.
 void APP_InitSystem();
 // Fills the back page with colour 0 (nothing without a display).

@@ -172,6 +172,6 @@ int main(int argc, char** argv) {
     LEAGUE_Init();
     SCREENS_Install();
     FE_InitInput(&FE_input);
-    RAND_seed(TIMER_ticks());
+    RAND_seed(APP_StartSeed());
     APP_MainLoop();
 }

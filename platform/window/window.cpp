@@ -3,6 +3,7 @@
 #include "platform/input/joystick.h"
 #include "platform/window/keyboard.h"
 #include "platform/window/keymap.h"
+#include "platform/winmm/vclock.h"
 
 #include <SDL.h>
 
@@ -950,6 +951,8 @@ bool page_present(WindowHandle window, const WindowImage* image) {
         presenter->queued = true;
     }
     if (post_request) request(window, REQUEST_PRESENT, 0, 0, 0, 0);
+    // A run on the virtual clock sees time pass only with the pages it shows.
+    MMTIMER_presented();
     return true;
 }
 

@@ -19,6 +19,8 @@ struct MMTIMER_Service {
     // for it to return.
     void (*disarm)(uint32_t id);
     void (*sleep)(uint32_t milliseconds);
+    // One pass of a loop that waits for the clock to move (may be null: a plain yield).
+    void (*idle)();
 };
 
 // The system's service: one thread that sleeps to the earliest absolute deadline on

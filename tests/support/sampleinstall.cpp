@@ -13,6 +13,9 @@
 #include <array>
 
 #include "game/broadcast/camera.h"
+#include "game/frontend/options.h"
+#include "game/league/settings.h"
+#include "game/shell/vmode.h"
 #include "game/ingame/huddraw.h"
 #include "game/render/anim.h"
 #include "game/render/stadium.h"
@@ -227,11 +230,11 @@ bool write_frontend_archives(const std::string& root) {
                       layoutwriter::archive({{"placeholder.fsh", layoutwriter::frames("plc", 1)}}));
 }
 
-// One synthetic stadium, packed under every stem of the stadium table.
+// One synthetic park with walls, packed under every stem of the stadium table.
 bool write_stadiums(const std::string& root) {
     const std::string folder = root + "/Art/Vexhal/Stadium";
     if (!make_dirs(folder)) return false;
-    const stadiumwriter::Stadium stadium = stadiumwriter::standard();
+    const stadiumwriter::Stadium stadium = stadiumwriter::park();
     for (const StadiumRecord& record : STADIUM_Table) {
         const std::string stem = record.stem;
         if (!write_file(folder + "/x" + stem + ".viv", stadiumwriter::archive(stem, stadium))) return false;
@@ -345,6 +348,26 @@ bool write_hud_fonts(const std::string& root) {
     return true;
 }
 
+// The sound and video options the main menu keeps, as a fast machine's first run leaves
+// them, so that a direct-play launch finds both files it reads.
+bool write_menu_options(const std::string& root) {
+    GameSettings settings{};
+    settings.musicVolume = settings.effectsVolume = settings.crowdVolume = settings.announcerVolume = 0xC000;
+    settings.hardwareEffects = 0;
+    settings.softwareDetail = 0;
+    settings.hardwareDetail = 1;
+    settings.tripleBuffer = 0;
+    settings.levelOfDetail = 2;
+    settings.shadows = 1;
+    std::vector<uint8_t> options(MENU_OPTIONS_BYTES), vmode(MENU_VMODE_BYTES);
+    MENU_OptionsToBytes(settings, options.data());
+    const VideoModeEntry kept = VMODE_List.chosenEntry;
+    VMODE_List.chosenEntry = VideoModeEntry{0, 640, 480, 16, 0, 1, 2, 2, 0};
+    MENU_VModeToBytes(settings, vmode.data());
+    VMODE_List.chosenEntry = kept;
+    return write_file(data(root, "options.bin"), options) && write_file(data(root, "vmode.bin"), vmode);
+}
+
 bool write_chat_taunts(const std::string& root) {
     return write_file(data(root, "chat.bin"), chatlayout::taunt_file(chatlayout::sample_taunts()));
 }
@@ -366,6 +389,7 @@ const std::vector<SampleInstallWriter> kWriters = {
     {"cameras", write_cameras},
     {"HUD fonts", write_hud_fonts},
     {"chat taunts", write_chat_taunts},
+    {"menu options", write_menu_options},
 };
 
 }  // namespace

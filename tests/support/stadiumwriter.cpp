@@ -188,6 +188,23 @@ std::vector<Object> standardObjects()
     return objects;
 }
 
+namespace {
+
+// The same objects under each lighting (D, L, N), lit from that lighting's palette.
+void placeObjects(Stadium& s, const std::vector<Object>& objects)
+{
+    const std::array<uint8_t, 4> palettes[3][2] = {{{200, 200, 200, 0}, {60, 60, 60, 0}},
+                                                   {{180, 120, 60, 0}, {40, 30, 20, 0}},
+                                                   {{20, 20, 80, 0}, {10, 10, 40, 0}}};
+    for (int v = 0; v < 3; ++v) {
+        s.lights[v] = lightBank({palettes[v][0], palettes[v][1]},
+                                lightsFor(objects, static_cast<uint8_t>(v % 2)));
+        s.objects[v] = objectFile(objects);
+    }
+}
+
+}  // namespace
+
 Stadium standard()
 {
     Stadium s;
@@ -207,15 +224,60 @@ Stadium standard()
                           {0x02 | 0x10, "pof0"},
                           {0x02 | 0x10, "pof1"},
                           {0x08, "pc01"}});
-    const std::vector<Object> objects = standardObjects();
-    const std::array<uint8_t, 4> palettes[3][2] = {{{200, 200, 200, 0}, {60, 60, 60, 0}},
-                                                   {{180, 120, 60, 0}, {40, 30, 20, 0}},
-                                                   {{20, 20, 80, 0}, {10, 10, 40, 0}}};
-    for (int v = 0; v < 3; ++v) {
-        s.lights[v] = lightBank({palettes[v][0], palettes[v][1]},
-                                lightsFor(objects, static_cast<uint8_t>(v % 2)));
-        s.objects[v] = objectFile(objects);
+    placeObjects(s, standardObjects());
+    return s;
+}
+
+Object standing(uint32_t kind, const std::vector<wallmodel::Quad>& quads, uint16_t flags, uint8_t texture)
+{
+    Object o;
+    o.kind = kind;
+    for (const wallmodel::Quad& q : quads) {
+        Face f;
+        f.flags = flags;
+        f.texture = texture;
+        const auto first = static_cast<uint8_t>(o.vertices.size());
+        f.v = {first, static_cast<uint8_t>(first + 1), static_cast<uint8_t>(first + 2), static_cast<uint8_t>(first + 3)};
+        f.t = {0, 1, 2, 3};
+        for (const wallmodel::Corner& c : q.corners) o.vertices.push_back(c);
+        o.faces.push_back(f);
     }
+    o.uv = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    return o;
+}
+
+namespace {
+
+// The diamond lies towards -x and +z from home plate; the park's rings are centred on its
+// far side, so the fences stand about 360 feet down the lines and 400 feet to centre.
+constexpr int kParkCentre = 1200;
+constexpr int kParkSides = 24;
+constexpr int kWallRadius = 4800;
+constexpr int16_t kWallHeight = 160;
+constexpr int kStandsRadius = 5400;
+constexpr int16_t kStandsHeight = 1600;
+constexpr uint16_t kWallFace = 64;
+// A collision face that stops the ball (the flight ends on it).
+constexpr uint16_t kStoppingFace = 0x100;
+
+std::vector<wallmodel::Quad> parkRing(int radius, int16_t height)
+{
+    return wallmodel::walls(wallmodel::ring(kParkSides, -kParkCentre, kParkCentre, radius), height);
+}
+
+}  // namespace
+
+Object parkWall() { return standing(0x100, parkRing(kWallRadius, kWallHeight), kWallFace, 1); }
+
+Object parkStands() { return standing(0x8, parkRing(kStandsRadius, kStandsHeight), kStoppingFace); }
+
+Stadium park()
+{
+    Stadium s = standard();
+    std::vector<Object> objects = standardObjects();
+    objects.push_back(parkWall());
+    objects.push_back(parkStands());
+    placeObjects(s, objects);
     return s;
 }
 

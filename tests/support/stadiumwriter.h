@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wallmodel.h"
+
 namespace stadiumwriter {
 
 using Bytes = std::vector<uint8_t>;
@@ -80,6 +82,16 @@ Stadium standard();
 // a render module.
 Stadium bare();
 std::vector<Object> standardObjects();
+// Standing quads (feet first, then the tops, as wallmodel lays them) as one object.
+Object standing(uint32_t kind, const std::vector<wallmodel::Quad>& quads, uint16_t flags, uint8_t texture = 0);
+// The outfield wall of the sample park: a ring of wall faces (flagged 64) around the diamond,
+// home plate well inside it.
+Object parkWall();
+// What stops a ball hit over the wall: a ring of stands behind it, faces that end a flight.
+Object parkStands();
+// The standard stadium closed by the park's wall and stands, so that every ball in play
+// comes to rest inside and a ball hit out lands somewhere.
+Stadium park();
 // The archive of a stadium under its stem; `omit` names one entry to leave out.
 Bytes archive(const std::string& stem, const Stadium& stadium, const std::string& omit = "");
 

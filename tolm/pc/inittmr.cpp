@@ -3,10 +3,14 @@
 // exactly; the timer thread counts the ticks and calls the hooks.
 #include "tolm/pc/inittmr.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "platform/winmm/mmtimer.h"
+#include "platform/winmm/vclock.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/systask.h"
 #include "tolm/pc/lowtimer.h"
@@ -19,7 +23,7 @@ namespace {
 
 constexpr int HOOKS = 8;
 
-const MMTIMER_Service* service = MMTIMER_system();
+const MMTIMER_Service* service = MMTIMER_default();
 
 std::atomic<uint32_t> ticks{0};
 std::atomic<uint32_t> alarmtick{0};
@@ -80,9 +84,37 @@ void TIMER_thread() {
     TIMERHZ = 0;
 }
 
+// A one-shot fired by a virtual clock: the tick it signals is counted, hooks included,
+// before the clock moves on. The bound only catches a timer thread that never answers.
+void settle(MMTIMER_Callback callback) {
+    const bool counts = TIMERHZ.load() != 0 && holds.load() == 0;
+    const uint32_t before = passes.load();
+    callback();
+    if (!counts || TIMERHZ.load() == 0) return;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (passes.load() == before) {
+        if (std::chrono::steady_clock::now() > limit) {
+            std::fprintf(stderr, "TIMER - the timer thread did not count a signalled tick\n");
+            std::abort();
+        }
+        std::this_thread::yield();
+    }
+}
+
+// One pass of a loop that waits for ticks.
+void idle() {
+    if (service->idle != nullptr)
+        service->idle();
+    else
+        std::this_thread::yield();
+}
+
 }  // namespace
 
-void TIMER_setservice(const MMTIMER_Service* s) { service = s ? s : MMTIMER_system(); }
+void TIMER_setservice(const MMTIMER_Service* s) {
+    service = s ? s : MMTIMER_default();
+    MMTIMER_setsettle(settle);
+}
 const MMTIMER_Service* TIMER_service() { return service; }
 int32_t TIMER_holds() { return holds.load(); }
 uint32_t TIMER_passes() { return passes.load(); }
@@ -128,6 +160,7 @@ void TIMER_shutdown() {
 
 void TIMER_init(int32_t frequency) {
     TIMER_shutdown();
+    MMTIMER_setsettle(settle);
     if (frequency == 0) frequency = 100;
     if (frequency < 1 || frequency > 10000) {
         SYS_ABORT("TIMER_init - BAD TIMER FREQUENCY SPECIFIED %d\n", frequency);
@@ -225,7 +258,7 @@ int TIMER_alarmdue() { return static_cast<int32_t>(ticks.load() - alarmtick.load
 int TIMER_waitalarm() {
     while (!TIMER_alarmdue()) {
         SYNCTASK_run(0);
-        std::this_thread::yield();
+        idle();
     }
     return 1;
 }
@@ -234,7 +267,7 @@ uint32_t TIMER_wait(uint32_t n) {
     const uint32_t end = ticks.load() + n;
     while (static_cast<int32_t>(ticks.load() - end) < 0) {
         SYNCTASK_run(0);
-        std::this_thread::yield();
+        idle();
     }
     return ticks.load() - end;
 }
@@ -243,7 +276,7 @@ int32_t TIMER_waittasks(uint32_t n) {
     const uint32_t end = ticks.load() + n;
     while (static_cast<int32_t>(ticks.load()) < static_cast<int32_t>(end)) {
         if (const int32_t r = SYNCTASK_run(0)) return r;
-        std::this_thread::yield();
+        idle();
     }
     return 0;
 }

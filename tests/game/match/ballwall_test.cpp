@@ -2,6 +2,7 @@
 // and collision mesh.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "game/match/ball.h"
@@ -11,6 +12,7 @@
 #include "game/league/settings.h"
 #include "game/render/stadiumobj.h"
 #include "game/shell/vmode.h"
+#include "tests/support/stadiumwriter.h"
 #include "tests/support/wallmodel.h"
 #include "tolm/cmn/mem.h"
 
@@ -238,6 +240,29 @@ TEST_F(Walls, TraceOverTheWallAsksTheMesh)
     // A ball that has left the field is traced against the mesh only.
     MATCH_state.ball.outOfPlay = 1;
     EXPECT_EQ(BALL_TraceStadium(lowA, lowB, &c), 128);
+}
+
+TEST_F(Walls, TheSampleParkClosesTheFieldAndItsStandsStopABallHitOut)
+{
+    const std::vector<uint8_t> file = stadiumwriter::park().objects[0];
+    ASSERT_EQ(STADIUM_LoadObjects(file.data(), file.size(), &STADIUM_Objects, STADIUM_WallHeaders), 1);
+    STADIUM_BuildWalls(STADIUM_WallHeaders, STADIUM_WALLHEADERS);
+    ASSERT_EQ(STADIUM_Walls.count, 24);
+    EXPECT_FALSE(hidesAnyProbe());
+    // Whichever way a ball rolls from home plate, it meets the wall below its top.
+    for (int k = 0; k < 24; ++k) {
+        const double a = (k * 15 + 7) * 3.14159265358979 / 180;
+        const int32_t from[3] = {0, 0, 0};
+        const int32_t to[3] = {static_cast<int32_t>(12000 * std::cos(a)), 0, static_cast<int32_t>(12000 * std::sin(a))};
+        EXPECT_EQ(BALL_TraceWalls(from, to), 1) << "towards " << to[0] << ", " << to[2];
+    }
+    // Over the wall, a ball flies on into the stands, whose faces end its flight.
+    const int32_t a[3] = {-5761, 400, 600}, b[3] = {-6752, 400, 469};
+    BallContact c{};
+    EXPECT_EQ(BALL_TraceStadium(a, b, &c), 2 + 128);
+    EXPECT_GT(c.normal[0], 0) << "the stands face the field";
+    const int32_t low[3] = {-5761, 100, 600}, lowEnd[3] = {-6752, 100, 469};
+    EXPECT_EQ(BALL_TraceStadium(low, lowEnd, nullptr), 1) << "below the top the wall answers alone";
 }
 
 struct GroundCase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"
+#include "tolm/pc/inittmr.h"
 
 namespace {
 
@@ -143,3 +145,27 @@ TEST_F(DirectPlay, PointerComesFromTheFrontEndArchive) {
 }
 
 }  // namespace
+
+TEST(AppStartSeed, TakesTheSeedVariableWhenItIsANumberElseTheTicks) {
+    struct Case {
+        const char* value;  // null: unset
+        bool taken;
+        uint32_t seed;
+    };
+    const Case cases[] = {
+        {"1234", true, 1234}, {"0x10", true, 16}, {"0", true, 0}, {"4294967295", true, 0xFFFFFFFFu},
+        {"12ab", false, 0},   {"", false, 0},     {nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            setenv("BALLYARD_SEED", c.value, 1);
+        else
+            unsetenv("BALLYARD_SEED");
+        if (c.taken)
+            EXPECT_EQ(APP_StartSeed(), c.seed);
+        else
+            EXPECT_EQ(APP_StartSeed(), TIMER_ticks());
+    }
+    unsetenv("BALLYARD_SEED");
+}

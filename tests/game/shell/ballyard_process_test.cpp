@@ -1,7 +1,14 @@
-// The ballyard program itself, windowed, on a sample install in a temporary folder.
+// The ballyard program itself, windowed, on a sample install in a temporary folder: a second
+// start, KILL, a missing drive, start-up without optional files and without a required one,
+// and a seeded computer-only match on the virtual clock played to its end and replayed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/shell/instance.h"
 #include "tests/game/shell/process_fixture.h"
@@ -13,6 +20,68 @@ namespace {
 constexpr char kInstanceMessage[] =
     "Another instance of Corvane is currently running.\nYou must shut down that instance before you can start "
     "another\n";
+
+// The match record as the test reads it.
+struct Record {
+    int inning = 0, outs = -1, run = -1;
+    bool homeBatting = false;
+    std::map<std::string, std::vector<int>> innings;        // by side
+    std::map<std::string, std::map<std::string, int>> totals;  // by side, then field
+    std::map<std::string, std::vector<int>> line;           // R H E by side
+    std::map<std::string, std::map<std::string, int>> batters, pitchers;  // sums by side
+    bool digest = false;
+};
+
+// The words after `key` in a "key value key value ..." list, up to the name.
+std::map<std::string, int> pairs(std::istringstream& in) {
+    std::map<std::string, int> out;
+    std::string key;
+    while (in >> key && key != "name") {
+        int value = 0;
+        if (!(in >> value)) break;
+        out[key] = value;
+    }
+    return out;
+}
+
+Record parse(const std::string& text) {
+    Record r;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind, side;
+        in >> kind;
+        if (kind == "end") {
+            std::string word, batting;
+            in >> word >> r.inning >> word >> batting >> word >> r.outs >> word >> r.run;
+            r.homeBatting = batting == "home";
+        } else if (kind == "innings") {
+            in >> side;
+            for (int runs; in >> runs;) r.innings[side].push_back(runs);
+        } else if (kind == "line") {
+            in >> side;
+            for (int v; in >> v;) r.line[side].push_back(v);
+        } else if (kind == "totals") {
+            in >> side;
+            r.totals[side] = pairs(in);
+        } else if (kind == "batter" || kind == "pitcher") {
+            int slot = 0;
+            in >> side >> slot;
+            auto& sums = (kind == "batter" ? r.batters : r.pitchers)[side];
+            for (const auto& [key, value] : pairs(in)) sums[key] += value;
+        } else if (kind == "digest") {
+            r.digest = true;
+        }
+    }
+    return r;
+}
+
+int sum(const std::vector<int>& v) {
+    int s = 0;
+    for (int x : v) s += x;
+    return s;
+}
 
 class Ballyard : public ShellProcessTest {
 protected:
@@ -26,12 +95,42 @@ protected:
         return spawn(BALLYARD_PROGRAM, args, tag);
     }
     // A windowed game that has gone through its start-up into the main loop, or -1.
-    pid_t start_game(const std::string& tag) {
-        const pid_t pid = start({"-w"}, tag);
+    pid_t start_game(const std::string& tag, const std::vector<std::string>& extra = {}) {
+        const pid_t pid = spawn(BALLYARD_PROGRAM, {"-w"}, tag, extra);
         if (pid <= 0) return -1;
         const bool looping = wait_until(
             [&] { return text(tag + ".err").find("main loop\n") != std::string::npos || !alive(pid); }, 60);
         return looping && alive(pid) ? pid : -1;
+    }
+    // The per-user folder of a run of its own, so that runs do not meet as instances.
+    std::string own_instance(const std::string& tag) {
+        const std::string folder = dir_.file(tag + ".run");
+        EXPECT_EQ(mkdir(folder.c_str(), 0700), 0) << folder;
+        return "XDG_RUNTIME_DIR=" + folder;
+    }
+    // A second install beside the first, so that two runs share no Data folder.
+    std::string copy_install(const std::string& name) {
+        std::filesystem::copy(dir_.file("inst"), dir_.file(name), std::filesystem::copy_options::recursive);
+        const std::string settings = sample_settings_path(dir_.file(name));
+        std::string text = this->text(name + "/ballyard.ini");
+        for (size_t at; (at = text.find(dir_.file("inst"))) != std::string::npos;)
+            text.replace(at, dir_.file("inst").size(), dir_.file(name));
+        EXPECT_TRUE(dir_.write(name + "/ballyard.ini", text));
+        return settings;
+    }
+    // A seeded direct-play match on the virtual clock; its record goes to <tag>.rec.
+    pid_t start_match(const std::string& tag, const std::string& settings, const std::string& seed) {
+        return spawn(BALLYARD_PROGRAM, {"-w", "-gS"}, tag,
+                     {"BALLYARD_SETTINGS=" + settings, "BALLYARD_SEED=" + seed, "BALLYARD_VIRTUAL_CLOCK=150",
+                      "BALLYARD_MATCH_RECORD=" + dir_.file(tag + ".rec"), own_instance(tag)});
+    }
+    void remove(const std::string& relative) { std::filesystem::remove(dir_.file("inst/" + relative)); }
+    bool nothing_missed(const std::string& install) { return !dir_.exists(install + "/Data/NOTFOUND.TXT"); }
+    // The front end reached its main loop (then it is ended there).
+    bool reaches_main_loop(const std::string& tag) {
+        const pid_t pid = start_game(tag, {"BALLYARD_VIRTUAL_CLOCK=150", own_instance(tag)});
+        if (pid > 0) kill(pid, SIGKILL);
+        return pid > 0;
     }
 };
 
@@ -66,6 +165,98 @@ TEST_F(Ballyard, WithoutACdDriveItSaysSoAndEndsWithOne) {
     EXPECT_NE(err.find("Cannot Load CD"), std::string::npos) << err;
     EXPECT_NE(err.find("has not been properly installed"), std::string::npos) << err;
     EXPECT_EQ(err.find("main loop"), std::string::npos) << err;
+}
+
+// A whole nine-inning match, twice, under the sanitizers takes several minutes, past a unit
+// test's bound: it runs when BALLYARD_WHOLE_MATCH is set.
+class BallyardWholeMatch : public Ballyard {
+protected:
+    void SetUp() override {
+        if (std::getenv("BALLYARD_WHOLE_MATCH") == nullptr) GTEST_SKIP() << "set BALLYARD_WHOLE_MATCH=1 to play it";
+        Ballyard::SetUp();
+    }
+};
+
+TEST_F(BallyardWholeMatch, SeededMatchPlaysToItsEndAndReplaysAlike) {
+    const std::string other = copy_install("inst2");
+    const pid_t first = start_match("first", settings_, "1234");
+    const pid_t second = start_match("second", other, "1234");
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    constexpr int kBound = 1400;  // seconds; one match takes a few minutes under the sanitizers
+    EXPECT_EQ(finish(first, kBound), 0) << text("first.err").substr(0, 2000);
+    EXPECT_EQ(finish(second, kBound), 0) << text("second.err").substr(0, 2000);
+    EXPECT_TRUE(nothing_missed("inst")) << text("inst/Data/NOTFOUND.TXT");
+    EXPECT_TRUE(nothing_missed("inst2")) << text("inst2/Data/NOTFOUND.TXT");
+
+    const std::string recorded = text("first.rec");
+    EXPECT_EQ(recorded, text("second.rec")) << "one seed, two records: the match read frames or wall time";
+    const Record r = parse(recorded);
+    ASSERT_TRUE(r.digest) << recorded;
+    EXPECT_EQ(r.run, 5) << "played to its end";
+    ASSERT_GE(r.inning, 9);
+    // The visitors bat every inning reached; the home side's last half may be short (a
+    // walk-off) or not played at all (ahead after the top).
+    const int visitorHalves = r.inning;
+    const int homeHalves = r.homeBatting ? (r.outs >= 3 ? r.inning : r.inning - 1) : r.inning - 1;
+    const int walkOffOuts = r.homeBatting && r.outs < 3 ? r.outs : 0;
+    EXPECT_EQ(r.pitchers.at("home").at("outs"), 3 * visitorHalves) << recorded;
+    EXPECT_EQ(r.pitchers.at("visitors").at("outs"), 3 * homeHalves + walkOffOuts) << recorded;
+    for (const std::string side : {"home", "visitors"}) {
+        SCOPED_TRACE(side);
+        const auto& totals = r.totals.at(side);
+        ASSERT_EQ(r.line.at(side).size(), 3u);
+        EXPECT_EQ(sum(r.innings.at(side)), r.line.at(side)[0]);
+        EXPECT_EQ(totals.at("runs"), r.line.at(side)[0]);
+        EXPECT_EQ(totals.at("hits"), r.line.at(side)[1]);
+        const auto& batters = r.batters.at(side);
+        EXPECT_EQ(batters.at("r"), totals.at("runs"));
+        EXPECT_EQ(batters.at("h"), totals.at("hits"));
+        EXPECT_EQ(batters.at("hr"), totals.at("hr"));
+        EXPECT_EQ(batters.at("rbi"), totals.at("rbi"));
+    }
+    // Each side's hits are the other side's pitchers' hits allowed.
+    EXPECT_EQ(r.pitchers.at("home").at("h"), r.totals.at("visitors").at("hits"));
+    EXPECT_EQ(r.pitchers.at("visitors").at("h"), r.totals.at("home").at("hits"));
+}
+
+TEST_F(Ballyard, StartsWithoutOptionalFiles) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"records", {"Data/topten.bin"}},
+        {"score values", {"Data/cvinit.bin"}},
+        {"text banks", {"Data/zfetext.eng", "Data/zigtext.eng", "Data/zhlptext.eng"}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> kept;
+        for (const std::string& f : c.files) {
+            kept.push_back(dir_.read("inst/" + f));
+            remove(f);
+        }
+        const std::string tag = "without" + std::to_string(run++);
+        EXPECT_TRUE(reaches_main_loop(tag)) << text(tag + ".err").substr(0, 2000);
+        EXPECT_EQ(text(tag + ".err").find("Abort"), std::string::npos);
+        for (size_t i = 0; i < c.files.size(); ++i) ASSERT_TRUE(dir_.write("inst/" + c.files[i], kept[i]));
+        remove("Data/NOTFOUND.TXT");
+    }
+}
+
+TEST_F(Ballyard, AMissingLayoutArchiveEndsWithTheRuntimeMessage) {
+    remove("Data/zlayout.big");
+    const pid_t pid = spawn(BALLYARD_PROGRAM, {"-w"}, "game", {"BALLYARD_VIRTUAL_CLOCK=150"});
+    ASSERT_GT(pid, 0);
+    const int status = finish(pid, 60);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1) << "ended by itself";
+    const std::string err = text("game.err");
+    EXPECT_NE(err.find("Abort Message"), std::string::npos) << err;
+    EXPECT_NE(err.find("unable to open file"), std::string::npos) << err;
+    EXPECT_NE(err.find("zlayout.big"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -38,20 +38,30 @@ protected:
     }
 
     // Starts program with the arguments; -1 when it cannot be started.
-    pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::string& tag) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            if (v.rfind("XDG_RUNTIME_DIR=", 0) && v.rfind("PATH=", 0) && v.rfind("BALLYARD_SETTINGS=", 0) &&
-                v.rfind("SDL_VIDEODRIVER=", 0) && v.rfind("SDL_AUDIODRIVER=", 0))
-                env.push_back(v);
-        }
+    // `extra` entries (NAME=value) are added, or replace the fixture's own of the same name.
+    pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
+                const std::vector<std::string>& extra = {}) {
         const char* path = std::getenv("PATH");
-        env.push_back("XDG_RUNTIME_DIR=" + dir_.file("run"));
-        env.push_back("PATH=" + dir_.file("bin") + ":" + (path ? path : "/usr/bin:/bin"));
-        env.push_back("BALLYARD_SETTINGS=" + settings_);
-        env.push_back("SDL_VIDEODRIVER=dummy");
-        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<std::string> own = {"XDG_RUNTIME_DIR=" + dir_.file("run"),
+                                        "PATH=" + dir_.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
+                                        "BALLYARD_SETTINGS=" + settings_, "SDL_VIDEODRIVER=dummy",
+                                        "SDL_AUDIODRIVER=dummy"};
+        own.insert(own.end(), extra.begin(), extra.end());
+        auto named = [&](const std::string& v) {
+            for (const std::string& o : own)
+                if (v.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) return true;
+            return false;
+        };
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (!named(*e)) env.push_back(*e);
+        // A later entry of a name wins over an earlier one.
+        for (size_t i = 0; i < own.size(); ++i) {
+            bool later = false;
+            for (size_t j = i + 1; j < own.size(); ++j)
+                later = later || own[j].compare(0, own[j].find('=') + 1, own[i], 0, own[i].find('=') + 1) == 0;
+            if (!later) env.push_back(own[i]);
+        }
         std::vector<char*> envp;
         for (std::string& v : env) envp.push_back(v.data());
         envp.push_back(nullptr);
@@ -78,9 +88,9 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
     // The child's exit status, or -1 when it did not end normally in time.
-    int finish(pid_t pid) {
+    int finish(pid_t pid, int seconds = 30) {
         int status = 0;
-        const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30);
+        const bool ended = wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds);
         if (!ended) return -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

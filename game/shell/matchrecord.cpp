@@ -1,0 +1,130 @@
+#include "game/shell/matchrecord.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/league/stats.h"
+#include "game/match/matchstate.h"
+
+namespace {
+
+constexpr int32_t kGameRecord = 1;
+constexpr uint32_t kBatting = 0, kPitching = 9, kAgainst = 15;
+constexpr uint8_t kPitcherRows = STATS_SIDE_PITCHERS;
+const char* const kSide[2] = {"home", "visitors"};
+
+void add(std::string& out, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    out += line;
+}
+
+uint64_t fnv1a(const uint8_t* bytes, size_t size) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001B3ull;
+    return h;
+}
+
+// The roster name as printable text within its 32 bytes.
+std::string name_of(const MatchState& m, int32_t side, int32_t slot) {
+    std::string name;
+    for (char c : m.names[side][slot]) {
+        if (c == '\0') break;
+        name += (c >= ' ' && c <= '~' && c != '"') ? c : '?';
+    }
+    return name;
+}
+
+int32_t stat(int32_t side, int32_t slot, int32_t field, uint32_t split) {
+    return STATS_GetMatchStat(side, slot, kGameRecord, field, split);
+}
+
+int32_t roster_count(const MatchState& m, int32_t side) {
+    return std::min<int32_t>(m.rosterCounts[side], STATS_SIDE_BATTERS);
+}
+
+void add_innings(std::string& out, const MatchState& m) {
+    const int32_t played = m.inning < 1 ? 0 : (m.inning > 25 ? 25 : m.inning);
+    for (int32_t side : {1, 0}) {
+        add(out, "innings %s", kSide[side]);
+        for (int32_t i = 0; i < played; ++i) add(out, " %d", m.runsByInning[side][i]);
+        out += '\n';
+    }
+}
+
+void add_totals(std::string& out, const MatchState& m) {
+    for (int32_t side : {1, 0}) {
+        const TeamTotals& t = m.totals[side];
+        add(out, "line %s %d %d %d\n", kSide[side], t.runs, t.hits, t.errors);
+    }
+    for (int32_t side : {1, 0}) {
+        const TeamTotals& t = m.totals[side];
+        add(out,
+            "totals %s runs %d hits %d errors %d hr %d triple-plays %d double-plays %d grand-slams %d "
+            "triples %d doubles %d steals %d strikeouts %d rbi %d\n",
+            kSide[side], t.runs, t.hits, t.errors, t.homeRuns, t.tripleOuts, t.doubleOuts, t.grandSlams, t.triples,
+            t.doubles, t.stolenBases, t.strikeouts, t.runsBattedIn);
+    }
+}
+
+void add_batters(std::string& out, const MatchState& m) {
+    for (int32_t side : {1, 0})
+        for (int32_t slot = 0; slot < roster_count(m, side); ++slot) {
+            if (stat(side, slot, 16, kBatting) == 0 && stat(side, slot, 11, kBatting) == 0) continue;
+            add(out, "batter %s %d ab %d r %d h %d rbi %d bb %d so %d hr %d name \"%s\"\n", kSide[side], slot,
+                stat(side, slot, 1, kBatting), stat(side, slot, 11, kBatting), stat(side, slot, 17, kBatting),
+                stat(side, slot, 10, kBatting), stat(side, slot, 6, kBatting), stat(side, slot, 14, kBatting),
+                stat(side, slot, 5, kBatting), name_of(m, side, slot).c_str());
+        }
+}
+
+void add_pitchers(std::string& out, const MatchState& m) {
+    for (int32_t side : {1, 0})
+        for (int32_t slot = 0; slot < roster_count(m, side); ++slot) {
+            if (m.pitcherIndex[side][slot] >= kPitcherRows) continue;
+            const int32_t outs = stat(side, slot, 48, kPitching);
+            const int32_t faced = stat(side, slot, 16, kAgainst);
+            if (outs == 0 && faced == 0) continue;
+            add(out, "pitcher %s %d outs %d h %d er %d bb %d so %d w %d l %d sv %d name \"%s\"\n", kSide[side], slot,
+                outs, stat(side, slot, 17, kAgainst), stat(side, slot, 49, kPitching), stat(side, slot, 6, kAgainst),
+                stat(side, slot, 14, kAgainst), stat(side, slot, 41, kPitching), stat(side, slot, 42, kPitching),
+                stat(side, slot, 43, kPitching), name_of(m, side, slot).c_str());
+        }
+}
+
+}  // namespace
+
+std::string APP_MatchRecordText() {
+    const MatchState& m = MATCH_state;
+    std::string out;
+    add(out, "match home %d visitors %d stadium %d\n", m.teams[0], m.teams[1], m.stadium);
+    add(out, "end inning %d batting %s outs %d run %d\n", m.inning, kSide[m.battingSide & 1], m.outs, m.runByte);
+    add_innings(out, m);
+    add_totals(out, m);
+    add_batters(out, m);
+    add_pitchers(out, m);
+    add(out, "decision winner %d win %d loss %d of-record %d %d %d %d\n", m.gameResult[0], m.gameResult[1],
+        m.gameResult[2], m.pitchersOfRecord[0], m.pitchersOfRecord[1], m.pitchersOfRecord[2], m.pitchersOfRecord[3]);
+    const size_t logged = std::min<size_t>(m.logLength, MATCH_LOG_SIZE);
+    add(out, "digest state %016llx log %016llx length %u\n",
+        static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(&m), sizeof m)),
+        static_cast<unsigned long long>(fnv1a(m.log, logged)), static_cast<unsigned>(logged));
+    return out;
+}
+
+int APP_RecordMatch() {
+    const char* path = std::getenv("BALLYARD_MATCH_RECORD");
+    if (path == nullptr || *path == '\0') return 1;
+    std::FILE* f = std::fopen(path, "ab");
+    if (f == nullptr) return 0;
+    const std::string text = APP_MatchRecordText();
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written ? 1 : 0;
+}
