@@ -87,6 +87,11 @@ int NETPLAY_ParseStartMessage(const uint8_t* bytes, int32_t n, NETPLAY_START* ou
 
 int NETPLAY_StartMatchSync() {
     if (!inmatch()) return 0;
+    // With nobody connected there is nobody to wait for: the first frame finds the failure.
+    if (NETPLAY_CountConnected() == 0) {
+        NETPLAY_Fail(1);
+        return 0;
+    }
     NETPLAY_START own{};
     MATCH_RandomGetState(own.random);
     own.hostpad = 0;

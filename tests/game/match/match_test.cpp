@@ -9,6 +9,7 @@
 #include "game/broadcast/replay.h"
 #include "game/broadcast/speech.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/padnet.h"
 #include "game/ingame/menu.h"
 #include "game/league/difficulty.h"
 #include "game/league/heldgame.h"
@@ -234,14 +235,23 @@ TEST_F(MatchLoop, FrameRunsTheTicksThatPassedUpToTen)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, NetworkFramesRunEveryTick)
+TEST_F(MatchLoop, NetworkFramesRunEveryTickBothInputsCover)
 {
     MATCH_Start(0);
-    MATCH_state.networkGame = 1;
-    EXPECT_EQ(frame(25), 25);
-    EXPECT_EQ(MATCH_state.runByte, 1);
-    MATCH_state.networkGame = 0;
-    MATCH_state.runByte = 5;
+    MatchState& m = MATCH_state;
+    m.networkGame = 1;
+    // A network frame's clock goes where both machines' inputs reach, however far that is:
+    // none of it is dropped as a late local frame's excess is.
+    PadNetRecord& r = *PAD_CurrentNetRecord();
+    const int32_t from = m.previousFrameTick;
+    r.ready = from / 3 + 9;
+    const int32_t covered = r.frameStep.load() / r.step.load() * r.ready.load() - from;
+    ASSERT_GT(covered, 10);
+    EXPECT_EQ(frame(0), covered);
+    EXPECT_EQ(m.runByte, 1);
+    r.ready = 0;
+    m.networkGame = 0;
+    m.runByte = 5;
     MATCH_Exit();
 }
 
