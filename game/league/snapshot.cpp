@@ -84,7 +84,8 @@ MatchSnapshot* SNAPSHOT_Build(const char* name, MatchSnapshot* block)
     if (!block) return nullptr;
     std::memset(block, 0, sizeof *block);
     block->magic = SNAPSHOT_MAGIC;
-    if (name) std::strncpy(block->name, name, sizeof block->name);
+    // The name field is fixed-width and need not end in a zero.
+    if (name) std::memcpy(block->name, name, strnlen(name, sizeof block->name));
     if (const uint8_t* match = LEAGUE_MatchState()) std::memcpy(block->match, match, sizeof block->match);
     // The live replay header belongs to this run; a resumed match takes its own.
     std::memset(block->match + 8, 0, 4);

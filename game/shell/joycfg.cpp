@@ -226,7 +226,8 @@ void init_device(int32_t d) {
     if (buttons > kMaxButtons) buttons = kMaxButtons;
     if (buttons < 0) buttons = 0;
     JoyDevice* dev = device(d);
-    std::strncpy(dev->name, name, sizeof dev->name - 1);
+    std::memset(dev->name, 0, sizeof dev->name);
+    std::memcpy(dev->name, name, strnlen(name, sizeof dev->name - 1));
     dev->flags = 1u | static_cast<uint32_t>(buttons) << 2;
     dev->flags |= static_cast<uint32_t>(JOYCFG_DeviceTypeOfName(dev) & 255) << 6;
     JoyState* s = joystate(d);

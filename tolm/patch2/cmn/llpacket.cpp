@@ -108,7 +108,7 @@ struct Repeat {
 int addrepeat(void* n, void* argument) {
     auto* old = static_cast<PKT_NODE*>(n);
     auto* r = static_cast<Repeat*>(argument);
-    const int32_t l = old->data[5];
+    const int32_t l = PKT_Bytes(old)[5];
     if (r->count >= REPEATS || r->node->length - HEADER + 2 + l > r->room) return 0;
     uint8_t* at = r->node->data + r->node->length;
     at[0] = uint8_t(l);

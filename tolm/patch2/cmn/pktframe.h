@@ -2,6 +2,7 @@
 // What the packet protocols (reliable, unreliable and link-layer) share: the private
 // block's buffers, the idle countdown, the drop, the close packets and the framing of
 // the two marked protocols.
+#include <cstddef>
 #include <cstdint>
 
 #include "tolm/patch2/cmn/conn.h"
@@ -16,6 +17,11 @@ struct PKT_NODE {
     int32_t resent;
     uint8_t data[4];  // really the packet's full room
 };
+
+// The packet's bytes: a node is allocated with the whole packet's room from `data` on.
+inline const uint8_t* PKT_Bytes(const PKT_NODE* node) {
+    return reinterpret_cast<const uint8_t*>(node) + offsetof(PKT_NODE, data);
+}
 
 constexpr int32_t PKT_MARKER = 0xFE;
 // The most a length byte may announce on every protocol, so that a header and its payload
