@@ -5,6 +5,7 @@
 // HAL.vertexstride apart; each is converted once.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "modules/common/module/hal.h"
 #include "tolm/pc/vexhalexports.h"
@@ -103,14 +104,22 @@ inline void HAL_pointstrip(int32_t count, const void* vertices) {
     for (int32_t k = 0; k < count; ++k) VEXHAL_drawpoint(HAL_packed(vertices, k));
 }
 
-// A sprite is the quad of its two corners.
+// A sprite is the quad of its two corners. In the two-layer vertex layout the corners carry a
+// second texture pair, which the made corners take the same way as the first.
 inline void HAL_sprite(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {
-    VEXHAL_VERTEX topright = *b, bottomleft = *b;
-    topright.y = a->y;
-    topright.v = a->v;
-    bottomleft.x = a->x;
-    bottomleft.u = a->u;
-    VEXHAL_drawquad(a, &topright, b, &bottomleft);
+    const bool twolayers = VEXHAL_getstate(STATE_VERTEXLAYOUT) == 1;
+    const size_t size = twolayers ? sizeof(VEXHAL_VERTEX2) : sizeof(VEXHAL_VERTEX);
+    VEXHAL_VERTEX2 topright{}, bottomleft{}, from{};
+    std::memcpy(&topright, b, size);
+    std::memcpy(&bottomleft, b, size);
+    std::memcpy(&from, a, size);
+    topright.v0.y = a->y;
+    topright.v0.v = a->v;
+    topright.v1 = from.v1;
+    bottomleft.v0.x = a->x;
+    bottomleft.v0.u = a->u;
+    bottomleft.u1 = from.u1;
+    VEXHAL_drawquad(a, &topright.v0, b, &bottomleft.v0);
 }
 
 inline void HAL_spritemesh(int32_t count, const void* base, const uint32_t* indices) {

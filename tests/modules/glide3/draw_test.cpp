@@ -75,6 +75,13 @@ TEST_F(Draw, SpritesAreAxisAlignedQuads) {
     sprite(&a, &b);
     EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 2,3 12,3 12,9",
                                                  "grDrawTriangle 12,9 2,9 2,3"}));
+    // In the two-layer layout every corner the sprite makes has its second texture pair too.
+    ASSERT_EQ(VEXHAL_procs.setstate(STATE_VERTEXLAYOUT, 1), 1);
+    VEXHAL_VERTEX2 c{at(2, 3), 0.25f, 0.5f}, d{at(12, 9), 0.75f, 1.0f};
+    sprite(&c.v0, &d.v0);
+    VEXHAL_procs.setstate(STATE_VERTEXLAYOUT, 0);
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 2,3 12,3 12,9",
+                                                 "grDrawTriangle 12,9 2,9 2,3"}));
 }
 
 }  // namespace
