@@ -40,7 +40,9 @@ void rate(benchmark::State& state, int64_t samples) {
 }
 
 int bytesof(Form form) { return form == Form::qzxa ? SONMOR_QZXABYTES : SONMOR_VAGBYTES; }
-const char* nameof(Form form) { return form == Form::qzxa ? "qz-xa" : form == Form::cdxa ? "cd-xa units" : "vag"; }
+const char* nameof(Form form) {
+    return form == Form::qzxa ? "qz-xa" : form == Form::cdxa ? "cd-xa units" : "vag";
+}
 
 std::vector<uint8_t> encoded(Form form) {
     std::vector<uint8_t> out(size_t(BLOCKS) * size_t(bytesof(form)));
@@ -84,7 +86,8 @@ void BM_Decode(benchmark::State& state) {
         case Form::qzxa: SONMOR_decodeqzxablocks(COUNT, &newest, &older, data.data(), out.data()); break;
         case Form::cdxa:
             for (int b = 0; b < BLOCKS; ++b)
-                SONMOR_decodexaunit(&older, &newest, &data[size_t(b) * 16], &out[size_t(b) * SONMOR_ADPCMSAMPLES]);
+                SONMOR_decodexaunit(&older, &newest, &data[size_t(b) * 16],
+                                    &out[size_t(b) * SONMOR_ADPCMSAMPLES]);
             break;
         case Form::vag:
             SONMOR_decodevagblocks(COUNT, &newest, &older, data.data(), out.data(), &start, &end);
@@ -200,7 +203,10 @@ void BM_Libavcodec(benchmark::State& state) {
     av_packet_free(&packet);
     avcodec_free_context(&context);
 }
-BENCHMARK(BM_Libavcodec)->Arg(AV_CODEC_ID_ADPCM_IMA_WAV)->Arg(AV_CODEC_ID_ADPCM_PSX)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Libavcodec)
+    ->Arg(AV_CODEC_ID_ADPCM_IMA_WAV)
+    ->Arg(AV_CODEC_ID_ADPCM_PSX)
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- N64 ----
 
@@ -217,8 +223,9 @@ const std::vector<int16_t>& n64input() {
 }
 
 void perminute(benchmark::State& state) {
-    state.counters["s_per_min"] = benchmark::Counter(double(state.iterations()) * N64SECONDS / 60.0,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_min"] =
+        benchmark::Counter(double(state.iterations()) * N64SECONDS / 60.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_N64Design(benchmark::State& state) {

@@ -19,8 +19,7 @@ struct Record {
 };
 Record records[ANIM_FIGURES];
 
-void setUp()
-{
+void setUp() {
     using namespace animwriter;
     MEM_startup();
     auto files = matchFiles();
@@ -41,8 +40,7 @@ void setUp()
     for (int i = 0; i < ANIM_FIGURES; ++i) ANIM_Play(&records[i].head, i % 8, (i * 97) & 1023, i % 5);
 }
 
-void BM_StepAndPoseFigures(benchmark::State& state)
-{
+void BM_StepAndPoseFigures(benchmark::State& state) {
     setUp();
     for (auto _ : state) {
         for (Record& r : records) {
@@ -53,13 +51,13 @@ void BM_StepAndPoseFigures(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * ANIM_FIGURES);
-    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ticks/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     ANIM_FreeAll();
 }
 BENCHMARK(BM_StepAndPoseFigures);
 
-void BM_StepOnly(benchmark::State& state)
-{
+void BM_StepOnly(benchmark::State& state) {
     setUp();
     for (auto _ : state) {
         for (Record& r : records) ANIM_Step(&r.head);

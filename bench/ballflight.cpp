@@ -11,22 +11,19 @@ namespace {
 
 constexpr int32_t kDegree = 182;
 
-void fresh_ball()
-{
+void fresh_ball() {
     std::memset(&MATCH_state, 0, sizeof MATCH_state);
     MATCH_state.frameTicks = 1;
     MATCH_state.infieldFlyDone = 1;
 }
 
-void launch(int n)
-{
+void launch(int n) {
     const int32_t at[3] = {0, 40, 0};
     BALL_LaunchBatted(at, 25 + n % 30, (n * 7 % 90) * kDegree, (n * 13 % 70 - 20) * kDegree);
     MATCH_state.ball.spin[0] = (n % 5) * 200 << 16;
 }
 
-void BM_PredictBattedFlight(benchmark::State& state)
-{
+void BM_PredictBattedFlight(benchmark::State& state) {
     fresh_ball();
     int n = 0;
     for (auto _ : state) {
@@ -37,8 +34,7 @@ void BM_PredictBattedFlight(benchmark::State& state)
 }
 BENCHMARK(BM_PredictBattedFlight);
 
-void BM_PredictionUpkeep(benchmark::State& state)
-{
+void BM_PredictionUpkeep(benchmark::State& state) {
     fresh_ball();
     int n = 0;
     int64_t ticks = 0;
@@ -52,7 +48,8 @@ void BM_PredictionUpkeep(benchmark::State& state)
         BALL_UpdateTick();
         ++ticks;
     }
-    state.counters["upkeep ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+    state.counters["upkeep ticks/s"] =
+        benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PredictionUpkeep);
 

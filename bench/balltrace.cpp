@@ -15,8 +15,7 @@ namespace {
 
 wallmodel::Object walls;
 
-void buildWalls()
-{
+void buildWalls() {
     if (STADIUM_Walls.count != 0) return;
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{32} << 20);
     RenderClass = RENDERCLASS_SOFTWARE;
@@ -25,8 +24,7 @@ void buildWalls()
     STADIUM_BuildWalls(headers, 1);
 }
 
-void BM_TraceStadium(benchmark::State& state)
-{
+void BM_TraceStadium(benchmark::State& state) {
     buildWalls();
     MATCH_state.ball.outOfPlay = 0;
     MATCH_state.replayShown = 0;

@@ -10,8 +10,7 @@
 
 namespace {
 
-CameraDef followingDef(int mode)
-{
+CameraDef followingDef(int mode) {
     CameraDef d{};
     d.w[CD_PLACEMODE] = d.w[CD_PLACEMODE + 1] = d.w[CD_PLACEMODE + 2] = 1;
     d.w[CD_OFFSET + 1] = 200;
@@ -41,8 +40,7 @@ CameraDef followingDef(int mode)
     return d;
 }
 
-void BM_Evaluate(benchmark::State& state)
-{
+void BM_Evaluate(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     std::memset(&MATCH_state, 0, sizeof MATCH_state);
     CAMERA_SetNormalProjection();
@@ -59,7 +57,11 @@ void BM_Evaluate(benchmark::State& state)
         benchmark::DoNotOptimize(v);
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(mode == 0 ? "jump" : mode == 1 ? "spring" : mode == 2 ? "limited" : mode == 6 ? "proportional" : "hold");
+    state.SetLabel(mode == 0   ? "jump"
+                   : mode == 1 ? "spring"
+                   : mode == 2 ? "limited"
+                   : mode == 6 ? "proportional"
+                               : "hold");
 }
 BENCHMARK(BM_Evaluate)->Arg(0)->Arg(1)->Arg(2)->Arg(6)->Arg(9);
 

@@ -10,8 +10,7 @@
 
 namespace {
 
-const std::vector<uint16_t>& store()
-{
+const std::vector<uint16_t>& store() {
     static const std::vector<uint16_t> codes = [] {
         std::mt19937 rng(73);
         chartwriter::Cells cells = chartwriter::emptyCells();
@@ -28,18 +27,16 @@ const std::vector<uint16_t>& store()
     return codes;
 }
 
-std::vector<SprayHitRecord> gameHits()
-{
+std::vector<SprayHitRecord> gameHits() {
     std::mt19937 rng(2001);
     std::vector<SprayHitRecord> hits;
     for (int i = 0; i < 70; ++i)
-        hits.push_back(CHART_MakeHitRecord(uint16_t(rng() % 1000), int8_t(int(rng() % 255) - 127), uint8_t(rng() % 256),
-                                           uint8_t(rng() % 10)));
+        hits.push_back(CHART_MakeHitRecord(uint16_t(rng() % 1000), int8_t(int(rng() % 255) - 127),
+                                           uint8_t(rng() % 256), uint8_t(rng() % 10)));
     return hits;
 }
 
-void BM_MergeGameIntoStore(benchmark::State& state)
-{
+void BM_MergeGameIntoStore(benchmark::State& state) {
     const std::vector<uint16_t>& old = store();
     const std::vector<SprayHitRecord> hits = gameHits();
     std::vector<uint16_t> merged;

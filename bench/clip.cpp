@@ -56,8 +56,8 @@ struct Scene {
         for (int32_t t = 0; t < count; ++t) {
             const uint8_t* c = &codes[3 * t];
             if ((c[0] & c[1] & c[2]) == 0 && ((c[0] | c[1] | c[2]) & GRAPH_clipstate.mask) != 0)
-                crossing.insert(crossing.end(), {triangles[3 * t], triangles[3 * t + 1],
-                                                 triangles[3 * t + 2]});
+                crossing.insert(crossing.end(),
+                                {triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]});
         }
     }
 };
@@ -70,15 +70,13 @@ void BM_clippoly(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t t = 0; t < count; ++t) {
             const uint32_t* i = &scene.crossing[3 * t];
-            const VEXHAL_VERTEXP v[3] = {&scene.vertices[i[0]], &scene.vertices[i[1]],
-                                         &scene.vertices[i[2]]};
+            const VEXHAL_VERTEXP v[3] = {&scene.vertices[i[0]], &scene.vertices[i[1]], &scene.vertices[i[2]]};
             const uint8_t c[3] = {scene.codes[i[0]], scene.codes[i[1]], scene.codes[i[2]]};
             drawn += GRAPH_clippoly(v, c, (c[0] | c[1] | c[2]) & GRAPH_clipstate.mask, 3) == 0;
         }
     }
     benchmark::DoNotOptimize(drawn);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(count));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(count));
     state.counters["clipped"] = static_cast<double>(count);
 }
 BENCHMARK(BM_clippoly)->Arg(0)->Arg(3)->Arg(5);
@@ -88,8 +86,7 @@ void BM_drawtrisclip(benchmark::State& state) {
     GRAPH_setclipmode(3);
     const int32_t count = static_cast<int32_t>(scene.triangles.size() / 3);
     for (auto _ : state)
-        GRAPH_drawtrisclip(count, scene.vertices.data(), scene.triangles.data(),
-                           scene.codes.data());
+        GRAPH_drawtrisclip(count, scene.vertices.data(), scene.triangles.data(), scene.codes.data());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
     state.counters["crossing"] = static_cast<double>(scene.crossing.size() / 3);
 }

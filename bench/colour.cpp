@@ -30,7 +30,8 @@ Images& images() {
         std::mt19937 gen(7);
         for (int32_t i = 0; i < N; ++i) {
             uint32_t x = i % W, y = i / W;
-            out.argb[i] = 0xFF000000u | ((x / 2 + gen() % 8) & 255) << 16 | ((y / 2) & 255) << 8 | ((x + y) / 4 & 255);
+            out.argb[i] =
+                0xFF000000u | ((x / 2 + gen() % 8) & 255) << 16 | ((y / 2) & 255) << 8 | ((x + y) / 4 & 255);
             out.rgb565[i] = static_cast<uint16_t>(GRAPH_argbto565(out.argb[i]));
             out.index[i] = static_cast<uint8_t>(gen() % 216);
         }
@@ -40,7 +41,8 @@ Images& images() {
         PALETTE_makeinverse();
         out.palette = SDL_AllocPalette(256);
         for (int32_t i = 0; i < 256; ++i) {
-            SDL_Color c = {Uint8(PALETTE_main[i] >> 16), Uint8(PALETTE_main[i] >> 8), Uint8(PALETTE_main[i]), 255};
+            SDL_Color c = {Uint8(PALETTE_main[i] >> 16), Uint8(PALETTE_main[i] >> 8), Uint8(PALETTE_main[i]),
+                           255};
             SDL_SetPaletteColors(out.palette, &c, i, 1);
         }
         return out;
@@ -80,7 +82,8 @@ void BM_SDL_8888to565(benchmark::State& state) {
 
 void BM_8to565(benchmark::State& state) {
     std::vector<uint16_t> out(N);
-    for (int32_t i = 0; i < 256; ++i) PALETTE_converted16[i] = static_cast<uint16_t>(GRAPH_argbto565(PALETTE_main[i]));
+    for (int32_t i = 0; i < 256; ++i)
+        PALETTE_converted16[i] = static_cast<uint16_t>(GRAPH_argbto565(PALETTE_main[i]));
     convert(state, 1, 3, images().index.data(), out.data());
 }
 
@@ -94,10 +97,10 @@ void sdlblit(benchmark::State& state, bool toindex) {
     Images& im = images();
     std::vector<uint8_t> index(N);
     std::vector<uint16_t> deep(N);
-    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(toindex ? index.data() : im.index.data(), W, H, 8, W,
-                                                              SDL_PIXELFORMAT_INDEX8);
-    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormatFrom(toindex ? im.rgb565.data() : deep.data(), W, H, 16,
-                                                             W * 2, SDL_PIXELFORMAT_RGB565);
+    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormatFrom(toindex ? index.data() : im.index.data(), W, H,
+                                                              8, W, SDL_PIXELFORMAT_INDEX8);
+    SDL_Surface* direct = SDL_CreateRGBSurfaceWithFormatFrom(toindex ? im.rgb565.data() : deep.data(), W, H,
+                                                             16, W * 2, SDL_PIXELFORMAT_RGB565);
     if (indexed == nullptr || direct == nullptr) {
         state.SkipWithError(SDL_GetError());
         return;

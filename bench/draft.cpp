@@ -46,7 +46,8 @@ void BM_ComputerDraft(benchmark::State& state) {
         DRAFT_CommitRosters(pool.get(), subset.get());
         benchmark::DoNotOptimize(LEAGUE_GetBlock()->rosters[0][0]);
     }
-    state.counters["drafts/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drafts/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * DRAFT_CLUBS * DRAFT_PLACES);
 }
 BENCHMARK(BM_ComputerDraft)->Unit(benchmark::kMillisecond);
@@ -89,10 +90,12 @@ void BM_StableSort(benchmark::State& state) {
         int32_t team, slot, rating;
     };
     std::vector<Entry> source, entries;
-    for (int32_t i = 0; i < pool->count; ++i) source.push_back({pool->team[i], pool->slot[i], pool->rating[i]});
+    for (int32_t i = 0; i < pool->count; ++i)
+        source.push_back({pool->team[i], pool->slot[i], pool->rating[i]});
     for (auto _ : state) {
         entries = source;
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.rating > b.rating; });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.rating > b.rating; });
         benchmark::DoNotOptimize(entries.front().rating);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * pool->count);
@@ -101,4 +104,6 @@ BENCHMARK(BM_StableSort);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run_with_ratios(argc, argv, {{"BM_SortList", "BM_StableSort"}}); }
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv, {{"BM_SortList", "BM_StableSort"}});
+}

@@ -45,7 +45,8 @@ const Triangles& triangles() {
             int32_t cx = rng.range(0, WIDTH), cy = rng.range(0, HEIGHT), size = rng.range(6, 40);
             POLY_POINT a{cx - size, cy - size}, b{cx + size, cy - size / 2}, c{cx, cy + size};
             t.points.insert(t.points.end(), {a, b, c});
-            t.pixels += std::abs(static_cast<double>((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y))) / 2;
+            t.pixels +=
+                std::abs(static_cast<double>((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y))) / 2;
         }
         return t;
     }();
@@ -61,7 +62,8 @@ void BM_FlatFill(benchmark::State& state) {
         for (int i = 0; i < TRIANGLES; ++i) POLY_drawflat(0xF81F + i, 3, &t.points[3 * i], 0, 0);
         benchmark::ClobberMemory();
     }
-    state.counters["Mpixels/s"] = benchmark::Counter(t.pixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixels/s"] =
+        benchmark::Counter(t.pixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     WINDOW_unset();
     WINDOW_destroy(w);
 }
@@ -81,14 +83,16 @@ void BM_FlatFillSDL(benchmark::State& state) {
         for (int k = 0; k < 3; ++k) {
             const POLY_POINT& p = t.points[3 * i + k];
             vertices.push_back({{static_cast<float>(p.x), static_cast<float>(p.y)},
-                                {static_cast<Uint8>(i), 0x40, 0xC0, 0xFF}, {0, 0}});
+                                {static_cast<Uint8>(i), 0x40, 0xC0, 0xFF},
+                                {0, 0}});
         }
     for (auto _ : state) {
         SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
         SDL_RenderFlush(renderer);
         benchmark::ClobberMemory();
     }
-    state.counters["Mpixels/s"] = benchmark::Counter(t.pixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixels/s"] =
+        benchmark::Counter(t.pixels * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
 }
@@ -113,7 +117,8 @@ void stretchrate(benchmark::State& state) {
 }
 
 // The picture stretched over a window of the depth by the draw routine.
-void stretchbench(benchmark::State& state, int32_t depth, void (*draw)(const SHAPE*, int32_t, int32_t, int32_t, int32_t)) {
+void stretchbench(benchmark::State& state, int32_t depth,
+                  void (*draw)(const SHAPE*, int32_t, int32_t, int32_t, int32_t)) {
     heaps();
     SHAPE* s = picture(0x7D);
     WINDOW* w = WINDOW_create(WIDTH, HEIGHT, depth, 0, 1);
@@ -172,7 +177,9 @@ void BM_ZoneFlip(benchmark::State& state) {
     ZONE_init(nullptr, 1000);
     Lcg rng;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) ZONE_addrect(rng.range(0, WIDTH - 1), rng.range(0, HEIGHT - 1), rng.range(1, 24), rng.range(1, 24));
+        for (int i = 0; i < 1000; ++i)
+            ZONE_addrect(rng.range(0, WIDTH - 1), rng.range(0, HEIGHT - 1), rng.range(1, 24),
+                         rng.range(1, 24));
         ZONE_flip();
     }
     state.counters["zones/s"] = benchmark::Counter(1000.0 * state.iterations(), benchmark::Counter::kIsRate);

@@ -21,7 +21,9 @@ namespace {
 // A statistics table: one header row and column, 12 data rows and 8 data columns.
 const char* const kLayout =
     "SC:S:1:0:0:640:480:0\r\n"
-    "  DG:GRID:1:20:40:600:260:-1:1:1:1:0:0:128:-1:12:8:20:2:4:1:200:200:200:1:100:100:100:1:0:0:0:9:9:9:1:1:1:1:0:256:-1\r\n"
+    "  "
+    "DG:GRID:1:20:40:600:260:-1:1:1:1:0:0:128:-1:12:8:20:2:4:1:200:200:200:1:100:100:100:1:0:0:0:9:9:9:1:1:1:"
+    "1:0:256:-1\r\n"
     "END\r\n";
 
 struct Screen {
@@ -67,7 +69,8 @@ BENCHMARK(BM_drawgrid);
 
 void BM_wraptext(benchmark::State& state) {
     screen();
-    const char* text = "Move the points of each eye outline to form a diamond around the eyeballs of the picture.";
+    const char* text =
+        "Move the points of each eye outline to form a diamond around the eyeballs of the picture.";
     char lines[FE_WRAPLINES][FE_WRAPLINE];
     for (auto _ : state) {
         FE_WrapText(lines, FE_WRAPLINES, 260, text);

@@ -23,7 +23,9 @@ constexpr int kLines = 500;
 const std::string& layout() {
     static const std::string text = [] {
         std::vector<lw::Line> lines{{0, "SC", lw::common("SCREEN", 1, 0, 0, 640, 480)},
-                                    {1, "LS", {"a"}}, {1, "LS", {"b"}}, {1, "LF", {"f.ffn"}}};
+                                    {1, "LS", {"a"}},
+                                    {1, "LS", {"b"}},
+                                    {1, "LF", {"f.ffn"}}};
         for (int i = 0; static_cast<int>(lines.size()) < kLines; ++i) {
             const std::string n = std::to_string(i);
             lines.push_back({1, "GR", lw::common("GROUP" + n, 1, i % 600, i % 400, 40, 40)});
@@ -47,8 +49,8 @@ const std::string& layout() {
 void* archive() {
     static void* block = [] {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{64} << 20);
-        const lw::Bytes image = lw::archive({{"a.fsh", lw::frames("aaa", 3)}, {"b.fsh", lw::frames("bbb", 11)},
-                                             {"f.ffn", {1, 2, 3}}});
+        const lw::Bytes image = lw::archive(
+            {{"a.fsh", lw::frames("aaa", 3)}, {"b.fsh", lw::frames("bbb", 11)}, {"f.ffn", {1, 2, 3}}});
         void* b = MEM_alloc("bench archive", static_cast<int32_t>(image.size()), 0);
         std::memcpy(b, image.data(), image.size());
         return b;
@@ -70,7 +72,8 @@ void BM_ParseAndBind(benchmark::State& state) {
         benchmark::DoNotOptimize(root);
     }
     FELAYOUT_FreeLayout();
-    state.counters["elements/s"] = benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsRate);
+    state.counters["elements/s"] =
+        benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParseAndBind);
 

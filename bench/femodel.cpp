@@ -15,25 +15,25 @@
 
 namespace {
 
-void setUp()
-{
+void setUp() {
     using namespace animwriter;
     MEM_startup();
     std::vector<Sequence> seqs;
     for (int i = 0; i < FEMODEL_SEQUENCES; ++i) seqs.push_back(simpleSequence(20, 1200, {0, 2, 3, 1, 2}));
     std::map<int, Mesh> meshes;
     // Every listed part: a strip of 120 vertices on its own joint, 20 quads and 13 triangles.
-    for (int m = 0; m < FEMODEL_MODELS; ++m) meshes[m] = stripMesh(0, m % 20, 120, 4, 20, 13, static_cast<uint16_t>(m % 30));
+    for (int m = 0; m < FEMODEL_MODELS; ++m)
+        meshes[m] = stripMesh(0, m % 20, 120, 4, 20, 13, static_cast<uint16_t>(m % 30));
     std::map<std::string, std::vector<uint8_t>> files;
-    files["yfemot.mot"] = writeFrontEndModel({chainSkeleton(20), chainSkeleton(20), chainSkeleton(20)}, meshes, seqs);
+    files["yfemot.mot"] =
+        writeFrontEndModel({chainSkeleton(20), chainSkeleton(20), chainSkeleton(20)}, meshes, seqs);
     scenebuilder::useAnimFiles(std::move(files));
     CREATE_Player = {2, nullptr};
     FEMODEL_Init();
     FEMODEL_SetDisplayMode(3);
 }
 
-void BM_SkinAndCollectFaces(benchmark::State& state)
-{
+void BM_SkinAndCollectFaces(benchmark::State& state) {
     setUp();
     FeModel* m = FEMODEL_State();
     ViewRecord view{};

@@ -29,8 +29,13 @@ struct Scene {
 };
 
 VEXHAL_VERTEX corner(Lcg& rng, float x, float y) {
-    return {x, y, rng.range(0.1f, 0.9f), rng.range(0.5f, 1.0f),
-            (uint32_t(rng.range(96, 224)) << 24) | (rng.next() & 0xFFFFFF), 0, rng.range(0, 1),
+    return {x,
+            y,
+            rng.range(0.1f, 0.9f),
+            rng.range(0.5f, 1.0f),
+            (uint32_t(rng.range(96, 224)) << 24) | (rng.next() & 0xFFFFFF),
+            0,
+            rng.range(0, 1),
             rng.range(0, 1)};
 }
 
@@ -98,7 +103,8 @@ void frames(benchmark::State& state, const char* module) {
     VEXHAL_procs.restore();
     VEXHAL_setdriver(nullptr);
     state.counters["frames/s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["triangles/s"] = benchmark::Counter(TRIANGLES, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["triangles/s"] =
+        benchmark::Counter(TRIANGLES, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Hwglide3(benchmark::State& state) { frames(state, "hwglide3.so"); }
@@ -110,12 +116,15 @@ BENCHMARK(BM_Hwsoft)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Frame rates as the reporter sees them, for the ratio.
 class Reporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_name.function_name == "BM_Hwglide3") seen[0] = run.iterations / run.real_accumulated_time;
-            if (run.run_name.function_name == "BM_Hwsoft") seen[1] = run.iterations / run.real_accumulated_time;
-            if (run.run_name.function_name == "BM_Hwglide2") seen[2] = run.iterations / run.real_accumulated_time;
+            if (run.run_name.function_name == "BM_Hwglide3")
+                seen[0] = run.iterations / run.real_accumulated_time;
+            if (run.run_name.function_name == "BM_Hwsoft")
+                seen[1] = run.iterations / run.real_accumulated_time;
+            if (run.run_name.function_name == "BM_Hwglide2")
+                seen[2] = run.iterations / run.real_accumulated_time;
         }
         ConsoleReporter::ReportRuns(runs);
     }

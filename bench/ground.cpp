@@ -20,10 +20,10 @@
 namespace {
 
 constexpr float TURN = 9.587379924285257e-05f;
-WallPoint walls[4] = {{-4000, -4000, 100, 0}, {4000, -4000, 100, 0}, {4000, 4000, 100, 0}, {-4000, 4000, 100, 0}};
+WallPoint walls[4] = {
+    {-4000, -4000, 100, 0}, {4000, -4000, 100, 0}, {4000, 4000, 100, 0}, {-4000, 4000, 100, 0}};
 
-void BM_GroundRows(benchmark::State& state)
-{
+void BM_GroundRows(benchmark::State& state) {
     MEM_startup();
     const auto width = static_cast<int32_t>(state.range(0)), height = static_cast<int32_t>(state.range(1));
     GRAPH_MODESETTINGS.width = width, GRAPH_MODESETTINGS.height = height;
@@ -41,10 +41,12 @@ void BM_GroundRows(benchmark::State& state)
     eye.yaw = 8192, eye.pitch = -1000, eye.pos[1] = 300, eye.pos[2] = -1000;
     eye.scale[0] = eye.scale[1] = 8192;
     ViewRecord view{};
-    VIEW_Build(&view, -1000 * TURN, 8192 * TURN, 0, 0, 300, -1000, width, height, 0, 0, 8192 * TURN, 8192 * TURN);
+    VIEW_Build(&view, -1000 * TURN, 8192 * TURN, 0, 0, 300, -1000, width, height, 0, 0, 8192 * TURN,
+               8192 * TURN);
     int64_t pixels = 0;
     for (auto _ : state) pixels += int64_t{SCENE_DrawGroundMap(&view, eye)} * width;
-    state.counters["Mpixels/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Mpixels/s"] =
+        benchmark::Counter(static_cast<double>(pixels) / 1e6, benchmark::Counter::kIsRate);
     WINDOW_unset();
     WINDOW_destroy(window);
     SCENE_Ground.infield = SCENE_Ground.outfield = nullptr;
@@ -62,7 +64,8 @@ struct Part {
         constexpr int32_t spokes = 60;
         data.assign(size_t(spokes) * MODEL_TRIANGLEBYTES, 0);
         for (int32_t t = 0; t < spokes; ++t) {
-            const uint16_t corners[3] = {0, static_cast<uint16_t>(t + 1), static_cast<uint16_t>((t + 1) % spokes + 1)};
+            const uint16_t corners[3] = {0, static_cast<uint16_t>(t + 1),
+                                         static_cast<uint16_t>((t + 1) % spokes + 1)};
             std::memcpy(data.data() + size_t(t) * MODEL_TRIANGLEBYTES, corners, sizeof corners);
         }
         model.count = spokes + 1;
@@ -80,8 +83,7 @@ struct Part {
     }
 };
 
-void BM_ShadowTexture(benchmark::State& state)
-{
+void BM_ShadowTexture(benchmark::State& state) {
     MEM_startup();
     const int32_t side = SCENE_ShadowSides[state.range(0)];
     WINDOW* window = WINDOW_createdefault(side, side, 16, 0);
@@ -89,11 +91,13 @@ void BM_ShadowTexture(benchmark::State& state)
     Part part(side);
     for (auto _ : state) {
         for (int32_t y = 0; y < side; ++y)
-            std::memset(static_cast<uint8_t*>(window->pixels) + size_t(y) * size_t(window->pitch), 0, size_t(side) * 2);
+            std::memset(static_cast<uint8_t*>(window->pixels) + size_t(y) * size_t(window->pitch), 0,
+                        size_t(side) * 2);
         for (int p = 0; p < 8; ++p) SCENE_FillShadowPolygons(&part.model, part.points.data());
         benchmark::DoNotOptimize(window->pixels);
     }
-    state.counters["textures/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["textures/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     WINDOW_unset();
     WINDOW_destroy(window);
 }

@@ -22,8 +22,7 @@ struct PreparedMatch : flowtest::MatchFlow {
     void TestBody() override {}
 };
 
-void BM_HalfInning(benchmark::State& state)
-{
+void BM_HalfInning(benchmark::State& state) {
     auto match = std::make_unique<PreparedMatch>();
     match->SetUp();
     std::vector<uint8_t> start(sizeof(MatchState));
@@ -43,7 +42,8 @@ void BM_HalfInning(benchmark::State& state)
         ++halves;
     }
     match->TearDown();
-    state.counters["game ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+    state.counters["game ticks/s"] =
+        benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
     state.counters["plays/s"] = benchmark::Counter(static_cast<double>(halves), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HalfInning)->Unit(benchmark::kMillisecond);

@@ -55,23 +55,28 @@ void run(benchmark::State& state, Alloc alloc, Free release) {
 
 void BM_HeapBottom(benchmark::State& state) {
     HeapRange range(0);
-    run(state, [](int32_t size) { return MEM_alloc(nullptr, size, kHeap); }, [](void* p) { MEM_free(p); });
+    run(
+        state, [](int32_t size) { return MEM_alloc(nullptr, size, kHeap); }, [](void* p) { MEM_free(p); });
 }
 
 void BM_HeapTop(benchmark::State& state) {
     HeapRange range(0);
-    run(state, [](int32_t size) { return MEM_alloc(nullptr, size, kHeap | MEM_TOP); },
+    run(
+        state, [](int32_t size) { return MEM_alloc(nullptr, size, kHeap | MEM_TOP); },
         [](void* p) { MEM_free(p); });
 }
 
 void BM_HeapLargest(benchmark::State& state) {
     HeapRange range(0);
-    run(state, [](int32_t size) { return MEM_alloc(nullptr, size, kHeap | MEM_LARGEST); },
+    run(
+        state, [](int32_t size) { return MEM_alloc(nullptr, size, kHeap | MEM_LARGEST); },
         [](void* p) { MEM_free(p); });
 }
 
 void BM_Malloc(benchmark::State& state) {
-    run(state, [](int32_t size) { return std::malloc(static_cast<size_t>(size)); }, [](void* p) { std::free(p); });
+    run(
+        state, [](int32_t size) { return std::malloc(static_cast<size_t>(size)); },
+        [](void* p) { std::free(p); });
 }
 
 }  // namespace

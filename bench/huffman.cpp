@@ -70,7 +70,8 @@ void BM_Decodehuf(benchmark::State& state) {
     const Bytes coded = encoded(in);
     Bytes out(in.size());
     for (auto _ : state) {
-        if (decodehuf(coded.data(), int32_t(coded.size()), out.data(), int32_t(out.size())) != int32_t(in.size()))
+        if (decodehuf(coded.data(), int32_t(coded.size()), out.data(), int32_t(out.size())) !=
+            int32_t(in.size()))
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(out.data());
     }

@@ -52,7 +52,8 @@ struct League : benchleague::League {
 
 void rate(benchmark::State& state, int64_t players) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * players);
-    state.counters["tables/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["tables/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_LeadersBuildTable(benchmark::State& state) {

@@ -22,9 +22,16 @@ const Bytes& sample() {
         while (out.size() < (256u << 10)) {
             switch (rng() % 6) {
             case 0: out.insert(out.end(), rng() % 40 + 3, uint8_t(rng() % 200)); break;
-            case 1: for (int i = rng() % 64; i > 0; --i) out.push_back(uint8_t(rng() % 12)); break;
-            case 2: for (int i = rng() % 8; i > 0; --i) out.push_back(uint8_t(rng() % 200)); break;
-            default: { const char* w = words[rng() % 6]; out.insert(out.end(), w, w + std::strlen(w)); }
+            case 1:
+                for (int i = rng() % 64; i > 0; --i) out.push_back(uint8_t(rng() % 12));
+                break;
+            case 2:
+                for (int i = rng() % 8; i > 0; --i) out.push_back(uint8_t(rng() % 200));
+                break;
+            default: {
+                const char* w = words[rng() % 6];
+                out.insert(out.end(), w, w + std::strlen(w));
+            }
             }
         }
         out.resize(256u << 10);
@@ -41,18 +48,31 @@ void run(benchmark::State& state, const Bytes& block, size_t size) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * size));
-    state.counters["MB"] = benchmark::Counter(double(size) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB"] =
+        benchmark::Counter(double(size) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio"] = double(block.size()) / double(size);
 }
 
-void BM_Lz10(benchmark::State& s) { static const Bytes b = packwriter::lz(sample()); run(s, b, sample().size()); }
-void BM_Huffman30(benchmark::State& s) { static const Bytes b = packwriter::huffman(sample()); run(s, b, sample().size()); }
+void BM_Lz10(benchmark::State& s) {
+    static const Bytes b = packwriter::lz(sample());
+    run(s, b, sample().size());
+}
+void BM_Huffman30(benchmark::State& s) {
+    static const Bytes b = packwriter::huffman(sample());
+    run(s, b, sample().size());
+}
 void BM_Huffman34(benchmark::State& s) {
     static const Bytes b = packwriter::huffman(sample(), 0x34);
     run(s, b, sample().size());
 }
-void BM_Pairs46(benchmark::State& s) { static const Bytes b = packwriter::pairs(sample()); run(s, b, sample().size()); }
-void BM_Runs4a(benchmark::State& s) { static const Bytes b = packwriter::runs(sample()); run(s, b, sample().size()); }
+void BM_Pairs46(benchmark::State& s) {
+    static const Bytes b = packwriter::pairs(sample());
+    run(s, b, sample().size());
+}
+void BM_Runs4a(benchmark::State& s) {
+    static const Bytes b = packwriter::runs(sample());
+    run(s, b, sample().size());
+}
 
 void BM_Colour18(benchmark::State& s) {
     // A 512 x 256 picture of random blocks.
@@ -82,7 +102,8 @@ void BM_ZlibInflate(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations() * data.size()));
-    state.counters["MB"] = benchmark::Counter(double(data.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB"] =
+        benchmark::Counter(double(data.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["ratio"] = double(packed.size()) / double(data.size());
 }
 

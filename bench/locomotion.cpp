@@ -9,8 +9,7 @@
 
 namespace {
 
-void field_of_walkers()
-{
+void field_of_walkers() {
     std::memset(&MATCH_state, 0, sizeof MATCH_state);
     MATCH_state.frameTicks = 1;
     MATCH_state.battingSide = 1;
@@ -25,14 +24,12 @@ void field_of_walkers()
     }
 }
 
-void lay_route(PlayerActor& a, int n)
-{
+void lay_route(PlayerActor& a, int n) {
     const int32_t to[3] = {-(n * 997 % 3000), 0, n * 1231 % 3000};
     ROUTE_To(&a, a.pos, to, 7);
 }
 
-void BM_StepLocomotion(benchmark::State& state)
-{
+void BM_StepLocomotion(benchmark::State& state) {
     field_of_walkers();
     int n = 0;
     int64_t steps = 0;
@@ -43,7 +40,8 @@ void BM_StepLocomotion(benchmark::State& state)
         }
         steps += MATCH_ACTOR_COUNT;
     }
-    state.counters["player steps/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    state.counters["player steps/s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StepLocomotion);
 

@@ -65,8 +65,10 @@ struct Scene {
             VIEW_TransformVertices(3, tri, v, codes, &view);
             const uint32_t all = codes[0] & codes[1] & codes[2], any = codes[0] | codes[1] | codes[2];
             const int planes = std::popcount(any);
-            const Kind kind = all != 0 ? REJECTED : planes == 0 ? ACCEPTED : planes > 3 ? KINDS
-                                                                                        : static_cast<Kind>(ONEPLANE + planes - 1);
+            const Kind kind = all != 0      ? REJECTED
+                              : planes == 0 ? ACCEPTED
+                              : planes > 3  ? KINDS
+                                            : static_cast<Kind>(ONEPLANE + planes - 1);
             if (kind == KINDS || points[kind].size() >= 9 * PER_KIND) continue;
             points[kind].insert(points[kind].end(), tri, tri + 9);
             matchVertices[kind].insert(matchVertices[kind].end(), v, v + 3);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int VOICES = 24;
 constexpr int RATE = 22050;
-constexpr int FRAMES = RATE;   // one second of output per iteration
+constexpr int FRAMES = RATE;  // one second of output per iteration
 constexpr int SAMPLE = 20000;
 
 alignas(16) uint8_t area[204800];
@@ -25,7 +25,8 @@ const std::vector<int16_t>& sample() {
     static std::vector<int16_t> s = [] {
         std::vector<int16_t> v(SAMPLE);
         for (int i = 0; i < SAMPLE; ++i)
-            v[static_cast<size_t>(i)] = static_cast<int16_t>(9000 * std::sin(0.031 * i) + 3000 * std::sin(0.17 * i));
+            v[static_cast<size_t>(i)] =
+                static_cast<int16_t>(9000 * std::sin(0.031 * i) + 3000 * std::sin(0.17 * i));
         return v;
     }();
     return s;

@@ -62,7 +62,8 @@ void BM_PoseAndLightFigure(benchmark::State& state) {
         benchmark::DoNotOptimize(r->colours[0]);
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["vertices/s"] = benchmark::Counter(static_cast<double>(vertices * state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["vertices/s"] =
+        benchmark::Counter(static_cast<double>(vertices * state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PoseAndLightFigure)->DenseRange(0, 3);
 
@@ -89,7 +90,8 @@ std::vector<int16_t> shortVertices() {
     for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int16_t>((i * 37) % 400 - 200);
     return v;
 }
-constexpr float joint[12] = {0.24f, 0.03f, -0.01f, -0.02f, 0.25f, 0.04f, 0.01f, -0.03f, 0.24f, 12.0f, 340.0f, -80.0f};
+constexpr float joint[12] = {0.24f, 0.03f,  -0.01f, -0.02f, 0.25f,  0.04f,
+                             0.01f, -0.03f, 0.24f,  12.0f,  340.0f, -80.0f};
 
 void BM_TransformShortVertices(benchmark::State& state) {
     const std::vector<int16_t> v = shortVertices();
@@ -110,8 +112,9 @@ void BM_TransformShortVerticesGlm(benchmark::State& state) {
                         glm::vec3(joint[2], joint[5], joint[8]), glm::vec3(joint[9], joint[10], joint[11]));
     for (auto _ : state) {
         for (int i = 0; i < MODEL_POOLVERTICES; ++i)
-            out[static_cast<size_t>(i)] = m * glm::vec4(v[4 * static_cast<size_t>(i)], v[4 * static_cast<size_t>(i) + 1],
-                                                        v[4 * static_cast<size_t>(i) + 2], 1.0f);
+            out[static_cast<size_t>(i)] =
+                m * glm::vec4(v[4 * static_cast<size_t>(i)], v[4 * static_cast<size_t>(i) + 1],
+                              v[4 * static_cast<size_t>(i) + 2], 1.0f);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * MODEL_POOLVERTICES);

@@ -28,8 +28,7 @@ const std::vector<uint8_t>& stream(const std::string& name) {
 
 void report(benchmark::State& state, int64_t samples, int rate) {
     state.counters["realtime"] = benchmark::Counter(double(samples) / rate, benchmark::Counter::kIsRate);
-    state.counters["Msamples"] =
-        benchmark::Counter(double(samples) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["Msamples"] = benchmark::Counter(double(samples) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void ours(benchmark::State& state, const char* name) {
@@ -46,9 +45,12 @@ void ours(benchmark::State& state, const char* name) {
             SMPEGFRAME f;
             SONMOR_mpegparseheader(mpegfix::word(p), &f);
             int16_t* outputs[2] = {left.data(), right.data()};
-            if (f.layer == 2) SONMOR_mpegdecodelayer2(&f, p + 4, outputs);
-            else if (f.layer == 3) SONMOR_mpegdecodelayer3(&f, reservoir.get(), p + 4, outputs);
-            else SONMOR_mpegdecodelayer1(&f, p + 4, outputs);
+            if (f.layer == 2)
+                SONMOR_mpegdecodelayer2(&f, p + 4, outputs);
+            else if (f.layer == 3)
+                SONMOR_mpegdecodelayer3(&f, reservoir.get(), p + 4, outputs);
+            else
+                SONMOR_mpegdecodelayer1(&f, p + 4, outputs);
             samples += f.samples;
             rate = f.samplerate;
         }

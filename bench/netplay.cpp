@@ -119,8 +119,8 @@ void BM_PlainSocketFrames(benchmark::State& state) {
     uint8_t out[2 + 14] = {0, 14, ')', 14, 'J'};
     uint8_t in[2 + 128];
     for (auto _ : state) {
-        if (sockets::sendbytes(pair.a, out, int32_t(sizeof out)) != int32_t(sizeof out) || !readfull(pair.b, in, 2) ||
-            !readfull(pair.b, in + 2, in[0] << 8 | in[1])) {
+        if (sockets::sendbytes(pair.a, out, int32_t(sizeof out)) != int32_t(sizeof out) ||
+            !readfull(pair.b, in, 2) || !readfull(pair.b, in + 2, in[0] << 8 | in[1])) {
             state.SkipWithError("plain pair failed");
             break;
         }

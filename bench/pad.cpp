@@ -16,8 +16,7 @@ namespace {
 
 constexpr int kKeyS = 0x1F, kKeyRight = 0xCD;
 
-void fresh_match()
-{
+void fresh_match() {
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
     MATCH_state = MatchState{};
     MATCH_BindState();
@@ -27,8 +26,7 @@ void fresh_match()
     PAD_NetReset();
 }
 
-void BM_ReadAllLocal(benchmark::State& state)
-{
+void BM_ReadAllLocal(benchmark::State& state) {
     fresh_match();
     SETTINGS_block.netGame = 0;
     for (int n = 0; n < 8; ++n) MATCH_state.padSides[n] = static_cast<uint8_t>(n < 2 ? n : 2);
@@ -42,13 +40,13 @@ void BM_ReadAllLocal(benchmark::State& state)
         ++tick;
     }
     state.SetItemsProcessed(state.iterations() * PAD_SLOTS);
-    state.counters["ticks/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["ticks/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadAllLocal);
 
 // Host on slot 0, client on slot 3, both on the keyboard; `arg` is the mode.
-void BM_LockstepFrame(benchmark::State& state)
-{
+void BM_LockstepFrame(benchmark::State& state) {
     fresh_match();
     SETTINGS_block.netGame = 1;
     MATCH_state.networkGame = 1;

@@ -35,7 +35,8 @@ const Bytes& image() {
         b[0] = 0x01, b[1] = 0x02;
         for (size_t at = 1416 + 20 + 0x370; at < 1416 + 20 + 0x370 + 20 * 1252; at += 4)
             if (rng() % 3 == 0) std::memcpy(&b[at], &at, 2);
-        for (size_t at = 1416 + 20 + 0x8190; at < 1416 + 20 + 0x170A8; ++at) b[at] = uint8_t(rng() % 5 == 0 ? rng() % 40 : 0);
+        for (size_t at = 1416 + 20 + 0x8190; at < 1416 + 20 + 0x170A8; ++at)
+            b[at] = uint8_t(rng() % 5 == 0 ? rng() % 40 : 0);
         int32_t pos[26][3] = {};
         for (int f = 0; f < kFrames; ++f) {
             uint8_t* frame = &b[sizeof(ReplayImage) + size_t(f * kFrameBytes)];
@@ -169,5 +170,6 @@ BENCHMARK(BM_SaveWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveLoad)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    return bench::run_with_ratios(argc, argv, {{"BM_PairPack", "BM_ZlibDeflate"}, {"BM_PairUnpack", "BM_ZlibInflate"}});
+    return bench::run_with_ratios(argc, argv,
+                                  {{"BM_PairPack", "BM_ZlibDeflate"}, {"BM_PairUnpack", "BM_ZlibInflate"}});
 }

@@ -48,8 +48,8 @@ const Scene& scene() {
         s.texels.resize(TEXSIZE * TEXSIZE);
         for (int y = 0; y < TEXSIZE; ++y)
             for (int x = 0; x < TEXSIZE; ++x)
-                s.texels[y * TEXSIZE + x] = (uint32_t(160 + ((x ^ y) & 63)) << 24) |
-                                            uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t((x * y) & 255);
+                s.texels[y * TEXSIZE + x] = (uint32_t(160 + ((x ^ y) & 63)) << 24) | uint32_t(x) << 16 |
+                                            uint32_t(y) << 8 | uint32_t((x * y) & 255);
         return s;
     }();
     return s;
@@ -76,8 +76,8 @@ void BM_Raster(benchmark::State& state, RasterFormat format) {
     for (auto _ : state) {
         covered = 0;
         for (size_t i = 0; i < sc.vertices.size(); i += 3)
-            covered += raster_draw_triangle(&target, &st, &sc.vertices[i], &sc.vertices[i + 1],
-                                            &sc.vertices[i + 2]);
+            covered +=
+                raster_draw_triangle(&target, &st, &sc.vertices[i], &sc.vertices[i + 1], &sc.vertices[i + 2]);
         benchmark::DoNotOptimize(pixels.data());
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -100,8 +100,7 @@ void BM_Mesa(benchmark::State& state) {
     std::vector<uint32_t> pixels(size_t(WIDTH) * HEIGHT);
     OSMesaContext ctx = OSMesaCreateContextExt(OSMESA_BGRA, 0, 0, 0, nullptr);
     if (!ctx || !OSMesaMakeCurrent(ctx, pixels.data(), GL_UNSIGNED_BYTE, WIDTH, HEIGHT)) {
-        if (ctx)
-            OSMesaDestroyContext(ctx);
+        if (ctx) OSMesaDestroyContext(ctx);
         state.SkipWithError("no off-screen Mesa context");
         return;
     }
@@ -111,8 +110,8 @@ void BM_Mesa(benchmark::State& state) {
         float w = 1.0f / v.oow;
         positions.insert(positions.end(), {v.x * w, v.y * w, 0.0f, w});
         coords.insert(coords.end(), {v.u, v.v});
-        colours.insert(colours.end(), {uint8_t(v.argb >> 16), uint8_t(v.argb >> 8), uint8_t(v.argb),
-                                       uint8_t(v.argb >> 24)});
+        colours.insert(colours.end(),
+                       {uint8_t(v.argb >> 16), uint8_t(v.argb >> 8), uint8_t(v.argb), uint8_t(v.argb >> 24)});
     }
     glViewport(0, 0, WIDTH, HEIGHT);
     glMatrixMode(GL_PROJECTION);
@@ -150,8 +149,8 @@ void BM_Mesa(benchmark::State& state) {
     raster_state_default(&st, &target);
     int64_t covered = 0;
     for (size_t i = 0; i < sc.vertices.size(); i += 3)
-        covered += raster_draw_triangle(&target, &st, &sc.vertices[i], &sc.vertices[i + 1],
-                                        &sc.vertices[i + 2]);
+        covered +=
+            raster_draw_triangle(&target, &st, &sc.vertices[i], &sc.vertices[i + 1], &sc.vertices[i + 2]);
 
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -165,8 +164,7 @@ void BM_Mesa(benchmark::State& state) {
         benchmark::Counter(double(covered) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["triangles/s"] =
         benchmark::Counter(TRIANGLES, benchmark::Counter::kIsIterationInvariantRate);
-    if (seconds > 0)
-        mesa_rate = double(covered) * double(state.iterations()) / seconds;
+    if (seconds > 0) mesa_rate = double(covered) * double(state.iterations()) / seconds;
 }
 BENCHMARK(BM_Mesa)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -178,14 +176,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libOSMesa.so
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     if (ours_rate > 0 && mesa_rate > 0)
-        std::printf("rasterizer (32-bit, one thread) against Mesa off-screen (LP_NUM_THREADS=%s): "
-                    "%.2fx the pixel rate\n",
-                    std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "default",
-                    ours_rate / mesa_rate);
+        std::printf(
+            "rasterizer (32-bit, one thread) against Mesa off-screen (LP_NUM_THREADS=%s): "
+            "%.2fx the pixel rate\n",
+            std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "default", ours_rate / mesa_rate);
     benchmark::Shutdown();
     return 0;
 }

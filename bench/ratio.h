@@ -18,7 +18,7 @@ struct Peer {
 };
 
 class RateReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> rates;
 
     void ReportRuns(const std::vector<Run>& runs) override {

@@ -19,8 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 // 0: differences of a moving play (a few figures walk and animate, the ball flies),
 // 1: a still frame (all zero), 2: the packer's worst case (every byte large).
-const std::vector<Bytes>& deltas(int which)
-{
+const std::vector<Bytes>& deltas(int which) {
     static const std::vector<std::vector<Bytes>> sets = [] {
         std::mt19937 rng(105);
         std::vector<Bytes> play;
@@ -42,44 +41,41 @@ const std::vector<Bytes>& deltas(int which)
             for (int i = 0; i < REPLAY_FRAME_SIZE; ++i) d[i] = static_cast<uint8_t>(b[i] - a[i]);
             play.push_back(d);
         }
-        return std::vector<std::vector<Bytes>>{play, {Bytes(REPLAY_FRAME_SIZE, 0)}, {Bytes(REPLAY_FRAME_SIZE, 0x80)}};
+        return std::vector<std::vector<Bytes>>{
+            play, {Bytes(REPLAY_FRAME_SIZE, 0)}, {Bytes(REPLAY_FRAME_SIZE, 0x80)}};
     }();
     return sets[static_cast<size_t>(which)];
 }
 
-void report(benchmark::State& state, size_t frames, size_t packedBytes)
-{
+void report(benchmark::State& state, size_t frames, size_t packedBytes) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * REPLAY_FRAME_SIZE);
     state.counters["bytes/frame"] = static_cast<double>(packedBytes) / static_cast<double>(frames);
 }
 
 template <typename Pack>
-std::vector<Bytes> packAll(const std::vector<Bytes>& in, Pack pack)
-{
+std::vector<Bytes> packAll(const std::vector<Bytes>& in, Pack pack) {
     std::vector<Bytes> out;
     for (const Bytes& d : in) out.push_back(pack(d));
     return out;
 }
 
-Bytes ownPack(const Bytes& d)
-{
+Bytes ownPack(const Bytes& d) {
     Bytes out(REPLAY_PACK_WORST);
-    out.resize(static_cast<size_t>(REPLAY_PackBytes(d.data(), REPLAY_FRAME_SIZE, out.data(), REPLAY_PACK_WORST, 1)));
+    out.resize(
+        static_cast<size_t>(REPLAY_PackBytes(d.data(), REPLAY_FRAME_SIZE, out.data(), REPLAY_PACK_WORST, 1)));
     return out;
 }
 
-Bytes lz4Pack(const Bytes& d)
-{
+Bytes lz4Pack(const Bytes& d) {
     Bytes out(static_cast<size_t>(LZ4_compressBound(REPLAY_FRAME_SIZE)));
     out.resize(static_cast<size_t>(LZ4_compress_default(reinterpret_cast<const char*>(d.data()),
-                                                        reinterpret_cast<char*>(out.data()), REPLAY_FRAME_SIZE,
-                                                        static_cast<int>(out.size()))));
+                                                        reinterpret_cast<char*>(out.data()),
+                                                        REPLAY_FRAME_SIZE, static_cast<int>(out.size()))));
     return out;
 }
 
-Bytes zlibPack(const Bytes& d)
-{
+Bytes zlibPack(const Bytes& d) {
     uLongf n = compressBound(REPLAY_FRAME_SIZE);
     Bytes out(n);
     compress2(out.data(), &n, d.data(), REPLAY_FRAME_SIZE, Z_DEFAULT_COMPRESSION);
@@ -87,16 +83,14 @@ Bytes zlibPack(const Bytes& d)
     return out;
 }
 
-size_t total(const std::vector<Bytes>& v)
-{
+size_t total(const std::vector<Bytes>& v) {
     size_t n = 0;
     for (const Bytes& b : v) n += b.size();
     return n;
 }
 
 template <typename Pack>
-void packBench(benchmark::State& state, Pack pack)
-{
+void packBench(benchmark::State& state, Pack pack) {
     const std::vector<Bytes>& in = deltas(static_cast<int>(state.range(0)));
     size_t i = 0;
     for (auto _ : state) {
@@ -111,30 +105,29 @@ void BM_ReplayPack(benchmark::State& state) { packBench(state, ownPack); }
 void BM_LZ4Compress(benchmark::State& state) { packBench(state, lz4Pack); }
 void BM_ZlibDeflate(benchmark::State& state) { packBench(state, zlibPack); }
 
-void BM_ReplayUnpack(benchmark::State& state)
-{
+void BM_ReplayUnpack(benchmark::State& state) {
     const std::vector<Bytes>& in = deltas(static_cast<int>(state.range(0)));
     const std::vector<Bytes> packed = packAll(in, ownPack);
     uint8_t out[REPLAY_FRAME_SIZE];
     size_t i = 0;
     for (auto _ : state) {
         const uint8_t* p = packed[i].data();
-        if (!REPLAY_UnpackBytes(&p, p + packed[i].size(), out, REPLAY_FRAME_SIZE)) state.SkipWithError("unpack failed");
+        if (!REPLAY_UnpackBytes(&p, p + packed[i].size(), out, REPLAY_FRAME_SIZE))
+            state.SkipWithError("unpack failed");
         benchmark::DoNotOptimize(out);
         i = (i + 1) % in.size();
     }
     report(state, in.size(), total(packed));
 }
 
-void BM_LZ4Decompress(benchmark::State& state)
-{
+void BM_LZ4Decompress(benchmark::State& state) {
     const std::vector<Bytes>& in = deltas(static_cast<int>(state.range(0)));
     const std::vector<Bytes> packed = packAll(in, lz4Pack);
     char out[REPLAY_FRAME_SIZE];
     size_t i = 0;
     for (auto _ : state) {
-        if (LZ4_decompress_safe(reinterpret_cast<const char*>(packed[i].data()), out, static_cast<int>(packed[i].size()),
-                                REPLAY_FRAME_SIZE) != REPLAY_FRAME_SIZE)
+        if (LZ4_decompress_safe(reinterpret_cast<const char*>(packed[i].data()), out,
+                                static_cast<int>(packed[i].size()), REPLAY_FRAME_SIZE) != REPLAY_FRAME_SIZE)
             state.SkipWithError("decompress failed");
         benchmark::DoNotOptimize(out);
         i = (i + 1) % in.size();
@@ -142,8 +135,7 @@ void BM_LZ4Decompress(benchmark::State& state)
     report(state, in.size(), total(packed));
 }
 
-void BM_ZlibInflate(benchmark::State& state)
-{
+void BM_ZlibInflate(benchmark::State& state) {
     const std::vector<Bytes>& in = deltas(static_cast<int>(state.range(0)));
     const std::vector<Bytes> packed = packAll(in, zlibPack);
     uint8_t out[REPLAY_FRAME_SIZE];
@@ -159,8 +151,7 @@ void BM_ZlibInflate(benchmark::State& state)
 }
 
 // Every label of the bank in turn, each stepped to its end or for 64 commands.
-void BM_DirectorStatements(benchmark::State& state)
-{
+void BM_DirectorStatements(benchmark::State& state) {
     DIRECTOR_LoadScripts();
     const ScriptBank* bank = DIRECTOR_Bank();
     const uint32_t seed[6] = {1, 2, 3, 4, 5, 6};

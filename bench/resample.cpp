@@ -20,7 +20,8 @@ const std::vector<int16_t>& input() {
     static const std::vector<int16_t> s = [] {
         std::vector<int16_t> v(COUNT);
         for (int i = 0; i < COUNT; ++i)
-            v[size_t(i)] = int16_t(9000 * std::sin(0.031 * i) + 3000 * std::sin(0.17 * i) + 500 * std::sin(1.9 * i));
+            v[size_t(i)] =
+                int16_t(9000 * std::sin(0.031 * i) + 3000 * std::sin(0.17 * i) + 500 * std::sin(1.9 * i));
         return v;
     }();
     return s;

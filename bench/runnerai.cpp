@@ -13,14 +13,12 @@
 
 namespace {
 
-void place(PlayerActor& a, int32_t x, int32_t z)
-{
+void place(PlayerActor& a, int32_t x, int32_t z) {
     const int32_t at[3] = {x, 0, z};
     PLAYER_PlaceAt(&a, at, -1, 0);
 }
 
-void live_ball()
-{
+void live_ball() {
     MatchState& m = MATCH_state;
     std::memset(&m, 0, sizeof m);
     FIELDER_InitFieldGeometry();
@@ -32,7 +30,8 @@ void live_ball()
     m.ball.live = 1;
     m.fieldingTeam = 1;
     m.battingTeam = 11;
-    m.catcher = 1, m.pitcher = 2, m.firstBaseman = 3, m.secondBaseman = 4, m.shortstop = 5, m.thirdBaseman = 6;
+    m.catcher = 1, m.pitcher = 2, m.firstBaseman = 3, m.secondBaseman = 4, m.shortstop = 5,
+    m.thirdBaseman = 6;
     m.outfielders[0] = 7, m.outfielders[1] = 8, m.outfielders[2] = 9;
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
         PlayerActor& a = m.actors[i];
@@ -62,20 +61,19 @@ void live_ball()
     RUNNER_ResetPlan();
 }
 
-void BM_BallTimesToBases(benchmark::State& state)
-{
+void BM_BallTimesToBases(benchmark::State& state) {
     live_ball();
     int32_t a[5], b[5];
     for (auto _ : state) {
         benchmark::DoNotOptimize(FIELDER_BallTimesToBases(a, b));
         benchmark::ClobberMemory();
     }
-    state.counters["estimates/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["estimates/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BallTimesToBases);
 
-void BM_RunnerControl(benchmark::State& state)
-{
+void BM_RunnerControl(benchmark::State& state) {
     live_ball();
     RUNNER_UpdateTimings(1);
     for (auto _ : state) {

@@ -34,7 +34,8 @@ void writefile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 Channels signal(int32_t count, int channels) {
     Channels c;
-    for (int k = 0; k < channels; ++k) c.push_back(soundfix::sweep(size_t(count), 0.002, 0.1 + 0.05 * k, 11000));
+    for (int k = 0; k < channels; ++k)
+        c.push_back(soundfix::sweep(size_t(count), 0.002, 0.1 + 0.05 * k, 11000));
     return c;
 }
 
@@ -99,8 +100,8 @@ void readers(benchmark::State& state, int rep, int channels, int32_t rate) {
     gclose(f);
     freestates(states);
     std::remove(p.path.c_str());
-    state.counters["Msamples"] = benchmark::Counter(double(state.iterations()) * double(p.count) * channels / 1e6,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["Msamples"] = benchmark::Counter(
+        double(state.iterations()) * double(p.count) * channels / 1e6, benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_CAPTURE(readers, s16l_int_stereo, SONMOR_S16L_INT, 2, 22050);

@@ -34,13 +34,14 @@ constexpr int32_t POLYGONS = 3000;
 
 // The software module in a mode of the given size, with the software mode's windows.
 class SoftwareDisplay {
-public:
+  public:
     bool open(int32_t width, int32_t height) {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{96} << 20);
         saved = GRAPH_MODESETTINGS;
         GRAPH_MODESETTINGS.flags = 0x14;  // windowed
         const std::string module = std::string("!") + HWSOFT_MODULE;
-        if (VEXHAL_setdriver(module.c_str()) != 1 || GRAPH_setmode(width, height, 16, 1, 0) != 1) return false;
+        if (VEXHAL_setdriver(module.c_str()) != 1 || GRAPH_setmode(width, height, 16, 1, 0) != 1)
+            return false;
         opened = true;
         VEXHAL_procs.window(2);
         VEXHAL_procs.setstate(STATE_DITHER, 0);
@@ -65,7 +66,7 @@ public:
         GRAPH_MODESETTINGS = saved;
     }
 
-private:
+  private:
     GRAPH_ModeSettings saved{};
     bool opened = false;
     WINDOW* scene = nullptr;
@@ -201,7 +202,8 @@ int32_t recordQuad(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEXHAL_
 // Meshes are fans of indexed vertices in the batches the clipper hands over.
 int32_t recordMesh(int32_t count, const void* vertices, const uint32_t* indices) {
     const auto* v = static_cast<const VEXHAL_VERTEX*>(vertices);
-    for (int32_t i = 0; i < count; ++i) recordTri(&v[indices[3 * i]], &v[indices[3 * i + 1]], &v[indices[3 * i + 2]]);
+    for (int32_t i = 0; i < count; ++i)
+        recordTri(&v[indices[3 * i]], &v[indices[3 * i + 1]], &v[indices[3 * i + 2]]);
     return 1;
 }
 
@@ -238,7 +240,8 @@ void BM_StreamRaster(benchmark::State& state) {
     raster_state_default(&st, &target);
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
-        for (size_t i = 0; i + 2 < s.size(); i += 3) raster_draw_triangle(&target, &st, &s[i], &s[i + 1], &s[i + 2]);
+        for (size_t i = 0; i + 2 < s.size(); i += 3)
+            raster_draw_triangle(&target, &st, &s[i], &s[i + 1], &s[i + 2]);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double triangles = double(s.size() / 3);
     state.SetItemsProcessed(int64_t(triangles) * state.iterations());
@@ -265,7 +268,8 @@ void BM_StreamMesa(benchmark::State& state) {
     for (const RasterVertex& v : s) {
         const float w = v.oow != 0 ? 1.0f / v.oow : 1.0f;
         positions.insert(positions.end(), {v.x * w, v.y * w, 0.0f, w});
-        colours.insert(colours.end(), {uint8_t(v.argb >> 16), uint8_t(v.argb >> 8), uint8_t(v.argb), uint8_t(v.argb >> 24)});
+        colours.insert(colours.end(),
+                       {uint8_t(v.argb >> 16), uint8_t(v.argb >> 8), uint8_t(v.argb), uint8_t(v.argb >> 24)});
     }
     glViewport(0, 0, 640, 480);
     glMatrixMode(GL_PROJECTION);
@@ -308,8 +312,10 @@ int main(int argc, char** argv) {
         scenebuilder::freeFigures();
     }
     if (oursRate > 0 && mesaRate > 0)
-        std::printf("frame stream: rasterizer (16-bit, one thread) against Mesa off-screen: %.2fx the triangle rate\n",
-                    oursRate / mesaRate);
+        std::printf(
+            "frame stream: rasterizer (16-bit, one thread) against Mesa off-screen: %.2fx the triangle "
+            "rate\n",
+            oursRate / mesaRate);
     benchmark::Shutdown();
     return 0;
 }

@@ -65,16 +65,19 @@ void BM_PlayGame(benchmark::State& state) {
     for (auto _ : state) {
         for (int32_t game = 0; game < kGames; ++game) {
             RAND_seed(static_cast<uint32_t>(game) + 1);
-            if (prepare) SETUP_PrepareSimMatch(game % 30, (game + 7) % 30, -1, 0);
-            else SIM_Block = prepared;
+            if (prepare)
+                SETUP_PrepareSimMatch(game % 30, (game + 7) % 30, -1, 0);
+            else
+                SIM_Block = prepared;
             SIM_PlayGame();
         }
         benchmark::DoNotOptimize(SIM_Block.lineScore[0].runs);
     }
     state.SetItemsProcessed(state.iterations() * kGames);
-    state.counters["games/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kGames),
-                                                   benchmark::Counter::kIsRate);
-    state.counters["charts/game"] = static_cast<double>(chart_records) / static_cast<double>(state.iterations() * kGames);
+    state.counters["games/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * kGames), benchmark::Counter::kIsRate);
+    state.counters["charts/game"] =
+        static_cast<double>(chart_records) / static_cast<double>(state.iterations() * kGames);
 }
 BENCHMARK(BM_PlayGame)
     ->ArgNames({"prepare", "record"})
@@ -101,7 +104,8 @@ void BM_Season(benchmark::State& state) {
         benchmark::DoNotOptimize(sim_season::standings());
     }
     state.SetItemsProcessed(state.iterations() * games);
-    state.counters["seasons/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["seasons/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Season)->Unit(benchmark::kMillisecond);
 

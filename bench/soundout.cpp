@@ -19,7 +19,7 @@ namespace {
 
 constexpr int VOICES = 24;
 constexpr int RATE = 22050;
-constexpr int PASS = 224;      // frames the cursor moves between passes
+constexpr int PASS = 224;  // frames the cursor moves between passes
 constexpr int SAMPLE = 20000;
 
 alignas(16) uint8_t area[204800];
@@ -33,7 +33,8 @@ void start() {
     DSOUND_usefake(DSOUND_FakeSetup{DSOUND_OK, DSOUND_OK, {0, 0}, DSOUND_OK});
     std::vector<int16_t> s(SAMPLE);
     for (int i = 0; i < SAMPLE; ++i)
-        s[static_cast<size_t>(i)] = static_cast<int16_t>(6000 * std::sin(0.031 * i) + 2000 * std::sin(0.17 * i));
+        s[static_cast<size_t>(i)] =
+            static_cast<int16_t>(6000 * std::sin(0.031 * i) + 2000 * std::sin(0.17 * i));
     soundfix::Layer l;
     l.section.bits = 16;
     l.section.channels = 1;
@@ -63,8 +64,8 @@ void BM_OutputPasses(benchmark::State& state) {
         SOUND_service();
         SOUND_unlock();
     }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * PASS / RATE, benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * PASS / RATE,
+                                                    benchmark::Counter::kIsRate);
     state.SetItemsProcessed(state.iterations() * PASS * VOICES);
     SOUND_shutdown();
     DSOUND_usedevice(nullptr);
@@ -81,8 +82,8 @@ void BM_BareMixer(benchmark::State& state) {
         SOUND_unlock();
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["realtime"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * PASS / RATE, benchmark::Counter::kIsRate);
+    state.counters["realtime"] = benchmark::Counter(static_cast<double>(state.iterations()) * PASS / RATE,
+                                                    benchmark::Counter::kIsRate);
     state.SetItemsProcessed(state.iterations() * PASS * VOICES);
     SOUND_shutdown();
     DSOUND_usedevice(nullptr);

@@ -14,8 +14,7 @@ namespace {
 
 std::vector<uint8_t> image;
 
-void loadStadium()
-{
+void loadStadium() {
     if (!image.empty()) return;
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{32} << 20);
     using namespace stadiumwriter;
@@ -49,8 +48,7 @@ void loadStadium()
 
 int accept(StadiumContact*) { return 1; }
 
-void BM_TraceMesh(benchmark::State& state)
-{
+void BM_TraceMesh(benchmark::State& state) {
     loadStadium();
     STADIUM_SetSurfaceHandler(accept);
     StadiumContact contact{};

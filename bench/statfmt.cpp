@@ -65,13 +65,15 @@ struct League {
         for (int p = 0; p < kPlayers; ++p) {
             BattingStats& b = batting[static_cast<size_t>(p)];
             const uint32_t atBats = 50 + next(600);
-            const int fields[][2] = {{1, static_cast<int>(atBats)}, {2, static_cast<int>(next(atBats / 4))},
-                                     {3, static_cast<int>(next(40))}, {4, static_cast<int>(next(10))},
-                                     {5, static_cast<int>(next(50))}, {6, static_cast<int>(next(90))},
-                                     {10, static_cast<int>(next(120))}, {11, static_cast<int>(next(110))},
-                                     {12, static_cast<int>(next(60))}, {13, static_cast<int>(next(20))},
-                                     {14, static_cast<int>(next(200))}};
-            for (const auto& f : fields) STATS_SetBattingRecordField(&b, f[0], static_cast<uint32_t>(f[1]), 0);
+            const int fields[][2] = {
+                {1, static_cast<int>(atBats)},     {2, static_cast<int>(next(atBats / 4))},
+                {3, static_cast<int>(next(40))},   {4, static_cast<int>(next(10))},
+                {5, static_cast<int>(next(50))},   {6, static_cast<int>(next(90))},
+                {10, static_cast<int>(next(120))}, {11, static_cast<int>(next(110))},
+                {12, static_cast<int>(next(60))},  {13, static_cast<int>(next(20))},
+                {14, static_cast<int>(next(200))}};
+            for (const auto& f : fields)
+                STATS_SetBattingRecordField(&b, f[0], static_cast<uint32_t>(f[1]), 0);
             STATS_SetBattingRecordField(&b, 20, next(20), 0);
             STATS_SetBattingRecordField(&b, 21, next(300), 0);
             STATS_SetBattingRecordField(&b, 22, next(100), 0);
@@ -98,8 +100,8 @@ void BM_statcolumns(benchmark::State& state) {
         for (int p = 0; p < kPlayers; ++p)
             for (int32_t c : kColumns) {
                 int32_t raw = 0;
-                STATFMT_Column(text, c, &l.batting[static_cast<size_t>(p)], nullptr, &l.records[static_cast<size_t>(p)],
-                               &raw, 0);
+                STATFMT_Column(text, c, &l.batting[static_cast<size_t>(p)], nullptr,
+                               &l.records[static_cast<size_t>(p)], &raw, 0);
                 benchmark::DoNotOptimize(text);
                 benchmark::DoNotOptimize(raw);
             }
@@ -127,4 +129,6 @@ BENCHMARK(BM_snprintf);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::run_with_ratios(argc, argv, {{"BM_statcolumns", "BM_snprintf"}}); }
+int main(int argc, char** argv) {
+    return bench::run_with_ratios(argc, argv, {{"BM_statcolumns", "BM_snprintf"}});
+}

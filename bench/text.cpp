@@ -72,8 +72,8 @@ void drawlines(benchmark::State& state, int32_t depth, bool onebit, bool antiali
         y = (y + CELLH) % (HEIGHT - CELLH);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-    state.counters["chars"] = benchmark::Counter(double(state.iterations()) * double(text.size()),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["chars"] =
+        benchmark::Counter(double(state.iterations()) * double(text.size()), benchmark::Counter::kIsRate);
 }
 
 void BM_TextAntialiased16(benchmark::State& state) { drawlines(state, 16, false, true); }
@@ -89,7 +89,8 @@ void BM_Fillrect16(benchmark::State& state) {
     }
     const int64_t pixels = int64_t(WIDTH - 5) * (HEIGHT - 4);
     state.SetItemsProcessed(int64_t(state.iterations()) * pixels);
-    state.counters["Mpixels"] = benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["Mpixels"] =
+        benchmark::Counter(double(pixels) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 }  // namespace

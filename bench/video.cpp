@@ -22,7 +22,9 @@ struct Streams {
     std::vector<uint8_t> key, predicted;
     Streams() {
         std::mt19937 random(7);
-        auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+        auto pick = [&](int32_t lo, int32_t hi) {
+            return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+        };
         ruvwriter::Frame k, p;
         for (int32_t mb = 0; mb < MACROBLOCKS; ++mb) {
             for (int32_t b = 0; b < 6; ++b) {
@@ -36,7 +38,8 @@ struct Streams {
                 for (int32_t b = 0; b < 6; ++b) p.intra(pick(-100, 100), {{0, 2}, {1, -1}});
             } else if (kind == 1) {
                 p.somepredicted(0b110011, pick(-16, 16), pick(-16, 16));
-                for (int32_t b = 0; b < 6; ++b) (0b110011 >> b & 1) ? p.predicted(pick(-4, 4)) : p.intra(pick(-9, 9), {{0, 3}});
+                for (int32_t b = 0; b < 6; ++b)
+                    (0b110011 >> b & 1) ? p.predicted(pick(-4, 4)) : p.intra(pick(-9, 9), {{0, 3}});
             } else {
                 p.allpredicted(pick(-16, 16), pick(-16, 16));
                 for (int32_t b = 0; b < 6; ++b) p.predicted(pick(-4, 4));
@@ -51,7 +54,8 @@ const Streams& streams() {
     return s;
 }
 
-void decode(const std::vector<uint8_t>& data, bool predicted, const VIDEO_FRAME* reference, VIDEO_FRAME* out) {
+void decode(const std::vector<uint8_t>& data, bool predicted, const VIDEO_FRAME* reference,
+            VIDEO_FRAME* out) {
     VIDEO_beginframe(data.data(), data.size(), predicted ? 1 : 0, 4, W, H);
     for (int32_t y = 0; y < H; y += 16)
         for (int32_t x = 0; x < W; x += 16) {
@@ -112,12 +116,14 @@ void BM_SDL_YUY2to565(benchmark::State& state) {
         yuy2[4 * i + 3] = VIDEO_overlaybyte(p & 0x7F);
     }
     std::vector<uint16_t> out(static_cast<size_t>(W) * H);
-    if (SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_YUY2, yuy2.data(), W * 2, SDL_PIXELFORMAT_RGB565, out.data(), W * 2) != 0) {
+    if (SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_YUY2, yuy2.data(), W * 2, SDL_PIXELFORMAT_RGB565, out.data(),
+                          W * 2) != 0) {
         state.SkipWithError(SDL_GetError());
         return;
     }
     for (auto _ : state) {
-        SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_YUY2, yuy2.data(), W * 2, SDL_PIXELFORMAT_RGB565, out.data(), W * 2);
+        SDL_ConvertPixels(W, H, SDL_PIXELFORMAT_YUY2, yuy2.data(), W * 2, SDL_PIXELFORMAT_RGB565, out.data(),
+                          W * 2);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * W * H);

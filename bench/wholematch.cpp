@@ -22,8 +22,7 @@ struct PreparedMatch : flowtest::MatchFlow {
     void TestBody() override {}
 };
 
-void BM_WholeMatch(benchmark::State& state)
-{
+void BM_WholeMatch(benchmark::State& state) {
     int64_t ticks = 0, matches = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -47,10 +46,12 @@ void BM_WholeMatch(benchmark::State& state)
         ticks += r.ticks;
         ++matches;
     }
-    state.counters["game ticks/s"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
+    state.counters["game ticks/s"] =
+        benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
     state.counters["x real time"] =
         benchmark::Counter(static_cast<double>(ticks) / kRealTimeTicks, benchmark::Counter::kIsRate);
-    state.counters["matches/s"] = benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kIsRate);
+    state.counters["matches/s"] =
+        benchmark::Counter(static_cast<double>(matches), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->Iterations(1);
 

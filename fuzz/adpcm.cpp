@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < bytes; ++i) {
         sink = SONMOR_dvidecodesample(body[i] >> 4, &dvi);
         sink = SONMOR_dvidecodesample(body[i] & 15, &dvi);
-        if (dvi.predicted < -32768 || dvi.predicted > 32767 || dvi.index < 0 || dvi.index > 88) __builtin_trap();
+        if (dvi.predicted < -32768 || dvi.predicted > 32767 || dvi.index < 0 || dvi.index > 88)
+            __builtin_trap();
     }
     (void)sink;
     return 0;
@@ -78,8 +79,8 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
         s[0] = uint8_t(sweep.size() & 255), s[1] = uint8_t(sweep.size() >> 8);
         int32_t newest = 0, older = 0;
         double e1 = 0.0, e2 = 0.0;
-        SONMOR_encodeadpcmblocks(form, sweep.data(), s.data() + HEAD, int32_t(sweep.size()), &newest, &older, &e1, &e2,
-                                 31);
+        SONMOR_encodeadpcmblocks(form, sweep.data(), s.data() + HEAD, int32_t(sweep.size()), &newest, &older,
+                                 &e1, &e2, 31);
         out.push_back(s);
     };
     seed(SonmorAdpcmForm::qzxa, SONMOR_QZXABYTES);

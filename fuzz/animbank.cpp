@@ -14,8 +14,7 @@ AnimSkeleton skeletons[ANIM_SKELETONS];
 ModelRecord models[ANIM_MODELS];
 }  // namespace
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     using namespace animwriter;
     Sequence s = simpleSequence(20, 300, {0, 2, 3});
     s.events = {{1, 4}, {5, 9}};
@@ -25,18 +24,19 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
     out.push_back(writeMorphFile({{MorphSequence(3, {1, 2})}}));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     const uint32_t n = static_cast<uint32_t>(size);
     for (int layout = 0; layout < 2; ++layout) {
         uint32_t count = 0;
-        if (!ANIM_RelocateBank(data, n, layout, seqs, totals, layout ? ANIM_DEFAULTSEQS : 133, &count)) continue;
+        if (!ANIM_RelocateBank(data, n, layout, seqs, totals, layout ? ANIM_DEFAULTSEQS : 133, &count))
+            continue;
         int16_t values[ANIM_MAXJOINTS * 3 + 4];
         for (uint32_t i = 0; i < count; ++i) {
             const AnimSequence& q = seqs[i];
             for (int k = 0; k < q.keyCount; ++k)
-                if (!ANIM_DecodeKey(q.data, q.size, ANIM_KeyOffset(&q, k), q.joints, values)) __builtin_trap();
+                if (!ANIM_DecodeKey(q.data, q.size, ANIM_KeyOffset(&q, k), q.joints, values))
+                    __builtin_trap();
             for (int e = 0; e < q.eventCount; ++e)
                 if (ANIM_EventFrame(&q, e) >= q.frames) __builtin_trap();
         }

@@ -83,7 +83,8 @@ void start() {
     running = true;
     ticker = std::thread([] {
         while (running.load()) {
-            for (int looks = 0; looks < 100000 && running.load() && !quiet(); ++looks) std::this_thread::yield();
+            for (int looks = 0; looks < 100000 && running.load() && !quiet(); ++looks)
+                std::this_thread::yield();
             if (!virtualtimer::nexttick()) std::this_thread::yield();
         }
     });
@@ -94,7 +95,8 @@ void start() {
 // Hands the bytes to the port and waits until they all wait in its ring.
 void deliver(const uint8_t* data, size_t size) {
     if (size && ::write(far, data, size) != ssize_t(size)) std::abort();
-    for (long spins = 0; SERIAL_waiting(port) < int32_t(size) && spins < 10000000; ++spins) std::this_thread::yield();
+    for (long spins = 0; SERIAL_waiting(port) < int32_t(size) && spins < 10000000; ++spins)
+        std::this_thread::yield();
 }
 
 void check(int code, int low, int high) {

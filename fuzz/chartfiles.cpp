@@ -18,8 +18,7 @@ struct Parts {
     std::vector<uint8_t> tpf, gpf, cdu;
 };
 
-Parts split(const uint8_t* data, size_t size)
-{
+Parts split(const uint8_t* data, size_t size) {
     Parts p;
     if (size < 4) return p;
     size_t a = size_t(data[0] | (data[1] << 8)), b = size_t(data[2] | (data[3] << 8));
@@ -32,10 +31,11 @@ Parts split(const uint8_t* data, size_t size)
     return p;
 }
 
-void put16(std::vector<uint8_t>& out, size_t v) { out.insert(out.end(), {uint8_t(v & 0xFF), uint8_t(v >> 8)}); }
+void put16(std::vector<uint8_t>& out, size_t v) {
+    out.insert(out.end(), {uint8_t(v & 0xFF), uint8_t(v >> 8)});
+}
 
-size_t storedHits(const std::vector<uint16_t>& store, size_t cells)
-{
+size_t storedHits(const std::vector<uint16_t>& store, size_t cells) {
     size_t hits = 0, at = 0;
     for (size_t c = 0; c < cells && at < store.size(); ++at) {
         if (CHART_CodePlayer(store[at]) != CHART_NO_PLAYER) ++hits;
@@ -46,10 +46,10 @@ size_t storedHits(const std::vector<uint16_t>& store, size_t cells)
 
 }  // namespace
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
-    const std::vector<uint8_t> tpf = chartwriter::hitFile(
-        {CHART_MakeHitRecord(3, -128, 0, 1), CHART_MakeHitRecord(4, 127, 255, 9), CHART_MakeHitRecord(3, 0, 9, 99)});
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
+    const std::vector<uint8_t> tpf =
+        chartwriter::hitFile({CHART_MakeHitRecord(3, -128, 0, 1), CHART_MakeHitRecord(4, 127, 255, 9),
+                              CHART_MakeHitRecord(3, 0, 9, 99)});
     const std::vector<uint8_t> gpf = chartwriter::hitFile({CHART_MakeHitRecord(5, 1, 1, 5)});
     chartwriter::Cells cells = chartwriter::emptyCells();
     cells[0] = {chartwriter::code(3, 2), chartwriter::code(6, 4)};
@@ -65,8 +65,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
     out.push_back(std::vector<uint8_t>(whole.begin(), whole.begin() + 40));  // a store cut short
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Parts p = split(data, size);
     const std::vector<SprayHitRecord> game = CHART_RecordsOfBytes(p.tpf.data(), p.tpf.size());
     const std::vector<SprayHitRecord> match = CHART_RecordsOfBytes(p.gpf.data(), p.gpf.size());
@@ -94,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (cells != size_t(CHART_STORE_CELLS) || !CHART_CodeEndsCell(merged.back())) __builtin_trap();
     size_t newHits = 0;
     for (const SprayHitRecord& r : game) newHits += (CHART_RecordPlayer(r) & 1023) != CHART_NO_PLAYER ? 1 : 0;
-    if (storedHits(merged, CHART_STORE_CELLS) != storedHits(store, CHART_STORE_CELLS) + newHits) __builtin_trap();
+    if (storedHits(merged, CHART_STORE_CELLS) != storedHits(store, CHART_STORE_CELLS) + newHits)
+        __builtin_trap();
     return 0;
 }

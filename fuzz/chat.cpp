@@ -27,7 +27,8 @@ struct DataFolder {
     TempDir dir;
     std::string chatbin;
     DataFolder() {
-        write_settings_file(dir.file("ballyard.ini"), {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}});
+        write_settings_file(dir.file("ballyard.ini"),
+                            {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}});
         setenv("BALLYARD_SETTINGS", dir.file("ballyard.ini").c_str(), 1);
         dir.write("inst/Data/keep.txt", std::vector<uint8_t>{1});
         if (APP_InitDataDirs() != 1) __builtin_trap();
@@ -53,7 +54,8 @@ void deliver(uint8_t kind, const uint8_t* payload, size_t n) {
 void checkHistory() {
     for (int32_t n = 0; n < CHAT_LINES; ++n) {
         char text[CHAT_TEXTSIZE], name[CHAT_NAMESIZE];
-        if (CHAT_GetLine(n, text) > CHAT_TEXTSIZE || CHAT_GetLineName(n, name) > CHAT_NAMESIZE) __builtin_trap();
+        if (CHAT_GetLine(n, text) > CHAT_TEXTSIZE || CHAT_GetLineName(n, name) > CHAT_NAMESIZE)
+            __builtin_trap();
     }
 }
 

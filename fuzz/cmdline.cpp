@@ -10,9 +10,10 @@
 #include "game/netplay/online.h"
 #include "game/shell/cmdline.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
-    static const char first[] = "-w\0-gS\0-oJtcp10.0.0.1\0-rlobby\0" "9000\0-sTAG\0-n\0Bob";
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
+    static const char first[] =
+        "-w\0-gS\0-oJtcp10.0.0.1\0-rlobby\0"
+        "9000\0-sTAG\0-n\0Bob";
     static const char second[] = "QZSN\0/g:H\0-oH\0-o1.2.3.4\0-r\0-nAl\0gus\0KILL";
     out.emplace_back(first, first + sizeof first - 1);
     out.emplace_back(second, second + sizeof second - 1);
@@ -24,8 +25,7 @@ bool bounded(const char* text) { return std::memchr(text, '\0', ONLINE_TEXTSIZE)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char*> argv{nullptr};
     size_t start = 0;
     for (size_t i = 0; i <= size; ++i) {
@@ -43,11 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ONLINE_SetRole(0);
     ONLINE_SetPlayerName("");
     if (APP_ParseCommandLine(static_cast<int>(argv.size()), argv.data()) != 1) __builtin_trap();
-    if (APP_FullScreenSetting < 0 || APP_FullScreenSetting > 1 || APP_DirectPlayKind < 0 || APP_DirectPlayKind > 3 ||
-        APP_LaunchWord < 0 || APP_LaunchWord > 2 || ONLINE_GetRole() < 0 || ONLINE_GetRole() > 2)
+    if (APP_FullScreenSetting < 0 || APP_FullScreenSetting > 1 || APP_DirectPlayKind < 0 ||
+        APP_DirectPlayKind > 3 || APP_LaunchWord < 0 || APP_LaunchWord > 2 || ONLINE_GetRole() < 0 ||
+        ONLINE_GetRole() > 2)
         __builtin_trap();
-    if (!bounded(ONLINE_GetHostAddress()) || !bounded(ONLINE_GetResultServer()) || !bounded(ONLINE_GetMatchTag()) ||
-        !bounded(ONLINE_GetPlayerName()))
+    if (!bounded(ONLINE_GetHostAddress()) || !bounded(ONLINE_GetResultServer()) ||
+        !bounded(ONLINE_GetMatchTag()) || !bounded(ONLINE_GetPlayerName()))
         __builtin_trap();
     for (size_t i = 1; i < argv.size(); ++i) std::free(argv[i]);
     return 0;

@@ -26,7 +26,8 @@ struct Install {
     ScopedSettingsFile settings{dir.file("ballyard.ini")};
     Install() {
         test_heap_up();
-        if (!write_settings_file(dir.file("ballyard.ini"), {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}}))
+        if (!write_settings_file(dir.file("ballyard.ini"),
+                                 {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}}))
             std::abort();
         if (APP_InitDataDirs() != 1 || FILESYS_init(0, 0, 0) != 1) std::abort();
     }

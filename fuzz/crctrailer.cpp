@@ -13,8 +13,18 @@
 namespace {
 
 std::vector<uint8_t> with_trailer(std::vector<uint8_t> data, uint32_t stored) {
-    const uint8_t tail[FILE_CRCTRAILER] = {'C', 'R', 'C', 'F', 0, 0, 0, 0, uint8_t(stored), uint8_t(stored >> 8),
-                                          uint8_t(stored >> 16), uint8_t(stored >> 24)};
+    const uint8_t tail[FILE_CRCTRAILER] = {'C',
+                                           'R',
+                                           'C',
+                                           'F',
+                                           0,
+                                           0,
+                                           0,
+                                           0,
+                                           uint8_t(stored),
+                                           uint8_t(stored >> 8),
+                                           uint8_t(stored >> 16),
+                                           uint8_t(stored >> 24)};
     data.insert(data.end(), tail, tail + FILE_CRCTRAILER);
     return data;
 }

@@ -9,16 +9,14 @@
 #include "game/frontend/credits.h"
 #include "tests/support/menulayout.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     std::string text = menulayout::sample_credits();
     out.emplace_back(text.begin(), text.end());
     text = "0\n0x\n2\r\n#\n\n1 a\rb\nEN\nEND";
     out.emplace_back(text.begin(), text.end());
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Exactly the file's bytes, with no terminator to lean on.
     std::vector<char> bytes(data, data + size);
     size_t at = 0;
@@ -26,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int32_t length = 0;
     size_t lines = 0;
     while (CREDITS_NextLine(bytes.data(), bytes.size(), &at, &line, &length)) {
-        if (line < bytes.data() || length < 0 || line + length > bytes.data() + bytes.size()) __builtin_trap();
+        if (line < bytes.data() || length < 0 || line + length > bytes.data() + bytes.size())
+            __builtin_trap();
         if (at > bytes.size() || ++lines > size + 1) __builtin_trap();
         char text[16];
         const int32_t kind = CREDITS_ParseLine(line, length, text, sizeof text);

@@ -50,7 +50,8 @@ void tick(int n) {
 
 soundfix::Bytes curve(int base, int slope) {
     soundfix::Bytes c(SOUND_AMBIENCECURVE);
-    for (int i = 0; i < SOUND_AMBIENCECURVE; ++i) c[size_t(i)] = static_cast<uint8_t>((base + i * slope / 64) & 0x7F);
+    for (int i = 0; i < SOUND_AMBIENCECURVE; ++i)
+        c[size_t(i)] = static_cast<uint8_t>((base + i * slope / 64) & 0x7F);
     return c;
 }
 

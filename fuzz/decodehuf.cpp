@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t capacity = int32_t(data[0] << 8 | data[1]);
     const std::vector<uint8_t> block(data + 2, data + size);  // exactly as long as given
     auto* out = static_cast<uint8_t*>(std::malloc(capacity ? size_t(capacity) : 1));
-    const int32_t r = decodehuf(block.empty() ? data + 2 : block.data(), int32_t(block.size()), out, capacity);
+    const int32_t r =
+        decodehuf(block.empty() ? data + 2 : block.data(), int32_t(block.size()), out, capacity);
     if (r < -1 || r > capacity) std::abort();
     std::free(out);
     return 0;

@@ -21,8 +21,8 @@ std::vector<uint8_t> bytes(const std::string& text) { return {text.begin(), text
 void* screen_archive() {
     static void* block = nullptr;
     if (block != nullptr) return block;
-    const lw::Bytes image = lw::archive({{"a.fsh", lw::frames("aaa", 3)}, {"b.fsh", lw::frames("bbb", 11)},
-                                         {"f.ffn", {1, 2, 3}}});
+    const lw::Bytes image = lw::archive(
+        {{"a.fsh", lw::frames("aaa", 3)}, {"b.fsh", lw::frames("bbb", 11)}, {"f.ffn", {1, 2, 3}}});
     block = MEM_alloc("fuzz archive", static_cast<int32_t>(image.size()), 0);
     std::memcpy(block, image.data(), image.size());
     return block;
@@ -39,10 +39,17 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     pic.insert(pic.end(), {1, "aaa2"});
     auto bar = lw::common("BAR", 1, 0, 0, 2, 2);
     bar.insert(bar.end(), {0, 11});
-    out.push_back(bytes(lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)}, {1, "LS", {"b"}}, {1, "LS", {"a"}},
-                                 {1, "LF", {"f.ffn"}}, {1, "GR", lw::common("GRP", 1, 0, 0, 9, 9)},
-                                 {2, "SH", pic}, {2, "SL", bar}, {1, "TX", text}, {1, "DG", grid},
-                                 {0, "OV", lw::common("O", 0, 0, 0, 9, 9)}, {1, "LS", {"a"}},
+    out.push_back(bytes(lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
+                                 {1, "LS", {"b"}},
+                                 {1, "LS", {"a"}},
+                                 {1, "LF", {"f.ffn"}},
+                                 {1, "GR", lw::common("GRP", 1, 0, 0, 9, 9)},
+                                 {2, "SH", pic},
+                                 {2, "SL", bar},
+                                 {1, "TX", text},
+                                 {1, "DG", grid},
+                                 {0, "OV", lw::common("O", 0, 0, 0, 9, 9)},
+                                 {1, "LS", {"a"}},
                                  {1, "BU", lw::common("SU", 1, 0, 0, 1, 1)}})));
     out.push_back(bytes("SC:S:1:0:0:1:1:1\n  TB:A\\\r\n  :1:0:0:1:1:0:0:0:Hi\\, there,\n# c\nEND\n"));
 }

@@ -15,36 +15,31 @@ namespace {
 const std::vector<uint8_t>* input;
 bool asStance;
 
-int32_t inputSize(const char* name)
-{
+int32_t inputSize(const char* name) {
     const bool stance = std::string(name) != "yfemot.mot";
     if (stance != asStance) return -1;
     return static_cast<int32_t>(input->size());
 }
 
-int inputRead(const char* name, void* dest, int32_t size)
-{
+int inputRead(const char* name, void* dest, int32_t size) {
     if (inputSize(name) != size) return 0;
     std::copy(input->begin(), input->end(), static_cast<uint8_t*>(dest));
     return 1;
 }
 
-std::vector<animwriter::Sequence> sequences()
-{
+std::vector<animwriter::Sequence> sequences() {
     std::vector<animwriter::Sequence> s;
     for (int i = 0; i < FEMODEL_SEQUENCES; ++i) s.push_back(animwriter::simpleSequence(4, 1200, {0, 1, 2}));
     return s;
 }
 
-std::vector<uint8_t> modelSeed()
-{
+std::vector<uint8_t> modelSeed() {
     using namespace animwriter;
     return writeFrontEndModel({chainSkeleton(4), chainSkeleton(4), chainSkeleton(4)},
                               {{5, stripMesh(0, 1, 8, 2, 1, 2, 28)}}, sequences());
 }
 
-void exercise()
-{
+void exercise() {
     int16_t root[3], angles[ANIM_MAXJOINTS * 4];
     for (int seq = 0; seq < FEMODEL_SEQUENCES; ++seq) {
         int previous = FEMODEL_NONE;
@@ -62,14 +57,12 @@ void exercise()
 
 }  // namespace
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     out.push_back(modelSeed());
     out.push_back(animwriter::writeStance(animwriter::simpleSequence(4, 1200, {0, 2, 1})));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = false;
     if (!started) {
         MEM_startup();

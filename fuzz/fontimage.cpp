@@ -10,8 +10,7 @@
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/cmn/font.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     fontwriter::Font plain = fontwriter::cells({' ', 'A', 'B', 'a'}, 5, 7, 9);
     out.push_back(fontwriter::write(plain));
     fontwriter::Font mapped = fontwriter::cells({0x41, 0x8260, 0x8281}, 4, 4);
@@ -26,8 +25,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
     out.emplace_back(image, image + bytes);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{8} << 20);
     // Exactly the input's bytes, so that any read past them is seen.

@@ -19,10 +19,10 @@ namespace {
 
 void quiet(const char*, ...) {}
 
-WallPoint walls[4] = {{-4000, -4000, 100, 0}, {4000, -4000, 100, 0}, {4000, 4000, 100, 0}, {-4000, 4000, 100, 0}};
+WallPoint walls[4] = {
+    {-4000, -4000, 100, 0}, {4000, -4000, 100, 0}, {4000, 4000, 100, 0}, {-4000, 4000, 100, 0}};
 
-WINDOW* screen()
-{
+WINDOW* screen() {
     static WINDOW* window = nullptr;
     if (window == nullptr) {
         MEM_startup();
@@ -33,8 +33,7 @@ WINDOW* screen()
 
 }  // namespace
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     groundmapwriter::Map map;
     map.infield = [](int32_t x, int32_t z) { return static_cast<uint16_t>(x ^ z); };
     out.push_back(groundmapwriter::write(map));
@@ -42,8 +41,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
     out.push_back(groundmapwriter::write(map));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     WINDOW* window = screen();
     const SYS_AbortHook saved = SYS_aborthook;
@@ -60,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         eye.scale[0] = eye.scale[1] = 8192;
         ViewRecord view{};
         constexpr float TURN = 9.587379924285257e-05f;
-        VIEW_Build(&view, -1000 * TURN, 8192 * TURN, 0, 0, 300, -1000, 640, 480, 0, 0, 8192 * TURN, 8192 * TURN);
+        VIEW_Build(&view, -1000 * TURN, 8192 * TURN, 0, 0, 300, -1000, 640, 480, 0, 0, 8192 * TURN,
+                   8192 * TURN);
         SCENE_DrawGroundMap(&view, eye);
         WINDOW_unset();
         STADIUM_Walls = {};

@@ -60,7 +60,8 @@ inline void imvex_table_seeds(int format, std::initializer_list<ImvexSeed> shape
         info.alphabits = s.alphabits;
         info.packed = 1;
         info.dpi = 96;
-        std::vector<uint8_t> px = s.colours ? images::indexed(info, s.colours, s.grey) : images::argb(info, s.alphabits > 0);
+        std::vector<uint8_t> px =
+            s.colours ? images::indexed(info, s.colours, s.grey) : images::argb(info, s.alphabits > 0);
         out.push_back(imvexfiles::encode(format, info, px));
     }
 }

@@ -49,7 +49,8 @@ inline void open() {
     devicepair::join(&conn, &peer);
     target->device->open(&peer, nopump);
     target->device->write(&peer, target->hello.data(), int32_t(target->hello.size()));
-    if (CONN_open(&conn, target->protocol, target->device, target->maxpayload, target->bits) != 1) std::abort();
+    if (CONN_open(&conn, target->protocol, target->device, target->maxpayload, target->bits) != 1)
+        std::abort();
 }
 
 inline void start(const Target& t) {

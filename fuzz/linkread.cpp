@@ -39,12 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t type = data[at];
         const uint8_t sender = data[at + 1] & 3;
         const size_t length = std::min<size_t>(data[at + 2] * 8u, size - at - 3);
-        fakeservice::queue(fakeservice::address(sender), type, std::vector<uint8_t>(data + at + 3, data + at + 3 + length));
+        fakeservice::queue(fakeservice::address(sender), type,
+                           std::vector<uint8_t>(data + at + 3, data + at + 3 + length));
         at += 3 + length;
     }
     constexpr int32_t kGuard = 64;
     std::vector<uint8_t> buffer(size_t(readersize + kGuard), 0xA5);
-    for (int32_t n; conn.countdown.load() && (n = GATHER_linkdevice.read(&conn, buffer.data(), readersize)) > 0;)
+    for (int32_t n;
+         conn.countdown.load() && (n = GATHER_linkdevice.read(&conn, buffer.data(), readersize)) > 0;)
         if (n > readersize) std::abort();
     for (int32_t i = readersize; i < readersize + kGuard; ++i)
         if (buffer[size_t(i)] != 0xA5) std::abort();

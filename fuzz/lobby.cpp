@@ -32,8 +32,8 @@ int memory_recv(void*, int, void* buffer, int length) {
 void memory_shutdown(void*, int) {}
 void memory_close(void*, int) {}
 
-const LOBBY_Stream kMemory = {memory_open, memory_send, memory_wait, memory_recv, memory_shutdown, memory_close,
-                              nullptr};
+const LOBBY_Stream kMemory = {memory_open,     memory_send,  memory_wait, memory_recv,
+                              memory_shutdown, memory_close, nullptr};
 
 uint64_t still_clock() { return 0; }
 void apply_transactions() { MMGetPlayerTransactionList(); }
@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 }
 
 void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
-    auto add = [](std::vector<uint8_t>& to, const char* text) { to.insert(to.end(), text, text + std::strlen(text)); };
+    auto add = [](std::vector<uint8_t>& to, const char* text) {
+        to.insert(to.end(), text, text + std::strlen(text));
+    };
     std::vector<uint8_t> seed{kJoin | kUpload | kDownload};
     add(seed, "OKOKO");
     lobby_put_be32(seed, 5);

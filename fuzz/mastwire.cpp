@@ -35,5 +35,6 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     add(mastwire::frame(frame, mastwire::kJoin, record, sizeof record));
     add(mastwire::frame(frame, mastwire::kChatIn, "hello", 5));
     out.push_back(stream);
-    out.emplace_back(frame, frame + mastwire::frame(frame, mastwire::kChatIn, std::string(250, 'c').data(), 250));
+    out.emplace_back(frame,
+                     frame + mastwire::frame(frame, mastwire::kChatIn, std::string(250, 'c').data(), 250));
 }

@@ -31,9 +31,11 @@ struct Install {
     std::string layers;
     Install() {
         test_heap_up();
-        if (!write_settings_file(dir.file("ballyard.ini"), {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}}))
+        if (!write_settings_file(dir.file("ballyard.ini"),
+                                 {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}}))
             std::abort();
-        if (!sfxfiles::writeall(dir.file("inst")) || APP_InitDataDirs() != 1 || FILESYS_init(0, 0, 0) != 1) std::abort();
+        if (!sfxfiles::writeall(dir.file("inst")) || APP_InitDataDirs() != 1 || FILESYS_init(0, 0, 0) != 1)
+            std::abort();
         layers = dir.file("inst") + "/Audio/Sfx/zcrowd.orc";
         SETTINGS_Reset();
         SOUND_setmixthread(0);

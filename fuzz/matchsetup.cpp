@@ -32,15 +32,17 @@ void check(bool taken, const MatchSetup& before, const MatchSetup& after, bool h
         if (image(before) != image(after)) __builtin_trap();
         return;
     }
-    const bool ok = hostPart ? after.hostTeam <= 40 && after.hostSlot <= 24 && after.hostController <= 7 &&
-                                   after.hostSide <= 2 && after.hostDevice <= 8 &&
-                                   std::memchr(after.hostName, 0, sizeof after.hostName)
-                             : after.clientTeam <= 40 && after.clientSlot <= 24 && after.clientController <= 7 &&
-                                   after.clientSide <= 2 && after.clientDevice <= 8 &&
-                                   std::memchr(after.clientName, 0, sizeof after.clientName);
+    const bool ok = hostPart
+                        ? after.hostTeam <= 40 && after.hostSlot <= 24 && after.hostController <= 7 &&
+                              after.hostSide <= 2 && after.hostDevice <= 8 &&
+                              std::memchr(after.hostName, 0, sizeof after.hostName)
+                        : after.clientTeam <= 40 && after.clientSlot <= 24 && after.clientController <= 7 &&
+                              after.clientSide <= 2 && after.clientDevice <= 8 &&
+                              std::memchr(after.clientName, 0, sizeof after.clientName);
     if (!ok) __builtin_trap();
     // The machine's own words never come from the peer.
-    if (after.pending != before.pending || after.ready != before.ready || after.changed != before.changed) __builtin_trap();
+    if (after.pending != before.pending || after.ready != before.ready || after.changed != before.changed)
+        __builtin_trap();
 }
 
 }  // namespace
@@ -74,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     before = mine;
     if (SETUP_TakeOptionsFile(input.data(), n)) {
-        if (size != SETUP_RECORD_BYTES || mine.hostName[35] != 0 || mine.clientName[31] != 0) __builtin_trap();
+        if (size != SETUP_RECORD_BYTES || mine.hostName[35] != 0 || mine.clientName[31] != 0)
+            __builtin_trap();
     } else if (image(before) != image(mine)) {
         __builtin_trap();
     }

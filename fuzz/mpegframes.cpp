@@ -27,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<uint8_t> body(data + at + 4, data + at + 4 + remaining);
         std::vector<int16_t> left(f.samples), right(f.samples);
         int16_t* outputs[2] = {left.data(), f.channels == 2 ? right.data() : nullptr};
-        if (f.layer == 1) SONMOR_mpegdecodelayer1(&f, body.data(), outputs);
-        else if (f.layer == 2) SONMOR_mpegdecodelayer2(&f, body.data(), outputs);
-        else SONMOR_mpegdecodelayer3(&f, reservoir.get(), body.data(), outputs);
+        if (f.layer == 1)
+            SONMOR_mpegdecodelayer1(&f, body.data(), outputs);
+        else if (f.layer == 2)
+            SONMOR_mpegdecodelayer2(&f, body.data(), outputs);
+        else
+            SONMOR_mpegdecodelayer3(&f, reservoir.get(), body.data(), outputs);
         if (outputs[0] != left.data() + f.samples) __builtin_trap();
         if (reservoir->count < 0 || reservoir->count > int32_t(sizeof reservoir->area)) {
             if (f.layer == 3) __builtin_trap();

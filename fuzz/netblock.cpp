@@ -33,9 +33,7 @@ int32_t entries() {
     return n;
 }
 
-bool ringempty() {
-    return NETPLAY_Area().messages.read.load() == NETPLAY_Area().messages.write.load();
-}
+bool ringempty() { return NETPLAY_Area().messages.read.load() == NETPLAY_Area().messages.write.load(); }
 
 }  // namespace
 
@@ -70,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 1) {
         const std::string path = folder + "/file";
         const int r = NETPLAY_ReceiveFile(path.c_str());
-        if (r == 1 && access(path.c_str(), F_OK) == 0) unlink(path.c_str());
-        else if (access(path.c_str(), F_OK) == 0) std::abort();  // a failed file stays behind
-        if (entries() != 0) std::abort();                          // so does a part of one
+        if (r == 1 && access(path.c_str(), F_OK) == 0)
+            unlink(path.c_str());
+        else if (access(path.c_str(), F_OK) == 0)
+            std::abort();                  // a failed file stays behind
+        if (entries() != 0) std::abort();  // so does a part of one
     } else {
         const int32_t n = int32_t((data[1] | data[2] << 8) & 0x3FF);
         std::vector<uint8_t> out(size_t(n) + 1, 0);
@@ -98,11 +98,14 @@ std::vector<uint8_t> chunked(uint8_t mode, int32_t n, const std::vector<std::vec
     return in;
 }
 
-std::vector<uint8_t> le(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+std::vector<uint8_t> le(uint32_t v) {
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
 
 std::vector<uint8_t> code(const std::vector<uint8_t>& data) {
     std::vector<uint8_t> out(data.size() + 1024);
-    out.resize(size_t(std::max(0, encodehuf(data.data(), int32_t(data.size()), out.data(), int32_t(out.size()), nullptr))));
+    out.resize(size_t(
+        std::max(0, encodehuf(data.data(), int32_t(data.size()), out.data(), int32_t(out.size()), nullptr))));
     return out;
 }
 

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i <= queued; ++i) {
         uint8_t head[2];
         const uint32_t before = NETPLAY_Area().messages.read.load();
-        const bool chat = NETPLAY_PeekMessage(head, 2) > 0 && (head[0] == CHAT_KIND_FRONTEND || head[0] == CHAT_KIND_MATCH);
+        const bool chat =
+            NETPLAY_PeekMessage(head, 2) > 0 && (head[0] == CHAT_KIND_FRONTEND || head[0] == CHAT_KIND_MATCH);
         NETCHAT_ReceiveChoice(&state);
         const uint32_t taken = NETPLAY_Area().messages.read.load() - before;
         if (taken > 1 || (state.accepted | state.notchosen) > 1) __builtin_trap();

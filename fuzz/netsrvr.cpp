@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         from[4 + (data[at] & 3)] = data[at];
         const uint8_t type = data[at + 1];
         const size_t length = std::min<size_t>(data[at + 2], size - at - 3);
-        for (GATHER_GAME& g : games) NET_gameops.messagehandler(&g, from, type, data + at + 3, int32_t(length));
+        for (GATHER_GAME& g : games)
+            NET_gameops.messagehandler(&g, from, type, data + at + 3, int32_t(length));
         at += 3 + length;
     }
     for (int i = 0; i < 50; ++i) NET_timertask();
@@ -75,7 +76,8 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     asks.resize(3 + 28, 0);
     asks.insert(asks.end(), {2, 'g', 28, 0, 0, 0, 1});
     asks.resize(asks.size() + 24, 0xFF);
-    asks.insert(asks.end(), {3, 'r', 4, 0, 0, 0, 9, 3, 'w', 6, 'Q', 'Z', 'G', 'A', 'M', 'E', 4, '*', 0, 4, 'b', 0});
+    asks.insert(asks.end(),
+                {3, 'r', 4, 0, 0, 0, 9, 3, 'w', 6, 'Q', 'Z', 'G', 'A', 'M', 'E', 4, '*', 0, 4, 'b', 0});
     out.push_back(asks);
     std::vector<uint8_t> answers = {5, 'a', 32};
     answers.resize(3 + 32, 0);

@@ -9,8 +9,7 @@
 #include "game/league/settings.h"
 #include "game/shell/vmode.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     GameSettings s{};
     s.musicVolume = 4369 * 3;
     s.crowdVolume = 65535;
@@ -25,8 +24,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
     out.push_back(vmode);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader gets exactly the file's bytes.
     std::vector<uint8_t> file(data, data + size);
     const int32_t n = static_cast<int32_t>(size);
@@ -52,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     GameSettings v{};
     v.softwareDetail = -1;
     if (MENU_VModeFromBytes(file.data(), n, &v)) {
-        if (size != MENU_VMODE_BYTES || v.softwareDetail < 0 || v.softwareDetail > 3 || v.hardwareDetail > 2 ||
-            v.tripleBuffer > 1 || v.levelOfDetail > 2 || v.shadows > 1)
+        if (size != MENU_VMODE_BYTES || v.softwareDetail < 0 || v.softwareDetail > 3 ||
+            v.hardwareDetail > 2 || v.tripleBuffer > 1 || v.levelOfDetail > 2 || v.shadows > 1)
             __builtin_trap();
         if (VMODE_List.chosen < 0 || VMODE_List.chosen >= VMODE_List.count) __builtin_trap();
     } else if (v.softwareDetail != -1) {

@@ -19,7 +19,8 @@ constexpr int32_t kPackFuzzLargest = 1 << 16;
 
 inline int32_t pack_fuzz_capacity(const uint8_t* data, int32_t n) {
     int32_t declared = PACK_getsize(data, n);
-    if (!declared && n >= 8) declared = int32_t((uint32_t(data[5]) << 16) | (uint32_t(data[6]) << 8) | data[7]);
+    if (!declared && n >= 8)
+        declared = int32_t((uint32_t(data[5]) << 16) | (uint32_t(data[6]) << 8) | data[7]);
     if (!declared) declared = PACK_headersize(data, n);
     return declared < kPackFuzzLargest ? declared : kPackFuzzLargest;
 }
@@ -42,7 +43,10 @@ inline int pack_fuzz_one(const uint8_t* data, size_t size, PackDecoder decode) {
 inline std::vector<std::vector<uint8_t>> pack_seed_inputs() {
     std::vector<std::vector<uint8_t>> inputs;
     uint32_t state = 12345;
-    auto next = [&] { state = state * 1103515245u + 12345u; return uint8_t(state >> 16); };
+    auto next = [&] {
+        state = state * 1103515245u + 12345u;
+        return uint8_t(state >> 16);
+    };
     std::vector<uint8_t> text;
     const char* words[] = {"catcher ", "glove ", "bat ", "base ", "foul "};
     for (int i = 0; i < 300; ++i) {

@@ -12,6 +12,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
         out.push_back(packwriter::huffman(input, 0x32));
         out.push_back(packwriter::pairs(input));
         out.push_back(packwriter::runs(input));
-        out.push_back(packwriter::colour_blocks(8, uint32_t(input.size() / 4 * 4), packwriter::Bytes(input.begin(), input.end())));
+        out.push_back(packwriter::colour_blocks(8, uint32_t(input.size() / 4 * 4),
+                                                packwriter::Bytes(input.begin(), input.end())));
     }
 }

@@ -19,8 +19,7 @@ int noclose(CONN*) { return 1; }
 const CONN_PROTOCOL sink = {0, noopen, accept, nullptr, nullptr, noclose};
 
 // The program's own session with slot 0 on a link that takes every frame.
-CONN& open_sink()
-{
+CONN& open_sink() {
     NETPLAY_Init();
     NETPLAY_SLOT& s = *NETPLAY_GetSlot(0);
     s.conn.protocol = &sink;
@@ -32,8 +31,7 @@ CONN& open_sink()
 
 // First byte: bit 0 host, bits 1-2 the mode, bits 3-4 how often the game reads per exchange.
 // Then pieces: a length byte and that many bytes handed to the receive callback as sent.
-void run(const uint8_t* data, size_t size)
-{
+void run(const uint8_t* data, size_t size) {
     if (size == 0) return;
     MatchState& m = MATCH_state;
     m = MatchState{};
@@ -70,26 +68,24 @@ void run(const uint8_t* data, size_t size)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{16} << 20);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 8192) return 0;
     run(data, size);
     return 0;
 }
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     for (uint8_t head : {0x00, 0x0B, 0x14, 0x1D}) {
         std::vector<uint8_t> seed = {head};
         for (int32_t f = 0; f < 40; ++f) {
-            NetInputFrame frame = {f, static_cast<uint16_t>(0x1000 << (f & 3)), static_cast<uint16_t>(f * 64),
-                                   0xFFFF, static_cast<uint8_t>(f % 9 == 0), static_cast<uint8_t>(f > 10 && f < 20)};
+            NetInputFrame frame = {
+                f,      static_cast<uint16_t>(0x1000 << (f & 3)), static_cast<uint16_t>(f * 64),
+                0xFFFF, static_cast<uint8_t>(f % 9 == 0),         static_cast<uint8_t>(f > 10 && f < 20)};
             uint8_t bytes[14] = {'*', 14};
             PAD_EncodeInputFrame(frame, bytes + 2);
             seed.push_back(14);

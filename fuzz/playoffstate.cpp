@@ -17,7 +17,8 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     const int8_t users[8] = {1, 0, 0, 0, 0, 1, 0, 0};
     PLAYOFF_CommitPositions(record, teams, users);
     PlayoffState* s = PLAYOFF_State(record);
-    for (int32_t slot = 0; slot < 20; slot += 2) s->games[slot].word0 |= PLAYOFF_GAME_PLAYED | 3u << 15 | 1u << 22;
+    for (int32_t slot = 0; slot < 20; slot += 2)
+        s->games[slot].word0 |= PLAYOFF_GAME_PLAYED | 3u << 15 | 1u << 22;
     out.emplace_back(record, record + PLAYOFF_RECORD_SIZE);
 }
 

@@ -14,8 +14,7 @@
 
 namespace {
 
-void start()
-{
+void start() {
     static bool started = false;
     if (started) return;
     started = true;
@@ -24,8 +23,7 @@ void start()
     MATCH_state.runByte = 1;
 }
 
-void walk()
-{
+void walk() {
     REPLAY_Enter();
     for (int i = 0; i < 40; ++i) REPLAY_StepForward();
     for (int i = 0; i < 10; ++i) REPLAY_StepBack();
@@ -43,8 +41,7 @@ void walk()
 }  // namespace
 
 // Zones recorded from a moving synthetic play, their rings cut to what they hold.
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     start();
     for (int ticks : {2, 9, 240}) {
         REPLAY_Free();
@@ -69,8 +66,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
     MATCH_state.runByte = 1;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start();
     if (size <= sizeof(ReplayBuffer) || size > sizeof(ReplayBuffer) + REPLAY_RING_SIZE) return 0;
     std::vector<uint8_t> header(data, data + sizeof(ReplayBuffer));

@@ -50,7 +50,8 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
             for (int32_t k = 0; k < 6; ++k) predicted.predicted(k * 3 - 8);
         } else if (mb % 3 == 1) {
             predicted.somepredicted(0b101001, -16, 7);
-            for (int32_t k = 0; k < 6; ++k) (0b101001 >> k & 1) ? predicted.predicted(5) : predicted.intra(k, {{40, -2}});
+            for (int32_t k = 0; k < 6; ++k)
+                (0b101001 >> k & 1) ? predicted.predicted(5) : predicted.intra(k, {{40, -2}});
         } else {
             predicted.allintra();
             for (int32_t k = 0; k < 6; ++k) predicted.intra(-k, {{0, -40}, {62, 1, true}});

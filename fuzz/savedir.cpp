@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::memchr(list[slot].name, 0, sizeof list[slot].name) == nullptr) __builtin_trap();
         if (list[slot].number > SAVE_LAST_NUMBER || list[slot].kind != SAVE_KIND_SEASON) __builtin_trap();
         char path[4096];
-        if (list[slot].number && !SAVE_SlotPath(SAVE_KIND_SEASON, path, sizeof path, list[slot].number)) __builtin_trap();
+        if (list[slot].number && !SAVE_SlotPath(SAVE_KIND_SEASON, path, sizeof path, list[slot].number))
+            __builtin_trap();
         SAVE_SlotExists(SAVE_KIND_SEASON, slot);
     }
     // Numbers ascend with the empty slots last.

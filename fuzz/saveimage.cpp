@@ -18,8 +18,8 @@ uint64_t digest(const void* p, size_t n) {
 }
 
 uint64_t blocks() {
-    return digest(LEAGUE_GetBlock(), sizeof(LeagueBlock)) ^ digest(&SETTINGS_block, sizeof SETTINGS_block) * 3 ^
-           digest(&SIM_Block, sizeof SIM_Block) * 7;
+    return digest(LEAGUE_GetBlock(), sizeof(LeagueBlock)) ^
+           digest(&SETTINGS_block, sizeof SETTINGS_block) * 3 ^ digest(&SIM_Block, sizeof SIM_Block) * 7;
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t code = SAVE_LoadRosters(SAVE_KIND_ROSTERS, 1);
     const LeagueBlock* l = LEAGUE_GetBlock();
     if (code != SAVE_OK && std::memcmp(before.data(), l, before.size()) != 0) __builtin_trap();
-    if (!ids_in_range(&l->rosters[0][0], LEAGUE_TEAMS * LEAGUE_ROSTER) || !ids_in_range(l->createdIds, LEAGUE_CREATED) ||
-        !ids_in_range(l->freeAgentIds, LEAGUE_FREE_AGENTS))
+    if (!ids_in_range(&l->rosters[0][0], LEAGUE_TEAMS * LEAGUE_ROSTER) ||
+        !ids_in_range(l->createdIds, LEAGUE_CREATED) || !ids_in_range(l->freeAgentIds, LEAGUE_FREE_AGENTS))
         __builtin_trap();
     return 0;
 }

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t w = SEASON_GameWord(rec, day, g);
             if (w & 0x40) continue;
             SEASON_SetRecordWord(SEASON_OPTIONS, static_cast<uint32_t>(day) << 23);
-            SEASON_SetRecordWord(SEASON_CURRENT_GAME, (SEASON_RecordWord(SEASON_CURRENT_GAME) & ~0xFu) | static_cast<uint32_t>(g));
+            SEASON_SetRecordWord(SEASON_CURRENT_GAME,
+                                 (SEASON_RecordWord(SEASON_CURRENT_GAME) & ~0xFu) | static_cast<uint32_t>(g));
             match[MATCH_SIDE_TEAMS] = static_cast<uint8_t>(SEASON_TeamA(w));
             match[MATCH_SIDE_TEAMS + 1] = static_cast<uint8_t>(SEASON_TeamB(w));
             match[MATCH_TEAM_TOTALS] = static_cast<uint8_t>((w >> 3) % 4);

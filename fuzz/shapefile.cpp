@@ -12,8 +12,7 @@
 #include "tolm/cmn/loadshp.h"
 #include "tolm/cmn/mem.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     shapewriter::Shape a;
     a.tag = "ball";
     a.type = 0x7B;
@@ -45,7 +44,8 @@ namespace {
 void unpack(const SHAPEFILE* file, size_t size, SHAPE* shape) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(shape);
     size_t left = size - static_cast<size_t>(bytes - reinterpret_cast<const uint8_t*>(file));
-    if (left < sizeof(SHAPE) || PACK_getsize(bytes + sizeof(SHAPE), int32_t(left - sizeof(SHAPE))) > (1 << 20))
+    if (left < sizeof(SHAPE) ||
+        PACK_getsize(bytes + sizeof(SHAPE), int32_t(left - sizeof(SHAPE))) > (1 << 20))
         return;
     SHAPE* out = SHAPE_unpackin(file, size, shape);
     if (out == nullptr) return;
@@ -57,8 +57,7 @@ void unpack(const SHAPEFILE* file, size_t size, SHAPE* shape) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     // The loader's blocks are aligned; the fuzzer's bytes need not be.
     std::vector<uint32_t> words((size + 3) / 4 + 1);

@@ -54,7 +54,8 @@ std::vector<uint8_t> written(int format, int rep, int channels, bool table) {
     std::vector<uint8_t> out;
     if (FILE* in = std::fopen(name.c_str(), "rb")) {
         uint8_t buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) out.insert(out.end(), buffer, buffer + n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+            out.insert(out.end(), buffer, buffer + n);
         std::fclose(in);
     }
     std::remove(name.c_str());

@@ -46,7 +46,8 @@ void walkpatch(uint8_t* image, uint32_t size, const uint8_t* list, int voice) {
         SOUNDSECTION s;
         SOUND_readsection(&c, end, &s);
         const int32_t segments = layer.w[9] > 0 && layer.w[9] < 64 ? layer.w[9] : 1;
-        if (const uint8_t* env = SOUND_layertable(image, size, &layer, 25, 8u * static_cast<uint32_t>(segments))) {
+        if (const uint8_t* env =
+                SOUND_layertable(image, size, &layer, 25, 8u * static_cast<uint32_t>(segments))) {
             int32_t d, t;
             for (int32_t i = 0; i < segments; ++i) SOUND_envelopesegment(env, i, &d, &t);
         }
@@ -59,7 +60,8 @@ void walkpatch(uint8_t* image, uint32_t size, const uint8_t* list, int voice) {
         const int32_t stretch = 2048 + (layer.w[37] & 0x1FFF);
         const int32_t lowpass = layer.w[19] & 0xFFFF;
         const auto azimuth = static_cast<uint16_t>(static_cast<uint32_t>(layer.w[12]) << 8);
-        SOUND_startsample(&bank, section, voice, 127, pitch, stretch, lowpass, layer.w[13] & 0xFFF, 64, azimuth, 0);
+        SOUND_startsample(&bank, section, voice, 127, pitch, stretch, lowpass, layer.w[13] & 0xFFF, 64,
+                          azimuth, 0);
         SOUND_unlock();
         SOUND_layerdefaults(&layer);
     }
@@ -72,7 +74,8 @@ void walkstream(const uint8_t* data, size_t size) {
     format.bits = 16;
     size_t at = 0;
     SOUNDCHUNK chunk;
-    while (at < copy.size() && SOUND_readchunk(copy.data() + at, static_cast<uint32_t>(copy.size() - at), &chunk)) {
+    while (at < copy.size() &&
+           SOUND_readchunk(copy.data() + at, static_cast<uint32_t>(copy.size() - at), &chunk)) {
         if (chunk.tag == SOUND_chunktag("SCHl")) {
             SOUND_readstreamheader(copy.data() + at, chunk.size, &format);
         } else if (chunk.tag == SOUND_chunktag("SCDl")) {
@@ -113,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     std::vector<int16_t> pcm(700);
-    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin(0.05 * static_cast<double>(i)));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(8000 * std::sin(0.05 * static_cast<double>(i)));
     soundfix::Patch mono;
     soundfix::Layer l;
     l.tags = {{7, 60}, {12, 20}, {9, 2}};

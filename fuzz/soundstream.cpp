@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t slot = SOUND_openstreamon(stream, &play, 3, 8, memory, sizeof memory);
     // The runtime stream reads the copy in place; a request with its size stays inside it.
     std::vector<uint8_t> copy(data, data + size);
-    const int32_t id = STREAM_queuemem(stream, copy.data(), static_cast<int32_t>(copy.size()), SOUND_chunktag("SCEl"));
+    const int32_t id =
+        STREAM_queuemem(stream, copy.data(), static_cast<int32_t>(copy.size()), SOUND_chunktag("SCEl"));
     if (slot >= 0 && id != 0 && SOUND_queuerequest(slot, 0, id) >= 0) {
         std::vector<int16_t> out(2 * 256);
         int16_t* outputs[1] = {out.data()};
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     std::vector<int16_t> pcm(600);
-    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(8000 * std::sin(0.05 * static_cast<double>(i)));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(8000 * std::sin(0.05 * static_cast<double>(i)));
     const std::vector<int16_t> a(pcm.begin(), pcm.begin() + 300), b(pcm.begin() + 300, pcm.end());
     soundfix::Section mono;
     mono.count = 600;

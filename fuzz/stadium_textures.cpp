@@ -13,9 +13,7 @@
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/dyntexture.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
-    out.push_back(stadiumwriter::standard().list);
-}
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) { out.push_back(stadiumwriter::standard().list); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::vector<uint8_t> shapes;
@@ -26,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         STADIUM_MipLevels = 3;
     }
     const std::vector<uint8_t> image(data, data + size);
-    if (STADIUM_LoadTextures(image.data(), image.size(),
-                             reinterpret_cast<const SHAPEFILE*>(shapes.data()), shapes.size())) {
+    if (STADIUM_LoadTextures(image.data(), image.size(), reinterpret_cast<const SHAPEFILE*>(shapes.data()),
+                             shapes.size())) {
         for (int32_t i = 0; i < STADIUM_TextureTotal; ++i)
             if (STADIUM_Textures[i].shape == nullptr) __builtin_trap();
     }

@@ -15,8 +15,7 @@ namespace {
 
 // Input: objects one after another, each a byte of vertices (nv), a byte of faces (nf), then
 // nv vertices of 8 bytes and nf faces of 16 bytes as the object file holds them.
-std::vector<uint8_t> encode(const std::vector<std::vector<wallmodel::Quad>>& objects)
-{
+std::vector<uint8_t> encode(const std::vector<std::vector<wallmodel::Quad>>& objects) {
     std::vector<uint8_t> out;
     for (const auto& quads : objects) {
         wallmodel::Object o;
@@ -31,15 +30,13 @@ std::vector<uint8_t> encode(const std::vector<std::vector<wallmodel::Quad>>& obj
 
 }  // namespace
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     out.push_back(encode({wallmodel::walls(wallmodel::ring(8, -720, 720, 4000), 200)}));
     out.push_back(encode({wallmodel::walls({{-3000, -3000}, {3000, 3000}, {3000, -3000}, {-3000, 3000}}, 200),
                           wallmodel::walls(wallmodel::ring(5, 0, 0, 900), 50)}));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = false;
     if (!started) {
         MEM_startup();

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> peeked(data + 1, data + size);
     int32_t length = -1;
     const TcpFrame f = TCP_framestep(peeked.data(), int32_t(peeked.size()), maximum, &length);
-    if (f == TcpFrame::packet && (length < 0 || length > maximum || size_t(length) + 2 > peeked.size())) std::abort();
+    if (f == TcpFrame::packet && (length < 0 || length > maximum || size_t(length) + 2 > peeked.size()))
+        std::abort();
     if (f != TcpFrame::packet && length != -1) std::abort();
     return 0;
 }

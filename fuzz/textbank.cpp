@@ -8,14 +8,12 @@
 #include "game/shell/lang.h"
 #include "tests/support/textbankwriter.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     out.push_back(textbank_bytes({"Not enough disk space", "", "Corvane", std::string(300, 'x')}));
     out.push_back(textbank_bytes({"a", "b"}));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static LANG_Text table[LANG_FRONTEND_TEXTS];
     static const int32_t entries[] = {LANG_HELP_TEXTS, LANG_GAME_TEXTS, LANG_FRONTEND_TEXTS};
     std::vector<uint8_t> image(data, data + size);  // exact size: reads past it are caught

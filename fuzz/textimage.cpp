@@ -10,8 +10,7 @@
 #include "tolm/cmn/mem.h"
 #include "tolm/pc/textpc.h"
 
-void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
-{
+void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     fontwriter::Font plain = fontwriter::cells({' ', 'A', 'B', 'a'}, 5, 7, 9);
     plain.xorigin = -2;
     plain.origin2 = 3;
@@ -24,8 +23,7 @@ void fuzz_seeds(std::vector<std::vector<uint8_t>>& out)
     out.push_back(fontwriter::write(onebit));
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The text state takes an image bounded by its own size field.
     if (size < 8 || size > (1u << 20)) return 0;
     uint32_t claimed;

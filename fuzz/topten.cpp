@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LEAGUE_ContestResult results[2];
         for (int k = 0; k < 2; ++k) {
             const size_t at = size_t(k) * 16 + contest;
-            results[k] = {uint16_t(word_at(data, size, at)), uint16_t(word_at(data, size, at + 2)),
+            results[k] = {uint16_t(word_at(data, size, at)),     uint16_t(word_at(data, size, at + 2)),
                           uint16_t(word_at(data, size, at + 4)), word_at(data, size, at + 6),
-                          word_at(data, size, at + 10), word_at(data, size, at + 14)};
+                          word_at(data, size, at + 10),          word_at(data, size, at + 14)};
         }
         LEAGUE_UpdateTopTen(results, setup);
         read_back();

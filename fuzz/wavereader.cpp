@@ -16,8 +16,9 @@ using wavefix::form;
 
 void fuzz_seeds(std::vector<std::vector<uint8_t>>& out) {
     out.push_back(wavefix::pcm(1, 22050, 16, wavefix::ramp(300)));
-    out.push_back(form("RIFF", "WAVE", {chunk("fmt ", wavefix::fmtextra(2, 2, 11025, 4, {1, 2, 3})),
-                                        form("LIST", "INFO", {chunk("INAM", {'x'})}), chunk("data", wavefix::ramp(41))}));
+    out.push_back(form("RIFF", "WAVE",
+                       {chunk("fmt ", wavefix::fmtextra(2, 2, 11025, 4, {1, 2, 3})),
+                        form("LIST", "INFO", {chunk("INAM", {'x'})}), chunk("data", wavefix::ramp(41))}));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -38,7 +38,9 @@ uint8_t take(const Channel& c, uint32_t v, uint8_t absent) {
 
 bool supported(int32_t bitcount, int32_t compression) {
     switch (compression) {
-    case 0: return bitcount == 1 || bitcount == 4 || bitcount == 8 || bitcount == 16 || bitcount == 24 || bitcount == 32;
+    case 0:
+        return bitcount == 1 || bitcount == 4 || bitcount == 8 || bitcount == 16 || bitcount == 24 ||
+               bitcount == 32;
     case 1: return bitcount == 8;
     case 2: return bitcount == 4;
     case 3: return bitcount == 16 || bitcount == 32;
@@ -163,7 +165,8 @@ bool unpack_row(IMVEX_READER* r, const Layout& L, uint8_t* out) {
         int count = IMVEX_byte(r), value = IMVEX_byte(r);
         if (value < 0) return false;
         if (count > 0) {
-            for (int k = 0; k < count; ++k) store(L.bitcount == 8 ? value : (k & 1) ? value & 15 : value >> 4);
+            for (int k = 0; k < count; ++k)
+                store(L.bitcount == 8 ? value : (k & 1) ? value & 15 : value >> 4);
             produced = true;
         } else if (value >= 3) {
             int bytes = L.bitcount == 8 ? value : (value + 1) / 2;
@@ -192,8 +195,8 @@ IMVEX_INFO* new_info(IMVEX_INSTANCE* instance, int frame, Layout* L) {
 }  // namespace
 
 IMVEX_ABOUT* BMP_about() {
-    return IMVEX_newabout({SIGNATURE, 0x93D7, 100, {"BMPf", "IMVX"}, {".bmp", ".rle"}, "1.23", "BMP", "BMP",
-                           "Windows BMP"});
+    return IMVEX_newabout(
+        {SIGNATURE, 0x93D7, 100, {"BMPf", "IMVX"}, {".bmp", ".rle"}, "1.23", "BMP", "BMP", "Windows BMP"});
 }
 
 int BMP_recognise(GFILE* file) {
@@ -342,7 +345,8 @@ int BMP_write(IMVEX_INSTANCE* instance, const IMVEX_INFO* info, const void* pixe
     int32_t hsize = subtype == 2 ? 108 : 40;
     int32_t extra = (compression == 3 && hsize == 40) ? 12 : 0;
     int32_t colours = 0;
-    if (depth <= 8) colours = (info->colours <= 0 || info->colours > (1 << depth)) ? 1 << depth : info->colours;
+    if (depth <= 8)
+        colours = (info->colours <= 0 || info->colours > (1 << depth)) ? 1 << depth : info->colours;
     int64_t rowbytes64 = (int64_t{info->width} * depth + 31) / 32 * 4;
     if (rowbytes64 > (1 << 28)) return 0;
     int32_t rowbytes = int32_t(rowbytes64);

@@ -60,8 +60,9 @@ int32_t put(GFILE* f, const void* src, int32_t count, int32_t offset) {
     const auto* in = static_cast<const uint8_t*>(src);
     int32_t done = 0;
     while (done < count) {
-        ssize_t n = f->closemode == 0 ? ::write(f->fd, in + done, size_t(count - done))
-                                      : ::pwrite(f->fd, in + done, size_t(count - done), off_t(offset) + done);
+        ssize_t n = f->closemode == 0
+                        ? ::write(f->fd, in + done, size_t(count - done))
+                        : ::pwrite(f->fd, in + done, size_t(count - done), off_t(offset) + done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += int32_t(n);

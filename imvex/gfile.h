@@ -16,7 +16,7 @@ struct GFILE {
     int32_t bufend;     // end of the valid bytes
     int writable;
     int dirty;
-    int closemode;      // 0 "con:", 1 read, 3 written through the temporary file
+    int closemode;  // 0 "con:", 1 read, 3 written through the temporary file
     char name[GFILE_NAMELEN];
     char tmpname[GFILE_NAMELEN];
     uint8_t buffer[GFILE_BUFSIZE];

@@ -75,7 +75,9 @@ int IMVEX_currentformat() { return current; }
 int IMVEX_open(IMVEX_INSTANCE** out, GFILE* file, const char* name) {
     return IMVEX_formats[current].open(out, file, name);
 }
-IMVEX_INFO* IMVEX_info(IMVEX_INSTANCE* instance, int frame) { return IMVEX_formats[current].info(instance, frame); }
+IMVEX_INFO* IMVEX_info(IMVEX_INSTANCE* instance, int frame) {
+    return IMVEX_formats[current].info(instance, frame);
+}
 int IMVEX_read(IMVEX_INSTANCE* instance, IMVEX_INFO* info, void* pixels, int pitch) {
     return IMVEX_formats[current].read(instance, info, pixels, pitch);
 }

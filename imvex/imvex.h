@@ -42,8 +42,8 @@ struct IMVEX_INFO {
     int32_t frame;
     int32_t width;
     int32_t height;
-    int32_t bpp;       // as delivered: 8 indices, 32 ARGB
-    int32_t depth;     // the file's own (15 for 5-5-5 data)
+    int32_t bpp;         // as delivered: 8 indices, 32 ARGB
+    int32_t depth;       // the file's own (15 for 5-5-5 data)
     int32_t firstindex;  // first colour-map index (Targa)
     int32_t colours;
     IMVEX_COLOUR palette[256];

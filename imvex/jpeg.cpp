@@ -158,8 +158,15 @@ void convert_row(const Decoder* d, const JSAMPLE* in, uint8_t* out) {
 }  // namespace
 
 IMVEX_ABOUT* JPG_about() {
-    return IMVEX_newabout({SIGNATURE, 0xB3D7, QUALITY, {"JPEG", "IMVX"}, {".jpg", ".jpeg", ".jfif"}, "1.10", "JPG",
-                           "JPeg", "JPeg"});
+    return IMVEX_newabout({SIGNATURE,
+                           0xB3D7,
+                           QUALITY,
+                           {"JPEG", "IMVX"},
+                           {".jpg", ".jpeg", ".jfif"},
+                           "1.10",
+                           "JPG",
+                           "JPeg",
+                           "JPeg"});
 }
 
 int JPG_recognise(GFILE* file) {
@@ -196,8 +203,9 @@ IMVEX_INFO* JPG_info(IMVEX_INSTANCE* instance, int frame) {
     start_header(d);
     if (!choose_output(d)) longjmp(d->error.jump, 1);
     jpeg_start_decompress(&d->cinfo);
-    JSAMPARRAY row = d->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
-                                                d->cinfo.output_width * JDIMENSION(d->cinfo.output_components), 1);
+    JSAMPARRAY row =
+        d->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
+                                   d->cinfo.output_width * JDIMENSION(d->cinfo.output_components), 1);
     while (d->cinfo.output_scanline < d->cinfo.output_height) jpeg_read_scanlines(&d->cinfo, row, 1);
     jpeg_finish_decompress(&d->cinfo);
 
@@ -210,7 +218,8 @@ IMVEX_INFO* JPG_info(IMVEX_INSTANCE* instance, int frame) {
     if (d->cinfo.num_components == 1) {
         info->bpp = 8;
         info->colours = 256;
-        for (int i = 0; i < 256; ++i) info->palette[i] = IMVEX_COLOUR{uint8_t(i), uint8_t(i), uint8_t(i), 255};
+        for (int i = 0; i < 256; ++i)
+            info->palette[i] = IMVEX_COLOUR{uint8_t(i), uint8_t(i), uint8_t(i), 255};
     } else {
         info->bpp = 32;
     }
@@ -235,8 +244,9 @@ int JPG_read(IMVEX_INSTANCE* instance, IMVEX_INFO*, void* pixels, int pitch) {
     start_header(d);
     if (!choose_output(d)) longjmp(d->error.jump, 1);
     jpeg_start_decompress(&d->cinfo);
-    JSAMPARRAY row = d->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
-                                                d->cinfo.output_width * JDIMENSION(d->cinfo.output_components), 1);
+    JSAMPARRAY row =
+        d->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
+                                   d->cinfo.output_width * JDIMENSION(d->cinfo.output_components), 1);
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
         int32_t y = int32_t(d->cinfo.output_scanline);
         jpeg_read_scanlines(&d->cinfo, row, 1);

@@ -8,20 +8,20 @@
 #include "tolm/cmn/mem.h"
 
 // Each module's nine operations, named <prefix>_about ... <prefix>_writeclose.
-#define IMVEX_MODULE(prefix)                                                                    \
-    IMVEX_ABOUT* prefix##_about();                                                              \
-    int prefix##_recognise(GFILE* file);                                                        \
-    int prefix##_open(IMVEX_INSTANCE** out, GFILE* file, const char* name);                     \
-    IMVEX_INFO* prefix##_info(IMVEX_INSTANCE* instance, int frame);                             \
-    int prefix##_read(IMVEX_INSTANCE* instance, IMVEX_INFO* info, void* pixels, int pitch);     \
-    int prefix##_close(IMVEX_INSTANCE* instance);                                               \
-    int prefix##_writeopen(IMVEX_INSTANCE** out, GFILE* file, const char* name, int pages);     \
+#define IMVEX_MODULE(prefix)                                                                             \
+    IMVEX_ABOUT* prefix##_about();                                                                       \
+    int prefix##_recognise(GFILE* file);                                                                 \
+    int prefix##_open(IMVEX_INSTANCE** out, GFILE* file, const char* name);                              \
+    IMVEX_INFO* prefix##_info(IMVEX_INSTANCE* instance, int frame);                                      \
+    int prefix##_read(IMVEX_INSTANCE* instance, IMVEX_INFO* info, void* pixels, int pitch);              \
+    int prefix##_close(IMVEX_INSTANCE* instance);                                                        \
+    int prefix##_writeopen(IMVEX_INSTANCE** out, GFILE* file, const char* name, int pages);              \
     int prefix##_write(IMVEX_INSTANCE* instance, const IMVEX_INFO* info, const void* pixels, int pitch); \
     int prefix##_writeclose(IMVEX_INSTANCE* instance);
-#define IMVEX_ENTRY(prefix)                                                                     \
-    IMVEX_FORMAT {                                                                              \
-        prefix##_about, prefix##_recognise, prefix##_open, prefix##_info, prefix##_read,        \
-            prefix##_close, prefix##_writeopen, prefix##_write, prefix##_writeclose             \
+#define IMVEX_ENTRY(prefix)                                                                              \
+    IMVEX_FORMAT {                                                                                       \
+        prefix##_about, prefix##_recognise, prefix##_open, prefix##_info, prefix##_read, prefix##_close, \
+            prefix##_writeopen, prefix##_write, prefix##_writeclose                                      \
     }
 
 IMVEX_MODULE(NIL)

@@ -66,7 +66,8 @@ bool parse(IMVEX_INSTANCE* instance, int frame, Layout* L, IMVEX_INFO* info) {
     if (L->bits == 8) {
         uint8_t table[768];
         int32_t at = L->pageend - 768;
-        if (at < int32_t(p->offset[frame]) + 128 || !gseek(f, at) || gread(f, table, 768) != 768) return false;
+        if (at < int32_t(p->offset[frame]) + 128 || !gseek(f, at) || gread(f, table, 768) != 768)
+            return false;
         for (int i = 0; i < 256; ++i)
             info->palette[i] = IMVEX_COLOUR{table[3 * i + 2], table[3 * i + 1], table[3 * i], 255};
         info->colours = 256;
@@ -120,7 +121,8 @@ void convert_line(const Layout& L, const uint8_t* line, uint8_t* out) {
 }
 
 IMVEX_INFO* new_info(IMVEX_INSTANCE* instance, int frame, Layout* L) {
-    return IMVEX_describe(SIGNATURE, frame, [&](IMVEX_INFO* info) { return parse(instance, frame, L, info); });
+    return IMVEX_describe(SIGNATURE, frame,
+                          [&](IMVEX_INFO* info) { return parse(instance, frame, L, info); });
 }
 
 Pages* new_pages() {
@@ -132,7 +134,14 @@ Pages* new_pages() {
 }  // namespace
 
 IMVEX_ABOUT* PCX_about() {
-    return IMVEX_newabout({SIGNATURE, 0x97D7, 100, {"PCXf", "IMVX"}, {".pcx", ".dcx", ".pcc"}, "1.05", "PCX", "PCX",
+    return IMVEX_newabout({SIGNATURE,
+                           0x97D7,
+                           100,
+                           {"PCXf", "IMVX"},
+                           {".pcx", ".dcx", ".pcc"},
+                           "1.05",
+                           "PCX",
+                           "PCX",
                            "ZSoft PCX"});
 }
 

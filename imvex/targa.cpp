@@ -60,7 +60,8 @@ bool parse(GFILE* f, Layout* L, IMVEX_INFO* info) {
     Header& t = L->t;
     if (!read_header(f, &t)) return false;
     int base = t.type & ~8;
-    if (t.cmaptype > 1 || (t.type & ~11) != 0 || base < 1 || base > 3 || t.width < 1 || t.height < 1) return false;
+    if (t.cmaptype > 1 || (t.type & ~11) != 0 || base < 1 || base > 3 || t.width < 1 || t.height < 1)
+        return false;
     if (base == 1 && (t.depth != 8 || t.cmaptype != 1 || !truecolour_depth(t.cmapbits))) return false;
     if (base == 2 && !truecolour_depth(t.depth)) return false;
     if (base == 3 && t.depth != 8) return false;
@@ -82,7 +83,8 @@ bool parse(GFILE* f, Layout* L, IMVEX_INFO* info) {
         uint8_t entry[4];
         for (int i = 0; i < t.cmaplen; ++i) {
             if (gread(f, entry, entrybytes) != entrybytes) return false;
-            if (t.cmapstart + i < 256) info->palette[t.cmapstart + i] = colour_of(entry, entrybytes, L->alpha1);
+            if (t.cmapstart + i < 256)
+                info->palette[t.cmapstart + i] = colour_of(entry, entrybytes, L->alpha1);
         }
         info->bpp = 8;
         info->depth = 8;
@@ -91,7 +93,8 @@ bool parse(GFILE* f, Layout* L, IMVEX_INFO* info) {
         info->alphabits = entrybytes == 4 ? 8 : L->alpha1 ? 1 : 0;
         if (entrybytes == 2) info->redbits = info->greenbits = info->bluebits = 5;
     } else if (base == 3) {
-        for (int i = 0; i < 256; ++i) info->palette[i] = IMVEX_COLOUR{uint8_t(i), uint8_t(i), uint8_t(i), 255};
+        for (int i = 0; i < 256; ++i)
+            info->palette[i] = IMVEX_COLOUR{uint8_t(i), uint8_t(i), uint8_t(i), 255};
         info->bpp = 8;
         info->depth = 8;
         info->colours = 256;
@@ -138,8 +141,15 @@ IMVEX_INFO* new_info(IMVEX_INSTANCE* instance, int frame, Layout* L) {
 }  // namespace
 
 IMVEX_ABOUT* TGA_about() {
-    return IMVEX_newabout({SIGNATURE, 0x93D7, 100, {"TPIC", "IMVX"}, {".tga", ".vda", ".icb", ".vst"}, "1.35",
-                           "TGA", "Targa", "Targa"});
+    return IMVEX_newabout({SIGNATURE,
+                           0x93D7,
+                           100,
+                           {"TPIC", "IMVX"},
+                           {".tga", ".vda", ".icb", ".vst"},
+                           "1.35",
+                           "TGA",
+                           "Targa",
+                           "Targa"});
 }
 
 int TGA_recognise(GFILE* file) {
@@ -230,7 +240,9 @@ void encode(const IMVEX_COLOUR& c, int bytes, bool alpha1, uint8_t* out) {
 }
 
 void rle_row(IMVEX_WRITER* w, const uint8_t* row, int width, int bytes) {
-    auto same = [&](int a, int b) { return std::memcmp(row + a * bytes, row + b * bytes, size_t(bytes)) == 0; };
+    auto same = [&](int a, int b) {
+        return std::memcmp(row + a * bytes, row + b * bytes, size_t(bytes)) == 0;
+    };
     int x = 0;
     while (x < width) {
         int run = 1;

@@ -30,15 +30,16 @@ void swap_row(uint8_t* row, int32_t width) {
     for (int32_t x = 0; x < width; ++x) {
         uint8_t* p = row + 4 * x;
         uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-        IMVEX_putargb(p, uint8_t(TIFFGetA(v)), uint8_t(TIFFGetR(v)), uint8_t(TIFFGetG(v)), uint8_t(TIFFGetB(v)));
+        IMVEX_putargb(p, uint8_t(TIFFGetA(v)), uint8_t(TIFFGetR(v)), uint8_t(TIFFGetG(v)),
+                      uint8_t(TIFFGetB(v)));
     }
 }
 
 }  // namespace
 
 IMVEX_ABOUT* TIF_about() {
-    return IMVEX_newabout({SIGNATURE, 0x9317, 100, {"TIFF", "IMVX"}, {".tif", ".tiff"}, "1.04", "TIF", "Tiff",
-                           "Tiff"});
+    return IMVEX_newabout(
+        {SIGNATURE, 0x9317, 100, {"TIFF", "IMVX"}, {".tif", ".tiff"}, "1.04", "TIF", "Tiff", "Tiff"});
 }
 
 int TIF_recognise(GFILE* file) {
@@ -85,7 +86,8 @@ int TIF_read(IMVEX_INSTANCE* instance, IMVEX_INFO*, void* pixels, int pitch) {
     if (width == 0 || height == 0 || bytes > INT32_MAX) return 0;
     // The caller's rows serve as the raster when they lie packed and aligned.
     bool direct = pitch == int64_t{width} * 4 && (reinterpret_cast<uintptr_t>(pixels) & 3) == 0;
-    auto* raster = direct ? static_cast<uint32_t*>(pixels) : static_cast<uint32_t*>(MEM_liballoc(size_t(bytes)));
+    auto* raster =
+        direct ? static_cast<uint32_t*>(pixels) : static_cast<uint32_t*>(MEM_liballoc(size_t(bytes)));
     if (!raster) return 0;
     int ok = TIFFReadRGBAImageOriented(t, width, height, raster, ORIENTATION_TOPLEFT, 0);
     for (uint32_t y = 0; ok && y < height; ++y) {
@@ -103,7 +105,9 @@ int TIF_close(IMVEX_INSTANCE* instance) {
     return IMVEX_freeinstance(instance);
 }
 
-int TIF_writeopen(IMVEX_INSTANCE** out, GFILE* file, const char* name, int) { return open_as(out, file, name, "w"); }
+int TIF_writeopen(IMVEX_INSTANCE** out, GFILE* file, const char* name, int) {
+    return open_as(out, file, name, "w");
+}
 
 int TIF_write(IMVEX_INSTANCE* instance, const IMVEX_INFO* info, const void* pixels, int pitch) {
     TIFF* t = tiff_of(instance);

@@ -75,14 +75,20 @@ void releaseSocket() {
 }
 
 int sendText(char opcode, const char* text, int length) {
-    return LOBBY_SendMessage(LOBBY_Message().byte(static_cast<uint8_t>(opcode)).integer(length).bytes(text, length));
+    return LOBBY_SendMessage(
+        LOBBY_Message().byte(static_cast<uint8_t>(opcode)).integer(length).bytes(text, length));
 }
 
-bool recvBytes(int handle, void* buffer, int length) { return LOBBY_RecvAll(handle, buffer, length) == length; }
+bool recvBytes(int handle, void* buffer, int length) {
+    return LOBBY_RecvAll(handle, buffer, length) == length;
+}
 
 void appendPlayerBlock(LOBBY_Message& message, const _PlayerInfo& player, bool move) {
     message.byte('u').bytes(player.name, LOBBY_NAMESIZE);
-    message.integer(player.curRoomSlot).integer(player.flags).integer(player.value).integer(player.lastRoomSlot);
+    message.integer(player.curRoomSlot)
+        .integer(player.flags)
+        .integer(player.value)
+        .integer(player.lastRoomSlot);
     if (move) message.byte('o');
 }
 
@@ -141,7 +147,8 @@ bool readChat(int handle) {
     text[kept] = 0;
     for (int32_t rest = length - kept; rest > 0;) {
         char discard[1024];
-        const int part = rest < static_cast<int32_t>(sizeof discard) ? rest : static_cast<int>(sizeof discard);
+        const int part =
+            rest < static_cast<int32_t>(sizeof discard) ? rest : static_cast<int>(sizeof discard);
         if (!recvBytes(handle, discard, part)) return false;
         rest -= part;
     }
@@ -159,9 +166,11 @@ _PlayerInfo* readPlayerRecord(int handle) {
     if (!recvBytes(handle, wire, kRecordSize)) return nullptr;
     const uint32_t ip = static_cast<uint32_t>(LOBBY_GetInt(wire + 8));
     char address[16];
-    std::snprintf(address, sizeof address, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF, ip & 0xFF);
-    _PlayerInfo* record = LOBBY_NewPlayerInfo(nullptr, address, LOBBY_GetInt(wire), LOBBY_GetInt(wire + 52),
-                                              LOBBY_GetInt(wire + 56), LOBBY_GetInt(wire + 60), LOBBY_GetInt(wire + 48));
+    std::snprintf(address, sizeof address, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF,
+                  ip & 0xFF);
+    _PlayerInfo* record =
+        LOBBY_NewPlayerInfo(nullptr, address, LOBBY_GetInt(wire), LOBBY_GetInt(wire + 52),
+                            LOBBY_GetInt(wire + 56), LOBBY_GetInt(wire + 60), LOBBY_GetInt(wire + 48));
     std::memcpy(record->name, wire + 24, LOBBY_NAMESIZE);
     return record;
 }
@@ -212,7 +221,6 @@ char* download(const char* name, int* error) {
     std::free(buffer);
     return nullptr;
 }
-
 
 }  // namespace
 
@@ -268,11 +276,8 @@ bool LOBBY_Dispatch(int handle, int opcode) {
         if (opcode == 'L') callTransactions();
         return true;
     }
-    case 'p':
-        callTransactions();
-        return true;
-    default:
-        return true;
+    case 'p': callTransactions(); return true;
+    default: return true;
     }
 }
 
@@ -328,7 +333,8 @@ int MMConnect(char* host, int port) {
     {
         std::lock_guard<std::recursive_mutex> reader(g_readLock);
         char answer[2];
-        if (LOBBY_SendMessage(LOBBY_Message().bytes(kGreeting, 6)) == LOBBY_OK && recvBytes(handle, answer, 2))
+        if (LOBBY_SendMessage(LOBBY_Message().bytes(kGreeting, 6)) == LOBBY_OK &&
+            recvBytes(handle, answer, 2))
             result = answer[0] == 'O' && answer[1] == 'K' ? LOBBY_OK : LOBBY_ERR_ANSWER;
     }
     if (result != LOBBY_OK) {
@@ -365,7 +371,8 @@ int MMSendChat(char* text, int length) {
 void MMStartGame() {
     if (g_launchSent.exchange(true)) return;
     char text[32];
-    const int length = std::snprintf(text, sizeof text, "%s%d", kLaunch, MMGetRoomIndex(LOBBY_MyCurRoomSlot()));
+    const int length =
+        std::snprintf(text, sizeof text, "%s%d", kLaunch, MMGetRoomIndex(LOBBY_MyCurRoomSlot()));
     MMSendChat(text, length);
 }
 

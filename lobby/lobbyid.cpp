@@ -67,7 +67,7 @@ uint32_t LOBBY_InvisibleId() {
     const std::string folder = idFolder();
     const std::string path = folder + "/lobbyid";
     if (!folder.empty() && readId(path, &g_id)) {
-        struct stat st{};
+        struct stat st {};
         if (stat(path.c_str(), &st) == 0 && (st.st_mode & 077)) chmod(path.c_str(), 0600);
     } else {
         std::random_device device;

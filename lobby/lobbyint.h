@@ -54,14 +54,14 @@ int32_t LOBBY_GetInt(const uint8_t* at);
 
 // A whole message built in memory, so it goes out under the send lock in one piece.
 class LOBBY_Message {
-public:
+  public:
     LOBBY_Message& byte(uint8_t value);
     LOBBY_Message& integer(int32_t value);
     LOBBY_Message& bytes(const void* data, size_t length);
     const uint8_t* data() const { return bytes_.data(); }
     size_t size() const { return bytes_.size(); }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 

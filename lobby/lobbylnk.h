@@ -115,10 +115,10 @@ LOBBYLNK_API extern int nlobbylnk;
 }  // extern "C"
 
 class LOBBYLNK_API Clobbylnk {
-public:
+  public:
     Clobbylnk();
     Clobbylnk& operator=(const Clobbylnk& other);
 
-private:
+  private:
     int32_t member_;
 };

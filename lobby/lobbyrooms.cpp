@@ -75,7 +75,8 @@ bool LOBBY_SeatPlayer(int32_t roomSlot, _PlayerInfo* player) {
         }
         return true;
     }
-    player->curRoomSlot = player->lastRoomSlot == player->curRoomSlot ? LOBBY_NOROOMSLOT : player->lastRoomSlot;
+    player->curRoomSlot =
+        player->lastRoomSlot == player->curRoomSlot ? LOBBY_NOROOMSLOT : player->lastRoomSlot;
     return false;
 }
 
@@ -168,7 +169,8 @@ _Room* MMGetRoom(int room) {
     // caller is done with the room.
     for (int s = 0; s < source.slotCount; ++s) {
         g_roomCopy.slots[s] = source.slots[s];
-        if (source.slots[s].player) g_roomCopy.slots[s].player = LOBBY_CopyPlayerInfo(*source.slots[s].player);
+        if (source.slots[s].player)
+            g_roomCopy.slots[s].player = LOBBY_CopyPlayerInfo(*source.slots[s].player);
     }
     return &g_roomCopy;
 }

@@ -87,9 +87,8 @@ int socket_recv(void*, int fd, void* buffer, int length) {
 void socket_shutdown(void*, int fd) { shutdown(fd, SHUT_RDWR); }
 void socket_close(void*, int fd) { close(fd); }
 
-const LOBBY_Stream kSocketStream = {socket_open, socket_send,     socket_wait,
-                                    socket_recv, socket_shutdown, socket_close,
-                                    nullptr};
+const LOBBY_Stream kSocketStream = {socket_open,     socket_send,  socket_wait, socket_recv,
+                                    socket_shutdown, socket_close, nullptr};
 
 std::atomic<const LOBBY_Stream*> g_stream{&kSocketStream};
 

@@ -25,8 +25,12 @@ struct XaChannel {
     int32_t p1, p2;  // newest, older
 
     XaChannel(int filter, int shift_, int32_t round_, const int32_t* newest, const int32_t* older)
-        : c0(XAK0[filter < 4 ? filter : 0]), c1(XAK1[filter < 4 ? filter : 0]), shift(shift_), round(round_),
-          p1(int16_t(*newest)), p2(int16_t(*older)) {}
+        : c0(XAK0[filter < 4 ? filter : 0]),
+          c1(XAK1[filter < 4 ? filter : 0]),
+          shift(shift_),
+          round(round_),
+          p1(int16_t(*newest)),
+          p2(int16_t(*older)) {}
 
     int16_t step(uint32_t nibble) {
         const int32_t n = int32_t(nibble << 28) >> (shift + 8);
@@ -49,12 +53,12 @@ constexpr int32_t VAGK1[5] = {0, 0, -53248, -56320, -61440};
 // ---- IMA/DVI ----
 
 constexpr int32_t DVISTEPS[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,    28,
-    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,   118,
-    130,   143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,   494,
-    544,   598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,
-    2272,  2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,
-    9493,  10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 constexpr int DVIINDEX[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
 // A state handed in from outside is first brought into range.
@@ -88,7 +92,8 @@ Layout layoutof(SonmorAdpcmForm form) {
 
 // The filter whose residual peak is smallest (an earlier one on equal peaks), with its
 // residuals and peak.
-int choosefilter(const int32_t* x, int32_t newest, int32_t older, int mask, double residuals[N], double* peak) {
+int choosefilter(const int32_t* x, int32_t newest, int32_t older, int mask, double residuals[N],
+                 double* peak) {
     double all[5][N];
     int best = -1;
     for (int f = 0; f < 5; ++f) {
@@ -253,8 +258,8 @@ int32_t SONMOR_dvidecodesample(int code, SONMOR_DVISTATE* state) {
     return state->predicted;
 }
 
-int SONMOR_encodeadpcmblock(SonmorAdpcmForm form, const int16_t* source, uint8_t* destination, int32_t* newest,
-                            int32_t* older, double* error1, double* error2, int mask) {
+int SONMOR_encodeadpcmblock(SonmorAdpcmForm form, const int16_t* source, uint8_t* destination,
+                            int32_t* newest, int32_t* older, double* error1, double* error2, int mask) {
     const Layout layout = layoutof(form);
     int32_t x[N];
     for (int i = 0; i < N; ++i) x[i] = std::clamp<int32_t>(source[i], -30720, 30719);
@@ -296,26 +301,26 @@ int SONMOR_encodeadpcmblocks(SonmorAdpcmForm form, const int16_t* source, uint8_
             std::copy(in, in + left, padded);
             in = padded;
         }
-        SONMOR_encodeadpcmblock(form, in, destination + size_t(b) * size_t(bytes), newest, older, error1, error2,
-                                mask);
+        SONMOR_encodeadpcmblock(form, in, destination + size_t(b) * size_t(bytes), newest, older, error1,
+                                error2, mask);
     }
     return 1;
 }
 
-int SONMOR_encodeqzxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest, int32_t* older,
-                      double* error1, double* error2, int mask) {
-    return SONMOR_encodeadpcmblocks(SonmorAdpcmForm::qzxa, source, destination, count, newest, older, error1, error2,
-                                    mask & 15);
+int SONMOR_encodeqzxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest,
+                      int32_t* older, double* error1, double* error2, int mask) {
+    return SONMOR_encodeadpcmblocks(SonmorAdpcmForm::qzxa, source, destination, count, newest, older, error1,
+                                    error2, mask & 15);
 }
 
-int SONMOR_encodecdxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest, int32_t* older,
-                      double* error1, double* error2, int mask) {
-    return SONMOR_encodeadpcmblocks(SonmorAdpcmForm::cdxa, source, destination, count, newest, older, error1, error2,
-                                    mask & 15);
+int SONMOR_encodecdxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest,
+                      int32_t* older, double* error1, double* error2, int mask) {
+    return SONMOR_encodeadpcmblocks(SonmorAdpcmForm::cdxa, source, destination, count, newest, older, error1,
+                                    error2, mask & 15);
 }
 
-int SONMOR_encodevag(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest, int32_t* older,
-                     double* error1, double* error2, int mask) {
-    return SONMOR_encodeadpcmblocks(SonmorAdpcmForm::vag, source, destination, count, newest, older, error1, error2,
-                                    mask & 31);
+int SONMOR_encodevag(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest,
+                     int32_t* older, double* error1, double* error2, int mask) {
+    return SONMOR_encodeadpcmblocks(SonmorAdpcmForm::vag, source, destination, count, newest, older, error1,
+                                    error2, mask & 31);
 }

@@ -41,13 +41,13 @@ int32_t SONMOR_dvidecodesample(int code, SONMOR_DVISTATE* state);
 
 // Encoder state: the last two input samples and the two quantisation errors fed back.
 // `mask` enables filters 0..4 by bit; a mask enabling none codes with filter 0.
-int SONMOR_encodeadpcmblock(SonmorAdpcmForm form, const int16_t* source, uint8_t* destination, int32_t* newest,
-                            int32_t* older, double* error1, double* error2, int mask);
+int SONMOR_encodeadpcmblock(SonmorAdpcmForm form, const int16_t* source, uint8_t* destination,
+                            int32_t* newest, int32_t* older, double* error1, double* error2, int mask);
 int SONMOR_encodeadpcmblocks(SonmorAdpcmForm form, const int16_t* source, uint8_t* destination, int32_t count,
                              int32_t* newest, int32_t* older, double* error1, double* error2, int mask);
-int SONMOR_encodeqzxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest, int32_t* older,
-                      double* error1, double* error2, int mask);
-int SONMOR_encodecdxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest, int32_t* older,
-                      double* error1, double* error2, int mask);
-int SONMOR_encodevag(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest, int32_t* older,
-                     double* error1, double* error2, int mask);
+int SONMOR_encodeqzxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest,
+                      int32_t* older, double* error1, double* error2, int mask);
+int SONMOR_encodecdxa(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest,
+                      int32_t* older, double* error1, double* error2, int mask);
+int SONMOR_encodevag(const int16_t* source, uint8_t* destination, int32_t count, int32_t* newest,
+                     int32_t* older, double* error1, double* error2, int mask);

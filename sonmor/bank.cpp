@@ -209,9 +209,9 @@ void putvalue(SONMOR_TAGS* out, int32_t value, int length) {
 
 void writetag(SONMOR_TAGS* out, int tag, int32_t fallback, int32_t value) {
     if (value == fallback) return;
-    const int length = value == 0                          ? 0
-                       : value >= -128 && value <= 127     ? 1
-                       : value >= -32768 && value <= 32767 ? 2
+    const int length = value == 0                               ? 0
+                       : value >= -128 && value <= 127          ? 1
+                       : value >= -32768 && value <= 32767      ? 2
                        : value >= -8388608 && value <= 0x7FFF00 ? 3
                                                                 : 4;
     writetagbyte(out, tag);
@@ -300,7 +300,9 @@ namespace {
 
 // ---- Bank and patch files: reading ----
 
-BankWriter* writerof(const SINSTANCE* instance) { return reinterpret_cast<BankWriter*>(instance->morewords[1]); }
+BankWriter* writerof(const SINSTANCE* instance) {
+    return reinterpret_cast<BankWriter*>(instance->morewords[1]);
+}
 
 void freewriter(BankWriter* w) {
     if (!w) return;
@@ -332,7 +334,9 @@ int sonmorcloseinstance(SINSTANCE* instance) {
 
 namespace {
 
-int newinstance(GFILE* file, SINSTANCE** instance, int elements) { return sonmornewinstance(file, instance, elements); }
+int newinstance(GFILE* file, SINSTANCE** instance, int elements) {
+    return sonmornewinstance(file, instance, elements);
+}
 int closeinstance(SINSTANCE* instance) { return sonmorcloseinstance(instance); }
 
 bool readat(GFILE* file, int32_t at, void* into, int32_t count) {
@@ -416,7 +420,8 @@ int parseelement(SINSTANCE* instance, int32_t at, SINFO* into, SONMOR_DATAPOSITI
 
 int bankinfo(SINSTANCE* instance, SINFO** sinfo, int element) {
     *sinfo = nullptr;
-    const int32_t at = taglist(instance, element, "An attempt to get info from an element other than 0 was made.");
+    const int32_t at =
+        taglist(instance, element, "An attempt to get info from an element other than 0 was made.");
     if (at <= 0) return at == 0 ? 1 : 0;
     SINFO* s = allocsinfo();
     if (!s) return fail("Couldn't allocate memory for SINFO structure.");
@@ -431,7 +436,8 @@ int bankinfo(SINSTANCE* instance, SINFO** sinfo, int element) {
 
 int readchannels(SINSTANCE* instance, SSOUND* sound, const int32_t positions[SONMOR_MAXCHANNELS]) {
     GFILE* file = instance->file;
-    if (sound->channels < 1 || sound->channels > SONMOR_MAXCHANNELS) return fail("Unsupported sample import format.");
+    if (sound->channels < 1 || sound->channels > SONMOR_MAXCHANNELS)
+        return fail("Unsupported sample import format.");
     // No representation packs more than 64 samples into a byte.
     if (int64_t(sound->count) > int64_t(gsize(file)) * 64 + 4096) return fail("Couldn't read from file.");
     for (int16_t*& b : sound->samples) {
@@ -442,8 +448,8 @@ int readchannels(SINSTANCE* instance, SSOUND* sound, const int32_t positions[SON
     for (int c = 0; c < sound->channels; ++c) std::memset(sound->samples[c], 0, size_t(sound->count) * 2);
     SONMOR_STATE* states[SONMOR_MAXCHANNELS];
     if (allocstates(states) != 0) return 0;
-    const int ok = importsamples(file, positions, 0, 0, int32_t(sound->count), sound->channels, sound->samplerep,
-                                 states, sound->samples);
+    const int ok = importsamples(file, positions, 0, 0, int32_t(sound->count), sound->channels,
+                                 sound->samplerep, states, sound->samples);
     if (ok && sound->samplerep == SONMOR_VAG_BLK && states[0]->loopend > 0) {
         sound->loopstart = states[0]->loopstart;
         sound->loopend = states[0]->loopend;
@@ -453,7 +459,8 @@ int readchannels(SINSTANCE* instance, SSOUND* sound, const int32_t positions[SON
 }
 
 int bankread(SINSTANCE* instance, SINFO* sinfo, int element) {
-    const int32_t at = taglist(instance, element, "An attempt to read from an element other than 0 was made.");
+    const int32_t at =
+        taglist(instance, element, "An attempt to read from an element other than 0 was made.");
     if (at == 0) return fail("Can't read empty bank element.");
     if (at < 0) return 0;
     SINFO* parsed = allocsinfo();
@@ -495,7 +502,8 @@ int addenvelope(BankWriter* w, SSOUND* s) {
             if (w->envelopesegments[i] == n && std::memcmp(w->envelopes[i], s->envelope, size_t(n) * 8) == 0)
                 number = uint32_t(i + 1);
         if (number == 0) {
-            if (w->envelopecount >= MAXENVELOPES) return fail("Not enough memory available to store envelope.");
+            if (w->envelopecount >= MAXENVELOPES)
+                return fail("Not enough memory available to store envelope.");
             auto* copy = static_cast<SENVSEGMENT*>(MEM_liballoc(std::max<size_t>(size_t(n) * 8, 1)));
             if (!copy) return fail("Not enough memory available to store envelope.");
             std::memcpy(copy, s->envelope, size_t(n) * 8);
@@ -538,7 +546,8 @@ int storeblock(BankWriter* w, uint8_t* block, int32_t size, const int32_t offset
 
 int SONMORI_envaddtrack(BankWriter* w, SSOUND* s, SoundRefs* refs) {
     SONMOR_STATE* states[SONMOR_MAXCHANNELS];
-    if (allocstates(states) != 0) return fail("Couldn't allocate memory for compression states in SONMORI_envaddtrack.");
+    if (allocstates(states) != 0)
+        return fail("Couldn't allocate memory for compression states in SONMORI_envaddtrack.");
     const int32_t keep = preparetrack(s);
     int32_t offsets[SONMOR_MAXCHANNELS] = {};
     uint8_t* block = nullptr;
@@ -569,8 +578,8 @@ int SONMORI_envaddtrack(BankWriter* w, SSOUND* s, SoundRefs* refs) {
 int SONMORI_envaddsinfo(BankWriter* w, const SINFO* sinfo, int element, bool forcevag) {
     if (element < 0 || element >= SONMOR_BANKELEMENTS) {
         char text[SONMOR_ERRORBYTES];
-        std::snprintf(text, sizeof text, "QZK bank valid elements are 0..%i. %i is invalid.", SONMOR_BANKELEMENTS - 1,
-                      element);
+        std::snprintf(text, sizeof text, "QZK bank valid elements are 0..%i. %i is invalid.",
+                      SONMOR_BANKELEMENTS - 1, element);
         return fail(text);
     }
     if (w->elements[element]) return fail("An attempt to write to the same sinfo index was made.");
@@ -598,7 +607,8 @@ int SONMORI_envaddsinfo(BankWriter* w, const SINFO* sinfo, int element, bool for
 
 template <int F>
 int bankcreate(GFILE* file, SINSTANCE** instance) {
-    if (!newinstance(file, instance, 1)) return fail("Couldn't allocate internal memory needed for bank/patch/stream writer.");
+    if (!newinstance(file, instance, 1))
+        return fail("Couldn't allocate internal memory needed for bank/patch/stream writer.");
     auto* w = static_cast<BankWriter*>(MEM_liballoc(sizeof(BankWriter)));
     if (!w) {
         MEM_libfree(*instance);
@@ -643,7 +653,8 @@ void pcsection(SONMOR_TAGS* out, SSOUND* s, const BankWriter* w, const SoundRefs
     writetag(out, 0x92, 0, s->method3d);
     const int channels = std::clamp<int>(s->channels, 0, SONMOR_MAXCHANNELS);
     for (int c = 0; c < channels; ++c) {
-        writetagfixed(out, datatags[c], SONMOR_ALWAYS, w->offsets[r.block][c] + l.blockoffset[r.block] + l.area, 4);
+        writetagfixed(out, datatags[c], SONMOR_ALWAYS,
+                      w->offsets[r.block][c] + l.blockoffset[r.block] + l.area, 4);
         writetagfixed(out, zerotags[c], SONMOR_ALWAYS, 0, 4);
         writetagdata(out, 0x98 + c, s->timestretch[c], s->timestretchsize);
         writetag(out, 0x9C + c, 0, s->angles[c] - defaultangle(s->channels, c));
@@ -705,7 +716,8 @@ void n64section(SONMOR_TAGS* out, const SSOUND* s, const BankWriter* w, const So
         for (int c = 0; c < pairs; ++c) n64loop(out, s, c);
     if (s->samplerep == SONMOR_N64_BLK)
         for (int c = 0; c < pairs; ++c) n64book(out, s, c);
-    writetag(out, 0x8C, 0, s->samplerep == SONMOR_N64_BLK ? int32_t(s->encodedsize[0]) : int32_t(s->count) * 2);
+    writetag(out, 0x8C, 0,
+             s->samplerep == SONMOR_N64_BLK ? int32_t(s->encodedsize[0]) : int32_t(s->count) * 2);
 }
 
 // A table or envelope reference: the number in pass 0, the distance from the value in pass 1.
@@ -826,7 +838,8 @@ int wclosebank(SINSTANCE* instance, bool big, int platform, bool bank) {
     std::memset(patchpos, 0, sizeof(int32_t) * SONMOR_BANKELEMENTS);
     l->kind = {platform, big, bank};
     l->headerbytes = bank ? 20 + 4 * (last + 1) : 0;
-    for (int i = 1; i < w->blockcount; ++i) l->blockoffset[i] = l->blockoffset[i - 1] + roundup(w->blocksizes[i - 1], 4);
+    for (int i = 1; i < w->blockcount; ++i)
+        l->blockoffset[i] = l->blockoffset[i - 1] + roundup(w->blocksizes[i - 1], 4);
     SONMOR_TAGS pass0, pass1, tail;
     pass0.base = pass1.base = l->headerbytes;
     int ok = writepatches(&pass0, w, last, *l, patchpos);
@@ -854,7 +867,8 @@ int wclosebank(SINSTANCE* instance, bool big, int platform, bool bank) {
         }
         GFILE* f = instance->file;
         for (const SONMOR_TAGS* part : {&header, &pass1, &tail})
-            if (ok && gwrite(f, part->bytes.data(), int32_t(part->bytes.size())) != int32_t(part->bytes.size()))
+            if (ok &&
+                gwrite(f, part->bytes.data(), int32_t(part->bytes.size())) != int32_t(part->bytes.size()))
                 ok = fail("File error writing to bank.");
     }
     MEM_libfree(l);
@@ -872,9 +886,18 @@ int bankwclose(SINSTANCE* instance) {
 
 }  // namespace
 
-#define BANKROW(F) {nullptr, bankis<F>, bankopen<F>, bankinfo, bankread, closeinstance, bankcreate<F>, bankwrite, bankwclose}
-#define PATCHROW(F) {nullptr, patchis<F>, patchopen, bankinfo, bankread, closeinstance, bankcreate<F>, bankwrite, bankwclose}
-#define EXPORTROW(F) {nullptr, nullptr, nullptr, nullptr, nullptr, closeinstance, bankcreate<F>, bankwrite, bankwclose}
+#define BANKROW(F)                                                                                    \
+    {                                                                                                 \
+        nullptr, bankis<F>, bankopen<F>, bankinfo, bankread, closeinstance, bankcreate<F>, bankwrite, \
+            bankwclose                                                                                \
+    }
+#define PATCHROW(F)                                                                                  \
+    {                                                                                                \
+        nullptr, patchis<F>, patchopen, bankinfo, bankread, closeinstance, bankcreate<F>, bankwrite, \
+            bankwclose                                                                               \
+    }
+#define EXPORTROW(F) \
+    { nullptr, nullptr, nullptr, nullptr, nullptr, closeinstance, bankcreate<F>, bankwrite, bankwclose }
 
 const SONMOR_FORMAT SONMOR_pcbankformat = BANKROW(8);
 const SONMOR_FORMAT SONMOR_pcpatchformat = PATCHROW(9);

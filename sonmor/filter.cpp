@@ -14,7 +14,8 @@ namespace {
 int channelsof(const SSOUND* s) { return std::clamp<int>(s->channels, 0, SONMOR_MAXCHANNELS); }
 
 bool hasencoded(const SSOUND* s) {
-    return std::any_of(std::begin(s->encoded), std::end(s->encoded), [](const uint8_t* p) { return p != nullptr; });
+    return std::any_of(std::begin(s->encoded), std::end(s->encoded),
+                       [](const uint8_t* p) { return p != nullptr; });
 }
 
 int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
@@ -188,7 +189,8 @@ int SONMOR_filtervolumesound(SSOUND* s, int percent) {
         int16_t* x = s->samples[c];
         if (!x) continue;
         for (uint32_t i = 0; i < s->count; ++i) {
-            const auto product = int32_t(uint32_t(int32_t(x[i])) * uint32_t(percent));  // 32 bits, as designed
+            const auto product =
+                int32_t(uint32_t(int32_t(x[i])) * uint32_t(percent));  // 32 bits, as designed
             x[i] = clamp16(product / 100);
         }
     }
@@ -256,7 +258,8 @@ int SONMOR_filterinverttracksound(SSOUND* s, int track) {
 
 int SONMOR_filtertruncateloopendsound(SSOUND* s, int blocksize) {
     const int64_t loopend = s->loopend;
-    if (!s->loopenable || hasencoded(s) || loopend < 1 || int64_t(s->count) <= loopend + 1 + blocksize) return 1;
+    if (!s->loopenable || hasencoded(s) || loopend < 1 || int64_t(s->count) <= loopend + 1 + blocksize)
+        return 1;
     int64_t length = loopend + 1;
     if (blocksize > 0) {
         const int64_t l0 = loopend + blocksize + 1;
@@ -271,7 +274,8 @@ int SONMOR_filtertruncateloopendsound(SSOUND* s, int blocksize) {
 }
 
 int SONMOR_filtertruncateloopendsinfo(SINFO* sinfo, int blocksize) {
-    return eachsound(sinfo, [blocksize](SSOUND* s) { return SONMOR_filtertruncateloopendsound(s, blocksize); });
+    return eachsound(sinfo,
+                     [blocksize](SSOUND* s) { return SONMOR_filtertruncateloopendsound(s, blocksize); });
 }
 
 int SONMOR_filtertruncateloopsectionsinfo(SINFO* sinfo) {

@@ -43,7 +43,8 @@ uint16_t SONMOR_crc16update(uint16_t crc, const void* bytes, size_t length);
 // `outcount` samples of `input` taken at `factor` (new rate / old rate). Produces
 // nothing (and leaves `output` as it is) when the factor is below the window's limit.
 // Returns the samples written.
-int32_t SONMOR_resample(const int16_t* input, int32_t count, int16_t* output, int32_t outcount, double factor);
+int32_t SONMOR_resample(const int16_t* input, int32_t count, int16_t* output, int32_t outcount,
+                        double factor);
 // The windowed-sinc table of the re-sampler.
 enum { SONMOR_SINCENTRIES = 8192, SONMOR_SINCPERCROSSING = 256 };
 const int16_t* SONMOR_sinctable();

@@ -62,7 +62,8 @@ SINFO* newsinfo(int element, const char* text) {
 // Reads the samples of sound 0 from `positions` (one per channel, or the interleaved start).
 int readsound(GFILE* file, SINFO* sinfo, int32_t position) {
     SSOUND* sound = &sinfo->sounds[0];
-    if (sound->channels < 1 || sound->channels > SONMOR_MAXCHANNELS) return fail("Unsupported sample import format.");
+    if (sound->channels < 1 || sound->channels > SONMOR_MAXCHANNELS)
+        return fail("Unsupported sample import format.");
     // No representation packs more than 64 samples into a byte: a count beyond that is a
     // damaged header, refused before it can ask for gigabytes.
     if (int64_t(sound->count) > int64_t(gsize(file)) * 64 + 4096) return fail("Couldn't read from file.");
@@ -75,8 +76,8 @@ int readsound(GFILE* file, SINFO* sinfo, int32_t position) {
     SONMOR_STATE* states[SONMOR_MAXCHANNELS];
     if (allocstates(states) != 0) return 0;
     const int32_t positions[SONMOR_MAXCHANNELS] = {position, 0, 0, 0};
-    const int ok = importsamples(file, positions, 0, 0, int32_t(sound->count), sound->channels, sound->samplerep,
-                                 states, sound->samples);
+    const int ok = importsamples(file, positions, 0, 0, int32_t(sound->count), sound->channels,
+                                 sound->samplerep, states, sound->samples);
     if (ok && sound->samplerep == SONMOR_VAG_BLK && states[0]->loopend > 0) {
         sound->loopstart = states[0]->loopstart;
         sound->loopend = states[0]->loopend;
@@ -104,7 +105,8 @@ int32_t writesound(GFILE* file, const SINFO* sinfo, Prepare prepare) {
             s->rate = int32_t(sound->rate);
         }
         int32_t offsets[SONMOR_MAXCHANNELS] = {};
-        if (prepare(sound, states)) result = exportsamples(file, 0, int32_t(sound->count), 0, states, offsets, sound);
+        if (prepare(sound, states))
+            result = exportsamples(file, 0, int32_t(sound->count), 0, states, offsets, sound);
         freestates(states);
     }
     freesinfo(copy);
@@ -118,8 +120,8 @@ bool is16bit(int rep) { return rep == 0 || rep == 1 || rep == 7 || rep == 8; }
 int32_t databytes(const SSOUND* s) {
     const int64_t n = s->count, c = s->channels;
     const int64_t size = s->samplerep == SONMOR_DVI_INT ? memexportsize(int32_t(n), SONMOR_DVI_INT, int(c))
-                         : is16bit(s->samplerep)         ? n * c * 2
-                                                         : n * c;
+                         : is16bit(s->samplerep)        ? n * c * 2
+                                                        : n * c;
     return int32_t(std::min<int64_t>(size, INT32_MAX));
 }
 
@@ -150,16 +152,21 @@ int scanaiff(GFILE* file, int32_t base, int32_t limit, SSOUND* sound, AiffScan* 
         const int32_t body = int32_t(at + 8);
         if (sameid(chunk, "COMM")) {
             uint8_t c[22] = {};
-            if (size < 18 || !readat(file, body, c, size >= 22 ? 22 : 18)) return fail("Couldn't read from file.");
+            if (size < 18 || !readat(file, body, c, size >= 22 ? 22 : 18))
+                return fail("Couldn't read from file.");
             sound->channels = int8_t(std::min<uint32_t>(sonmorbig(c, 2), 127));
             sound->count = sonmorbig(c + 2, 4);
             const uint32_t bits = sonmorbig(c + 6, 2);
             sound->rate = extendedtorate(c + 8);
             if (aifc && size >= 22) std::memcpy(scan->compression, c + 18, 4);
-            if (aifc && size >= 22 && sameid(c + 18, "ADP4")) sound->samplerep = SONMOR_DVI_INT;
-            else if (bits == 8) sound->samplerep = SONMOR_S8_INT;
-            else if (bits == 16) sound->samplerep = SONMOR_S16B_INT;
-            else return fail("Unsupported bitspersample in AIFF importer.");
+            if (aifc && size >= 22 && sameid(c + 18, "ADP4"))
+                sound->samplerep = SONMOR_DVI_INT;
+            else if (bits == 8)
+                sound->samplerep = SONMOR_S8_INT;
+            else if (bits == 16)
+                sound->samplerep = SONMOR_S16B_INT;
+            else
+                return fail("Unsupported bitspersample in AIFF importer.");
             scan->comm = true;
         } else if (sameid(chunk, "INST")) {
             uint8_t i[20];
@@ -176,9 +183,11 @@ int scanaiff(GFILE* file, int32_t base, int32_t limit, SSOUND* sound, AiffScan* 
             }
         } else if (sameid(chunk, "MARK")) {
             std::vector<uint8_t> m(size);
-            if (!readat(file, body, m.data(), int32_t(size))) return fail("Couldn't allocate memory for a marker chunk.");
+            if (!readat(file, body, m.data(), int32_t(size)))
+                return fail("Couldn't allocate memory for a marker chunk.");
             size_t p = 2;
-            for (uint32_t k = 0, n = size >= 2 ? sonmorbig(m.data(), 2) : 0; k < n && p + 7 <= m.size(); ++k) {
+            for (uint32_t k = 0, n = size >= 2 ? sonmorbig(m.data(), 2) : 0; k < n && p + 7 <= m.size();
+                 ++k) {
                 scan->markers.push_back({uint16_t(sonmorbig(&m[p], 2)), sonmorbig(&m[p + 2], 4)});
                 const size_t name = 1 + m[p + 6];
                 p += 6 + name + (name & 1);
@@ -286,8 +295,8 @@ int aiffwrite(SINSTANCE* instance, SINFO* sinfo, int element) {
     }
     putid(p, "INST");
     putbig(p, 20, 4);
-    const uint8_t inst[6] = {s->rootkey, uint8_t(s->finetune & 0xFF), s->lowkey, s->highkey, s->lowvelocity,
-                             s->highvelocity};
+    const uint8_t inst[6] = {
+        s->rootkey, uint8_t(s->finetune & 0xFF), s->lowkey, s->highkey, s->lowvelocity, s->highvelocity};
     std::memcpy(p, inst, 6);
     p += 6;
     putbig(p, 0, 2);  // gain
@@ -357,13 +366,18 @@ int waveinfo(SINSTANCE* instance, SINFO** sinfo, int element) {
     const WaveChunks w = wavechunks(instance->file);
     uint8_t f[16];
     int ok = 0;
-    if (w.fmt < 0 || w.fmtsize < 16 || !readat(instance->file, w.fmt, f, 16)) ok = fail("Couldn't read from file.");
-    else if (ggetlsb(f, 2) != 1) ok = fail("Unrecognized wave format tag.");
-    else if (w.data < 0) ok = fail("Coudn't find data chunk.");
+    if (w.fmt < 0 || w.fmtsize < 16 || !readat(instance->file, w.fmt, f, 16))
+        ok = fail("Couldn't read from file.");
+    else if (ggetlsb(f, 2) != 1)
+        ok = fail("Unrecognized wave format tag.");
+    else if (w.data < 0)
+        ok = fail("Coudn't find data chunk.");
     else {
         const uint32_t channels = ggetlsb(f + 2, 2), bits = ggetlsb(f + 14, 2);
-        if (channels < 1 || channels > SONMOR_MAXCHANNELS) ok = fail("Couldn't read from file.");
-        else if (bits != 8 && bits != 16) ok = fail("Unsupported bits per sample in Wave importer.");
+        if (channels < 1 || channels > SONMOR_MAXCHANNELS)
+            ok = fail("Couldn't read from file.");
+        else if (bits != 8 && bits != 16)
+            ok = fail("Unsupported bits per sample in Wave importer.");
         else {
             s->channels = int8_t(channels);
             s->rate = ggetlsb(f + 4, 4);
@@ -410,11 +424,13 @@ int wavewrite(SINSTANCE* instance, SINFO* sinfo, int element) {
     const int32_t start = gtell(file);
     // The first 20 bytes are reserved and written last, when the length is known.
     const uint8_t reserved[20] = {};
-    if (!writeall(file, reserved, 20) || !writeall(file, h + 20, 24)) return fail("Couldn't write to file stream.");
+    if (!writeall(file, reserved, 20) || !writeall(file, h + 20, 24))
+        return fail("Couldn't write to file stream.");
     if (!writesound(file, sinfo, [](SSOUND*, SONMOR_STATE**) { return true; })) return 0;
     const int32_t end = gtell(file);
     gputlsb(h + 4, uint32_t(end - start - 8), 4);
-    if (!gseek(file, start) || !writeall(file, h, 20) || !gseek(file, end)) return fail("Couldn't write to file stream.");
+    if (!gseek(file, start) || !writeall(file, h, 20) || !gseek(file, end))
+        return fail("Couldn't write to file stream.");
     return 1;
 }
 
@@ -424,7 +440,8 @@ int cdxais(GFILE* file) {
     const int32_t size = gsize(file);
     uint8_t h[4];
     if (size <= 0 || size % SONMOR_XASECTOR != 0 || !readat(file, 0, h, 4)) return 0;
-    return h[0] == 1 && h[1] == 1 && h[2] == 0x64 && (h[3] == 0 || h[3] == 1 || h[3] == 4 || h[3] == 5) ? 100 : 0;
+    return h[0] == 1 && h[1] == 1 && h[2] == 0x64 && (h[3] == 0 || h[3] == 1 || h[3] == 4 || h[3] == 5) ? 100
+                                                                                                        : 0;
 }
 
 int cdxainfo(SINSTANCE* instance, SINFO** sinfo, int element) {
@@ -440,7 +457,8 @@ int cdxainfo(SINSTANCE* instance, SINFO** sinfo, int element) {
     s->channels = h[3] & 1 ? 2 : 1;
     s->rate = h[3] & 4 ? 18900 : 37800;
     s->samplerep = SONMOR_CDXA;
-    s->count = uint32_t(gsize(instance->file) / SONMOR_XASECTOR) * SONMOR_XASECTORSAMPLES / uint32_t(s->channels);
+    s->count =
+        uint32_t(gsize(instance->file) / SONMOR_XASECTOR) * SONMOR_XASECTORSAMPLES / uint32_t(s->channels);
     return 1;
 }
 
@@ -492,11 +510,13 @@ int vagwrite(SINSTANCE* instance, SINFO* sinfo, int element) {
     if (sinfo->sounds[0].channels != 1) return fail("VAG files can only be mono.");
     GFILE* file = instance->file;
     auto prepare = [file](SSOUND* sound, SONMOR_STATE** states) {
-        if (!SONMOR_filteralignloopsound(sound) || !SONMOR_filtertruncateloopendsound(sound, 28)) return false;
+        if (!SONMOR_filteralignloopsound(sound) || !SONMOR_filtertruncateloopendsound(sound, 28))
+            return false;
         states[0]->loopstart = sound->loopstart;
         states[0]->loopend = sound->loopend;
         uint8_t h[VAGHEADER] = {'V', 'A', 'G', 'p'};
-        static const uint8_t fixed[12] = {0xC6, 0x76, 0xFF, 0xFF, 0x58, 0xA2, 0x00, 0x34, 0x99, 0xDE, 0x00, 0x11};
+        static const uint8_t fixed[12] = {0xC6, 0x76, 0xFF, 0xFF, 0x58, 0xA2,
+                                          0x00, 0x34, 0x99, 0xDE, 0x00, 0x11};
         gputmsb(h + 4, 2, 4);
         gputmsb(h + 12, uint32_t(int64_t(SONMOR_reservedblocklength(sound)) * 16 / 28), 4);
         gputmsb(h + 16, sound->rate, 4);
@@ -513,7 +533,8 @@ int vagwrite(SINSTANCE* instance, SINFO* sinfo, int element) {
 // The frame at `at`: its header, or false when it cannot be read or is refused.
 bool mpegframeat(GFILE* file, int64_t at, SMPEGFRAME* frame) {
     uint8_t h[4];
-    return at <= INT32_MAX - 4 && readat(file, int32_t(at), h, 4) && SONMOR_mpegparseheader(sonmorbig(h, 4), frame);
+    return at <= INT32_MAX - 4 && readat(file, int32_t(at), h, 4) &&
+           SONMOR_mpegparseheader(sonmorbig(h, 4), frame);
 }
 
 int mpegis(GFILE* file) { return findmpegsync(file) >= 0 ? 75 : 0; }
@@ -621,9 +642,11 @@ int n64info(SINSTANCE* instance, SINFO** sinfo, int element) {
 
 int n64read(SINSTANCE* instance, SINFO* sinfo, int element) {
     if (element != 0) return fail("An attempt to read from an element other than 0 was made.");
-    return eachnatb(instance->file, [&](int32_t base, int32_t limit) {
-               return aiffinfoat(instance->file, base, limit, sinfo) && aiffreadat(instance->file, base, limit, sinfo);
-           })
+    return eachnatb(instance->file,
+                    [&](int32_t base, int32_t limit) {
+                        return aiffinfoat(instance->file, base, limit, sinfo) &&
+                               aiffreadat(instance->file, base, limit, sinfo);
+                    })
                ? 1
                : 0;
 }
@@ -673,7 +696,7 @@ void ratetoextended(uint32_t rate, uint8_t e[10]) {
 }
 
 #define ROW(is, info, read, create, write) \
-    {nullptr, is, newinstance, info, read, close, create, write, close}
+    { nullptr, is, newinstance, info, read, close, create, write, close }
 
 const SONMOR_FORMAT SONMOR_aiffformat = ROW(aiffis, aiffinfo, aiffread, newinstance, aiffwrite);
 const SONMOR_FORMAT SONMOR_waveformat = ROW(waveis, waveinfo, waveread, newinstance, wavewrite);

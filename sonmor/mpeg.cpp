@@ -103,9 +103,7 @@ void layer2scales(Bits& bits, uint32_t selection, uint8_t scale[3]) {
         scale[0] = scale[1] = uint8_t(bits.get(6));
         scale[2] = uint8_t(bits.get(6));
         break;
-    case 2:
-        scale[0] = scale[1] = scale[2] = uint8_t(bits.get(6));
-        break;
+    case 2: scale[0] = scale[1] = scale[2] = uint8_t(bits.get(6)); break;
     default:
         scale[0] = uint8_t(bits.get(6));
         scale[1] = scale[2] = uint8_t(bits.get(6));
@@ -119,7 +117,8 @@ uint32_t SONMOR_mpegparseheader(uint32_t header, SMPEGFRAME* frame) {
     if ((header >> 20) != 0xFFF) return 0;
     const uint32_t version = header >> 19 & 3, layerfield = header >> 17 & 3;
     const uint32_t bitrateindex = header >> 12 & 15, samplingindex = header >> 10 & 3;
-    if (layerfield == 0 || bitrateindex == 15 || version == 1 || samplingindex == 3 || bitrateindex == 0) return 0;
+    if (layerfield == 0 || bitrateindex == 15 || version == 1 || samplingindex == 3 || bitrateindex == 0)
+        return 0;
     SMPEGFRAME f{};
     f.version = uint8_t(version);
     f.layer = uint8_t(4 - layerfield);
@@ -197,8 +196,10 @@ int SONMOR_mpegdecodelayer1(const SMPEGFRAME* frame, const uint8_t* body, int16_
     uint8_t scale[2][32] = {};
     for (int sb = 0; sb < 32; ++sb)
         for (int ch = 0; ch < channels; ++ch) {
-            if (sb >= bound && ch == 1) allocation[1][sb] = allocation[0][sb];
-            else allocation[ch][sb] = uint8_t(bits.get(4));
+            if (sb >= bound && ch == 1)
+                allocation[1][sb] = allocation[0][sb];
+            else
+                allocation[ch][sb] = uint8_t(bits.get(4));
         }
     for (int sb = 0; sb < 32; ++sb)
         for (int ch = 0; ch < channels; ++ch)
@@ -257,7 +258,8 @@ int SONMOR_mpegdecodelayer2(const SMPEGFRAME* frame, const uint8_t* body, int16_
                 float fraction[3];
                 layer2triple(bits, SONMOR_mpegclasses[classes[ch][sb]], fraction);
                 for (int out = ch; out < (shared ? channels : ch + 1); ++out)
-                    for (int i = 0; i < 3; ++i) subbands[i][out][sb] = fraction[i] * factors[scale[out][sb][part]];
+                    for (int i = 0; i < 3; ++i)
+                        subbands[i][out][sb] = fraction[i] * factors[scale[out][sb][part]];
             }
         }
         for (int i = 0; i < 3; ++i) synthesiseblock(subbands[i], channels, outputs);

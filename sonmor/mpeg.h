@@ -8,11 +8,11 @@
 
 // A parsed frame header (memory only).
 struct SMPEGFRAME {
-    uint32_t bitrate;      // kbit/s
-    uint16_t samplerate;   // Hz
-    uint16_t samples;      // per frame and channel
-    uint16_t remaining;    // frame bytes after the 4 header bytes
-    uint8_t version;       // 3 = MPEG-1, 2 = MPEG-2 (low sampling frequencies)
+    uint32_t bitrate;     // kbit/s
+    uint16_t samplerate;  // Hz
+    uint16_t samples;     // per frame and channel
+    uint16_t remaining;   // frame bytes after the 4 header bytes
+    uint8_t version;      // 3 = MPEG-1, 2 = MPEG-2 (low sampling frequencies)
     uint8_t layer;
     uint8_t channels;
     uint8_t mode;
@@ -21,7 +21,7 @@ struct SMPEGFRAME {
     uint8_t padding;
     uint8_t samplingindex;
     uint8_t bitrateindex;
-    uint8_t table;         // Layer II allocation table (4: the low-sampling-frequency table)
+    uint8_t table;  // Layer II allocation table (4: the low-sampling-frequency table)
     uint8_t sblimit;
     uint8_t bound;
 };

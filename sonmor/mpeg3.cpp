@@ -110,7 +110,8 @@ Layer3Tables::Layer3Tables() {
         tree.nodes[0][0] = tree.nodes[0][1] = 0;
         const SONMOR_MPEGHUFFCODES& h = SONMOR_mpeghuffcodes[t];
         tree.fallback = h.size ? (h.size - 1) * 17 : 0;
-        for (int i = 0; i < h.size * h.size; ++i) addcode(tree, h.codes[i], h.lengths[i], i / h.size * 16 + i % h.size);
+        for (int i = 0; i < h.size * h.size; ++i)
+            addcode(tree, h.codes[i], h.lengths[i], i / h.size * 16 + i % h.size);
     }
     quad.count = 1;
     quad.nodes[0][0] = quad.nodes[0][1] = 0;
@@ -124,14 +125,21 @@ Layer3Tables::Layer3Tables() {
         aliasca[i] = float(c[i] / std::sqrt(1.0 + c[i] * c[i]));
     }
     for (int i = 0; i < 36; ++i)
-        for (int k = 0; k < 18; ++k) longcos[i][k] = float(std::cos(pi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
+        for (int k = 0; k < 18; ++k)
+            longcos[i][k] = float(std::cos(pi / 72 * (2 * i + 1 + 18) * (2 * k + 1)));
     for (int i = 0; i < 12; ++i)
         for (int k = 0; k < 6; ++k) shortcos[i][k] = float(std::cos(pi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
     for (int i = 0; i < 36; ++i) {
         const float longsine = float(std::sin(pi / 36 * (i + 0.5)));
         windows[0][i] = longsine;
-        windows[1][i] = i < 18 ? longsine : i < 24 ? 1.0f : i < 30 ? float(std::sin(pi / 12 * (i - 18 + 0.5))) : 0.0f;
-        windows[3][i] = i < 6 ? 0.0f : i < 12 ? float(std::sin(pi / 12 * (i - 6 + 0.5))) : i < 18 ? 1.0f : longsine;
+        windows[1][i] = i < 18   ? longsine
+                        : i < 24 ? 1.0f
+                        : i < 30 ? float(std::sin(pi / 12 * (i - 18 + 0.5)))
+                                 : 0.0f;
+        windows[3][i] = i < 6    ? 0.0f
+                        : i < 12 ? float(std::sin(pi / 12 * (i - 6 + 0.5)))
+                        : i < 18 ? 1.0f
+                                 : longsine;
         windows[2][i] = i < 12 ? float(std::sin(pi / 12 * (i + 0.5))) : 0.0f;
     }
 }
@@ -192,7 +200,8 @@ int readsideinfo(const SMPEGFRAME& f, const uint8_t* body, SideInfo& side) {
     const int size = lsf ? (channels == 1 ? 9 : 17) : (channels == 1 ? 17 : 32);
     const int offset = f.crc ? 2 : 0;
     SONMOR_BITREADER r;
-    bitreaderinit(&r, body + std::min<int>(offset, f.remaining), size_t(std::max(0, int(f.remaining) - offset)));
+    bitreaderinit(&r, body + std::min<int>(offset, f.remaining),
+                  size_t(std::max(0, int(f.remaining) - offset)));
     std::memset(&side, 0, sizeof side);
     side.maindatabegin = bitreaderget(&r, lsf ? 8 : 9);
     bitreaderget(&r, lsf ? (channels == 1 ? 1 : 2) : (channels == 1 ? 5 : 3));
@@ -234,21 +243,28 @@ void readmpeg1scales(MainBits& bits, const GranuleInfo& g, const uint32_t scfsi[
 // them differently and carries intensity positions.
 void readlsfscales(MainBits& bits, GranuleInfo& g, bool intensityright, ScaleFactors& s) {
     static const uint8_t counts[6][3][4] = {
-        {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},    {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
+        {{6, 5, 5, 5}, {9, 9, 9, 9}, {6, 9, 9, 9}},       {{6, 5, 7, 3}, {9, 9, 12, 6}, {6, 9, 12, 6}},
         {{11, 10, 0, 0}, {18, 18, 0, 0}, {15, 18, 0, 0}}, {{7, 7, 7, 0}, {12, 12, 12, 0}, {6, 15, 12, 0}},
-        {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},   {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
+        {{6, 6, 6, 3}, {12, 9, 9, 6}, {6, 12, 9, 6}},     {{8, 8, 5, 0}, {15, 12, 9, 0}, {6, 18, 9, 0}}};
     uint32_t sfc = g.scfcompress, slen[4] = {};
     int row;
     if (intensityright) {
         sfc >>= 1;
-        if (sfc < 180) slen[0] = sfc / 36, slen[1] = sfc % 36 / 6, slen[2] = sfc % 36 % 6, row = 3;
-        else if (sfc < 244) sfc -= 180, slen[0] = sfc % 64 >> 4, slen[1] = sfc % 16 >> 2, slen[2] = sfc % 4, row = 4;
-        else sfc -= 244, slen[0] = sfc / 3, slen[1] = sfc % 3, row = 5;
+        if (sfc < 180)
+            slen[0] = sfc / 36, slen[1] = sfc % 36 / 6, slen[2] = sfc % 36 % 6, row = 3;
+        else if (sfc < 244)
+            sfc -= 180, slen[0] = sfc % 64 >> 4, slen[1] = sfc % 16 >> 2, slen[2] = sfc % 4, row = 4;
+        else
+            sfc -= 244, slen[0] = sfc / 3, slen[1] = sfc % 3, row = 5;
         g.preflag = 0;
     } else {
-        if (sfc < 400) slen[0] = (sfc >> 4) / 5, slen[1] = (sfc >> 4) % 5, slen[2] = sfc % 16 >> 2, slen[3] = sfc % 4, row = 0;
-        else if (sfc < 500) sfc -= 400, slen[0] = (sfc >> 2) / 5, slen[1] = (sfc >> 2) % 5, slen[2] = sfc % 4, row = 1;
-        else sfc -= 500, slen[0] = sfc / 3, slen[1] = sfc % 3, row = 2;
+        if (sfc < 400)
+            slen[0] = (sfc >> 4) / 5, slen[1] = (sfc >> 4) % 5, slen[2] = sfc % 16 >> 2, slen[3] = sfc % 4,
+            row = 0;
+        else if (sfc < 500)
+            sfc -= 400, slen[0] = (sfc >> 2) / 5, slen[1] = (sfc >> 2) % 5, slen[2] = sfc % 4, row = 1;
+        else
+            sfc -= 500, slen[0] = sfc / 3, slen[1] = sfc % 3, row = 2;
         g.preflag = row == 2;
     }
     const int kind = g.blocktype == 2 ? (g.mixed ? 2 : 1) : 0;
@@ -303,8 +319,10 @@ int decodelines(MainBits& bits, const GranuleInfo& g, int bands, size_t end, int
     }
     while (bits.position < end && i < LINES) {
         int value;
-        if (g.count1table) value = int(15 - bits.get(4));
-        else value = decodehuff(t.quad, bits);
+        if (g.count1table)
+            value = int(15 - bits.get(4));
+        else
+            value = decodehuff(t.quad, bits);
         int quad[4] = {value >> 3 & 1, value >> 2 & 1, value >> 1 & 1, value & 1};
         for (int& v : quad)
             if (v && bits.bit()) v = -v;
@@ -326,7 +344,8 @@ float magnitude(int line) {
     return line < 0 ? -l3().pow43[a] : l3().pow43[a];
 }
 
-void requantise(const GranuleInfo& g, const ScaleFactors& s, int bands, const int* lines, int count, float* xr) {
+void requantise(const GranuleInfo& g, const ScaleFactors& s, int bands, const int* lines, int count,
+                float* xr) {
     std::fill(xr, xr + LINES, 0.0f);
     const int global = int(g.globalgain) - 210, shift = 2 * (1 + int(g.scalescale));
     const uint16_t* longs = SONMOR_mpeglongbands[bands];
@@ -355,8 +374,10 @@ bool intensityweights(bool lsf, int position, int limit, int scale, float& left,
     if (lsf) {
         const double io = scale ? std::sqrt(0.5) : std::pow(2.0, -0.25);
         left = right = 1.0f;
-        if (position & 1) left = float(std::pow(io, (position + 1) / 2));
-        else right = float(std::pow(io, position / 2));
+        if (position & 1)
+            left = float(std::pow(io, (position + 1) / 2));
+        else
+            right = float(std::pow(io, position / 2));
         return true;
     }
     if (position == 6) {
@@ -378,7 +399,8 @@ void intensityband(float* l, float* r, int start, int end, float kl, float kr, b
     }
 }
 
-void intensity(const SMPEGFRAME& f, const GranuleInfo& g, const ScaleFactors& s, float* l, float* r, bool* done) {
+void intensity(const SMPEGFRAME& f, const GranuleInfo& g, const ScaleFactors& s, float* l, float* r,
+               bool* done) {
     const bool lsf = lowfrequency(f);
     const int bands = bandindex(f), scale = int(g.scfcompress & 1);
     const uint16_t* longs = SONMOR_mpeglongbands[bands];
@@ -506,7 +528,8 @@ struct MainData {
 };
 
 // The saved bytes the frame may reach back to, followed by its own main data.
-void gathermaindata(const SideInfo& side, SONMOR_STATE* reservoir, const uint8_t* main, size_t size, MainData& m) {
+void gathermaindata(const SideInfo& side, SONMOR_STATE* reservoir, const uint8_t* main, size_t size,
+                    MainData& m) {
     const size_t saved = size_t(std::clamp<int32_t>(reservoir->count, 0, int32_t(sizeof reservoir->area)));
     const size_t kept = std::min<size_t>(saved, MAXBACK);
     std::memcpy(m.bytes, reservoir->area + saved - kept, kept);
@@ -553,8 +576,10 @@ int SONMOR_mpegdecodelayer3(const SMPEGFRAME* frame, SONMOR_STATE* reservoir, co
         for (int ch = 0; ch < channels; ++ch) {
             GranuleInfo& g = side.granules[gr][ch];
             const size_t end = bits.position + g.part23;
-            if (lsf) readlsfscales(bits, g, ch == 1 && f.mode == SONMOR_MPEGJOINT && (f.modeext & 1), scales[ch]);
-            else readmpeg1scales(bits, g, side.scfsi[ch], gr, scales[ch]);
+            if (lsf)
+                readlsfscales(bits, g, ch == 1 && f.mode == SONMOR_MPEGJOINT && (f.modeext & 1), scales[ch]);
+            else
+                readmpeg1scales(bits, g, side.scfsi[ch], gr, scales[ch]);
             int lines[LINES];
             const int count = decodelines(bits, g, bands, end, lines);
             requantise(g, scales[ch], bands, lines, count, xr[ch]);

@@ -147,7 +147,8 @@ int32_t train(const int16_t* samples, int32_t count, Correlation* out) {
     int32_t used = 0;
     for (int32_t f = 0; SONMOR_N64FRAME * (f + 1) < count; ++f) {
         std::copy(window + SONMOR_N64FRAME, window + 2 * SONMOR_N64FRAME, window);
-        for (int n = 0; n < SONMOR_N64FRAME; ++n) window[SONMOR_N64FRAME + n] = samples[SONMOR_N64FRAME * f + n];
+        for (int n = 0; n < SONMOR_N64FRAME; ++n)
+            window[SONMOR_N64FRAME + n] = samples[SONMOR_N64FRAME * f + n];
         if (trainframe(window + SONMOR_N64FRAME, &out[used])) ++used;
     }
     return used;
@@ -277,8 +278,8 @@ int scalefor(const int32_t e[SONMOR_N64FRAME]) {
 
 // Quantises a frame at one scale into q and the decoded samples s; gives the largest
 // amount by which a value had to be clamped into -8..7.
-int32_t quantiseframe(const Row* rows, const int32_t* in, const int32_t* state, int scale, int32_t q[SONMOR_N64FRAME],
-                      int32_t s[SONMOR_N64FRAME]) {
+int32_t quantiseframe(const Row* rows, const int32_t* in, const int32_t* state, int scale,
+                      int32_t q[SONMOR_N64FRAME], int32_t s[SONMOR_N64FRAME]) {
     int32_t w[10] = {state[14], state[15]};
     int32_t clamped = 0;
     for (int h = 0; h < SONMOR_N64FRAME; h += 8) {
@@ -317,7 +318,8 @@ void SONMOR_n64buildtable(const int16_t codebook[SONMOR_N64BOOKVALUES], SONMOR_N
 int SONMOR_n64designcodebook(const int16_t* samples, int32_t count, SONMOR_N64TABLE** table,
                              int16_t codebook[SONMOR_N64BOOKVALUES]) {
     const size_t frames = count > 0 ? size_t(count) / SONMOR_N64FRAME : 0;
-    auto* training = static_cast<Correlation*>(MEM_liballoc(std::max<size_t>(frames, 1) * sizeof(Correlation)));
+    auto* training =
+        static_cast<Correlation*>(MEM_liballoc(std::max<size_t>(frames, 1) * sizeof(Correlation)));
     *table = static_cast<SONMOR_N64TABLE*>(MEM_liballoc(sizeof(SONMOR_N64TABLE)));
     if (!training || !*table) {
         MEM_libfree(training);

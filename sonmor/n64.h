@@ -6,7 +6,7 @@
 enum {
     SONMOR_N64PREDICTORS = 4,
     SONMOR_N64ORDER = 2,
-    SONMOR_N64FRAME = 16,       // samples of a frame
+    SONMOR_N64FRAME = 16,  // samples of a frame
     SONMOR_N64FRAMEBYTES = 9,
     SONMOR_N64BOOKVALUES = 64,  // 16-bit values of a codebook (128 bytes)
 };

@@ -53,8 +53,8 @@ inline int32_t wing(const int16_t* x, int dir, const int16_t* h, uint32_t pos, u
 }
 
 struct Kernel {
-    uint64_t step;   // input time per output sample
-    uint32_t d;      // table positions (1/128 entry) per input sample
+    uint64_t step;  // input time per output sample
+    uint32_t d;     // table positions (1/128 entry) per input sample
     int32_t gain;
     const int16_t* h;
 
@@ -76,7 +76,8 @@ const int16_t* SONMOR_sinctable() {
     return table.data();
 }
 
-int32_t SONMOR_resample(const int16_t* input, int32_t count, int16_t* output, int32_t outcount, double factor) {
+int32_t SONMOR_resample(const int16_t* input, int32_t count, int16_t* output, int32_t outcount,
+                        double factor) {
     if (outcount <= 0 || !(factor > 0)) return 0;
     // History each side of the window covers the longest wing, so blocks join seamlessly.
     const int32_t history = int32_t(33.0 * std::max(1.0, 1.0 / factor) + 10.0);

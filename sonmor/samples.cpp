@@ -51,7 +51,9 @@ struct Reader {
 };
 
 // Seeks to a block channel's own data; a 0 position continues where the last one ended.
-bool seekchannel(const Reader& r, int c) { return c == 0 || r.positions[c] == 0 || gseek(r.file, r.positions[c]); }
+bool seekchannel(const Reader& r, int c) {
+    return c == 0 || r.positions[c] == 0 || gseek(r.file, r.positions[c]);
+}
 
 void reportevery(int32_t done, int32_t total, int32_t step) {
     if (done % step == 0) progress(total > 1 ? int32_t(int64_t(done) * 100 / (total - 1)) : 100);
@@ -59,8 +61,10 @@ void reportevery(int32_t done, int32_t total, int32_t step) {
 
 int16_t widen(const uint8_t* b, int rep) {
     switch (rep) {
-    case SONMOR_S16L_INT: case SONMOR_S16L_BLK: return int16_t(b[0] | b[1] << 8);
-    case SONMOR_S16B_INT: case SONMOR_S16B_BLK: return int16_t(sonmorbig(b, 2));
+    case SONMOR_S16L_INT:
+    case SONMOR_S16L_BLK: return int16_t(b[0] | b[1] << 8);
+    case SONMOR_S16B_INT:
+    case SONMOR_S16B_BLK: return int16_t(sonmorbig(b, 2));
     case SONMOR_U8_INT: return int16_t((b[0] - 128) * 256);
     default: return int16_t(int8_t(b[0]) * 256);
     }
@@ -70,7 +74,8 @@ int readpcm(const Reader& r) {
     const bool wide = r.rep == 0 || r.rep == 1 || r.rep == 7 || r.rep == 8;
     const bool interleaved = r.rep == 0 || r.rep == 1 || r.rep == 2 || r.rep == 11;
     const int width = wide ? 2 : 1;
-    const char* error = wide ? "Couldn't read 16-bit samples from file." : "Couldn't read 8-bit samples from file.";
+    const char* error =
+        wide ? "Couldn't read 16-bit samples from file." : "Couldn't read 8-bit samples from file.";
     const int32_t total = r.count * r.channels;
     uint8_t chunk[4096];
     int32_t done = 0;
@@ -122,7 +127,8 @@ int readqzxastereo(const Reader& r) {
         const int32_t size = n / N * SONMOR_QZXASTEREOBYTES + (m ? m + 2 : 0);
         std::memset(bytes, 0, sizeof bytes);
         if (!readall(r.file, bytes, size)) return fail("Couldn't read XA samples.");
-        SONMOR_decodeqzxastereo(n, &a->previous, &a->previous2, &b->previous, &b->previous2, bytes, left, right);
+        SONMOR_decodeqzxastereo(n, &a->previous, &a->previous2, &b->previous, &b->previous2, bytes, left,
+                                right);
         std::copy(left, left + n, r.buffers[0] + r.start + done);
         std::copy(right, right + n, r.buffers[1] + r.start + done);
         done += n;
@@ -214,8 +220,10 @@ int readcdxa(const Reader& r) {
         for (int u = 0; u < int(SONMOR_XASECTORDATA) / int(SONMOR_XAUNITBYTES); ++u) {
             const int c = r.channels == 2 ? u % 2 : 0;
             const int32_t at = done + (u / r.channels) * N;
-            SONMOR_decodexaunit(&r.states[c]->previous2, &r.states[c]->previous, &units[size_t(u) * 16], samples);
-            if (at < r.count) std::copy(samples, samples + std::min(N, r.count - at), r.buffers[c] + r.start + at);
+            SONMOR_decodexaunit(&r.states[c]->previous2, &r.states[c]->previous, &units[size_t(u) * 16],
+                                samples);
+            if (at < r.count)
+                std::copy(samples, samples + std::min(N, r.count - at), r.buffers[c] + r.start + at);
         }
     }
     return 1;
@@ -257,7 +265,8 @@ int readvocalithchannel(const Reader& r, int c) {
     int32_t done = 0;
     const float* frame = SONMOR_vocalithoutput(&d);
     // Pending samples are the tail of the last frame decoded.
-    for (; s->count > 0 && done < r.count; --s->count) out[done++] = SONMOR_vocalithto16(frame[SONMOR_VLFRAME - s->count]);
+    for (; s->count > 0 && done < r.count; --s->count)
+        out[done++] = SONMOR_vocalithto16(frame[SONMOR_VLFRAME - s->count]);
     while (done < r.count) {
         SONMOR_vocalithdecodeframe(&d, 0.0f);
         const int32_t n = std::min<int32_t>(SONMOR_VLFRAME, r.count - done);
@@ -315,7 +324,13 @@ int readmpeg(const Reader& r) {
 
 int readsamples(const Reader& r) {
     switch (r.rep) {
-    case 0: case 1: case 2: case 7: case 8: case 9: case 11: return readpcm(r);
+    case 0:
+    case 1:
+    case 2:
+    case 7:
+    case 8:
+    case 9:
+    case 11: return readpcm(r);
     case 3:
         if (r.channels == 1) return readqzxamono(r);
         if (r.channels == 2) return readqzxastereo(r);
@@ -325,7 +340,9 @@ int readsamples(const Reader& r) {
     case 10: return readqzxablocks(r);
     case 12: return readcdxa(r);
     case 13: return readdvi(r);
-    case 14: case 15: case 16: return readmpeg(r);
+    case 14:
+    case 15:
+    case 16: return readmpeg(r);
     default: return fail("Unsupported sample import format.");
     }
 }
@@ -367,8 +384,10 @@ const char* const writeerror = "Couldn't write samples.";
 
 void narrow(int16_t v, int rep, uint8_t* b) {
     switch (rep) {
-    case 0: case 8: gputlsb(b, uint16_t(v), 2); break;
-    case 1: case 7: gputmsb(b, uint16_t(v), 2); break;
+    case 0:
+    case 8: gputlsb(b, uint16_t(v), 2); break;
+    case 1:
+    case 7: gputmsb(b, uint16_t(v), 2); break;
     case 11: b[0] = uint8_t((v >> 8) + 128); break;
     default: b[0] = uint8_t(v >> 8); break;
     }
@@ -489,7 +508,8 @@ int32_t writedvi(const Writer& w) {
 
 int32_t writecdxa(const Writer& w) {
     const int channels = w.channels();
-    if (!w.sink.file || (channels != 1 && channels != 2)) return fail("Couldn't write CD-XA samples to file stream.");
+    if (!w.sink.file || (channels != 1 && channels != 2))
+        return fail("Couldn't write CD-XA samples to file stream.");
     auto* units = static_cast<uint8_t*>(MEM_liballoc(SONMOR_XASECTORDATA + SONMOR_XASECTOR));
     if (!units) return fail("Couldn't allocate memory XA winding.");
     uint8_t* sector = units + SONMOR_XASECTORDATA;
@@ -504,8 +524,8 @@ int32_t writecdxa(const Writer& w) {
             int16_t samples[N] = {};
             if (at < w.count) std::copy_n(w.channel(c) + at, std::min(N, w.count - at), samples);
             SONMOR_STATE* s = w.states[c];
-            SONMOR_encodecdxa(samples, units + size_t(u) * 16, N, &s->previous, &s->previous2, &e[c].e1, &e[c].e2,
-                              15);
+            SONMOR_encodecdxa(samples, units + size_t(u) * 16, N, &s->previous, &s->previous2, &e[c].e1,
+                              &e[c].e2, 15);
         }
         windxasector(units, sector, coding);
         if (!w.sink.put(sector, SONMOR_XASECTOR)) result = -1;
@@ -528,8 +548,10 @@ int32_t writevocalith(const Writer& w) {
         if (!w.sink.put(&marker, 1)) return fail(writeerror);
         w.offsets[c] = w.sink.written;
         SONMOR_VLENCODER e;
-        if (w.start == 0) SONMOR_vocalithencodeinit(0, &SONMOR_vocalithsettings, out.data(), &e);
-        else std::memcpy(&e, s->area, sizeof e);
+        if (w.start == 0)
+            SONMOR_vocalithencodeinit(0, &SONMOR_vocalithsettings, out.data(), &e);
+        else
+            std::memcpy(&e, s->area, sizeof e);
         e.out = out.data();
         for (int32_t done = 0; done < w.count; done += SONMOR_VLFRAME) {
             std::fill(frame.begin(), frame.end(), int16_t(0));
@@ -576,8 +598,8 @@ int32_t writen64channel(const Writer& w, int c) {
     for (int32_t frame = 0; frame * SONMOR_N64FRAME < w.count && ok; ++frame) {
         uint8_t bytes[SONMOR_N64FRAMEBYTES];
         const int32_t first = frame * SONMOR_N64FRAME;
-        if (sencoden64(w.channel(c) + first, bytes, std::min<int32_t>(SONMOR_N64FRAME, w.count - first), decoded,
-                       table) != 0 ||
+        if (sencoden64(w.channel(c) + first, bytes, std::min<int32_t>(SONMOR_N64FRAME, w.count - first),
+                       decoded, table) != 0 ||
             !w.sink.put(bytes, sizeof bytes)) {
             ok = fail(writeerror);
             break;
@@ -605,8 +627,8 @@ int32_t writen64(const Writer& w) {
 
 using WriteRoutine = int32_t (*)(const Writer&);
 const WriteRoutine writers[SONMOR_SAMPLEREPS] = {
-    writepcm,  writepcm, writepcm,        nullptr,  writevocalith, writevag, writen64, writepcm, writepcm,
-    writepcm,  writeqzxablocks, writepcm, writecdxa, writedvi,      nullptr,  nullptr,  nullptr,
+    writepcm, writepcm,        writepcm, nullptr,   writevocalith, writevag, writen64, writepcm, writepcm,
+    writepcm, writeqzxablocks, writepcm, writecdxa, writedvi,      nullptr,  nullptr,  nullptr,
 };
 
 }  // namespace
@@ -656,15 +678,17 @@ void unwindxasector(const uint8_t sector[SONMOR_XASECTOR], uint8_t units[SONMOR_
     }
 }
 
-int importsamples(GFILE* file, const int32_t* positions, int32_t startframe, int32_t startsample, int32_t count,
-                  int channels, int representation, SONMOR_STATE* states[], int16_t* buffers[]) {
+int importsamples(GFILE* file, const int32_t* positions, int32_t startframe, int32_t startsample,
+                  int32_t count, int channels, int representation, SONMOR_STATE* states[],
+                  int16_t* buffers[]) {
     int32_t advance = 0;
     if (startframe != 0) {
         if (representation != 1 && representation != 2)
             return fail("Unsupported sample representation for computing startframedisk.");
         advance = startframe * channels * (representation == 1 ? 2 : 1);
     }
-    if (representation < 0 || representation >= SONMOR_SAMPLEREPS) return fail("Unsupported sample import format.");
+    if (representation < 0 || representation >= SONMOR_SAMPLEREPS)
+        return fail("Unsupported sample import format.");
     if (channels < 1 || channels > SONMOR_MAXCHANNELS || count < 0 || startsample < 0)
         return fail("Unsupported sample import format.");
     if (!gseek(file, positions[0] + advance)) return fail("Couldn't seek in file.");
@@ -691,9 +715,15 @@ int32_t memexportsize(int32_t count, int representation, int channels) {
     const int64_t c = channels;
     int64_t size;
     switch (representation) {
-    case 0: case 1: case 7: case 8: size = n * c * 2; break;
-    case 2: case 9: case 11: size = n * c; break;
-    case 3: case 10: size = roundup(int32_t(n), N) * 15 / 28 * c; break;
+    case 0:
+    case 1:
+    case 7:
+    case 8: size = n * c * 2; break;
+    case 2:
+    case 9:
+    case 11: size = n * c; break;
+    case 3:
+    case 10: size = roundup(int32_t(n), N) * 15 / 28 * c; break;
     case 5: size = (4 * int64_t(roundup(int32_t(n), N)) + 224) / 7 * c; break;
     case 6: size = roundup(int32_t(n), 16) * 9 / 16 * c; break;
     case 4: {
@@ -704,15 +734,13 @@ int32_t memexportsize(int32_t count, int representation, int channels) {
         break;
     }
     case 13: size = c == 1 ? (n + 1) / 2 : n * c / 2; break;
-    default:
-        SONMORI_seterror("Unsupported compression type in memory exporter.");
-        return 0;
+    default: SONMORI_seterror("Unsupported compression type in memory exporter."); return 0;
     }
     return int32_t(std::min<int64_t>(size, INT32_MAX));
 }
 
-int32_t exporttomemory(uint8_t** buffer, int32_t count, int options, SONMOR_STATE* states[], int32_t offsets[],
-                       SSOUND* sound) {
+int32_t exporttomemory(uint8_t** buffer, int32_t count, int options, SONMOR_STATE* states[],
+                       int32_t offsets[], SSOUND* sound) {
     *buffer = nullptr;
     const int32_t size = memexportsize(count, sound->samplerep, sound->channels);
     if (size <= 0) return 0;

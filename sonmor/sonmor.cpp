@@ -31,15 +31,34 @@ const Description descriptions[SONMOR_FORMATS] = {
     {"cdxa", "CD-ROM XA", {none, none, none, none, none, L{12}}, 1, 1, 2, 0x00000002},
     {"vag", "Sony VAG", {none, none, L{5}, none, none, L{5}}, 1, 1, 1, 0x01000003},
     {"mpeg", "MPEG", {none, none, L{14, 15, 16}, none, none, none}, 1, 1, 2, 0x00000001},
-    {"raw", "RAW (no header)",
-     {none, none, L{2, 9, 11, 1, 7, 0, 8}, none, none, L{2, 9, 11, 1, 7, 0, 8, 10, 12, 5, 13, 4}}, 1, 1, 2,
+    {"raw",
+     "RAW (no header)",
+     {none, none, L{2, 9, 11, 1, 7, 0, 8}, none, none, L{2, 9, 11, 1, 7, 0, 8, 10, 12, 5, 13, 4}},
+     1,
+     1,
+     2,
      0x00000003},
     {"n64hybrid", "QZK N64/AIFF hybrid", {none, none, L{1, 6}, none, none, none}, 1, 1, 2, 0x01044001},
-    {"pcbank", "QZK PC bank", {L{2, 4}, L{0, 1}, L{8, 9, 10, 4, 0, 2, 3}, L{4}, L{1}, L{8, 9, 10, 4}}, 65535, 32, 4,
+    {"pcbank",
+     "QZK PC bank",
+     {L{2, 4}, L{0, 1}, L{8, 9, 10, 4, 0, 2, 3}, L{4}, L{1}, L{8, 9, 10, 4}},
+     65535,
+     32,
+     4,
      0x09BFFFFB},
-    {"pcpatch", "QZK PC patch", {none, L{0, 1}, L{2, 9, 0, 8, 3, 10, 4}, none, L{1}, L{9, 8, 10, 4}}, 1, 32, 4,
+    {"pcpatch",
+     "QZK PC patch",
+     {none, L{0, 1}, L{2, 9, 0, 8, 3, 10, 4}, none, L{1}, L{9, 8, 10, 4}},
+     1,
+     32,
+     4,
      0x09BFFFFB},
-    {"pcstream", "QZK PC stream", {none, L{0, 1}, L{2, 9, 0, 8, 3, 10, 4}, none, L{1}, L{9, 8, 10, 4}}, 1, 1, 4,
+    {"pcstream",
+     "QZK PC stream",
+     {none, L{0, 1}, L{2, 9, 0, 8, 3, 10, 4}, none, L{1}, L{9, 8, 10, 4}},
+     1,
+     1,
+     4,
      0x0234D9BB},
     {"psxbank", "QZK PSX bank", {L{2, 4}, L{0}, L{5}, L{4}, L{0}, L{5}}, 65535, 32, 2, 0x05BFFFFB},
     {"psxpatch", "QZK PSX patch", {none, L{0}, L{5}, none, L{0}, L{5}}, 1, 32, 2, 0x05BFFFFB},
@@ -85,7 +104,9 @@ SABOUT* about() {
     return describe(Index);
 }
 
-constexpr SONMOR_FORMAT row(SABOUT* (*a)()) { return {a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}; }
+constexpr SONMOR_FORMAT row(SABOUT* (*a)()) {
+    return {a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
 
 // A row with a handler's operations under the table's own description.
 SONMOR_FORMAT row(SABOUT* (*a)(), const SONMOR_FORMAT& handler) {
@@ -95,16 +116,28 @@ SONMOR_FORMAT row(SABOUT* (*a)(), const SONMOR_FORMAT& handler) {
 }
 
 const char* const repkeys[SONMOR_SAMPLEREPS] = {
-    "s16l_int", "s16b_int", "s8_int", "qzxa_int", "vl_blk", "vag_blk", "n64_blk", "s16b_blk", "s16l_blk",
-    "s8_blk", "qzxa_blk", "u8_int", "cdxa", "dvi_int", "layer1", "layer2", "layer3",
+    "s16l_int", "s16b_int", "s8_int", "qzxa_int", "vl_blk",  "vag_blk", "n64_blk", "s16b_blk", "s16l_blk",
+    "s8_blk",   "qzxa_blk", "u8_int", "cdxa",     "dvi_int", "layer1",  "layer2",  "layer3",
 };
 
 const char* const repnames[SONMOR_SAMPLEREPS] = {
-    "Signed 16-Bit Little-Endian Interleaved", "Signed 16-Bit Big-Endian Interleaved", "Signed 8-Bit Interleaved",
-    "QZ-XA Interleaved (3.7:1)", "Vocalith Block (10:1)", "Sony VAG Block (3.5:1)", "N64 Block (3.5:1)",
-    "Signed 16-Bit Big-Endian Block", "Signed 16-Bit Little-Endian Block", "Signed 8-Bit Block",
-    "QZ-XA Block (3.7:1)", "Unsigned 8-Bit Interleaved", "CD-XA Interleaved (3.5:1)", "DVI Interleaved (4:1)",
-    "MPEG Layer 1", "MPEG Layer 2", "MPEG Layer 3",
+    "Signed 16-Bit Little-Endian Interleaved",
+    "Signed 16-Bit Big-Endian Interleaved",
+    "Signed 8-Bit Interleaved",
+    "QZ-XA Interleaved (3.7:1)",
+    "Vocalith Block (10:1)",
+    "Sony VAG Block (3.5:1)",
+    "N64 Block (3.5:1)",
+    "Signed 16-Bit Big-Endian Block",
+    "Signed 16-Bit Little-Endian Block",
+    "Signed 8-Bit Block",
+    "QZ-XA Block (3.7:1)",
+    "Unsigned 8-Bit Interleaved",
+    "CD-XA Interleaved (3.5:1)",
+    "DVI Interleaved (4:1)",
+    "MPEG Layer 1",
+    "MPEG Layer 2",
+    "MPEG Layer 3",
 };
 
 // The row of a format index, or null when the index is outside the table.
@@ -165,13 +198,26 @@ void freeblocks(SINFO* s) {
 }  // namespace
 
 const SONMOR_FORMAT SONMOR_formats[SONMOR_FORMATS] = {
-    row(about<0>, SONMOR_aiffformat), row(about<1>, SONMOR_waveformat), row(nullptr),
-    row(about<3>, SONMOR_cdxaformat), row(about<4>, SONMOR_vagformat), row(about<5>, SONMOR_mpegformat),
-    row(about<6>, SONMOR_rawformat), row(about<7>, SONMOR_n64hybridformat), row(about<8>, SONMOR_pcbankformat), row(about<9>, SONMOR_pcpatchformat),
-    row(about<10>, SONMOR_pcstreamformat), row(about<11>, SONMOR_psxbankformat), row(about<12>, SONMOR_psxpatchformat),
-    row(about<13>, SONMOR_psxstreamformat), row(about<14>, SONMOR_n64bankformat), row(about<15>, SONMOR_n64patchformat),
-    row(about<16>, SONMOR_macbankformat), row(about<17>, SONMOR_macpatchformat),
-    row(about<18>, SONMOR_tuvovagstreamformat), row(about<19>, SONMOR_hpxpsstreamformat),
+    row(about<0>, SONMOR_aiffformat),
+    row(about<1>, SONMOR_waveformat),
+    row(nullptr),
+    row(about<3>, SONMOR_cdxaformat),
+    row(about<4>, SONMOR_vagformat),
+    row(about<5>, SONMOR_mpegformat),
+    row(about<6>, SONMOR_rawformat),
+    row(about<7>, SONMOR_n64hybridformat),
+    row(about<8>, SONMOR_pcbankformat),
+    row(about<9>, SONMOR_pcpatchformat),
+    row(about<10>, SONMOR_pcstreamformat),
+    row(about<11>, SONMOR_psxbankformat),
+    row(about<12>, SONMOR_psxpatchformat),
+    row(about<13>, SONMOR_psxstreamformat),
+    row(about<14>, SONMOR_n64bankformat),
+    row(about<15>, SONMOR_n64patchformat),
+    row(about<16>, SONMOR_macbankformat),
+    row(about<17>, SONMOR_macpatchformat),
+    row(about<18>, SONMOR_tuvovagstreamformat),
+    row(about<19>, SONMOR_hpxpsstreamformat),
 };
 
 const int8_t SONMOR_closestsamplereps[SONMOR_SAMPLEREPS][SONMOR_SAMPLEREPS] = {
@@ -438,7 +484,8 @@ int freesinfo(SINFO* sinfo) {
 int allocsoundsamples(SSOUND* sound) {
     const int channels = std::clamp<int>(sound->channels, 0, SONMOR_MAXCHANNELS);
     for (int c = 0; c < channels; ++c) {
-        sound->samples[c] = static_cast<int16_t*>(MEM_liballoc(std::max<size_t>(size_t(sound->count) * 2, 1)));
+        sound->samples[c] =
+            static_cast<int16_t*>(MEM_liballoc(std::max<size_t>(size_t(sound->count) * 2, 1)));
         if (!sound->samples[c]) {
             for (int k = 0; k < c; ++k) {
                 MEM_libfree(sound->samples[k]);
@@ -501,7 +548,8 @@ uint32_t bitreaderget(SONMOR_BITREADER* reader, int n) {
     uint32_t value = 0;
     for (int i = 0; i < n; ++i, ++reader->position) {
         const size_t byte = reader->position >> 3;
-        const uint32_t bit = byte < reader->size ? (reader->buffer[byte] >> (7 - (reader->position & 7))) & 1u : 0u;
+        const uint32_t bit =
+            byte < reader->size ? (reader->buffer[byte] >> (7 - (reader->position & 7))) & 1u : 0u;
         value = value << 1 | bit;
     }
     return value;

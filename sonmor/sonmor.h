@@ -19,10 +19,23 @@ enum {
 
 // Sample representations.
 enum {
-    SONMOR_S16L_INT = 0, SONMOR_S16B_INT = 1, SONMOR_S8_INT = 2, SONMOR_QZXA_INT = 3, SONMOR_VL_BLK = 4,
-    SONMOR_VAG_BLK = 5, SONMOR_N64_BLK = 6, SONMOR_S16B_BLK = 7, SONMOR_S16L_BLK = 8, SONMOR_S8_BLK = 9,
-    SONMOR_QZXA_BLK = 10, SONMOR_U8_INT = 11, SONMOR_CDXA = 12, SONMOR_DVI_INT = 13, SONMOR_LAYER1 = 14,
-    SONMOR_LAYER2 = 15, SONMOR_LAYER3 = 16,
+    SONMOR_S16L_INT = 0,
+    SONMOR_S16B_INT = 1,
+    SONMOR_S8_INT = 2,
+    SONMOR_QZXA_INT = 3,
+    SONMOR_VL_BLK = 4,
+    SONMOR_VAG_BLK = 5,
+    SONMOR_N64_BLK = 6,
+    SONMOR_S16B_BLK = 7,
+    SONMOR_S16L_BLK = 8,
+    SONMOR_S8_BLK = 9,
+    SONMOR_QZXA_BLK = 10,
+    SONMOR_U8_INT = 11,
+    SONMOR_CDXA = 12,
+    SONMOR_DVI_INT = 13,
+    SONMOR_LAYER1 = 14,
+    SONMOR_LAYER2 = 15,
+    SONMOR_LAYER3 = 16,
 };
 
 // A format's description. Lists are signed bytes ended by the first negative one.
@@ -87,13 +100,13 @@ struct SSOUND {
     uint8_t method3d;
     uint8_t loopenable;
     int32_t layer5;
-    uint8_t* tables[3];       // tags 18, 21, 23
+    uint8_t* tables[3];  // tags 18, 21, 23
     uint8_t tremololength;
     uint8_t vibratolength;
     uint8_t tremolorandom;
     uint8_t vibratorandom;
     int16_t vibratodepth;
-    uint8_t* moretables[2];   // tags 29, 32
+    uint8_t* moretables[2];  // tags 29, 32
     uint32_t rate;
     uint32_t count;
     int32_t loopstart;

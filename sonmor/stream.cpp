@@ -114,7 +114,8 @@ int readblock(StreamRead& r, int32_t at, uint32_t size) {
     }
     for (int c = 0; c < channels; ++c) {
         const int64_t offset = explicitmode ? int64_t(ggetlsb(words + 4 * (1 + c), 4)) : 0;
-        const int64_t shifted = offset + ((rep == SONMOR_QZXA_BLK || rep == SONMOR_QZXA_INT) && explicitmode ? 4 : 0);
+        const int64_t shifted =
+            offset + ((rep == SONMOR_QZXA_BLK || rep == SONMOR_QZXA_INT) && explicitmode ? 4 : 0);
         const int64_t absolute = explicitmode ? shifted + current : (c == 0 ? current : 0);
         if (absolute > INT32_MAX) return fail("Couldn't read from file.");
         positions[c] = int32_t(absolute);
@@ -159,11 +160,16 @@ int readstream(SINSTANCE* instance, SINFO* sinfo, bool check) {
             break;
         }
         const uint32_t size = ggetlsb(h + 4, 4);
-        if (size < uint32_t(header)) ok = fail("Stream chunk is smaller than its header.");
-        else if (std::memcmp(h, "SCEl", 4) == 0) ok = 1;
-        else if (std::memcmp(h, "SCDl", 4) == 0 && !readblock(r, at + header, size)) ok = 0;
-        else if (int64_t(at) + size > INT32_MAX) ok = fail("Couldn't read from file.");
-        else at += int32_t(size);
+        if (size < uint32_t(header))
+            ok = fail("Stream chunk is smaller than its header.");
+        else if (std::memcmp(h, "SCEl", 4) == 0)
+            ok = 1;
+        else if (std::memcmp(h, "SCDl", 4) == 0 && !readblock(r, at + header, size))
+            ok = 0;
+        else if (int64_t(at) + size > INT32_MAX)
+            ok = fail("Couldn't read from file.");
+        else
+            at += int32_t(size);
     }
     freestates(states);
     return ok;
@@ -250,8 +256,10 @@ int writeheaderchunk(GFILE* file, SINFO* sinfo, int platform, int options, bool 
     if (options & 0x400) writetag(t, 0, 0, 2);
     writetag(t, 27, 15, int32_t(sinfo->chunkrate + 0.5f));
     writetagbyte(t, 0xFD);
-    if (platform == 0) pcstreamsection(t, s);
-    else psxstreamsection(t, s);
+    if (platform == 0)
+        pcstreamsection(t, s);
+    else
+        psxstreamsection(t, s);
     writetagbyte(t, 0xFF);
     endchunk(&c);
     return writeall(file, c.tags) ? 1 : fail("Couldn't write to file stream.");
@@ -282,7 +290,8 @@ int writedatachunk(GFILE* file, SSOUND* s, SONMOR_STATE** states, int32_t start,
     if (isexportsamples(nullptr, &memory, start, count, options, states, offsets, s) == 0) return 0;
     c.tags.bytes.resize(size_t(memory.cursor - c.tags.bytes.data()));
     if (!vag)
-        for (int ch = 0; ch < s->channels; ++ch) gputlsb(c.tags.bytes.data() + table + 4 * ch, uint32_t(offsets[ch]), 4);
+        for (int ch = 0; ch < s->channels; ++ch)
+            gputlsb(c.tags.bytes.data() + table + 4 * ch, uint32_t(offsets[ch]), 4);
     endchunk(&c);
     return writeall(file, c.tags) ? 1 : fail("Couldn't write to file stream.");
 }
@@ -330,7 +339,8 @@ int writestream(SINSTANCE* instance, SINFO* sinfo, int platform, int options, bo
     endchunk(&end);
     if (!writeall(file, end.tags)) return fail("Couldn't write to file stream.");
     const int32_t after = gtell(file);
-    if (!gseek(file, countat) || !writeall(file, countchunk(chunks, countat, check).tags) || !gseek(file, after))
+    if (!gseek(file, countat) || !writeall(file, countchunk(chunks, countat, check).tags) ||
+        !gseek(file, after))
         return fail("Couldn't write to file stream.");
     return 1;
 }
@@ -352,7 +362,8 @@ int oncopy(const SINFO* sinfo, Write write) {
 int streamwrite(SINSTANCE* instance, SINFO* sinfo, int element) {
     const StreamKind k = streamkind(instance->format);
     if (element != 0) return fail(k.onlyzero);
-    return oncopy(sinfo, [&](SINFO* copy) { return writestream(instance, copy, k.platform, k.options, k.check); });
+    return oncopy(sinfo,
+                  [&](SINFO* copy) { return writestream(instance, copy, k.platform, k.options, k.check); });
 }
 
 int tuvovagwrite(SINSTANCE* instance, SINFO* sinfo, int element) {
@@ -386,12 +397,17 @@ int streamwclose(SINSTANCE* instance) { return sonmorcloseinstance(instance); }
 
 }  // namespace
 
-#define STREAMROW(F) \
-    {nullptr, streamis<F>, streamopen, streaminfo, streamread, sonmorcloseinstance, streamcreate, streamwrite, streamwclose}
+#define STREAMROW(F)                                                                                 \
+    {                                                                                                \
+        nullptr, streamis<F>, streamopen, streaminfo, streamread, sonmorcloseinstance, streamcreate, \
+            streamwrite, streamwclose                                                                \
+    }
 
 const SONMOR_FORMAT SONMOR_pcstreamformat = STREAMROW(10);
 const SONMOR_FORMAT SONMOR_psxstreamformat = STREAMROW(13);
-const SONMOR_FORMAT SONMOR_hpxpsstreamformat = {nullptr, nullptr, nullptr, nullptr, nullptr, sonmorcloseinstance,
+const SONMOR_FORMAT SONMOR_hpxpsstreamformat = {nullptr,      nullptr,     nullptr,
+                                                nullptr,      nullptr,     sonmorcloseinstance,
                                                 streamcreate, streamwrite, streamwclose};
-const SONMOR_FORMAT SONMOR_tuvovagstreamformat = {nullptr, nullptr, nullptr, nullptr, nullptr, sonmorcloseinstance,
+const SONMOR_FORMAT SONMOR_tuvovagstreamformat = {nullptr,      nullptr,      nullptr,
+                                                  nullptr,      nullptr,      sonmorcloseinstance,
                                                   streamcreate, tuvovagwrite, streamwclose};

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr float V[32] = {0.0f,     0.051587f, 0.103175f, 0.154762f, 0.206349f, 0.257937f, 0.309524f,
+constexpr float V[32] = {0.0f,      0.051587f, 0.103175f, 0.154762f, 0.206349f, 0.257937f, 0.309524f,
                          0.361111f, 0.412698f, 0.464286f, 0.515873f, 0.56746f,  0.619048f, 0.670635f,
                          0.698611f, 0.724405f, 0.750198f, 0.775992f, 0.801786f, 0.827579f, 0.853373f,
                          0.879167f, 0.90496f,  0.930754f, 0.951637f, 0.958085f, 0.964534f, 0.970982f,
@@ -89,17 +89,19 @@ void SONMOR_vocalithreadpulses(SONMOR_VLBITS* b, float* p, int first, int step) 
                 i += step;
                 continue;
             }
-            magnitude = k;          // 2..6, 7 large, 8 zero run
+            magnitude = k;  // 2..6, 7 large, 8 zero run
         } else {
             const int k = ones(b, 7);
             if (k == 0) {
-                if (!bit(b)) p[i] = 0.0f;
-                else p[i] = bit(b) ? 1.0f : -1.0f;
+                if (!bit(b))
+                    p[i] = 0.0f;
+                else
+                    p[i] = bit(b) ? 1.0f : -1.0f;
                 state = 0;
                 i += step;
                 continue;
             }
-            magnitude = k + 1;      // 2..6, 7 large, 8 zero run
+            magnitude = k + 1;  // 2..6, 7 large, 8 zero run
         }
         if (magnitude == 8) {
             const int run = static_cast<int>(bits(b, 6)) + 7;
@@ -118,8 +120,10 @@ namespace {
 
 void ternarypulses(SONMOR_VLBITS* b, float* p, int first, int step) {
     for (int i = first; i < SONMOR_VLSUB; i += step) {
-        if (!bit(b)) p[i] = 0.0f;
-        else p[i] = bit(b) ? 2.0f : -2.0f;
+        if (!bit(b))
+            p[i] = 0.0f;
+        else
+            p[i] = bit(b) ? 2.0f : -2.0f;
     }
 }
 
@@ -138,7 +142,8 @@ void decodeinit(const uint8_t* stream, const uint8_t* end, SONMOR_VLDECODER* s, 
         for (int i = 1; i < 64; ++i) s->amp[i] = s->amp[i - 1] * ratio;
     } else {
         const double ratio = 1.04 + bb * 0.001;
-        for (int i = 1; i < 64; ++i) s->amp[i] = static_cast<float>(static_cast<double>(s->amp[i - 1]) * ratio);
+        for (int i = 1; i < 64; ++i)
+            s->amp[i] = static_cast<float>(static_cast<double>(s->amp[i - 1]) * ratio);
     }
 }
 
@@ -175,15 +180,19 @@ void SONMOR_vocalithdecodeframe(SONMOR_VLDECODER* s, float bias) {
         if (lag > 216) lag = 216;
         const int gcode = static_cast<int>(bits(b, 4));
         float g;
-        if (s->engine) g = static_cast<float>(gcode) * static_cast<float>(1.0 / 15.0);
-        else g = static_cast<float>(gcode * 0.06666666666666667);
+        if (s->engine)
+            g = static_cast<float>(gcode) * static_cast<float>(1.0 / 15.0);
+        else
+            g = static_cast<float>(gcode * 0.06666666666666667);
         float a = s->amp[bits(b, 6)];
         float p[SONMOR_VLSUB] = {};
         if (half) {
             const int phase = static_cast<int>(bit(b));
             const int z = static_cast<int>(bit(b));
-            if (coded) SONMOR_vocalithreadpulses(b, p, phase, 2);
-            else ternarypulses(b, p, phase, 2);
+            if (coded)
+                SONMOR_vocalithreadpulses(b, p, phase, 2);
+            else
+                ternarypulses(b, p, phase, 2);
             if (!z) {
                 float f[SONMOR_VLSUB];
                 interpolate(p, f);
@@ -287,7 +296,7 @@ void putcode(SONMOR_VLENCODER* e, int v, bool state1) {
             SONMOR_vocalithputbits(e, 1, 1);
             SONMOR_vocalithputbits(e, sign, 1);
         } else {
-            SONMOR_vocalithputbits(e, sign, 1);   // "10" = +1, "01" = -1
+            SONMOR_vocalithputbits(e, sign, 1);  // "10" = +1, "01" = -1
             SONMOR_vocalithputbits(e, sign ^ 1, 1);
         }
     } else if (mag < 7) {
@@ -397,7 +406,8 @@ void SONMOR_vocalithencodeframe(const int16_t* samples, SONMOR_VLENCODER* e) {
         }
         const double z0 = static_cast<double>(q) * 0.051587301587301584;
         const double az = std::fabs(z0), sz = z0 < 0 ? -1.0 : 1.0;
-        const double z = az < 0.675 ? z0 : (az < 1.225 ? sz * (az * 0.5 + 0.3375) : sz * (az * 0.125 + 0.796875));
+        const double z =
+            az < 0.675 ? z0 : (az < 1.225 ? sz * (az * 0.5 + 0.3375) : sz * (az * 0.125 + 0.796875));
         d[i] = (static_cast<float>(z) - e->k[i]) * 0.25f;
     }
 

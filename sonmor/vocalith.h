@@ -7,22 +7,22 @@
 enum { SONMOR_VLFRAME = 432, SONMOR_VLSUB = 108, SONMOR_VLORDER = 12 };
 
 struct SONMOR_VLBITS {
-    const uint8_t* next;      // next byte to take
-    const uint8_t* end;       // the reader never takes a byte at or beyond this
+    const uint8_t* next;  // next byte to take
+    const uint8_t* end;   // the reader never takes a byte at or beyond this
     uint32_t buffer;
-    int32_t count;            // valid bits in buffer
+    int32_t count;  // valid bits in buffer
 };
 
 struct SONMOR_VLDECODER {
     SONMOR_VLBITS bits;
     int32_t halfrate;
-    int32_t threshold;        // coded pulses when c0 < threshold
-    int32_t engine;           // the sound engine's variant: half-rate layout always, single-precision ratio and gain
+    int32_t threshold;  // coded pulses when c0 < threshold
+    int32_t engine;  // the sound engine's variant: half-rate layout always, single-precision ratio and gain
     float amp[64];
     float k[SONMOR_VLORDER];
-    float mem[SONMOR_VLORDER];   // last synthesis outputs, rotating
+    float mem[SONMOR_VLORDER];  // last synthesis outputs, rotating
     int32_t memnext;
-    float x[756];             // 0..323 excitation history, 324..755 the current frame
+    float x[756];  // 0..323 excitation history, 324..755 the current frame
 };
 
 struct SONMOR_VLSETTINGS {
@@ -37,20 +37,20 @@ struct SONMOR_VLSETTINGS {
 extern const SONMOR_VLSETTINGS SONMOR_vocalithsettings;
 
 struct SONMOR_VLENCODER {
-    uint8_t* out;             // output buffer
-    int32_t bytes;            // completed bytes in out
+    uint8_t* out;   // output buffer
+    int32_t bytes;  // completed bytes in out
     uint32_t accumulator;
-    int32_t pending;          // bits waiting in accumulator
+    int32_t pending;  // bits waiting in accumulator
     int32_t halfrate;
     float maxpulse;
-    int32_t threshold;        // q0 below this: coded pulses
+    int32_t threshold;  // q0 below this: coded pulses
     double smallest;
     double ratio;
     float codedscale;
     float ternaryscale;
     float interpolation;
     float k[SONMOR_VLORDER];
-    float input[SONMOR_VLORDER];   // last 12 input samples, newest last
+    float input[SONMOR_VLORDER];  // last 12 input samples, newest last
     float h[324];
 };
 

@@ -13,20 +13,26 @@ namespace D = SOUNDAMBIENCE;
 
 int32_t le16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
 uint32_t le32u(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 int32_t le32(const uint8_t* p) { return static_cast<int32_t>(le32u(p)); }
 
 int32_t field16(uint32_t at) { return le16(amb.description + at); }
 int32_t field32(uint32_t at) { return le32(amb.description + at); }
 int32_t sample(int32_t layer) { return static_cast<int8_t>(amb.description[D::SAMPLES + layer]); }
-const uint8_t* presetrecord(int32_t p) { return amb.description + D::PRESETS + static_cast<uint32_t>(p) * D::PRESETSIZE; }
+const uint8_t* presetrecord(int32_t p) {
+    return amb.description + D::PRESETS + static_cast<uint32_t>(p) * D::PRESETSIZE;
+}
 
 int32_t clamplevel(int64_t v) { return static_cast<int32_t>(v < 0 ? 0 : v > 511 ? 511 : v); }
 int32_t atleast1(int64_t t) { return static_cast<int32_t>(t < 1 ? 1 : t > INT32_MAX ? INT32_MAX : t); }
-int32_t add(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t sub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+int32_t add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t sub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
 
 // A level with its random spread, as 16.16.
 int32_t randomlevel(uint32_t level, uint32_t spread) {
@@ -57,7 +63,8 @@ void endhook() { SOUND_endambience(); }
 // The index reads the curves; an intensity or a swell beyond 0..511 must not
 // take it outside them.
 int32_t ambienceindex() {
-    const int64_t i = ((int64_t{amb.envelope >> 16} * amb.envweight) + int64_t{amb.intensity} * amb.weight) >> 9;
+    const int64_t i =
+        ((int64_t{amb.envelope >> 16} * amb.envweight) + int64_t{amb.intensity} * amb.weight) >> 9;
     return static_cast<int32_t>(i < 0 ? 0 : i > 511 ? 511 : i);
 }
 
@@ -70,7 +77,8 @@ void apply() {
             amb.bends[i] = bend;
             SOUND_setbendunlocked(amb.handles[i], bend);
         }
-        const int32_t volume = static_cast<int32_t>((int64_t{amb.volumecurves[i][amb.index]} * amb.master) >> 23);
+        const int32_t volume =
+            static_cast<int32_t>((int64_t{amb.volumecurves[i][amb.index]} * amb.master) >> 23);
         if (volume != amb.volumes[i]) {
             amb.volumes[i] = volume;
             SOUND_setvolumeunlocked(amb.handles[i], volume);
@@ -99,8 +107,10 @@ bool ramp() {
 
 void moveintensity() {
     const int32_t cur = amb.intensity, target = amb.targetintensity;
-    if (cur < target) amb.intensity = static_cast<int16_t>(cur + 4 > target ? target : cur + 4);
-    else if (cur > target) amb.intensity = static_cast<int16_t>(cur - 4 < target ? target : cur - 4);
+    if (cur < target)
+        amb.intensity = static_cast<int16_t>(cur + 4 > target ? target : cur + 4);
+    else if (cur > target)
+        amb.intensity = static_cast<int16_t>(cur - 4 < target ? target : cur - 4);
 }
 
 }  // namespace
@@ -179,7 +189,8 @@ int32_t SOUND_setambiencepreset(int32_t preset) {
     if (!SOUND_lib.initialised) return SOUND_ENOTINIT;
     SOUND_lock();
     int32_t result = SOUND_OK;
-    if (amb.state != 2) result = SOUND_EAMBIENCE;
+    if (amb.state != 2)
+        result = SOUND_EAMBIENCE;
     else if (preset < 0 || preset >= SOUND_AMBIENCEPRESETS || presetrecord(preset)[D::PRESETFLAG] == 0)
         result = SOUND_EBADHANDLE;
     if (result != SOUND_OK) {

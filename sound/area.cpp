@@ -41,8 +41,7 @@ void notepeak() {
 }  // namespace
 
 int32_t SOUND_areainit(void* block, int32_t size) {
-    if (!block || size < static_cast<int32_t>(HEADERBYTES) ||
-        (reinterpret_cast<uintptr_t>(block) & 3) != 0)
+    if (!block || size < static_cast<int32_t>(HEADERBYTES) || (reinterpret_cast<uintptr_t>(block) & 3) != 0)
         return SOUND_EBADHANDLE;
     area = static_cast<uint8_t*>(block);
     std::memset(area, 0, static_cast<size_t>(size));

@@ -56,7 +56,8 @@ int32_t startlayer(const Request& r, SOUNDLAYER& l, const uint8_t* section) {
     const int32_t head = SOUND_allocvoices(s.channels, clamp(l.w[6], 0, 100), &handle);
     if (head < 0) return head;
     SOUNDVOICE& v = SOUND_lib.voices[head];
-    for (int32_t k = 0; k + 1 < s.channels; ++k) SOUND_lib.voices[v.linked[k]].bank = static_cast<int8_t>(r.slot);
+    for (int32_t k = 0; k + 1 < s.channels; ++k)
+        SOUND_lib.voices[v.linked[k]].bank = static_cast<int8_t>(r.slot);
     v.bank = static_cast<int8_t>(r.slot);
 
     int32_t segments = clamp(l.w[9], 1, 255);
@@ -78,7 +79,8 @@ int32_t startlayer(const Request& r, SOUNDLAYER& l, const uint8_t* section) {
     if (r.hasrandom) pitch += r.patchrandom;
     v.basepitch = static_cast<int16_t>(pitch);
     v.volume = v.ramptarget = (p.volume > 127 ? 127 : p.volume) << 16;
-    v.layergain = static_cast<uint8_t>(clamp(clamp(l.w[14] + SOUND_randspread(l.w[15]), -128, 127) * p.velocity / 127, 0, 127));
+    v.layergain = static_cast<uint8_t>(
+        clamp(clamp(l.w[14] + SOUND_randspread(l.w[15]), -128, 127) * p.velocity / 127, 0, 127));
     v.layerpan = static_cast<uint8_t>(layerpan);
     v.panwidth = static_cast<uint8_t>(l.w[37]);
     v.requestpan = p.pan;
@@ -146,8 +148,8 @@ int32_t play(const SOUNDPLAY* p) {
             continue;
         }
         if (tag != SOUND_TAGLAYEREND && tag != SOUND_TAGEND) continue;
-        const bool matches = p->velocity >= layer.w[1] && p->velocity <= layer.w[2] && p->note >= layer.w[3] &&
-                             p->note <= layer.w[4];
+        const bool matches = p->velocity >= layer.w[1] && p->velocity <= layer.w[2] &&
+                             p->note >= layer.w[3] && p->note <= layer.w[4];
         if (section && matches && count < MAXLAYERS) {
             const int32_t handle = startlayer(r, layer, section);
             if (handle < 0) {

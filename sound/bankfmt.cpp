@@ -41,8 +41,8 @@ void splitgroup(uint8_t* g) {
 
 }  // namespace
 
-int32_t SOUND_nexttag(const uint8_t** cursor, const uint8_t* end, int32_t* value,
-                      const uint8_t** where, uint32_t* length) {
+int32_t SOUND_nexttag(const uint8_t** cursor, const uint8_t* end, int32_t* value, const uint8_t** where,
+                      uint32_t* length) {
     const uint8_t* p = *cursor;
     while (p < end && *p == SOUND_TAGFILL) ++p;
     if (p >= end) {
@@ -134,20 +134,38 @@ void SOUND_readsection(const uint8_t** cursor, const uint8_t* end, SOUNDSECTION*
         case 0x85: s->count = value; break;
         case 0x86: s->loopstart = value < -1 ? -1 : value; break;
         case 0x87: s->loopend = value; break;
-        case 0x88: s->offsets[0] = value; s->hasoffset[0] = 1; break;
-        case 0x89: s->offsets[1] = value; s->hasoffset[1] = 1; break;
-        case 0x94: s->offsets[2] = value; s->hasoffset[2] = 1; break;
-        case 0x95: s->offsets[3] = value; s->hasoffset[3] = 1; break;
+        case 0x88:
+            s->offsets[0] = value;
+            s->hasoffset[0] = 1;
+            break;
+        case 0x89:
+            s->offsets[1] = value;
+            s->hasoffset[1] = 1;
+            break;
+        case 0x94:
+            s->offsets[2] = value;
+            s->hasoffset[2] = 1;
+            break;
+        case 0x95:
+            s->offsets[3] = value;
+            s->hasoffset[3] = 1;
+            break;
         case 0x92:
             s->hwstate = value;
             s->hwstatebyte = length ? const_cast<uint8_t*>(where) : nullptr;
             break;
         case 0x93: s->hwnumber = length >= 4 ? const_cast<uint8_t*>(where) : nullptr; break;
-        case 0x98: case 0x99: case 0x9A: case 0x9B:
+        case 0x98:
+        case 0x99:
+        case 0x9A:
+        case 0x9B:
             s->stretch[tag - 0x98] = length > 4 ? where : nullptr;
             s->stretchlength[tag - 0x98] = length > 4 ? length : 0;
             break;
-        case 0x9C: case 0x9D: case 0x9E: case 0x9F: s->direction[tag - 0x9C] = value; break;
+        case 0x9C:
+        case 0x9D:
+        case 0x9E:
+        case 0x9F: s->direction[tag - 0x9C] = value; break;
         case 0xA0: s->code = value; break;
         case 0x13: s->send = value; break;
         case 0x0A: s->bendrange = value; break;
@@ -177,8 +195,11 @@ uint32_t SOUND_channelbytes(int32_t code, int32_t frames) {
     if (frames <= 0) return 0;
     const uint32_t n = static_cast<uint32_t>(frames);
     switch (code) {
-    case 0: case 7: case 8: return 2 * n;
-    case 3: case 10: return 15 * ((n + 27) / 28);
+    case 0:
+    case 7:
+    case 8: return 2 * n;
+    case 3:
+    case 10: return 15 * ((n + 27) / 28);
     default: return n;
     }
 }
@@ -206,9 +227,12 @@ void SOUND_splitstereo(uint8_t* data, int32_t frames, int32_t code) {
     if (frames <= 0) return;
     const uint32_t n = static_cast<uint32_t>(frames);
     switch (code) {
-    case 0: case 8: unshuffle(data, n, 2); break;
-    case 2: case 9: unshuffle(data, n, 1); break;
-    case 3: case 10: {
+    case 0:
+    case 8: unshuffle(data, n, 2); break;
+    case 2:
+    case 9: unshuffle(data, n, 1); break;
+    case 3:
+    case 10: {
         const uint32_t groups = (n + 27) / 28;
         for (uint32_t g = 0; g < groups; ++g) splitgroup(data + 30 * g);
         unshuffle(data, groups, 15);
@@ -242,7 +266,8 @@ int32_t SOUND_preparebank(uint8_t* image, uint32_t size, SOUND_HwCopy hwcopy) {
             if (s.hwstate == 2 && s.channels == 1 && hwcopy && s.hwstatebyte && s.hwnumber) {
                 const int32_t number = hwcopy(&s, data);
                 if (number > 0) {
-                    for (int i = 0; i < 4; ++i) s.hwnumber[i] = static_cast<uint8_t>(static_cast<uint32_t>(number) >> (8 * (3 - i)));
+                    for (int i = 0; i < 4; ++i)
+                        s.hwnumber[i] = static_cast<uint8_t>(static_cast<uint32_t>(number) >> (8 * (3 - i)));
                     *s.hwstatebyte = 3;
                     copied = true;
                 }
@@ -274,8 +299,8 @@ const uint8_t* SOUND_layertable(const uint8_t* image, uint32_t size, const SOUND
                                 uint32_t bytes) {
     if (tag < 0 || tag >= SOUND_LAYERWORDS || !l->where[tag]) return nullptr;
     // Compare as integers: the offset may point anywhere.
-    const uintptr_t a = reinterpret_cast<uintptr_t>(l->where[tag]) +
-                        static_cast<uintptr_t>(static_cast<intptr_t>(l->w[tag]));
+    const uintptr_t a =
+        reinterpret_cast<uintptr_t>(l->where[tag]) + static_cast<uintptr_t>(static_cast<intptr_t>(l->w[tag]));
     const uintptr_t lo = reinterpret_cast<uintptr_t>(image);
     if (a < lo || a > lo + size || bytes > lo + size - a || bytes == 0) return nullptr;
     return image + (a - lo);

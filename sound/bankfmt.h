@@ -16,8 +16,8 @@ enum : uint8_t {
 // For a value of 4 bytes or fewer *value receives it sign-extended; a longer
 // value leaves *value alone. *where receives the address of the value, *length
 // its length.
-int32_t SOUND_nexttag(const uint8_t** cursor, const uint8_t* end, int32_t* value,
-                      const uint8_t** where, uint32_t* length);
+int32_t SOUND_nexttag(const uint8_t** cursor, const uint8_t* end, int32_t* value, const uint8_t** where,
+                      uint32_t* length);
 
 // Bank header.
 int32_t SOUND_bankpatchcount(const uint8_t* image, uint32_t size);
@@ -27,26 +27,26 @@ const uint8_t* SOUND_bankpatch(const uint8_t* image, uint32_t size, int32_t inde
 
 // A sample section (the tags between 0xFD and 0xFE), with its defaults.
 struct SOUNDSECTION {
-    int32_t explicitformat;   // 0x80
-    int32_t bits;             // 0x81
-    int32_t channels;         // 0x82
-    int32_t compression;      // 0x83
-    int32_t rate;             // 0x84
-    int32_t count;            // 0x85
-    int32_t loopstart;        // 0x86
-    int32_t loopend;          // 0x87
-    int32_t offsets[4];       // 0x88, 0x89, 0x94, 0x95
+    int32_t explicitformat;  // 0x80
+    int32_t bits;            // 0x81
+    int32_t channels;        // 0x82
+    int32_t compression;     // 0x83
+    int32_t rate;            // 0x84
+    int32_t count;           // 0x85
+    int32_t loopstart;       // 0x86
+    int32_t loopend;         // 0x87
+    int32_t offsets[4];      // 0x88, 0x89, 0x94, 0x95
     uint8_t hasoffset[4];
-    int32_t hwstate;          // 0x92
-    uint8_t* hwstatebyte;     // first byte of the 0x92 value, written at registration
-    uint8_t* hwnumber;        // the 4-byte value of 0x93
+    int32_t hwstate;            // 0x92
+    uint8_t* hwstatebyte;       // first byte of the 0x92 value, written at registration
+    uint8_t* hwnumber;          // the 4-byte value of 0x93
     const uint8_t* stretch[4];  // 0x98..0x9B
     uint32_t stretchlength[4];
-    int32_t direction[4];     // 0x9C..0x9F
-    int32_t code;             // 0xA0
+    int32_t direction[4];  // 0x9C..0x9F
+    int32_t code;          // 0xA0
     // Stream header extras.
-    int32_t send;             // 0x13
-    int32_t bendrange;        // 0x0A
+    int32_t send;       // 0x13
+    int32_t bendrange;  // 0x0A
 };
 
 // Reads a section from just after 0xFD up to its 0xFE or 0xFF; the cursor is
@@ -83,16 +83,16 @@ struct SOUNDLAYER {
 void SOUND_layerdefaults(SOUNDLAYER* layer);
 // A table of a layer (tags 18, 23, 25, 29, 32): the value address plus the
 // offset, when bytes of it lie inside the image; null otherwise.
-const uint8_t* SOUND_layertable(const uint8_t* image, uint32_t size, const SOUNDLAYER* layer,
-                                int tag, uint32_t bytes);
+const uint8_t* SOUND_layertable(const uint8_t* image, uint32_t size, const SOUNDLAYER* layer, int tag,
+                                uint32_t bytes);
 // Envelope segment i: duration (0 reads as 1, negative = held) and target.
 void SOUND_envelopesegment(const uint8_t* table, int32_t i, int32_t* duration, int32_t* target);
 extern const uint8_t SOUND_defaultenvelope[8];
 
 // Stream chunks.
 struct SOUNDCHUNK {
-    uint32_t tag;       // first four bytes, read little-endian
-    uint32_t size;      // whole chunk
+    uint32_t tag;   // first four bytes, read little-endian
+    uint32_t size;  // whole chunk
 };
 constexpr uint32_t SOUND_chunktag(const char (&t)[5]) {
     return static_cast<uint32_t>(static_cast<uint8_t>(t[0])) |
@@ -107,5 +107,5 @@ bool SOUND_readstreamheader(const uint8_t* chunk, uint32_t size, SOUNDSECTION* f
 // "SCDl": the block's frame count and one data pointer per channel. Interleaved
 // data is split in place (the 4-bit code keeps each plane's 4-byte history in
 // front). False when the data does not fit in the chunk.
-bool SOUND_streamblock(uint8_t* chunk, uint32_t size, const SOUNDSECTION* format,
-                       int32_t* frames, uint8_t* planes[4]);
+bool SOUND_streamblock(uint8_t* chunk, uint32_t size, const SOUNDSECTION* format, int32_t* frames,
+                       uint8_t* planes[4]);

@@ -10,9 +10,9 @@ DSOUND_Capture* capture;
 uint32_t blockframes;
 uint32_t framebytes;
 uint32_t bufferframes;
-uint32_t captured;     // frames the read cursor passed
-uint32_t lastread;     // read cursor of the last look, frames
-uint32_t taken;        // blocks handed out
+uint32_t captured;  // frames the read cursor passed
+uint32_t lastread;  // read cursor of the last look, frames
+uint32_t taken;     // blocks handed out
 
 }  // namespace
 

@@ -129,8 +129,7 @@ void buildpangains() {
 }
 
 void setsourceangles() {
-    constexpr uint16_t rows[4][4] = {
-        {0}, {57344, 8192}, {54613, 10922, 32768}, {57344, 8192, 40960, 24576}};
+    constexpr uint16_t rows[4][4] = {{0}, {57344, 8192}, {54613, 10922, 32768}, {57344, 8192, 40960, 24576}};
     std::memcpy(SOUND_lib.sourceangles, rows, sizeof rows);
     if (saved.channels == 2) {
         SOUND_lib.sourceangles[1][0] = 49152;
@@ -293,8 +292,10 @@ int32_t SOUND_shutdown() {
     for (int32_t i = 0; i < SOUND_lib.voicecount; ++i) {
         const SOUNDVOICE& v = SOUND_lib.voices[i];
         if (v.state == 0) continue;
-        if (SOUND_lib.stopsound && v.handle >= 0) SOUND_lib.stopsound(v.handle);
-        else SOUND_stopmixvoice(i);
+        if (SOUND_lib.stopsound && v.handle >= 0)
+            SOUND_lib.stopsound(v.handle);
+        else
+            SOUND_stopmixvoice(i);
     }
     if (SOUND_lib.freebanks) SOUND_lib.freebanks(-1);
     SOUND_unlock();
@@ -345,13 +346,18 @@ int32_t SOUND_reinit(int32_t bits) {
         c.set.usehw3d = 0;
     } else {
         const uint32_t b = static_cast<uint32_t>(bits);
-        if (b & SOUND_CAPMONO) c.set.channels = 1;
-        else if (b & SOUND_CAPSTEREO) c.set.channels = 2;
+        if (b & SOUND_CAPMONO)
+            c.set.channels = 1;
+        else if (b & SOUND_CAPSTEREO)
+            c.set.channels = 2;
         static const struct {
             uint32_t bit;
             uint16_t rate;
-        } rates[] = {{SOUND_CAP44K, 44100}, {SOUND_CAP32K, 32000}, {SOUND_CAP22K, 22050},
-                     {SOUND_CAP16K, 16000}, {SOUND_CAP11K, 11025}};
+        } rates[] = {{SOUND_CAP44K, 44100},
+                     {SOUND_CAP32K, 32000},
+                     {SOUND_CAP22K, 22050},
+                     {SOUND_CAP16K, 16000},
+                     {SOUND_CAP11K, 11025}};
         for (const auto& r : rates) {
             if (b & r.bit) {
                 c.set.rate = r.rate;

@@ -39,7 +39,8 @@ void accumulate() { SOUND_kernels.accumulate(mix, in, SAMPLES, 0.8f); }
 const struct {
     void (*routine)();
     double weight;
-} measured[] = {{from8, 0.1}, {from16, 0.1}, {blocks, 0.1}, {resample, 0.25}, {onepole, 0.05}, {accumulate, 0.4}};
+} measured[] = {{from8, 0.1},     {from16, 0.1},   {blocks, 0.1},
+                {resample, 0.25}, {onepole, 0.05}, {accumulate, 0.4}};
 
 // The best of the trials: calls finished within 10 ms, each trial starting on a
 // fresh millisecond.
@@ -68,7 +69,7 @@ int32_t SOUND_measuremixer() {
     clock->beginperiod(1);
     SOUND_selectkernels();
     for (int32_t i = 0; i < SAMPLES * 2; ++i) bytes[i] = static_cast<uint8_t>(i * 37);
-    for (int32_t g = 0; g < SAMPLES / 28; ++g) bytes[15 * g] = 0x12;   // filter 1, shift 2
+    for (int32_t g = 0; g < SAMPLES / 28; ++g) bytes[15 * g] = 0x12;  // filter 1, shift 2
     for (int32_t i = 0; i < SAMPLES + 8; ++i) in[i] = static_cast<float>(i % 64) * 100.0f;
     std::memset(mix, 0, sizeof mix);
     double sum = 0.0;

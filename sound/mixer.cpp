@@ -268,14 +268,15 @@ void SOUND_setsend(int32_t slot, float level) {
 
 const SOUNDMIXVOICE* SOUND_mixvoice(int32_t slot) { return voice(slot); }
 
-int32_t SOUND_startsample(const SOUNDBANK* bank, const uint8_t* section, int32_t voiceslot,
-                          int32_t volume, int32_t pitch, int32_t stretchfactor, int32_t lowpasshz,
-                          int32_t highpasshz, int32_t send, uint16_t azimuth, int16_t) {
+int32_t SOUND_startsample(const SOUNDBANK* bank, const uint8_t* section, int32_t voiceslot, int32_t volume,
+                          int32_t pitch, int32_t stretchfactor, int32_t lowpasshz, int32_t highpasshz,
+                          int32_t send, uint16_t azimuth, int16_t) {
     if (!bank || !bank->data || !section || !voice(voiceslot)) return SOUND_EBADHANDLE;
     const uint8_t* end = bank->data + bank->size;
     // The section lies in the image, or in the header's own copy once it moved.
     const uint8_t* sectionend = end;
-    if (bank->header && bank->headerbytes && section >= bank->header && section < bank->header + bank->headerbytes)
+    if (bank->header && bank->headerbytes && section >= bank->header &&
+        section < bank->header + bank->headerbytes)
         sectionend = bank->header + bank->headerbytes;
     else if (section < bank->data || section >= end)
         return SOUND_EBADHANDLE;
@@ -296,7 +297,8 @@ int32_t SOUND_startsample(const SOUNDBANK* bank, const uint8_t* section, int32_t
     const int32_t code = SOUND_sectioncode(&s);
     const int32_t outrate = SOUND_mixer.rate;
     const double stepd = static_cast<double>(pitch) / 4096.0 * s.rate / outrate * 65536.0;
-    const uint32_t step = stepd >= 524288.0 ? 0x80000u : static_cast<uint32_t>(std::llround(stepd < 0 ? 0 : stepd));
+    const uint32_t step =
+        stepd >= 524288.0 ? 0x80000u : static_cast<uint32_t>(std::llround(stepd < 0 ? 0 : stepd));
     const float lowpass = static_cast<float>(lowpasshz) / (static_cast<float>(outrate) * 0.5f);
     const int32_t n = s.channels;
     for (int32_t k = 0; k < n; ++k) {
@@ -324,7 +326,8 @@ int32_t SOUND_startsample(const SOUNDBANK* bank, const uint8_t* section, int32_t
         st.loopstart = s.loopstart;
         st.loopend = s.loopend;
         st.volume = static_cast<float>(volume) / 127.0f;
-        for (int c = 0; c < 4; ++c) st.gains[c] = static_cast<float>(SOUND_lib.pangains[direction >> 8][c]) / 127.0f;
+        for (int c = 0; c < 4; ++c)
+            st.gains[c] = static_cast<float>(SOUND_lib.pangains[direction >> 8][c]) / 127.0f;
         st.stretchfactor = stretchfactor;
         if (channels) {
             channels[slot].direction = direction;

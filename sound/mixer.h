@@ -32,7 +32,7 @@ enum : int32_t {
 
 struct SOUNDUNIT {
     SOUNDUNIT* next;
-    int32_t kind;         // which constructor made it
+    int32_t kind;  // which constructor made it
     int32_t order;
     SOUND_UnitProcess process;
 };
@@ -56,19 +56,19 @@ struct SOUNDMIXVOICE {
 
 // What SOUND_startmixvoice needs to build a chain.
 struct SOUNDMIXSTART {
-    int32_t code;             // engine sample code (8, 7, 9, 10, 4, 64 ...)
-    int32_t mode;             // 1 bank sample, 0 stream channel
-    const uint8_t* data;      // bank samples
-    uint32_t bytes;           // bytes readable from data
-    const uint8_t* stretch;   // time-stretch table or null
+    int32_t code;            // engine sample code (8, 7, 9, 10, 4, 64 ...)
+    int32_t mode;            // 1 bank sample, 0 stream channel
+    const uint8_t* data;     // bank samples
+    uint32_t bytes;          // bytes readable from data
+    const uint8_t* stretch;  // time-stretch table or null
     uint32_t stretchlength;
     int32_t count;
     int32_t loopstart;
     int32_t loopend;
-    float volume;             // 0..1
-    float gains[4];           // 0..1 per output channel
-    int32_t stretchfactor;    // 4,096 = 1.0
-    int32_t queue;            // stream channels
+    float volume;           // 0..1
+    float gains[4];         // 0..1 per output channel
+    int32_t stretchfactor;  // 4,096 = 1.0
+    int32_t queue;          // stream channels
     int32_t channel;
 };
 
@@ -90,12 +90,12 @@ const SOUNDMIXVOICE* SOUND_mixvoice(int32_t slot);
 
 // Starts the mixer voices of one sample section of a bank (channel 0 on the
 // voice's own slot, further channels on its linked slots).
-int32_t SOUND_startsample(const SOUNDBANK* bank, const uint8_t* section, int32_t voice,
-                          int32_t volume, int32_t pitch, int32_t stretchfactor, int32_t lowpasshz,
-                          int32_t highpasshz, int32_t send, uint16_t azimuth, int16_t elevation);
+int32_t SOUND_startsample(const SOUNDBANK* bank, const uint8_t* section, int32_t voice, int32_t volume,
+                          int32_t pitch, int32_t stretchfactor, int32_t lowpasshz, int32_t highpasshz,
+                          int32_t send, uint16_t azimuth, int16_t elevation);
 
 void SOUND_setreverb(int32_t type);
-int32_t SOUND_reverblength(int32_t section);   // delay-line samples, 0 when none
+int32_t SOUND_reverblength(int32_t section);  // delay-line samples, 0 when none
 
 void SOUND_selectkernels();
 // Which kernel set is bound: 0 plain, 1 SSE.

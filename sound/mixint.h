@@ -4,7 +4,7 @@
 
 struct SOUNDKERNELS {
     void (*accumulate)(float* mix, const float* src, int32_t n, float gain);
-    void (*from16)(float* out, const uint8_t* src, int32_t n);   // little-endian samples
+    void (*from16)(float* out, const uint8_t* src, int32_t n);  // little-endian samples
     void (*group)(const uint8_t* group, float* out, float* s1, float* s2);
     // out[i] from s (s[0] = the sample before the current one for cubic),
     // starting at fraction frac (16 bits), stepping step (16.16).
@@ -24,7 +24,7 @@ struct SOUNDMIXER {
     float* scratcha;
     float* scratchb;
     float* mix[4];
-    int16_t* planes;           // two 256-frame 16-bit planes for interleaving
+    int16_t* planes;  // two 256-frame 16-bit planes for interleaving
 };
 extern SOUNDMIXER SOUND_mixer;
 

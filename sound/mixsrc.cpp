@@ -19,11 +19,11 @@ struct Source {
     SOUNDUNIT u;
     int32_t kind;
     int32_t code;
-    int32_t mode;            // 1 bank, 0 stream
+    int32_t mode;  // 1 bank, 0 stream
     int32_t looped;
     const uint8_t* data;
     uint32_t bytes;
-    int32_t pos;             // frames delivered
+    int32_t pos;  // frames delivered
     int32_t count;
     int32_t loopstart;
     int32_t loopend;
@@ -34,13 +34,13 @@ struct Source {
     uint32_t blockbytes;
     int32_t blockframes;
     int32_t blockpos;
-    int32_t produced;        // frames produced by the previous call
+    int32_t produced;  // frames produced by the previous call
     // decoded frames waiting (block groups, Vocalith frames, vocoder frames)
     float buffer[SONMOR_VLFRAME];
     int32_t have;
     int32_t bufpos;
     // 4-bit blocks
-    int32_t group;           // next group to decode
+    int32_t group;  // next group to decode
     float s1, s2;
     float loops1, loops2;
     int32_t loopsaved;
@@ -141,7 +141,8 @@ int32_t pcmstreamed(SOUNDUNIT* u, int32_t n, float* out, float*) {
     return streamed(
         s, n, out, [](Source* src, float* o, int32_t k) { convert(src, src->block, src->blockpos, o, k); },
         [](Source* src) {
-            const int32_t fit = static_cast<int32_t>(src->blockbytes / static_cast<uint32_t>(bytesperframe(src->code)));
+            const int32_t fit =
+                static_cast<int32_t>(src->blockbytes / static_cast<uint32_t>(bytesperframe(src->code)));
             if (src->blockframes > fit) src->blockframes = fit;
         });
 }
@@ -387,9 +388,12 @@ SOUNDUNIT* SOUND_newsource(const SOUNDMIXSTART* st) {
     if (bank) {
         // Never read past the bytes the bank holds for this channel.
         int64_t fit;
-        if (kind == PCM) fit = s->bytes / static_cast<uint32_t>(bytesperframe(code));
-        else if (kind == BLOCK) fit = static_cast<int64_t>(s->bytes / 15) * 28;
-        else fit = s->count;
+        if (kind == PCM)
+            fit = s->bytes / static_cast<uint32_t>(bytesperframe(code));
+        else if (kind == BLOCK)
+            fit = static_cast<int64_t>(s->bytes / 15) * 28;
+        else
+            fit = s->count;
         if (s->count > fit) s->count = static_cast<int32_t>(fit);
         if (looped) {
             s->loopend = std::min(st->loopend, s->count - 1);

@@ -10,10 +10,10 @@ namespace {
 
 struct Resampler {
     SOUNDUNIT u;
-    uint32_t step;       // 16.16
-    uint32_t frac;       // 16 fraction bits
+    uint32_t step;  // 16.16
+    uint32_t frac;  // 16 fraction bits
     int32_t cubic;
-    int32_t primed;      // history holds real input
+    int32_t primed;  // history holds real input
     float history[4];
 };
 
@@ -30,7 +30,7 @@ int32_t resample(SOUNDUNIT* u, int32_t n, float* out, float* scratch) {
     const int32_t m = static_cast<int32_t>(acc >> 16);
     // A fresh resampler starts on its first input frame: only the frame before
     // it is silence.
-    const int32_t lead = r->cubic ? 1 : 0;   // frames kept before the current one
+    const int32_t lead = r->cubic ? 1 : 0;  // frames kept before the current one
     const int32_t extra = r->primed ? 0 : h - lead;
     float* into = in + h - extra;
     if (m + extra > 0) {
@@ -98,8 +98,10 @@ int32_t highpass(SOUNDUNIT* u, int32_t n, float* out, float* scratch) {
     const int32_t got = u->next->process(u->next, n, out, scratch);
     if (got <= 0) return got;
     if (f->cutoff != f->target) {
-        if (f->cutoff < f->target) f->cutoff = std::fmin(f->cutoff + 0.1f, f->target);
-        else f->cutoff = std::fmax(f->cutoff - 0.1f, f->target);
+        if (f->cutoff < f->target)
+            f->cutoff = std::fmin(f->cutoff + 0.1f, f->target);
+        else
+            f->cutoff = std::fmax(f->cutoff - 0.1f, f->target);
         retune(f);
     }
     float x1 = f->x1, x2 = f->x2, y1 = f->y1, y2 = f->y2;

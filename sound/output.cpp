@@ -44,7 +44,7 @@ int32_t code(int32_t dscode) {
 }
 
 void releasedevice() {
-    if (object) DSOUND_release(object);   // its buffers go with it
+    if (object) DSOUND_release(object);  // its buffers go with it
     object = nullptr;
     primary = nullptr;
     for (DSOUND_Buffer*& b : buffers) b = nullptr;
@@ -72,15 +72,16 @@ void reseteverything() {
 int32_t makebuffers(const SOUNDSETTINGS& s, bool* speakerfailed) {
     const uint32_t frames = out.bufferframes;
     if (!s.speakermode) {
-        const DSOUND_Desc d{DSOUND_GLOBALFOCUS | DSOUND_EXACTCURSOR, frames * 2u * s.channels, s.rate, s.channels, 16};
+        const DSOUND_Desc d{DSOUND_GLOBALFOCUS | DSOUND_EXACTCURSOR, frames * 2u * s.channels, s.rate,
+                            s.channels, 16};
         const int32_t r = DSOUND_createbuffer(object, &d, &buffers[0]);
         if (r != DSOUND_OK) return code(r);
         buffercount = 1;
         return SOUND_OK;
     }
     for (int32_t c = 0; c < s.channels; ++c) {
-        const DSOUND_Desc d{DSOUND_GLOBALFOCUS | DSOUND_EXACTCURSOR | DSOUND_CTRL3D | DSOUND_HARDWARE, frames * 2u,
-                            s.rate, 1, 16};
+        const DSOUND_Desc d{DSOUND_GLOBALFOCUS | DSOUND_EXACTCURSOR | DSOUND_CTRL3D | DSOUND_HARDWARE,
+                            frames * 2u, s.rate, 1, 16};
         if (DSOUND_createbuffer(object, &d, &buffers[c]) != DSOUND_OK) {
             *speakerfailed = true;
             return SOUND_EFAILED;
@@ -106,7 +107,8 @@ int32_t startbuffers() {
 
 int32_t openonce(bool* speakerfailed) {
     const SOUNDSETTINGS& s = *SOUND_settings();
-    int32_t r = SOUND_mixerinit(s.rate, s.voices, s.channels, s.speakermode == 0 && s.channels == 2, SOUND_voiceend);
+    int32_t r =
+        SOUND_mixerinit(s.rate, s.voices, s.channels, s.speakermode == 0 && s.channels == 2, SOUND_voiceend);
     if (r < 0) return r;
     if (effecthook) SOUND_setreverb(SOUND_lib.effects[0].type);
     out.rate = s.rate;
@@ -123,7 +125,7 @@ int32_t openonce(bool* speakerfailed) {
     const DSOUND_Desc pd{flags, 0, s.rate, 2, 16};
     r = code(DSOUND_createbuffer(object, &pd, &primary));
     if (r < 0) return r;
-    r = code(DSOUND_setformat(primary, s.rate, 2, 16));   // the primary is always stereo
+    r = code(DSOUND_setformat(primary, s.rate, 2, 16));  // the primary is always stereo
     if (r < 0) return r;
     if (s.usehw3d) {
         SOUND_probeeax(1);
@@ -357,7 +359,8 @@ int32_t SOUND_playlatency() {
     if (out.open && DSOUND_position(buffers[0], &play, &write) == DSOUND_OK) {
         uint32_t cursor = play / 2;
         if (!out.speakermode) cursor /= static_cast<uint32_t>(out.channels);
-        ms = static_cast<int32_t>(span(cursor % out.bufferframes, out.mixpos) * 1000u / static_cast<uint32_t>(out.rate));
+        ms = static_cast<int32_t>(span(cursor % out.bufferframes, out.mixpos) * 1000u /
+                                  static_cast<uint32_t>(out.rate));
     }
     SOUND_unlock();
     return ms;
@@ -368,9 +371,9 @@ int32_t SOUND_playlatency() {
 int32_t SOUND_eaxenvironment(int32_t type) {
     static const struct {
         int32_t type, environment;
-    } map[] = {{2, 1},   {3, 11},  {5, 4},   {10, 2},  {13, 19}, {15, 15}, {17, 17}, {20, 16}, {23, 20},
-               {25, 12}, {27, 14}, {30, 0},  {32, 5},  {33, 3},  {34, 18}, {35, 21}, {36, 8},  {37, 13},
-               {38, 6},  {40, 7},  {50, 9},  {55, 10}, {60, 22}, {70, 24}, {73, 23}, {76, 25}};
+    } map[] = {{2, 1},   {3, 11},  {5, 4},  {10, 2},  {13, 19}, {15, 15}, {17, 17}, {20, 16}, {23, 20},
+               {25, 12}, {27, 14}, {30, 0}, {32, 5},  {33, 3},  {34, 18}, {35, 21}, {36, 8},  {37, 13},
+               {38, 6},  {40, 7},  {50, 9}, {55, 10}, {60, 22}, {70, 24}, {73, 23}, {76, 25}};
     if (type == 0 || type == 1) return 1;
     for (const auto& m : map)
         if (m.type == type) return m.environment;

@@ -15,27 +15,27 @@ extern const SOUNDOUTPUT SOUND_mixonlyoutput;
 
 struct SOUNDOUTSTATE {
     uint8_t open;
-    uint8_t emulated;          // the driver's cursor is not trusted: no lead adaptation
+    uint8_t emulated;  // the driver's cursor is not trusted: no lead adaptation
     uint8_t speakermode;
-    uint8_t eax;               // EAX reverb found on the device
+    uint8_t eax;  // EAX reverb found on the device
     uint8_t voicemanager;
     int32_t channels;
     int32_t rate;
     uint32_t bufferframes;
-    uint32_t lead;             // frames, a multiple of 16
+    uint32_t lead;  // frames, a multiple of 16
     uint32_t maxlead;
-    uint32_t mixpos;           // where the next rendered frame goes
-    uint32_t lastcursor;       // write cursor of the last pass, frames
-    uint32_t mixed;            // frames rendered, total
-    uint32_t played;           // frames the write cursor passed, total
-    uint32_t mind;             // smallest mixed - played seen
-    uint32_t passes;           // passes since the last underrun
-    uint32_t tickleft;         // frames until the next mixer tick
-    uint32_t tickcount;        // ticks of the schedule, 0..29,999
-    uint32_t tickframes;       // frames the schedule accounted
-    uint32_t stall;            // passes in a row without cursor movement
+    uint32_t mixpos;      // where the next rendered frame goes
+    uint32_t lastcursor;  // write cursor of the last pass, frames
+    uint32_t mixed;       // frames rendered, total
+    uint32_t played;      // frames the write cursor passed, total
+    uint32_t mind;        // smallest mixed - played seen
+    uint32_t passes;      // passes since the last underrun
+    uint32_t tickleft;    // frames until the next mixer tick
+    uint32_t tickcount;   // ticks of the schedule, 0..29,999
+    uint32_t tickframes;  // frames the schedule accounted
+    uint32_t stall;       // passes in a row without cursor movement
     uint32_t rendercalls;
-    uint32_t rendered;         // frames rendered, wrapping (for tests and latency)
+    uint32_t rendered;  // frames rendered, wrapping (for tests and latency)
 };
 const SOUNDOUTSTATE* SOUND_outputstate();
 

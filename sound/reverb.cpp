@@ -13,8 +13,8 @@ struct Section {
     int32_t length;
     int32_t pos;
     float g;
-    float cv;      // C x V
-    float dv;      // (1 - C) x V
+    float cv;  // C x V
+    float dv;  // (1 - C) x V
     float s;
 };
 
@@ -34,8 +34,8 @@ struct Reverb {
 Reverb reverb;
 
 // The built-in description: "FX", level 250, chain 0 only.
-const uint8_t builtin[8 + 16] = {'F', 'X', 0, 0, 4, 0, 0, 250,
-                                 0, 100, 64, 0, 0, 70, 64, 95, 0, 49, 76, 0, 0, 34, 76, 95};
+const uint8_t builtin[8 + 16] = {'F', 'X', 0,  0,  4, 0,  0,  250, 0, 100, 64, 0,
+                                 0,   70,  64, 95, 0, 49, 76, 0,   0, 34,  76, 95};
 
 bool prime(int32_t n) {
     if (n < 2) return false;
@@ -151,8 +151,10 @@ void SOUND_reverbprocess(int32_t n) {
         runsection(*s, i == 0 ? reverb.input : reverb.third, reverb.third, n);
     for (int32_t c = 0; c < SOUND_mixer.channels; ++c) {
         const float* from = reverb.input;
-        if ((c & 1) && reverb.counts[2]) from = reverb.third;
-        else if (reverb.counts[1]) from = reverb.second;
+        if ((c & 1) && reverb.counts[2])
+            from = reverb.third;
+        else if (reverb.counts[1])
+            from = reverb.second;
         float* mix = SOUND_mixer.mix[c];
         for (int32_t i = 0; i < n; ++i) mix[i] += from[i];
     }

@@ -24,22 +24,24 @@ SOUNDQUEUE* queues[SOUND_MAXSTREAMS];
 constexpr int32_t align16(int32_t n) { return (n + 15) & ~15; }
 
 uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-SOUNDSTREAM* open(int32_t slot) {
-    return slot >= 0 && slot < SOUND_MAXSTREAMS ? streams[slot] : nullptr;
-}
+SOUNDSTREAM* open(int32_t slot) { return slot >= 0 && slot < SOUND_MAXSTREAMS ? streams[slot] : nullptr; }
 
 SOUNDQUEUE* queueof(int32_t q) { return q >= 0 && q < SOUND_MAXSTREAMS ? queues[q] : nullptr; }
 
 // Bytes a second x 256 / (rate x channels), by engine code.
 int32_t ratefactor(int32_t code) {
     switch (code) {
-    case 0: case 8: case 7: return 512;
-    case 2: case 9: return 256;
-    case 3: case 10: return 136;
+    case 0:
+    case 8:
+    case 7: return 512;
+    case 2:
+    case 9: return 256;
+    case 3:
+    case 10: return 136;
     case 4: return 51;
     default: return 0;
     }
@@ -148,7 +150,7 @@ void makecurrent(SOUNDSTREAM* s) {
     freetables(s->params);
     s->format = s->nextformat;
     s->params = s->nextparams;
-    for (int k = 0; k < 4; ++k) s->nextparams.stretch[k] = nullptr;   // moved
+    for (int k = 0; k < 4; ++k) s->nextparams.stretch[k] = nullptr;  // moved
 }
 
 void startsound(SOUNDSTREAM* s) {
@@ -186,7 +188,8 @@ void readheader(SOUNDSTREAM* s, STREAM_Chunk* chunk) {
         for (int k = 0; k < 4; ++k) {
             p.direction[k] = static_cast<int16_t>(sec.direction[k]);
             if (!sec.stretch[k] || sec.stretchlength[k] == 0) continue;
-            void* copy = SOUND_areaalloc(static_cast<int32_t>(std::min<uint32_t>(sec.stretchlength[k], 1u << 20)));
+            void* copy =
+                SOUND_areaalloc(static_cast<int32_t>(std::min<uint32_t>(sec.stretchlength[k], 1u << 20)));
             if (!copy) continue;
             p.stretchlength[k] = std::min<uint32_t>(sec.stretchlength[k], 1u << 20);
             std::memcpy(copy, sec.stretch[k], p.stretchlength[k]);
@@ -217,7 +220,8 @@ void readheader(SOUNDSTREAM* s, STREAM_Chunk* chunk) {
 }
 
 // Channel k's plane within a data chunk; false when the chunk cannot hold it.
-bool blockplanes(SOUNDSTREAM* s, STREAM_Chunk* chunk, int32_t* frames, uint8_t* planes[4], uint32_t bytes[4]) {
+bool blockplanes(SOUNDSTREAM* s, STREAM_Chunk* chunk, int32_t* frames, uint8_t* planes[4],
+                 uint32_t bytes[4]) {
     uint8_t* c = reinterpret_cast<uint8_t*>(chunk);
     const uint32_t size = chunk->size;
     if (size < 12) return false;
@@ -239,7 +243,8 @@ bool blockplanes(SOUNDSTREAM* s, STREAM_Chunk* chunk, int32_t* frames, uint8_t* 
     const uint32_t groups = static_cast<uint32_t>((static_cast<int64_t>(n) + 27) / 28);
     uint64_t need;
     switch (code) {
-    case 8: case 7: need = 2ull * static_cast<uint32_t>(n) * static_cast<uint32_t>(channels); break;
+    case 8:
+    case 7: need = 2ull * static_cast<uint32_t>(n) * static_cast<uint32_t>(channels); break;
     case 9: need = static_cast<uint64_t>(n) * static_cast<uint32_t>(channels); break;
     case 10: need = 8 + 15ull * groups * static_cast<uint32_t>(channels); break;
     default: need = channels == 1 ? 0 : UINT64_MAX; break;
@@ -395,8 +400,8 @@ int32_t SOUND_streambuffersize(int32_t requests, int32_t blocks) {
     return h < 0 ? h : align16(h) + STREAM_memsize(requests + 1, 1, 1);
 }
 
-int32_t SOUND_openstreamex(const SOUNDPLAY* play, int32_t requests, int32_t blocks, void* memory, int32_t size,
-                           STREAM_Handle* given, int usegiven) {
+int32_t SOUND_openstreamex(const SOUNDPLAY* play, int32_t requests, int32_t blocks, void* memory,
+                           int32_t size, STREAM_Handle* given, int usegiven) {
     const int32_t header = SOUND_streamheadersize(requests, blocks);
     if (header < 0) return header;
     if (!memory || size < header || !play || (usegiven && !given)) return SOUND_EBADHANDLE;
@@ -460,7 +465,8 @@ int32_t SOUND_openstreamex(const SOUNDPLAY* play, int32_t requests, int32_t bloc
     return slot;
 }
 
-int32_t SOUND_openstream(const SOUNDPLAY* play, int32_t requests, int32_t blocks, void* memory, int32_t size) {
+int32_t SOUND_openstream(const SOUNDPLAY* play, int32_t requests, int32_t blocks, void* memory,
+                         int32_t size) {
     return SOUND_openstreamex(play, requests, blocks, memory, size, nullptr, 0);
 }
 
@@ -473,9 +479,12 @@ int32_t SOUND_queue(int32_t slot, int32_t prebuffer, const void* source, int32_t
     return withstream(slot, [&](SOUNDSTREAM* s) -> int32_t {
         if (s->queued >= s->maxrequests) return SOUND_EQUEUEFULL;
         int32_t id = 0;
-        if (mode == 0) id = source ? STREAM_queuefile(s->stream, static_cast<const char*>(source), argument, kEnd) : 0;
-        else if (mode == 1) id = source ? STREAM_queuemem(s->stream, source, 0, kEnd) : 0;
-        else if (mode == 2) id = argument;
+        if (mode == 0)
+            id = source ? STREAM_queuefile(s->stream, static_cast<const char*>(source), argument, kEnd) : 0;
+        else if (mode == 1)
+            id = source ? STREAM_queuemem(s->stream, source, 0, kEnd) : 0;
+        else if (mode == 2)
+            id = argument;
         if (id == 0) return SOUND_EFAILED;
         s->serial += 256;
         if (s->serial < 0) s->serial = 0;
@@ -612,15 +621,18 @@ int32_t SOUND_deinterleave(uint8_t* data, int32_t frames, int32_t channels, int3
     const uint32_t n = static_cast<uint32_t>(frames);
     const uint32_t groups = (n + 27) / 28;
     switch (code) {
-    case 0: case 8:
+    case 0:
+    case 8:
         if (channels != 2) return 0;
         SOUND_splitstereo(data, frames, 8);
         return static_cast<int32_t>(2 * n);
-    case 2: case 9:
+    case 2:
+    case 9:
         if (channels != 2) return 0;
         SOUND_splitstereo(data, frames, 9);
         return frames;
-    case 3: case 10:
+    case 3:
+    case 10:
         if (channels == 1) {
             // The history stays in front of the groups.
             std::memmove(data + 4, data + 8, 15 * groups);
@@ -631,8 +643,7 @@ int32_t SOUND_deinterleave(uint8_t* data, int32_t frames, int32_t channels, int3
         SOUND_splitstereo(data + 8, frames, 10);
         std::rotate(data + 4, data + 8, data + 8 + 15 * groups);
         return static_cast<int32_t>(15 * groups + 4);
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -677,9 +688,13 @@ int32_t SOUND_startqueue(int32_t queue, const SOUNDSTREAMFORMAT* format, const S
     voiceplay::firstsegment(v);
     voiceplay::computepitch(v);
     voiceplay::computevolume(v);
-    const uint16_t azimuth =
-        play->explicitdirection == 1 ? play->azimuth : static_cast<uint16_t>(static_cast<uint32_t>(play->pan - 64) * 256u);
-    const int32_t code = format->code == 0 ? 8 : format->code == 2 ? 9 : format->code == 3 ? 10 : format->code;
+    const uint16_t azimuth = play->explicitdirection == 1
+                                 ? play->azimuth
+                                 : static_cast<uint16_t>(static_cast<uint32_t>(play->pan - 64) * 256u);
+    const int32_t code = format->code == 0   ? 8
+                         : format->code == 2 ? 9
+                         : format->code == 3 ? 10
+                                             : format->code;
     const int32_t outrate = SOUND_mixer.rate > 0 ? SOUND_mixer.rate : 22050;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t slot = slots[k];
@@ -695,7 +710,8 @@ int32_t SOUND_startqueue(int32_t queue, const SOUNDSTREAMFORMAT* format, const S
         st.stretch = q->stretch[k];
         st.stretchlength = q->stretchlength[k];
         st.volume = static_cast<float>(v.outvolume) / 127.0f;
-        for (int c = 0; c < 4; ++c) st.gains[c] = static_cast<float>(SOUND_lib.pangains[direction >> 8][c]) / 127.0f;
+        for (int c = 0; c < 4; ++c)
+            st.gains[c] = static_cast<float>(SOUND_lib.pangains[direction >> 8][c]) / 127.0f;
         st.stretchfactor = play->stretch;
         st.queue = queue;
         st.channel = k;

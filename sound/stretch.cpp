@@ -11,29 +11,29 @@ namespace {
 
 struct Stretch {
     SOUNDUNIT u;
-    const uint8_t* table;     // correction bytes
+    const uint8_t* table;  // correction bytes
     int32_t entries;
-    int32_t w;                // window: two periods
-    int32_t region;           // stretchable frames
+    int32_t w;       // window: two periods
+    int32_t region;  // stretchable frames
     float factor;
     int32_t mode;
     int32_t queue;
     // decision state
     float error;
     int32_t index;
-    int32_t regionpos;        // input frames of the region consumed
+    int32_t regionpos;  // input frames of the region consumed
     // buffers
-    float* in;                // 2 W
+    float* in;  // 2 W
     int32_t inhave;
-    float* out;               // 3 W
+    float* out;  // 3 W
     int32_t outhave;
     int32_t outpos;
 };
 
 struct Decision {
-    int32_t d;      // > 0 insert, < 0 drop, 0 copy
-    int32_t input;  // frames of input it takes
-    int32_t output; // frames it produces
+    int32_t d;       // > 0 insert, < 0 drop, 0 copy
+    int32_t input;   // frames of input it takes
+    int32_t output;  // frames it produces
 };
 
 // One decision from (error, index); both are advanced.

@@ -102,7 +102,8 @@ int32_t eachvoice(int32_t handle, bool lock, F change) {
 void applydirection(int32_t index, uint16_t direction) {
     SOUNDCHANNEL& c = SOUND_lib.channels[index];
     c.direction = direction;
-    for (int k = 0; k < 4; ++k) c.gains[k] = static_cast<float>(SOUND_lib.pangains[direction >> 8][k]) / 127.0f;
+    for (int k = 0; k < 4; ++k)
+        c.gains[k] = static_cast<float>(SOUND_lib.pangains[direction >> 8][k]) / 127.0f;
 }
 
 int32_t panused(const SOUNDVOICE& v) {
@@ -161,14 +162,16 @@ int32_t SOUND_pitchfromcents(int32_t c) {
 }
 
 void SOUND_resetvoices() {
-    if (SOUND_lib.voices) std::memset(SOUND_lib.voices, 0, sizeof(SOUNDVOICE) * static_cast<size_t>(SOUND_lib.voicecount));
+    if (SOUND_lib.voices)
+        std::memset(SOUND_lib.voices, 0, sizeof(SOUNDVOICE) * static_cast<size_t>(SOUND_lib.voicecount));
     for (int32_t i = 0; i < SOUND_lib.voicecount; ++i) {
         SOUNDVOICE& v = voice(i);
         v.handle = -1;
         v.linked[0] = v.linked[1] = v.linked[2] = 255;
         v.head = 255;
     }
-    if (SOUND_lib.banks) std::memset(SOUND_lib.banks, 0, sizeof(SOUNDBANK) * static_cast<size_t>(SOUND_lib.bankcount));
+    if (SOUND_lib.banks)
+        std::memset(SOUND_lib.banks, 0, sizeof(SOUNDBANK) * static_cast<size_t>(SOUND_lib.bankcount));
     SOUND_lib.stopsound = stophook;
     SOUND_lib.tick = SOUND_tick;
 }
@@ -231,8 +234,10 @@ int32_t SOUND_allocvoices(int32_t n, int32_t priority, int32_t* handle) {
         const int32_t i = taken[k];
         SOUNDVOICE& v = voice(i);
         if (v.state == 0) continue;
-        if (v.handle >= 0) stophandle(v.handle);
-        else if (inrange(v.head)) stophandle(voice(v.head).handle);
+        if (v.handle >= 0)
+            stophandle(v.handle);
+        else if (inrange(v.head))
+            stophandle(voice(v.head).handle);
         if (v.state != 0) stopone(i);
     }
     const int32_t head = taken[0];
@@ -287,8 +292,10 @@ void SOUND_freevoice(int32_t index) {
 }
 
 void voiceplay::computevolume(SOUNDVOICE& v) {
-    int64_t x = static_cast<int64_t>(v.volume >> 16) * (v.envlevel >> 16) * v.layergain * SOUND_lib.mastervolume / 2048383;
-    int32_t out = static_cast<int32_t>(clamp(static_cast<int32_t>(x < -128 ? -128 : (x > 127 ? 127 : x)), -128, 127));
+    int64_t x = static_cast<int64_t>(v.volume >> 16) * (v.envlevel >> 16) * v.layergain *
+                SOUND_lib.mastervolume / 2048383;
+    int32_t out =
+        static_cast<int32_t>(clamp(static_cast<int32_t>(x < -128 ? -128 : (x > 127 ? 127 : x)), -128, 127));
     if (v.tremolo) out = v.tremolo[v.tremopos] * out / 127;
     out = clamp(out, 0, 127);
     if (v.volumecurve) out = clamp(v.volumecurve[out], 0, 127);
@@ -364,7 +371,8 @@ void SOUND_tick() {
             changed = true;
         }
         if (v.rampstep != 0) {
-            v.volume = static_cast<int32_t>(static_cast<uint32_t>(v.volume) + static_cast<uint32_t>(v.rampstep));
+            v.volume =
+                static_cast<int32_t>(static_cast<uint32_t>(v.volume) + static_cast<uint32_t>(v.rampstep));
             if (v.rampstep > 0 ? v.volume >= v.ramptarget : v.volume <= v.ramptarget) {
                 v.volume = v.ramptarget;
                 v.rampstep = 0;
@@ -466,7 +474,7 @@ int32_t SOUND_setpitch(int32_t handle, int32_t factor) {
 }
 
 int32_t SOUND_setparameter(int32_t handle, int32_t azimuth, int32_t elevation) {
-    (void)clamp(elevation, -16384, 16383);   // hardware voices only
+    (void)clamp(elevation, -16384, 16383);  // hardware voices only
     const uint16_t a = static_cast<uint16_t>(azimuth);
     return eachvoice(handle, true, [a](int32_t i) {
         if (SOUND_lib.channels[i].channels != 1) return true;

@@ -5,21 +5,21 @@
 #include <cstdint>
 
 struct SOUNDPLAY {
-    int32_t sample;           // patch index in the bank
+    int32_t sample;  // patch index in the bank
     int8_t bank;
     uint8_t note;
-    uint8_t velocity;         // 0..127
-    uint8_t pan;              // 0..127, 64 centre
-    uint8_t volume;           // 0..127
-    uint8_t bend;             // 0..127, 64 none
-    uint8_t send;             // reverb send 0..127
+    uint8_t velocity;           // 0..127
+    uint8_t pan;                // 0..127, 64 centre
+    uint8_t volume;             // 0..127
+    uint8_t bend;               // 0..127, 64 none
+    uint8_t send;               // reverb send 0..127
     uint8_t explicitdirection;  // 1: azimuth and elevation instead of the pan
-    uint16_t pitch;           // 4,096 = 1.0
-    uint16_t stretch;         // 4,096 = 1.0
-    uint16_t factor3;         // kept, not read
-    uint16_t lowpass;         // Hz, 65,535 none
-    uint16_t highpass;        // Hz, 0 none
-    uint16_t azimuth;         // 65,536 = full circle, 0 front, 16,384 right
+    uint16_t pitch;             // 4,096 = 1.0
+    uint16_t stretch;           // 4,096 = 1.0
+    uint16_t factor3;           // kept, not read
+    uint16_t lowpass;           // Hz, 65,535 none
+    uint16_t highpass;          // Hz, 0 none
+    uint16_t azimuth;           // 65,536 = full circle, 0 front, 16,384 right
     int16_t elevation;
 };
 

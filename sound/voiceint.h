@@ -8,7 +8,7 @@ uint8_t nextgroup();
 void stopvoice(int32_t handle);
 bool valid(int32_t handle);
 void setdirection(int32_t index, uint16_t direction);
-int32_t pan(const SOUNDVOICE& v);   // the request pan widened and moved by the layer
+int32_t pan(const SOUNDVOICE& v);  // the request pan widened and moved by the layer
 uint16_t direction(int32_t pan);
 void computevolume(SOUNDVOICE& v);  // outvolume, not applied
 void computepitch(SOUNDVOICE& v);   // pitch, not applied

@@ -51,7 +51,9 @@ struct Recorder {
 Recorder r;
 uint32_t newsoundcounter = 1;  // never reset: names stay unique across folders
 
-std::string joined(const char* folder, const char* name) { return std::string(folder ? folder : "") + (name ? name : ""); }
+std::string joined(const char* folder, const char* name) {
+    return std::string(folder ? folder : "") + (name ? name : "");
+}
 
 int32_t code(int32_t dsound) {
     switch (dsound) {
@@ -123,7 +125,8 @@ WAVEFORMAT* copyformat(const WAVEFORMAT& from) {
 
 int32_t capturetest() {
     DSOUND_Capture* probe = nullptr;
-    const int32_t result = DSOUND_createcapture(44100, recordingformat.samplespersec, recordingformat.bitspersample, &probe);
+    const int32_t result =
+        DSOUND_createcapture(44100, recordingformat.samplespersec, recordingformat.bitspersample, &probe);
     if (result != DSOUND_OK) return code(result);
     std::free(r.format);
     r.format = copyformat(recordingformat);
@@ -230,7 +233,8 @@ int32_t createcapturebuffer(const WAVEFORMAT& format) {
     if (segment == 0) return VOICE_EINVALIDARG;
     r.segmentsize = segment;
     r.capturesize = segment * uint32_t(r.segments);
-    int32_t result = code(DSOUND_createcapture(r.capturesize, format.samplespersec, format.bitspersample, &r.capture));
+    int32_t result =
+        code(DSOUND_createcapture(r.capturesize, format.samplespersec, format.bitspersample, &r.capture));
     if (result != VOICE_OK) return failed(result);
     r.nextcapture = 0;
     DSOUND_Notify notes[VOICE_MAXSEGMENTS];
@@ -246,7 +250,8 @@ bool readwhole(const std::string& path, std::vector<uint8_t>* bytes) {
     if (!f) return false;
     bytes->clear();
     uint8_t buffer[8192];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes->insert(bytes->end(), buffer, buffer + n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes->insert(bytes->end(), buffer, buffer + n);
     const bool ok = !std::ferror(f);
     std::fclose(f);
     return ok;
@@ -486,7 +491,8 @@ int32_t VOICE_SaveCaptured() {
     VOICE_DebugPrint("Writing %5d bytes to file from capture buffer starting at offset %d\n", int(n),
                      int(r.nextcapture));
     std::vector<uint8_t> bytes(n);
-    if (DSOUND_captureread(r.capture, r.nextcapture, bytes.data(), n) != DSOUND_OK) return failed(VOICE_EFAIL);
+    if (DSOUND_captureread(r.capture, r.nextcapture, bytes.data(), n) != DSOUND_OK)
+        return failed(VOICE_EFAIL);
     uint32_t done = 0;
     if (WAVEWRITER_Write(r.writer, n, bytes.data(), &done) != 0 || done != n) return failed(VOICE_EFAIL);
     r.nextcapture = (r.nextcapture + n) % r.capturesize;
@@ -518,7 +524,8 @@ char** VOICE_ListWaves(const char* folder, int32_t* count) {
             const dirent* e = readdir(d);
             if (!e) break;
             const size_t length = std::strlen(e->d_name);
-            if (length >= 4 && strcasecmp(e->d_name + length - 4, ".wav") == 0) r.waves[found++] = strdup(e->d_name);
+            if (length >= 4 && strcasecmp(e->d_name + length - 4, ".wav") == 0)
+                r.waves[found++] = strdup(e->d_name);
         }
         closedir(d);
     }
@@ -554,11 +561,13 @@ void VOICE_WriteTauntList(const char* folder, const char* file, char** names, in
     std::fclose(f);
 }
 
-int32_t VOICE_BuildTauntBank(const char* sourceFolder, const char* archiveFolder, char** names, int32_t count) {
+int32_t VOICE_BuildTauntBank(const char* sourceFolder, const char* archiveFolder, char** names,
+                             int32_t count) {
     // Four banks at most: the archive has four records.
     const int32_t banks = count < 0 ? 0 : (count > VOICE_BANKS ? VOICE_BANKS : count);
     for (int32_t i = 0; i < banks; ++i)
-        if (!names || !names[i] || convert(joined(sourceFolder, names[i]), joined(sourceFolder, banknames[i])) != VOICE_OK)
+        if (!names || !names[i] ||
+            convert(joined(sourceFolder, names[i]), joined(sourceFolder, banknames[i])) != VOICE_OK)
             return VOICE_EFAIL;
     return VOICE_PackTauntArchive(sourceFolder, banknames, banks, joined(archiveFolder, "user.big").c_str());
 }

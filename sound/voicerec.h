@@ -20,7 +20,13 @@ constexpr int32_t VOICE_EALLOCATED = int32_t(0x8878000Au);
 constexpr int32_t VOICE_ENODRIVER = int32_t(0x88780078u);
 constexpr int32_t VOICE_EBUFFERLOST = int32_t(0x88780096u);
 
-enum { VOICE_MINSEGMENTS = 2, VOICE_MAXSEGMENTS = 20, VOICE_TABLENAMES = 20, VOICE_TAUNTS = 4, VOICE_BANKS = 4 };
+enum {
+    VOICE_MINSEGMENTS = 2,
+    VOICE_MAXSEGMENTS = 20,
+    VOICE_TABLENAMES = 20,
+    VOICE_TAUNTS = 4,
+    VOICE_BANKS = 4
+};
 
 // A position notification the caller waits on: filled by the buffer set-ups.
 struct VOICE_NOTIFY {
@@ -38,7 +44,8 @@ constexpr size_t VOICE_OFFSETFILEBYTES = VOICE_BANKS * sizeof(VOICE_OFFSETRECORD
 static_assert(VOICE_OFFSETFILEBYTES == 32);
 
 // `entries` must hold `segments` records and `events` two (segment, stop).
-int32_t VOICE_Init(void* window, int32_t ignored, VOICE_NOTIFY* entries, const SYS_Handle* events, int32_t segments);
+int32_t VOICE_Init(void* window, int32_t ignored, VOICE_NOTIFY* entries, const SYS_Handle* events,
+                   int32_t segments);
 int32_t VOICE_Shutdown();
 
 int32_t VOICE_OpenWave(const char* folder, const char* name);
@@ -63,7 +70,8 @@ void VOICE_WriteTauntList(const char* folder, const char* file, char** names, in
 
 // Converts up to four recordings into "user1.bnk".. in the source folder and packs the
 // banks built by this call into the archive folder's "user.big" and "user.off".
-int32_t VOICE_BuildTauntBank(const char* sourceFolder, const char* archiveFolder, char** names, int32_t count);
+int32_t VOICE_BuildTauntBank(const char* sourceFolder, const char* archiveFolder, char** names,
+                             int32_t count);
 // Packs the first `banks` of the four bank names; the other records are zero.
 int32_t VOICE_PackTauntArchive(const char* sourceFolder, const char* const* bankNames, int32_t banks,
                                const char* archivePath);

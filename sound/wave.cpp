@@ -64,7 +64,8 @@ int32_t WAVE_ReadFormat(RIFFIO_FILE* file, RIFFIO_CHUNK* riff, WAVEFORMAT** form
     if (riff->id != riffio_fourcc('R', 'I', 'F', 'F') || riff->formtype != kWave) return WAVE_FAIL;
     RIFFIO_CHUNK fmt{};
     fmt.id = kFmt;
-    if (riffio_descend(file, &fmt, riff, RIFFIO_FINDCHUNK) != 0 || fmt.size < uint32_t(kFixedBytes)) return WAVE_FAIL;
+    if (riffio_descend(file, &fmt, riff, RIFFIO_FINDCHUNK) != 0 || fmt.size < uint32_t(kFixedBytes))
+        return WAVE_FAIL;
     uint8_t fixed[kFixedBytes];
     if (riffio_read(file, fixed, kFixedBytes) != kFixedBytes) return WAVE_FAIL;
     WAVEFORMAT* f = nullptr;
@@ -115,10 +116,12 @@ int32_t WAVE_ShowFormat(const char* name) {
     if (format && format->avgbytespersec != 0) {
         // Formed in 64 bits: a 32-bit product wraps for files above about 4 MB.
         const uint64_t ms = uint64_t(riff.size) * 1000u / format->avgbytespersec;
-        result = format->channels == 1 && format->bitspersample >= 8 ? int32_t(std::min<uint64_t>(ms, INT32_MAX)) : -1;
+        result = format->channels == 1 && format->bitspersample >= 8
+                     ? int32_t(std::min<uint64_t>(ms, INT32_MAX))
+                     : -1;
         char line[128];
-        std::snprintf(line, sizeof line, "format %d channels, %d samples/sec, %d bits/sample\n", format->channels,
-                      int(format->samplespersec), format->bitspersample);
+        std::snprintf(line, sizeof line, "format %d channels, %d samples/sec, %d bits/sample\n",
+                      format->channels, int(format->samplespersec), format->bitspersample);
         PRINT_debugger(PRINT_GENERAL, line);
     }
     riffio_close(file);
@@ -203,7 +206,8 @@ int32_t WAVE_WriteData(RIFFIO_FILE* file, uint32_t size, const void* data, RIFFI
     for (uint32_t i = 0; i < size; ++i) {
         if (info->next == info->endwrite) {
             info->flags |= RIFFIO_DIRTY;
-            if (riffio_advance(file, info, RIFFIO_WRITE) != 0 || info->next == info->endwrite) return WAVE_FAIL;
+            if (riffio_advance(file, info, RIFFIO_WRITE) != 0 || info->next == info->endwrite)
+                return WAVE_FAIL;
         }
         *info->next++ = in[i];
         ++*done;

@@ -20,7 +20,9 @@ struct WAVEFORMAT {
     uint16_t extrasize;
 };
 inline uint8_t* WAVE_extra(WAVEFORMAT* format) { return reinterpret_cast<uint8_t*>(format + 1); }
-inline const uint8_t* WAVE_extra(const WAVEFORMAT* format) { return reinterpret_cast<const uint8_t*>(format + 1); }
+inline const uint8_t* WAVE_extra(const WAVEFORMAT* format) {
+    return reinterpret_cast<const uint8_t*>(format + 1);
+}
 // Frees a record the reader made.
 void WAVE_FreeFormat(WAVEFORMAT* format);
 
@@ -30,13 +32,15 @@ int32_t WAVE_OpenForRead(const char* name, RIFFIO_FILE** file, WAVEFORMAT** form
 // least 8 bits, 0 when empty, -2 when it is not a WAVE file. Prints the format line.
 int32_t WAVE_ShowFormat(const char* name);
 int32_t WAVE_SeekData(RIFFIO_FILE* file, RIFFIO_CHUNK* dataChunk, RIFFIO_CHUNK* riffChunk);
-int32_t WAVE_ReadData(RIFFIO_FILE* file, uint32_t size, void* buffer, RIFFIO_CHUNK* dataChunk, uint32_t* done);
-int32_t WAVE_WriteHeader(RIFFIO_FILE* file, RIFFIO_CHUNK* fmtChunk, RIFFIO_CHUNK* riffChunk, const WAVEFORMAT* format);
-int32_t WAVE_OpenForWrite(const char* name, RIFFIO_FILE** file, const WAVEFORMAT* format, RIFFIO_CHUNK* fmtChunk,
-                          RIFFIO_CHUNK* riffChunk);
+int32_t WAVE_ReadData(RIFFIO_FILE* file, uint32_t size, void* buffer, RIFFIO_CHUNK* dataChunk,
+                      uint32_t* done);
+int32_t WAVE_WriteHeader(RIFFIO_FILE* file, RIFFIO_CHUNK* fmtChunk, RIFFIO_CHUNK* riffChunk,
+                         const WAVEFORMAT* format);
+int32_t WAVE_OpenForWrite(const char* name, RIFFIO_FILE** file, const WAVEFORMAT* format,
+                          RIFFIO_CHUNK* fmtChunk, RIFFIO_CHUNK* riffChunk);
 int32_t WAVE_StartData(RIFFIO_FILE* file, RIFFIO_CHUNK* dataChunk, RIFFIO_BUFINFO* bufferInfo);
-int32_t WAVE_WriteData(RIFFIO_FILE* file, uint32_t size, const void* data, RIFFIO_CHUNK* dataChunk, uint32_t* done,
-                       RIFFIO_BUFINFO* bufferInfo);
+int32_t WAVE_WriteData(RIFFIO_FILE* file, uint32_t size, const void* data, RIFFIO_CHUNK* dataChunk,
+                       uint32_t* done, RIFFIO_BUFINFO* bufferInfo);
 // Finishes the file and closes it; the file is closed on every path, so the handle is
 // cleared whatever the result.
 int32_t WAVE_CloseWrite(RIFFIO_FILE** file, RIFFIO_CHUNK* dataChunk, RIFFIO_CHUNK* riffChunk,

@@ -47,7 +47,12 @@ Bytes mutate(const Bytes& seed, std::mt19937& rng) {
             break;
         case 4:  // overwrite a 32-bit word with a large or small number
             if (out.size() >= 4) {
-                const uint32_t words[] = {0, 1, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu, 0x00FFFFFF,
+                const uint32_t words[] = {0,
+                                          1,
+                                          0x7FFFFFFF,
+                                          0x80000000u,
+                                          0xFFFFFFFFu,
+                                          0x00FFFFFF,
                                           static_cast<uint32_t>(out.size())};
                 uint32_t w = words[rng() % (sizeof words / sizeof words[0])];
                 std::memcpy(&out[rng() % (out.size() - 3)], &w, 4);

@@ -26,8 +26,10 @@ void runSlot(AudioEvent& e, int32_t ticks) {
     const int32_t next = e.callback(e.argument1, e.argument2);
     // The routine may have cancelled its own slot, and another schedule taken it.
     if (e.state != -1 || e.handle != handle) return;
-    if (next != 0) e.delay = next;
-    else freeSlot(e);
+    if (next != 0)
+        e.delay = next;
+    else
+        freeSlot(e);
 }
 
 void playTauntKey() {

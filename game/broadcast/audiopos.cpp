@@ -59,9 +59,10 @@ int32_t GAMEAUDIO_CrowdScaled(int32_t v) {
 
 int32_t GAMEAUDIO_PanFromCamera(SOUNDPLAY* record, const int32_t p[3]) {
     const CameraView& live = CAMERA_State.live;
-    const int32_t d[3] = {static_cast<int32_t>(static_cast<uint32_t>(p[0]) - static_cast<uint32_t>(live.pos[0])),
-                          static_cast<int32_t>(static_cast<uint32_t>(p[1]) - static_cast<uint32_t>(live.pos[1])),
-                          static_cast<int32_t>(static_cast<uint32_t>(p[2]) - static_cast<uint32_t>(live.pos[2]))};
+    const int32_t d[3] = {
+        static_cast<int32_t>(static_cast<uint32_t>(p[0]) - static_cast<uint32_t>(live.pos[0])),
+        static_cast<int32_t>(static_cast<uint32_t>(p[1]) - static_cast<uint32_t>(live.pos[1])),
+        static_cast<int32_t>(static_cast<uint32_t>(p[2]) - static_cast<uint32_t>(live.pos[2]))};
     const int32_t distance = FIXED_length3(d);
     const int32_t angle = (d[0] == 0 && d[2] == 0) ? 0 : FIXED_atan2_16(d[0], d[2]);
     record->azimuth = static_cast<uint16_t>(static_cast<uint32_t>(angle) + static_cast<uint32_t>(live.yaw));
@@ -191,8 +192,9 @@ void GAMEAUDIO_UpdateLoopVoices() {
             panned = true;
         }
         SOUND_setparameter(c.loopVoice[i], record.azimuth, record.elevation);
-        SOUND_setvolume(c.loopVoice[i],
-                        clampVolume(GAMEAUDIO_EffectScaled(GAMEAUDIO_AttenuateByDistance(c.loopVolume[i], distance))));
+        SOUND_setvolume(
+            c.loopVoice[i],
+            clampVolume(GAMEAUDIO_EffectScaled(GAMEAUDIO_AttenuateByDistance(c.loopVolume[i], distance))));
     }
     GAMEAUDIO_UpdateStreamPan();
 }

@@ -4,8 +4,7 @@ namespace {
 int32_t lastShown = -1;
 }  // namespace
 
-void BANNER_Show(int32_t id)
-{
+void BANNER_Show(int32_t id) {
     if (id >= 0 && id <= 14) lastShown = id;
 }
 

@@ -21,15 +21,13 @@ int defCount;
 int32_t params[CAMDEF_PARAMROWS][CAMDEF_PARAMCOLUMNS];
 
 int32_t runtimeSize(const char* name) { return FILE_exists(name) ? FILE_getsizequiet(name) : -1; }
-int runtimeRead(const char* name, void* dest, int32_t size)
-{
+int runtimeRead(const char* name, void* dest, int32_t size) {
     return FILE_getsizequiet(name) == size && FILE_loadfileatquiet(name, dest) == dest;
 }
 constexpr CAMERA_FileSource runtimeSource{runtimeSize, runtimeRead};
 CAMERA_FileSource fileSource = runtimeSource;
 
-void runtimeJoint(FigureAnim* fig, int32_t* position, int16_t* angles)
-{
+void runtimeJoint(FigureAnim* fig, int32_t* position, int16_t* angles) {
     ANIM_GetJointTransform(fig, 4, position, angles);
 }
 constexpr CAMERA_FigureSource runtimeFigures{runtimeJoint};
@@ -48,10 +46,10 @@ int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > h
 
 int32_t isqrt(uint64_t v) { return static_cast<int32_t>(FIX_isqrt64(v)); }
 // Lengths of vectors of any 32-bit differences: large ones are measured at a coarser scale.
-int64_t dist3(int64_t x, int64_t y, int64_t z)
-{
+int64_t dist3(int64_t x, int64_t y, int64_t z) {
     int shift = 0;
-    while (x > (1 << 30) || x < -(1 << 30) || y > (1 << 30) || y < -(1 << 30) || z > (1 << 30) || z < -(1 << 30)) {
+    while (x > (1 << 30) || x < -(1 << 30) || y > (1 << 30) || y < -(1 << 30) || z > (1 << 30) ||
+           z < -(1 << 30)) {
         x /= 2, y /= 2, z /= 2;
         ++shift;
     }
@@ -59,8 +57,7 @@ int64_t dist3(int64_t x, int64_t y, int64_t z)
 }
 int64_t dist2(int64_t x, int64_t z) { return dist3(x, 0, z); }
 // The 16-bit angle whose sine goes with y and cosine with x.
-int32_t angle(int64_t y, int64_t x)
-{
+int32_t angle(int64_t y, int64_t x) {
     while (y > INT32_MAX / 2 || y < INT32_MIN / 2 || x > INT32_MAX / 2 || x < INT32_MIN / 2) {
         y /= 2;
         x /= 2;
@@ -70,9 +67,9 @@ int32_t angle(int64_t y, int64_t x)
 int32_t sin16(int32_t a) { return FIXED_sin16(a & 0xFFFF); }
 int32_t cos16(int32_t a) { return FIXED_cos16(a & 0xFFFF); }
 // a brought to within half a turn of ref.
-int32_t unwrapNear(int32_t a, int32_t ref)
-{
-    const int32_t d = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(ref)));
+int32_t unwrapNear(int32_t a, int32_t ref) {
+    const int32_t d =
+        static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(ref)));
     return static_cast<int32_t>(static_cast<uint32_t>(ref) + static_cast<uint32_t>(d));
 }
 // Words that scale other values are kept to sane ranges so that no product overflows.
@@ -86,15 +83,14 @@ enum Kind { K_NONE, K_POINT, K_FIGURE };
 
 PlayerActor* actorOf(uint32_t handle) { return MATCH_Actor(MATCH_state, handle); }
 
-uint32_t figureHandle(int id)
-{
+uint32_t figureHandle(int id) {
     const MatchState& m = MATCH_state;
     const CameraState& c = CAMERA_State;
     static constexpr uint32_t MatchState::*roles[] = {
-        &MatchState::holder, &MatchState::pitcher, &MatchState::batter, &MatchState::catcher,
+        &MatchState::holder,       &MatchState::pitcher,       &MatchState::batter,      &MatchState::catcher,
         &MatchState::firstBaseman, &MatchState::secondBaseman, &MatchState::thirdBaseman};
     static constexpr uint32_t MatchState::*playRoles[] = {
-        &MatchState::chaser, &MatchState::thrower, &MatchState::cutoffMan, &MatchState::onDeck,
+        &MatchState::chaser,      &MatchState::thrower,      &MatchState::cutoffMan,   &MatchState::onDeck,
         &MatchState::lastThrower, &MatchState::pickedChaser, &MatchState::backupChaser};
     if (id >= 4 && id <= 10) return m.*roles[id - 4];
     if (id >= 11 && id <= 13) return m.outfielders[id - 11];
@@ -110,15 +106,13 @@ uint32_t figureHandle(int id)
     }
 }
 
-Kind kindOf(int id)
-{
+Kind kindOf(int id) {
     if (id <= 0 || id >= CAMDEF_OBJECTS) return K_NONE;
     if (id <= 3 || id == 21 || id == 22 || id == 25 || id == 28) return K_POINT;
     return K_FIGURE;
 }
 
-PlayerActor* trackedActor(int id)
-{
+PlayerActor* trackedActor(int id) {
     if (kindOf(id) != K_FIGURE) return nullptr;
     const uint32_t handle = (id >= 29 && id <= 31) ? REPLAY_GetFrameRunner(id - 28) : figureHandle(id);
     PlayerActor* a = actorOf(handle);
@@ -127,8 +121,7 @@ PlayerActor* trackedActor(int id)
 
 void copy3(int32_t* out, const int32_t* in) { std::memcpy(out, in, 12); }
 
-int pointOf(int id, int32_t* out)
-{
+int pointOf(int id, int32_t* out) {
     MatchState& m = MATCH_state;
     switch (id) {
     case 1: copy3(out, m.ball.pos); return 1;
@@ -156,8 +149,7 @@ struct Frame {
 
 int64_t oneMinus(int32_t f) { return ONE - int64_t(sane(f, FRACTION_LIMIT)); }
 
-void placeAxis(const CameraDef& d, const Frame& f, int axis, int mode, int32_t* target)
-{
+void placeAxis(const CameraDef& d, const Frame& f, int axis, int mode, int32_t* target) {
     const int64_t o = d.w[CD_OFFSET + axis];
     const int32_t fr = d.w[CD_FRACTION + axis];
     const int32_t* s = f.s;
@@ -199,8 +191,9 @@ void placeAxis(const CameraDef& d, const Frame& f, int axis, int mode, int32_t* 
         }
         int64_t unit[3];
         for (int k = 0; k < 3; ++k) unit[k] = int64_t(d.w[k]) * ONE / len;
-        const int64_t dot = clamp64((unit[0] * (int64_t(bl[0]) - s[0]) + unit[2] * (int64_t(bl[2]) - s[2])) >> 16,
-                                    INT32_MIN, INT32_MAX);
+        const int64_t dot =
+            clamp64((unit[0] * (int64_t(bl[0]) - s[0]) + unit[2] * (int64_t(bl[2]) - s[2])) >> 16, INT32_MIN,
+                    INT32_MAX);
         const int64_t p = fx(dot, d.w[3]);
         for (int k = 0; k < 3; ++k) target[k] = wrap32(s[k] + ((p * unit[k]) >> 16));
         return;
@@ -233,8 +226,7 @@ void placeAxis(const CameraDef& d, const Frame& f, int axis, int mode, int32_t* 
 
 int modeWord(int32_t v) { return v >= 0 && v <= 12 ? v : 0; }
 
-void placement(const CameraDef& d, int32_t* target)
-{
+void placement(const CameraDef& d, int32_t* target) {
     Frame f{};
     f.hasS = CAMERA_TrackedPosition(d.w[CD_SUBJECT], f.s);
     CAMERA_TrackedPosition(1, f.bl);
@@ -256,14 +248,12 @@ struct Look {
     int hasA, hasB;
 };
 
-void aimAt(int64_t dx, int64_t dy, int64_t dz, int32_t* yaw, int32_t* pitch)
-{
+void aimAt(int64_t dx, int64_t dy, int64_t dz, int32_t* yaw, int32_t* pitch) {
     *yaw = angle(-dx, dz);
     *pitch = angle(dy, dist2(dx, dz));
 }
 
-void framingPair(const Look& l, int32_t* yaw, int32_t* pitch)
-{
+void framingPair(const Look& l, int32_t* yaw, int32_t* pitch) {
     if (!l.hasA && !l.hasB) {
         *yaw = *pitch = 0;
         return;
@@ -287,12 +277,12 @@ void framingPair(const Look& l, int32_t* yaw, int32_t* pitch)
     *pitch = static_cast<int32_t>(clamp64(mp, ap - 2000, ap + 2000));
 }
 
-void lookAngles(const CameraDef& d, const Look& l, int mode, int32_t* yaw, int32_t* pitch)
-{
+void lookAngles(const CameraDef& d, const Look& l, int mode, int32_t* yaw, int32_t* pitch) {
     const int64_t ax = int64_t(l.a[0]) - l.c[0], ay = int64_t(l.a[1]) - l.c[1], az = int64_t(l.a[2]) - l.c[2];
     switch (mode) {
     case 1: {
-        const int64_t dx = int64_t(d.w[15]) - l.c[0], dy = int64_t(d.w[16]) - l.c[1], dz = int64_t(d.w[17]) - l.c[2];
+        const int64_t dx = int64_t(d.w[15]) - l.c[0], dy = int64_t(d.w[16]) - l.c[1],
+                      dz = int64_t(d.w[17]) - l.c[2];
         *yaw = angle(-dx, dz);
         *pitch = angle(dy, dist2(dx, dz));
         break;
@@ -348,8 +338,7 @@ void lookAngles(const CameraDef& d, const Look& l, int mode, int32_t* yaw, int32
 
 int64_t unwrapAbove(int64_t h, int64_t l) { return h < l ? h + (l - h + 65535) / 65536 * 65536 : h; }
 
-void softLimit(int32_t* a, int32_t lower, int32_t upper, int32_t gain)
-{
+void softLimit(int32_t* a, int32_t lower, int32_t upper, int32_t gain) {
     const int64_t l = lower, h = unwrapAbove(upper, lower);
     const int64_t half = (h - l) / 2;
     if (half == 0) return;
@@ -358,8 +347,7 @@ void softLimit(int32_t* a, int32_t lower, int32_t upper, int32_t gain)
     *a = wrap32(v - ((int64_t(gain) * r) >> 32));
 }
 
-void hardLimit(int32_t* a, int32_t lower, int32_t upper)
-{
+void hardLimit(int32_t* a, int32_t lower, int32_t upper) {
     if (lower == upper) return;
     const int64_t l = lower, h = unwrapAbove(upper, lower);
     const int64_t mid = (l + h) / 2;
@@ -369,8 +357,7 @@ void hardLimit(int32_t* a, int32_t lower, int32_t upper)
 
 // ---- field of view -------------------------------------------------------------
 
-void fieldOfView(CameraDef& d, const Look& l, CameraView* view)
-{
+void fieldOfView(CameraDef& d, const Look& l, CameraView* view) {
     const int yawMode = d.w[CD_YAWMODE];
     const CameraState& c = CAMERA_State;
     int32_t s = -1;
@@ -383,9 +370,11 @@ void fieldOfView(CameraDef& d, const Look& l, CameraView* view)
         if (l.hasA && l.hasB) {
             if (d.w[15] < 80) d.w[15] = 80;
             if (d.w[17] < 800) d.w[17] = 800;
-            const int64_t ab = dist3(int64_t(l.a[0]) - l.b[0], int64_t(l.a[1]) - l.b[1], int64_t(l.a[2]) - l.b[2]);
-            const int64_t mc = dist3((int64_t(l.a[0]) + l.b[0]) / 2 - l.c[0], (int64_t(l.a[1]) + l.b[1]) / 2 - l.c[1],
-                                     (int64_t(l.a[2]) + l.b[2]) / 2 - l.c[2]);
+            const int64_t ab =
+                dist3(int64_t(l.a[0]) - l.b[0], int64_t(l.a[1]) - l.b[1], int64_t(l.a[2]) - l.b[2]);
+            const int64_t mc =
+                dist3((int64_t(l.a[0]) + l.b[0]) / 2 - l.c[0], (int64_t(l.a[1]) + l.b[1]) / 2 - l.c[1],
+                      (int64_t(l.a[2]) + l.b[2]) / 2 - l.c[2]);
             s = fx(angle(clamp64(ab, d.w[15], std::max(d.w[15], d.w[17])), mc), d.w[CD_FOVSCALE]);
         } else {
             s = 3640;
@@ -402,8 +391,7 @@ void fieldOfView(CameraDef& d, const Look& l, CameraView* view)
 
 // ---- evaluation ----------------------------------------------------------------
 
-int switchedMode(int m)
-{
+int switchedMode(int m) {
     switch (m) {
     case 3: return 1;
     case 4: return 2;
@@ -413,8 +401,7 @@ int switchedMode(int m)
     }
 }
 
-void smoothAngle(int mode, int32_t* a, int32_t* v, int32_t target, int32_t t, const CameraDef& d, int k)
-{
+void smoothAngle(int mode, int32_t* a, int32_t* v, int32_t target, int32_t t, const CameraDef& d, int k) {
     const int32_t limits[4] = {d.w[CD_ANGMINACCEL + k], d.w[CD_ANGMAXACCEL + k], d.w[CD_ANGMINSPEED + k],
                                d.w[CD_ANGMAXSPEED + k]};
     const int32_t g = unwrapNear(target, *a);
@@ -425,8 +412,7 @@ void smoothAngle(int mode, int32_t* a, int32_t* v, int32_t target, int32_t t, co
     *a = (p >> 16) & 0xFFFF;
 }
 
-void springStep(int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t limits[4])
-{
+void springStep(int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t limits[4]) {
     const int64_t kd = (int64_t(std::abs(int64_t(limits[3]))) / 500) * 180000 / 65536;
     const int64_t ks = (int64_t(std::abs(int64_t(limits[1]))) / 50) * 35000 / 65536;
     const int steps = 10 * (t < 15 ? (t > 0 ? t : 0) : 15);
@@ -440,8 +426,7 @@ void springStep(int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t limi
     *p = wrap32(int64_t(*p) + *v);
 }
 
-void limitedStep(int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t limits[4])
-{
+void limitedStep(int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t limits[4]) {
     int64_t want = int64_t(g) - *p;
     if (limits[2] != -UNLIMITED_SPEED) want = std::max(want, int64_t(limits[2]) * t);
     if (limits[3] != UNLIMITED_SPEED) want = std::min(want, int64_t(limits[3]) * t);
@@ -452,8 +437,7 @@ void limitedStep(int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t lim
     *p = wrap32(int64_t(*p) + *v);
 }
 
-void proportionalStep(int32_t* p, int32_t g, int32_t t, const int32_t limits[4])
-{
+void proportionalStep(int32_t* p, int32_t g, int32_t t, const int32_t limits[4]) {
     int32_t k = limits[1] >> 16;
     if (k <= 0) k = 10;
     const int64_t gap = int64_t(g) - *p;
@@ -464,8 +448,7 @@ void proportionalStep(int32_t* p, int32_t g, int32_t t, const int32_t limits[4])
     *p = wrap32(*p + step);
 }
 
-void blendViews(const CameraView& to, const CameraView& from, int32_t w, CameraView* out)
-{
+void blendViews(const CameraView& to, const CameraView& from, int32_t w, CameraView* out) {
     out->yaw = CAMERA_LerpAngle(to.yaw, from.yaw, w);
     out->pitch = CAMERA_LerpAngle(to.pitch, from.pitch, w);
     const int32_t* a = &to.pos[0];
@@ -479,8 +462,7 @@ void blendViews(const CameraView& to, const CameraView& from, int32_t w, CameraV
 }
 
 // Evaluates a fresh copy of record n: the working definition stays as it is.
-void evalRecord(int n, CameraView* view, int32_t t)
-{
+void evalRecord(int n, CameraView* view, int32_t t) {
     CameraDef copy = defs[n];
     CAMERA_EvalDef(&copy, view, t);
 }
@@ -490,13 +472,11 @@ bool validDef(int n) { return n >= 0 && n < defCount; }
 }  // namespace
 
 void CAMERA_SetFileSource(const CAMERA_FileSource* source) { fileSource = source ? *source : runtimeSource; }
-void CAMERA_SetFigureSource(const CAMERA_FigureSource* source)
-{
+void CAMERA_SetFigureSource(const CAMERA_FigureSource* source) {
     figureSource = source && source->joint ? *source : runtimeFigures;
 }
 
-int CAMERA_TrackedPosition(int id, int32_t* position)
-{
+int CAMERA_TrackedPosition(int id, int32_t* position) {
     position[0] = position[1] = position[2] = 0;
     switch (kindOf(id)) {
     case K_POINT: return pointOf(id, position);
@@ -514,8 +494,7 @@ int CAMERA_TrackedPosition(int id, int32_t* position)
 
 // ---- loading -------------------------------------------------------------------
 
-int CAMERA_ParseDefs(const uint8_t* data, int32_t size)
-{
+int CAMERA_ParseDefs(const uint8_t* data, int32_t size) {
     defCount = 0;
     if (!data || size < CAMDEF_RECORDSIZE) return 0;
     int n = size / CAMDEF_RECORDSIZE;
@@ -532,8 +511,7 @@ int CAMERA_ParseDefs(const uint8_t* data, int32_t size)
     return n;
 }
 
-int CAMERA_ParseParams(const uint8_t* data, int32_t size)
-{
+int CAMERA_ParseParams(const uint8_t* data, int32_t size) {
     if (!data || size < CAMDEF_PARAMROWS * CAMDEF_PARAMCOLUMNS * 4) return 0;
     for (int r = 0; r < CAMDEF_PARAMROWS; ++r)
         for (int c = 0; c < CAMDEF_PARAMCOLUMNS; ++c)
@@ -542,8 +520,7 @@ int CAMERA_ParseParams(const uint8_t* data, int32_t size)
 }
 
 namespace {
-uint8_t* loadWhole(const char* name, int32_t* size)
-{
+uint8_t* loadWhole(const char* name, int32_t* size) {
     if (!fileSource.size || !fileSource.read) return nullptr;
     const int32_t n = fileSource.size(name);
     if (n < 0) return nullptr;
@@ -558,8 +535,7 @@ uint8_t* loadWhole(const char* name, int32_t* size)
 }
 }  // namespace
 
-int CAMERA_LoadDefsFrom(const char* name)
-{
+int CAMERA_LoadDefsFrom(const char* name) {
     CAMERA_FreeDefs();
     int32_t size = 0;
     uint8_t* data = loadWhole(name, &size);
@@ -571,8 +547,7 @@ int CAMERA_LoadDefsFrom(const char* name)
 
 int CAMERA_LoadDefs() { return CAMERA_LoadDefsFrom("zgamecam.def"); }
 
-int CAMERA_LoadParamsFrom(const char* paramName, const char* defName)
-{
+int CAMERA_LoadParamsFrom(const char* paramName, const char* defName) {
     CameraState& c = CAMERA_State;
     if (c.loaded) return 1;
     int32_t size = 0;
@@ -587,15 +562,13 @@ int CAMERA_LoadParamsFrom(const char* paramName, const char* defName)
     return ok;
 }
 
-int CAMERA_LoadParams()
-{
+int CAMERA_LoadParams() {
     const CAMERA_MatchHooks& h = CAMERA_GetMatchHooks();
     const bool contest = h.isContest && h.isContest();
     return CAMERA_LoadParamsFrom(contest ? "zderbcam.pha" : "zgamecam.pha", "zgamecam.def");
 }
 
-void CAMERA_FreeDefs()
-{
+void CAMERA_FreeDefs() {
     defCount = 0;
     CAMERA_State.workingIndex = -1;  // the copy no longer matches a record
     std::memset(defs, 0, sizeof defs);
@@ -603,8 +576,7 @@ void CAMERA_FreeDefs()
 
 int CAMERA_CountDefs() { return defCount; }
 
-int CAMERA_FindDef(const char* name)
-{
+int CAMERA_FindDef(const char* name) {
     for (int i = 0; i < defCount; ++i)
         if (std::strcmp(defs[i].name, name) == 0) return i;
     return -1;
@@ -612,23 +584,20 @@ int CAMERA_FindDef(const char* name)
 
 const CameraDef* CAMERA_GetDef(int n) { return validDef(n) ? &defs[n] : nullptr; }
 
-int32_t CAMERA_Param(int row, int column)
-{
+int32_t CAMERA_Param(int row, int column) {
     if (row < 0 || row >= CAMDEF_PARAMROWS || column < 0 || column >= CAMDEF_PARAMCOLUMNS) return -1;
     return params[row][column];
 }
 
 // ---- working definition -----------------------------------------------------------
 
-CameraDef* CAMERA_CopyDef(int n)
-{
+CameraDef* CAMERA_CopyDef(int n) {
     if (!validDef(n)) return nullptr;
     CAMERA_State.working = defs[n];
     return &CAMERA_State.working;
 }
 
-CameraDef* CAMERA_SelectDef(int n)
-{
+CameraDef* CAMERA_SelectDef(int n) {
     CameraState& c = CAMERA_State;
     if (n == -1) {
         c.workingIndex = -1;
@@ -646,8 +615,7 @@ CameraDef* CAMERA_SelectDef(int n)
 
 CameraDef* CAMERA_WorkingDef() { return &CAMERA_State.working; }
 
-void CAMERA_SetDefRates(int32_t positionRate, int32_t angleRate)
-{
+void CAMERA_SetDefRates(int32_t positionRate, int32_t angleRate) {
     const int32_t n = CAMERA_NamedDef(CAMERA_State.currentId);
     CameraDef* d = CAMERA_SelectDef(n);
     if (!d) return;
@@ -657,8 +625,7 @@ void CAMERA_SetDefRates(int32_t positionRate, int32_t angleRate)
 
 // ---- evaluation -------------------------------------------------------------------
 
-void CAMERA_Smooth(int mode, int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t limits[4])
-{
+void CAMERA_Smooth(int mode, int32_t* p, int32_t* v, int32_t g, int32_t t, const int32_t limits[4]) {
     switch (mode) {
     case 1:
     case 3: springStep(p, v, g, t, limits); break;
@@ -673,8 +640,7 @@ void CAMERA_Smooth(int mode, int32_t* p, int32_t* v, int32_t g, int32_t t, const
     }
 }
 
-void CAMERA_ApplyBounds(const CameraDef* def, int32_t* pos)
-{
+void CAMERA_ApplyBounds(const CameraDef* def, int32_t* pos) {
     int32_t w[64];
     for (int k = 0; k < 64; ++k) w[k] = sane(def->w[k], LENGTH_LIMIT);
     int64_t x = pos[0], y = pos[1], z = pos[2];
@@ -697,28 +663,29 @@ void CAMERA_ApplyBounds(const CameraDef* def, int32_t* pos)
     }
     x = cx + dx;
     z = cz + dz;
-    y = clamp64(y, int64_t(w[CD_BOUNDMINY]) << 16, std::max<int64_t>(int64_t(w[CD_BOUNDMINY]), w[CD_BOUNDMAXY]) << 16);
+    y = clamp64(y, int64_t(w[CD_BOUNDMINY]) << 16,
+                std::max<int64_t>(int64_t(w[CD_BOUNDMINY]), w[CD_BOUNDMAXY]) << 16);
     pos[0] = wrap32(x);
     pos[1] = wrap32(y);
     pos[2] = wrap32(z);
 }
 
-int32_t CAMERA_LerpAngle(int32_t a, int32_t b, int32_t w)
-{
+int32_t CAMERA_LerpAngle(int32_t a, int32_t b, int32_t w) {
     const int32_t d = static_cast<int16_t>(static_cast<uint16_t>(a - b));
     return wrap32(b + ((int64_t(d) * w) >> 16)) & 0xFFFF;
 }
 
-void CAMERA_EvalDef(CameraDef* def, CameraView* view, int32_t t)
-{
+void CAMERA_EvalDef(CameraDef* def, CameraView* view, int32_t t) {
     CameraDef& d = *def;
     CameraState& c = CAMERA_State;
     Look l{};
     l.hasA = CAMERA_TrackedPosition(d.w[CD_LOOKA], l.a);
     l.hasB = CAMERA_TrackedPosition(d.w[CD_LOOKB], l.b);
     int pm[3], am[2];
-    for (int k = 0; k < 3; ++k) pm[k] = c.changed ? switchedMode(d.w[CD_POSSMOOTH + k]) : d.w[CD_POSSMOOTH + k];
-    for (int k = 0; k < 2; ++k) am[k] = c.changed ? switchedMode(d.w[CD_ANGSMOOTH + k]) : d.w[CD_ANGSMOOTH + k];
+    for (int k = 0; k < 3; ++k)
+        pm[k] = c.changed ? switchedMode(d.w[CD_POSSMOOTH + k]) : d.w[CD_POSSMOOTH + k];
+    for (int k = 0; k < 2; ++k)
+        am[k] = c.changed ? switchedMode(d.w[CD_ANGSMOOTH + k]) : d.w[CD_ANGSMOOTH + k];
     if (d.w[CD_BLENDPOS] == 0)
         for (int k = 0; k < 3; ++k) view->pos[k] = c.live.pos[k], view->vel[k] = c.live.vel[k];
     if (d.w[CD_BLENDANGLES] == 0) {
@@ -763,8 +730,7 @@ void CAMERA_EvalDef(CameraDef* def, CameraView* view, int32_t t)
     fieldOfView(d, l, view);
 }
 
-void CAMERA_ApplyDef(int n, int32_t t)
-{
+void CAMERA_ApplyDef(int n, int32_t t) {
     CameraState& c = CAMERA_State;
     CAMERA_Path(CAMPATH_STEP, 0, t, nullptr, nullptr);
     CameraDef* d = CAMERA_SelectDef(n);
@@ -815,8 +781,7 @@ void CAMERA_ApplyDef(int n, int32_t t)
 // ---- camera paths -------------------------------------------------------------------
 
 namespace {
-void pathStep(int32_t t)
-{
+void pathStep(int32_t t) {
     CameraState& c = CAMERA_State;
     if (!c.pathOn || c.pathCount <= 0 || MENU_IsOpen()) return;
     if (++c.pathSteps == 2) c.pathElapsed = c.path[0].duration;
@@ -835,7 +800,8 @@ void pathStep(int32_t t)
         CameraView second = c.pathView;
         evalRecord(c.path[1].def, &second, t);
         const int32_t dur = c.path[1].duration;
-        const int32_t w = dur > 0 ? static_cast<int32_t>(std::min<int64_t>(ONE, int64_t(c.pathElapsed) * ONE / dur)) : ONE;
+        const int32_t w =
+            dur > 0 ? static_cast<int32_t>(std::min<int64_t>(ONE, int64_t(c.pathElapsed) * ONE / dur)) : ONE;
         blendViews(second, first, w, &c.pathView);
     } else {
         c.pathView = first;
@@ -846,8 +812,7 @@ void pathStep(int32_t t)
 }
 }  // namespace
 
-int CAMERA_Path(int op, int id, int32_t duration, int32_t* angles, int32_t* position)
-{
+int CAMERA_Path(int op, int id, int32_t duration, int32_t* angles, int32_t* position) {
     CameraState& c = CAMERA_State;
     switch (op) {
     case CAMPATH_CLEAR:

@@ -4,25 +4,25 @@
 // timed camera paths.
 #include <cstdint>
 
-constexpr int CAMDEF_WORDS = 73;       // words of a record, the name included
+constexpr int CAMDEF_WORDS = 73;  // words of a record, the name included
 constexpr int CAMDEF_RECORDSIZE = 292;
 constexpr int CAMDEF_MAX = 201;
 constexpr int CAMDEF_NAMESIZE = 32;
 constexpr int CAMDEF_PARAMROWS = 7;
 constexpr int CAMDEF_PARAMCOLUMNS = 12;
 constexpr int CAMDEF_PATHMAX = 9;
-constexpr int CAMDEF_OBJECTS = 37;     // tracked objects 0..36
+constexpr int CAMDEF_OBJECTS = 37;  // tracked objects 0..36
 
 // Words of a definition (see the record layout in camdef.cpp for the rest).
 enum : int {
-    CD_OFFSET = 0,        // 0..2
-    CD_FRACTION = 3,      // 3..5, 16.16
-    CD_FIXED = 6,         // 6..8
+    CD_OFFSET = 0,    // 0..2
+    CD_FRACTION = 3,  // 3..5, 16.16
+    CD_FIXED = 6,     // 6..8
     CD_SUBJECT = 9,
-    CD_PLACEMODE = 10,    // 10..12
+    CD_PLACEMODE = 10,  // 10..12
     CD_LOOKA = 13,
     CD_LOOKB = 14,
-    CD_LOOKPOINT = 15,    // 15..17
+    CD_LOOKPOINT = 15,  // 15..17
     CD_YAWBASE = 18,
     CD_PITCHBASE = 19,
     CD_YAWMODE = 20,
@@ -44,12 +44,12 @@ enum : int {
     CD_ANGMAXACCEL = 45,
     CD_ANGMINSPEED = 47,
     CD_ANGMAXSPEED = 49,
-    CD_ANGLOWER = 51,     // 51, 52
-    CD_ANGUPPER = 53,     // 53, 54
+    CD_ANGLOWER = 51,  // 51, 52
+    CD_ANGUPPER = 53,  // 53, 54
     CD_BOUNDRADIUS = 55,
     CD_BOUNDDEPTH = 56,
-    CD_POSSMOOTH = 57,    // 57..59
-    CD_ANGSMOOTH = 60,    // 60, 61
+    CD_POSSMOOTH = 57,  // 57..59
+    CD_ANGSMOOTH = 60,  // 60, 61
     CD_FOVSCALE = 63,
     CD_SUBJECT2 = 72,
 };

@@ -14,36 +14,177 @@
 CameraState CAMERA_State = {};
 
 const char* const CAMERA_Names[CAMERA_NAMED] = {
-    "", "Pick1st", "pickoff1stb", "Pick2nd", "Pick3rd", "Close1st", "close1stSS2nd",
-    "close1stbunt", "Close2nd", "outfieldright", "outfieldcenter", "outfieldleft", "Close3rd",
-    "throw3left", "throw3center", "throw3right", "closehomeleft", "CloseHome", "Strikeout B",
-    "Strikeout", "Homerun", "Walk1st", "WalkHome", "pitchercam", "BatterHome", "BatterHome2",
-    "BatterAway", "BatterAway2", "DerbyHRLeft", "DerbyHRCenter", "DerbyHRRight", "FaceBatR",
-    "FacePit1", "FacePit2", "FacePit3", "FaceBatL", "FaceFld1", "FaceBat3", "BallCam",
-    "FirstBlood1", "FirstBlood2", "FirstBlood3", "TrackHRCam1", "Foul3rdBase", "Foul1stBase",
-    "FoulDeepRight", "FoulDeepLeft", "FoulGrndLeft1", "FoulGrndRight1", "HRZipPast1L",
-    "HRZipPast1R", "HRJustShort1R", "HRJustShort1L", "Home Run02", "Home Run03", "BlimpCam1",
-    "BlimpCam2", "BlimpCam3", "NewCam77", "NewCam78", "NewCam79", "NewCam80", "NewCam81",
-    "NewCam85", "NewCam86", "FielderFocus1", "FielderFocus2", "FlyingCam", "CFLowLookAtWall",
-    "CFLowLookAtHome", "CFHiLookAtHome", "TweenCam1", "TweenCam2", "FidgetL1", "FidgetR1",
-    "HomeRun04", "PitcherK1", "PitcherK2", "PitcherK3", "BatterKR1", "BatterKL1", "WSTeamCam",
-    "WSTeamCam2", "WSPlayerCam", "FlyIn31", "FlyIn32", "FlyIn33", "FlyIn41", "FlyIn42", "FlyIn43",
-    "IntroCam2", "CatcherPOV", "RepBatter", "RepBall", "Rep1stBase", "Rep2ndBase", "Rep3rdBase",
-    "RepHome", "Rep1stRunner", "Rep2ndRunner", "Rep3rdRunner", "RepPitcher", "Rep1stBaseman",
-    "Rep2ndBaseman", "RepShortstop", "Rep3rdBaseman", "RepLFielder", "RepCFielder", "RepRFielder",
-    "RepCatcher", "RepEntireField", "RepInfield", "RepStrike", "NewCam130", "NewCam131",
-    "NewCam132", "IntroCam1", "FollowBall", "RevLineCam", "NewCam136", "NewCam137", "NewCam138",
-    "NewCam139", "NewCam140", "PlayerCloseUp", "RevCatchCam ", "RevFldCamCPU", "BatterWalkUpR",
-    "ArgueFirst", "ArgueSecond", "ArgueThird", "ArgueHome", "PitcherCloseUp", "BatterWalkUpL",
-    "MoundHigh5", "MultiHigh5", "CasualToss", "RevFlyCam", "PWalkOff", "PWalkOn", "RevGndCam",
-    "FollowPlyr", "FollowBF", "PitchSlump", "RevFindBall", "DogPile2", "PitcherP03", "WaveToCrowd",
-    "StandClap", "VictoryPump", "OnKnees", "Charge", "LiftUp", "DogPile", "FidgetSS", "FidgetRF",
-    "MiscSS", "FirstBaseLine", "OnDeck", "FollowP", "FollowAny", "RevBackFly", "RevBackLine",
-    "RevBackGnd", "Home Run01", "Home Run02", "Home Run03",
+    "",
+    "Pick1st",
+    "pickoff1stb",
+    "Pick2nd",
+    "Pick3rd",
+    "Close1st",
+    "close1stSS2nd",
+    "close1stbunt",
+    "Close2nd",
+    "outfieldright",
+    "outfieldcenter",
+    "outfieldleft",
+    "Close3rd",
+    "throw3left",
+    "throw3center",
+    "throw3right",
+    "closehomeleft",
+    "CloseHome",
+    "Strikeout B",
+    "Strikeout",
+    "Homerun",
+    "Walk1st",
+    "WalkHome",
+    "pitchercam",
+    "BatterHome",
+    "BatterHome2",
+    "BatterAway",
+    "BatterAway2",
+    "DerbyHRLeft",
+    "DerbyHRCenter",
+    "DerbyHRRight",
+    "FaceBatR",
+    "FacePit1",
+    "FacePit2",
+    "FacePit3",
+    "FaceBatL",
+    "FaceFld1",
+    "FaceBat3",
+    "BallCam",
+    "FirstBlood1",
+    "FirstBlood2",
+    "FirstBlood3",
+    "TrackHRCam1",
+    "Foul3rdBase",
+    "Foul1stBase",
+    "FoulDeepRight",
+    "FoulDeepLeft",
+    "FoulGrndLeft1",
+    "FoulGrndRight1",
+    "HRZipPast1L",
+    "HRZipPast1R",
+    "HRJustShort1R",
+    "HRJustShort1L",
+    "Home Run02",
+    "Home Run03",
+    "BlimpCam1",
+    "BlimpCam2",
+    "BlimpCam3",
+    "NewCam77",
+    "NewCam78",
+    "NewCam79",
+    "NewCam80",
+    "NewCam81",
+    "NewCam85",
+    "NewCam86",
+    "FielderFocus1",
+    "FielderFocus2",
+    "FlyingCam",
+    "CFLowLookAtWall",
+    "CFLowLookAtHome",
+    "CFHiLookAtHome",
+    "TweenCam1",
+    "TweenCam2",
+    "FidgetL1",
+    "FidgetR1",
+    "HomeRun04",
+    "PitcherK1",
+    "PitcherK2",
+    "PitcherK3",
+    "BatterKR1",
+    "BatterKL1",
+    "WSTeamCam",
+    "WSTeamCam2",
+    "WSPlayerCam",
+    "FlyIn31",
+    "FlyIn32",
+    "FlyIn33",
+    "FlyIn41",
+    "FlyIn42",
+    "FlyIn43",
+    "IntroCam2",
+    "CatcherPOV",
+    "RepBatter",
+    "RepBall",
+    "Rep1stBase",
+    "Rep2ndBase",
+    "Rep3rdBase",
+    "RepHome",
+    "Rep1stRunner",
+    "Rep2ndRunner",
+    "Rep3rdRunner",
+    "RepPitcher",
+    "Rep1stBaseman",
+    "Rep2ndBaseman",
+    "RepShortstop",
+    "Rep3rdBaseman",
+    "RepLFielder",
+    "RepCFielder",
+    "RepRFielder",
+    "RepCatcher",
+    "RepEntireField",
+    "RepInfield",
+    "RepStrike",
+    "NewCam130",
+    "NewCam131",
+    "NewCam132",
+    "IntroCam1",
+    "FollowBall",
+    "RevLineCam",
+    "NewCam136",
+    "NewCam137",
+    "NewCam138",
+    "NewCam139",
+    "NewCam140",
+    "PlayerCloseUp",
+    "RevCatchCam ",
+    "RevFldCamCPU",
+    "BatterWalkUpR",
+    "ArgueFirst",
+    "ArgueSecond",
+    "ArgueThird",
+    "ArgueHome",
+    "PitcherCloseUp",
+    "BatterWalkUpL",
+    "MoundHigh5",
+    "MultiHigh5",
+    "CasualToss",
+    "RevFlyCam",
+    "PWalkOff",
+    "PWalkOn",
+    "RevGndCam",
+    "FollowPlyr",
+    "FollowBF",
+    "PitchSlump",
+    "RevFindBall",
+    "DogPile2",
+    "PitcherP03",
+    "WaveToCrowd",
+    "StandClap",
+    "VictoryPump",
+    "OnKnees",
+    "Charge",
+    "LiftUp",
+    "DogPile",
+    "FidgetSS",
+    "FidgetRF",
+    "MiscSS",
+    "FirstBaseLine",
+    "OnDeck",
+    "FollowP",
+    "FollowAny",
+    "RevBackFly",
+    "RevBackLine",
+    "RevBackGnd",
+    "Home Run01",
+    "Home Run02",
+    "Home Run03",
 };
 
-const char* const CAMERA_ZoneNames[7] = {"InfieldLocked",  "LeftfieldLocked", "CenterfieldLocked",
-                                         "RightfieldLocked", "FoulleftLocked", "FoulbackLocked",
+const char* const CAMERA_ZoneNames[7] = {"InfieldLocked",    "LeftfieldLocked", "CenterfieldLocked",
+                                         "RightfieldLocked", "FoulleftLocked",  "FoulbackLocked",
                                          "FoulrightLocked"};
 
 namespace {
@@ -51,8 +192,7 @@ namespace {
 CAMERA_MatchHooks hooks;
 
 int ask(int (*f)()) { return f ? f() : 0; }
-void tell(void (*f)(int), int v)
-{
+void tell(void (*f)(int), int v) {
     if (f) f(v);
 }
 
@@ -67,21 +207,18 @@ int32_t fx(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16); }
 bool inReplay() { return MATCH_state.replayShown != 0; }
 int32_t defOrMissing(int32_t n) { return CAMERA_GetDef(n) ? n : -1; }
 
-void applyIfFound(int32_t n, int32_t t)
-{
+void applyIfFound(int32_t n, int32_t t) {
     if (CAMERA_GetDef(n)) CAMERA_ApplyDef(n, t);
 }
 
 // The ball where the fielding cameras look: its flight target while nobody holds it.
-void ballPoint(int32_t* p, bool live)
-{
+void ballPoint(int32_t* p, bool live) {
     const BallState& b = MATCH_state.ball;
     const int32_t* src = live ? b.pos : b.landingPoint;
     p[0] = src[0], p[1] = src[1], p[2] = src[2];
 }
 
-void lockedZoneCamera(int32_t t)
-{
+void lockedZoneCamera(int32_t t) {
     CameraState& c = CAMERA_State;
     int32_t p[3];
     ballPoint(p, !(MATCH_state.holder == 0 && MATCH_state.ball.onTheFly));
@@ -89,8 +226,7 @@ void lockedZoneCamera(int32_t t)
     applyIfFound(CAMERA_FindDef(CAMERA_ZoneNames[c.lockedZone]), t);
 }
 
-void replayCamera(int32_t t)
-{
+void replayCamera(int32_t t) {
     const int32_t target = CAMERA_State.replayTarget;
     if (target == 20) {
         CAMERA_UpdateUserCam();
@@ -112,16 +248,14 @@ const CAMERA_MatchHooks& CAMERA_GetMatchHooks() { return hooks; }
 
 // ---- per match -------------------------------------------------------------------
 
-void CAMERA_InitView(CameraView* view)
-{
+void CAMERA_InitView(CameraView* view) {
     *view = {};
     view->yaw = 8192;
     view->pitch = 65536 - 16384;
     view->pos[1] = 2400 << 16;
 }
 
-void CAMERA_Init()
-{
+void CAMERA_Init() {
     CameraState& c = CAMERA_State;
     c.userView = {};
     c.userView.yaw = 8192;
@@ -168,8 +302,7 @@ void CAMERA_Init()
     if (hooks.clearCinematicRequests) hooks.clearCinematicRequests();
 }
 
-void CAMERA_StartGameView()
-{
+void CAMERA_StartGameView() {
     CameraState& c = CAMERA_State;
     if (ask(hooks.isDemo)) {
         tell(hooks.setBreakView, 1);
@@ -183,8 +316,7 @@ void CAMERA_StartGameView()
     CAMERA_UpdateSwitch(1);
 }
 
-void CAMERA_Shutdown()
-{
+void CAMERA_Shutdown() {
     CameraState& c = CAMERA_State;
     if (c.loaded) CAMERA_FreeDefs();
     c.loaded = 0;
@@ -192,15 +324,13 @@ void CAMERA_Shutdown()
 
 // ---- per frame -------------------------------------------------------------------
 
-void CAMERA_Update(int32_t t)
-{
+void CAMERA_Update(int32_t t) {
     t = std::max(t, 1);
     if (CAMERA_State.introFlag) t = std::min(t, 3);
     CAMERA_UpdateMode(t);
 }
 
-void CAMERA_UpdateViewMode()
-{
+void CAMERA_UpdateViewMode() {
     CameraState& c = CAMERA_State;
     if (c.mode >= 7 && c.mode <= 11) {
         c.previousChoice = 255;
@@ -226,7 +356,8 @@ void CAMERA_UpdateViewMode()
         if (choice == 0) {
             c.subPhase = 0;
             CAMERA_SetMode(1);
-        } else if (ask(hooks.battingHuman) && !ask(hooks.throwInProgress) && ask(hooks.fieldingViewOption) == 3) {
+        } else if (ask(hooks.battingHuman) && !ask(hooks.throwInProgress) &&
+                   ask(hooks.fieldingViewOption) == 3) {
             CAMERA_SetMode(1);
         } else {
             int32_t p[3];
@@ -254,8 +385,7 @@ void CAMERA_UpdateViewMode()
     }
 }
 
-void CAMERA_SetMode(int32_t m)
-{
+void CAMERA_SetMode(int32_t m) {
     CameraState& c = CAMERA_State;
     if (m > 12) m = 1;
     if (m == c.mode) return;
@@ -265,10 +395,10 @@ void CAMERA_SetMode(int32_t m)
     CAMERA_UpdateMode(0);
 }
 
-void CAMERA_UpdateMode(int32_t t)
-{
+void CAMERA_UpdateMode(int32_t t) {
     CameraState& c = CAMERA_State;
-    if (c.mode != 9 && (!inReplay() || REPLAY_GetControlMode() == REPLAY_AUTO) && c.namedState == 3 && CAMERA_UpdateSwitch(t))
+    if (c.mode != 9 && (!inReplay() || REPLAY_GetControlMode() == REPLAY_AUTO) && c.namedState == 3 &&
+        CAMERA_UpdateSwitch(t))
         return;
     if (c.viewSetting[1] == 5 && c.mode >= 2 && c.mode <= 4) {
         lockedZoneCamera(t);
@@ -282,8 +412,7 @@ void CAMERA_UpdateMode(int32_t t)
         replayCamera(t);
 }
 
-int CAMERA_GetModeClass()
-{
+int CAMERA_GetModeClass() {
     const int32_t m = CAMERA_State.mode;
     return m == 1 ? 0 : (m < 0 ? 1 : 2);
 }
@@ -292,20 +421,19 @@ int CAMERA_IsPlainBattingView() { return CAMERA_State.mode == 1 && CAMERA_State.
 
 // ---- named cameras -----------------------------------------------------------------
 
-int32_t CAMERA_NamedDef(int32_t id)
-{
+int32_t CAMERA_NamedDef(int32_t id) {
     if (id <= 0 || id >= CAMERA_NAMED) return -1;
     return CAMERA_FindDef(CAMERA_Names[id]);
 }
 
-void CAMERA_Request(int32_t id, int32_t delay)
-{
+void CAMERA_Request(int32_t id, int32_t delay) {
     CameraState& c = CAMERA_State;
     if (c.frozen) return;
     if (id < 0 || id >= CAMERA_REQUESTABLE) id = 0;
     if (id == c.currentId) return;
     if (c.namedState == 3 && id == c.requestedId && delay < c.delay) return;
-    if (c.currentId != 0 && DIRECTOR_IsRunning() && !DIRECTOR_CameraSetPending() && !ask(hooks.cameraOverride))
+    if (c.currentId != 0 && DIRECTOR_IsRunning() && !DIRECTOR_CameraSetPending() &&
+        !ask(hooks.cameraOverride))
         return;
     c.namedState = 3;
     c.requestedId = id;
@@ -313,8 +441,7 @@ void CAMERA_Request(int32_t id, int32_t delay)
     CAMERA_UpdateSwitch(0);
 }
 
-void CAMERA_RequestIfNew(int32_t id, int32_t delay)
-{
+void CAMERA_RequestIfNew(int32_t id, int32_t delay) {
     CameraState& c = CAMERA_State;
     if (id == c.currentId) return;
     if (c.namedState == 3 && id == c.requestedId) {
@@ -324,8 +451,7 @@ void CAMERA_RequestIfNew(int32_t id, int32_t delay)
     CAMERA_Request(id, delay);
 }
 
-int CAMERA_UpdateSwitch(int32_t t)
-{
+int CAMERA_UpdateSwitch(int32_t t) {
     CameraState& c = CAMERA_State;
     c.delay -= t;
     if (c.delay <= 0 && c.namedState == 3) {
@@ -357,8 +483,7 @@ int CAMERA_IsFrozen() { return CAMERA_State.frozen; }
 
 // ---- view settings -----------------------------------------------------------------
 
-void CAMERA_SetViewSetting(int32_t value, int side)
-{
+void CAMERA_SetViewSetting(int32_t value, int side) {
     CameraState& c = CAMERA_State;
     if (side < 0 || side > 1) return;
     const int cls = CAMERA_GetModeClass();
@@ -366,18 +491,18 @@ void CAMERA_SetViewSetting(int32_t value, int side)
     c.viewSetting[side] = value;
 }
 
-int32_t CAMERA_GetViewSetting(int side)
-{
+int32_t CAMERA_GetViewSetting(int side) {
     const CameraState& c = CAMERA_State;
     if (side < 0 || side > 1) return 0;
     if (side == 1 && c.viewSetting[1] == 4) return c.autoFieldingView;
     return c.viewSetting[side];
 }
 
-int32_t CAMERA_GetRawViewSetting(int side) { return side == 0 || side == 1 ? CAMERA_State.viewSetting[side] : 0; }
+int32_t CAMERA_GetRawViewSetting(int side) {
+    return side == 0 || side == 1 ? CAMERA_State.viewSetting[side] : 0;
+}
 
-int CAMERA_IsReverseAngle()
-{
+int CAMERA_IsReverseAngle() {
     const int32_t m = CAMERA_State.mode;
     if (m == 1) return CAMERA_GetViewSetting(0) == 3;
     return m >= 2 && m <= 5 && CAMERA_GetViewSetting(1) == 3;
@@ -388,8 +513,7 @@ void CAMERA_SetReverseCamera(int32_t id) { CAMERA_State.reverseCamera = id; }
 
 // ---- fielding cameras --------------------------------------------------------------
 
-int32_t CAMERA_ChooseFieldingDef(int32_t mode, int32_t setting)
-{
+int32_t CAMERA_ChooseFieldingDef(int32_t mode, int32_t setting) {
     const MatchState& m = MATCH_state;
     if (setting != 3) {
         int32_t p[3];
@@ -413,8 +537,7 @@ int32_t CAMERA_ChooseFieldingDef(int32_t mode, int32_t setting)
     return CAMERA_NamedDef(CAMERA_State.reverseCamera);
 }
 
-int CAMERA_ClassifyBallZone(int32_t x, int32_t z, int previous)
-{
+int CAMERA_ClassifyBallZone(int32_t x, int32_t z, int previous) {
     int32_t e = 64, zmin = -112, xmax = 112, r = 1176, left = 80, right = 80;
     switch (previous) {
     case 0: e += 32, xmax += 32, zmin -= 32, r += 32; break;
@@ -440,8 +563,7 @@ int CAMERA_ClassifyBallZone(int32_t x, int32_t z, int previous)
     return 5;
 }
 
-void CAMERA_RequestThrowView(uint32_t fielder, uint32_t throwArg)
-{
+void CAMERA_RequestThrowView(uint32_t fielder, uint32_t throwArg) {
     const int option = ask(hooks.fieldingViewOption);
     const PlayerActor* f = MATCH_Actor(MATCH_state, fielder);
     if (option == 3 || option == 5 || !f || throwArg == 0) {
@@ -461,8 +583,10 @@ void CAMERA_RequestThrowView(uint32_t fielder, uint32_t throwArg)
     int32_t id;
     switch (base) {
     case 1:
-        if (MATCH_state.hitType == 5 || (x >= -719 && z < 720)) id = 7;
-        else id = z < 1441 ? 6 : 5;
+        if (MATCH_state.hitType == 5 || (x >= -719 && z < 720))
+            id = 7;
+        else
+            id = z < 1441 ? 6 : 5;
         break;
     case 2: id = deep ? 9 + side : 8; break;
     case 3: id = deep ? 13 + side : 12; break;
@@ -471,13 +595,12 @@ void CAMERA_RequestThrowView(uint32_t fielder, uint32_t throwArg)
     CAMERA_Request(id, 0);
 }
 
-void CAMERA_FaceFielder(int32_t n)
-{
+void CAMERA_FaceFielder(int32_t n) {
     CameraState& c = CAMERA_State;
     CameraDef* d = CAMERA_SelectDef(CAMERA_FindDef("FaceFld1"));
     if (!d) return;
     MatchState& m = MATCH_state;
-    const uint32_t choices[6] = {m.firstBaseman, m.secondBaseman, m.thirdBaseman,
+    const uint32_t choices[6] = {m.firstBaseman,   m.secondBaseman,  m.thirdBaseman,
                                  m.outfielders[0], m.outfielders[1], m.shortstop};
     int k = static_cast<int>(static_cast<uint32_t>(n) % 6);
     // An infielder whose base holds a runner would be hidden behind him.
@@ -487,8 +610,7 @@ void CAMERA_FaceFielder(int32_t n)
     d->w[CD_LOOKA] = 23;
 }
 
-void CAMERA_SaveState(int op)
-{
+void CAMERA_SaveState(int op) {
     CameraState& c = CAMERA_State;
     if (op == 0) {
         if (c.saved) return;
@@ -519,16 +641,14 @@ void CAMERA_SetCineSubject(uint32_t actor) { CAMERA_State.cineSubject = actor; }
 
 int32_t CAMERA_GetReplayTarget() { return CAMERA_State.replayTarget; }
 
-void CAMERA_SetReplayTarget(int32_t n)
-{
+void CAMERA_SetReplayTarget(int32_t n) {
     CameraState& c = CAMERA_State;
     if (c.mode != 10) CAMERA_SetMode(10);
     c.replayTarget = n;
     if (n == 20) c.changed = 1;
 }
 
-void CAMERA_CycleReplayTarget(int op)
-{
+void CAMERA_CycleReplayTarget(int op) {
     CameraState& c = CAMERA_State;
     if (c.mode != 10) CAMERA_SetMode(10);
     if (op == 1) {
@@ -539,14 +659,12 @@ void CAMERA_CycleReplayTarget(int op)
     }
 }
 
-void CAMERA_ResetReplayTarget()
-{
+void CAMERA_ResetReplayTarget() {
     CAMERA_State.replayTarget = -1;
     CAMERA_CycleReplayTarget(1);
 }
 
-void CAMERA_LeaveReplayMode()
-{
+void CAMERA_LeaveReplayMode() {
     if (CAMERA_State.mode == 10) CAMERA_SetMode(12);
 }
 
@@ -554,8 +672,7 @@ void CAMERA_LeaveReplayMode()
 
 namespace {
 
-uint32_t nearestPlayer(const int32_t* look)
-{
+uint32_t nearestPlayer(const int32_t* look) {
     uint32_t best = 0;
     int64_t bestD = int64_t(75) * 75 + 1;
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
@@ -570,19 +687,16 @@ uint32_t nearestPlayer(const int32_t* look)
     return best;
 }
 
-bool farFrom(uint32_t actor, const int32_t* look)
-{
+bool farFrom(uint32_t actor, const int32_t* look) {
     const PlayerActor* a = MATCH_Actor(MATCH_state, actor);
     return !a || !within(int64_t(a->pos[0]) - look[0], int64_t(a->pos[2]) - look[2], 75);
 }
 
-bool crossesWall(const int32_t* from, const int32_t* to)
-{
+bool crossesWall(const int32_t* from, const int32_t* to) {
     return hooks.wallCrossed && hooks.wallCrossed(from, to);
 }
 
-void moveLook(CameraState& c, uint32_t keys)
-{
+void moveLook(CameraState& c, uint32_t keys) {
     const int32_t step = keys & CAMKEY_FINE ? 20 : 80;
     const int32_t s = FIXED_sin16(c.userView.yaw & 0xFFFF), co = FIXED_cos16(c.userView.yaw & 0xFFFF);
     int32_t fwd = 0, side = 0;
@@ -591,7 +705,8 @@ void moveLook(CameraState& c, uint32_t keys)
     if (keys & CAMKEY_LEFT) side += step;
     if (keys & CAMKEY_RIGHT) side -= step;
     if (fwd == 0 && side == 0) return;
-    int32_t next[3] = {c.look[0] - fx(s, fwd) - fx(co, side), c.look[1], c.look[2] + fx(co, fwd) - fx(s, side)};
+    int32_t next[3] = {c.look[0] - fx(s, fwd) - fx(co, side), c.look[1],
+                       c.look[2] + fx(co, fwd) - fx(s, side)};
     next[0] = std::min(next[0], 80);
     next[2] = std::max(next[2], -80);
     if (crossesWall(c.look, next)) return;
@@ -599,8 +714,7 @@ void moveLook(CameraState& c, uint32_t keys)
     c.followed = nearestPlayer(c.look);
 }
 
-void turnOrZoom(CameraState& c, uint32_t keys)
-{
+void turnOrZoom(CameraState& c, uint32_t keys) {
     const bool fine = (keys & CAMKEY_FINE) != 0;
     const int up = (keys & CAMKEY_FORWARD ? 1 : 0) - (keys & CAMKEY_BACK ? 1 : 0);
     const int turn = (keys & CAMKEY_LEFT ? 1 : 0) - (keys & CAMKEY_RIGHT ? 1 : 0);
@@ -616,8 +730,7 @@ void turnOrZoom(CameraState& c, uint32_t keys)
 
 }  // namespace
 
-void CAMERA_UpdateUserCam()
-{
+void CAMERA_UpdateUserCam() {
     CameraState& c = CAMERA_State;
     if (!inReplay() || MENU_IsOpen() || MENU_HiddenInReplayView()) return;
     uint32_t keys = REPLAY_IsCameraControl() ? 0 : MENU_HeldKeys();
@@ -646,7 +759,8 @@ void CAMERA_UpdateUserCam()
         c.zoom = previousZoom;
         if (c.followed && farFrom(c.followed, c.look)) c.followed = 0;
     } else {
-        for (int k = 0; k < 3; ++k) c.userView.pos[k] = static_cast<int32_t>(static_cast<uint32_t>(cam[k]) << 16);
+        for (int k = 0; k < 3; ++k)
+            c.userView.pos[k] = static_cast<int32_t>(static_cast<uint32_t>(cam[k]) << 16);
     }
     c.userView.scale[0] = fx(c.zoom, c.aspect[0]);
     c.userView.scale[1] = fx(c.zoom, c.aspect[1]);
@@ -658,14 +772,12 @@ void CAMERA_UpdateUserCam()
 void CAMERA_MarkInPlay() { CAMERA_State.playPhase = 1; }
 void CAMERA_MarkPlayOver() { CAMERA_State.playPhase = 2; }
 
-void CAMERA_ReleaseViewHoldSoon()
-{
+void CAMERA_ReleaseViewHoldSoon() {
     CAMERA_State.viewHoldArmed = 1;
     CAMERA_State.viewHoldCount = 1;
 }
 
-void CAMERA_TickViewHold()
-{
+void CAMERA_TickViewHold() {
     CameraState& c = CAMERA_State;
     if (!c.viewHoldArmed || !ask(hooks.battingViewHold) || MATCH_state.holder != 0) return;
     if (--c.viewHoldCount > 0) return;
@@ -675,8 +787,7 @@ void CAMERA_TickViewHold()
 
 // ---- the live view -----------------------------------------------------------------
 
-void CAMERA_SetLiveView(const CameraView* view)
-{
+void CAMERA_SetLiveView(const CameraView* view) {
     CameraState& c = CAMERA_State;
     c.live = *view;
     c.live.yaw &= 0xFFFF;
@@ -684,8 +795,7 @@ void CAMERA_SetLiveView(const CameraView* view)
     c.base = c.live;
 }
 
-void CAMERA_ResetLiveView()
-{
+void CAMERA_ResetLiveView() {
     CameraState& c = CAMERA_State;
     if (ask(hooks.wideScreenOption))
         CAMERA_SetWideProjection();
@@ -699,14 +809,12 @@ void CAMERA_ResetLiveView()
 
 int32_t CAMERA_YawToHeading(int32_t yaw) { return ((yaw >> 6) & 1023) - 128; }
 int32_t CAMERA_GetHeading() { return CAMERA_YawToHeading(CAMERA_State.live.yaw); }
-int32_t CAMERA_GetHeadingAndStore()
-{
+int32_t CAMERA_GetHeadingAndStore() {
     CAMERA_State.heading = CAMERA_GetHeading();
     return CAMERA_State.heading;
 }
 
-int CAMERA_CountStillFrames(int compare)
-{
+int CAMERA_CountStillFrames(int compare) {
     CameraState& c = CAMERA_State;
     const CameraView& l = c.live;
     const CameraView& s = c.still;
@@ -721,14 +829,12 @@ int CAMERA_CountStillFrames(int compare)
     return 0;
 }
 
-void CAMERA_UpdateProjectionRatio()
-{
+void CAMERA_UpdateProjectionRatio() {
     CameraState& c = CAMERA_State;
     c.projectionRatio = c.aspect[0] ? (CAMERA_ASPECT_HEIGHT << 16) / c.aspect[0] : ONE;
 }
 
-void CAMERA_SetNormalProjection()
-{
+void CAMERA_SetNormalProjection() {
     CameraState& c = CAMERA_State;
     c.aspect[0] = CAMERA_ASPECT_NORMAL;
     c.aspect[1] = CAMERA_ASPECT_HEIGHT;
@@ -736,8 +842,7 @@ void CAMERA_SetNormalProjection()
     CAMERA_UpdateProjectionRatio();
 }
 
-void CAMERA_SetWideProjection()
-{
+void CAMERA_SetWideProjection() {
     CameraState& c = CAMERA_State;
     c.aspect[0] = CAMERA_ASPECT_WIDE;
     c.aspect[1] = CAMERA_ASPECT_HEIGHT;
@@ -745,8 +850,7 @@ void CAMERA_SetWideProjection()
     CAMERA_UpdateProjectionRatio();
 }
 
-void CAMERA_SetWidescreen(int on)
-{
+void CAMERA_SetWidescreen(int on) {
     if ((on != 0) == (CAMERA_State.wideScreen != 0)) return;
     if (on)
         CAMERA_SetWideProjection();

@@ -20,7 +20,7 @@ struct CameraState {
     int32_t blendSpeed;
     int32_t debugRequest;
     // Free camera.
-    uint32_t followed;    // actor handle, 0 none
+    uint32_t followed;  // actor handle, 0 none
     int32_t look[3];
     int32_t distance;
     int32_t zoom;
@@ -31,11 +31,11 @@ struct CameraState {
     int32_t replayTarget;
     int32_t battingViewFlag;
     int32_t playPhase;
-    int32_t namedState;   // 0 none, 3 requested or shown
+    int32_t namedState;  // 0 none, 3 requested or shown
     int32_t currentId, requestedId, delay;
     int32_t defInUse, blendFrom, lastApplied;
     uint8_t blending;
-    int8_t lockedZone;    // -1 (255) none
+    int8_t lockedZone;               // -1 (255) none
     uint8_t choice, previousChoice;  // 0 batting, 1 fielding, 255 none
     uint8_t subPhase;
     uint8_t introFlag;
@@ -51,16 +51,16 @@ struct CameraState {
     CameraView pathView;
     // Views.
     CameraView live, base, userView;
-    CameraView still;     // what the still-frame count compares with
+    CameraView still;  // what the still-frame count compares with
     int32_t aspect[2];
     int32_t projectionRatio;  // 16.16
     uint8_t wideScreen;
     uint8_t viewHoldArmed;
     int8_t viewHoldCount;
-    int32_t heading;          // stored by CAMERA_GetHeadingAndStore
-    uint32_t faceFielder;     // tracked object 23, actor handle
-    uint32_t cineSubject;     // tracked object 36, actor handle
-    int32_t ownPoint[3];      // tracked object 28
+    int32_t heading;       // stored by CAMERA_GetHeadingAndStore
+    uint32_t faceFielder;  // tracked object 23, actor handle
+    uint32_t cineSubject;  // tracked object 36, actor handle
+    int32_t ownPoint[3];   // tracked object 28
     // Saved aside by CAMERA_SaveState.
     uint8_t saved, savedPath, savedFrozen;
     CameraDef savedDef;
@@ -82,7 +82,7 @@ constexpr int32_t CAMERA_ASPECT_HEIGHT = 4262;
 // ones get nothing).
 struct CAMERA_MatchHooks {
     int (*isDemo)();
-    int (*isContest)();             // home-run contest
+    int (*isContest)();  // home-run contest
     int (*battingViewOption)();
     int (*fieldingViewOption)();
     int (*cameraCuts)();

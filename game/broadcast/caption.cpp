@@ -43,7 +43,7 @@ constexpr int32_t REMEMBERED = 4;
 constexpr int32_t ANNOUNCED = 2;
 
 constexpr CaptionTopic kPlayEnd[] = {{22, 35}, {0, 15}, {2, 15}, {23, 255}};
-constexpr CaptionTopic kBatter[] = {{1, 25}, {0, 15}, {2, 10}, {3, 2},  {4, 2},  {5, 2},  {6, 2},
+constexpr CaptionTopic kBatter[] = {{1, 25}, {0, 15}, {2, 10}, {3, 2},  {4, 2},  {5, 2},   {6, 2},
                                     {7, 2},  {8, 2},  {10, 2}, {11, 2}, {12, 2}, {22, 255}};
 constexpr CaptionTopic kPitcher[] = {{27, 3}, {28, 3}, {29, 3}, {30, 3}, {32, 255}};
 struct TopicTable {
@@ -66,11 +66,11 @@ struct GameItem {
     bool plural;
 };
 constexpr GameItem kItems[] = {
-    {{5, -1}, "homerun", "HR", true},        {{4, -1}, "triple", "3B", true},
-    {{3, -1}, "double", "2B", true},         {{2, -1}, "single", "1B", true},
-    {{10, -1}, "RBI", "RBI", false},         {{12, -1}, "SB", "SB", false},
-    {{11, -1}, "run", "R", true},            {{6, 7}, "walk", "BoB", true},
-    {{8, -1}, "hit by pitch", "HbP", true},  {{14, -1}, "strikeout", "K", true},
+    {{5, -1}, "homerun", "HR", true},       {{4, -1}, "triple", "3B", true},
+    {{3, -1}, "double", "2B", true},        {{2, -1}, "single", "1B", true},
+    {{10, -1}, "RBI", "RBI", false},        {{12, -1}, "SB", "SB", false},
+    {{11, -1}, "run", "R", true},           {{6, 7}, "walk", "BoB", true},
+    {{8, -1}, "hit by pitch", "HbP", true}, {{14, -1}, "strikeout", "K", true},
 };
 
 // Per player of the match: the leader kinds announced and the topics shown.
@@ -96,7 +96,9 @@ Caption cap = [] {
 
 MatchState& M() { return MATCH_state; }
 int32_t sideOf(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
-int32_t rowOf(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t rowOf(const PlayerActor* a) {
+    return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 bool validRow(const PlayerActor* a) { return a != nullptr && rowOf(a) < SLOTS; }
 PlayerMemory& memoryOf(const PlayerActor* a) { return cap.memory[sideOf(a)][rowOf(a)]; }
 int32_t playerId(const PlayerActor* a) { return PBP_PlayerIdAt(sideOf(a), rowOf(a)); }
@@ -131,7 +133,8 @@ int32_t bodyWidthLimit(int32_t less) {
 const char* plural(int32_t n) { return n == 1 ? "" : "s"; }
 
 // The coin flip between games and at bats that the counting captions share.
-void countWords(const PlayerActor* a, bool atBatsPlural, int32_t* count, const char** word, const char** suffix) {
+void countWords(const PlayerActor* a, bool atBatsPlural, int32_t* count, const char** word,
+                const char** suffix) {
     if (APP_Rand() & 1) {
         *count = season(a, 0);
         *word = "game";
@@ -152,7 +155,8 @@ bool todayText(const PlayerActor* a, char* out, size_t size) {
         char seasonAvg[16], playoffAvg[16];
         STATS_FormatBattingAverage(sideOf(a), rowOf(a), seasonAvg, SEASON, BATTING);
         STATS_FormatBattingAverage(sideOf(a), rowOf(a), playoffAvg, PLAYOFFS, BATTING);
-        std::snprintf(out, size, "Today  %d - %d\nSeason: %s  Playoffs: %s", hits, atBats, seasonAvg, playoffAvg);
+        std::snprintf(out, size, "Today  %d - %d\nSeason: %s  Playoffs: %s", hits, atBats, seasonAvg,
+                      playoffAvg);
     } else {
         std::snprintf(out, size, "Today  %d - %d\n%s", hits, atBats, line);
     }
@@ -176,8 +180,10 @@ bool homeRunText(const PlayerActor* a, char* out, size_t size) {
     char sentence[128];
     std::snprintf(sentence, sizeof sentence, "Has %d homeruns in %d %s%s.", hr, count, word, suffix);
     const int32_t pace = CAPTION_OnPace(hr, gamesPlayed(), seasonGames());
-    if (pace >= 1) std::snprintf(out, size, "%s  On pace for %d homeruns this season.", sentence, pace);
-    else std::snprintf(out, size, "%s", sentence);
+    if (pace >= 1)
+        std::snprintf(out, size, "%s  On pace for %d homeruns this season.", sentence, pace);
+    else
+        std::snprintf(out, size, "%s", sentence);
     return true;
 }
 
@@ -194,8 +200,10 @@ bool rbiText(const PlayerActor* a, char* out, size_t size) {
     char sentence[128];
     std::snprintf(sentence, sizeof sentence, "%d RBI in %d %s%s.", rbi, count, word, suffix);
     const int32_t pace = CAPTION_OnPace(rbi, gamesPlayed(), seasonGames());
-    if (pace >= 1) std::snprintf(out, size, "%s  On pace for %d RBI this season.", sentence, pace);
-    else std::snprintf(out, size, "%s", sentence);
+    if (pace >= 1)
+        std::snprintf(out, size, "%s  On pace for %d RBI this season.", sentence, pace);
+    else
+        std::snprintf(out, size, "%s", sentence);
     return true;
 }
 
@@ -231,8 +239,8 @@ bool pitcherText(int32_t kind, const PlayerActor* a, char* out, size_t size) {
     case CAPTION_SAVES: {
         const int32_t chances = pitching(a, 56), saves = pitching(a, 43);
         if (chances < 2) return false;
-        std::snprintf(out, size, "%s %d save%s in %d opportunities %s season.", hasHad(), saves, plural(saves),
-                      chances, whichSeason());
+        std::snprintf(out, size, "%s %d save%s in %d opportunities %s season.", hasHad(), saves,
+                      plural(saves), chances, whichSeason());
         return true;
     }
     default: return false;
@@ -329,7 +337,9 @@ int32_t CAPTION_PickTopic(int32_t table) {
     return t.none;
 }
 
-int CAPTION_InLifetimeTable(int32_t id) { return std::find(std::begin(kLifetime), std::end(kLifetime), id) != std::end(kLifetime); }
+int CAPTION_InLifetimeTable(int32_t id) {
+    return std::find(std::begin(kLifetime), std::end(kLifetime), id) != std::end(kLifetime);
+}
 
 int CAPTION_WasTopicShown(const PlayerActor* a, int32_t topic) {
     if (!validRow(a)) return 0;
@@ -375,13 +385,17 @@ int CAPTION_FindLeaderStat(const PlayerActor* a, CaptionLeader* out) {
 
 void CAPTION_OnPlayEnd(const PlayerActor* player) { pickAndCompose(CAPTION_TABLE_PLAY_END, player); }
 void CAPTION_BetweenPitchesBatter(const PlayerActor* batter) { pickAndCompose(CAPTION_TABLE_BATTER, batter); }
-void CAPTION_BetweenPitchesPitcher(const PlayerActor* pitcher) { pickAndCompose(CAPTION_TABLE_PITCHER, pitcher); }
+void CAPTION_BetweenPitchesPitcher(const PlayerActor* pitcher) {
+    pickAndCompose(CAPTION_TABLE_PITCHER, pitcher);
+}
 
 int CAPTION_Compose(int32_t kind, const PlayerActor* a) {
     if (AIM_IsActive() || !validRow(a) || kind > CAPTION_SAVES) return 0;
     if (lifetimeMode(a)) {
-        if (kind == CAPTION_RBI) kind = CAPTION_HOME_RUNS;
-        else if (kind >= CAPTION_STRIKEOUTS && kind <= CAPTION_SAVES) kind = CAPTION_ERA;
+        if (kind == CAPTION_RBI)
+            kind = CAPTION_HOME_RUNS;
+        else if (kind >= CAPTION_STRIKEOUTS && kind <= CAPTION_SAVES)
+            kind = CAPTION_ERA;
     }
     const uint32_t previous = cap.player;
     cap.player = MATCH_ActorHandle(M(), a);
@@ -419,8 +433,11 @@ int32_t CAPTION_BatterGameLine(int32_t side, int32_t row, char* out, int32_t max
         if (count == 0) continue;
         const char* sep = length == 0 ? "" : ", ";
         const char* word = shortForm ? g.shortWord : g.longWord;
-        if (count == 1) std::snprintf(item, sizeof item, "%s%s", sep, word);
-        else std::snprintf(item, sizeof item, "%s%d %s%s", sep, count, word, !shortForm && g.plural ? "s" : "");
+        if (count == 1)
+            std::snprintf(item, sizeof item, "%s%s", sep, word);
+        else
+            std::snprintf(item, sizeof item, "%s%d %s%s", sep, count, word,
+                          !shortForm && g.plural ? "s" : "");
         std::snprintf(candidate, sizeof candidate, "%s%s", out, item);
         const int32_t n = static_cast<int32_t>(std::strlen(candidate));
         if (n > maxChars || HUD_TextWidth(candidate) > maxWidth) break;
@@ -446,8 +463,10 @@ void CAPTION_Layout(int32_t maxWidth) {
             body[i] = 0;
             const bool wide = HUD_TextWidth(body + lineStart) > maxWidth;
             body[i] = saved;
-            if (wide && lastBlank > lineStart) body[lastBlank] = '\n', i = lastBlank;
-            else lastBlank = i;
+            if (wide && lastBlank > lineStart)
+                body[lastBlank] = '\n', i = lastBlank;
+            else
+                lastBlank = i;
         }
         if (body[i] == '\t' && l.segments[l.lines - 1] < CAPTION_SEGMENTS) {
             body[i] = 0;
@@ -494,7 +513,8 @@ void drawBox(const PlayerActor* a) {
     const int32_t l = lineHeight(), m = HUD_Padding();
     const int32_t pw = HUD_PanelShapeWidth(away), ph = HUD_PanelShapeHeight(away);
     const int32_t w = 2 * s.width / 3;
-    const int32_t top = static_cast<int32_t>(static_cast<float>(s.height) - 8.0f * HUD_Metrics.xScale - static_cast<float>(ph));
+    const int32_t top = static_cast<int32_t>(static_cast<float>(s.height) - 8.0f * HUD_Metrics.xScale -
+                                             static_cast<float>(ph));
     const int32_t h = l + 2 * m + 1 + std::max(ph / 2, 3 * l + 2);
     const bool right = M().batterSide == 0;
     const int32_t x = right ? s.width - HUD_ScaleY(8.0f) - w : HUD_ScaleY(8.0f);
@@ -509,7 +529,8 @@ void drawBox(const PlayerActor* a) {
     const CaptionLayout& lay = cap.layout;
     for (int32_t line = 0; line < lay.lines; ++line)
         for (int32_t sgm = 0; sgm < lay.segments[line]; ++sgm)
-            HUD_DrawText(cap.body + lay.start[line][sgm], textX + lay.x[sgm], top + l + 2 * m + 1 + lay.y[line]);
+            HUD_DrawText(cap.body + lay.start[line][sgm], textX + lay.x[sgm],
+                         top + l + 2 * m + 1 + lay.y[line]);
     HUD_SetTranslucent(before);
 }
 
@@ -520,7 +541,10 @@ void CAPTION_Draw() {
     if (((SETTINGS_block.difficultyWord >> 8) & 3) == 1) return;
     const PlayerActor* a = CAPTION_Player();
     if (captionShown(a) && a != nullptr) drawBox(a);
-    if (cap.leadIn > 0) --cap.leadIn;
-    else if (cap.display > 0) --cap.display;
-    else if (--cap.tail <= 0) cap.active = 0;
+    if (cap.leadIn > 0)
+        --cap.leadIn;
+    else if (cap.display > 0)
+        --cap.display;
+    else if (--cap.tail <= 0)
+        cap.active = 0;
 }

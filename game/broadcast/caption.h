@@ -59,10 +59,10 @@ void CAPTION_RememberTopic(const PlayerActor* player, int32_t topic);
 
 // A leader statistic of the player: 1 with the caption kind, the place and the scope.
 struct CaptionLeader {
-    int32_t kind;       // leader statistic kind 0..15
-    int32_t caption;    // 11 or 12
-    int32_t place;      // 1..3
-    int32_t scope;      // 1 both leagues, 2 + league
+    int32_t kind;     // leader statistic kind 0..15
+    int32_t caption;  // 11 or 12
+    int32_t place;    // 1..3
+    int32_t scope;    // 1 both leagues, 2 + league
 };
 int CAPTION_FindLeaderStat(const PlayerActor* player, CaptionLeader* out);
 

@@ -99,7 +99,8 @@ int32_t GAMEAUDIO_IdleCrowdRepeat(int32_t, int32_t) {
     for (int32_t d : {0, 20})
         if (GAMEAUDIO_RandomBelow(4) > 0)
             GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(d + 20, d + 25), GAMEAUDIO_CrowdNote, 60, 0, 0);
-    if (GAMEAUDIO_RandomBelow(4) > 0) GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(60, 65), GAMEAUDIO_CrowdNote, 60, 0, 0);
+    if (GAMEAUDIO_RandomBelow(4) > 0)
+        GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(60, 65), GAMEAUDIO_CrowdNote, 60, 0, 0);
     return 0;
 }
 
@@ -140,8 +141,8 @@ int32_t GAMEAUDIO_FadeInPair5Soft(int32_t, int32_t) { return fadeInPair5(14, 150
 int32_t GAMEAUDIO_ReactMedium(int32_t, int32_t) {
     GAMEAUDIO_CrowdPair5(-1);
     const int32_t lo = GAMEAUDIO_LerpByCrowdInverse(25, 1);
-    GAMEAUDIO_Schedule(GAMEAUDIO_RandomBetween(lo, GAMEAUDIO_LerpByCrowdInverse(40, 10)), GAMEAUDIO_CrowdPair7, -1, 0,
-                       0);
+    GAMEAUDIO_Schedule(GAMEAUDIO_RandomBetween(lo, GAMEAUDIO_LerpByCrowdInverse(40, 10)),
+                       GAMEAUDIO_CrowdPair7, -1, 0, 0);
     GAMEAUDIO_Schedule(GAMEAUDIO_LerpByCrowd(150, 300), GAMEAUDIO_CrowdPair5, -1, 0, 0);
     if (GAMEAUDIO_RandomBelow(4) == 0 && GAMEAUDIO_crowd.target >= 381)
         GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(50, 100), GAMEAUDIO_ScatterStandSamples, 0, 0, 0);
@@ -153,8 +154,8 @@ int32_t GAMEAUDIO_ReactBig(int32_t, int32_t) {
     GAMEAUDIO_Schedule(300, GAMEAUDIO_HoldLevelPreset, 0, 0, 1);
     GAMEAUDIO_CrowdPair9(-1);
     const int32_t lo = GAMEAUDIO_LerpByCrowdInverse(300, 30);
-    GAMEAUDIO_Schedule(GAMEAUDIO_RandomBetween(lo, GAMEAUDIO_LerpByCrowdInverse(340, 70)), GAMEAUDIO_CrowdPair5, -1, 0,
-                       0);
+    GAMEAUDIO_Schedule(GAMEAUDIO_RandomBetween(lo, GAMEAUDIO_LerpByCrowdInverse(340, 70)),
+                       GAMEAUDIO_CrowdPair5, -1, 0, 0);
     if (GAMEAUDIO_RandomBelow(2) == 1)
         GAMEAUDIO_Schedule(GAMEAUDIO_RandomInRange(100, 250), GAMEAUDIO_ScatterStandSamples, 0, 0, 0);
     return 0;
@@ -184,8 +185,10 @@ namespace {
 
 // Pair 15 or 17 at v, pair 15 at `follow` 50 ticks on, the ambience lifted, a held voice.
 int32_t swell(int32_t v, int32_t follow) {
-    if (GAMEAUDIO_RandomBelow(2) == 1) GAMEAUDIO_CrowdPair15(v);
-    else GAMEAUDIO_CrowdPair17(v);
+    if (GAMEAUDIO_RandomBelow(2) == 1)
+        GAMEAUDIO_CrowdPair15(v);
+    else
+        GAMEAUDIO_CrowdPair17(v);
     GAMEAUDIO_Schedule(50, GAMEAUDIO_CrowdPair15, follow, 0, 0);
     SOUND_setambienceintensity(1);
     GAMEAUDIO_StartHoldVoice();
@@ -244,8 +247,10 @@ int32_t GAMEAUDIO_IdleCrowdPhrase(int32_t, int32_t) {
     GAMEAUDIO_PlaceCrowdReaction();
     GAMEAUDIO_PlayCrowdNote(56, 26);
     if (GAMEAUDIO_RandomBelow(4) > 0) {
-        if (GAMEAUDIO_RandomBelow(2) == 1) phraseNote(60, 75, 45, 50);
-        else phraseNote(40, 50, 30, 35);
+        if (GAMEAUDIO_RandomBelow(2) == 1)
+            phraseNote(60, 75, 45, 50);
+        else
+            phraseNote(40, 50, 30, 35);
     }
     if (GAMEAUDIO_RandomBelow(4) == 0) return 0;
     phraseNote(80, 90, 60, 65);
@@ -256,8 +261,10 @@ int32_t GAMEAUDIO_IdleCrowdPhrase(int32_t, int32_t) {
 }
 
 int32_t GAMEAUDIO_IdleCrowd(int32_t, int32_t) {
-    if ((APP_Rand() & 3) != 0) GAMEAUDIO_IdleCrowdPhrase();
-    else GAMEAUDIO_IdleCrowdRepeat();
+    if ((APP_Rand() & 3) != 0)
+        GAMEAUDIO_IdleCrowdPhrase();
+    else
+        GAMEAUDIO_IdleCrowdRepeat();
     const int32_t lo = GAMEAUDIO_LerpByCrowdInverse(18000, 1600);
     return GAMEAUDIO_RandomBetween(lo, GAMEAUDIO_LerpByCrowdInverse(24000, 12000));
 }
@@ -329,7 +336,7 @@ namespace {
 // Rows by the home side's lead: -5 or less, -4..-2, -1, 0, 1, 2..4, 5 or more; columns by
 // the innings left: 1-3, 4-6, 7, 8, 9 of the last nine, and any other inning.
 constexpr uint8_t kSituation[7][6] = {
-    {2, 3, 4, 6, 7, 8},  {2, 4, 5, 6, 7, 8}, {3, 5, 6, 7, 8, 9}, {3, 6, 7, 9, 10, 10},
+    {2, 3, 4, 6, 7, 8},  {2, 4, 5, 6, 7, 8},  {3, 5, 6, 7, 8, 9},  {3, 6, 7, 9, 10, 10},
     {3, 5, 7, 9, 9, 10}, {3, 4, 5, 6, 7, 10}, {2, 3, 4, 5, 6, 10},
 };
 

@@ -32,17 +32,17 @@ constexpr int32_t EMPTY = -1;
 constexpr int STATEMENT_LIMIT = 4096;
 
 struct DirectorLocal {
-    DirectorState detached;   // stands in while no zone exists
+    DirectorState detached;  // stands in while no zone exists
     int32_t registers[REGISTERS];
     int32_t lastCamera;
-    int32_t savedMode;        // camera mode before an automatic replay, -1 none
+    int32_t savedMode;  // camera mode before an automatic replay, -1 none
     uint8_t idleShow;
     uint8_t keep;
     uint8_t autoRun, autoRunPrev;
     uint8_t sayOnce[4];
     uint8_t fillerSaid;
     uint8_t sceneLatched;
-    uint8_t suspension;       // 0 none, 1 suspended, 2 during its automatic replay
+    uint8_t suspension;  // 0 none, 1 suspended, 2 during its automatic replay
     int32_t suspendedClock;
     int32_t lastLabel;
     int32_t steadyPoint[3];
@@ -65,22 +65,22 @@ void setSlowMotion(int32_t v) { std::atomic_ref<uint8_t>(D().slowMotion).store(s
 
 int ask(int (*f)()) { return f ? f() : 0; }
 
-int32_t recordingClock()
-{
+int32_t recordingClock() {
     const ReplayBuffer* b = REPLAY_Buffer();
     return b ? b->clock : 0;
 }
 
 int32_t camId(uint16_t w) { return static_cast<int16_t>(w) == -1 ? 0 : static_cast<int16_t>(w); }
-int32_t regPlus(uint16_t r, uint16_t o) { return DIRECTOR_GetRegister(static_cast<int16_t>(r)) + static_cast<int16_t>(o); }
+int32_t regPlus(uint16_t r, uint16_t o) {
+    return DIRECTOR_GetRegister(static_cast<int16_t>(r)) + static_cast<int16_t>(o);
+}
 int32_t later(int32_t a, int32_t b) { return static_cast<int16_t>(a) > static_cast<int16_t>(b) ? a : b; }
 
 void freeze() { CAMERA_SetFlag(); }
 void unfreeze() { CAMERA_ClearFlag(); }
 
 // Words of the operand expression at pos (operators nest).
-uint32_t operandWords(uint32_t pos, int depth = 0)
-{
+uint32_t operandWords(uint32_t pos, int depth = 0) {
     if (pos >= bank.wordCount || depth > 32) return 1;
     switch (bank.words[pos]) {
     case SCRIPT_DIRECTORREG: return 1 + operandWords(pos + 1, depth + 1);
@@ -95,8 +95,7 @@ uint32_t operandWords(uint32_t pos, int depth = 0)
 }
 
 // Points the script back at the command it just returned, so that it runs again.
-void repeatCommand(uint16_t cmd)
-{
+void repeatCommand(uint16_t cmd) {
     ScriptState& s = D().script;
     const uint32_t after = s.pos;
     const uint32_t operands = cmd < DIRECTOR_COMMANDS ? DIRECTOR_OperandCounts()[cmd] : 0;
@@ -112,19 +111,14 @@ void repeatCommand(uint16_t cmd)
     }
 }
 
-void waitTicks(int32_t n)
-{
-    D().wait = static_cast<int16_t>(n);
-}
+void waitTicks(int32_t n) { D().wait = static_cast<int16_t>(n); }
 
-bool startAuto(int32_t end)
-{
+bool startAuto(int32_t end) {
     if (local.savedMode == -1) local.savedMode = CAMERA_State.mode;
     return REPLAY_StartAuto(end);
 }
 
-void neutral()
-{
+void neutral() {
     DirectorState& d = D();
     local.keep = 0;
     CAMERA_Path(CAMPATH_CLEAR, 0, 0, nullptr, nullptr);
@@ -149,18 +143,25 @@ void neutral()
 }
 
 // One command; true when the script yields.
-bool execute(uint16_t cmd, const uint16_t* op)
-{
+bool execute(uint16_t cmd, const uint16_t* op) {
     DirectorState& d = D();
     switch (cmd) {
-    case 0: unfreeze(); waitTicks(static_cast<int16_t>(op[0])); return true;
-    case 1: freeze(); waitTicks(static_cast<int16_t>(op[0])); return true;
+    case 0:
+        unfreeze();
+        waitTicks(static_cast<int16_t>(op[0]));
+        return true;
+    case 1:
+        freeze();
+        waitTicks(static_cast<int16_t>(op[0]));
+        return true;
     case 2: DIRECTOR_SetCamera(camId(op[0])); return false;
     case 3: DIRECTOR_SetCameraMode(camId(op[0])); return false;
     case 4: unfreeze(); return false;
     case 5: freeze(); return false;
     case 6: d.startTime = static_cast<uint16_t>(regPlus(op[0], op[1])); return false;
-    case 7: d.startTime = static_cast<uint16_t>(later(regPlus(op[0], op[1]), regPlus(op[2], op[3]))); return false;
+    case 7:
+        d.startTime = static_cast<uint16_t>(later(regPlus(op[0], op[1]), regPlus(op[2], op[3])));
+        return false;
     case 8: return startAuto(regPlus(op[0], op[1]));
     case 9: return startAuto(later(regPlus(op[0], op[1]), regPlus(op[2], op[3])));
     case 10: {
@@ -169,11 +170,20 @@ bool execute(uint16_t cmd, const uint16_t* op)
         return false;
     }
     case 11: DIRECTOR_SetCameraMode(M().batterSide == 1 ? 35 : 31); return false;
-    case 12: CAMERA_FaceFielder(static_cast<int16_t>(op[0])); DIRECTOR_SetCameraMode(36); return false;
+    case 12:
+        CAMERA_FaceFielder(static_cast<int16_t>(op[0]));
+        DIRECTOR_SetCameraMode(36);
+        return false;
     case 13: DIRECTOR_SayOnce(1, 0); return false;
-    case 14: if (M().inning >= 4) DIRECTOR_SayOnce(1, 1); return false;
+    case 14:
+        if (M().inning >= 4) DIRECTOR_SayOnce(1, 1);
+        return false;
     case 15: d.flags &= static_cast<uint8_t>(~(DIRECTOR_FSTEADYLOCK | DIRECTOR_FSTEADY)); return false;
-    case 16: freeze(); waitTicks(30000); repeatCommand(cmd); return true;
+    case 16:
+        freeze();
+        waitTicks(30000);
+        repeatCommand(cmd);
+        return true;
     case 17:
         if (op[0] == 0) return false;
         freeze();
@@ -204,7 +214,9 @@ bool execute(uint16_t cmd, const uint16_t* op)
         d.effectsCountdown = static_cast<int16_t>(op[0]);
         return true;
     case 33: local.autoRun = 0; return false;
-    case 34: CAMERA_Path(CAMPATH_ADD, static_cast<int16_t>(op[0]), static_cast<int16_t>(op[1]), nullptr, nullptr); return false;
+    case 34:
+        CAMERA_Path(CAMPATH_ADD, static_cast<int16_t>(op[0]), static_cast<int16_t>(op[1]), nullptr, nullptr);
+        return false;
     case 35: CAMERA_Path(CAMPATH_CLEAR, 0, 0, nullptr, nullptr); return false;
     case 36: CAMERA_SetDefRates(static_cast<int16_t>(op[0]), static_cast<int16_t>(op[1])); return false;
     case 37: local.keep = 1; return false;
@@ -224,31 +236,27 @@ int isContest() { return M().contest == 1; }
 int isTargetContest() { return M().contest == 1 && DERBY_IsTargetContest(); }
 int ballLoose() { return M().holder == 0; }
 int batterLeft() { return M().batterSide == 1; }
-int stadiumKind()
-{
+int stadiumKind() {
     const uint8_t team = M().teams[0];
     return team == 1 || team == 2 || team == 4 || team == 10;
 }
 int lastCamera() { return DIRECTOR_GetLastCamera(); }
 int directorRegister(int n) { return DIRECTOR_GetRegister(n); }
 
-void installScriptHooks()
-{
-    static const SCRIPT_Hooks h = {isContest, stadiumKind, ballLoose, batterLeft, lastCamera,
-                                   directorRegister, isTargetContest};
+void installScriptHooks() {
+    static const SCRIPT_Hooks h = {isContest,  stadiumKind,      ballLoose,      batterLeft,
+                                   lastCamera, directorRegister, isTargetContest};
     SCRIPT_SetHooks(&h);
 }
 
-bool padActivity()
-{
+bool padActivity() {
     if (hooks.padActivity) return hooks.padActivity() != 0;
     for (const PadSlot& p : M().pads)
         if (p.held != 0 || (p.direction >= 0 && p.direction < 1024)) return true;
     return false;
 }
 
-bool pitchingHuman()
-{
+bool pitchingHuman() {
     if (hooks.pitchingHuman) return hooks.pitchingHuman() != 0;
     const uint8_t side = static_cast<uint8_t>(M().battingSide ^ 1);
     for (uint8_t s : M().padSides)
@@ -260,14 +268,12 @@ bool pitchingHuman()
 
 void DIRECTOR_SetMatchHooks(const DIRECTOR_MatchHooks* h) { hooks = h ? *h : DIRECTOR_MatchHooks{}; }
 
-DirectorState* DIRECTOR_Current()
-{
+DirectorState* DIRECTOR_Current() {
     ReplayBuffer* b = REPLAY_Buffer();
     return b ? &b->director : &local.detached;
 }
 
-void DIRECTOR_Reset()
-{
+void DIRECTOR_Reset() {
     DirectorState& d = D();
     d = DirectorState{};
     SCRIPT_SetIdle(&d.script);
@@ -279,8 +285,7 @@ void DIRECTOR_Reset()
     local.autoRun = local.autoRunPrev = 1;
 }
 
-void DIRECTOR_LoadScripts()
-{
+void DIRECTOR_LoadScripts() {
     if (!bankLoaded) {
         uint32_t count = 0;
         const uint16_t* words = DIRECTOR_BankWords(&count);
@@ -292,8 +297,7 @@ void DIRECTOR_LoadScripts()
 
 const ScriptBank* DIRECTOR_Bank() { return bankLoaded ? &bank : nullptr; }
 
-void DIRECTOR_Init()
-{
+void DIRECTOR_Init() {
     DIRECTOR_Reset();
     DIRECTOR_LoadScripts();
     SCRIPT_Reset(&D().script, &bank);
@@ -301,8 +305,7 @@ void DIRECTOR_Init()
     DIRECTOR_RunScript();
 }
 
-void DIRECTOR_StartScript(int32_t label)
-{
+void DIRECTOR_StartScript(int32_t label) {
     local.lastLabel = label;
     // The state lives in the replay zone: without one no script runs (and none waits).
     if (!REPLAY_Buffer()) return;
@@ -316,20 +319,17 @@ void DIRECTOR_StartScript(int32_t label)
     setFlags(DIRECTOR_FSTARTED);
 }
 
-void DIRECTOR_StartScriptWithArgs(int32_t label, int32_t a, int32_t b)
-{
+void DIRECTOR_StartScriptWithArgs(int32_t label, int32_t a, int32_t b) {
     SCRIPT_SetRegsAB(&D().script, a, b);
     DIRECTOR_StartScript(label);
 }
 
-void DIRECTOR_Restart()
-{
+void DIRECTOR_Restart() {
     DIRECTOR_StartScript(1);
     DIRECTOR_RunScript();
 }
 
-void DIRECTOR_RunScript()
-{
+void DIRECTOR_RunScript() {
     if (!bankLoaded || !REPLAY_Buffer()) return;
     clearFlags(DIRECTOR_FSTARTED);
     uint16_t op[4] = {};
@@ -343,8 +343,7 @@ void DIRECTOR_RunScript()
     }
 }
 
-void DIRECTOR_ServiceWaits(int32_t ticks)
-{
+void DIRECTOR_ServiceWaits(int32_t ticks) {
     DirectorState& d = D();
     if (!hasFlag(DIRECTOR_FRUNNING)) return;
     if (hasFlag(DIRECTOR_FSTARTED)) DIRECTOR_RunScript();
@@ -375,10 +374,10 @@ void DIRECTOR_ServiceWaits(int32_t ticks)
     }
 }
 
-void DIRECTOR_Update()
-{
+void DIRECTOR_Update() {
     MatchState& m = M();
-    if (!REPLAY_Buffer() || MENU_IsOpen() || CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP || m.cinematic) return;
+    if (!REPLAY_Buffer() || MENU_IsOpen() || CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP || m.cinematic)
+        return;
     if (m.flowState == 6 && D().awaitedRegister) DIRECTOR_Restart();
     if (!local.idleShow && !local.keep) {
         if (hasFlag(DIRECTOR_FRUNNING) || m.replayShown || m.flowState != 6 || !pitchingHuman()) return;
@@ -404,8 +403,7 @@ void DIRECTOR_ClearCameraSet() { clearFlags(DIRECTOR_FCAMERASET); }
 
 // ---- registers ---------------------------------------------------------------
 
-void DIRECTOR_SetRegister(int32_t n, int32_t op)
-{
+void DIRECTOR_SetRegister(int32_t n, int32_t op) {
     if (op == 0) {
         for (int32_t& r : local.registers) r = EMPTY;
     } else if (n >= -20 && n <= -11) {
@@ -413,26 +411,22 @@ void DIRECTOR_SetRegister(int32_t n, int32_t op)
     }
 }
 
-int32_t DIRECTOR_GetRegister(int32_t n)
-{
+int32_t DIRECTOR_GetRegister(int32_t n) {
     if (n >= -20 && n <= -11) return local.registers[n + 20];
     return n == -2 ? recordingClock() : 0;
 }
 
-int DIRECTOR_IsRegisterSet(int32_t n)
-{
+int DIRECTOR_IsRegisterSet(int32_t n) {
     return n >= -20 && n <= -11 && local.registers[n + 20] != EMPTY ? 1 : 0;
 }
 
-void DIRECTOR_MarkRegister(int32_t n)
-{
+void DIRECTOR_MarkRegister(int32_t n) {
     if (n >= -20 && n <= -11 && local.registers[n + 20] == EMPTY) local.registers[n + 20] = recordingClock();
 }
 
 // ---- cameras -------------------------------------------------------------------
 
-void DIRECTOR_SetCamera(int32_t id)
-{
+void DIRECTOR_SetCamera(int32_t id) {
     setFlags(DIRECTOR_FCAMERASET);
     unfreeze();
     if (id != 0) {
@@ -444,17 +438,17 @@ void DIRECTOR_SetCamera(int32_t id)
     }
 }
 
-void DIRECTOR_SetCameraMode(int32_t id)
-{
-    if (id != 0) setFlags(DIRECTOR_FSTEADYLOCK | DIRECTOR_FSTEADY);
-    else clearFlags(DIRECTOR_FSTEADYLOCK | DIRECTOR_FSTEADY);
+void DIRECTOR_SetCameraMode(int32_t id) {
+    if (id != 0)
+        setFlags(DIRECTOR_FSTEADYLOCK | DIRECTOR_FSTEADY);
+    else
+        clearFlags(DIRECTOR_FSTEADYLOCK | DIRECTOR_FSTEADY);
     DIRECTOR_SetCamera(id);
 }
 
 int32_t DIRECTOR_GetLastCamera() { return local.lastCamera; }
 
-void DIRECTOR_SteadyFigure(int32_t* p)
-{
+void DIRECTOR_SteadyFigure(int32_t* p) {
     int32_t* q = local.steadyPoint;
     if (!hasFlag(DIRECTOR_FRUNNING)) {
         q[0] = p[0], q[1] = p[1], q[2] = p[2];
@@ -486,15 +480,13 @@ void DIRECTOR_SteadyFigure(int32_t* p)
 
 void DIRECTOR_SetAutoRun(int v) { local.autoRun = v ? 1 : 0; }
 
-int DIRECTOR_AutoRunHeld()
-{
+int DIRECTOR_AutoRunHeld() {
     const bool held = local.autoRun && local.autoRunPrev;
     local.autoRunPrev = local.autoRun;
     return held ? 1 : 0;
 }
 
-void DIRECTOR_SayOnce(int op, int slot)
-{
+void DIRECTOR_SayOnce(int op, int slot) {
     if (slot < 0) return;
     if (slot > 3) slot = 3;
     if (op == 0) {
@@ -513,15 +505,13 @@ void DIRECTOR_SayOnce(int op, int slot)
     }
 }
 
-void DIRECTOR_SayFillerOnce()
-{
+void DIRECTOR_SayFillerOnce() {
     if (local.fillerSaid || !SFX_IsMusicDone()) return;
     PBP_SayDirectorFiller();
     local.fillerSaid = 1;
 }
 
-void DIRECTOR_SetHoldFlags(int op)
-{
+void DIRECTOR_SetHoldFlags(int op) {
     switch (op) {
     case 0: setFlags(DIRECTOR_FHOLD1); break;
     case 1: setFlags(DIRECTOR_FHOLD2); break;
@@ -531,14 +521,12 @@ void DIRECTOR_SetHoldFlags(int op)
     }
 }
 
-int32_t DIRECTOR_GetState(int op)
-{
+int32_t DIRECTOR_GetState(int op) {
     if (op == 1) return hasFlag(DIRECTOR_FHOLD2) ? 255 : 0;
     return 0;
 }
 
-void DIRECTOR_EndIdleShow()
-{
+void DIRECTOR_EndIdleShow() {
     if (!local.idleShow) return;
     local.idleShow = 0;
     local.keep = 0;
@@ -549,8 +537,7 @@ int DIRECTOR_IsIdleShow() { return local.idleShow; }
 
 void DIRECTOR_SetRegC(int32_t c) { SCRIPT_SetRegC(&D().script, c); }
 
-void DIRECTOR_Suspend(int op)
-{
+void DIRECTOR_Suspend(int op) {
     if (op == 0) {
         if (!hasFlag(DIRECTOR_FRUNNING) || local.suspension) return;
         if (M().replayShown) {
@@ -573,14 +560,24 @@ void DIRECTOR_Suspend(int op)
     if (state == 2) REPLAY_SetAutoStart(1, 0, local.suspendedClock);
 }
 
-void DIRECTOR_SetSceneFlag(int op)
-{
+void DIRECTOR_SetSceneFlag(int op) {
     switch (op) {
     case 0: SCENE_HideBallTrail(); break;
-    case 1: if (!local.sceneLatched) SCENE_ShowBallTrail(); break;
-    case 2: local.sceneLatched = 1; SCENE_HideBallTrail(); break;
-    case 3: local.sceneLatched = 0; SCENE_ShowBallTrail(); break;
-    case 4: SCENE_ResetBallTrail(); MODEL_ResetBatEffect(); break;
+    case 1:
+        if (!local.sceneLatched) SCENE_ShowBallTrail();
+        break;
+    case 2:
+        local.sceneLatched = 1;
+        SCENE_HideBallTrail();
+        break;
+    case 3:
+        local.sceneLatched = 0;
+        SCENE_ShowBallTrail();
+        break;
+    case 4:
+        SCENE_ResetBallTrail();
+        MODEL_ResetBatEffect();
+        break;
     default: break;
     }
 }

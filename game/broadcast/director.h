@@ -8,8 +8,8 @@
 #include "game/broadcast/script.h"
 
 struct DirectorState {
-    uint16_t startTime;       // recording clock where the automatic replay starts
-    uint16_t framesLeft;      // of the automatic replay being played
+    uint16_t startTime;   // recording clock where the automatic replay starts
+    uint16_t framesLeft;  // of the automatic replay being played
     ScriptState script;
     uint8_t slowMotion;       // the clock runs at (256 - s) / 256 while the script runs
     uint8_t flags;            // DIRECTOR_F*
@@ -28,7 +28,7 @@ static_assert(offsetof(DirectorState, effectsCountdown) == 24);
 enum : uint8_t {
     DIRECTOR_FRUNNING = 1,
     DIRECTOR_FSTARTED = 2,
-    DIRECTOR_FCAMERASET = 4,   // a camera the director set is not shown yet
+    DIRECTOR_FCAMERASET = 4,  // a camera the director set is not shown yet
     DIRECTOR_FSTEADYLOCK = 8,
     DIRECTOR_FSTEADY = 16,
     DIRECTOR_FHOLD1 = 32,
@@ -88,12 +88,12 @@ void DIRECTOR_SteadyFigure(int32_t* position);
 
 // What the director asks of the match; unset entries answer 0.
 struct DIRECTOR_MatchHooks {
-    int (*pitchingHuman)();      // the pitching side has a human player
-    int (*padActivity)();        // any held button or direction on the pads
-    int (*cursorMoved)();        // since the idle show began
+    int (*pitchingHuman)();  // the pitching side has a human player
+    int (*padActivity)();    // any held button or direction on the pads
+    int (*cursorMoved)();    // since the idle show began
     void (*rememberCursor)();
     int (*batterLeft)();
-    int (*batterRecordWord)();   // bit 15 picks the batter line
+    int (*batterRecordWord)();  // bit 15 picks the batter line
     void (*resetReverseCameraUsed)();
 };
 void DIRECTOR_SetMatchHooks(const DIRECTOR_MatchHooks* hooks);

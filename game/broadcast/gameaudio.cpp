@@ -31,14 +31,13 @@ constexpr int32_t kIdlePA = 12000;
 constexpr int32_t kIdleHeld = 600;
 
 struct MatchAudio {
-    void* crowdData;        // the crowd bank image
-    int32_t crowdBank;      // registered slot, -1 none
-    void* layers;           // "zcrowd.orc"
+    void* crowdData;    // the crowd bank image
+    int32_t crowdBank;  // registered slot, -1 none
+    void* layers;       // "zcrowd.orc"
     uint32_t layerSize;
     uint8_t ambienceFaded;
 };
 MatchAudio audio{nullptr, -1, nullptr, 0, 0};
-
 
 int32_t innings() { return MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay : 9; }
 
@@ -47,7 +46,8 @@ int32_t innings() { return MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay
 void GAMEAUDIO_LoadCrowdBank() {
     audio.crowdData = SFX_LoadCrowdBank();
     if (!audio.crowdData) return;
-    if (SOUND_registerbank(&audio.crowdBank, audio.crowdData, static_cast<uint32_t>(MEM_size(audio.crowdData))) < 0)
+    if (SOUND_registerbank(&audio.crowdBank, audio.crowdData,
+                           static_cast<uint32_t>(MEM_size(audio.crowdData))) < 0)
         audio.crowdBank = -1;
 }
 
@@ -66,8 +66,10 @@ namespace {
 void moveLevel() {
     GAMEAUDIO_Crowd& c = GAMEAUDIO_crowd;
     int32_t level = c.level;
-    if (level < c.target) level = level + 16 > c.target ? c.target : level + 16;
-    else if (level > c.target) level = level - 12 < c.target ? c.target : level - 12;
+    if (level < c.target)
+        level = level + 16 > c.target ? c.target : level + 16;
+    else if (level > c.target)
+        level = level - 12 < c.target ? c.target : level - 12;
     if (level == c.level) return;
     c.level = level < 0 ? 0 : level > kLevelMax ? kLevelMax : level;
     SOUND_setambienceintensity(c.level);
@@ -86,10 +88,13 @@ int32_t baseExcitement() {
     const int32_t i = MATCH_state.inning, n = innings();
     int32_t base;
     switch (SETTINGS_block.gameMode) {
-        case 0: case 2: case 4: base = i * 80 / n + 160; break;
-        case 1: base = i * 160 / n; break;
-        case 3: case 5: base = i * 80 / n + 240; break;
-        default: base = i * 320 / n; break;
+    case 0:
+    case 2:
+    case 4: base = i * 80 / n + 160; break;
+    case 1: base = i * 160 / n; break;
+    case 3:
+    case 5: base = i * 80 / n + 240; break;
+    default: base = i * 320 / n; break;
     }
     return base > 320 ? 320 : base;
 }

@@ -26,20 +26,20 @@ using GAMEAUDIO_Routine = int32_t (*)(int32_t argument1, int32_t argument2);
 enum { GAMEAUDIO_EVENTS = 48, GAMEAUDIO_HANDLESTEP = 6000 };
 
 struct AudioEvent {
-    int32_t delay;               // ticks until the routine runs
-    int32_t state;               // 0 free, -1 armed
+    int32_t delay;  // ticks until the routine runs
+    int32_t state;  // 0 free, -1 armed
     int32_t handle;
     GAMEAUDIO_Routine callback;
     int32_t argument1, argument2;
-    int32_t tag;                 // the caller's, 0 once freed
+    int32_t tag;  // the caller's, 0 once freed
 };
 
 struct GAMEAUDIO_EventTable {
     AudioEvent slots[GAMEAUDIO_EVENTS];
     uint32_t lastHandleTick;
     int32_t lastHandle;
-    int32_t runs;                // runs of the event task
-    int32_t paused;              // while set only the crowd tick runs
+    int32_t runs;    // runs of the event task
+    int32_t paused;  // while set only the crowd tick runs
 };
 extern GAMEAUDIO_EventTable GAMEAUDIO_events;
 
@@ -70,23 +70,23 @@ int32_t GAMEAUDIO_PickWeighted(const int32_t* table, int32_t row);
 // The crowd: its level (0..511) and target, and where its reactions sound from.
 struct GAMEAUDIO_Crowd {
     int32_t level, target;
-    int32_t current, lastActivity, idle;   // in runs of the event task
-    int32_t heldVoice;                     // 0 none
+    int32_t current, lastActivity, idle;  // in runs of the event task
+    int32_t heldVoice;                    // 0 none
     int32_t reactionVolume;
     uint16_t reactionAngle;
     int16_t reactionParameter;
-    int32_t loopVoice[2];                  // -1 none
+    int32_t loopVoice[2];  // -1 none
     int32_t loopVolume[2];
     int32_t pitchVoice = -1;
-    uint8_t bigCheer = 0, burst = 0, rhythm = 0;           // latches
+    uint8_t bigCheer = 0, burst = 0, rhythm = 0;  // latches
     uint8_t halfInningEnded = 0, bigHitArmed = 0, paDone = 0;
-    int32_t throttleA = 0, throttleB = 0;                  // runs of the last shared reactions
-    int32_t burstLevel = 0;                                // 21..127
-    int32_t situationClass = 1;                            // 1..10
+    int32_t throttleA = 0, throttleB = 0;  // runs of the last shared reactions
+    int32_t burstLevel = 0;                // 21..127
+    int32_t situationClass = 1;            // 1..10
     int32_t noteRow = 0;
-    uint8_t contactArmed = 0;                              // set at contact, cleared by a reaction
-    int32_t whistleVoice = -1;                             // the ball's whistle, -1 none
-    int32_t whistleHeight = 0;                             // the ball's height at its last run
+    uint8_t contactArmed = 0;   // set at contact, cleared by a reaction
+    int32_t whistleVoice = -1;  // the ball's whistle, -1 none
+    int32_t whistleHeight = 0;  // the ball's height at its last run
 };
 extern GAMEAUDIO_Crowd GAMEAUDIO_crowd;
 // A home-run contest in its target form.
@@ -305,7 +305,7 @@ struct GAMEAUDIO_Intro {
     int32_t pendingPlayer = -1;
     int32_t active = 0;
     int32_t handle = -1;
-    int32_t rememberedRequest = 0;   // 0 none
+    int32_t rememberedRequest = 0;  // 0 none
     int32_t stallCount = 0;
 };
 extern GAMEAUDIO_Intro GAMEAUDIO_intro;

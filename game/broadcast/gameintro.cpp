@@ -32,8 +32,10 @@ void quietHecklers(int32_t ownSlot) {
     for (int32_t i = 1; i < ownSlot && i < GAMEAUDIO_EVENTS; ++i) {
         AudioEvent& e = GAMEAUDIO_events.slots[i];
         if (!e.state || e.callback != GAMEAUDIO_Heckle) continue;
-        if (e.argument1 == 7 || e.argument1 == 5) e.delay = GAMEAUDIO_RandomInRange(1500, 3000);
-        else GAMEAUDIO_CancelSlot(i);
+        if (e.argument1 == 7 || e.argument1 == 5)
+            e.delay = GAMEAUDIO_RandomInRange(1500, 3000);
+        else
+            GAMEAUDIO_CancelSlot(i);
     }
 }
 
@@ -47,7 +49,9 @@ int32_t ownSlot() {
 
 }  // namespace
 
-void GAMEAUDIO_SetCommentaryInfoForTest(int32_t (*info)(int32_t out[3])) { infoQuery = info ? info : streamInfo; }
+void GAMEAUDIO_SetCommentaryInfoForTest(int32_t (*info)(int32_t out[3])) {
+    infoQuery = info ? info : streamInfo;
+}
 
 int32_t GAMEAUDIO_IsCommentaryFree() {
     GAMEAUDIO_Intro& in = GAMEAUDIO_intro;
@@ -99,18 +103,21 @@ int32_t GAMEAUDIO_PlayerIntroEvent(int32_t, int32_t) {
     }
     const MatchState& m = MATCH_state;
     switch (m.flowState) {
-        case 3: case 5: case 6: case 8:
-            SPEECH_SetPriority(32);
-            PBP_SayPlayerIntro(static_cast<int16_t>(batter), static_cast<int16_t>(m.teams[m.battingSide]),
-                               static_cast<int16_t>(PBP_BatterGameAtBats() == 0 ? 1 : 0));
-            break;
-        case 4: case 9: case 10:
-            SPEECH_SetPriority(32);
-            PBP_SayBatterUp(static_cast<int16_t>(batter));
-            break;
-        default:
-            in.handle = -1;
-            return 0;
+    case 3:
+    case 5:
+    case 6:
+    case 8:
+        SPEECH_SetPriority(32);
+        PBP_SayPlayerIntro(static_cast<int16_t>(batter), static_cast<int16_t>(m.teams[m.battingSide]),
+                           static_cast<int16_t>(PBP_BatterGameAtBats() == 0 ? 1 : 0));
+        break;
+    case 4:
+    case 9:
+    case 10:
+        SPEECH_SetPriority(32);
+        PBP_SayBatterUp(static_cast<int16_t>(batter));
+        break;
+    default: in.handle = -1; return 0;
     }
     in.pendingPlayer = -1;
     in.active = 0;

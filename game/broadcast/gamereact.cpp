@@ -119,9 +119,12 @@ constexpr BatterUpCue kScatter{GAMEAUDIO_ScatterStandSamples, 420, false};
 constexpr BatterUpCue kScatterCoin{GAMEAUDIO_ScatterStandSamples, 420, true};
 constexpr BatterUpRow kBatterUp[3][3] = {
     {{{kPair5Reset, kMedium, kScatter}, 3}, {{kPair5Twice, kPreset8, kScatterCoin}, 3}, {{kPair5Twice}, 1}},
-    {{{kBig, kPair5Reset, kScatter}, 3}, {{kPair5Twice, kMedium, kScatterCoin}, 3},
+    {{{kBig, kPair5Reset, kScatter}, 3},
+     {{kPair5Twice, kMedium, kScatterCoin}, 3},
      {{kPair5Twice, kPreset8, kScatterCoin}, 3}},
-    {{{kBig, kPair5Reset, kScatter}, 3}, {{kBig, kPair5Reset, kScatter}, 3}, {{kPair5Twice, kMedium, kScatter}, 3}},
+    {{{kBig, kPair5Reset, kScatter}, 3},
+     {{kBig, kPair5Reset, kScatter}, 3},
+     {{kPair5Twice, kMedium, kScatter}, 3}},
 };
 
 int32_t starColumn(int32_t s) { return s >= 7 ? 0 : s >= 4 ? 1 : 2; }
@@ -140,8 +143,10 @@ void homeBatterUp(int32_t music, int32_t kind, int32_t stars) {
 }
 
 void visitorsBatterUp(int32_t kind) {
-    if (r((10 - M().inning) * 2) == 0 && !GAMEAUDIO_IsTargetContest()) GAMEAUDIO_PlayRallyCall();
-    else if (r(4) == 0 && !C().paDone) C().paDone = static_cast<uint8_t>(GAMEAUDIO_PlayPAClip());
+    if (r((10 - M().inning) * 2) == 0 && !GAMEAUDIO_IsTargetContest())
+        GAMEAUDIO_PlayRallyCall();
+    else if (r(4) == 0 && !C().paDone)
+        C().paDone = static_cast<uint8_t>(GAMEAUDIO_PlayPAClip());
     if (kind == 2) {
         schedule(400, GAMEAUDIO_FadeInPair5Soft);
         schedule(400, startHoldVoice);
@@ -179,8 +184,10 @@ void GAMEAUDIO_OnBatterUp() {
     C().bigCheer = 0;
     GAMEAUDIO_ComputeExcitement();
     if (r(16) == 0) schedule(1100, GAMEAUDIO_Heckle, 4, 1);
-    if (home()) homeBatterUp(music, kind, stars);
-    else visitorsBatterUp(kind);
+    if (home())
+        homeBatterUp(music, kind, stars);
+    else
+        visitorsBatterUp(kind);
     schedule(500, GAMEAUDIO_CalmTargetEvent);
     PBP_ForgetSpokenCount();
 }
@@ -193,12 +200,18 @@ void GAMEAUDIO_OnBatContact() {
     int32_t sample, volume = 127;
     if (landingDistanceSquared() < int64_t{5641} * 5641) {
         const int32_t speed = BALL_GetSpeedMph();
-        if (m.hitType == 4) sample = 48, volume = 100;
-        else if (m.hitType == 5) sample = 52, volume = 100;
-        else if (speed < 55) sample = 49, volume = 90;
-        else if (speed < 70) sample = 49, volume = 100;
-        else if (speed < 85) sample = 51, volume = 100;
-        else sample = 51, volume = speed >= 100 ? 127 : 110;
+        if (m.hitType == 4)
+            sample = 48, volume = 100;
+        else if (m.hitType == 5)
+            sample = 52, volume = 100;
+        else if (speed < 55)
+            sample = 49, volume = 90;
+        else if (speed < 70)
+            sample = 49, volume = 100;
+        else if (speed < 85)
+            sample = 51, volume = 100;
+        else
+            sample = 51, volume = speed >= 100 ? 127 : 110;
     } else {
         sample = GAMEAUDIO_IsTargetContest() && contestCounter() >= 17 ? 98 : 90;
     }
@@ -223,7 +236,8 @@ void GAMEAUDIO_OnBatContact() {
     }
 }
 
-int32_t GAMEAUDIO_WhistleFactor(int32_t height, int32_t verticalSpeed, int32_t lastHeight, int32_t haveVoice) {
+int32_t GAMEAUDIO_WhistleFactor(int32_t height, int32_t verticalSpeed, int32_t lastHeight,
+                                int32_t haveVoice) {
     if (!haveVoice) return whistleFactor(height, verticalSpeed, true);
     return whistleFactor(height, verticalSpeed, height == lastHeight);
 }
@@ -264,9 +278,12 @@ int32_t GAMEAUDIO_OnBounce() {
     if (SETTINGS_block.gameMode != 5 && C().contactArmed) {
         C().contactArmed = 0;
         if (home()) {
-            if (C().situationClass > 7) GAMEAUDIO_ReactBig();
-            else if (C().situationClass > 3) GAMEAUDIO_ReactMedium();
-            else GAMEAUDIO_CrowdPair5Preset8();
+            if (C().situationClass > 7)
+                GAMEAUDIO_ReactBig();
+            else if (C().situationClass > 3)
+                GAMEAUDIO_ReactMedium();
+            else
+                GAMEAUDIO_CrowdPair5Preset8();
         }
     }
     return GAMEAUDIO_PlayAt(58, 127, ball());
@@ -298,11 +315,14 @@ void GAMEAUDIO_OnStrike() { GAMEAUDIO_PlayAt(40, 96, plateUmpire()); }
 
 void GAMEAUDIO_OnBallCalled() {
     const MatchState& m = M();
-    if (m.balls < 4) schedule(200, GAMEAUDIO_CalmTargetEvent);
-    else GAMEAUDIO_ComputeExcitement();
+    if (m.balls < 4)
+        schedule(200, GAMEAUDIO_CalmTargetEvent);
+    else
+        GAMEAUDIO_ComputeExcitement();
     const bool flag = PBP_PitchSituationFlag() != 0;
     if (!home()) {
-        if (m.balls == 1 && r(8) == 0) GAMEAUDIO_StartHoldVoice();
+        if (m.balls == 1 && r(8) == 0)
+            GAMEAUDIO_StartHoldVoice();
         else if ((m.balls == 2 && r(2) == 0 && m.strikes == 0) || (m.balls == 3 && m.strikes == 0))
             flag ? GAMEAUDIO_FadeInPair5Loud() : GAMEAUDIO_CrowdSample11Series();
     } else if (m.balls == 1) {
@@ -313,8 +333,10 @@ void GAMEAUDIO_OnBallCalled() {
         flag ? GAMEAUDIO_CrowdSample11Series() : GAMEAUDIO_CrowdPair5Twice();
     }
     const int32_t k = r(3);
-    if (k == 0 && !home()) umpireHeckle();
-    else if (k > 0 && r(2) == 0) heckle(0, home() ? 1 : 0, 75, 145);
+    if (k == 0 && !home())
+        umpireHeckle();
+    else if (k > 0 && r(2) == 0)
+        heckle(0, home() ? 1 : 0, 75, 145);
 }
 
 void GAMEAUDIO_OnStrikeCalled() {
@@ -328,19 +350,25 @@ void GAMEAUDIO_OnStrikeCalled() {
     }
     if (!home() && m.strikes == 2) {
         GAMEAUDIO_FadeInPair5Loud();
-        if (r(8) == 0 || (inningsLeft() < 3 && r(8) > 0)) schedule(r(200), GAMEAUDIO_ChantOrRally);
-        else heckle(r(4) == 0 ? 4 : 5, 1, 200, 300);
+        if (r(8) == 0 || (inningsLeft() < 3 && r(8) > 0))
+            schedule(r(200), GAMEAUDIO_ChantOrRally);
+        else
+            heckle(r(4) == 0 ? 4 : 5, 1, 200, 300);
     } else if (home() && m.strikes == 2 && r(4) > 0) {
         if (m.swingActive) {
             GAMEAUDIO_CrowdSwellFixed();
         } else {
             r(4) == 0 ? GAMEAUDIO_CrowdSample11Series() : (GAMEAUDIO_StartHoldVoice(), 0);
-            if (inningsLeft() < 3 && r(8) > 0) schedule(r(200), GAMEAUDIO_ChantOrRally);
-            else heckle(r(4) > 0 ? 5 : 4, 0, 200, 300);
+            if (inningsLeft() < 3 && r(8) > 0)
+                schedule(r(200), GAMEAUDIO_ChantOrRally);
+            else
+                heckle(r(4) > 0 ? 5 : 4, 0, 200, 300);
         }
     }
-    if (r(3) == 0 && !home()) umpireHeckle();
-    else if (r(2) == 0 && home()) heckle(0, 1, 75, 145);
+    if (r(3) == 0 && !home())
+        umpireHeckle();
+    else if (r(2) == 0 && home())
+        heckle(0, 1, 75, 145);
 }
 
 void GAMEAUDIO_OnCalledStrikeout() {
@@ -351,9 +379,12 @@ void GAMEAUDIO_OnCalledStrikeout() {
     if (home()) {
         C().target < 381 ? GAMEAUDIO_CrowdSwell() : GAMEAUDIO_CrowdSwellLong();
     } else {
-        if (C().target < 380) GAMEAUDIO_CrowdPair5Twice();
-        else if (C().target < 441) GAMEAUDIO_CrowdPair5Preset8();
-        else GAMEAUDIO_ReactMedium();
+        if (C().target < 380)
+            GAMEAUDIO_CrowdPair5Twice();
+        else if (C().target < 441)
+            GAMEAUDIO_CrowdPair5Preset8();
+        else
+            GAMEAUDIO_ReactMedium();
     }
     if (r(2) == 0 && home()) heckle(0, 1, 75, 145);
 }
@@ -362,13 +393,19 @@ void GAMEAUDIO_OnSwingingStrikeout() {
     GAMEAUDIO_ComputeExcitement();
     const int32_t t = C().target, k = C().situationClass;
     if (home()) {
-        if (t < 380) r(2) == 0 ? (GAMEAUDIO_StartHoldVoice(), 0) : GAMEAUDIO_CrowdSwellFixed();
-        else if (t <= 440) r(2) == 1 ? GAMEAUDIO_CrowdSwellFixed() : GAMEAUDIO_CrowdSwell();
-        else r(2) == 1 ? GAMEAUDIO_CrowdSwellLong() : GAMEAUDIO_CrowdSwell();
+        if (t < 380)
+            r(2) == 0 ? (GAMEAUDIO_StartHoldVoice(), 0) : GAMEAUDIO_CrowdSwellFixed();
+        else if (t <= 440)
+            r(2) == 1 ? GAMEAUDIO_CrowdSwellFixed() : GAMEAUDIO_CrowdSwell();
+        else
+            r(2) == 1 ? GAMEAUDIO_CrowdSwellLong() : GAMEAUDIO_CrowdSwell();
     } else {
-        if (k < 4) GAMEAUDIO_CrowdPair5Twice();
-        else if (k <= 7) GAMEAUDIO_ReactMedium();
-        else GAMEAUDIO_ReactBig();
+        if (k < 4)
+            GAMEAUDIO_CrowdPair5Twice();
+        else if (k <= 7)
+            GAMEAUDIO_ReactMedium();
+        else
+            GAMEAUDIO_ReactBig();
         if (r(2) == 1) schedule(300, GAMEAUDIO_PlayRallyCall);
     }
     if (home() && homeLead() < -3) heckle(1, 0, 50, 120);
@@ -395,8 +432,10 @@ void lateInningLine() {
         PBP_SayLateInningPressure(0, b);
         return;
     }
-    if (d == 1) PBP_SayLateInningPressure(late >= 2 && home() ? 3 : 2, b);
-    else if (d == 0) PBP_SayLateInningPressure(1, b);
+    if (d == 1)
+        PBP_SayLateInningPressure(late >= 2 && home() ? 3 : 2, b);
+    else if (d == 0)
+        PBP_SayLateInningPressure(1, b);
 }
 
 }  // namespace
@@ -427,8 +466,10 @@ void GAMEAUDIO_AnimEvent22(const int32_t batter[3]) {
     const MatchState& m = M();
     GAMEAUDIO_ComputeExcitement();
     GAMEAUDIO_PlayAt(42, 112, batter);
-    if (home()) r(4) == 0 ? (GAMEAUDIO_StartHoldVoice(), 0) : GAMEAUDIO_CrowdSample11Series();
-    else GAMEAUDIO_CrowdPair5Twice();
+    if (home())
+        r(4) == 0 ? (GAMEAUDIO_StartHoldVoice(), 0) : GAMEAUDIO_CrowdSample11Series();
+    else
+        GAMEAUDIO_CrowdPair5Twice();
     schedule(60, GAMEAUDIO_PlayBALClip);
     if (PBP_GetLateInningClass(0) > 1 && m.outs == 3 && battingLead() == 1) {
         SPEECH_SetPriority(10);
@@ -475,8 +516,10 @@ void GAMEAUDIO_OnCatchOut() {
     if (r(2) != 0) return;
     const int32_t k = r(4);
     const int32_t pitching = 1 - M().battingSide;
-    if (k > 0 && !M().noHuman[pitching] && r(2) == 1) heckle(6, 0, 100, 300);
-    else heckle(k > 0 ? 5 : 4, 0, 200, 300);
+    if (k > 0 && !M().noHuman[pitching] && r(2) == 1)
+        heckle(6, 0, 100, 300);
+    else
+        heckle(k > 0 ? 5 : 4, 0, 200, 300);
 }
 
 void GAMEAUDIO_OnCatchAfterContact() {
@@ -486,9 +529,12 @@ void GAMEAUDIO_OnCatchAfterContact() {
     C().contactArmed = 0;
     const int32_t k = C().situationClass;
     if (!home()) {
-        if (k >= 8) GAMEAUDIO_ReactBig();
-        else if (k < 4) GAMEAUDIO_CrowdPair5Preset8();
-        else GAMEAUDIO_ReactMedium();
+        if (k >= 8)
+            GAMEAUDIO_ReactBig();
+        else if (k < 4)
+            GAMEAUDIO_CrowdPair5Preset8();
+        else
+            GAMEAUDIO_ReactMedium();
         if (r(2) == 1) schedule(300, GAMEAUDIO_PlayRallyCall);
     } else if (M().hitType != 4) {
         GAMEAUDIO_CrowdSwellFixed();
@@ -666,7 +712,8 @@ void GAMEAUDIO_PlayPlayerImpact(const int32_t position[3]) { GAMEAUDIO_PlayAt(45
 int32_t GAMEAUDIO_FigureVolume(int32_t v, const int32_t position[3]) {
     const int32_t* camera = CAMERA_State.live.pos;
     const int64_t dx = position[0] - camera[0], dy = position[1] - camera[1], dz = position[2] - camera[2];
-    const auto distance = static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(dx * dx + dy * dy + dz * dz)));
+    const auto distance =
+        static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(dx * dx + dy * dy + dz * dz)));
     const int32_t volume = GAMEAUDIO_EffectScaled(GAMEAUDIO_AttenuateByDistance(v, distance));
     return volume < 0 ? 0 : volume > 127 ? 127 : volume;
 }
@@ -689,9 +736,12 @@ void GAMEAUDIO_NamedSoundD() { namedSound(32 + (MATCH_Rand15() & 1)); }
 
 int32_t GAMEAUDIO_PlayBallImpact(int32_t sample, int32_t speed) {
     int32_t volume;
-    if (sample == 47) volume = static_cast<int32_t>((static_cast<int64_t>(speed) * 115 / 5) >> 16);
-    else if (sample >= 80 && sample <= 82) volume = static_cast<int32_t>((static_cast<int64_t>(speed) * 115) >> 16);
-    else return -1;
+    if (sample == 47)
+        volume = static_cast<int32_t>((static_cast<int64_t>(speed) * 115 / 5) >> 16);
+    else if (sample >= 80 && sample <= 82)
+        volume = static_cast<int32_t>((static_cast<int64_t>(speed) * 115) >> 16);
+    else
+        return -1;
     if (volume < 1) return -1;
     return GAMEAUDIO_PlayAt(sample, volume, CAMERA_State.live.pos);
 }
@@ -745,7 +795,8 @@ void GAMEAUDIO_OnPitchCaught(const int32_t catcherPoint[3]) {
     GAMEAUDIO_ComputeExcitement();
     GAMEAUDIO_PlayAt(55, GAMEAUDIO_RandomInRange(96, 127), catcherPoint);
     const int32_t k = GAMEAUDIO_PitchLoopStep(M().pitchSpeed);
-    const bool rewarded = REWARD_IsActiveForTeam(12, M().teams[0]) || REWARD_IsActiveForTeam(12, M().teams[1]);
+    const bool rewarded =
+        REWARD_IsActiveForTeam(12, M().teams[0]) || REWARD_IsActiveForTeam(12, M().teams[1]);
     const int32_t first = (GAMEAUDIO_IsTargetContest() && contestCounter() >= 10) || rewarded ? 96 : 30;
     c.loopVoice[0] = GAMEAUDIO_PlayAt(first, 8 * k, ball());
     c.loopVolume[0] = 8 * k;

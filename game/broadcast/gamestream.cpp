@@ -166,5 +166,6 @@ void GAMEAUDIO_UpdateStreamPan() {
     SOUND_initplay(&record);
     const int32_t distance = GAMEAUDIO_PanFromCamera(&record, S().source);
     SOUND_setparameter(voice, record.azimuth, record.elevation);
-    SOUND_setvolume(voice, volumeByte(GAMEAUDIO_CrowdScaled(GAMEAUDIO_AttenuateByDistance(S().baseVolume, distance))));
+    SOUND_setvolume(
+        voice, volumeByte(GAMEAUDIO_CrowdScaled(GAMEAUDIO_AttenuateByDistance(S().baseVolume, distance))));
 }

@@ -31,7 +31,14 @@ PbpGroup derbyShot(pbpclip::DERBY_SHOT, 18, 1);
 // One table and one history for every closer that alternates its two wordings.
 constexpr SpeechRange ALTERNATOR[2] = {{0, 0, 1}, {1, 1, 1}};
 PbpHistory alternatorHistory(2);
-enum AlternatorUser : int32_t { LATE_SCORE_CHANGE, GAME_ENDING_CATCH, CROWD_REACTION, LATE_INNINGS, GAME_DECIDING_PLAY, CLUTCH_CHANCE };
+enum AlternatorUser : int32_t {
+    LATE_SCORE_CHANGE,
+    GAME_ENDING_CATCH,
+    CROWD_REACTION,
+    LATE_INNINGS,
+    GAME_DECIDING_PLAY,
+    CLUTCH_CHANCE
+};
 
 constexpr int32_t SURFACE_LINES = 47;
 constexpr int32_t SURFACE_PHRASES = 4;
@@ -49,8 +56,9 @@ int32_t alternate(AlternatorUser user) {
 int32_t surfaceLine(int32_t line) {
     static std::vector<PbpGroup> groups = [] {
         std::vector<PbpGroup> g;
-        g.reserve(SURFACE_LINES);   // the histories register their addresses: no moves
-        for (int32_t i = 0; i < SURFACE_LINES; ++i) g.emplace_back(pbpclip::SURFACE + i * SURFACE_PHRASES, SURFACE_PHRASES, 2);
+        g.reserve(SURFACE_LINES);  // the histories register their addresses: no moves
+        for (int32_t i = 0; i < SURFACE_LINES; ++i)
+            g.emplace_back(pbpclip::SURFACE + i * SURFACE_PHRASES, SURFACE_PHRASES, 2);
         return g;
     }();
     PBP_QueueSpacer();
@@ -66,26 +74,35 @@ void sayTeam(int32_t side) { PBP_Clip(pbpclip::TEAM_NAME + PBP_TeamClipOrder(MAT
 
 int32_t PBP_QueueBuntCall(int16_t inPlay, int16_t situation, int16_t batter, int16_t introPending) {
     int32_t phrase = 0;
-    if (situation == 2) phrase = BUNT_SQUEEZE;
-    else if (situation == 1 || (situation == 0 && inPlay)) phrase = pick(BUNT_IN_PLAY, 6, buntInPlayHistory);
-    else if (situation == 0) phrase = pick(BUNT_OFFERED, 5, buntOfferedHistory);
+    if (situation == 2)
+        phrase = BUNT_SQUEEZE;
+    else if (situation == 1 || (situation == 0 && inPlay))
+        phrase = pick(BUNT_IN_PLAY, 6, buntInPlayHistory);
+    else if (situation == 0)
+        phrase = pick(BUNT_OFFERED, 5, buntOfferedHistory);
     PBP_Clip(pbpclip::BUNT_LIST + phrase);
     if (phrase == 0 || phrase == 1 || introPending) PBP_QueuePlayerName(batter, 1, 1);
     return 0;
 }
 
 int32_t PBP_QueueBuntOutcome(int16_t code) {
-    if (code == 0) PBP_Clip(pbpclip::BUNT_LIST + BUNT_ADVANCED);
-    else if (code == 1) PBP_QueueSpacer();
-    else if (code == 2) buntScored.say();
+    if (code == 0)
+        PBP_Clip(pbpclip::BUNT_LIST + BUNT_ADVANCED);
+    else if (code == 1)
+        PBP_QueueSpacer();
+    else if (code == 2)
+        buntScored.say();
     return 0;
 }
 
 int32_t PBP_QueueFieldingError(int16_t n, int16_t fielder, int16_t throwing) {
     int32_t phrase = 0;
-    if (n >= 2) phrase = PBP_Coin();
-    else if (throwing) phrase = pick(ERROR_THROWING, 5, errorThrowingHistory);
-    else phrase = pick(ERROR_OTHER, 6, errorOtherHistory);
+    if (n >= 2)
+        phrase = PBP_Coin();
+    else if (throwing)
+        phrase = pick(ERROR_THROWING, 5, errorThrowingHistory);
+    else
+        phrase = pick(ERROR_OTHER, 6, errorOtherHistory);
     PBP_Clip(pbpclip::ERROR_LIST + phrase);
     if (phrase <= 2) PBP_QueuePlayerName(fielder, 1, 0);
     return 0;
@@ -93,8 +110,10 @@ int32_t PBP_QueueFieldingError(int16_t n, int16_t fielder, int16_t throwing) {
 
 int32_t PBP_QueueLateInningPressure(int16_t situation, int16_t plain) {
     if (situation < 0 || situation > 3) return 0;
-    if (!plain) PBP_Clip(pbpclip::PRESSURE + situation);
-    else PBP_Clip(pbpclip::PRESSURE_PLAIN + (situation == 0 ? 0 : situation == 3 ? 2 : 1));
+    if (!plain)
+        PBP_Clip(pbpclip::PRESSURE + situation);
+    else
+        PBP_Clip(pbpclip::PRESSURE_PLAIN + (situation == 0 ? 0 : situation == 3 ? 2 : 1));
     return 0;
 }
 
@@ -142,18 +161,22 @@ int32_t PBP_QueueClutchChance(int16_t) { return alternate(CLUTCH_CHANCE); }
 // 1##n - 101 turns the two-digit line number into 0..46.
 #define PBP_SURFACE_LINE(n) \
     int32_t PBP_QueueSurfaceLine##n() { return surfaceLine(1##n - 101); }
-PBP_SURFACE_LINE(01) PBP_SURFACE_LINE(02) PBP_SURFACE_LINE(03) PBP_SURFACE_LINE(04) PBP_SURFACE_LINE(05)
-PBP_SURFACE_LINE(06) PBP_SURFACE_LINE(07) PBP_SURFACE_LINE(08) PBP_SURFACE_LINE(09) PBP_SURFACE_LINE(10)
-PBP_SURFACE_LINE(11) PBP_SURFACE_LINE(12) PBP_SURFACE_LINE(13) PBP_SURFACE_LINE(14) PBP_SURFACE_LINE(15)
-PBP_SURFACE_LINE(16) PBP_SURFACE_LINE(17) PBP_SURFACE_LINE(18) PBP_SURFACE_LINE(19) PBP_SURFACE_LINE(20)
-PBP_SURFACE_LINE(21) PBP_SURFACE_LINE(22) PBP_SURFACE_LINE(23) PBP_SURFACE_LINE(24) PBP_SURFACE_LINE(25)
-PBP_SURFACE_LINE(26) PBP_SURFACE_LINE(27) PBP_SURFACE_LINE(28) PBP_SURFACE_LINE(29) PBP_SURFACE_LINE(30)
-PBP_SURFACE_LINE(31) PBP_SURFACE_LINE(32) PBP_SURFACE_LINE(33) PBP_SURFACE_LINE(34) PBP_SURFACE_LINE(35)
-PBP_SURFACE_LINE(36) PBP_SURFACE_LINE(37) PBP_SURFACE_LINE(38) PBP_SURFACE_LINE(39) PBP_SURFACE_LINE(40)
-PBP_SURFACE_LINE(41) PBP_SURFACE_LINE(42) PBP_SURFACE_LINE(43) PBP_SURFACE_LINE(44) PBP_SURFACE_LINE(45)
-PBP_SURFACE_LINE(46) PBP_SURFACE_LINE(47)
+PBP_SURFACE_LINE(01)
+PBP_SURFACE_LINE(02) PBP_SURFACE_LINE(03) PBP_SURFACE_LINE(04) PBP_SURFACE_LINE(05) PBP_SURFACE_LINE(06)
+    PBP_SURFACE_LINE(07) PBP_SURFACE_LINE(08) PBP_SURFACE_LINE(09) PBP_SURFACE_LINE(10) PBP_SURFACE_LINE(11)
+        PBP_SURFACE_LINE(12) PBP_SURFACE_LINE(13) PBP_SURFACE_LINE(14) PBP_SURFACE_LINE(15)
+            PBP_SURFACE_LINE(16) PBP_SURFACE_LINE(17) PBP_SURFACE_LINE(18) PBP_SURFACE_LINE(19)
+                PBP_SURFACE_LINE(20) PBP_SURFACE_LINE(21) PBP_SURFACE_LINE(22) PBP_SURFACE_LINE(23)
+                    PBP_SURFACE_LINE(24) PBP_SURFACE_LINE(25) PBP_SURFACE_LINE(26) PBP_SURFACE_LINE(27)
+                        PBP_SURFACE_LINE(28) PBP_SURFACE_LINE(29) PBP_SURFACE_LINE(30) PBP_SURFACE_LINE(31)
+                            PBP_SURFACE_LINE(32) PBP_SURFACE_LINE(33) PBP_SURFACE_LINE(34)
+                                PBP_SURFACE_LINE(35) PBP_SURFACE_LINE(36) PBP_SURFACE_LINE(37)
+                                    PBP_SURFACE_LINE(38) PBP_SURFACE_LINE(39) PBP_SURFACE_LINE(40)
+                                        PBP_SURFACE_LINE(41) PBP_SURFACE_LINE(42) PBP_SURFACE_LINE(43)
+                                            PBP_SURFACE_LINE(44) PBP_SURFACE_LINE(45) PBP_SURFACE_LINE(46)
+                                                PBP_SURFACE_LINE(47)
 
-int32_t PBP_QueueBatterNote(int16_t side, int16_t slot) {
+                                                    int32_t PBP_QueueBatterNote(int16_t side, int16_t slot) {
     if (!validSide(side)) return 0;
     const int32_t note = PBP_ClassifyPlayerNote(side, slot);
     if (note <= 0 || note >= 16) return 0;

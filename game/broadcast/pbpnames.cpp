@@ -43,10 +43,13 @@ int32_t PBP_QueuePlayerName(int16_t id, int16_t form, int16_t mode) {
             PBP_Clip((form == 1 ? pbpclip::NAME_FORM_1 : pbpclip::NAME_FORM_2) + id);
         return 0;
     }
-    const int32_t clip = form == 1 ? firstNameClip(id, pbpclip::FORM1_FIRST_A, pbpclip::FORM1_FIRST_B - PBP_FIRST_NAMES_A)
-                                   : firstNameClip(id, pbpclip::FORM2_FIRST_A, pbpclip::FORM2_FIRST_B - PBP_FIRST_NAMES_A);
-    if (clip < 0) sayPosition(positions, id);
-    else PBP_Clip(clip);
+    const int32_t clip =
+        form == 1 ? firstNameClip(id, pbpclip::FORM1_FIRST_A, pbpclip::FORM1_FIRST_B - PBP_FIRST_NAMES_A)
+                  : firstNameClip(id, pbpclip::FORM2_FIRST_A, pbpclip::FORM2_FIRST_B - PBP_FIRST_NAMES_A);
+    if (clip < 0)
+        sayPosition(positions, id);
+    else
+        PBP_Clip(clip);
     return 0;
 }
 
@@ -59,13 +62,17 @@ int32_t PBP_QueuePlayerTag(int16_t id, int16_t mode) {
     }
     if (id <= LAST_BUILT_IN) {
         const int32_t nickname = PBP_PickNickname(id);
-        if (nickname > 0 && PBP_Uniform(3) == 0) PBP_Clip(pbpclip::NICKNAME + nickname - 1);
-        else PBP_Clip(pbpclip::SURNAME + id);
+        if (nickname > 0 && PBP_Uniform(3) == 0)
+            PBP_Clip(pbpclip::NICKNAME + nickname - 1);
+        else
+            PBP_Clip(pbpclip::SURNAME + id);
         return 0;
     }
     const int32_t clip = firstNameClip(id, pbpclip::TAG_FIRST_A, pbpclip::TAG_FIRST_B - PBP_FIRST_NAMES_A);
-    if (clip < 0) sayPosition(pbpclip::POSITIONS_TAG, id);
-    else PBP_Clip(clip);
+    if (clip < 0)
+        sayPosition(pbpclip::POSITIONS_TAG, id);
+    else
+        PBP_Clip(clip);
     return 0;
 }
 
@@ -93,10 +100,14 @@ int32_t PBP_QueueScore(int16_t a, int16_t b) {
 
 int32_t PBP_QueueCount(int16_t balls, int16_t strikes, int16_t) {
     int32_t entry = -1;
-    if (balls == 3 && strikes == 1) entry = 0;
-    else if (balls == 3 && strikes == 0) entry = 1;
-    else if (balls == 0 && strikes == 2) entry = 2;
-    else if (balls == 3 && strikes == 2) entry = 3 + PBP_Coin();
+    if (balls == 3 && strikes == 1)
+        entry = 0;
+    else if (balls == 3 && strikes == 0)
+        entry = 1;
+    else if (balls == 0 && strikes == 2)
+        entry = 2;
+    else if (balls == 3 && strikes == 2)
+        entry = 3 + PBP_Coin();
     if (entry >= 0) PBP_Clip(pbpclip::COUNT_LIST + entry);
     return 0;
 }

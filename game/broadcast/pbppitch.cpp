@@ -23,8 +23,9 @@ PbpGroup curveNote(at::CURVE_NOTE, 4, 2);
 PbpGroup class4(at::CLASS_4, 5, 2);
 PbpGroup class56(at::CLASS_56, 6, 3);
 PbpGroup pitchNote(at::PITCH_NOTE, 5, 2);
-PbpGroup typeNotes[8] = {{at::TYPE_NOTES, 3, 1},      {at::TYPE_NOTES + 3, 3, 1},  {at::TYPE_NOTES + 6, 3, 1},
-                         {at::TYPE_NOTES + 9, 3, 1},  {at::TYPE_NOTES + 12, 3, 1}, {at::TYPE_NOTES + 15, 3, 1},
+PbpGroup typeNotes[8] = {{at::TYPE_NOTES, 3, 1},      {at::TYPE_NOTES + 3, 3, 1},
+                         {at::TYPE_NOTES + 6, 3, 1},  {at::TYPE_NOTES + 9, 3, 1},
+                         {at::TYPE_NOTES + 12, 3, 1}, {at::TYPE_NOTES + 15, 3, 1},
                          {at::TYPE_NOTES + 18, 3, 1}, {at::TYPE_NOTES + 21, 3, 1}};
 PbpGroup walkFirst(at::WALK_FIRST, 4, 2);
 PbpGroup walkFew(at::WALK_FEW, 4, 2);
@@ -42,14 +43,15 @@ PbpGroup walkSituation(at::WALK_SITUATION, 7, 3);
 // Which parts of an ordinary pitch are said, read as bits.
 constexpr SpeechRange PART_DIE[5] = {{1, 1, 8}, {2, 2, 12}, {4, 4, 10}, {5, 5, 3}, {6, 6, 3}};
 PbpHistory partHistory(2);
-constexpr SpeechRange NOTE_DIE[8] = {{0, 0, 4}, {1, 1, 3}, {2, 2, 3}, {3, 3, 5}, {4, 4, 2}, {5, 5, 3}, {6, 6, 4}, {7, 7, 4}};
+constexpr SpeechRange NOTE_DIE[8] = {{0, 0, 4}, {1, 1, 3}, {2, 2, 3}, {3, 3, 5},
+                                     {4, 4, 2}, {5, 5, 3}, {6, 6, 4}, {7, 7, 4}};
 PbpHistory noteHistory(3);
 constexpr SpeechRange SECOND_FORM_DIE[2] = {{0, 0, 2}, {1, 1, 1}};
 
 constexpr int32_t NO_CLASS = 0xFFFF;
 constexpr int32_t LOCATION_ROW = 32;
 constexpr int32_t PITCH_TYPES = 8;
-constexpr int32_t SLIDER_LESS = 8;   // the pitch type that has no location or count line
+constexpr int32_t SLIDER_LESS = 8;  // the pitch type that has no location or count line
 constexpr int32_t HIT_BATTER = 1;
 constexpr int32_t WALK_CALL = 2;
 constexpr int32_t LOOKING_CALL = 3;
@@ -59,7 +61,8 @@ constexpr int32_t FOUL = 6;
 constexpr int32_t SWING_MISS_7 = 7;
 
 struct Pitch {
-    int32_t batter, pitcher, type, cell, hasCurve, balls, strikes, outcome, timing, firstPitchDone, recentRate;
+    int32_t batter, pitcher, type, cell, hasCurve, balls, strikes, outcome, timing, firstPitchDone,
+        recentRate;
 };
 
 void name(int32_t id) { PBP_QueuePlayerName(static_cast<int16_t>(id), 1, 1); }
@@ -67,8 +70,10 @@ void name(int32_t id) { PBP_QueuePlayerName(static_cast<int16_t>(id), 1, 1); }
 void sayLocation(const Pitch& p) {
     if (p.cell < 0 || p.cell >= 16 || p.type < 0 || p.type >= PITCH_TYPES) return;
     int32_t clip = pbpclip::LOCATION_FIRST + (p.cell / 4) * LOCATION_ROW + p.type * 4 + p.cell % 4;
-    if (clip <= pbpclip::LOCATION_SECOND_A && PBP_Coin()) clip += 37;
-    else if (clip >= pbpclip::LOCATION_SECOND_B_FIRST && clip <= pbpclip::LOCATION_SECOND_B && PBP_Coin()) clip += 28;
+    if (clip <= pbpclip::LOCATION_SECOND_A && PBP_Coin())
+        clip += 37;
+    else if (clip >= pbpclip::LOCATION_SECOND_B_FIRST && clip <= pbpclip::LOCATION_SECOND_B && PBP_Coin())
+        clip += 28;
     PBP_Clip(clip);
 }
 
@@ -78,17 +83,25 @@ void sayResultClass(const Pitch& p) {
     if (c == NO_CLASS) return;
     bool noted = false;
     if (c == 0) {
-        if (p.balls < 2) ballPhrase.say();
-        else PBP_Clip(at::BALL_FIXED);
+        if (p.balls < 2)
+            ballPhrase.say();
+        else
+            PBP_Clip(at::BALL_FIXED);
     } else if (c == 1) {
-        if (p.strikes == 2) PBP_Clip(at::CALLED_FIXED);
-        else calledPhrase.say();
+        if (p.strikes == 2)
+            PBP_Clip(at::CALLED_FIXED);
+        else
+            calledPhrase.say();
     } else if (c == 2) {
         if (p.outcome == SWING_MISS_7) return;
-        if (p.timing == -1) swingEarly.say();
-        else if (p.timing == 1) swingLate.say();
-        else if (PBP_Gate(1, 6)) swingRare.say();
-        else swingPhrase.say();
+        if (p.timing == -1)
+            swingEarly.say();
+        else if (p.timing == 1)
+            swingLate.say();
+        else if (PBP_Gate(1, 6))
+            swingRare.say();
+        else
+            swingPhrase.say();
         if (p.type != 5 && p.hasCurve && PBP_Gate(1, 6)) noted = (curveNote.say(), true);
     } else if (c == 4) {
         class4.say();
@@ -141,9 +154,7 @@ void sayBatterNote(const Pitch& p) {
         if (g >= 1 && g <= 3) PBP_Clip(at::FIELD_12 + g - 1);
         break;
     }
-    default:
-        PBP_NoteUnavailable();
-        break;
+    default: PBP_NoteUnavailable(); break;
     }
 }
 
@@ -170,12 +181,17 @@ int32_t walksCounting() { return PBP_PitcherGameField6() + 1; }
 void walkCall(const Pitch& p) {
     if (PBP_PitchSituationFlag()) return;
     const int32_t w = walksCounting();
-    if (w <= 1) walkFirst.say();
-    else if (w <= 6) walkFew.say();
-    else walkMany.say();
+    if (w <= 1)
+        walkFirst.say();
+    else if (w <= 6)
+        walkFew.say();
+    else
+        walkMany.say();
     if (PBP_Gate(2, 1) && !p.firstPitchDone && p.recentRate >= 1 && p.recentRate <= 64) {
-        if (PBP_Gate(3, 5)) walkNoteA.say();
-        else walkNoteB.say();
+        if (PBP_Gate(3, 5))
+            walkNoteA.say();
+        else
+            walkNoteB.say();
     }
 }
 
@@ -190,8 +206,10 @@ void strikeoutCall(const Pitch& p) {
         PBP_Clip(looking.clip(looking.pick()) + 24 * q);
     } else {
         const int32_t first = swinging.pick();
-        if (first < 9 && PBP_Gate(1, 2)) swingingShort.say();
-        else swinging.say();
+        if (first < 9 && PBP_Gate(1, 2))
+            swingingShort.say();
+        else
+            swinging.say();
     }
     if (PBP_Gate(2, 1)) strikeoutNote.say();
 }
@@ -221,16 +239,21 @@ void walkCount(const Pitch& p) {
     const int32_t w = walksCounting();
     int32_t clip = pbpclip::WALK_COUNT + 6;
     if (w <= 0) return;
-    if (w == 1) clip = pbpclip::WALK_COUNT + 4 * PBP_Coin();
-    else if (w == 2) clip = pbpclip::WALK_COUNT + 1 + 4 * PBP_Coin();
-    else if (w <= 10) clip = pbpclip::WALK_COUNT + 2 + 4 * PBP_Coin();
+    if (w == 1)
+        clip = pbpclip::WALK_COUNT + 4 * PBP_Coin();
+    else if (w == 2)
+        clip = pbpclip::WALK_COUNT + 1 + 4 * PBP_Coin();
+    else if (w <= 10)
+        clip = pbpclip::WALK_COUNT + 2 + 4 * PBP_Coin();
     PBP_Clip(clip);
     if (clip <= pbpclip::WALK_COUNT + 3) name(p.pitcher);
 }
 
 void endOfAtBat(const Pitch& p) {
-    if (p.outcome == WALK_CALL) walkCall(p);
-    else if (p.outcome == LOOKING_CALL || p.outcome == SWINGING_CALL) strikeoutCall(p);
+    if (p.outcome == WALK_CALL)
+        walkCall(p);
+    else if (p.outcome == LOOKING_CALL || p.outcome == SWINGING_CALL)
+        strikeoutCall(p);
     else if (p.outcome == CALL_5) {
         code5.say();
         strikeoutNote.say();
@@ -242,11 +265,20 @@ void endOfAtBat(const Pitch& p) {
 }  // namespace
 
 int32_t PBP_QueuePitchCall(int16_t batter, int16_t pitcher, int16_t pitchType, int16_t cell, int16_t hasCurve,
-                           int16_t balls, int16_t strikes, int16_t outcome, int16_t timing, int16_t firstPitchDone,
-                           int16_t recentRate) {
+                           int16_t balls, int16_t strikes, int16_t outcome, int16_t timing,
+                           int16_t firstPitchDone, int16_t recentRate) {
     if (balls == 0 && strikes == 0 && outcome == 0) return 0;
-    const Pitch p = {std::abs(static_cast<int32_t>(batter)), pitcher, pitchType, cell, hasCurve, balls, strikes,
-                     outcome, timing, firstPitchDone, recentRate};
+    const Pitch p = {std::abs(static_cast<int32_t>(batter)),
+                     pitcher,
+                     pitchType,
+                     cell,
+                     hasCurve,
+                     balls,
+                     strikes,
+                     outcome,
+                     timing,
+                     firstPitchDone,
+                     recentRate};
     if (outcome == HIT_BATTER) {
         hitBy.say();
         hitByAfter.say();
@@ -265,27 +297,31 @@ namespace {
 
 constexpr int32_t KINDS = 6;
 constexpr int32_t ZONES = 10;
-constexpr int16_t PLAIN = -1;   // the zone's entry of the plain kind
+constexpr int16_t PLAIN = -1;  // the zone's entry of the plain kind
 constexpr int16_t ALT_A = -2, ALT_B = -4, ALT_C = -8;
 constexpr int16_t UNRECORDED = 0;
 constexpr int32_t L = pbpclip::HIT_LOCATION;
 
 // Kind x 10 + zone.
 constexpr int16_t LOCATIONS[KINDS * ZONES] = {
-    L + 0,  L + 1,  L + 2,  L + 3,  L + 4,  L + 5,  L + 6,  L + 7,  L + 8,  L + 9,
-    L + 10, PLAIN,  L + 12, ALT_A,  L + 14, PLAIN,  L + 16, ALT_B,  L + 18, L + 19,
-    L + 20, L + 21, PLAIN,  L + 23, ALT_C,  L + 25, L + 26, PLAIN,  L + 28, L + 29,
-    ALT_A,  L + 31, L + 32, L + 33, PLAIN,  L + 35, ALT_B,  L + 37, L + 38, ALT_C,
-    L + 40, ALT_B,  L + 42, PLAIN,  L + 44, L + 45, L + 46, ALT_A,  L + 48, L + 49,
-    L + 50, L + 51, ALT_C,  L + 53, L + 54, PLAIN,  L + 56, L + 57, L + 58, UNRECORDED,
+    L + 0,  L + 1,  L + 2,  L + 3,  L + 4,  L + 5,  L + 6,  L + 7,  L + 8,  L + 9,  L + 10, PLAIN,
+    L + 12, ALT_A,  L + 14, PLAIN,  L + 16, ALT_B,  L + 18, L + 19, L + 20, L + 21, PLAIN,  L + 23,
+    ALT_C,  L + 25, L + 26, PLAIN,  L + 28, L + 29, ALT_A,  L + 31, L + 32, L + 33, PLAIN,  L + 35,
+    ALT_B,  L + 37, L + 38, ALT_C,  L + 40, ALT_B,  L + 42, PLAIN,  L + 44, L + 45, L + 46, ALT_A,
+    L + 48, L + 49, L + 50, L + 51, ALT_C,  L + 53, L + 54, PLAIN,  L + 56, L + 57, L + 58, UNRECORDED,
 };
 
-PbpGroup alternatives[3] = {{pbpclip::HIT_LOCATION_ALT, 6, 3}, {pbpclip::HIT_LOCATION_ALT + 6, 6, 3},
+PbpGroup alternatives[3] = {{pbpclip::HIT_LOCATION_ALT, 6, 3},
+                            {pbpclip::HIT_LOCATION_ALT + 6, 6, 3},
                             {pbpclip::HIT_LOCATION_ALT + 12, 6, 3}};
-PbpGroup fouls[4] = {{pbpclip::HIT_LOCATION_FOUL, 4, 2}, {pbpclip::HIT_LOCATION_FOUL + 4, 4, 2},
-                     {pbpclip::HIT_LOCATION_FOUL + 8, 4, 2}, {pbpclip::HIT_LOCATION_FOUL + 12, 4, 2}};
+PbpGroup fouls[4] = {{pbpclip::HIT_LOCATION_FOUL, 4, 2},
+                     {pbpclip::HIT_LOCATION_FOUL + 4, 4, 2},
+                     {pbpclip::HIT_LOCATION_FOUL + 8, 4, 2},
+                     {pbpclip::HIT_LOCATION_FOUL + 12, 4, 2}};
 
-bool recorded(int32_t clip) { return clip >= pbpclip::HIT_LOCATION && clip < pbpclip::HIT_LOCATION + KINDS * ZONES; }
+bool recorded(int32_t clip) {
+    return clip >= pbpclip::HIT_LOCATION && clip < pbpclip::HIT_LOCATION + KINDS * ZONES;
+}
 
 }  // namespace
 

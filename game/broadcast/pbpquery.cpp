@@ -57,7 +57,9 @@ MatchState& M() { return MATCH_state; }
 int32_t randomBelow(int32_t n) { return n > 0 ? APP_Rand() % n : 0; }
 
 int32_t sideOf(const PlayerActor& a) { return (a.flags & ACTOR_SIDE) ? 1 : 0; }
-int32_t slotOf(const PlayerActor& a) { return static_cast<int32_t>((a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t slotOf(const PlayerActor& a) {
+    return static_cast<int32_t>((a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 
 const PlayerActor* actorAt(int32_t side, int32_t slot) {
     for (const PlayerActor& a : M().actors)
@@ -108,7 +110,8 @@ int32_t classifyPitcher(int32_t side, int32_t slot) {
     if (seasonStat(side, slot, 0, BATTING) <= g / 8) return 0;
     const int32_t f41 = seasonStat(side, slot, 41, PITCHING);
     int32_t era = 0;
-    const bool hasEra = eraTimes100(seasonStat(side, slot, 49, PITCHING), seasonStat(side, slot, 48, PITCHING), &era);
+    const bool hasEra =
+        eraTimes100(seasonStat(side, slot, 49, PITCHING), seasonStat(side, slot, 48, PITCHING), &era);
     if (f41 > paced(12) || (hasEra && era < 300)) return 3;
     if (f41 < paced(8) || (hasEra && era > 500)) return 4;
     return 0;
@@ -144,7 +147,8 @@ int32_t pickStory(const PbpStoryRecord* table, int32_t key) {
 
 bool equalNoCase(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
     return *a == *b;
 }
 
@@ -154,7 +158,8 @@ bool firstWord(const char* name, char* out) {
     if (n < 4) return false;
     size_t at = 0;
     while (at < n && name[at] == ' ') ++at;
-    if (at + 1 < n && std::isalpha(static_cast<unsigned char>(name[at])) && (name[at + 1] == '.' || name[at + 1] == ' ')) {
+    if (at + 1 < n && std::isalpha(static_cast<unsigned char>(name[at])) &&
+        (name[at + 1] == '.' || name[at + 1] == ' ')) {
         ++at;
         while (at < n && (name[at] == ' ' || name[at] == '.')) ++at;
     }
@@ -183,8 +188,10 @@ template <typename Test>
 int32_t countHalf(Test test) {
     int32_t count = 0;
     walkLog([&](int32_t code) {
-        if (code == GAMELOG_HALF_INNING) count = 0;
-        else if (test(code)) ++count;
+        if (code == GAMELOG_HALF_INNING)
+            count = 0;
+        else if (test(code))
+            ++count;
     });
     return count;
 }
@@ -194,8 +201,10 @@ bool isOut(int32_t code) { return code >= LOG_FIRST_OUT && code <= LOG_LAST_OUT;
 bool ruleApplies(const int8_t* rule, const int32_t* facts, int32_t difference) {
     for (int32_t f = 0; f < PBP_RECAP_MIN_DIFFERENCE; ++f)
         if (rule[f] != PBP_ANY && rule[f] != facts[f]) return false;
-    if (rule[PBP_RECAP_MIN_DIFFERENCE] != PBP_ANY && difference < rule[PBP_RECAP_MIN_DIFFERENCE]) return false;
-    if (rule[PBP_RECAP_MAX_DIFFERENCE] != PBP_ANY && difference > rule[PBP_RECAP_MAX_DIFFERENCE]) return false;
+    if (rule[PBP_RECAP_MIN_DIFFERENCE] != PBP_ANY && difference < rule[PBP_RECAP_MIN_DIFFERENCE])
+        return false;
+    if (rule[PBP_RECAP_MAX_DIFFERENCE] != PBP_ANY && difference > rule[PBP_RECAP_MAX_DIFFERENCE])
+        return false;
     return true;
 }
 
@@ -231,7 +240,8 @@ int32_t PBP_AltNameId(int32_t id) { return id >= 1 && id <= 799 ? id : 0; }
 int32_t PBP_PlayerPosition(int32_t id) {
     int32_t side = 0, slot = 0;
     if (findPlayer(id, &side, &slot)) {
-        if (SETTINGS_block.gameMode == CONTEST_MODE) return PLAYER_GetRecordField(&M().playerRecords[side][slot], 10);
+        if (SETTINGS_block.gameMode == CONTEST_MODE)
+            return PLAYER_GetRecordField(&M().playerRecords[side][slot], 10);
         if (const PlayerActor* a = actorAt(side, slot)) return a->position;
     }
     const PlayerActor* b = role(M().batter);
@@ -306,8 +316,10 @@ int32_t PBP_PitcherGameField17() { return pitcherAgainst(17); }
 int32_t PBP_PitchResultClass() {
     const MatchState& m = M();
     int32_t c = PBP_NONE;
-    if (m.strikeCalled) c = m.swingActive ? 2 : 1;
-    else if (m.ballCalled) c = 0;
+    if (m.strikeCalled)
+        c = m.swingActive ? 2 : 1;
+    else if (m.ballCalled)
+        c = 0;
     if (c != PBP_NONE && (m.pitchLocation & 0x20)) c += 4;
     return c;
 }
@@ -349,18 +361,26 @@ int32_t PBP_ClassifyPlayerNote(int32_t side, int32_t slot) {
 int32_t PBP_ClassifyTeamNote(int32_t side) {
     int32_t classes[3];
     int32_t n = 0;
-    const auto total = [side](int32_t field, uint32_t split) { return STATS_SumMatchTeamStat(side, SEASON, field, split); };
+    const auto total = [side](int32_t field, uint32_t split) {
+        return STATS_SumMatchTeamStat(side, SEASON, field, split);
+    };
     const int32_t f10 = total(10, BATTING);
-    if (f10 > paced(700)) classes[n++] = 1;
-    else if (f10 < paced(500)) classes[n++] = 2;
+    if (f10 > paced(700))
+        classes[n++] = 1;
+    else if (f10 < paced(500))
+        classes[n++] = 2;
     int32_t era = 0;
     if (eraTimes100(total(49, PITCHING), total(48, PITCHING), &era)) {
-        if (era < 350) classes[n++] = 3;
-        else if (era > 550) classes[n++] = 4;
+        if (era < 350)
+            classes[n++] = 3;
+        else if (era > 550)
+            classes[n++] = 4;
     }
     const int32_t f21 = total(21, BATTING);
-    if (f21 > paced(4300)) classes[n++] = 5;
-    else if (f21 < paced(3000)) classes[n++] = 6;
+    if (f21 > paced(4300))
+        classes[n++] = 5;
+    else if (f21 < paced(3000))
+        classes[n++] = 6;
     return n ? classes[randomBelow(n)] : 0;
 }
 
@@ -459,8 +479,8 @@ int32_t PBP_PickInningRecap() {
     const int32_t bat = m.battingSide & 1;
     const int32_t inning = m.inning >= 1 && m.inning <= 25 ? m.inning - 1 : 0;
     const int32_t facts[PBP_RECAP_MIN_DIFFERENCE] = {
-        m.runsByInning[bat][inning], PBP_CountHalfHits(),         PBP_CountHalfHomeRuns(),
-        PBP_CountHalfWalks(),        PBP_CountThreeOutHalves(1),  PBP_CountThreeOutHalves(0),
+        m.runsByInning[bat][inning], PBP_CountHalfHits(),        PBP_CountHalfHomeRuns(),
+        PBP_CountHalfWalks(),        PBP_CountThreeOutHalves(1), PBP_CountThreeOutHalves(0),
     };
     const int32_t difference = m.totals[bat].runs - m.totals[1 - bat].runs;
     int32_t first = 0;

@@ -43,7 +43,7 @@ extern const char* const PBP_FirstNamesB[PBP_FIRST_NAMES_B];
 extern const PbpStoryRecord PBP_Nicknames[13];
 extern const PbpStoryRecord PBP_IntroStories[11];
 extern const PbpStoryRecord PBP_Anecdotes[23];
-extern const PbpStoryRecord PBP_LateAnecdotes[16];   // keys 875..889
+extern const PbpStoryRecord PBP_LateAnecdotes[16];  // keys 875..889
 extern const uint8_t PBP_StadiumLineCounts[PBP_STADIUMS];
 extern const uint8_t PBP_TeamClipOrders[PBP_TEAM_ORDERS];
 extern const uint8_t PBP_TeamIntroOrders[PBP_TEAM_ORDERS];

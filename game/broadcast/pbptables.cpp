@@ -5,25 +5,26 @@
 constexpr int8_t A = PBP_ANY;
 
 const char* const PBP_FirstNamesA[PBP_FIRST_NAMES_A] = {
-    "Abby",   "Alana",  "Alice",   "Amber",  "Annie",  "April",  "Becca",  "Bella",  "Bonnie", "Brenna", "Carla",
-    "Cassie", "Celia",  "Clara",   "Daisy",  "Dana",   "Delia",  "Dora",   "Edie",   "Elena",  "Ella",   "Emmy",
-    "Erin",   "Faye",   "Fiona",   "Flora",  "Gail",   "Gemma",  "Greta",  "Hazel",  "Heidi",  "Holly",  "Ida",
-    "Imogen", "Iris",   "Ivy",     "Jana",   "Jenna",  "Joanie", "Julia",  "Karla",  "Katie",  "Lana",   "Laurel",
-    "Lena",   "Lila",   "Mabel",   "Maggie", "Marla",  "Mina",   "Nadia",  "Nell",   "Nora",   "Olive",  "Paula",
-    "Penny",  "Rhoda",  "Rosa",    "Sadie",  "Tessa",  "Vera",   "Wendy",  "Yvette", "Zelda",
+    "Abby",   "Alana", "Alice", "Amber",  "Annie", "April",  "Becca", "Bella",  "Bonnie", "Brenna", "Carla",
+    "Cassie", "Celia", "Clara", "Daisy",  "Dana",  "Delia",  "Dora",  "Edie",   "Elena",  "Ella",   "Emmy",
+    "Erin",   "Faye",  "Fiona", "Flora",  "Gail",  "Gemma",  "Greta", "Hazel",  "Heidi",  "Holly",  "Ida",
+    "Imogen", "Iris",  "Ivy",   "Jana",   "Jenna", "Joanie", "Julia", "Karla",  "Katie",  "Lana",   "Laurel",
+    "Lena",   "Lila",  "Mabel", "Maggie", "Marla", "Mina",   "Nadia", "Nell",   "Nora",   "Olive",  "Paula",
+    "Penny",  "Rhoda", "Rosa",  "Sadie",  "Tessa", "Vera",   "Wendy", "Yvette", "Zelda",
 };
 
 const char* const PBP_FirstNamesB[PBP_FIRST_NAMES_B] = {
-    "Abe",    "Alvin",  "Amos",   "Archie", "Barney", "Bert",   "Boyd",   "Bruno",  "Calvin", "Carl",
-    "Chet",   "Clint",  "Dale",   "Dewey",  "Donny",  "Earl",   "Eddie",  "Elmer",  "Floyd",  "Frank",
-    "Gus",    "Hank",   "Harvey", "Homer",  "Irv",    "Jack",   "Jasper", "Jed",    "Joey",   "Karl",
-    "Lenny",  "Lou",    "Luther", "Mack",   "Marty",  "Milo",   "Ned",    "Nils",   "Otis",   "Ozzie",
-    "Pete",   "Quincy", "Ralph",  "Rex",    "Rudy",   "Sal",    "Sid",    "Stan",   "Ted",    "Toby",
-    "Ulysses", "Vern",  "Virgil", "Wally",  "Walt",   "Wes",    "Woody",  "Zach",   "Zeke",
+    "Abe",     "Alvin",  "Amos",   "Archie", "Barney", "Bert", "Boyd",   "Bruno", "Calvin", "Carl",
+    "Chet",    "Clint",  "Dale",   "Dewey",  "Donny",  "Earl", "Eddie",  "Elmer", "Floyd",  "Frank",
+    "Gus",     "Hank",   "Harvey", "Homer",  "Irv",    "Jack", "Jasper", "Jed",   "Joey",   "Karl",
+    "Lenny",   "Lou",    "Luther", "Mack",   "Marty",  "Milo", "Ned",    "Nils",  "Otis",   "Ozzie",
+    "Pete",    "Quincy", "Ralph",  "Rex",    "Rudy",   "Sal",  "Sid",    "Stan",  "Ted",    "Toby",
+    "Ulysses", "Vern",   "Virgil", "Wally",  "Walt",   "Wes",  "Woody",  "Zach",  "Zeke",
 };
 
 const PbpStoryRecord PBP_Nicknames[13] = {
-    {12, 2}, {47, 1}, {88, 3}, {133, 1}, {190, 2}, {256, 1}, {301, 3}, {377, 2}, {452, 1}, {519, 2}, {640, 3}, {777, 1}, {0, 0},
+    {12, 2},  {47, 1},  {88, 3},  {133, 1}, {190, 2}, {256, 1}, {301, 3},
+    {377, 2}, {452, 1}, {519, 2}, {640, 3}, {777, 1}, {0, 0},
 };
 
 const PbpStoryRecord PBP_IntroStories[11] = {
@@ -31,8 +32,9 @@ const PbpStoryRecord PBP_IntroStories[11] = {
 };
 
 const PbpStoryRecord PBP_Anecdotes[23] = {
-    {5, 2},   {30, 3},  {77, 5},  {102, 2}, {141, 4}, {166, 3}, {214, 2}, {239, 5}, {270, 3}, {315, 2}, {342, 4}, {389, 3},
-    {410, 2}, {466, 5}, {497, 3}, {533, 2}, {578, 4}, {612, 3}, {655, 2}, {701, 5}, {744, 3}, {812, 2}, {0, 0},
+    {5, 2},   {30, 3},  {77, 5},  {102, 2}, {141, 4}, {166, 3}, {214, 2}, {239, 5},
+    {270, 3}, {315, 2}, {342, 4}, {389, 3}, {410, 2}, {466, 5}, {497, 3}, {533, 2},
+    {578, 4}, {612, 3}, {655, 2}, {701, 5}, {744, 3}, {812, 2}, {0, 0},
 };
 
 const PbpStoryRecord PBP_LateAnecdotes[16] = {
@@ -41,7 +43,8 @@ const PbpStoryRecord PBP_LateAnecdotes[16] = {
 };
 
 const uint8_t PBP_StadiumLineCounts[PBP_STADIUMS] = {
-    9, 7, 12, 5, 8, 13, 6, 10, 255, 11, 7, 9, 5, 12, 8, 255, 6, 10, 13, 7, 255, 9, 11, 5, 8, 6, 12, 10, 255, 7,
+    9,   7, 12, 5,  8, 13,  6, 10, 255, 11, 7, 9,  5,  12,  8,
+    255, 6, 10, 13, 7, 255, 9, 11, 5,   8,  6, 12, 10, 255, 7,
 };
 
 const uint8_t PBP_TeamClipOrders[PBP_TEAM_ORDERS] = {
@@ -57,17 +60,17 @@ const uint8_t PBP_TeamIntroOrders[PBP_TEAM_ORDERS] = {
 // runs, hits, home runs, walks, three up three down, such halves so far, least and most
 // lead of the batting side, phrases.
 const int8_t PBP_RecapRules[PBP_RECAP_RULES][PBP_RECAP_FIELDS] = {
-    {0, 0, 0, 0, 1, 4, A, A, 2},   {0, 0, 0, 0, 1, 3, A, A, 2},   {0, 0, 0, 0, 1, A, A, A, 2},
-    {0, 0, 0, 1, 0, A, A, A, 2},   {0, 0, 0, 2, 0, A, A, A, 2},   {0, 0, 0, A, 0, A, A, A, 1},
-    {0, 1, 0, 0, 0, A, A, A, 2},   {0, 2, 0, A, 0, A, A, A, 2},   {0, 3, 0, A, 0, A, A, A, 2},
-    {0, A, 0, A, 0, A, A, A, 1},   {1, 1, 1, 0, 0, A, A, A, 2},   {1, A, 1, A, 0, A, A, A, 2},
-    {1, 1, 0, A, 0, A, A, A, 2},   {1, 2, 0, A, 0, A, 1, 1, 2},   {1, 2, 0, A, 0, A, 0, 0, 2},
-    {1, A, 0, A, 0, A, -1, -1, 2}, {1, A, 0, A, 0, A, A, A, 1},   {2, 2, 2, A, 0, A, A, A, 2},
-    {2, A, 1, A, 0, A, A, A, 2},   {2, A, 0, A, 0, A, 2, 2, 2},   {2, A, 0, A, 0, A, 0, 1, 2},
-    {2, A, 0, A, 0, A, -2, -1, 2}, {2, A, A, A, 0, A, A, A, 2},   {3, A, 3, A, 0, A, A, A, 2},
-    {3, A, 2, A, 0, A, A, A, 2},   {3, A, 1, A, 0, A, A, A, 2},   {3, A, A, A, 0, A, 3, 3, 2},
-    {3, A, A, A, 0, A, A, A, 2},   {4, A, A, A, 0, A, 4, A, 2},   {4, A, A, A, 0, A, A, A, 2},
-    {5, A, A, A, 0, A, A, A, 2},   {6, A, A, A, 0, A, A, A, 2},   {A, A, 4, A, 0, A, A, A, 2},
-    {A, A, A, 4, 0, A, A, A, 2},   {A, A, A, A, 0, A, 8, A, 2},   {A, A, A, A, 0, A, A, -8, 2},
+    {0, 0, 0, 0, 1, 4, A, A, 2},   {0, 0, 0, 0, 1, 3, A, A, 2}, {0, 0, 0, 0, 1, A, A, A, 2},
+    {0, 0, 0, 1, 0, A, A, A, 2},   {0, 0, 0, 2, 0, A, A, A, 2}, {0, 0, 0, A, 0, A, A, A, 1},
+    {0, 1, 0, 0, 0, A, A, A, 2},   {0, 2, 0, A, 0, A, A, A, 2}, {0, 3, 0, A, 0, A, A, A, 2},
+    {0, A, 0, A, 0, A, A, A, 1},   {1, 1, 1, 0, 0, A, A, A, 2}, {1, A, 1, A, 0, A, A, A, 2},
+    {1, 1, 0, A, 0, A, A, A, 2},   {1, 2, 0, A, 0, A, 1, 1, 2}, {1, 2, 0, A, 0, A, 0, 0, 2},
+    {1, A, 0, A, 0, A, -1, -1, 2}, {1, A, 0, A, 0, A, A, A, 1}, {2, 2, 2, A, 0, A, A, A, 2},
+    {2, A, 1, A, 0, A, A, A, 2},   {2, A, 0, A, 0, A, 2, 2, 2}, {2, A, 0, A, 0, A, 0, 1, 2},
+    {2, A, 0, A, 0, A, -2, -1, 2}, {2, A, A, A, 0, A, A, A, 2}, {3, A, 3, A, 0, A, A, A, 2},
+    {3, A, 2, A, 0, A, A, A, 2},   {3, A, 1, A, 0, A, A, A, 2}, {3, A, A, A, 0, A, 3, 3, 2},
+    {3, A, A, A, 0, A, A, A, 2},   {4, A, A, A, 0, A, 4, A, 2}, {4, A, A, A, 0, A, A, A, 2},
+    {5, A, A, A, 0, A, A, A, 2},   {6, A, A, A, 0, A, A, A, 2}, {A, A, 4, A, 0, A, A, A, 2},
+    {A, A, A, 4, 0, A, A, A, 2},   {A, A, A, A, 0, A, 8, A, 2}, {A, A, A, A, 0, A, A, -8, 2},
     {A, A, A, A, A, A, A, A, 1},
 };

@@ -46,7 +46,9 @@ bool anyRunnerOn() { return M().runnerSlot[1] || M().runnerSlot[2] || M().runner
 bool batterOut() { return runnerOut(runner(0)); }
 
 int32_t sideOfActor(const PlayerActor& a) { return (a.flags & ACTOR_SIDE) ? 1 : 0; }
-int32_t slotOfActor(const PlayerActor& a) { return static_cast<int32_t>((a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t slotOfActor(const PlayerActor& a) {
+    return static_cast<int32_t>((a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 
 int32_t styleBits() {
     const int32_t style = PBP_EndUtterancePickStyle();
@@ -145,7 +147,8 @@ void PBP_OnPitchOutcome(int32_t outcome) {
     priority(8);
     const bool threeBalls = m.balls == 3 && m.strikes < 3;
     const bool twoStrikes = m.balls == 0 && m.strikes == 2;
-    if (PBP_GetLateInningClass(0) > 0 && APP_Rand() % 3 == 0 && (threeBalls || (twoStrikes && (APP_Rand() & 3) == 0)) &&
+    if (PBP_GetLateInningClass(0) > 0 && APP_Rand() % 3 == 0 &&
+        (threeBalls || (twoStrikes && (APP_Rand() & 3) == 0)) &&
         (T().countSaid[0] != m.balls || T().countSaid[1] != m.strikes)) {
         styleBits();
         PBP_SayCount(m.balls, m.strikes, 0);
@@ -159,9 +162,10 @@ void PBP_OnPitchOutcome(int32_t outcome) {
     }
     const int32_t timing = m.contactTiming < 0 ? -1 : (m.contactTiming >> 16);
     const int32_t recent = m.inning - 1 < 5 ? m.inning - 1 : 5;
-    PBP_SayPitchCall(batterId(), id(m.pitcher), m.pitchType, static_cast<int16_t>(cell), m.pitchType == 5 ? 1 : 0,
-                     m.balls, m.strikes, static_cast<int16_t>(outcome), static_cast<int16_t>(timing),
-                     m.atBatPitches != 255 ? 1 : 0, static_cast<int16_t>(GAMELOG_RateRecentInnings(recent)));
+    PBP_SayPitchCall(batterId(), id(m.pitcher), m.pitchType, static_cast<int16_t>(cell),
+                     m.pitchType == 5 ? 1 : 0, m.balls, m.strikes, static_cast<int16_t>(outcome),
+                     static_cast<int16_t>(timing), m.atBatPitches != 255 ? 1 : 0,
+                     static_cast<int16_t>(GAMELOG_RateRecentInnings(recent)));
 }
 
 // ---- Catches and tag plays ----------------------------------------------------------------------
@@ -271,8 +275,10 @@ void PBP_OnPlayOuts() {
     int32_t outs = 0, scored = 0;
     for (int32_t s = 0; s < 4; ++s) {
         const PlayerActor* r = runner(s);
-        if (runnerOut(r)) ++outs;
-        else if (runnerHome(r)) ++scored;
+        if (runnerOut(r))
+            ++outs;
+        else if (runnerHome(r))
+            ++scored;
     }
     const bool announcer = SETTINGS_block.heckling && SETTINGS_block.announcerVolume != 0;
     if ((outs == 1 && scored == 0) || announcer) {
@@ -310,8 +316,10 @@ void PBP_OnSingleOut() {
 void PBP_OnDoubleOut() {
     if (!(T().playStyle & 1)) return;
     priority(27);
-    if (PBP_IsGameEndingOut(0)) PBP_SayGameEndsOnPlay(0);
-    else PBP_SayDoublePlayImpact(M().inning > 3 && swingFavoursBatting(15) ? 1 : 0);
+    if (PBP_IsGameEndingOut(0))
+        PBP_SayGameEndsOnPlay(0);
+    else
+        PBP_SayDoublePlayImpact(M().inning > 3 && swingFavoursBatting(15) ? 1 : 0);
 }
 
 void PBP_OnDoublePlayCall(int32_t a, int32_t b, int32_t code) {
@@ -327,8 +335,10 @@ void PBP_OnDoublePlayCall(int32_t a, int32_t b, int32_t code) {
 
 void PBP_OnThreeOutPlay() {
     priority(26);
-    if (PBP_IsGameEndingOut(0)) PBP_SayGameEndsOnPlay(1);
-    else PBP_SayThreeOutPlay();
+    if (PBP_IsGameEndingOut(0))
+        PBP_SayGameEndsOnPlay(1);
+    else
+        PBP_SayThreeOutPlay();
 }
 
 namespace {
@@ -351,15 +361,16 @@ void sayReachedBase() {
         if (m.inning >= innings() - 2) situation = battingLead() == -1 ? 2 : battingLead() == 0 ? 4 : 0;
         if (!situation) situation = m.inning * 2 >= innings() && battingLead() == -1 ? 3 : 1;
     }
-    PBP_SayBatterReachesBase(m.hitType, static_cast<int16_t>(situation), static_cast<int16_t>(m.strikes + m.balls));
+    PBP_SayBatterReachesBase(m.hitType, static_cast<int16_t>(situation),
+                             static_cast<int16_t>(m.strikes + m.balls));
 }
 
 // Step 6 of the summary: the hit itself.
 void sayHit() {
     const MatchState& m = M();
     const PlayerActor* first = runner(1);
-    if ((APP_Rand() & 3) == 0 && !m.errorOnPlay && !batterOut() && (m.hitType == 3 || m.hitType == 2) && first &&
-        !runnerOut(first) && (first->base == 2 || first->base == 3)) {
+    if ((APP_Rand() & 3) == 0 && !m.errorOnPlay && !batterOut() && (m.hitType == 3 || m.hitType == 2) &&
+        first && !runnerOut(first) && (first->base == 2 || first->base == 3)) {
         priority(26);
         PBP_SayRunnerAdvance(1, m.outs);
         return;
@@ -403,7 +414,8 @@ bool sayErrorPlay() {
         priority(27);
         sayHitSummary(0);
         const int32_t errors = STATS_GetMatchStat(side, m.errorFielder, 0, 20, 0);
-        PBP_SayFieldingError(static_cast<int16_t>(1 + errors), static_cast<int16_t>(PBP_PlayerIdAt(side, m.errorFielder)),
+        PBP_SayFieldingError(static_cast<int16_t>(1 + errors),
+                             static_cast<int16_t>(PBP_PlayerIdAt(side, m.errorFielder)),
                              m.errorOnPlay == 2 ? 1 : 0);
         return false;
     }
@@ -417,9 +429,12 @@ void sayScoreChange(int32_t introPending) {
         sayHitSummary(introPending);
         return;
     }
-    if (runs(0) == runs(1)) PBP_SayLateScoreChange(0);
-    else if (m.inning >= innings() && batting() == 0) PBP_SayLateScoreChange(3);
-    else if (runs(0) > runs(1)) PBP_SayLateScoreChange(m.runsOnPlay < 4 ? 1 : 2);
+    if (runs(0) == runs(1))
+        PBP_SayLateScoreChange(0);
+    else if (m.inning >= innings() && batting() == 0)
+        PBP_SayLateScoreChange(3);
+    else if (runs(0) > runs(1))
+        PBP_SayLateScoreChange(m.runsOnPlay < 4 ? 1 : 2);
 }
 
 }  // namespace
@@ -475,7 +490,8 @@ void PBP_OnBallInPlay() {
         int32_t situation = 0;
         if (third) situation = third->target == 4 || m.runByte ? 2 : 1;
         priority(10);
-        PBP_SayBuntCall(1, static_cast<int16_t>(situation), batterId(), static_cast<int16_t>(GAMEAUDIO_GetPendingIntro()));
+        PBP_SayBuntCall(1, static_cast<int16_t>(situation), batterId(),
+                        static_cast<int16_t>(GAMEAUDIO_GetPendingIntro()));
         GAMEAUDIO_ClearPendingIntro();
         return;
     }
@@ -483,15 +499,17 @@ void PBP_OnBallInPlay() {
     const bool far = groundDistance(m.ball.landingPoint) > 4480;
     int32_t kind = 0;
     switch (m.hitType) {
-        case 1: kind = far ? 2 : 0; break;
-        case 2: kind = 4; break;
-        case 3: kind = 3; break;
-        case 4: kind = far ? 2 : 1; break;
-        default: kind = 0; break;
+    case 1: kind = far ? 2 : 0; break;
+    case 2: kind = 4; break;
+    case 3: kind = 3; break;
+    case 4: kind = far ? 2 : 1; break;
+    default: kind = 0; break;
     }
     int32_t at[3];
-    if (kind == 4 || kind == 3) BALL_PredictPosition(at, 60);
-    else for (int i = 0; i < 3; ++i) at[i] = m.ball.landingPoint[i];
+    if (kind == 4 || kind == 3)
+        BALL_PredictPosition(at, 60);
+    else
+        for (int i = 0; i < 3; ++i) at[i] = m.ball.landingPoint[i];
     PBP_CallBattedBall(PBP_ClassifyHitZone(at[0], at[2], 0), kind);
 }
 
@@ -538,8 +556,8 @@ void PBP_OnBallInPlayResult() {
     if (zone != 0 && zone != 1 && zone != 2 && zone != 7) return;
     T().callPending = 0;
     priority(10);
-    if (PBP_GetLateInningClass(0) >= 1 && !m.homeRun && !m.groundRuleDouble && APP_Rand() % 3 == 0 && !batterOut() &&
-        m.ball.fair) {
+    if (PBP_GetLateInningClass(0) >= 1 && !m.homeRun && !m.groundRuleDouble && APP_Rand() % 3 == 0 &&
+        !batterOut() && m.ball.fair) {
         const int32_t style = styleBits();
         const int32_t d = runs(1) - runs(0);
         PBP_SayClutchChance(d >= -3 && d <= 3 ? static_cast<int16_t>(style & 2) : 0);
@@ -553,11 +571,14 @@ void PBP_OnRunScored() {
     if (!m.homeRun) {
         priority(6);
         const int32_t lead = battingLead();
-        if (PBP_GetLateInningClass(0) >= 1 && m.runsOnPlay == 1 && lead == 0) PBP_SayRunScoredScore(0);
-        else if (PBP_GetLateInningClass(0) >= 1 && m.runsOnPlay == 1 && lead == 1 && batting() == 1) PBP_SayRunScoredScore(1);
+        if (PBP_GetLateInningClass(0) >= 1 && m.runsOnPlay == 1 && lead == 0)
+            PBP_SayRunScoredScore(0);
+        else if (PBP_GetLateInningClass(0) >= 1 && m.runsOnPlay == 1 && lead == 1 && batting() == 1)
+            PBP_SayRunScoredScore(1);
         else if (PBP_GetLateInningClass(0) >= 1 && m.runsOnPlay == 1 && lead == 1 && m.inning >= innings())
             PBP_SayRunScoredScore(2);
-        else PBP_SayRunScoredCount(static_cast<int16_t>(runs(batting())));
+        else
+            PBP_SayRunScoredCount(static_cast<int16_t>(runs(batting())));
     }
     GAMEAUDIO_RunScoredClaps();
 }
@@ -614,7 +635,8 @@ bool pitcherDealing(int32_t e) {
 
 bool scoreNote(int32_t e) {
     const MatchState& m = M();
-    if (m.inning * 2 < innings() || PBP_BatterGameAtBats() == 0 || GAMEAUDIO_RandomBelow(4) != 0) return false;
+    if (m.inning * 2 < innings() || PBP_BatterGameAtBats() == 0 || GAMEAUDIO_RandomBelow(4) != 0)
+        return false;
     const int32_t lead = battingLead();
     const auto trend = static_cast<int16_t>(PLAY_MomentumSum());
     if (e >= 1 && e <= 3 && lead >= 2 && (APP_Rand() & 7) == 0 && trend >= 1) {

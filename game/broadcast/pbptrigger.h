@@ -10,11 +10,11 @@ struct PBP_TriggerState {
     uint8_t playOutsDone = 0;        // once per play
     uint8_t playStyle = 0;           // rolled for every play
     int32_t lastZone = 256;
-    uint8_t callPending = 0;         // a hit-location call waits for the ball
+    uint8_t callPending = 0;  // a hit-location call waits for the ball
     int32_t pendingKind = 0;
     uint8_t wallCalled = 0;
-    uint32_t previousBatter = 0;     // actor handle
-    uint32_t dealingPitcher = 0;     // the pitcher last noted as dealing
+    uint32_t previousBatter = 0;  // actor handle
+    uint32_t dealingPitcher = 0;  // the pitcher last noted as dealing
 };
 extern PBP_TriggerState PBP_triggers;
 

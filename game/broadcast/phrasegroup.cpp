@@ -26,7 +26,8 @@ void PBP_ClearPhraseHistories() {
 
 PbpGroup::PbpGroup(int32_t first, int32_t n, int32_t k)
     : range_{0, static_cast<int8_t>(n - 1), 1},
-      list_{0xFF, 0xFF, static_cast<uint8_t>(first & 0xFF), static_cast<uint8_t>((first >> 8) & 0xFF), 0, 0, 0, 0},
+      list_{0xFF, 0xFF, static_cast<uint8_t>(first & 0xFF), static_cast<uint8_t>((first >> 8) & 0xFF), 0, 0,
+            0,    0},
       history_(k) {}
 
 int32_t PbpGroup::pick() {
@@ -42,7 +43,9 @@ int32_t PbpGroup::say() {
     return i;
 }
 
-int32_t PBP_Roll(const SpeechRange* ranges, int32_t total) { return SPEECH_PickWeighted(ranges, nullptr, total, 0); }
+int32_t PBP_Roll(const SpeechRange* ranges, int32_t total) {
+    return SPEECH_PickWeighted(ranges, nullptr, total, 0);
+}
 
 int32_t PBP_Gate(int32_t say, int32_t quiet) {
     const SpeechRange gate[2] = {{0, 0, static_cast<int8_t>(quiet)}, {1, 1, static_cast<int8_t>(say)}};

@@ -18,7 +18,7 @@ struct PbpHistory {
 // n phrases (clips first .. first + n - 1 through an arithmetic clip list), equal weights,
 // history k (0: none).
 class PbpGroup {
-public:
+  public:
     PbpGroup(int32_t first, int32_t n, int32_t k);
     int32_t pick();
     // Queues the clip of a pick and returns the phrase index.
@@ -26,7 +26,7 @@ public:
     int32_t clip(int32_t i) const;
     int32_t size() const { return range_.high + 1; }
 
-private:
+  private:
     SpeechRange range_;
     uint8_t list_[8];
     PbpHistory history_;

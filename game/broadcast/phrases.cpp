@@ -16,8 +16,8 @@
 namespace {
 
 constexpr PbpRoutine routines[] = {
-    PBP_PAIRS(PBP_SAY_ROW) PBP_PAIRS(PBP_QUEUE_ROW) PBP_QUEUE_ONLY(PBP_QUEUE_ROW)
-    {"PBP_PickStyle", 0, PbpKind::Dice},
+    PBP_PAIRS(PBP_SAY_ROW) PBP_PAIRS(PBP_QUEUE_ROW)
+        PBP_QUEUE_ONLY(PBP_QUEUE_ROW){"PBP_PickStyle", 0, PbpKind::Dice},
     {"PBP_PickCatchStyle", 0, PbpKind::Dice},
     {"PBP_EndUtterancePickStyle", 0, PbpKind::EndDice},
     {"PBP_EndUtterancePickCatchStyle", 0, PbpKind::EndDice},
@@ -43,7 +43,8 @@ constexpr bool wrappersPaired() {
         const std::string_view line = std::string_view(s.name).substr(7);
         bool found = false;
         for (const PbpRoutine& q : routines)
-            if (q.kind == PbpKind::Queue && std::string_view(q.name).substr(9) == line) found = q.args == s.args;
+            if (q.kind == PbpKind::Queue && std::string_view(q.name).substr(9) == line)
+                found = q.args == s.args;
         if (!found) return false;
     }
     return true;
@@ -68,8 +69,8 @@ static_assert(countArgs(0) == 74 && countArgs(1) == 35 && countArgs(2) == 15 && 
 }  // namespace
 
 const PbpRoutine PBP_Routines[PBP_ROUTINES] = {
-    PBP_PAIRS(PBP_SAY_ROW) PBP_PAIRS(PBP_QUEUE_ROW) PBP_QUEUE_ONLY(PBP_QUEUE_ROW)
-    {"PBP_PickStyle", 0, PbpKind::Dice},
+    PBP_PAIRS(PBP_SAY_ROW) PBP_PAIRS(PBP_QUEUE_ROW)
+        PBP_QUEUE_ONLY(PBP_QUEUE_ROW){"PBP_PickStyle", 0, PbpKind::Dice},
     {"PBP_PickCatchStyle", 0, PbpKind::Dice},
     {"PBP_EndUtterancePickStyle", 0, PbpKind::EndDice},
     {"PBP_EndUtterancePickCatchStyle", 0, PbpKind::EndDice},
@@ -77,11 +78,11 @@ const PbpRoutine PBP_Routines[PBP_ROUTINES] = {
 
 // The wrappers: the picker, then the end of the utterance; no priority of their own.
 
-#define PBP_DEFINE_WRAPPER(name, n)                                   \
-    int16_t PBP_Say##name PBP_PARAMS_##n {                            \
-        const int32_t result = PBP_Queue##name(PBP_LIST_##n);         \
-        SPEECH_EndUtterance();                                        \
-        return static_cast<int16_t>(result);                          \
+#define PBP_DEFINE_WRAPPER(name, n)                           \
+    int16_t PBP_Say##name PBP_PARAMS_##n {                    \
+        const int32_t result = PBP_Queue##name(PBP_LIST_##n); \
+        SPEECH_EndUtterance();                                \
+        return static_cast<int16_t>(result);                  \
     }
 PBP_PAIRS(PBP_DEFINE_WRAPPER)
 
@@ -156,7 +157,8 @@ int32_t PBP_QueueDescribed(const PbpLineDesc& d, int8_t* history, const int16_t*
     }
     const SpeechRange range = {0, static_cast<int8_t>(d.alternatives - 1), 1};
     const int32_t first = d.firstClip + variant * d.alternatives;
-    const uint8_t list[8] = {0xFF, 0xFF, static_cast<uint8_t>(first & 0xFF), static_cast<uint8_t>(first >> 8), 0, 0, 0, 0};
+    const uint8_t list[8] = {
+        0xFF, 0xFF, static_cast<uint8_t>(first & 0xFF), static_cast<uint8_t>(first >> 8), 0, 0, 0, 0};
     const int32_t k = PBP_HistoryLength(d);
     PBP_Clip(SPEECH_DecodeClipList(list, SPEECH_PickWeighted(&range, history, d.alternatives, k)));
     if (player >= 0) PBP_QueuePlayerName(static_cast<int16_t>(player), 1, 1);
@@ -173,7 +175,7 @@ enum AuthoredLine : int32_t {
 #define PBP_AUTHORED_ENUM(name, n, alternatives, player) LINE_##name,
     PBP_AUTHORED(PBP_AUTHORED_ENUM)
 #undef PBP_AUTHORED_ENUM
-    AUTHORED_LINES
+        AUTHORED_LINES
 };
 
 struct AuthoredShape {
@@ -220,9 +222,9 @@ int32_t queueAuthored(int32_t line, const int16_t* args, int32_t argc) {
 
 }  // namespace
 
-#define PBP_DEFINE_AUTHORED(name, n, alternatives, player)                \
-    int32_t PBP_Queue##name PBP_PARAMS_##n {                                  \
-        const std::array<int16_t, n> args{PBP_LIST_##n};                     \
-        return queueAuthored(LINE_##name, args.data(), n);                    \
+#define PBP_DEFINE_AUTHORED(name, n, alternatives, player) \
+    int32_t PBP_Queue##name PBP_PARAMS_##n {               \
+        const std::array<int16_t, n> args{PBP_LIST_##n};   \
+        return queueAuthored(LINE_##name, args.data(), n); \
     }
 PBP_AUTHORED(PBP_DEFINE_AUTHORED)

@@ -15,21 +15,20 @@
 namespace {
 
 struct ReplayLocal {
-    uint8_t* zone;       // header + ring
-    uint8_t* ring;       // the native pointer the header's ring word no longer carries
-    bool owned;          // allocated here (a saved replay's zone is its image's)
+    uint8_t* zone;  // header + ring
+    uint8_t* ring;  // the native pointer the header's ring word no longer carries
+    bool owned;     // allocated here (a saved replay's zone is its image's)
     bool liveSaved;
-    bool resuming;       // REPLAY_Exit is resuming the director
-    int32_t autoEnd;     // end time of the remembered automatic replay
+    bool resuming;    // REPLAY_Exit is resuming the director
+    int32_t autoEnd;  // end time of the remembered automatic replay
     int32_t markedTime;
-    uint32_t heldKeys;   // the menu owner's keys at the previous tick
+    uint32_t heldKeys;  // the menu owner's keys at the previous tick
 };
 ReplayLocal local{};
 // The match clock reads the director's flags in the zone from the timer thread.
 std::atomic<ReplayBuffer*> currentHeader{nullptr};
 
-void setZone(uint8_t* zone)
-{
+void setZone(uint8_t* zone) {
     local.zone = zone;
     currentHeader.store(reinterpret_cast<ReplayBuffer*>(zone));
 }
@@ -37,8 +36,7 @@ void setZone(uint8_t* zone)
 MatchState& M() { return MATCH_state; }
 ReplayBuffer* B() { return reinterpret_cast<ReplayBuffer*>(local.zone); }
 
-uint8_t byteAt(uint32_t d)
-{
+uint8_t byteAt(uint32_t d) {
     const ReplayBuffer* b = B();
     const uint64_t at = (static_cast<uint64_t>(b->writePos) + b->capacity - d % b->capacity) % b->capacity;
     return local.ring[at];
@@ -46,8 +44,7 @@ uint8_t byteAt(uint32_t d)
 
 uint32_t lengthAt(uint32_t d) { return static_cast<uint32_t>(byteAt(d)) << 8 | byteAt(d - 1); }
 
-void putByte(uint8_t v)
-{
+void putByte(uint8_t v) {
     ReplayBuffer* b = B();
     local.ring[b->writePos] = v;
     if (++b->writePos >= b->capacity) b->writePos = 0;
@@ -56,8 +53,7 @@ void putByte(uint8_t v)
 
 // The packet whose leading length lies at distance d, applied to the shown frame with sign
 // s. Refuses lengths the packer never writes and packets whose codes do not give a frame.
-bool applyPacket(uint32_t d, int s)
-{
+bool applyPacket(uint32_t d, int s) {
     const uint32_t size = lengthAt(d);
     if (size > static_cast<uint32_t>(REPLAY_PACKET_MAX) || size < 5 || size > d) {
         APP_DebugPrintf("error: illegal packet size in replay!\n");
@@ -77,23 +73,20 @@ bool applyPacket(uint32_t d, int s)
     return true;
 }
 
-void clearLookFlags()
-{
+void clearLookFlags() {
     MatchState& m = M();
     for (auto& a : m.actors) a.figure.lookFlags &= ~7u;
     for (auto& u : m.umpires) u.figure.lookFlags &= ~7u;
 }
 
-void saveLive()
-{
+void saveLive() {
     if (local.liveSaved) return;
     REPLAY_CaptureFrame(&B()->live);
     std::memcpy(B()->liveBall, M().ball.landingPoint, sizeof B()->liveBall);
     local.liveSaved = true;
 }
 
-void captureEntry(ReplayFigureEntry& e, const FigureAnim& f, const int32_t* pos, bool active)
-{
+void captureEntry(ReplayFigureEntry& e, const FigureAnim& f, const int32_t* pos, bool active) {
     e.anim = static_cast<uint16_t>(f.id);
     e.frame = static_cast<uint16_t>(f.frame);
     e.animFlags = static_cast<uint16_t>(f.flags);
@@ -107,8 +100,7 @@ void captureEntry(ReplayFigureEntry& e, const FigureAnim& f, const int32_t* pos,
     e.scriptFrame = static_cast<uint16_t>(f.act.frame);
 }
 
-void applyEntry(const ReplayFigureEntry& e, FigureAnim& f, int32_t* pos)
-{
+void applyEntry(const ReplayFigureEntry& e, FigureAnim& f, int32_t* pos) {
     f.id = e.anim;
     f.frame = e.frame;
     f.flags = e.animFlags;
@@ -121,8 +113,7 @@ void applyEntry(const ReplayFigureEntry& e, FigureAnim& f, int32_t* pos)
     f.act.frame = static_cast<int16_t>(e.scriptFrame);
 }
 
-void applyPads(const ReplayFrame& fr)
-{
+void applyPads(const ReplayFrame& fr) {
     MatchState& m = M();
     for (int s = 0; s < MATCH_PADS; ++s) {
         PadSlot& pad = m.pads[s];
@@ -144,8 +135,7 @@ uint32_t runnerIndex(uint32_t handle) { return MATCH_Actor(M(), handle) ? handle
 bool shown() { return M().replayShown != 0; }
 
 // The newest frame again, so that recording can go on from it.
-void stepToNewest()
-{
+void stepToNewest() {
     while (B()->steppedBack > 0 && REPLAY_StepForward()) {
     }
 }
@@ -160,8 +150,7 @@ ReplayBuffer* REPLAY_Buffer() { return currentHeader.load(); }
 uint8_t* REPLAY_Ring() { return local.ring; }
 int REPLAY_IsLoaded() { return local.zone && !local.owned ? 1 : 0; }
 
-void REPLAY_Init()
-{
+void REPLAY_Init() {
     if (!local.zone) {
         setZone(static_cast<uint8_t*>(MEM_alloc("replay", REPLAY_ZONE_SIZE, 0)));
         if (!local.zone) {
@@ -184,16 +173,14 @@ void REPLAY_Init()
     DIRECTOR_Init();
 }
 
-void REPLAY_Free()
-{
+void REPLAY_Free() {
     if (local.zone && local.owned) MEM_free(local.zone);
     local = ReplayLocal{};
     setZone(nullptr);
     M().replayShown = 0;
 }
 
-void REPLAY_Reset()
-{
+void REPLAY_Reset() {
     if (!local.zone) return;
     ReplayBuffer* b = B();
     b->fill = b->writePos = 0;
@@ -206,15 +193,13 @@ void REPLAY_Reset()
     M().replayClock = 0;
 }
 
-int REPLAY_SetBuffer(uint8_t* header, uint8_t* ring, int32_t ringBytes)
-{
+int REPLAY_SetBuffer(uint8_t* header, uint8_t* ring, int32_t ringBytes) {
     if (!header || !ring || ringBytes <= 0) return 0;
     ReplayBuffer h;
     std::memcpy(&h, header, sizeof h);
     // The header drives every ring address: it must describe exactly the ring it came with.
     const bool sane = h.capacity == static_cast<uint32_t>(ringBytes) && h.fill <= h.capacity &&
-                      h.writePos < h.capacity && h.readDistance <= h.fill &&
-                      h.frameCount >= h.steppedBack;
+                      h.writePos < h.capacity && h.readDistance <= h.fill && h.frameCount >= h.steppedBack;
     if (!sane) return 0;
     if (local.zone && local.owned) MEM_free(local.zone);
     local = ReplayLocal{};
@@ -224,23 +209,21 @@ int REPLAY_SetBuffer(uint8_t* header, uint8_t* ring, int32_t ringBytes)
     return 1;
 }
 
-int REPLAY_UseSavedImage(uint8_t* image, int32_t size)
-{
+int REPLAY_UseSavedImage(uint8_t* image, int32_t size) {
     if (!image || size <= REPLAY_IMAGE_RING) return 0;
     return REPLAY_SetBuffer(image + REPLAY_IMAGE_ZONE, image + REPLAY_IMAGE_RING, size - REPLAY_IMAGE_RING);
 }
 
 // ---- recording ---------------------------------------------------------------
 
-void REPLAY_ClearFrameSounds()
-{
+void REPLAY_ClearFrameSounds() {
     if (!local.zone) return;
     ReplayBuffer* b = B();
-    for (int i = 0; i < 2; ++i) b->pendingId[i] = b->pendingArg1[i] = b->pendingArg2[i] = b->pendingArg3[i] = -1;
+    for (int i = 0; i < 2; ++i)
+        b->pendingId[i] = b->pendingArg1[i] = b->pendingArg2[i] = b->pendingArg3[i] = -1;
 }
 
-void REPLAY_AddSoundEvent(int32_t id, int32_t a1, int32_t a2, int32_t a3)
-{
+void REPLAY_AddSoundEvent(int32_t id, int32_t a1, int32_t a2, int32_t a3) {
     if (!local.zone || shown()) return;
     ReplayBuffer* b = B();
     for (int i = 0; i < 2; ++i) {
@@ -253,20 +236,19 @@ void REPLAY_AddSoundEvent(int32_t id, int32_t a1, int32_t a2, int32_t a3)
     }
 }
 
-void REPLAY_PlayFrameSounds(const ReplayFrame* f)
-{
+void REPLAY_PlayFrameSounds(const ReplayFrame* f) {
     for (int i = 0; i < 2; ++i)
         if (f->soundId[i] != -1) SFX_Command(f->soundId[i], f->soundArg1[i], f->soundArg2[i]);
 }
 
-void REPLAY_CaptureFrame(ReplayFrame* f)
-{
+void REPLAY_CaptureFrame(ReplayFrame* f) {
     MatchState& m = M();
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
         const PlayerActor& a = m.actors[i];
         captureEntry(f->players[i], a.figure, a.pos, (a.flags & ACTOR_ACTIVE) != 0);
     }
-    for (int i = 0; i < MATCH_UMPIRES; ++i) captureEntry(f->umpires[i], m.umpires[i].figure, m.umpires[i].pos, true);
+    for (int i = 0; i < MATCH_UMPIRES; ++i)
+        captureEntry(f->umpires[i], m.umpires[i].figure, m.umpires[i].pos, true);
     std::memcpy(f->batPos, m.bat.pos, sizeof f->batPos);
     std::memcpy(f->batOrientation, m.bat.orientation, sizeof f->batOrientation);
     f->batState = static_cast<uint8_t>(m.bat.state);
@@ -285,8 +267,7 @@ void REPLAY_CaptureFrame(ReplayFrame* f)
     for (int i = 0; i < 3; ++i) f->runners[i] = runnerIndex(m.runnerSlot[i + 1]);
 }
 
-void REPLAY_ApplyFrame(const ReplayFrame* f)
-{
+void REPLAY_ApplyFrame(const ReplayFrame* f) {
     MatchState& m = M();
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
         PlayerActor& a = m.actors[i];
@@ -304,8 +285,7 @@ void REPLAY_ApplyFrame(const ReplayFrame* f)
     MODEL_SetBatEffect(f->batEffect);
 }
 
-void REPLAY_WritePacket(const ReplayFrame* previous, const ReplayFrame* current)
-{
+void REPLAY_WritePacket(const ReplayFrame* previous, const ReplayFrame* current) {
     const auto* p = reinterpret_cast<const uint8_t*>(previous);
     const auto* c = reinterpret_cast<const uint8_t*>(current);
     uint8_t delta[REPLAY_FRAME_SIZE];
@@ -320,8 +300,7 @@ void REPLAY_WritePacket(const ReplayFrame* previous, const ReplayFrame* current)
     putByte(static_cast<uint8_t>(length));
 }
 
-void REPLAY_RecordTick(int32_t ticks)
-{
+void REPLAY_RecordTick(int32_t ticks) {
     if (!local.zone) return;
     ReplayBuffer* b = B();
     b->sinceCapture = static_cast<int16_t>(b->sinceCapture + ticks);
@@ -347,8 +326,7 @@ void REPLAY_RecordTick(int32_t ticks)
 
 // ---- stepping ----------------------------------------------------------------
 
-bool REPLAY_StepBack()
-{
+bool REPLAY_StepBack() {
     if (!local.zone) return false;
     ReplayBuffer* b = B();
     const uint32_t d = b->readDistance;
@@ -368,8 +346,7 @@ bool REPLAY_StepBack()
     return true;
 }
 
-bool REPLAY_StepForward()
-{
+bool REPLAY_StepForward() {
     if (!local.zone) return false;
     ReplayBuffer* b = B();
     const uint32_t d = b->readDistance;
@@ -383,8 +360,7 @@ bool REPLAY_StepForward()
 
 // ---- the user's replay -----------------------------------------------------------
 
-void REPLAY_Enter()
-{
+void REPLAY_Enter() {
     if (!local.zone) return;
     DIRECTOR_Suspend(0);
     ReplayBuffer* b = B();
@@ -410,8 +386,7 @@ void REPLAY_Enter()
 
 void REPLAY_ForgetLiveState() { local.liveSaved = false; }
 
-void REPLAY_Exit()
-{
+void REPLAY_Exit() {
     if (!local.zone) return;
     MatchState& m = M();
     if (shown()) {
@@ -436,8 +411,7 @@ void REPLAY_Exit()
 
 // ---- automatic replays ----------------------------------------------------------
 
-bool REPLAY_StartAuto(int32_t end)
-{
+bool REPLAY_StartAuto(int32_t end) {
     if (!local.zone || shown()) return false;
     ReplayBuffer* b = B();
     MatchState& m = M();
@@ -465,8 +439,7 @@ bool REPLAY_StartAuto(int32_t end)
     return true;
 }
 
-void REPLAY_SetAutoStart(int op, int32_t time, int32_t start)
-{
+void REPLAY_SetAutoStart(int op, int32_t time, int32_t start) {
     if (op == 0) {
         local.autoEnd = time;
         return;
@@ -481,20 +454,26 @@ void REPLAY_SetAutoStart(int op, int32_t time, int32_t start)
 namespace {
 
 enum : uint32_t {
-    KEY_CAMERA = 0x0001, KEY_PAGE1 = 0x0004, KEY_PAGE2 = 0x0008, KEY_OLDEST = 0x0010,
-    KEY_NEWEST = 0x0020, KEY_BACKPLAY = 0x0040, KEY_FORWARDPLAY = 0x0800, KEY_MENU = 0x1000,
-    KEY_STEPBACK = 0x2000, KEY_PLAY = 0x4000, KEY_STEPFORWARD = 0x8000,
+    KEY_CAMERA = 0x0001,
+    KEY_PAGE1 = 0x0004,
+    KEY_PAGE2 = 0x0008,
+    KEY_OLDEST = 0x0010,
+    KEY_NEWEST = 0x0020,
+    KEY_BACKPLAY = 0x0040,
+    KEY_FORWARDPLAY = 0x0800,
+    KEY_MENU = 0x1000,
+    KEY_STEPBACK = 0x2000,
+    KEY_PLAY = 0x4000,
+    KEY_STEPFORWARD = 0x8000,
 };
 
-void setPlay(uint8_t mode)
-{
+void setPlay(uint8_t mode) {
     B()->playMode = mode;
     M().replayClock = shownClock();
 }
 
 // The replay menu page's own commands; they consume the key sets. -1 when none acted.
-int32_t pageCommands(uint32_t& pressed, uint32_t& held)
-{
+int32_t pageCommands(uint32_t& pressed, uint32_t& held) {
     if ((pressed & (KEY_PAGE1 | KEY_PAGE2)) != (KEY_PAGE1 | KEY_PAGE2)) return -1;
     ReplayBuffer* b = B();
     int32_t state = 10;
@@ -516,8 +495,7 @@ int32_t pageCommands(uint32_t& pressed, uint32_t& held)
     return state;
 }
 
-int32_t userKeys(uint32_t pressed, uint32_t held)
-{
+int32_t userKeys(uint32_t pressed, uint32_t held) {
     ReplayBuffer* b = B();
     int32_t state = -1;
     if (!MENU_HiddenInReplayView()) state = pageCommands(pressed, held);
@@ -577,16 +555,17 @@ int32_t userKeys(uint32_t pressed, uint32_t held)
 }
 
 // Play; false when the automatic replay has ended and left.
-bool play()
-{
+bool play() {
     ReplayBuffer* b = B();
     MatchState& m = M();
     if (b->playMode == REPLAY_FORWARD || b->playMode == REPLAY_AUTO) {
         if (m.replayClock < shownClock()) return true;
         bool ended = false;
         if (b->playMode == REPLAY_AUTO) {
-            if (b->director.framesLeft == 0) ended = true;
-            else --b->director.framesLeft;
+            if (b->director.framesLeft == 0)
+                ended = true;
+            else
+                --b->director.framesLeft;
         }
         const bool stepped = REPLAY_StepForward();
         if (stepped && !ended) return true;
@@ -604,8 +583,7 @@ bool play()
 
 }  // namespace
 
-void REPLAY_Update()
-{
+void REPLAY_Update() {
     if (!local.zone || !shown()) return;
     ReplayBuffer* b = B();
     MatchState& m = M();
@@ -636,8 +614,7 @@ int32_t REPLAY_GetFrameCount() { return local.zone ? B()->frameCount : 0; }
 int REPLAY_IsCameraControl() { return local.zone && B()->cameraControl ? 1 : 0; }
 int32_t REPLAY_GetFrameCamera() { return local.zone ? B()->current.cameraDef : -1; }
 
-uint32_t REPLAY_GetFrameRunner(int base)
-{
+uint32_t REPLAY_GetFrameRunner(int base) {
     if (!local.zone || base < 1 || base > 3) return 0;
     return B()->current.runners[base - 1];
 }
@@ -645,16 +622,14 @@ uint32_t REPLAY_GetFrameRunner(int base)
 void REPLAY_MarkTime() { local.markedTime = M().tickCounter; }
 int32_t REPLAY_MarkedTime() { return local.markedTime; }
 
-int REPLAY_IsTargetSelectable(int32_t n)
-{
+int REPLAY_IsTargetSelectable(int32_t n) {
     if (n < 0 || n > 20) return 0;
     if (n >= 7 && n <= 9 && REPLAY_GetFrameRunner(n - 6) == 0) return 0;
     if (n == 1 && M().atBatCompleted) return 0;
     return 1;
 }
 
-int32_t REPLAY_NextTarget(int32_t n)
-{
+int32_t REPLAY_NextTarget(int32_t n) {
     for (int i = 0; i < 21; ++i) {
         n = n >= 20 ? 0 : n + 1;
         if (REPLAY_IsTargetSelectable(n)) return n;
@@ -662,8 +637,7 @@ int32_t REPLAY_NextTarget(int32_t n)
     return n;
 }
 
-int32_t REPLAY_PrevTarget(int32_t n)
-{
+int32_t REPLAY_PrevTarget(int32_t n) {
     for (int i = 0; i < 21; ++i) {
         n = n <= 0 ? 20 : n - 1;
         if (REPLAY_IsTargetSelectable(n)) return n;

@@ -11,18 +11,18 @@
 
 constexpr int32_t REPLAY_ZONE_SIZE = 102400;
 constexpr int32_t REPLAY_FRAME_SIZE = 652;
-constexpr int32_t REPLAY_PACK_WORST = 734;             // packed size of the worst frame
+constexpr int32_t REPLAY_PACK_WORST = 734;  // packed size of the worst frame
 constexpr int32_t REPLAY_PACKET_MAX = REPLAY_PACK_WORST + 4;
 
 struct ReplayFigureEntry {
     uint16_t anim;
     uint16_t frame;
-    uint16_t animFlags;     // low 16 bits
+    uint16_t animFlags;  // low 16 bits
     uint8_t lookFlags;
     uint8_t lookParam;
     int16_t x;
     int16_t z;
-    uint16_t heading;       // bits 0-9 heading, bit 10 active
+    uint16_t heading;  // bits 0-9 heading, bit 10 active
     uint16_t scriptSequence;
     uint16_t scriptFrame;
 };
@@ -40,11 +40,11 @@ struct ReplayFrame {
     ReplayFigureEntry players[20];  // home team's ten first
     ReplayFigureEntry umpires[4];
     int32_t batPos[3];
-    uint32_t batOrientation[9];     // the bat's float matrix, bit for bit
+    uint32_t batOrientation[9];  // the bat's float matrix, bit for bit
     uint8_t batState;
     uint8_t batState2;
     uint8_t reserved482[2];
-    uint8_t padPlayer[8];           // actor index per pad slot, 255 none
+    uint8_t padPlayer[8];  // actor index per pad slot, 255 none
     int32_t clock;
     uint16_t ballLoose;
     uint8_t reserved498[2];
@@ -59,7 +59,7 @@ struct ReplayFrame {
     int32_t soundArg3[2];
     ReplayEffectSlot effects[3];
     int32_t cameraDef;
-    uint32_t runners[3];            // actor index + 1 on first, second, third; 0 empty
+    uint32_t runners[3];  // actor index + 1 on first, second, third; 0 empty
 };
 static_assert(sizeof(ReplayFrame) == REPLAY_FRAME_SIZE);
 static_assert(offsetof(ReplayFrame, umpires) == 360 && offsetof(ReplayFrame, batPos) == 432);
@@ -82,11 +82,11 @@ struct ReplayBuffer {
     uint16_t frameCount;
     uint8_t reserved1350[2];
     uint32_t readDistance;
-    uint32_t ringBase;              // written 0; the ring is reached through REPLAY_Ring
+    uint32_t ringBase;  // written 0; the ring is reached through REPLAY_Ring
     uint32_t capacity;
     uint32_t fill;
     uint32_t writePos;
-    uint8_t playMode;               // 0 paused, 1 forward, 2 backward, 7 automatic
+    uint8_t playMode;  // 0 paused, 1 forward, 2 backward, 7 automatic
     uint8_t stepState;
     uint16_t cameraControl;
     int32_t pendingId[2];
@@ -126,7 +126,7 @@ constexpr int32_t REPLAY_IMAGE_RING = 115136;
 int REPLAY_UseSavedImage(uint8_t* image, int32_t size);
 ReplayBuffer* REPLAY_Buffer();  // null without a zone
 uint8_t* REPLAY_Ring();
-int REPLAY_IsLoaded();          // a saved replay's zone is current
+int REPLAY_IsLoaded();  // a saved replay's zone is current
 
 // ---- recording ----
 void REPLAY_RecordTick(int32_t ticks);

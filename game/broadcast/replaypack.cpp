@@ -7,8 +7,7 @@ namespace {
 
 enum RunClass : int { ZERO = 0, SMALL = 1, LARGE = 2 };
 
-int classOf(uint8_t b)
-{
+int classOf(uint8_t b) {
     if (b == 0) return ZERO;
     const int8_t s = static_cast<int8_t>(b);
     return (s >= -8 && s <= 7) ? SMALL : LARGE;
@@ -21,8 +20,7 @@ struct CodeWriter {
     int32_t codes = 0;
     bool overflow = false;
 
-    void put(unsigned code)
-    {
+    void put(unsigned code) {
         const int32_t at = codes >> 1;
         if (out) {
             if (at >= capacity) {
@@ -38,16 +36,14 @@ struct CodeWriter {
     int32_t bytes() const { return (codes + 1) >> 1; }
 };
 
-int zeroRun(const uint8_t* src, int32_t at, int32_t count)
-{
+int zeroRun(const uint8_t* src, int32_t at, int32_t count) {
     int n = 0;
     while (at + n < count && src[at + n] == 0 && n < 64) ++n;
     return n;
 }
 
 // Length of the value run of class cls starting at `at`, before the cut to its maximum.
-int valueRun(const uint8_t* src, int32_t at, int32_t count, int cls)
-{
+int valueRun(const uint8_t* src, int32_t at, int32_t count, int cls) {
     const int32_t window = count - at < 10 ? count - at : 10;
     int n = 1;
     while (n < window) {
@@ -71,8 +67,7 @@ int valueRun(const uint8_t* src, int32_t at, int32_t count, int cls)
     return n < window ? n : window;
 }
 
-void putZeroHeader(CodeWriter& w, int len)
-{
+void putZeroHeader(CodeWriter& w, int len) {
     if (len <= 4) {
         w.put(static_cast<unsigned>(len - 1));
     } else {
@@ -83,8 +78,7 @@ void putZeroHeader(CodeWriter& w, int len)
 
 }  // namespace
 
-int32_t REPLAY_PackBytes(const uint8_t* src, int32_t count, uint8_t* out, int32_t outCapacity, int write)
-{
+int32_t REPLAY_PackBytes(const uint8_t* src, int32_t count, uint8_t* out, int32_t outCapacity, int write) {
     CodeWriter w{write ? out : nullptr, outCapacity};
     bool strict = true;
     int previous = ZERO;
@@ -133,8 +127,7 @@ struct CodeReader {
     bool low = false;
     bool failed = false;
 
-    unsigned get()
-    {
+    unsigned get() {
         if (p >= end) {
             failed = true;
             return 0;
@@ -156,8 +149,7 @@ struct CodeReader {
 
 }  // namespace
 
-int REPLAY_UnpackBytes(const uint8_t** in, const uint8_t* end, uint8_t* out, int32_t count)
-{
+int REPLAY_UnpackBytes(const uint8_t** in, const uint8_t* end, uint8_t* out, int32_t count) {
     CodeReader r{*in, end};
     bool strict = true;
     int previous = ZERO;

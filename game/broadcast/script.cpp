@@ -16,8 +16,7 @@ SCRIPT_Hooks hooks{};
 
 int ask(int (*hook)()) { return hook ? hook() : 0; }
 
-uint16_t readWord(ScriptState* state, const ScriptBank* bank)
-{
+uint16_t readWord(ScriptState* state, const ScriptBank* bank) {
     if (state->pos >= SCRIPT_IDLEPOS) {
         const uint32_t k = state->pos - SCRIPT_IDLEPOS;
         if (k < 1) state->pos++;
@@ -28,27 +27,24 @@ uint16_t readWord(ScriptState* state, const ScriptBank* bank)
     return bank->words[state->pos++];
 }
 
-bool isPrefix(uint16_t w)
-{
-    return w == SCRIPT_IFCHANCE || (w >= SCRIPT_IFNONZERO && w <= SCRIPT_IFDIFFER);
-}
+bool isPrefix(uint16_t w) { return w == SCRIPT_IFCHANCE || (w >= SCRIPT_IFNONZERO && w <= SCRIPT_IFDIFFER); }
 
-int statementOperands(uint16_t w, const ScriptBank* bank)
-{
+int statementOperands(uint16_t w, const ScriptBank* bank) {
     if (w < 0x8000) {
         const int n = w < bank->commandCount ? bank->operandCounts[w] : 0;
         return n < SCRIPT_MAXOPERANDS ? n : SCRIPT_MAXOPERANDS;
     }
     switch (w) {
-    case SCRIPT_SETA: case SCRIPT_SETB: case SCRIPT_SETC: case SCRIPT_GOTO: case SCRIPT_NOP:
-        return 1;
-    default:
-        return 0;
+    case SCRIPT_SETA:
+    case SCRIPT_SETB:
+    case SCRIPT_SETC:
+    case SCRIPT_GOTO:
+    case SCRIPT_NOP: return 1;
+    default: return 0;
     }
 }
 
-uint16_t evalOperand(ScriptState* state, const ScriptBank* bank, int depth)
-{
+uint16_t evalOperand(ScriptState* state, const ScriptBank* bank, int depth) {
     const uint16_t w = readWord(state, bank);
     if (depth > maxNesting) return 0;
     switch (w) {
@@ -74,13 +70,11 @@ uint16_t evalOperand(ScriptState* state, const ScriptBank* bank, int depth)
         if (w == SCRIPT_SUB) return static_cast<uint16_t>(x - y);
         return static_cast<uint16_t>(SCRIPT_RandomRange(bank, x, y));
     }
-    default:
-        return w;
+    default: return w;
     }
 }
 
-bool conditionHolds(uint16_t prefix, ScriptState* state, const ScriptBank* bank)
-{
+bool conditionHolds(uint16_t prefix, ScriptState* state, const ScriptBank* bank) {
     const uint16_t x = evalOperand(state, bank, 0);
     switch (prefix) {
     case SCRIPT_IFCHANCE: return SCRIPT_RandomRange(bank, 0, 99) <= static_cast<int16_t>(x);
@@ -92,8 +86,7 @@ bool conditionHolds(uint16_t prefix, ScriptState* state, const ScriptBank* bank)
     return prefix == SCRIPT_IFEQUAL ? x == y : x != y;
 }
 
-uint16_t fetch(ScriptState* state, uint16_t* operands, const ScriptBank* bank, int depth)
-{
+uint16_t fetch(ScriptState* state, uint16_t* operands, const ScriptBank* bank, int depth) {
     for (;;) {
         const uint16_t w = readWord(state, bank);
         if (!isPrefix(w)) {
@@ -114,9 +107,8 @@ uint16_t fetch(ScriptState* state, uint16_t* operands, const ScriptBank* bank, i
 
 void SCRIPT_SetHooks(const SCRIPT_Hooks* h) { hooks = h ? *h : SCRIPT_Hooks{}; }
 
-void SCRIPT_InitBank(ScriptBank* bank, const uint16_t* words, uint32_t wordCount,
-                     const char* name, const uint8_t* operandCounts, uint16_t commandCount)
-{
+void SCRIPT_InitBank(ScriptBank* bank, const uint16_t* words, uint32_t wordCount, const char* name,
+                     const uint8_t* operandCounts, uint16_t commandCount) {
     bank->name = name;
     bank->operandCounts = operandCounts;
     bank->commandCount = operandCounts ? commandCount : 0;
@@ -124,8 +116,7 @@ void SCRIPT_InitBank(ScriptBank* bank, const uint16_t* words, uint32_t wordCount
     SCRIPT_IndexLabels(bank, words, wordCount);
 }
 
-void SCRIPT_IndexLabels(ScriptBank* bank, const uint16_t* words, uint32_t wordCount)
-{
+void SCRIPT_IndexLabels(ScriptBank* bank, const uint16_t* words, uint32_t wordCount) {
     bank->words = words;
     bank->wordCount = words ? wordCount : 0;
     bank->firstLabel = labelFill;
@@ -145,20 +136,17 @@ void SCRIPT_IndexLabels(ScriptBank* bank, const uint16_t* words, uint32_t wordCo
     bank->scriptCount = static_cast<uint8_t>(count);
 }
 
-void SCRIPT_TruncateLabels(int count)
-{
+void SCRIPT_TruncateLabels(int count) {
     if (count >= 0 && count < labelFill) labelFill = static_cast<int16_t>(count);
 }
 int SCRIPT_LabelCount() { return labelFill; }
 
-void SCRIPT_SetIdle(ScriptState* state)
-{
+void SCRIPT_SetIdle(ScriptState* state) {
     state->pos = SCRIPT_IDLEPOS;
     state->ready = 1;
 }
 
-void SCRIPT_DoPendingJump(ScriptState* state, const ScriptBank* bank)
-{
+void SCRIPT_DoPendingJump(ScriptState* state, const ScriptBank* bank) {
     const int n = state->pending;
     if (n == 0) return;
     state->pending = 0;
@@ -169,40 +157,34 @@ void SCRIPT_DoPendingJump(ScriptState* state, const ScriptBank* bank)
     }
 }
 
-void SCRIPT_Start(ScriptState* state, const ScriptBank* bank, int label)
-{
+void SCRIPT_Start(ScriptState* state, const ScriptBank* bank, int label) {
     state->pending = static_cast<uint8_t>(label);
     SCRIPT_DoPendingJump(state, bank);
 }
 
-void SCRIPT_Reset(ScriptState* state, const ScriptBank* bank)
-{
+void SCRIPT_Reset(ScriptState* state, const ScriptBank* bank) {
     state->a = 0;
     state->b = 0;
     state->ready = 1;
     SCRIPT_Start(state, bank, 1);
 }
 
-void SCRIPT_SetRegsAB(ScriptState* state, int a, int b)
-{
+void SCRIPT_SetRegsAB(ScriptState* state, int a, int b) {
     state->a = static_cast<int16_t>(a);
     state->b = static_cast<int16_t>(b);
 }
 
 void SCRIPT_SetRegC(ScriptState* state, int c) { state->c = static_cast<int16_t>(c); }
 
-uint16_t SCRIPT_Fetch(ScriptState* state, uint16_t* operands, const ScriptBank* bank)
-{
+uint16_t SCRIPT_Fetch(ScriptState* state, uint16_t* operands, const ScriptBank* bank) {
     return fetch(state, operands, bank, 0);
 }
 
-uint16_t SCRIPT_EvalOperand(ScriptState* state, const ScriptBank* bank)
-{
+uint16_t SCRIPT_EvalOperand(ScriptState* state, const ScriptBank* bank) {
     return evalOperand(state, bank, 0);
 }
 
-int SCRIPT_RandomRange(const ScriptBank* bank, int lo, int hi)
-{
+int SCRIPT_RandomRange(const ScriptBank* bank, int lo, int hi) {
     if (lo == hi) return lo;
     const uint32_t r = static_cast<uint32_t>(bank->draw ? bank->draw() : APP_Rand());
     const uint32_t span = static_cast<uint32_t>(hi - lo + 1);
@@ -211,8 +193,7 @@ int SCRIPT_RandomRange(const ScriptBank* bank, int lo, int hi)
     return lo + static_cast<int>(r % span);
 }
 
-uint16_t SCRIPT_Step(ScriptState* state, const ScriptBank* bank, uint16_t* operands)
-{
+uint16_t SCRIPT_Step(ScriptState* state, const ScriptBank* bank, uint16_t* operands) {
     uint16_t ops[SCRIPT_MAXOPERANDS];
     for (;;) {
         SCRIPT_DoPendingJump(state, bank);
@@ -224,9 +205,7 @@ uint16_t SCRIPT_Step(ScriptState* state, const ScriptBank* bank, uint16_t* opera
         }
         switch (w) {
         case SCRIPT_END:
-        case SCRIPT_SEPARATOR:
-            SCRIPT_SetIdle(state);
-            return w;
+        case SCRIPT_SEPARATOR: SCRIPT_SetIdle(state); return w;
         case SCRIPT_SWAPAB: {
             const int16_t t = state->a;
             state->a = state->b;
@@ -243,9 +222,7 @@ uint16_t SCRIPT_Step(ScriptState* state, const ScriptBank* bank, uint16_t* opera
             SCRIPT_Start(state, bank, ops[0] & 0xFF);
             break;
         case SCRIPT_NOP: break;
-        default:
-            SCRIPT_SetIdle(state);
-            break;
+        default: SCRIPT_SetIdle(state); break;
         }
     }
 }

@@ -77,8 +77,8 @@ struct SCRIPT_Hooks {
 void SCRIPT_SetHooks(const SCRIPT_Hooks* hooks);
 
 // The director's bank draws from the match generator, every other from APP_Rand.
-void SCRIPT_InitBank(ScriptBank* bank, const uint16_t* words, uint32_t wordCount,
-                     const char* name, const uint8_t* operandCounts, uint16_t commandCount);
+void SCRIPT_InitBank(ScriptBank* bank, const uint16_t* words, uint32_t wordCount, const char* name,
+                     const uint8_t* operandCounts, uint16_t commandCount);
 void SCRIPT_IndexLabels(ScriptBank* bank, const uint16_t* words, uint32_t wordCount);
 // Forgets the labels from index count on (a new run of the program; tests).
 void SCRIPT_TruncateLabels(int count);

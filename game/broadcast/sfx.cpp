@@ -37,15 +37,20 @@ constexpr uint32_t SPEECH_SECOND_ARCHIVE = 0x80000000u;
 enum class Word { Main, Trigger, Animation };
 
 struct BankFile {
-    const char* name;   // null: chosen at load time (bank 0) or none (bank 6)
+    const char* name;  // null: chosen at load time (bank 0) or none (bank 6)
     Word word;
     int32_t triggers;
 };
 
 constexpr BankFile bankFiles[8] = {
-    {nullptr, Word::Main, 0},           {"ZSNDFRNT.GEN", Word::Main, 0}, {"consttrg.gen", Word::Trigger, 20},
-    {"castltrg.gen", Word::Trigger, 17}, {"livrmtrg.gen", Word::Trigger, 16}, {"dunetrg.gen", Word::Trigger, 4},
-    {nullptr, Word::Main, 0},           {"ANIM_SFX.GEN", Word::Animation, 0},
+    {nullptr, Word::Main, 0},
+    {"ZSNDFRNT.GEN", Word::Main, 0},
+    {"consttrg.gen", Word::Trigger, 20},
+    {"castltrg.gen", Word::Trigger, 17},
+    {"livrmtrg.gen", Word::Trigger, 16},
+    {"dunetrg.gen", Word::Trigger, 4},
+    {nullptr, Word::Main, 0},
+    {"ANIM_SFX.GEN", Word::Animation, 0},
 };
 
 struct Bank {
@@ -87,9 +92,9 @@ bool contestEvent() { return (MATCH_state.contest & CONTEST_EVENT) != 0; }
 
 Bank& bankWord(Word w) {
     switch (w) {
-        case Word::Trigger: return sfx.trigger;
-        case Word::Animation: return sfx.animation;
-        default: return sfx.main;
+    case Word::Trigger: return sfx.trigger;
+    case Word::Animation: return sfx.animation;
+    default: return sfx.main;
     }
 }
 
@@ -205,7 +210,8 @@ int32_t SFX_FreeBanks() {
 }
 
 void* SFX_LoadCrowdBank() {
-    const char* name = contestEvent() && MATCH_state.stadium != PLAIN_CROWD_STADIUM ? "HSNDCRWD.GEN" : "ZSNDCRWD.GEN";
+    const char* name =
+        contestEvent() && MATCH_state.stadium != PLAIN_CROWD_STADIUM ? "HSNDCRWD.GEN" : "ZSNDCRWD.GEN";
     return FILE_loadfile(APP_SfxPath(name), MEM_TOP);
 }
 
@@ -330,7 +336,8 @@ int32_t SFX_FinishBankLoad() {
     if (status < 1) return status;
     if (!sfx.asyncBlock) sfx.asyncBlock = asyncgetdata(sfx.asyncId);
     sfx.asyncId = -1;
-    if (SOUND_registerbank(&sfx.asyncSlot, sfx.asyncBlock, static_cast<uint32_t>(MEM_size(sfx.asyncBlock))) < 0) {
+    if (SOUND_registerbank(&sfx.asyncSlot, sfx.asyncBlock, static_cast<uint32_t>(MEM_size(sfx.asyncBlock))) <
+        0) {
         sfx.asyncSlot = -1;
         return -1;
     }
@@ -402,46 +409,42 @@ int32_t SFX_Command(int32_t command, int32_t a, int32_t b, int32_t) {
     for (const EffectCommand& e : effectCommands)
         if (e.command == command) return SFX_PlayEffect(e.effect, 64);
     switch (command) {
-        case SFX_RESET: forget(); return 0;
-        case SFX_STOP_STREAMS:
-            SFX_ResetStreams();
-            SFX_CloseStream();
-            sfx.menuMusic = 0;
-            return 0;
-        case SFX_LOAD_BANK: return SFX_LoadBank(a);
-        case SFX_FREE_BANKS: return SFX_FreeBanks();
-        case SFX_OPEN_STREAM: return SFX_OpenStream();
-        case SFX_PLAY_SPEECH: return SFX_PlaySpeech(a);
-        case SFX_CLOSE_STREAM: SFX_CloseStream(); return 0;
-        case 103:
-            SFX_PlayEffect(65, 64);
-            return SOUND_setambiencelevel(SFX_CrowdLevel());
-        case 1001:
-            SFX_PlayEffect(3, 64);
-            return SFX_PlayEffect(5, 64);
-        case SFX_MENU_MUSIC:
-            SFX_OpenStream();
-            SFX_PlayMenuMusic();
-            sfx.menuMusic = 1;
-            return 0;
-        case SFX_CLOSE_MUSIC: SFX_CloseStream(); return 0;
-        case SFX_APPLY_MUSIC:
-            if (sfx.stream.open) SOUND_setstreamvolume(sfx.stream.slot, SFX_MusicLevel());
-            return 0;
-        case SFX_APPLY_ANNOUNCER: previewAnnouncer(); return 0;
-        case SFX_APPLY_CROWD: return SOUND_setambiencelevel(SFX_CrowdLevel());
-        case SFX_TRIGGER: playTrigger(a); return 0;
-        case SFX_ANIMATION: playAnimation(a, b); return 0;
-        default: return 0;  // 109, 113, 121, 122, 137, 1000, 1004, 1021 and the rest are silent
+    case SFX_RESET: forget(); return 0;
+    case SFX_STOP_STREAMS:
+        SFX_ResetStreams();
+        SFX_CloseStream();
+        sfx.menuMusic = 0;
+        return 0;
+    case SFX_LOAD_BANK: return SFX_LoadBank(a);
+    case SFX_FREE_BANKS: return SFX_FreeBanks();
+    case SFX_OPEN_STREAM: return SFX_OpenStream();
+    case SFX_PLAY_SPEECH: return SFX_PlaySpeech(a);
+    case SFX_CLOSE_STREAM: SFX_CloseStream(); return 0;
+    case 103: SFX_PlayEffect(65, 64); return SOUND_setambiencelevel(SFX_CrowdLevel());
+    case 1001: SFX_PlayEffect(3, 64); return SFX_PlayEffect(5, 64);
+    case SFX_MENU_MUSIC:
+        SFX_OpenStream();
+        SFX_PlayMenuMusic();
+        sfx.menuMusic = 1;
+        return 0;
+    case SFX_CLOSE_MUSIC: SFX_CloseStream(); return 0;
+    case SFX_APPLY_MUSIC:
+        if (sfx.stream.open) SOUND_setstreamvolume(sfx.stream.slot, SFX_MusicLevel());
+        return 0;
+    case SFX_APPLY_ANNOUNCER: previewAnnouncer(); return 0;
+    case SFX_APPLY_CROWD: return SOUND_setambiencelevel(SFX_CrowdLevel());
+    case SFX_TRIGGER: playTrigger(a); return 0;
+    case SFX_ANIMATION: playAnimation(a, b); return 0;
+    default: return 0;  // 109, 113, 121, 122, 137, 1000, 1004, 1021 and the rest are silent
     }
 }
 
 int32_t SFX_LastCommand() { return sfx.lastCommand; }
 
 SFX_Words SFX_State() {
-    return {sfx.initialised,  sfx.effects,  sfx.main.slot,     sfx.trigger.slot,   sfx.triggerCount,
-            sfx.animation.slot, sfx.asyncId, sfx.asyncSlot,   sfx.stream.slot,     sfx.stream.open,
-            sfx.menuMusic,    sfx.restartTick, sfx.previewHandle};
+    return {sfx.initialised,    sfx.effects,     sfx.main.slot,    sfx.trigger.slot, sfx.triggerCount,
+            sfx.animation.slot, sfx.asyncId,     sfx.asyncSlot,    sfx.stream.slot,  sfx.stream.open,
+            sfx.menuMusic,      sfx.restartTick, sfx.previewHandle};
 }
 
 void SFX_SetCapsQueryForTest(int32_t (*query)()) { capsQuery = query ? query : SOUND_getcaps; }

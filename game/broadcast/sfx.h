@@ -6,7 +6,7 @@
 
 // Command numbers the game issues through SFX_Command.
 enum : int32_t {
-    SFX_RESET = 1,               // forget the main bank and the stream words
+    SFX_RESET = 1,  // forget the main bank and the stream words
     SFX_STOP_STREAMS = 2,
     SFX_LOAD_BANK = 3,
     SFX_FREE_BANKS = 4,
@@ -18,8 +18,8 @@ enum : int32_t {
     SFX_APPLY_MUSIC = 1019,
     SFX_APPLY_ANNOUNCER = 1020,  // previews the announcer volume
     SFX_APPLY_CROWD = 1022,
-    SFX_TRIGGER = 1023,          // a sample of the stadium trigger bank
-    SFX_ANIMATION = 1025,        // a sample of the animation bank
+    SFX_TRIGGER = 1023,    // a sample of the stadium trigger bank
+    SFX_ANIMATION = 1025,  // a sample of the animation bank
 };
 
 // Banks of SFX_LoadBank.
@@ -73,12 +73,12 @@ int32_t SFX_LastCommand();
 struct SFX_Words {
     uint8_t initialised;
     int32_t effects;
-    int32_t mainSlot;          // -1 none
-    int32_t triggerSlot;       // -1 none
+    int32_t mainSlot;     // -1 none
+    int32_t triggerSlot;  // -1 none
     int32_t triggerCount;
-    int32_t animationSlot;     // -1 none
-    int32_t asyncId;           // -1 none
-    int32_t asyncSlot;         // -1 none
+    int32_t animationSlot;  // -1 none
+    int32_t asyncId;        // -1 none
+    int32_t asyncSlot;      // -1 none
     int32_t streamSlot;
     uint8_t streamOpen;
     uint8_t menuMusic;

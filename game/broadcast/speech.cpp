@@ -16,7 +16,7 @@
 #include "tolm/cmn/print.h"
 
 const int32_t SPEECH_Timeouts[SPEECH_PRIORITIES] = {
-    0,   120, 120, 180, 420, 60,  60,  120, 120, 120, 120, 120,  120,  180,  30,   180,  240, 180,
+    0,   120, 120, 180, 420, 60,  60,  120, 120, 120, 120,  120,  120, 180, 30,  180, 240, 180,
     180, 180, 180, 180, 180, 180, 180, 360, 180, 360, 2700, 1800, 180, 180, 180, 360, 240, 0xFF00,
 };
 
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int32_t ANY_BUTTON = 29;
 constexpr int32_t ENTRY_BYTES = 3;
-constexpr uint32_t UNDEFINED_OK_CLIP = 1;   // clip 1 may lie at the start of the first archive
+constexpr uint32_t UNDEFINED_OK_CLIP = 1;  // clip 1 may lie at the start of the first archive
 
 struct Engine {
     SpeechQueue queue{};
@@ -54,8 +54,9 @@ void setStreamVolume(int32_t level) { SOUND_setstreamvolume(SFX_State().streamSl
 void fadeStream(int32_t ticks, int32_t level) { SOUND_fadestream(SFX_State().streamSlot, ticks * 10, level); }
 int streamIdle() { return SFX_IsStreamIdle(); }
 
-constexpr SpeechStream soundCommands = {serviceAudio, openStream,      closeStream, playClip,
-                                        GAMEAUDIO_StopCommentaryStream, setStreamVolume, fadeStream, streamIdle};
+constexpr SpeechStream soundCommands = {
+    serviceAudio,    openStream, closeStream, playClip, GAMEAUDIO_StopCommentaryStream,
+    setStreamVolume, fadeStream, streamIdle};
 const SpeechStream* stream = &soundCommands;
 
 bool enabled() { return SpeechEnabled.load() != 0; }
@@ -85,7 +86,8 @@ int32_t timeoutOf(int32_t code) { return code >= 0 && code < SPEECH_PRIORITIES ?
 bool clipOffset(int32_t n, int32_t* offset) {
     if (n < 0 || n > (engine.tableBytes / ENTRY_BYTES) - 1) return false;
     const uint8_t* e = engine.table + static_cast<size_t>(n) * ENTRY_BYTES;
-    const uint32_t v = static_cast<uint32_t>(e[0]) | static_cast<uint32_t>(e[1]) << 8 | static_cast<uint32_t>(e[2]) << 16;
+    const uint32_t v =
+        static_cast<uint32_t>(e[0]) | static_cast<uint32_t>(e[1]) << 8 | static_cast<uint32_t>(e[2]) << 16;
     *offset = static_cast<int32_t>(v << 8);
     return true;
 }
@@ -272,7 +274,8 @@ void SPEECH_ExpireGroups() {
     const int32_t t = now();
     int32_t i = 0;
     while (i < engine.queue.used) {
-        const int32_t age = static_cast<int32_t>(static_cast<uint32_t>(t) - static_cast<uint32_t>(engine.queue.time[i]));
+        const int32_t age =
+            static_cast<int32_t>(static_cast<uint32_t>(t) - static_cast<uint32_t>(engine.queue.time[i]));
         if (age > timeoutOf(engine.queue.priority[i])) {
             SPEECH_RemoveGroup(i);
             continue;

@@ -7,9 +7,9 @@
 constexpr int32_t SPEECH_QUEUE_SIZE = 16;
 constexpr int32_t SPEECH_PENDING_SIZE = 16;
 constexpr int32_t SPEECH_PRIORITIES = 36;
-constexpr int32_t SPEECH_END = -1;             // the clip number (and offset) that closes an utterance
+constexpr int32_t SPEECH_END = -1;  // the clip number (and offset) that closes an utterance
 constexpr int32_t SPEECH_DEFAULT_PRIORITY = 35;
-constexpr int32_t SPEECH_IDLE_TICKS = 900;     // a free stream this long says the filler clip
+constexpr int32_t SPEECH_IDLE_TICKS = 900;  // a free stream this long says the filler clip
 constexpr int32_t SPEECH_MAX_LEVEL = 48;
 
 // Timeouts in game ticks of each priority code.
@@ -65,14 +65,14 @@ int32_t SPEECH_TickHold(int32_t n);
 // What the engine asks of the commentary stream. The default is the game's sound
 // commands; tests put their own in its place (null brings the default back).
 struct SpeechStream {
-    void (*service)();                       // the per-frame audio service
+    void (*service)();  // the per-frame audio service
     void (*open)();
     void (*close)();
     void (*play)(int32_t offset);
     void (*stop)();
     void (*setVolume)(int32_t level);
     void (*fade)(int32_t ticks, int32_t level);
-    int (*idle)();                           // 1 when no request is left on the stream
+    int (*idle)();  // 1 when no request is left on the stream
 };
 void SPEECH_SetStreamForTest(const SpeechStream* stream);
 

@@ -32,16 +32,16 @@ constexpr BankInfo kBanks[GAMEAUDIO_BANKCOUNT] = {
 constexpr int32_t kMostEntries = 295;
 
 struct Directory {
-    std::string path;                 // the bank file, as the stream loads it
-    int32_t count;                    // 0: no directory, no clips
+    std::string path;  // the bank file, as the stream loads it
+    int32_t count;     // 0: no directory, no clips
     uint32_t records[kMostEntries][2];
 };
 
 Directory directories[GAMEAUDIO_BANKCOUNT];
 
 uint32_t word(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void readDirectory(int32_t bank) {
@@ -60,8 +60,8 @@ void readDirectory(int32_t bank) {
     const int32_t got = FILE_read(file, bytes, want);
     FILE_close(file);
     if (got != want) return;
-    const int32_t count = GAMEAUDIO_ParseBankDirectory(bytes, static_cast<size_t>(got), static_cast<uint32_t>(bankSize),
-                                                       info.entries, &d.records[0][0]);
+    const int32_t count = GAMEAUDIO_ParseBankDirectory(
+        bytes, static_cast<size_t>(got), static_cast<uint32_t>(bankSize), info.entries, &d.records[0][0]);
     d.count = count < 0 ? 0 : count;
 }
 
@@ -150,7 +150,6 @@ constexpr int32_t kPATries = 8;
 
 uint8_t paGroupUsed[4];
 uint8_t paEntryUsed[109];
-
 
 int32_t pickPAGroup() {
     int32_t g = 0;

@@ -131,13 +131,13 @@ int32_t GAMEAUDIO_PlayRALClip(int32_t lo, int32_t hi) {
 int32_t GAMEAUDIO_PlayRallyCall(int32_t, int32_t) {
     if (GAMEAUDIO_crowd.halfInningEnded || contest()) return 0;
     switch (GAMEAUDIO_RandomBelow(3)) {
-        case 0: {
-            const int32_t n = MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay : 9;
-            const int32_t e = std::min(5, MATCH_state.inning * 5 / n);
-            return GAMEAUDIO_PlayRALClip(e, e);
-        }
-        case 1: return GAMEAUDIO_PlayRALClip(6, 7);
-        default: return GAMEAUDIO_PlayRALClip(10, 11);
+    case 0: {
+        const int32_t n = MATCH_state.inningsToPlay ? MATCH_state.inningsToPlay : 9;
+        const int32_t e = std::min(5, MATCH_state.inning * 5 / n);
+        return GAMEAUDIO_PlayRALClip(e, e);
+    }
+    case 1: return GAMEAUDIO_PlayRALClip(6, 7);
+    default: return GAMEAUDIO_PlayRALClip(10, 11);
     }
 }
 
@@ -165,7 +165,8 @@ int32_t GAMEAUDIO_ChantEntry(int32_t t, int32_t home, int32_t* variants) {
 
 int32_t GAMEAUDIO_PlayTeamChant(int32_t t, int32_t home) {
     int32_t variants = 1;
-    const int32_t entry = GAMEAUDIO_ChantEntry(t, home, &variants) + static_cast<int32_t>(APP_Rand()) % variants;
+    const int32_t entry =
+        GAMEAUDIO_ChantEntry(t, home, &variants) + static_cast<int32_t>(APP_Rand()) % variants;
     GAMEAUDIO_SetStreamVolume(64, 32768, 0);
     GAMEAUDIO_SetStreamEntry(GAMEAUDIO_BankEntry(GAMEAUDIO_BANK_CHANT, entry));
     const int32_t fadeIn = GAMEAUDIO_RandomInRange(100, 300);
@@ -188,16 +189,16 @@ int32_t GAMEAUDIO_ChantOrRally(int32_t, int32_t) {
 
 int32_t GAMEAUDIO_HeckleEntry(int32_t kind, int32_t variant) {
     switch (kind) {
-        case 0: return variant == 0 ? GAMEAUDIO_RandomInRange(0, 16) : GAMEAUDIO_RandomInRange(17, 37);
-        case 1: return variant == 0 ? GAMEAUDIO_RandomInRange(38, 63) : GAMEAUDIO_RandomInRange(64, 81);
-        case 2: return variant == 0 ? GAMEAUDIO_RandomInRange(82, 92) : GAMEAUDIO_RandomInRange(93, 102);
-        case 3:
-            if (variant == 0) return GAMEAUDIO_RandomInRange(103, 122);
-            return variant == 2 ? GAMEAUDIO_RandomInRange(123, 127) : kNoEntry;
-        case 4: return variant == 1 ? homeHeckleEntry() : teamHeckleEntry();
-        case 5:
-        case 6: return lateHeckleEntry(variant);
-        default: return kNoEntry;
+    case 0: return variant == 0 ? GAMEAUDIO_RandomInRange(0, 16) : GAMEAUDIO_RandomInRange(17, 37);
+    case 1: return variant == 0 ? GAMEAUDIO_RandomInRange(38, 63) : GAMEAUDIO_RandomInRange(64, 81);
+    case 2: return variant == 0 ? GAMEAUDIO_RandomInRange(82, 92) : GAMEAUDIO_RandomInRange(93, 102);
+    case 3:
+        if (variant == 0) return GAMEAUDIO_RandomInRange(103, 122);
+        return variant == 2 ? GAMEAUDIO_RandomInRange(123, 127) : kNoEntry;
+    case 4: return variant == 1 ? homeHeckleEntry() : teamHeckleEntry();
+    case 5:
+    case 6: return lateHeckleEntry(variant);
+    default: return kNoEntry;
     }
 }
 
@@ -223,12 +224,12 @@ int32_t GAMEAUDIO_Heckle(int32_t kind, int32_t variant) {
 
 int32_t GAMEAUDIO_PickMusicEntry(int32_t kind) {
     switch (kind) {
-        case 0: return GAMEAUDIO_RandomInRange(0, 7);
-        case 2: return GAMEAUDIO_RandomInRange(26, 38);
-        case 3: return GAMEAUDIO_RandomInRange(8, 16);
-        case 5: return GAMEAUDIO_RandomInRange(17, 25);
-        case 6: return GAMEAUDIO_RandomInRange(39, 58);
-        default: return GAMEAUDIO_RandomInRange(59, 68);
+    case 0: return GAMEAUDIO_RandomInRange(0, 7);
+    case 2: return GAMEAUDIO_RandomInRange(26, 38);
+    case 3: return GAMEAUDIO_RandomInRange(8, 16);
+    case 5: return GAMEAUDIO_RandomInRange(17, 25);
+    case 6: return GAMEAUDIO_RandomInRange(39, 58);
+    default: return GAMEAUDIO_RandomInRange(59, 68);
     }
 }
 

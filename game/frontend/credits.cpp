@@ -41,8 +41,8 @@ struct Names {
     std::string text[kSlots];
     FeBinding table[kSlots + 1];
     Names() {
-        const char* const fixed[kFixedSlots] = {"CREDITWINDOW", "QZNETBUT", "OVWEBCHECK", "OVWEBCHECKNO",
-                                                "OVWEBCHECKYES", "HELPTEXT1",  "SETUP"};
+        const char* const fixed[kFixedSlots] = {"CREDITWINDOW",  "QZNETBUT",  "OVWEBCHECK", "OVWEBCHECKNO",
+                                                "OVWEBCHECKYES", "HELPTEXT1", "SETUP"};
         for (int32_t i = 0; i < kFixedSlots; ++i) text[i] = fixed[i];
         for (int32_t row = 0; row < CREDITS_ROWS; ++row)
             for (int32_t part = 0; part < 4; ++part)
@@ -89,8 +89,8 @@ std::string read_file(const char* path) {
 
 struct Scroll {
     int32_t order[CREDITS_ROWS];
-    int32_t carry = 0;      // milliseconds short of a step
-    int32_t steps = 0;      // since the average restarted
+    int32_t carry = 0;  // milliseconds short of a step
+    int32_t steps = 0;  // since the average restarted
     int32_t passes = 0;
     uint32_t titleColour = 0;
 };

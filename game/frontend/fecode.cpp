@@ -27,8 +27,10 @@ void set_unlocks(bool on) {
     SFX_Command(kSoundSpecial);
     SETTINGS_Get()->rewardsEarned = on ? kEveryRewardButOne : 0;
     for (int32_t n = 0; n < kLegends; ++n) on ? REWARD_UnlockLegend(n) : REWARD_LockLegend(n);
-    for (int32_t n = 0; n < kBonusStadiums; ++n) on ? REWARD_UnlockBonusStadium(n) : REWARD_LockBonusStadium(n);
-    for (int32_t t = kFirstExtraTeam; t <= kLastExtraTeam; ++t) on ? REWARD_UnlockTeam(t) : REWARD_LockTeam(t);
+    for (int32_t n = 0; n < kBonusStadiums; ++n)
+        on ? REWARD_UnlockBonusStadium(n) : REWARD_LockBonusStadium(n);
+    for (int32_t t = kFirstExtraTeam; t <= kLastExtraTeam; ++t)
+        on ? REWARD_UnlockTeam(t) : REWARD_LockTeam(t);
 }
 
 bool letter_at(const char* text, size_t length, uint32_t key) {

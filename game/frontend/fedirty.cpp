@@ -70,7 +70,8 @@ void FE_PresentFrame() {
 }
 
 int FE_IntersectRects(ZONE* out, const ZONE* a, const ZONE* b) {
-    const ZONE r = {std::max(a->x0, b->x0), std::max(a->y0, b->y0), std::min(a->x1, b->x1), std::min(a->y1, b->y1)};
+    const ZONE r = {std::max(a->x0, b->x0), std::max(a->y0, b->y0), std::min(a->x1, b->x1),
+                    std::min(a->y1, b->y1)};
     if (out != nullptr) *out = r;
     return r.x0 <= r.x1 && r.y0 <= r.y1;
 }
@@ -81,7 +82,8 @@ void FE_MergeRect(const ZONE* rect) {
     for (int32_t i = 0; i < z.mergedcount; ++i) {
         ZONE& m = z.merged[i];
         if (!FE_IntersectRects(nullptr, &m, rect)) continue;
-        m = {std::min(m.x0, rect->x0), std::min(m.y0, rect->y0), std::max(m.x1, rect->x1), std::max(m.y1, rect->y1)};
+        m = {std::min(m.x0, rect->x0), std::min(m.y0, rect->y0), std::max(m.x1, rect->x1),
+             std::max(m.y1, rect->y1)};
         return;
     }
     if (z.mergedcount < z.capacity) {

@@ -92,12 +92,15 @@ void FE_FillArea(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t a
     }
 }
 
-void FE_SetTextColours(uint32_t argb, uint32_t background) { TEXT_setcolours16(pixel(argb), pixel(background)); }
+void FE_SetTextColours(uint32_t argb, uint32_t background) {
+    TEXT_setcolours16(pixel(argb), pixel(background));
+}
 
 int32_t FEELEM_IsOnScreen(const FeElement* e) {
     const WINDOW* w = WINDOW_current();
     if (e == nullptr || w == nullptr) return 0;
-    return e->x < w->clipx1 && e->x + e->width > w->clipx0 && e->y < w->clipy1 && e->y + e->height > w->clipy0;
+    return e->x < w->clipx1 && e->x + e->width > w->clipx0 && e->y < w->clipy1 &&
+           e->y + e->height > w->clipy0;
 }
 
 void FEELEM_DrawShape(FeElement* e) {
@@ -130,14 +133,16 @@ void FEELEM_DrawBox(const FeElement* e) {
     const uint32_t colour = pixel(e->borderColour);
     outline(e->x, e->y, e->width, e->height, colour);
     for (int32_t i = 1; i < e->borderRows; ++i) outline(e->x, e->y + i, e->width, e->height - 2 * i, colour);
-    for (int32_t i = 1; i < e->borderColumns; ++i) outline(e->x + i, e->y, e->width - 2 * i, e->height, colour);
+    for (int32_t i = 1; i < e->borderColumns; ++i)
+        outline(e->x + i, e->y, e->width - 2 * i, e->height, colour);
 }
 
 void FE_DrawPass() {
     const int32_t n = FELAYOUT_VisibleCount();
     for (int32_t i = 0; i < n; ++i) {
         FeElement* e = FELAYOUT_VisibleElement(i);
-        if (e == nullptr || (e->flags & (FEFLAG_DIRTY | FEFLAG_VISIBLE)) != FEFLAG_VISIBLE || !FEELEM_IsOnScreen(e))
+        if (e == nullptr || (e->flags & (FEFLAG_DIRTY | FEFLAG_VISIBLE)) != FEFLAG_VISIBLE ||
+            !FEELEM_IsOnScreen(e))
             continue;
         draw_element(e);
     }

@@ -51,7 +51,9 @@ FeElement* FEELEM_ChildNamed(FeElement* parent, const char* name) {
 }
 
 bool FE_MatchRunning() { return SETTINGS_Get()->matchRunning != 0; }
-bool FEELEM_IsButton(const FeElement* e) { return e != nullptr && (e->type == FETYPE_BU || e->type == FETYPE_TB); }
+bool FEELEM_IsButton(const FeElement* e) {
+    return e != nullptr && (e->type == FETYPE_BU || e->type == FETYPE_TB);
+}
 
 void FE_SetAlpha(int32_t slot, int32_t alpha) {
     if (FeElement* e = FE_GetElement(slot)) e->alpha = static_cast<uint16_t>(alpha);
@@ -118,7 +120,8 @@ void FE_SetTextId(int32_t slot, int32_t id) { FEELEM_SetTextId(FE_GetElement(slo
 
 void FEELEM_SetTextRef(FeElement* e, const char* text) {
     if (e == nullptr) return;
-    e->text = const_cast<char*>(text);  // shown only: editing and FE_SetText never write a text they do not own
+    e->text =
+        const_cast<char*>(text);  // shown only: editing and FE_SetText never write a text they do not own
     mark_dirty(e);
 }
 
@@ -219,7 +222,8 @@ void FEELEM_ShowHelp(FeElement* element) {
         FEELEM_SetText(help[i], "");
         mark_dirty(help[i]);
     }
-    if (n > 0 && element != nullptr && element->helpId >= 0 && element->helpId < LANG_HELP_TEXTS && help[0] != nullptr) {
+    if (n > 0 && element != nullptr && element->helpId >= 0 && element->helpId < LANG_HELP_TEXTS &&
+        help[0] != nullptr) {
         FEELEM_UseElementFont(help[0]);
         if (!disabled_button(element)) {
             char lines[kHelpElements][FE_WRAPLINE];

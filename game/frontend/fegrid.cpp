@@ -23,10 +23,14 @@ int32_t columns(const FeDataGrid* g) { return std::clamp<int32_t>(g->columnCount
 int32_t rows(const FeDataGrid* g) { return std::clamp<int32_t>(g->rowCount, 0, FE_GRIDROWS); }
 int32_t header_columns(const FeDataGrid* g) { return std::clamp<int32_t>(g->headerColumns, 0, columns(g)); }
 int32_t header_rows(const FeDataGrid* g) { return std::clamp<int32_t>(g->headerRows, 0, rows(g)); }
-int32_t first_column(const FeDataGrid* g) { return std::clamp<int32_t>(g->firstColumn, header_columns(g), columns(g)); }
+int32_t first_column(const FeDataGrid* g) {
+    return std::clamp<int32_t>(g->firstColumn, header_columns(g), columns(g));
+}
 int32_t first_row(const FeDataGrid* g) { return std::clamp<int32_t>(g->firstRow, header_rows(g), rows(g)); }
 
-FeGridColumn* column_of(const FeDataGrid* g, int32_t c) { return c >= 0 && c < columns(g) ? g->columns[c] : nullptr; }
+FeGridColumn* column_of(const FeDataGrid* g, int32_t c) {
+    return c >= 0 && c < columns(g) ? g->columns[c] : nullptr;
+}
 
 FeGridCell* cell_of(const FeElement* e, int32_t r, int32_t c) {
     const FeDataGrid* g = grid_of(e);
@@ -35,13 +39,17 @@ FeGridCell* cell_of(const FeElement* e, int32_t r, int32_t c) {
     return col != nullptr ? col->cells[r] : nullptr;
 }
 
-bool header_cell(const FeDataGrid* g, int32_t r, int32_t c) { return r < g->headerRows || c < g->headerColumns; }
+bool header_cell(const FeDataGrid* g, int32_t r, int32_t c) {
+    return r < g->headerRows || c < g->headerColumns;
+}
 
 // Display order: the header columns (rows), then the data columns (rows) from the first shown.
 int32_t display_column(const FeDataGrid* g, int32_t i) {
     return i < header_columns(g) ? i : first_column(g) + i - header_columns(g);
 }
-int32_t display_row(const FeDataGrid* g, int32_t i) { return i < header_rows(g) ? i : first_row(g) + i - header_rows(g); }
+int32_t display_row(const FeDataGrid* g, int32_t i) {
+    return i < header_rows(g) ? i : first_row(g) + i - header_rows(g);
+}
 
 template <typename Visit>
 void for_each_cell(FeElement* e, Visit visit) {
@@ -152,7 +160,8 @@ void deal_out(FeDataGrid* g, int32_t first, int32_t end, int32_t remaining) {
     for (int32_t c = first; c < end; ++c) {
         FeGridColumn* col = g->columns[c];
         if (col->fixedWidth != 0) continue;
-        col->shownWidth = static_cast<uint16_t>(col->shownWidth + remaining / flexible + (k < remaining % flexible ? 1 : 0));
+        col->shownWidth = static_cast<uint16_t>(col->shownWidth + remaining / flexible +
+                                                (k < remaining % flexible ? 1 : 0));
         ++k;
     }
 }
@@ -271,7 +280,8 @@ void FEELEM_SetColumnTextColour(FeElement* element, int32_t column, uint32_t tex
     in_column(element, column, [&](FeGridCell* cell) { set_text_colour(cell, text, shadow); });
 }
 
-void FEELEM_SetCellTextColour(FeElement* element, int32_t row, int32_t column, uint32_t text, uint32_t shadow) {
+void FEELEM_SetCellTextColour(FeElement* element, int32_t row, int32_t column, uint32_t text,
+                              uint32_t shadow) {
     set_text_colour(cell_of(element, row, column), text, shadow);
 }
 
@@ -280,7 +290,9 @@ void FE_SetCellTextColour(int32_t slot, int32_t row, int32_t column, uint32_t te
 }
 
 void FEELEM_ResetGridTextColour(FeElement* element) {
-    for_each_cell(element, [element](FeGridCell* cell, int32_t r, int32_t c) { reset_text_colour(element, cell, r, c); });
+    for_each_cell(element, [element](FeGridCell* cell, int32_t r, int32_t c) {
+        reset_text_colour(element, cell, r, c);
+    });
 }
 
 void FE_ResetGridTextColour(int32_t slot) { FEELEM_ResetGridTextColour(FE_GetElement(slot)); }
@@ -405,19 +417,23 @@ void FEELEM_DrawGrid(FeElement* element) {
     if (g == nullptr) return;
     FEELEM_LayoutGrid(element);
     const int32_t height = element->rowHeight;
-    for_each_shown(element, [height](FeGridCell* cell, int32_t, int32_t, int32_t x, int32_t y, int32_t width) {
-        FE_FillArea(x, y, width, height, cell->background, cell->backgroundAlpha);
-    });
+    for_each_shown(element,
+                   [height](FeGridCell* cell, int32_t, int32_t, int32_t x, int32_t y, int32_t width) {
+                       FE_FillArea(x, y, width, height, cell->background, cell->backgroundAlpha);
+                   });
     const uint32_t border = GRAPH_pixelfromargb(element->borderColour);
-    for_each_shown(element, [height, border](FeGridCell* cell, int32_t, int32_t, int32_t x, int32_t y, int32_t width) {
-        if (cell->border != 0) GRAPH_drawbox(x, y, x + width, y + height, border);
-    });
+    for_each_shown(element,
+                   [height, border](FeGridCell* cell, int32_t, int32_t, int32_t x, int32_t y, int32_t width) {
+                       if (cell->border != 0) GRAPH_drawbox(x, y, x + width, y + height, border);
+                   });
     if ((element->flags & FEFLAG_BORDERED) != 0 && element->width > 0 && element->height > 0)
-        GRAPH_drawbox(element->x, element->y, element->x + element->width - 1, element->y + element->height - 1, border);
-    for_each_shown(element, [element, g](FeGridCell* cell, int32_t r, int32_t c, int32_t x, int32_t y, int32_t width) {
-        use_font(header_cell(g, r, c) ? element->headerFont : element->bodyFont);
-        FE_SetTextColours(cell->textColour, cell->shadowColour);
-        FE_DrawTextBlock(cell->text, x + element->textX, y + element->textY, width, element->rowHeight, cell->align, 0,
-                         0);
-    });
+        GRAPH_drawbox(element->x, element->y, element->x + element->width - 1,
+                      element->y + element->height - 1, border);
+    for_each_shown(element,
+                   [element, g](FeGridCell* cell, int32_t r, int32_t c, int32_t x, int32_t y, int32_t width) {
+                       use_font(header_cell(g, r, c) ? element->headerFont : element->bodyFont);
+                       FE_SetTextColours(cell->textColour, cell->shadowColour);
+                       FE_DrawTextBlock(cell->text, x + element->textX, y + element->textY, width,
+                                        element->rowHeight, cell->align, 0, 0);
+                   });
 }

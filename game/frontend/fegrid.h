@@ -32,7 +32,8 @@ void FE_SetGridTextColour(int32_t slot, uint32_t text, uint32_t shadow);
 void FEELEM_SetRowTextColour(FeElement* element, int32_t row, uint32_t text, uint32_t shadow);
 void FE_SetRowTextColour(int32_t slot, int32_t row, uint32_t text, uint32_t shadow);
 void FEELEM_SetColumnTextColour(FeElement* element, int32_t column, uint32_t text, uint32_t shadow);
-void FEELEM_SetCellTextColour(FeElement* element, int32_t row, int32_t column, uint32_t text, uint32_t shadow);
+void FEELEM_SetCellTextColour(FeElement* element, int32_t row, int32_t column, uint32_t text,
+                              uint32_t shadow);
 void FE_SetCellTextColour(int32_t slot, int32_t row, int32_t column, uint32_t text, uint32_t shadow);
 void FEELEM_ResetGridTextColour(FeElement* element);
 void FE_ResetGridTextColour(int32_t slot);

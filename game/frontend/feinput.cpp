@@ -248,8 +248,8 @@ uint32_t FE_PollInput(FeInputState* state) {
 }
 
 uint32_t FE_TranslateCode(uint32_t raw) {
-    static constexpr uint32_t kCodes[] = {1, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384,
-                                          0x8000, 0x10000, 0x20000, 0x200000};
+    static constexpr uint32_t kCodes[] = {1,    8,    16,   32,    64,     128,     256,     512,     1024,
+                                          2048, 4096, 8192, 16384, 0x8000, 0x10000, 0x20000, 0x200000};
     for (uint32_t c : kCodes)
         if (raw == c) return raw;
     return 0;
@@ -280,7 +280,8 @@ void FE_UpdateInputRepeat(FeInputState* state) {
     }
     if (!is_direction(raw)) state->delayCounter = 0;
     // Codes that fire once a press are not produced again while they are held.
-    if (state->fireOnce != 0 && (raw & FENAV_ONCEMASK) != 0 && state->code != 0 && state->code == state->previousRaw)
+    if (state->fireOnce != 0 && (raw & FENAV_ONCEMASK) != 0 && state->code != 0 &&
+        state->code == state->previousRaw)
         state->code = 0;
     if (direction) return;
     state->deltaTicks = elapsed;
@@ -348,7 +349,8 @@ FeElement* FEELEM_ElementAtPoint(FeElement* start, int32_t x, int32_t y, uint32_
 FeElement* FE_ElementAtPoint(int32_t x, int32_t y, uint32_t* code, int32_t takeFocus, int32_t* buttonFound) {
     FeElement* found = FEELEM_ElementAtPoint(FE_GetInputLayer(), x, y, code, takeFocus, 1, buttonFound);
     for (int32_t i = 0; i < FE_INPUTROOTS && found == nullptr; ++i)
-        if (inputRoots[i] != nullptr) found = FEELEM_ElementAtPoint(inputRoots[i], x, y, code, takeFocus, 1, buttonFound);
+        if (inputRoots[i] != nullptr)
+            found = FEELEM_ElementAtPoint(inputRoots[i], x, y, code, takeFocus, 1, buttonFound);
     return found;
 }
 
@@ -374,7 +376,9 @@ void FEELEM_SetInputLayer(FeElement* element) {
     if (element != nullptr) FE_focus.inputLayer = element;
 }
 
-FeElement* FE_GetInputLayer() { return FE_focus.inputLayer != nullptr ? FE_focus.inputLayer : FELAYOUT_Root(); }
+FeElement* FE_GetInputLayer() {
+    return FE_focus.inputLayer != nullptr ? FE_focus.inputLayer : FELAYOUT_Root();
+}
 void FE_ResetInputLayer() { FE_focus.inputLayer = FELAYOUT_Root(); }
 
 void FE_AddInputRootByName(int32_t slot) {
@@ -478,7 +482,9 @@ int32_t FE_MouseInside(int32_t slot) {
     return e != nullptr && contains(e, FE_input.pointerX, FE_input.pointerY);
 }
 
-int32_t FE_MouseOver(int32_t slot) { return FE_focus.focus != nullptr && FE_PointerIn(&FE_input, slot_element(slot)); }
+int32_t FE_MouseOver(int32_t slot) {
+    return FE_focus.focus != nullptr && FE_PointerIn(&FE_input, slot_element(slot));
+}
 
 int32_t FE_ClickedOn(int32_t slot) {
     const FeElement* e = slot_element(slot);
@@ -486,7 +492,8 @@ int32_t FE_ClickedOn(int32_t slot) {
 }
 
 int32_t FEELEM_HeldOn(const FeElement* element) {
-    return element != nullptr && element == FE_focus.focus && element->state >= 0 && FE_ButtonHeldIn(&FE_input, element);
+    return element != nullptr && element == FE_focus.focus && element->state >= 0 &&
+           FE_ButtonHeldIn(&FE_input, element);
 }
 
 int32_t FE_HeldOn(int32_t slot) { return FEELEM_HeldOn(slot_element(slot)); }

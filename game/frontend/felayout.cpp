@@ -18,39 +18,85 @@ namespace {
 // What each field of a keyword's list fills.
 enum Field : uint8_t {
     F_END,
-    F_NAME, F_VISIBLE, F_X, F_Y, F_WIDTH, F_HEIGHT,
-    F_ENABLED, F_STYLE, F_HELP, F_GROUP,
-    F_SHAPESLOT, F_TAG, F_ALPHAPICTURE, F_ALPHA, F_ALTTAG, F_FLAG8, F_SHAPEPARAM, F_STRETCHED,
-    F_COUNT, F_TEXTX, F_TEXTY, F_FONT, F_TEXT, F_ALIGN, F_STATE0, F_STATE1, F_STATE2, F_STATE3,
-    F_EDITABLE, F_WRAP, F_LINEGAP,
-    F_FILLED, F_COLOUR, F_BORDERED, F_BORDERROWS, F_BORDERCOLUMNS, F_BORDERCOLOUR,
-    F_HEADERFONT, F_HEADERROWS, F_HEADERCOLUMNS, F_HEADERFILL, F_HEADERCOLOUR, F_BODYFONT,
-    F_DATAROWS, F_DATACOLUMNS, F_ROWHEIGHT, F_EVENFILL, F_EVENCOLOUR, F_ODDFILL, F_ODDCOLOUR,
-    F_HIGHLIGHT, F_EXTRA, F_FILENAME,
+    F_NAME,
+    F_VISIBLE,
+    F_X,
+    F_Y,
+    F_WIDTH,
+    F_HEIGHT,
+    F_ENABLED,
+    F_STYLE,
+    F_HELP,
+    F_GROUP,
+    F_SHAPESLOT,
+    F_TAG,
+    F_ALPHAPICTURE,
+    F_ALPHA,
+    F_ALTTAG,
+    F_FLAG8,
+    F_SHAPEPARAM,
+    F_STRETCHED,
+    F_COUNT,
+    F_TEXTX,
+    F_TEXTY,
+    F_FONT,
+    F_TEXT,
+    F_ALIGN,
+    F_STATE0,
+    F_STATE1,
+    F_STATE2,
+    F_STATE3,
+    F_EDITABLE,
+    F_WRAP,
+    F_LINEGAP,
+    F_FILLED,
+    F_COLOUR,
+    F_BORDERED,
+    F_BORDERROWS,
+    F_BORDERCOLUMNS,
+    F_BORDERCOLOUR,
+    F_HEADERFONT,
+    F_HEADERROWS,
+    F_HEADERCOLUMNS,
+    F_HEADERFILL,
+    F_HEADERCOLOUR,
+    F_BODYFONT,
+    F_DATAROWS,
+    F_DATACOLUMNS,
+    F_ROWHEIGHT,
+    F_EVENFILL,
+    F_EVENCOLOUR,
+    F_ODDFILL,
+    F_ODDCOLOUR,
+    F_HIGHLIGHT,
+    F_EXTRA,
+    F_FILENAME,
 };
 
 #define COMMON F_NAME, F_VISIBLE, F_X, F_Y, F_WIDTH, F_HEIGHT
 constexpr uint8_t kScreen[] = {COMMON, F_ENABLED, F_HELP, F_END};
 constexpr uint8_t kOverlay[] = {COMMON, F_ENABLED, F_STYLE, F_HELP, F_END};
 constexpr uint8_t kGroup[] = {COMMON, F_ENABLED, F_STYLE, F_GROUP, F_HELP, F_END};
-constexpr uint8_t kShape[] = {COMMON, F_SHAPESLOT, F_TAG, F_ALPHAPICTURE, F_ENABLED, F_STYLE, F_ALPHA,
-                              F_ALTTAG, F_FLAG8, F_SHAPEPARAM, F_STRETCHED, F_HELP, F_END};
+constexpr uint8_t kShape[] = {COMMON,      F_SHAPESLOT, F_TAG,    F_ALPHAPICTURE, F_ENABLED,
+                              F_STYLE,     F_ALPHA,     F_ALTTAG, F_FLAG8,        F_SHAPEPARAM,
+                              F_STRETCHED, F_HELP,      F_END};
 constexpr uint8_t kScroll[] = {COMMON, F_COUNT, F_ENABLED, F_STYLE, F_HELP, F_END};
 constexpr uint8_t kButton[] = {COMMON, F_ENABLED, F_STYLE, F_HELP, F_END};
-constexpr uint8_t kTextButton[] = {COMMON, F_TEXTX, F_TEXTY, F_FONT, F_TEXT, F_ALIGN, F_STATE0, F_STATE1,
-                                   F_STATE2, F_STATE3, F_ENABLED, F_STYLE, F_EDITABLE, F_HELP, F_WRAP,
-                                   F_LINEGAP, F_END};
-constexpr uint8_t kRectangle[] = {COMMON, F_FILLED, F_COLOUR, F_BORDERED, F_BORDERROWS, F_BORDERCOLUMNS,
-                                  F_BORDERCOLOUR, F_ENABLED, F_STYLE, F_ALPHA, F_HELP, F_END};
-constexpr uint8_t kFrames[] = {COMMON, F_SHAPESLOT, F_COUNT, F_ALPHAPICTURE, F_ENABLED, F_STYLE, F_ALPHA,
-                               F_STRETCHED, F_HELP, F_END};
-constexpr uint8_t kText[] = {COMMON, F_TEXTX, F_TEXTY, F_FONT, F_TEXT, F_ALIGN, F_COLOUR, F_ENABLED,
-                             F_STYLE, F_EDITABLE, F_HELP, F_WRAP, F_LINEGAP, F_END};
-constexpr uint8_t kGrid[] = {COMMON, F_HEADERFONT, F_HEADERROWS, F_HEADERCOLUMNS, F_HEADERFILL,
-                             F_HEADERCOLOUR, F_BODYFONT, F_DATAROWS, F_DATACOLUMNS, F_ROWHEIGHT, F_TEXTX,
-                             F_TEXTY, F_EVENFILL, F_EVENCOLOUR, F_ODDFILL, F_ODDCOLOUR, F_BORDERED,
-                             F_BORDERCOLOUR, F_HIGHLIGHT, F_EXTRA, F_ENABLED, F_STYLE, F_ALPHA, F_HELP,
-                             F_END};
+constexpr uint8_t kTextButton[] = {COMMON,     F_TEXTX,  F_TEXTY,  F_FONT,    F_TEXT,    F_ALIGN,
+                                   F_STATE0,   F_STATE1, F_STATE2, F_STATE3,  F_ENABLED, F_STYLE,
+                                   F_EDITABLE, F_HELP,   F_WRAP,   F_LINEGAP, F_END};
+constexpr uint8_t kRectangle[] = {COMMON,       F_FILLED,        F_COLOUR,       F_BORDERED,
+                                  F_BORDERROWS, F_BORDERCOLUMNS, F_BORDERCOLOUR, F_ENABLED,
+                                  F_STYLE,      F_ALPHA,         F_HELP,         F_END};
+constexpr uint8_t kFrames[] = {COMMON,  F_SHAPESLOT, F_COUNT,     F_ALPHAPICTURE, F_ENABLED,
+                               F_STYLE, F_ALPHA,     F_STRETCHED, F_HELP,         F_END};
+constexpr uint8_t kText[] = {COMMON,    F_TEXTX, F_TEXTY,    F_FONT, F_TEXT, F_ALIGN,   F_COLOUR,
+                             F_ENABLED, F_STYLE, F_EDITABLE, F_HELP, F_WRAP, F_LINEGAP, F_END};
+constexpr uint8_t kGrid[] = {COMMON,         F_HEADERFONT, F_HEADERROWS,   F_HEADERCOLUMNS, F_HEADERFILL,
+                             F_HEADERCOLOUR, F_BODYFONT,   F_DATAROWS,     F_DATACOLUMNS,   F_ROWHEIGHT,
+                             F_TEXTX,        F_TEXTY,      F_EVENFILL,     F_EVENCOLOUR,    F_ODDFILL,
+                             F_ODDCOLOUR,    F_BORDERED,   F_BORDERCOLOUR, F_HIGHLIGHT,     F_EXTRA,
+                             F_ENABLED,      F_STYLE,      F_ALPHA,        F_HELP,          F_END};
 constexpr uint8_t kLoad[] = {F_FILENAME, F_END};
 #undef COMMON
 
@@ -61,11 +107,11 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[] = {
-    {"SC", FETYPE_SC, kScreen},    {"OV", FETYPE_OV, kOverlay},   {"GR", FETYPE_GR, kGroup},
-    {"SH", FETYPE_SH, kShape},     {"HS", FETYPE_HS, kScroll},    {"VS", FETYPE_VS, kScroll},
+    {"SC", FETYPE_SC, kScreen},    {"OV", FETYPE_OV, kOverlay},    {"GR", FETYPE_GR, kGroup},
+    {"SH", FETYPE_SH, kShape},     {"HS", FETYPE_HS, kScroll},     {"VS", FETYPE_VS, kScroll},
     {"BU", FETYPE_BU, kButton},    {"TB", FETYPE_TB, kTextButton}, {"RB", FETYPE_TB, kTextButton},
-    {"RT", FETYPE_RT, kRectangle}, {"SL", FETYPE_SL, kFrames},    {"TX", FETYPE_TX, kText},
-    {"RX", FETYPE_TX, kText},      {"DG", FETYPE_DG, kGrid},      {"LS", FETYPE_LS, kLoad},
+    {"RT", FETYPE_RT, kRectangle}, {"SL", FETYPE_SL, kFrames},     {"TX", FETYPE_TX, kText},
+    {"RX", FETYPE_TX, kText},      {"DG", FETYPE_DG, kGrid},       {"LS", FETYPE_LS, kLoad},
     {"LF", FETYPE_LF, kLoad},      {"#", FETYPE_COMMENT, nullptr}, {"END", FETYPE_END, nullptr},
 };
 
@@ -216,9 +262,10 @@ void read_field_of(FeCursor* c, FeElement* e, uint8_t field) {
     case F_FONT: e->font = static_cast<int8_t>(num()); break;
     case F_TEXT: read_text(c, e); break;
     case F_ALIGN: set_bits(e, FEFLAG_ALIGNSHIFT, 2, num()); break;
-    case F_STATE0: case F_STATE1: case F_STATE2: case F_STATE3:
-        e->stateColour[field - F_STATE0] = read_colour(c);
-        break;
+    case F_STATE0:
+    case F_STATE1:
+    case F_STATE2:
+    case F_STATE3: e->stateColour[field - F_STATE0] = read_colour(c); break;
     case F_EDITABLE: set_flag(e, FEFLAG_EDITABLE, num()); break;
     case F_WRAP: set_flag(e, FEFLAG_WRAP, num()); break;
     case F_LINEGAP: set_bits(e, FEFLAG_LINEGAPSHIFT, 4, num()); break;
@@ -399,9 +446,15 @@ void FELAYOUT_MeasureIndent(FeCursor* cursor, int32_t* count, char* first) {
     *first = cursor->at < cursor->end ? *cursor->at : '\0';
 }
 
-void FELAYOUT_ReadToken(FeCursor* cursor, char* out, int32_t size) { read_field(cursor, out, size, Ends::Field); }
-void FELAYOUT_ReadTagToken(FeCursor* cursor, char* out, int32_t size) { read_field(cursor, out, size, Ends::Tag); }
-void FELAYOUT_ReadTextToken(FeCursor* cursor, char* out, int32_t size) { read_field(cursor, out, size, Ends::Text); }
+void FELAYOUT_ReadToken(FeCursor* cursor, char* out, int32_t size) {
+    read_field(cursor, out, size, Ends::Field);
+}
+void FELAYOUT_ReadTagToken(FeCursor* cursor, char* out, int32_t size) {
+    read_field(cursor, out, size, Ends::Tag);
+}
+void FELAYOUT_ReadTextToken(FeCursor* cursor, char* out, int32_t size) {
+    read_field(cursor, out, size, Ends::Text);
+}
 
 int32_t FELAYOUT_ParseInt(FeCursor* cursor) {
     char token[32];
@@ -440,7 +493,7 @@ void FELAYOUT_SetNavCode(FeElement* element) {
     static constexpr struct {
         const char* name;
         uint32_t code;
-    } kNamed[] = {{"SU", FENAV_UP},    {"SD", FENAV_DOWN},        {"SL", FENAV_LEFT},
+    } kNamed[] = {{"SU", FENAV_UP},    {"SD", FENAV_DOWN},   {"SL", FENAV_LEFT},
                   {"SR", FENAV_RIGHT}, {"BACK", FENAV_BACK}, {"FORWARD", FENAV_FORWARD}};
     for (const auto& n : kNamed) {
         if (FE_CompareNames(element->name, n.name) == 0) {
@@ -459,9 +512,10 @@ void FELAYOUT_ParseFields(FeCursor* cursor, FeElement* element, const uint8_t* f
 
 FeDataGrid* FELAYOUT_NewDataGrid(FeElement* element) {
     // Counts beyond the grid's design are cut to 64 columns and 32 rows.
-    element->headerColumns = static_cast<int16_t>(std::clamp<int32_t>(element->headerColumns, 0, FE_GRIDCOLUMNS));
-    element->dataColumns =
-        static_cast<int16_t>(std::clamp<int32_t>(element->dataColumns, 0, FE_GRIDCOLUMNS - element->headerColumns));
+    element->headerColumns =
+        static_cast<int16_t>(std::clamp<int32_t>(element->headerColumns, 0, FE_GRIDCOLUMNS));
+    element->dataColumns = static_cast<int16_t>(
+        std::clamp<int32_t>(element->dataColumns, 0, FE_GRIDCOLUMNS - element->headerColumns));
     element->headerRows = static_cast<int16_t>(std::clamp<int32_t>(element->headerRows, 0, FE_GRIDROWS));
     element->dataRows =
         static_cast<int16_t>(std::clamp<int32_t>(element->dataRows, 0, FE_GRIDROWS - element->headerRows));

@@ -7,16 +7,16 @@
 #include "tolm/cmn/loadshp.h"
 
 enum : uint8_t {
-    FETYPE_SC = 0,  // screen
-    FETYPE_OV = 1,  // overlay
-    FETYPE_GR = 2,  // group
-    FETYPE_SH = 3,  // shape
-    FETYPE_HS = 4,  // horizontal scroll bar
-    FETYPE_VS = 5,  // vertical scroll bar
-    FETYPE_BU = 6,  // button
-    FETYPE_TB = 7,  // text button (and RB)
-    FETYPE_RT = 8,  // rectangle
-    FETYPE_SL = 9,  // multi-frame shape
+    FETYPE_SC = 0,   // screen
+    FETYPE_OV = 1,   // overlay
+    FETYPE_GR = 2,   // group
+    FETYPE_SH = 3,   // shape
+    FETYPE_HS = 4,   // horizontal scroll bar
+    FETYPE_VS = 5,   // vertical scroll bar
+    FETYPE_BU = 6,   // button
+    FETYPE_TB = 7,   // text button (and RB)
+    FETYPE_RT = 8,   // rectangle
+    FETYPE_SL = 9,   // multi-frame shape
     FETYPE_TX = 10,  // text (and RX)
     FETYPE_DG = 11,  // data grid
     FETYPE_LS = 12,  // load a shape file
@@ -35,7 +35,7 @@ enum : uint32_t {
     FEFLAG_PRESSED = 1u << 6,
     FEFLAG_VISIBLE = 1u << 7,
     FEFLAG_FLAG8 = 1u << 8,
-    FEFLAG_ALIGNSHIFT = 9,  // 2 bits: 0 left, 1 centred, 2 right
+    FEFLAG_ALIGNSHIFT = 9,   // 2 bits: 0 left, 1 centred, 2 right
     FEFLAG_STYLESHIFT = 11,  // 3 bits
     FEFLAG_GROUP = 1u << 14,
     FEFLAG_STRETCHED = 1u << 15,

@@ -22,7 +22,9 @@ bool remembered(int32_t id) {
     return id != SCREEN_CREATEENTRY && id != SCREEN_CREATE && id != SCREEN_FACEEDIT;
 }
 
-void missing_book(const char* name) { APP_DebugPrintf("APP_ModeStep - %s is not there yet; nothing booked\n", name); }
+void missing_book(const char* name) {
+    APP_DebugPrintf("APP_ModeStep - %s is not there yet; nothing booked\n", name);
+}
 
 // A screen that neither names the next one nor ends its flow leaves the runner nowhere to
 // go; that is a fault of the screen, not a normal quit.

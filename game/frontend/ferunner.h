@@ -15,9 +15,9 @@ int32_t APP_ModeStep();
 // The season and play-off books belong to the league code, which puts its routines here
 // when it starts; a mode step without one says so and books nothing.
 struct APP_ModeBooks {
-    int32_t (*recordSeasonGame)();                   // SEASON_RecordGameResult
-    void (*applySeriesLengths)(uint8_t* season);     // PLAYOFF_ApplySeriesLengths
-    void (*recordPlayoffGame)(uint8_t* season);      // PLAYOFF_RecordPlayedGame
+    int32_t (*recordSeasonGame)();                // SEASON_RecordGameResult
+    void (*applySeriesLengths)(uint8_t* season);  // PLAYOFF_ApplySeriesLengths
+    void (*recordPlayoffGame)(uint8_t* season);   // PLAYOFF_RecordPlayedGame
     // The contest's results in the match state into LEAGUE_UpdateTopTen (the contest code
     // knows where it keeps them).
     void (*recordContest)();

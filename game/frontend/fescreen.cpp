@@ -61,8 +61,8 @@ struct ScreenState {
     int32_t lastPointer[4];
     OverlayResult* overlay;
 };
-ScreenState screen = {nullptr, nullptr, nullptr, nullptr, 0, {-1, -1, -1}, nullptr, 1, nullptr, nullptr,
-                      nullptr, 0, {0, 0, 0, 0}, nullptr};
+ScreenState screen = {nullptr, nullptr, nullptr, nullptr, 0, {-1, -1, -1}, nullptr,
+                      1,       nullptr, nullptr, nullptr, 0, {0, 0, 0, 0}, nullptr};
 
 bool network_session() { return SETTINGS_Get()->netGame != 0; }
 bool module_loaded() { return VMODE_GetDriverClass() != kNoModule; }
@@ -71,7 +71,8 @@ bool module_loaded() { return VMODE_GetDriverClass() != kNoModule; }
 void replace_extension(char* out, int32_t size, const char* name, const char* extension) {
     if (size <= 0) return;
     const char* dot = std::strrchr(name, '.');
-    const int32_t stem = dot != nullptr ? static_cast<int32_t>(dot - name) : static_cast<int32_t>(std::strlen(name));
+    const int32_t stem =
+        dot != nullptr ? static_cast<int32_t>(dot - name) : static_cast<int32_t>(std::strlen(name));
     std::snprintf(out, static_cast<size_t>(size), "%.*s%s", stem, name, extension);
 }
 
@@ -181,8 +182,12 @@ WINDOW* SCREEN_Offscreen() { return screen.offscreen; }
 void FE_SetInputFilter(int32_t filter) { screen.inputFilter = filter; }
 int32_t FE_GetInputFilter() { return screen.inputFilter; }
 
-void SCREEN_LayoutEntryName(char* out, int32_t size, const char* layout) { replace_extension(out, size, layout, ".qfe"); }
-void SCREEN_ArchiveFileName(char* out, int32_t size, const char* archive) { replace_extension(out, size, archive, ".big"); }
+void SCREEN_LayoutEntryName(char* out, int32_t size, const char* layout) {
+    replace_extension(out, size, layout, ".qfe");
+}
+void SCREEN_ArchiveFileName(char* out, int32_t size, const char* archive) {
+    replace_extension(out, size, archive, ".big");
+}
 
 void SCREEN_Load(FeBinding* table, const char* archive, const char* layout) {
     screen.binding = table;
@@ -272,7 +277,8 @@ void SCREEN_Unload() {
     if (layoutHook != nullptr) layoutHook();
 }
 
-int32_t SCREEN_RunOverlayElements(FeElement* overlay, FeElement* button1, FeElement* button2, FeElement* button3) {
+int32_t SCREEN_RunOverlayElements(FeElement* overlay, FeElement* button1, FeElement* button2,
+                                  FeElement* button3) {
     if (overlay == nullptr) return 0;
     OverlayResult record = {0, {button1, button2, button3}};
     OverlayResult* outer = screen.overlay;
@@ -319,7 +325,8 @@ int32_t SCREEN_RunOverlay(int32_t overlay, int32_t button1, int32_t button2, int
                                      FE_GetElement(button3));
 }
 
-int32_t SCREEN_RunOverlayByName(const char* overlay, const char* button1, const char* button2, const char* button3) {
+int32_t SCREEN_RunOverlayByName(const char* overlay, const char* button1, const char* button2,
+                                const char* button3) {
     FeElement* ov = overlay != nullptr ? FELAYOUT_FindByName(FELAYOUT_Root(), overlay) : nullptr;
     if (ov == nullptr) return 0;
     return SCREEN_RunOverlayElements(ov, below(ov, button1), below(ov, button2), below(ov, button3));

@@ -59,8 +59,10 @@ void SCREEN_ArchiveFileName(char* out, int32_t size, const char* archive);
 // Modal overlays: 1, 2 or 3 for the button pressed, -1 when the frame hook ended it, 0
 // without an overlay. Slot -1, a null element or a null name is no button.
 int32_t SCREEN_RunOverlay(int32_t overlay, int32_t button1, int32_t button2, int32_t button3);
-int32_t SCREEN_RunOverlayElements(FeElement* overlay, FeElement* button1, FeElement* button2, FeElement* button3);
-int32_t SCREEN_RunOverlayByName(const char* overlay, const char* button1, const char* button2, const char* button3);
+int32_t SCREEN_RunOverlayElements(FeElement* overlay, FeElement* button1, FeElement* button2,
+                                  FeElement* button3);
+int32_t SCREEN_RunOverlayByName(const char* overlay, const char* button1, const char* button2,
+                                const char* button3);
 using FeOverlayFrameHook = int32_t (*)(void* argument, uint32_t code);
 void FE_SetOverlayFrameHook(FeOverlayFrameHook hook, void* argument);
 // The hook set now, so that an overlay that sets its own can put the caller's back.

@@ -82,7 +82,9 @@ void renumber_shapes_below(FeElement* e, int32_t number, int32_t slot) {
 }
 
 // From the LS element along its following siblings and everything below them.
-void renumber_shapes(FeElement* from, int32_t number, int32_t slot) { renumber_shapes_below(from, number, slot); }
+void renumber_shapes(FeElement* from, int32_t number, int32_t slot) {
+    renumber_shapes_below(from, number, slot);
+}
 
 int32_t find_shape_slot(const char* name) {
     for (int32_t i = 0; i < slots.shapeCount; ++i) {
@@ -161,7 +163,9 @@ void renumber_fonts_below(FeElement* e, int32_t number, int32_t slot) {
     }
 }
 
-void renumber_fonts(FeElement* from, int32_t number, int32_t slot) { renumber_fonts_below(from, number, slot); }
+void renumber_fonts(FeElement* from, int32_t number, int32_t slot) {
+    renumber_fonts_below(from, number, slot);
+}
 
 void bind_load_font(FeElement* e) {
     const int32_t number = e->count;
@@ -265,7 +269,8 @@ const void* FE_FindShapeFileSized(const char* name, const char* extension, size_
     const void* found = entry_of(slots.commonArchive, file, &size);
     if (found == nullptr) found = entry_of(SCREEN_Archive(), file, &size);
     if (found == nullptr && FE_CompareNames(file, kPlaceholder) == 0) {
-        if (slots.placeholder == nullptr) slots.placeholder = FILE_loadfilequiet(APP_FrontendPath(kPlaceholder), 1);
+        if (slots.placeholder == nullptr)
+            slots.placeholder = FILE_loadfilequiet(APP_FrontendPath(kPlaceholder), 1);
         found = slots.placeholder;
         size = block_bytes(found);
     }
@@ -334,7 +339,9 @@ const FeShapeSlot* FE_GetShapeSlot(int32_t slot) {
     return slot >= 0 && slot < FE_SHAPESLOTS ? &slots.shapes[slot] : nullptr;
 }
 
-const FeFontSlot* FE_GetFontSlot(int32_t slot) { return slot >= 0 && slot < FE_FONTSLOTS ? &slots.fonts[slot] : nullptr; }
+const FeFontSlot* FE_GetFontSlot(int32_t slot) {
+    return slot >= 0 && slot < FE_FONTSLOTS ? &slots.fonts[slot] : nullptr;
+}
 
 SHAPE* FE_ShapeSlotPicture(int32_t slot, int32_t n) {
     const FeShapeSlot* s = FE_GetShapeSlot(slot);

@@ -24,7 +24,13 @@ constexpr const char* kNames[49] = {
     "SCREEN_MainMenu",
     "PICKTEAM_Screen",
     "STADPICK_Screen",
-    "APP_NoOp", "APP_NoOp", "APP_NoOp", "APP_NoOp", "APP_NoOp", "APP_NoOp", "APP_NoOp",
+    "APP_NoOp",
+    "APP_NoOp",
+    "APP_NoOp",
+    "APP_NoOp",
+    "APP_NoOp",
+    "APP_NoOp",
+    "APP_NoOp",
     "NETSETUP_Screen",
     "NETPREGAME_Screen",
     "NETCHAT_Screen",
@@ -66,27 +72,27 @@ constexpr const char* kNames[49] = {
 };
 
 constexpr int32_t kFlows[FLOW_COUNT][8] = {
-    {1, 2, -1},                  // exhibition
-    {1, 11, 12, -1},             // network set-up
-    {11, 13, 12, -1},            // network chat
-    {1, 11, 14, -1},             // network contest
-    {1, 11, 13, 14, -1},         // network contest with chat
-    {1, 17, 24, 42, -1},         // play-offs
-    {1, 39, 24, 42, -1},         // play-offs resumed
-    {1, 22, 35, 33, 23, 42, -1}, // season
-    {1, 39, 23, 42, -1},         // season resumed
-    {1, 25, 34, 24, 42, -1},     // season end
-    {1, 2, -1},                  // statistics
-    {1, 39, 2, -1},              // statistics after a match
-    {1, 2, -1},                  // front-end entry
-    {39, 1, 2, -1},              // front-end return
-    {1, 20, -1},                 // contest entry
-    {26, 1, 20, -1},             // contest return
-    {1, 20, 27, -1},             // contest
-    {1, 20, 26, 27, -1},         // contest results
-    {1, 19, 20, -1},             // tournament
-    {1, 19, 20, 26, 27, -1},     // tournament results
-    {1, -1},                     // draft exit
+    {1, 2, -1},                   // exhibition
+    {1, 11, 12, -1},              // network set-up
+    {11, 13, 12, -1},             // network chat
+    {1, 11, 14, -1},              // network contest
+    {1, 11, 13, 14, -1},          // network contest with chat
+    {1, 17, 24, 42, -1},          // play-offs
+    {1, 39, 24, 42, -1},          // play-offs resumed
+    {1, 22, 35, 33, 23, 42, -1},  // season
+    {1, 39, 23, 42, -1},          // season resumed
+    {1, 25, 34, 24, 42, -1},      // season end
+    {1, 2, -1},                   // statistics
+    {1, 39, 2, -1},               // statistics after a match
+    {1, 2, -1},                   // front-end entry
+    {39, 1, 2, -1},               // front-end return
+    {1, 20, -1},                  // contest entry
+    {26, 1, 20, -1},              // contest return
+    {1, 20, 27, -1},              // contest
+    {1, 20, 26, 27, -1},          // contest results
+    {1, 19, 20, -1},              // tournament
+    {1, 19, 20, 26, 27, -1},      // tournament results
+    {1, -1},                      // draft exit
 };
 
 int32_t no_screen() {
@@ -152,7 +158,9 @@ void SCREEN_SetRoutine(int32_t id, ScreenRoutine routine) {
 
 const char* SCREEN_RoutineName(int32_t id) { return in_range(id) ? kNames[id] : ""; }
 
-const int32_t* SCREEN_FlowList(int32_t flow) { return flow >= 0 && flow < FLOW_COUNT ? kFlows[flow] : nullptr; }
+const int32_t* SCREEN_FlowList(int32_t flow) {
+    return flow >= 0 && flow < FLOW_COUNT ? kFlows[flow] : nullptr;
+}
 
 void SCREEN_SetNext(int32_t id) {
     if (!in_range(id)) {

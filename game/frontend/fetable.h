@@ -94,14 +94,15 @@ struct ScreenRunnerState {
     int32_t reserved[3];
     // The season set-up's choices the league screens and the ratings read; a save carries
     // them with the rest of the state.
-    int32_t seasonOption1;   // word 11
-    int32_t seasonOption2;   // word 12
-    int32_t seasonInnings;   // word 13: the innings index chosen
-    int32_t seasonOption7;   // word 14: ratings blend in the stored rating while it is 0
+    int32_t seasonOption1;  // word 11
+    int32_t seasonOption2;  // word 12
+    int32_t seasonInnings;  // word 13: the innings index chosen
+    int32_t seasonOption7;  // word 14: ratings blend in the stored rating while it is 0
     int32_t reservedLeague[16];
 };
 static_assert(sizeof(ScreenRunnerState) == 124);
-static_assert(offsetof(ScreenRunnerState, seasonOption1) == 44 && offsetof(ScreenRunnerState, seasonOption7) == 56);
+static_assert(offsetof(ScreenRunnerState, seasonOption1) == 44 &&
+              offsetof(ScreenRunnerState, seasonOption7) == 56);
 extern ScreenRunnerState SCREEN_runner;
 
 // 48 entries by id (0 empty) and the end word.

@@ -91,7 +91,8 @@ void FE_WrapText(char (*lines)[FE_WRAPLINE], int32_t count, int32_t width, const
         if (next >= n) continue;
         const int32_t first = next;
         int32_t running = words[next++].width;
-        while (next < n && running + blank + words[next].width < width) running += blank + words[next++].width;
+        while (next < n && running + blank + words[next].width < width)
+            running += blank + words[next++].width;
         const Word& last = words[next - 1];
         const size_t span = static_cast<size_t>(last.at + last.length - words[first].at);
         const size_t kept = std::min(span, static_cast<size_t>(FE_WRAPLINE - 1));
@@ -100,8 +101,8 @@ void FE_WrapText(char (*lines)[FE_WRAPLINE], int32_t count, int32_t width, const
     }
 }
 
-void FE_DrawTextBlock(const char* text, int32_t x, int32_t y, int32_t width, int32_t height, int32_t alignment,
-                      int32_t wrap, int32_t gap) {
+void FE_DrawTextBlock(const char* text, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t alignment, int32_t wrap, int32_t gap) {
     if (text == nullptr) return;
     if (!wrap) {
         TEXT_drawat(text, aligned_x(x, width, alignment, FE_TextWidth(text)), y);

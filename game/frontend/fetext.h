@@ -20,8 +20,8 @@ void FEELEM_UseElementFont(const FeElement* element);
 
 // Alignment 0 left, 1 centred, 2 right. With wrap the text is split into at most four lines
 // and centred vertically in the height, `gap` pixels between lines.
-void FE_DrawTextBlock(const char* text, int32_t x, int32_t y, int32_t width, int32_t height, int32_t alignment,
-                      int32_t wrap, int32_t gap);
+void FE_DrawTextBlock(const char* text, int32_t x, int32_t y, int32_t width, int32_t height,
+                      int32_t alignment, int32_t wrap, int32_t gap);
 // Splits the text at blanks into lines narrower than width (a longer word gets a line of its
 // own); lines left over are emptied.
 void FE_WrapText(char (*lines)[FE_WRAPLINE], int32_t count, int32_t width, const char* text);

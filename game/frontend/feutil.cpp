@@ -30,7 +30,8 @@ bool swap_extension(char* name, const char* ext, const char* with) {
 
 // The archive form of a shape or font file name; false when it does not fit.
 bool archive_name(char (&file)[64], const char* name) {
-    if (name == nullptr || std::snprintf(file, sizeof file, "%s", name) >= static_cast<int>(sizeof file)) return false;
+    if (name == nullptr || std::snprintf(file, sizeof file, "%s", name) >= static_cast<int>(sizeof file))
+        return false;
     if (!swap_extension(file, ".psh", ".fsh")) swap_extension(file, ".pfn", ".ffn");
     return true;
 }
@@ -143,8 +144,8 @@ void FE_SetRatingBar(int32_t slot, int32_t value, int32_t maximum) {
     if (slot != -1) FE_SetShapeFrame(slot, FE_SafeDivide(value * kBarFrames, maximum));
 }
 
-void FE_SetRatingBars(const uint8_t* ratings, int32_t maximum, int32_t team, int32_t e1, int32_t e2, int32_t e3,
-                      int32_t e4, int32_t e5, int32_t e6) {
+void FE_SetRatingBars(const uint8_t* ratings, int32_t maximum, int32_t team, int32_t e1, int32_t e2,
+                      int32_t e3, int32_t e4, int32_t e5, int32_t e6) {
     const int32_t bars[6] = {e1, e2, e3, e4, e5, e6};
     static constexpr int kByteOfBar[6] = {5, 2, 3, 4, 1, 0};
     const bool special = team == kFirstSpecialRatedTeam || team == kFirstSpecialRatedTeam + 1;

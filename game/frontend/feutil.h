@@ -32,8 +32,8 @@ int32_t FE_FitPlayerName(char* out, const char* name, int32_t width);
 // Rating bars: bar shapes have 11 frames; a bar shows frame value x 10 / maximum. The six
 // bars (binding slots, -1 none) show rating bytes 5, 2, 3, 4, 1 and 0 of the team's 7-byte
 // record; teams 36 and 37 show maximum - 1 on every bar.
-void FE_SetRatingBars(const uint8_t* ratings, int32_t maximum, int32_t team, int32_t e1, int32_t e2, int32_t e3,
-                      int32_t e4, int32_t e5, int32_t e6);
+void FE_SetRatingBars(const uint8_t* ratings, int32_t maximum, int32_t team, int32_t e1, int32_t e2,
+                      int32_t e3, int32_t e4, int32_t e5, int32_t e6);
 void FE_SetRatingBar(int32_t slot, int32_t value, int32_t maximum);
 
 // The next (or previous) team id that may be chosen; past last gives 0.

@@ -82,7 +82,9 @@ struct Handles {
         records[i] = r;
         return i + 1;
     }
-    Record* record(uint32_t handle) const { return handle >= 1 && handle <= kSize ? records[handle - 1] : nullptr; }
+    Record* record(uint32_t handle) const {
+        return handle >= 1 && handle <= kSize ? records[handle - 1] : nullptr;
+    }
 };
 
 Handles<FeSpinner> spinners;
@@ -144,7 +146,9 @@ void FEELEM_SetShapeFrame(FeElement* element, int32_t n) {
 
 void FEELEM_ChangeShapeFrame(FeElement* element, int32_t n) { FEELEM_SetShapeFrame(element, n); }
 void FE_SetShapeFrame(int32_t slot, int32_t n) { FEELEM_SetShapeFrame(FE_GetElement(slot), n); }
-void FE_SetShapeFrameByName(const char* name, int32_t n) { FEELEM_SetShapeFrameByName(FELAYOUT_Root(), name, n); }
+void FE_SetShapeFrameByName(const char* name, int32_t n) {
+    FEELEM_SetShapeFrameByName(FELAYOUT_Root(), name, n);
+}
 
 void FEELEM_SetShapeFrameByName(FeElement* start, const char* name, int32_t n) {
     FEELEM_SetShapeFrame(FELAYOUT_FindByName(start, name), n);
@@ -260,7 +264,11 @@ void FE_ResetAllButtonFaces(FeElement* chain) {
 
 void FE_HighlightArrow(FeElement* bar, uint32_t code) {
     if (bar == nullptr) return;
-    const char* name = code == 16 ? "SU" : code == 32 ? "SD" : code == 64 ? "SL" : code == 128 ? "SR" : nullptr;
+    const char* name = code == 16    ? "SU"
+                       : code == 32  ? "SD"
+                       : code == 64  ? "SL"
+                       : code == 128 ? "SR"
+                                     : nullptr;
     FeElement* arrow = name != nullptr ? FEELEM_ChildNamed(bar, name) : nullptr;
     if (arrow == nullptr) return;
     const FeElement* pressedFace = nth_child(arrow, 1);
@@ -297,7 +305,9 @@ void set_scroll_bar(FeElement* bar, int32_t count, int32_t value) {
 }
 }  // namespace
 
-void FE_SetScrollBar(int32_t slot, int32_t count, int32_t value) { set_scroll_bar(FE_GetElement(slot), count, value); }
+void FE_SetScrollBar(int32_t slot, int32_t count, int32_t value) {
+    set_scroll_bar(FE_GetElement(slot), count, value);
+}
 
 void FE_SetScrollBarByName(const char* name, int32_t count, int32_t value) {
     set_scroll_bar(FELAYOUT_FindByName(FELAYOUT_Root(), name), count, value);
@@ -339,7 +349,8 @@ void FE_SetSpinnerValue(FeSpinner* record, int32_t value) {
 }
 
 FeSpinner* FE_SpinnerOf(const FeElement* arrow) {
-    if (arrow == nullptr || (arrow->onActivate != spinner_down && arrow->onActivate != spinner_up)) return nullptr;
+    if (arrow == nullptr || (arrow->onActivate != spinner_down && arrow->onActivate != spinner_up))
+        return nullptr;
     return spinners.record(arrow->userData);
 }
 
@@ -364,8 +375,8 @@ void FE_RefreshOptionGroups(FeOptionGroup* record) {
         if (m == nullptr) continue;
         m->flags |= FEFLAG_DIRTY;
         const int32_t face = record->values[i] == record->value ? kPressedState
-                             : record->disabled[i] != 0        ? kDisabledState
-                                                               : 0;
+                             : record->disabled[i] != 0         ? kDisabledState
+                                                                : 0;
         FEELEM_ShowButtonFace(m, face);
     }
 }

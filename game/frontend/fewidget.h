@@ -64,7 +64,7 @@ constexpr int32_t FE_SPINNERTEXTS = 25;
 struct FeSpinner {
     int32_t leftSlot, rightSlot, textSlot;
     int32_t value, minimum, maximum;
-    FeElement* text;  // filled in
+    FeElement* text;                     // filled in
     const char* texts[FE_SPINNERTEXTS];  // text i shows value minimum + i
 };
 void FE_InitSpinners(FeSpinner* records, int32_t count);

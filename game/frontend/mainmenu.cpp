@@ -47,21 +47,21 @@ constexpr int32_t kMenuHome = 25, kMenuVisitors = 11;
 constexpr uint8_t kContestButtonKind = 0, kClubKind = 2;
 
 const char* const kFixedNames[MENU_SEAYES] = {
-    "BACK",         "QZNETBUT",      "OVQUIT",        "OVQUITNO",        "OVQUITYES",     "OVWEBCHECK",
+    "BACK",         "QZNETBUT",      "OVQUIT",        "OVQUITNO",        "OVQUITYES",      "OVWEBCHECK",
     "OVWEBCHECKNO", "OVWEBCHECKYES", "TBQUICKSTART",  "RESET",           "OVRESETROSTERS", "OVRESETNO",
-    "OVRESETYES",   "TBGAMEOPT",     "GAMEOPTIONS",   "TBGLOBALOPTIONS", "GLOBALOPTIONS", "TBSINGLEGAME",
-    "TBSEASON",     "SEASONOPTIONS", "TBPLAYOFFS",    "PLAYOFFOPTIONS",  "TBZHT",         "ZHTOPTIONS",
-    "TBCLUB500",    "TBCREDITS",     "TBQZNET",       "TBLOADGAME",      "HELPTEXT1",     "HELPTEXT2",
+    "OVRESETYES",   "TBGAMEOPT",     "GAMEOPTIONS",   "TBGLOBALOPTIONS", "GLOBALOPTIONS",  "TBSINGLEGAME",
+    "TBSEASON",     "SEASONOPTIONS", "TBPLAYOFFS",    "PLAYOFFOPTIONS",  "TBZHT",          "ZHTOPTIONS",
+    "TBCLUB500",    "TBCREDITS",     "TBQZNET",       "TBLOADGAME",      "HELPTEXT1",      "HELPTEXT2",
     "OVCOMERR",     "OVCOMERROK",    "OVCOMERRTITLE",
 };
 
 const char* const kLoadSaveNames[MENU_LOADSAVESLOTS] = {
-    "OVLOADSAVE",     "OVLSERRORGRP",   "OVLSERROROK",   "OVLSERRORTITLE", "OVLSERRORTEXT", "OVLSERRORTEXT1",
-    "OVLSERROR",      "OVLSSAVEGRP",    "OVLSGAMENAME",  "OVLSFILENAME",   "OVLSLOADGRP",   "OVLSMODETYPE",
-    "OVLSMODELEFT",   "OVLSMODERIGHT",  "OVLSFILELISTDG", "OVLSFILELISTSB", "OVLSRENAME",   "OVLSDELETE",
-    "OVLSSAVE",       "OVLSLOAD",       "OVLSTITLE",     "OVLSCANCEL",     "OVLSRENAMEBAR", "OVLSDELETEBAR",
-    "OVLSSAVEBAR",    "OVLSLOADBAR",    "OVLSPRMTGRP",   "OVLSPRMTOK",     "OVLSPRMTCANCEL", "OVLSPRMT",
-    "OVLSPRMTTEXT",   "OVLSPRMTTEXT1",  "OVLOADED",
+    "OVLOADSAVE",   "OVLSERRORGRP",  "OVLSERROROK",    "OVLSERRORTITLE", "OVLSERRORTEXT",  "OVLSERRORTEXT1",
+    "OVLSERROR",    "OVLSSAVEGRP",   "OVLSGAMENAME",   "OVLSFILENAME",   "OVLSLOADGRP",    "OVLSMODETYPE",
+    "OVLSMODELEFT", "OVLSMODERIGHT", "OVLSFILELISTDG", "OVLSFILELISTSB", "OVLSRENAME",     "OVLSDELETE",
+    "OVLSSAVE",     "OVLSLOAD",      "OVLSTITLE",      "OVLSCANCEL",     "OVLSRENAMEBAR",  "OVLSDELETEBAR",
+    "OVLSSAVEBAR",  "OVLSLOADBAR",   "OVLSPRMTGRP",    "OVLSPRMTOK",     "OVLSPRMTCANCEL", "OVLSPRMT",
+    "OVLSPRMTTEXT", "OVLSPRMTTEXT1", "OVLOADED",
 };
 
 // The numbered names of the overlays' spinners and buttons follow the fixed ones.
@@ -84,11 +84,12 @@ struct OwnNames {
         numbered(MENU_ZHTTEXT, "ZHTTEXT", 4);
         numbered(MENU_ZHTLEFT, "ZHTLEFT", 4);
         numbered(MENU_ZHTRIGHT, "ZHTRIGHT", 4);
-        const char* const fixed[] = {"CONTESTOPTION", "MUSIC",      "SFX",          "CROWD",     "ANNOUNCER",
-                                     "PLAYBACKTEXT",  "PLAYBACKLEFT", "PLAYBACKRIGHT", "XBUTTONOV2", "CHECKBUTTONOV2",
-                                     "GAMEOPTYES",    "GAMEOPTNO",  "SOPT4",        "HARDOPTGROUP", "SOFTOPTGROUP",
-                                     "HOPT5"};
-        for (int32_t i = 0; i < static_cast<int32_t>(std::size(fixed)); ++i) names[MENU_CONTESTOPTION + i] = fixed[i];
+        const char* const fixed[] = {"CONTESTOPTION", "MUSIC",          "SFX",          "CROWD",
+                                     "ANNOUNCER",     "PLAYBACKTEXT",   "PLAYBACKLEFT", "PLAYBACKRIGHT",
+                                     "XBUTTONOV2",    "CHECKBUTTONOV2", "GAMEOPTYES",   "GAMEOPTNO",
+                                     "SOPT4",         "HARDOPTGROUP",   "SOFTOPTGROUP", "HOPT5"};
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(fixed)); ++i)
+            names[MENU_CONTESTOPTION + i] = fixed[i];
         spinners(MENU_SOFTSPIN, "SOFT", 3);
         spinners(MENU_HARDSPIN, "HARD", 4);
         numbered(MENU_MODEBUTTON, "GAMEOTEXT", 7);
@@ -101,7 +102,10 @@ struct OwnNames {
     void spinners(int32_t first, const char* stem, int32_t count) {
         for (int32_t i = 0; i < count; ++i)
             for (int32_t k = 0; k < 3; ++k)
-                names[first + 3 * i + k] = stem + std::to_string(i + 1) + (k == 0 ? "LEFT" : k == 1 ? "RIGHT" : "TEXT");
+                names[first + 3 * i + k] = stem + std::to_string(i + 1) +
+                                           (k == 0   ? "LEFT"
+                                            : k == 1 ? "RIGHT"
+                                                     : "TEXT");
     }
 };
 static_assert(MENU_HOPT5 - MENU_CONTESTOPTION == 15 && MENU_OWNSLOTS <= MENU_LOADSAVEBASE);

@@ -49,20 +49,20 @@ int32_t scaled(int32_t v, int32_t scale) { return (v * scale + 32768) / 65536; }
 
 void hear_volume(int32_t slider, int32_t v) {
     switch (slider) {
-        case 0: SFX_Command(SFX_APPLY_MUSIC); break;
-        case 1:
-            SFX_Command(kSoundEffectsVolume);
-            SFX_Command(kSoundStep);
-            break;
-        case 2:
-            SFX_Command(SFX_APPLY_CROWD);
-            SFX_PlayEffect(kCrowdEffect, scaled(v, 56));
-            break;
-        default:
-            SFX_Command(SFX_APPLY_ANNOUNCER);
-            if (volume.announcerHandle >= 0) SFX_StopSound(volume.announcerHandle);
-            volume.announcerHandle = SFX_PlayEffect(kAnnouncerEffect, scaled(v, 64));
-            break;
+    case 0: SFX_Command(SFX_APPLY_MUSIC); break;
+    case 1:
+        SFX_Command(kSoundEffectsVolume);
+        SFX_Command(kSoundStep);
+        break;
+    case 2:
+        SFX_Command(SFX_APPLY_CROWD);
+        SFX_PlayEffect(kCrowdEffect, scaled(v, 56));
+        break;
+    default:
+        SFX_Command(SFX_APPLY_ANNOUNCER);
+        if (volume.announcerHandle >= 0) SFX_StopSound(volume.announcerHandle);
+        volume.announcerHandle = SFX_PlayEffect(kAnnouncerEffect, scaled(v, 64));
+        break;
     }
 }
 
@@ -192,7 +192,8 @@ void MENU_InitVolumeOverlay() {
     }
     volume.playback = SETTINGS_Get()->hardwareEffects <= kPlaybackMax ? SETTINGS_Get()->hardwareEffects : 0;
     volume.entryPlayback = volume.playback;
-    volume.playbackText = MENU_Spinner(-1, -1, MENU_PLAYBACKTEXT, volume.playback, kPlaybackMax, MenuTexts::Numbers);
+    volume.playbackText =
+        MENU_Spinner(-1, -1, MENU_PLAYBACKTEXT, volume.playback, kPlaybackMax, MenuTexts::Numbers);
     FE_InitSpinners(&volume.playbackText, 1);
 }
 

@@ -54,8 +54,8 @@ struct SpinnerSpec {
 
 int32_t run_setup(const Setup& setup, const SpinnerSpec* specs, void (*everyPass)()) {
     for (int32_t i = 0; i < setup.count; ++i)
-        records[i] = MENU_Spinner(setup.left + i, setup.right + i, setup.text + i, specs[i].start, specs[i].maximum,
-                                  specs[i].texts);
+        records[i] = MENU_Spinner(setup.left + i, setup.right + i, setup.text + i, specs[i].start,
+                                  specs[i].maximum, specs[i].texts);
     FE_InitSpinners(records, setup.count);
     const int32_t ok = MENU_RunOverlayLoop(setup.overlay, setup.ok, setup.cancel, everyPass);
     for (int32_t i = 0; i < setup.count; ++i) values[i] = records[i].value;
@@ -64,7 +64,8 @@ int32_t run_setup(const Setup& setup, const SpinnerSpec* specs, void (*everyPass
 
 }  // namespace
 
-FeSpinner MENU_Spinner(int32_t left, int32_t right, int32_t text, int32_t value, int32_t maximum, MenuTexts texts) {
+FeSpinner MENU_Spinner(int32_t left, int32_t right, int32_t text, int32_t value, int32_t maximum,
+                       MenuTexts texts) {
     FeSpinner s{left, right, text, value, 0, maximum, nullptr, {}};
     for (int32_t v = 0; v <= maximum && v < FE_SPINNERTEXTS; ++v) {
         if (texts == MenuTexts::Difficulty && v < 3)
@@ -105,7 +106,8 @@ int32_t MENU_SeasonOverlay() {
                                          {0, 2, MenuTexts::Difficulty}, {4, 4, MenuTexts::Innings},
                                          {1, 1, MenuTexts::Numbers},    {0, 1, MenuTexts::Numbers},
                                          {0, 1, MenuTexts::Numbers}};
-    const Setup setup{MENU_SEASONOPTIONS, MENU_SEAYES, MENU_SEANO, MENU_SEATEXT, MENU_SEALEFT, MENU_SEARIGHT, 7};
+    const Setup setup{MENU_SEASONOPTIONS, MENU_SEAYES,   MENU_SEANO, MENU_SEATEXT,
+                      MENU_SEALEFT,       MENU_SEARIGHT, 7};
     if (!run_setup(setup, specs, nullptr)) return 0;
     MENU_StartSeason(values);
     return 1;
@@ -125,7 +127,8 @@ int32_t MENU_ContestOverlay() {
                                          {0, 2, MenuTexts::Difficulty},
                                          {2, 4, MenuTexts::Innings},
                                          {0, 1, MenuTexts::Numbers}};
-    const Setup setup{MENU_CONTESTOPTIONS, MENU_ZHTYES, MENU_ZHTNO, MENU_ZHTTEXT, MENU_ZHTLEFT, MENU_ZHTRIGHT, 4};
+    const Setup setup{MENU_CONTESTOPTIONS, MENU_ZHTYES,   MENU_ZHTNO, MENU_ZHTTEXT,
+                      MENU_ZHTLEFT,        MENU_ZHTRIGHT, 4};
     if (!run_setup(setup, specs, show_contest_option)) return 0;
     MENU_StartContest(values);
     return 1;

@@ -7,7 +7,8 @@ struct FeSpinner;
 
 // The value texts: numbers, difficulty levels, innings.
 enum class MenuTexts { Numbers, Difficulty, Innings };
-FeSpinner MENU_Spinner(int32_t left, int32_t right, int32_t text, int32_t value, int32_t maximum, MenuTexts texts);
+FeSpinner MENU_Spinner(int32_t left, int32_t right, int32_t text, int32_t value, int32_t maximum,
+                       MenuTexts texts);
 
 // Runs an overlay until its OK (1) or cancel (0) button is pressed; everyPass (may be null)
 // runs after navigation on each pass. The overlay is shown, takes the input and the pointer,

@@ -19,8 +19,8 @@ constexpr int32_t kVisibleModes = 7;
 constexpr int32_t kSoundEffectsVolume = 1021;
 
 uint32_t word_at(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void put_word(uint8_t* p, uint32_t v) {
@@ -46,7 +46,7 @@ bool write_all(const char* name, const uint8_t* bytes, int32_t size) {
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         // A file left read-only by an earlier copy is made writable first.
-        struct stat st{};
+        struct stat st {};
         if (stat(path, &st) != 0 || chmod(path, st.st_mode | S_IWUSR) != 0) return false;
         file = std::fopen(path, "wb");
         if (file == nullptr) return false;
@@ -62,7 +62,8 @@ void apply_volumes(const GameSettings& settings) {
     SFX_Command(SFX_APPLY_MUSIC);
     SFX_Command(kSoundEffectsVolume);
     SFX_Command(SFX_APPLY_CROWD);
-    if (SFX_IsStreamOpen()) SOUND_setstreamvolume(SFX_State().streamSlot, stream_volume(settings.announcerVolume));
+    if (SFX_IsStreamOpen())
+        SOUND_setstreamvolume(SFX_State().streamSlot, stream_volume(settings.announcerVolume));
 }
 
 }  // namespace
@@ -136,7 +137,8 @@ void MENU_LoadOptions() {
         MENU_OptionsFromBytes(options, MENU_OPTIONS_BYTES, settings))
         apply_volumes(*settings);
     uint8_t vmode[MENU_VMODE_BYTES];
-    if (read_exact("vmode.bin", vmode, MENU_VMODE_BYTES)) MENU_VModeFromBytes(vmode, MENU_VMODE_BYTES, settings);
+    if (read_exact("vmode.bin", vmode, MENU_VMODE_BYTES))
+        MENU_VModeFromBytes(vmode, MENU_VMODE_BYTES, settings);
 }
 
 int MENU_SaveOptions() {

@@ -20,13 +20,13 @@ constexpr int32_t kStoredBeyondMouseless = 5;
 // The difficulty records 1..11 by word field; record 5 is byte 230, not a field.
 constexpr int32_t kOptionRecord = 5;
 constexpr DIFF_FieldBits kFields[OPTUI_DIFFICULTY] = {
-    {0, 0},          DIFF_FIELDING,  DIFF_THROWING, DIFF_BASE_RUNNING, DIFF_PITCHING, {0, 0},
-    DIFF_GAME_SPEED, DIFF_CONTROL,   DIFF_SKILL,    DIFF_CPU_PLAY,     DIFF_ERRORS,   DIFF_PITCH_METER};
+    {0, 0},          DIFF_FIELDING, DIFF_THROWING, DIFF_BASE_RUNNING, DIFF_PITCHING, {0, 0},
+    DIFF_GAME_SPEED, DIFF_CONTROL,  DIFF_SKILL,    DIFF_CPU_PLAY,     DIFF_ERRORS,   DIFF_PITCH_METER};
 
 // The presets' rows over the compared fields.
-constexpr DIFF_FieldBits kCompared[9] = {DIFF_FIELDING, DIFF_THROWING, DIFF_PITCHING, DIFF_BASE_RUNNING,
-                                         DIFF_GAME_SPEED, DIFF_CONTROL, DIFF_SKILL, DIFF_CPU_PLAY,
-                                         DIFF_PITCH_METER};
+constexpr DIFF_FieldBits kCompared[9] = {DIFF_FIELDING,     DIFF_THROWING,   DIFF_PITCHING,
+                                         DIFF_BASE_RUNNING, DIFF_GAME_SPEED, DIFF_CONTROL,
+                                         DIFF_SKILL,        DIFF_CPU_PLAY,   DIFF_PITCH_METER};
 constexpr int32_t kPresetRows[3][9] = {
     {1, 1, 0, 1, 0, 1, 0, 0, 1},
     {0, 0, 1, 0, 1, 2, 1, 1, 1},
@@ -35,8 +35,9 @@ constexpr int32_t kPresetRows[3][9] = {
 
 bool contest_flow() {
     const int32_t f = SCREEN_runner.flow;
-    return f == FLOW_CONTEST || f == FLOW_CONTESTRESULTS || f == FLOW_TOURNAMENT || f == FLOW_TOURNAMENTRESULTS ||
-           f == FLOW_CONTESTENTRY || f == FLOW_CONTESTRETURN || f == FLOW_NETCONTEST || f == FLOW_NETCONTESTCHAT;
+    return f == FLOW_CONTEST || f == FLOW_CONTESTRESULTS || f == FLOW_TOURNAMENT ||
+           f == FLOW_TOURNAMENTRESULTS || f == FLOW_CONTESTENTRY || f == FLOW_CONTESTRETURN ||
+           f == FLOW_NETCONTEST || f == FLOW_NETCONTESTCHAT;
 }
 
 // The contest keeps its own view in the third contest byte, stored one above what it shows.
@@ -91,7 +92,8 @@ void store_game_options(const FeSpinner* r) {
         s->cameraView[1] = static_cast<uint8_t>(r[5].value);
         contest_view() = static_cast<uint8_t>(r[6].value + 1);
     } else {
-        s->cameraView[0] = static_cast<uint8_t>(r[5].value <= kMouselessView ? r[5].value : kStoredBeyondMouseless);
+        s->cameraView[0] =
+            static_cast<uint8_t>(r[5].value <= kMouselessView ? r[5].value : kStoredBeyondMouseless);
         s->cameraView[1] = static_cast<uint8_t>(r[6].value);
     }
 }
@@ -109,7 +111,8 @@ void show_mouse_note(const FeSpinner* r) {
 void load_difficulty_fields(FeSpinner* r) {
     const GameSettings* s = SETTINGS_Get();
     for (int32_t i = 1; i < OPTUI_DIFFICULTY; ++i)
-        set_value(&r[i], i == kOptionRecord ? s->gameOptions[0] : DIFF_GetField(s->difficultyWord, kFields[i]));
+        set_value(&r[i],
+                  i == kOptionRecord ? s->gameOptions[0] : DIFF_GetField(s->difficultyWord, kFields[i]));
 }
 
 void store_difficulty(const FeSpinner* r) {
@@ -164,7 +167,8 @@ void OPTUI_RefreshSpinnerSet(FeSpinner* records, int32_t count) {
 
 void OPTUI_InitGameOptions(FeSpinner* r) {
     const GameSettings* s = SETTINGS_Get();
-    const int32_t values[5] = {s->innings, s->gameOptions[1], s->windOption, s->weatherChoice, s->timeOfDayChoice};
+    const int32_t values[5] = {s->innings, s->gameOptions[1], s->windOption, s->weatherChoice,
+                               s->timeOfDayChoice};
     for (int32_t i = 0; i < 5; ++i) r[i].value = values[i];
     if (contest_flow()) {
         r[5].value = s->cameraView[1];

@@ -49,7 +49,9 @@ int32_t slot(const SAVEUI_State* s, int32_t offset) { return s->base + offset; }
 FeElement* element(const SAVEUI_State* s, int32_t offset) { return FE_GetElement(s->base + offset); }
 bool combined(const SAVEUI_State* s) { return s->listMode != 0 && s->kind == SAVE_KIND_ROSTERS; }
 
-void typed_name(const SAVEUI_State* s, char (&out)[FE_TEXTSLOT]) { FE_GetText(slot(s, SAVEUI_FILENAME), out, FE_TEXTSLOT); }
+void typed_name(const SAVEUI_State* s, char (&out)[FE_TEXTSLOT]) {
+    FE_GetText(slot(s, SAVEUI_FILENAME), out, FE_TEXTSLOT);
+}
 
 void remember_name(SAVEUI_State* s, const char* name) {
     std::snprintf(s->lastName, sizeof s->lastName, "%s", name);
@@ -76,8 +78,10 @@ void set_enabled(const SAVEUI_State* s, int32_t offset, bool on) {
 }
 
 void show(const SAVEUI_State* s, int32_t offset, bool on) {
-    if (on) FE_Show(slot(s, offset));
-    else FE_Hide(slot(s, offset));
+    if (on)
+        FE_Show(slot(s, offset));
+    else
+        FE_Hide(slot(s, offset));
 }
 
 int32_t grid_header_rows(const SAVEUI_State* s) {
@@ -90,17 +94,21 @@ int32_t run_inner(const SAVEUI_State* s, int32_t group, int32_t ok, int32_t canc
     void* argument = nullptr;
     const FeOverlayFrameHook hook = FE_GetOverlayFrameHook(&argument);
     FE_SetOverlayFrameHook(nullptr, nullptr);
-    const int32_t result = SCREEN_RunOverlay(slot(s, group), slot(s, ok), cancel >= 0 ? slot(s, cancel) : -1, -1);
+    const int32_t result =
+        SCREEN_RunOverlay(slot(s, group), slot(s, ok), cancel >= 0 ? slot(s, cancel) : -1, -1);
     FE_SetOverlayFrameHook(hook, argument);
     return result;
 }
 
-void show_message(const SAVEUI_State* s, int32_t caption, int32_t firstId, int32_t secondId, const char* second) {
+void show_message(const SAVEUI_State* s, int32_t caption, int32_t firstId, int32_t secondId,
+                  const char* second) {
     FE_SetTextId(slot(s, SAVEUI_ERRORCAPTION), caption);
     FE_SetTextId(slot(s, SAVEUI_ERRORTITLE), s->listMode ? kListTitle : kSaveTitle);
     FE_SetTextId(slot(s, SAVEUI_ERRORTEXT), firstId);
-    if (secondId >= 0) FE_SetTextId(slot(s, SAVEUI_ERRORTEXT1), secondId);
-    else FE_SetTextRef(slot(s, SAVEUI_ERRORTEXT1), second);
+    if (secondId >= 0)
+        FE_SetTextId(slot(s, SAVEUI_ERRORTEXT1), secondId);
+    else
+        FE_SetTextRef(slot(s, SAVEUI_ERRORTEXT1), second);
     run_inner(s, SAVEUI_ERRORGROUP, SAVEUI_ERROROK, -1);
 }
 
@@ -181,7 +189,8 @@ void run_overlay(SAVEUI_State* s, int32_t button, FeOverlayFrameHook hook) {
 }
 
 bool allocate_contents(SAVEUI_State* s, int32_t count) {
-    s->contents = static_cast<SaveIndexEntry*>(MEM_alloc("savecontents", count * int32_t(sizeof(SaveIndexEntry)), 0));
+    s->contents =
+        static_cast<SaveIndexEntry*>(MEM_alloc("savecontents", count * int32_t(sizeof(SaveIndexEntry)), 0));
     if (s->contents == nullptr) return false;
     std::memset(s->contents, 0, sizeof(SaveIndexEntry) * size_t(count));
     return true;
@@ -224,7 +233,8 @@ void continue_loaded_kind(int32_t kind) {
     case SAVE_KIND_EXHIBITION:
     case SAVE_KIND_REPLAY: {
         SCREEN_StartFlowAt(FLOW_EXHIBITION, 1);
-        const bool resumes = kind == SAVE_KIND_REPLAY ? SAVE_GetLoadedReplay() != nullptr : SAVE_HasHeldGame();
+        const bool resumes =
+            kind == SAVE_KIND_REPLAY ? SAVE_GetLoadedReplay() != nullptr : SAVE_HasHeldGame();
         if (resumes) SCREEN_NextInFlow();
         break;
     }
@@ -233,8 +243,10 @@ void continue_loaded_kind(int32_t kind) {
         SCREEN_NextInFlow();
         break;
     case SAVE_KIND_PLAYOFFS:
-        if (static_cast<int32_t>(SEASON_RecordWord(SEASON_FLAGS)) >= 0) SCREEN_StartFlowAt(FLOW_PLAYOFFS, 1);
-        else SCREEN_StartFlowAt(FLOW_SEASONEND, 2);
+        if (static_cast<int32_t>(SEASON_RecordWord(SEASON_FLAGS)) >= 0)
+            SCREEN_StartFlowAt(FLOW_PLAYOFFS, 1);
+        else
+            SCREEN_StartFlowAt(FLOW_SEASONEND, 2);
         SCREEN_NextInFlow();
         break;
     case SAVE_KIND_TOURNAMENT:
@@ -367,13 +379,16 @@ void SAVEUI_SetKind(SAVEUI_State* s, int32_t kind) {
     FE_SetTextId(slot(s, SAVEUI_GAMENAME), kKindCaptions[kind]);
 }
 
-void SAVEUI_SetListSize(SAVEUI_State* s) { s->listSize = combined(s) ? SAVEUI_COMBINEDLIST : SAVEUI_KINDLIST; }
+void SAVEUI_SetListSize(SAVEUI_State* s) {
+    s->listSize = combined(s) ? SAVEUI_COMBINEDLIST : SAVEUI_KINDLIST;
+}
 
 void SAVEUI_ShowElements(SAVEUI_State* s) {
     const bool list = s->listMode != 0;
     show(s, SAVEUI_LOADGROUP, list);
     show(s, SAVEUI_SAVEGROUP, !list);
-    for (int32_t offset : {SAVEUI_SAVE, SAVEUI_SAVEBAR, SAVEUI_RENAME, SAVEUI_RENAMEBAR}) show(s, offset, !list);
+    for (int32_t offset : {SAVEUI_SAVE, SAVEUI_SAVEBAR, SAVEUI_RENAME, SAVEUI_RENAMEBAR})
+        show(s, offset, !list);
     for (int32_t offset : {SAVEUI_LOAD, SAVEUI_LOADBAR}) show(s, offset, list);
     show(s, SAVEUI_ERRORGROUP, false);
     show(s, SAVEUI_PROMPTGROUP, false);
@@ -382,7 +397,8 @@ void SAVEUI_ShowElements(SAVEUI_State* s) {
 void SAVEUI_RefreshList(SAVEUI_State* s) {
     int32_t code = SAVE_OK;
     if (s->kind == SAVE_KIND_ROSTERS)
-        code = s->listMode ? SAVE_ListAllSaves(s->contents, s->listSize) : SAVE_ReadRosterIndex(s->contents, s->listSize);
+        code = s->listMode ? SAVE_ListAllSaves(s->contents, s->listSize)
+                           : SAVE_ReadRosterIndex(s->contents, s->listSize);
     else
         code = SAVE_ReadIndex(s->kind, s->contents, s->listSize);
     s->inUse = s->listSize;
@@ -404,8 +420,10 @@ void SAVEUI_FillGrid(SAVEUI_State* s) {
 
     if (s->selected >= s->inUse) s->selected = s->inUse - 1;
     const bool fits = s->inUse <= s->rows;
-    if (fits) s->firstRow = 0;
-    else if (s->firstRow > s->inUse - s->rows) s->firstRow = s->inUse - s->rows;
+    if (fits)
+        s->firstRow = 0;
+    else if (s->firstRow > s->inUse - s->rows)
+        s->firstRow = s->inUse - s->rows;
     if (s->firstRow < 0) s->firstRow = 0;
 
     for (int32_t r = 0; r < s->rows && s->firstRow + r < s->inUse; ++r) {
@@ -413,10 +431,13 @@ void SAVEUI_FillGrid(SAVEUI_State* s) {
         const SaveIndexEntry& entry = s->contents[index];
         FE_SetCellText(grid, header + r, 0, entry.name);
         if (index == s->selected) FE_SetRowTextColour(grid, header + r, FE_GetHighlightColour(grid), kShadow);
-        if (combined(s) && entry.name[0] != '\0') FE_SetCellText(grid, header + r, 1, SAVEUI_KindName(int32_t(entry.kind)));
+        if (combined(s) && entry.name[0] != '\0')
+            FE_SetCellText(grid, header + r, 1, SAVEUI_KindName(int32_t(entry.kind)));
     }
-    if (fits) FE_SetScrollBar(slot(s, SAVEUI_LISTBAR), 0, 0);
-    else FE_SetScrollBar(slot(s, SAVEUI_LISTBAR), s->inUse - s->rows + 1, s->firstRow);
+    if (fits)
+        FE_SetScrollBar(slot(s, SAVEUI_LISTBAR), 0, 0);
+    else
+        FE_SetScrollBar(slot(s, SAVEUI_LISTBAR), s->inUse - s->rows + 1, s->firstRow);
 
     if (s->selected < 0) {
         s->selectState = SAVEUI_NOSELECTION;
@@ -431,8 +452,9 @@ void SAVEUI_UpdateButtons(SAVEUI_State* s) {
     typed_name(s, name);
     const bool named = name[0] != '\0';
     set_enabled(s, SAVEUI_SAVE, named);
-    const bool renamable = named && !s->listMode && s->selected >= 0 &&
-                           SAVEUI_FindEntryByName(s, name) < 0;  // no entry, the selected one included, has it
+    const bool renamable =
+        named && !s->listMode && s->selected >= 0 &&
+        SAVEUI_FindEntryByName(s, name) < 0;  // no entry, the selected one included, has it
     set_enabled(s, SAVEUI_RENAME, renamable);
     if (s->selected < 0) {
         for (int32_t offset : {SAVEUI_DELETE, SAVEUI_RENAME, SAVEUI_LOAD}) set_enabled(s, offset, false);
@@ -451,7 +473,8 @@ int32_t SAVEUI_FindEntryByName(const SAVEUI_State* s, const char* name) {
 
 int32_t SAVEUI_FindFreeSlot(const SAVEUI_State* s) {
     for (int32_t i = 0; i < SAVE_SLOTS; ++i) {
-        const bool taken = s->kind == SAVE_KIND_ROSTERS ? SAVE_RosterSlotValid(i) : SAVE_SlotExists(s->kind, i) == 1;
+        const bool taken =
+            s->kind == SAVE_KIND_ROSTERS ? SAVE_RosterSlotValid(i) : SAVE_SlotExists(s->kind, i) == 1;
         if (!taken) return i;
     }
     return -1;
@@ -520,8 +543,8 @@ int32_t SAVEUI_SaveEntry(SAVEUI_State* s) {
 
 int32_t SAVEUI_DeleteSelected(SAVEUI_State* s) {
     if (s->selected < 0 || !s->deletable || !SAVEUI_AskDelete(s)) return 0;
-    const int32_t code =
-        s->kind == SAVE_KIND_ROSTERS ? SAVE_DeleteRosterSlot(s->selected) : SAVE_DeleteSlot(s->kind, s->selected);
+    const int32_t code = s->kind == SAVE_KIND_ROSTERS ? SAVE_DeleteRosterSlot(s->selected)
+                                                      : SAVE_DeleteSlot(s->kind, s->selected);
     if (code != SAVE_OK) {
         SAVEUI_ShowError(s, code);
         return code;

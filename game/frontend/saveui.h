@@ -120,7 +120,7 @@ const char* SAVEUI_KindName(int32_t kind);
 // first line, and its second line (a text of the bank, or for -12 the overlay's own words).
 struct SAVEUI_ErrorTexts {
     int32_t firstId;
-    int32_t secondId;      // -1 when `secondText` is the line
+    int32_t secondId;  // -1 when `secondText` is the line
     const char* secondText;
 };
 SAVEUI_ErrorTexts SAVEUI_ErrorTextsFor(int32_t code);

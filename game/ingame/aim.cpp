@@ -57,7 +57,9 @@ int AIM_HotspotUnderCursor(int32_t index) {
     return cursorX >= h.x && cursorX < h.x + h.width && cursorY >= h.y && cursorY < h.y + h.height;
 }
 int32_t AIM_HotspotCount() { return hotspotCount; }
-const AimHotspot* AIM_Hotspot(int32_t index) { return index >= 0 && index < hotspotCount ? &hotspots[index] : nullptr; }
+const AimHotspot* AIM_Hotspot(int32_t index) {
+    return index >= 0 && index < hotspotCount ? &hotspots[index] : nullptr;
+}
 void AIM_SetCursor(int32_t x, int32_t y) {
     cursorX = x;
     cursorY = y;
@@ -77,7 +79,9 @@ void AIM_UpdateActivity() {
 int AIM_OnFieldingSide() { return (activity & kFielding) ? 1 : 0; }
 int AIM_OnBattingSide() { return (activity & kBatting) ? 1 : 0; }
 void AIM_SetState(int32_t state) { aimState = state; }
-int AIM_PitchMenuByMouse() { return AIM_OnFieldingSide() && !HUD_IsWidgetShown(6) && stateAllowsFieldingMenus(); }
+int AIM_PitchMenuByMouse() {
+    return AIM_OnFieldingSide() && !HUD_IsWidgetShown(6) && stateAllowsFieldingMenus();
+}
 int AIM_BattingMenusByMouse() { return AIM_OnBattingSide() && !contest() && !MATCH_state.ball.live; }
 int AIM_FieldingMenusByMouse() { return AIM_OnFieldingSide() && !contest() && stateAllowsFieldingMenus(); }
 int AIM_FieldingOutsideContest() { return AIM_OnFieldingSide() && !contest(); }
@@ -92,8 +96,7 @@ namespace {
 const ViewRecord* frameView = nullptr;
 const ViewRecord* frameInverse = nullptr;
 }  // namespace
-void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse)
-{
+void AIM_SetViewMatrices(const ViewRecord* view, const ViewRecord* inverse) {
     frameView = view;
     frameInverse = inverse;
 }
@@ -104,19 +107,16 @@ namespace {
 int32_t trackedItem = -1;
 }  // namespace
 // Menus start from cleared outputs: no direction, no buttons, no picked item.
-void AIM_MenuOpened()
-{
+void AIM_MenuOpened() {
     AIM_SetOutputs({0, 0, 0, 1024, -1});
     trackedItem = -1;
     AIM_PlaceOnMenuItem(0);
 }
-void AIM_MenuClosed()
-{
+void AIM_MenuClosed() {
     AIM_SetOutputs({0, 0, 0, 1024, -1});
     trackedItem = -1;
 }
-void AIM_PlaceOnMenuItem(int pick)
-{
+void AIM_PlaceOnMenuItem(int pick) {
     const InGameMenu* menu = MENU_GetCurrent();
     trackedItem = menu != nullptr ? menu->current : -1;
     if (pick && trackedItem >= 0) AIM_SetOutputs({0, 0, 0, 1024, trackedItem});

@@ -7,7 +7,8 @@
 
 void CHART_DrawDot(int32_t x, int32_t y, uint32_t colour) {
     static constexpr int32_t kHalfWidths[7] = {1, 2, 3, 3, 3, 2, 1};
-    for (int32_t i = 0; i < 7; ++i) DRAW2D_Line(x - kHalfWidths[i], y - 3 + i, x + kHalfWidths[i], y - 3 + i, colour);
+    for (int32_t i = 0; i < 7; ++i)
+        DRAW2D_Line(x - kHalfWidths[i], y - 3 + i, x + kHalfWidths[i], y - 3 + i, colour);
 }
 
 void CHART_DrawCross(int32_t x, int32_t y, uint32_t colour) {
@@ -19,8 +20,10 @@ void CHART_DrawHeaderBands(int32_t b, int32_t rightFrom) {
     const int32_t width = GRAPH_screensize().width;
     DRAW2D_FillRect(0, b + 2, width, 18, HUD_BLACK);
     DRAW2D_FillRect(0, b + 9, width, 4, HUD_BLACK);
-    static constexpr struct { int32_t dy; uint32_t colour; } kStripes[3] = {
-        {0, 0xFFFF0000}, {4, HUD_FRAME_GREY}, {8, 0xFFFF0000}};
+    static constexpr struct {
+        int32_t dy;
+        uint32_t colour;
+    } kStripes[3] = {{0, 0xFFFF0000}, {4, HUD_FRAME_GREY}, {8, 0xFFFF0000}};
     for (const auto& s : kStripes) {
         DRAW2D_FillRect(0, b + s.dy, 63, 2, s.colour);
         if (rightFrom < width) DRAW2D_FillRect(rightFrom, b + s.dy, width - rightFrom, 2, s.colour);

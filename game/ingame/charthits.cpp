@@ -14,15 +14,14 @@ SprayHitList CHART_SprayHits;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kAngleSteps = 132.30116360293553;   // a byte step is 1/132.3 radian
+constexpr double kAngleSteps = 132.30116360293553;  // a byte step is 1/132.3 radian
 // A distance step is 384/17 units; multiplying by 17 before dividing keeps 5760 units at 255.
 double steps(double units) { return units * 17.0 / 384.0; }
 
 uint8_t clampDistance(double v) { return v >= 255.0 ? 255 : v <= 0.0 ? 0 : uint8_t(v); }
 
 // The batter's team (0, 1) and roster slot, false without a batter.
-bool batterPlace(int32_t* side, int32_t* slot)
-{
+bool batterPlace(int32_t* side, int32_t* slot) {
     const PlayerActor* batter = MATCH_Actor(MATCH_state, MATCH_state.batter);
     if (!batter) return false;
     *side = (batter->flags & ACTOR_SIDE) ? 1 : 0;
@@ -32,8 +31,7 @@ bool batterPlace(int32_t* side, int32_t* slot)
 
 }  // namespace
 
-int8_t CHART_AngleOf(int32_t x, int32_t z)
-{
+int8_t CHART_AngleOf(int32_t x, int32_t z) {
     double b = std::atan2(double(z), double(x));
     if (b < 0) b += 2 * kPi;
     double a = (b - 0.75 * kPi) * kAngleSteps;
@@ -41,16 +39,14 @@ int8_t CHART_AngleOf(int32_t x, int32_t z)
     return int8_t(a);
 }
 
-uint8_t CHART_DistanceOf(int32_t x, int32_t z)
-{
+uint8_t CHART_DistanceOf(int32_t x, int32_t z) {
     const uint32_t sum = uint32_t(x) * uint32_t(x) + uint32_t(z) * uint32_t(z);
     return clampDistance(steps(std::sqrt(double(sum))));
 }
 
 uint8_t CHART_FlightDistanceOf(int32_t flightWord) { return clampDistance(steps(flightWord + 7.0)); }
 
-void CHART_SetHitLocation(int32_t x, int32_t z, uint8_t battedType)
-{
+void CHART_SetHitLocation(int32_t x, int32_t z, uint8_t battedType) {
     SIM_ChartRecord& p = SIM_pendingHit;
     p.angle = CHART_AngleOf(x, z);
     if (MATCH_state.homeRun) {
@@ -63,8 +59,7 @@ void CHART_SetHitLocation(int32_t x, int32_t z, uint8_t battedType)
     p.pending = 1;
 }
 
-bool CHART_TakeHitLocation(int8_t* angle, uint8_t* distance, uint8_t* kind)
-{
+bool CHART_TakeHitLocation(int8_t* angle, uint8_t* distance, uint8_t* kind) {
     SIM_ChartRecord& p = SIM_pendingHit;
     if (!p.pending) return false;
     *angle = p.angle;
@@ -74,8 +69,7 @@ bool CHART_TakeHitLocation(int8_t* angle, uint8_t* distance, uint8_t* kind)
     return true;
 }
 
-uint8_t CHART_HitKind(uint8_t battedType, bool homeRun, bool caught, bool putOut)
-{
+uint8_t CHART_HitKind(uint8_t battedType, bool homeRun, bool caught, bool putOut) {
     const bool out = caught || putOut;
     switch (battedType) {
     case 1: return homeRun ? CHART_FLY_HOMER : out ? CHART_FLY_OUT : CHART_FLY_HIT;
@@ -85,8 +79,7 @@ uint8_t CHART_HitKind(uint8_t battedType, bool homeRun, bool caught, bool putOut
     }
 }
 
-void CHART_SaveBattedBall()
-{
+void CHART_SaveBattedBall() {
     SIM_ChartRecord& p = SIM_pendingHit;
     int32_t side, slot;
     if (!batterPlace(&side, &slot) || p.zone == 0 || !p.pending) return;
@@ -99,8 +92,7 @@ void CHART_SaveBattedBall()
 
 void CHART_ClearSprayHits() { CHART_SprayHits.count = 0; }
 
-void CHART_AddSprayHit(uint8_t distance, int8_t angle, uint8_t kind)
-{
+void CHART_AddSprayHit(uint8_t distance, int8_t angle, uint8_t kind) {
     SprayHitList& l = CHART_SprayHits;
     if (l.count < 0 || l.count >= CHART_HIT_LIST) return;
     l.kind[l.count] = kind;
@@ -109,8 +101,8 @@ void CHART_AddSprayHit(uint8_t distance, int8_t angle, uint8_t kind)
     ++l.count;
 }
 
-void CHART_AddPlayerHits(const std::vector<SprayHitRecord>& records, uint16_t player)
-{
+void CHART_AddPlayerHits(const std::vector<SprayHitRecord>& records, uint16_t player) {
     for (const SprayHitRecord& r : records)
-        if (player == CHART_EVERY_PLAYER || CHART_RecordPlayer(r) == player) CHART_AddSprayHit(r.distance, r.angle, r.kind);
+        if (player == CHART_EVERY_PLAYER || CHART_RecordPlayer(r) == player)
+            CHART_AddSprayHit(r.distance, r.angle, r.kind);
 }

@@ -9,10 +9,16 @@
 constexpr int32_t CHART_HIT_LIST = 1024;
 // Hit kinds: line drive, fly ball, pop-up and ground ball by result; 99 draws a dash.
 enum : uint8_t {
-    CHART_LINE_HIT = 0, CHART_LINE_OUT = 1, CHART_LINE_HOMER = 2,
-    CHART_FLY_HIT = 3, CHART_FLY_OUT = 4, CHART_FLY_HOMER = 5,
-    CHART_POP_HIT = 6, CHART_POP_OUT = 7,
-    CHART_GROUND_HIT = 8, CHART_GROUND_OUT = 9,
+    CHART_LINE_HIT = 0,
+    CHART_LINE_OUT = 1,
+    CHART_LINE_HOMER = 2,
+    CHART_FLY_HIT = 3,
+    CHART_FLY_OUT = 4,
+    CHART_FLY_HOMER = 5,
+    CHART_POP_HIT = 6,
+    CHART_POP_OUT = 7,
+    CHART_GROUND_HIT = 8,
+    CHART_GROUND_OUT = 9,
     CHART_DASH = 99,
 };
 

@@ -15,14 +15,12 @@ constexpr int32_t kPlainView = 0;
 constexpr int16_t kOpeningFrames = 4;
 }  // namespace
 
-void CHART_StopLongSpeech()
-{
+void CHART_StopLongSpeech() {
     if (SFX_IsStreamOpen() && SPEECH_LastStartedPriority() == 4 && GAMEAUDIO_GetStreamPositionMs(0) > 100)
         SPEECH_StopAll();
 }
 
-void CHART_ScanPads(ChartOverlay& c, int32_t condition, uint8_t overlayValue, bool mayOpen)
-{
+void CHART_ScanPads(ChartOverlay& c, int32_t condition, uint8_t overlayValue, bool mayOpen) {
     MatchState& m = MATCH_state;
     for (int32_t slot = 0; slot < kPads; ++slot) {
         const bool holds = PAD_TestCondition(&m.pads[slot], PAD_GENERAL, condition) != 0;
@@ -41,8 +39,7 @@ void CHART_ScanPads(ChartOverlay& c, int32_t condition, uint8_t overlayValue, bo
     }
 }
 
-void CHART_PauseForChart(ChartOverlay& c)
-{
+void CHART_PauseForChart(ChartOverlay& c) {
     CHART_StopLongSpeech();
     MATCH_state.paused = 1;
     SCENE_HideOverlays();
@@ -52,15 +49,13 @@ void CHART_PauseForChart(ChartOverlay& c)
     c.state = CHART_FRAMES;
 }
 
-void CHART_ResumeFromChart(ChartOverlay& c)
-{
+void CHART_ResumeFromChart(ChartOverlay& c) {
     CAMERA_SetViewSetting(c.savedView, 0);
     MATCH_state.paused = 0;
     SCENE_ShowOverlays();
 }
 
-void CHART_StepStates(ChartOverlay& c, void (*open)(), void (*close)())
-{
+void CHART_StepStates(ChartOverlay& c, void (*open)(), void (*close)()) {
     switch (c.state) {
     case CHART_OPENING: open(); [[fallthrough]];
     case CHART_FRAMES:
@@ -78,8 +73,7 @@ void CHART_StepStates(ChartOverlay& c, void (*open)(), void (*close)())
     }
 }
 
-bool CHART_BattingView()
-{
+bool CHART_BattingView() {
     const int32_t view = CAMERA_GetViewSetting(0);
     return CAMERA_GetModeClass() == 0 && view >= 0 && view <= 3;
 }

@@ -8,9 +8,9 @@
 constexpr int32_t CHART_LOG_RING = 256;  // keeps the latest 255 pitches
 
 struct PendingPitch {
-    int32_t x;       // across the plate, field units
-    int32_t y;       // height
-    uint8_t type;    // 0..7
+    int32_t x;     // across the plate, field units
+    int32_t y;     // height
+    uint8_t type;  // 0..7
     uint8_t flag;
     uint8_t pending;
     uint8_t recorded;
@@ -23,7 +23,7 @@ struct PitchChartLog {
     uint8_t slots[CHART_LOG_RING / 4];    // 2 bits an entry
     uint8_t strikes[CHART_LOG_RING / 8];  // 1 bit an entry
     uint8_t inZone[CHART_LOG_RING / 8];
-    uint8_t head, tail;                   // oldest entry, next free entry
+    uint8_t head, tail;  // oldest entry, next free entry
 };
 
 extern PendingPitch CHART_PendingPitch;

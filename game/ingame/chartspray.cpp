@@ -23,20 +23,26 @@ constexpr uint32_t kKindColours[4] = {0xFF6464FF, 0xFFFF95FF, 0xFF8CFF8C, 0xFFFF
 constexpr uint32_t kLegendGrey = 0xFFC0C0C0;
 constexpr double kPi = 3.14159265358979323846;
 
-bool blocked()
-{
+bool blocked() {
     const MatchState& m = MATCH_state;
     const uint8_t shown = CTRLHELP_OverlayShown;
     return m.contest || (shown != 0 && shown != OVERLAY_SPRAYCHART) || m.replayShown || MENU_IsOpen() ||
            m.demoMatch || m.pitchInFlight;
 }
 
-void drawLegend(int32_t width, int32_t height)
-{
-    static constexpr struct { const char* text; uint32_t colour; } kRows[9] = {
-        {"LEGEND", kLegendGrey},          {"Line Drives", 0xFF6464FF},      {"Flies", 0xFFFF95FF},
-        {"Popups", 0xFF8CFF8C},           {"Grounders", 0xFFFFB66C},        {"", kLegendGrey},
-        {"X Denotes a Hit", kLegendGrey}, {"O Denotes an OUT", kLegendGrey}, {"H Denotes a Home Run", kLegendGrey}};
+void drawLegend(int32_t width, int32_t height) {
+    static constexpr struct {
+        const char* text;
+        uint32_t colour;
+    } kRows[9] = {{"LEGEND", kLegendGrey},
+                  {"Line Drives", 0xFF6464FF},
+                  {"Flies", 0xFFFF95FF},
+                  {"Popups", 0xFF8CFF8C},
+                  {"Grounders", 0xFFFFB66C},
+                  {"", kLegendGrey},
+                  {"X Denotes a Hit", kLegendGrey},
+                  {"O Denotes an OUT", kLegendGrey},
+                  {"H Denotes a Home Run", kLegendGrey}};
     const int32_t x = int32_t(width * 0.7), step = int32_t(height * 0.04);
     int32_t y = int32_t(height * 0.3) + 2 * step;
     for (const auto& row : kRows) {
@@ -46,8 +52,7 @@ void drawLegend(int32_t width, int32_t height)
     }
 }
 
-void drawGlyph(const SprayMarker& m, int32_t x, int32_t y)
-{
+void drawGlyph(const SprayMarker& m, int32_t x, int32_t y) {
     switch (m.glyph) {
     case SprayGlyph::Dash: DRAW2D_Line(x - 1, y, x + 1, y, m.colour); break;
     case SprayGlyph::Box:
@@ -68,8 +73,7 @@ void drawGlyph(const SprayMarker& m, int32_t x, int32_t y)
     }
 }
 
-void batterPlace(int32_t* side, int32_t* slot)
-{
+void batterPlace(int32_t* side, int32_t* slot) {
     const PlayerActor* batter = MATCH_Actor(MATCH_state, MATCH_state.batter);
     *side = batter && (batter->flags & ACTOR_SIDE) ? 1 : 0;
     *slot = batter ? int32_t((batter->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT) % 25 : 0;
@@ -77,21 +81,19 @@ void batterPlace(int32_t* side, int32_t* slot)
 
 }  // namespace
 
-SprayMarker CHART_SprayMarker(uint8_t kind)
-{
+SprayMarker CHART_SprayMarker(uint8_t kind) {
     if (kind == CHART_DASH) return {SprayGlyph::Dash, kDashColour};
     // Kinds the table does not list are read back from old stores: a cross in the dash colour.
     if (kind > CHART_GROUND_OUT) return {SprayGlyph::Cross, kDashColour};
-    static constexpr SprayGlyph kGlyphs[10] = {SprayGlyph::Cross, SprayGlyph::Box, SprayGlyph::HomeRun,
-                                               SprayGlyph::Cross, SprayGlyph::Box, SprayGlyph::HomeRun,
-                                               SprayGlyph::Cross, SprayGlyph::Box, SprayGlyph::Cross,
-                                               SprayGlyph::Box};
+    static constexpr SprayGlyph kGlyphs[10] = {
+        SprayGlyph::Cross,   SprayGlyph::Box,   SprayGlyph::HomeRun, SprayGlyph::Cross, SprayGlyph::Box,
+        SprayGlyph::HomeRun, SprayGlyph::Cross, SprayGlyph::Box,     SprayGlyph::Cross, SprayGlyph::Box};
     static constexpr uint8_t kFamily[10] = {0, 0, 0, 1, 1, 1, 2, 2, 3, 3};
     return {kGlyphs[kind], kKindColours[kFamily[kind]]};
 }
 
-void CHART_SprayPoint(int8_t angle, uint8_t distance, float x0, float y0, float xs, float ys, int32_t* x, int32_t* y)
-{
+void CHART_SprayPoint(int8_t angle, uint8_t distance, float x0, float y0, float xs, float ys, int32_t* x,
+                      int32_t* y) {
     const double theta = angle * 0.007558512508636861 + kPi / 2;
     const double r = distance * 22.58823529411765;
     const double dx = r * std::cos(theta) * 0.03513394807453416;
@@ -100,8 +102,7 @@ void CHART_SprayPoint(int8_t angle, uint8_t distance, float x0, float y0, float 
     *y = int32_t(y0 - ys * dy);
 }
 
-void CHART_UpdateSprayChartToggle()
-{
+void CHART_UpdateSprayChartToggle() {
     ChartOverlay& c = CHART_SprayChart;
     if (blocked() || !CHART_BattingView()) return;
     CHART_ScanPads(c, kSprayControl, OVERLAY_SPRAYCHART, true);
@@ -111,16 +112,14 @@ void CHART_UpdateSprayChartToggle()
 void CHART_OpenSprayChart() { CHART_PauseForChart(CHART_SprayChart); }
 void CHART_CloseSprayChart() { CHART_ResumeFromChart(CHART_SprayChart); }
 
-void CHART_DimScreen()
-{
+void CHART_DimScreen() {
     ++CHART_SprayChart.frame;
     const GRAPH_SCREENSIZE s = GRAPH_screensize();
     if (RenderClass == RENDERCLASS_SOFTWARE) HUD_MarkDirtyRect(0, 0, s.width - 1, s.height - 1);
     DRAW2D_FillRect(0, 0, s.width - 1, s.height - 1, CHART_BACKDROP);
 }
 
-void CHART_DrawSprayChart()
-{
+void CHART_DrawSprayChart() {
     const GRAPH_SCREENSIZE s = GRAPH_screensize();
     const float xs = HUD_Metrics.xScale, ys = HUD_Metrics.yScale;
     CHART_CoverScreen(CHART_BACKDROP);

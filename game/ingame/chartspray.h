@@ -15,7 +15,8 @@ struct SprayMarker {
 // How a hit kind is drawn; kinds outside the table are crosses in the dash colour.
 SprayMarker CHART_SprayMarker(uint8_t kind);
 // The screen point of a hit around home plate on the picture at (x0, y0).
-void CHART_SprayPoint(int8_t angle, uint8_t distance, float x0, float y0, float xs, float ys, int32_t* x, int32_t* y);
+void CHART_SprayPoint(int8_t angle, uint8_t distance, float x0, float y0, float xs, float ys, int32_t* x,
+                      int32_t* y);
 
 void CHART_UpdateSprayChartToggle();
 void CHART_OpenSprayChart();

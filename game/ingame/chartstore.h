@@ -44,4 +44,5 @@ bool CHART_MergeStore(const std::vector<uint16_t>& old, const SprayHitRecord* hi
 
 // The stored hits of the listed players, in store order; reading ends with the store or
 // after its last row.
-std::vector<SprayHitRecord> CHART_ExtractStore(const std::vector<uint16_t>& store, const int32_t* ids, size_t count);
+std::vector<SprayHitRecord> CHART_ExtractStore(const std::vector<uint16_t>& store, const int32_t* ids,
+                                               size_t count);

@@ -30,51 +30,44 @@ constexpr const char* kKnownPads[4] = {"Microsoft SideWinder game pad", "Microso
 
 bool contest() { return MATCH_state.contest != 0 || SETTINGS_block.gameMode == kContestMode; }
 
-uint32_t heldMask()
-{
+uint32_t heldMask() {
     uint32_t mask = 0;
     for (int32_t slot = 0; slot < kPads; ++slot)
         if (PAD_TestCondition(&MATCH_state.pads[slot], PAD_GENERAL, kHelpControl)) mask |= 1u << slot;
     return mask;
 }
 
-int32_t firstSlot(uint32_t mask)
-{
+int32_t firstSlot(uint32_t mask) {
     for (int32_t slot = 0; slot < kPads; ++slot)
         if (mask & (1u << slot)) return slot;
     return -1;
 }
 
-bool runnersOn()
-{
+bool runnersOn() {
     const MatchState& m = MATCH_state;
     return m.runnerSlot[1] || m.runnerSlot[2] || m.runnerSlot[3];
 }
 
-uint32_t fieldingPage(uint8_t state)
-{
+uint32_t fieldingPage(uint8_t state) {
     if (state >= 1 && state <= 8) return MATCH_state.pitchType == 12 || state < 6 ? 4 : 5;
     if (state == 12) return 6;
     if (state == 19) return 7;
     return 0;
 }
 
-uint32_t battingPage(uint8_t state)
-{
+uint32_t battingPage(uint8_t state) {
     if (state >= 9 && !(state >= 20 && state <= 23)) return state == 12 || state == 19 ? 3 : 0;
     return runnersOn() ? 2 : 1;
 }
 
 // How many labels of the page are shown.
-int32_t shownLabels(int32_t group, uint32_t page)
-{
+int32_t shownLabels(int32_t group, uint32_t page) {
     if (page == 2 && (SETTINGS_block.difficultyWord & kBaserunningMenuBit)) return 7;
     if (group == CTRLHELP_MOUSE && page == 1 && contest()) return 4;
     return 1 << 30;
 }
 
-int32_t titleOffset(uint32_t shape)
-{
+int32_t titleOffset(uint32_t shape) {
     if (shape == 466 || shape == 470) return 81 + 96;
     if (shape == 467) return 81 + 91;
     return 81 + 83;
@@ -82,8 +75,7 @@ int32_t titleOffset(uint32_t shape)
 
 }  // namespace
 
-int32_t CTRLHELP_GroupOf(uint16_t deviceType, const char* joystickName)
-{
+int32_t CTRLHELP_GroupOf(uint16_t deviceType, const char* joystickName) {
     if (deviceType == JOYCFG_TYPE_KEYBOARD) return CTRLHELP_KEYBOARD;
     if (deviceType == JOYCFG_TYPE_MOUSE) return CTRLHELP_MOUSE;
     for (const char* known : kKnownPads)
@@ -91,8 +83,7 @@ int32_t CTRLHELP_GroupOf(uint16_t deviceType, const char* joystickName)
     return CTRLHELP_JOYSTICK;
 }
 
-uint32_t CTRLHELP_PageFor(int32_t slot)
-{
+uint32_t CTRLHELP_PageFor(int32_t slot) {
     if (contest()) return 1;
     const MatchState& m = MATCH_state;
     if (slot < 0 || slot >= kPads) return 0;
@@ -100,8 +91,7 @@ uint32_t CTRLHELP_PageFor(int32_t slot)
     return fieldingPage(m.flowState);
 }
 
-void CTRLHELP_Update()
-{
+void CTRLHELP_Update() {
     CtrlHelpState& h = CTRLHELP_State;
     const MatchState& m = MATCH_state;
     const uint32_t mask = heldMask();
@@ -125,16 +115,14 @@ void CTRLHELP_Update()
     SCENE_HideOverlays();
 }
 
-void CTRLHELP_Close()
-{
+void CTRLHELP_Close() {
     CTRLHELP_OverlayShown = 0;
     CTRLHELP_State.page = 0;
     MATCH_state.paused = 0;
     SCENE_ShowOverlays();
 }
 
-void CTRLHELP_Draw()
-{
+void CTRLHELP_Draw() {
     const CtrlHelpState& h = CTRLHELP_State;
     if (h.page < 1 || h.page > uint32_t(CTRLHELP_PAGES)) return;
     DRAW2D_DimScreen();
@@ -156,8 +144,7 @@ void CTRLHELP_Draw()
     HUD_DrawText(title, t + 70, 23);
 }
 
-void CHART_UpdateToggles()
-{
+void CHART_UpdateToggles() {
     CHART_UpdatePitchChartToggle();
     CHART_UpdateSprayChartToggle();
 }

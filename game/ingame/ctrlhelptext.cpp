@@ -1,8 +1,10 @@
 #include "game/ingame/ctrlhelptext.h"
 
 namespace {
-#define LABEL(text, y) HelpLabel{text, 0, {0, 0, 0}, 0xFFFFFFFF, 20, y}
-#define END HelpLabel{"", 0, {0, 0, 0}, 0, -1, 0}
+#define LABEL(text, y) \
+    HelpLabel { text, 0, {0, 0, 0}, 0xFFFFFFFF, 20, y }
+#define END \
+    HelpLabel { "", 0, {0, 0, 0}, 0, -1, 0 }
 
 constexpr HelpLabel kKeyboard1[] = {
     LABEL("1, 2 = Open or Close Stance", 90),

@@ -12,14 +12,12 @@ int32_t shown_ticks = 0;
 
 }  // namespace
 
-void FINALSCORE_Show()
-{
+void FINALSCORE_Show() {
     MATCH_state.finalScore = 1;
     shown_ticks = 0;
 }
 
-void FINALSCORE_Update()
-{
+void FINALSCORE_Update() {
     MatchState& m = MATCH_state;
     if (!m.finalScore) {
         shown_ticks = 0;

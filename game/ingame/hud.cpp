@@ -14,7 +14,9 @@ uint8_t* const HUD_block = reinterpret_cast<uint8_t*>(&HUD_Widgets);
 namespace {
 
 constexpr const char* kCallTexts[HUD_CALL_TEXTS] = {
-    "Strike", "Ball", "Foul", "Walk", "Hit by Pitch", "Ground Rule Double", "Out", "Safe", "Out - Infield Fly Rule",
+    "Strike", "Ball",         "Foul",
+    "Walk",   "Hit by Pitch", "Ground Rule Double",
+    "Out",    "Safe",         "Out - Infield Fly Rule",
 };
 
 // Kind 0: shown 360 ticks; a dismissal between 60 and 300 jumps to the last 60.
@@ -246,7 +248,9 @@ int HUD_QueueSubstitutionNotice(int32_t side, int32_t incoming, int32_t outgoing
 }
 
 int HUD_DismissPressed() {
-    return PAD_AnyPadCondition(0, PAD_GENERAL, kAnyButton) || PAD_AnyPadCondition(1, PAD_GENERAL, kAnyButton) ? 1 : 0;
+    return PAD_AnyPadCondition(0, PAD_GENERAL, kAnyButton) || PAD_AnyPadCondition(1, PAD_GENERAL, kAnyButton)
+               ? 1
+               : 0;
 }
 
 void HUD_BeginKindFilter() { filter = KindFilter{1, {-1, -1, -1, -1}}; }

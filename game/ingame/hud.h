@@ -12,8 +12,8 @@ constexpr int16_t HUD_STATE_REMOVING = -2;
 
 struct HudWidget {
     int16_t kind;
-    int16_t state;      // 0 just posted, > 0 the kind's progress, -2 removal asked, -1 gone
-    uint8_t reposted;   // the same kind was posted again while live
+    int16_t state;     // 0 just posted, > 0 the kind's progress, -2 removal asked, -1 gone
+    uint8_t reposted;  // the same kind was posted again while live
     uint8_t spare[3];
     uint32_t argument;  // a number, an actor handle or a call-text id, by kind
 };
@@ -25,9 +25,9 @@ struct HudBlock {
     uint16_t scoreboardLatch;
     uint8_t noticeSide;
     uint8_t noticeCounts[2];
-    uint8_t incoming[2][HUD_MAX_NOTICES];   // roster index of the player coming in
+    uint8_t incoming[2][HUD_MAX_NOTICES];  // roster index of the player coming in
     uint8_t outgoing[2][HUD_MAX_NOTICES];
-    uint8_t position[2][HUD_MAX_NOTICES];   // field slot the incoming player takes
+    uint8_t position[2][HUD_MAX_NOTICES];  // field slot the incoming player takes
     uint8_t spare67;
     HudWidget entries[HUD_MAX_WIDGETS];
     uint8_t tail[76];

@@ -122,7 +122,6 @@ bool ball_near(const PlayerActor* fielder) {
     return fielder != nullptr && PLAYER_GroundDistance(M().ball.pos, fielder->pos) < kThrowNear;
 }
 
-
 void draw_widget(const HudWidget& w) {
     switch (w.kind) {
     case 0: HUD_DrawHomeRunDistance(w.state); break;
@@ -160,8 +159,10 @@ void draw_score_area() {
     }
     uint16_t& latch = HUD_Widgets.scoreboardLatch;
     if (m.gameView == 1 && m.hudState != 1) return;
-    if (m.gameView != 1 && m.hudState != 1) latch = 0;
-    else if (latch == 0 && HUD_IsWidgetShown(1)) latch = 1;
+    if (m.gameView != 1 && m.hudState != 1)
+        latch = 0;
+    else if (latch == 0 && HUD_IsWidgetShown(1))
+        latch = 1;
     HUD_DrawBaseDiamond();
 }
 
@@ -262,13 +263,16 @@ void HUD_DrawBaseDiamond() {
     const MatchState& m = M();
     if (HUD_KindFilterOn()) return;
     if (HUD_Widgets.scoreboardLatch) HUD_DrawScoreBox();
-    if (HUD_IsWidgetShown(9) || m.cameraIntro || m.flowState >= kLastDiamondState || !any_base_occupied()) return;
+    if (HUD_IsWidgetShown(9) || m.cameraIntro || m.flowState >= kLastDiamondState || !any_base_occupied())
+        return;
     const bool reverse = (SETTINGS_block.optionWord & kReverseDiamondOption) && CAMERA_IsReverseAngle();
     const int32_t picture = reverse ? kDiamondReverse : kDiamond;
     const int32_t wd = HUD_ShapeWidth(picture), hd = HUD_ShapeHeight(picture);
     const int32_t y = sy(34.0f);
-    const int32_t x = m.batterSide ? sx(28.0f)
-                                   : static_cast<int32_t>(static_cast<float>(screen().width - wd) - 28.0f * HUD_Metrics.xScale);
+    const int32_t x =
+        m.batterSide
+            ? sx(28.0f)
+            : static_cast<int32_t>(static_cast<float>(screen().width - wd) - 28.0f * HUD_Metrics.xScale);
     if (RenderClass != RENDERCLASS_NONE) {
         HUD_DrawShape(picture, x, y);
         HUD_MarkDirtyRect(x - 4, y - 4, wd + 8, hd + 8);
@@ -283,8 +287,10 @@ void HUD_RunnerPoint(const int32_t pos[3], int32_t x, int32_t y, int32_t wd, int
     const int32_t dx = static_cast<int32_t>(static_cast<float>(pos[0]) + kMoundOffset);
     const int32_t dz = static_cast<int32_t>(static_cast<float>(pos[2]) - kMoundOffset);
     const int32_t u = round16(c * dx) + round16(c * dz), v = round16(c * dx) - round16(c * dz);
-    const double across = (static_cast<double>(wd) - size * static_cast<double>(HUD_Metrics.xScale)) * u * kAcross;
-    const double down = (static_cast<double>(hd) - size * static_cast<double>(HUD_Metrics.yScale)) * v * (v > 0 ? kDown : kUp);
+    const double across =
+        (static_cast<double>(wd) - size * static_cast<double>(HUD_Metrics.xScale)) * u * kAcross;
+    const double down = (static_cast<double>(hd) - size * static_cast<double>(HUD_Metrics.yScale)) * v *
+                        (v > 0 ? kDown : kUp);
     const int32_t px = static_cast<int32_t>(mirrored ? -across : across), py = static_cast<int32_t>(down);
     out[0] = x + wd / 2 + px;
     out[1] = y + hd / 2 + py;
@@ -320,8 +326,10 @@ void HUD_DrawBaseRunners(int32_t picture, int32_t x, int32_t y, int32_t size, in
         const int32_t h = stretched ? HUD_ShapeHeight(part) : HUD_ShapeNaturalHeight(part);
         if (w == 0 || h == 0) continue;
         const int32_t left = at[0] - w / 2, top = at[1] - h / 2;
-        if (stretched) HUD_DrawShape(part, left, top);
-        else DRAW2D_SpriteFlush(part, left, top);
+        if (stretched)
+            HUD_DrawShape(part, left, top);
+        else
+            DRAW2D_SpriteFlush(part, left, top);
         HUD_MarkDirtyRect(left, top, w, h);
     }
 }

@@ -51,11 +51,15 @@ int32_t text_top_inset() { return sx(2.0f) + sy(3.0f); }
 
 }  // namespace
 
-void HUD_FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) { DRAW2D_FillRect(x, y, w, h, colour); }
+void HUD_FillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+    DRAW2D_FillRect(x, y, w, h, colour);
+}
 
 void HUD_FillRectMarked(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
-    if (RenderClass == RENDERCLASS_NONE) GRAPH_fillrectargb(x, y, w, h, colour);
-    else DRAW2D_FillRect(x, y, w, h, colour);
+    if (RenderClass == RENDERCLASS_NONE)
+        GRAPH_fillrectargb(x, y, w, h, colour);
+    else
+        DRAW2D_FillRect(x, y, w, h, colour);
     HUD_MarkDirtyRect(x, y, w, h);
 }
 
@@ -94,8 +98,10 @@ void HUD_DrawTextBox(int32_t x, int32_t y, const char* text, int32_t anchor, int
     const int32_t h = HUD_BarHeight();
     const int32_t left = anchor == 1 ? x - w : anchor == 2 ? x - w / 2 : x;
     int32_t tx = left + m + static_cast<int32_t>(7.0f * xs);
-    if (alignment == 1) tx = left + w - m - tw - static_cast<int32_t>(7.0f * xs);
-    else if (alignment == 2) tx = left + w / 2 - tw / 2;
+    if (alignment == 1)
+        tx = left + w - m - tw - static_cast<int32_t>(7.0f * xs);
+    else if (alignment == 2)
+        tx = left + w / 2 - tw / 2;
     HUD_SetTranslucent(1);
     HUD_SetTextColour(HUD_ApplyTranslucency(highlight ? HUD_GOLD : HUD_WHITE));
     HUD_DrawBox(left, y, w, h, 1);
@@ -112,8 +118,10 @@ void HUD_DrawGradient(int32_t x, int32_t y, int32_t w, int32_t h) {
     auto flush = [&](int32_t end) {
         if (runBlue < 0 || end <= runStart) return;
         const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(runBlue > 255 ? 255 : runBlue);
-        if (end - runStart == 1) DRAW2D_Line(runStart, y, runStart, y + h - 1, HUD_ApplyTranslucency(colour));
-        else fill(runStart, y, end - runStart, h, colour);
+        if (end - runStart == 1)
+            DRAW2D_Line(runStart, y, runStart, y + h - 1, HUD_ApplyTranslucency(colour));
+        else
+            fill(runStart, y, end - runStart, h, colour);
     };
     for (int32_t c = x + w / 5 - 1; c <= x + w - 1; ++c) {
         accumulator += step;
@@ -151,7 +159,8 @@ void HUD_DrawTitleBar(const char* left, const char* centre, const char* right, i
     const int32_t origin = padding < 0 ? x + 3 * pad / 4 : x;
     const int32_t area = flags & HUD_BAR_WIDE_TEXT ? width + pad / 4 : width;
     const int32_t ty = y + text_top_inset();
-    bar_text(left, bar_colour(flags, HUD_BAR_LEFT_GREEN, HUD_BAR_LEFT_GOLD, HUD_BAR_LEFT_BLUE), origin + sx(8.0f), ty, 0);
+    bar_text(left, bar_colour(flags, HUD_BAR_LEFT_GREEN, HUD_BAR_LEFT_GOLD, HUD_BAR_LEFT_BLUE),
+             origin + sx(8.0f), ty, 0);
     bar_text(centre, bar_colour(flags, HUD_BAR_CENTRE_GREEN, HUD_BAR_CENTRE_GOLD, HUD_BAR_CENTRE_BLUE),
              origin + area / 2, ty, 1);
     bar_text(right, bar_colour(flags, HUD_BAR_RIGHT_GREEN, HUD_BAR_RIGHT_GOLD, HUD_BAR_RIGHT_BLUE),
@@ -183,8 +192,10 @@ void HUD_DrawShape(int32_t n, int32_t x, int32_t y) {
     if (e == nullptr) return;
     const int32_t w0 = natural_width(e), h0 = natural_height(e);
     const int32_t w = sx(static_cast<float>(w0)), h = sy(static_cast<float>(h0));
-    if (w == w0 && h == h0) DRAW2D_SpriteFlush(n, x, y);
-    else DRAW2D_SpriteSized(n, x, y, w, h);
+    if (w == w0 && h == h0)
+        DRAW2D_SpriteFlush(n, x, y);
+    else
+        DRAW2D_SpriteSized(n, x, y, w, h);
 }
 
 void HUD_DrawPanelShape(int32_t away, int32_t x, int32_t y) {

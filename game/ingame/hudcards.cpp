@@ -38,15 +38,15 @@ constexpr int32_t kNoticesShown = 3;
 constexpr int32_t kNoController = 0;
 constexpr int32_t kContestNoController = 9;
 constexpr int32_t kMouse = 4;
-constexpr uint32_t kTitleTextFlags = 0x5;    // left text green
+constexpr uint32_t kTitleTextFlags = 0x5;      // left text green
 constexpr uint32_t kPlayerLineFlags = 0x2281;  // left and right gold, text area widened
 
 // Samples of the stated lengths that size the panels.
 constexpr const char* kStatSample = "SS  88 .888";
-constexpr const char* kPitcherName = "Bartholomew Quinn";                       // 17
-constexpr const char* kPitcherSample = "9.99    Bartholomew Quinn    9.99";     // 33
-constexpr const char* kDueUpName = "Maximilian Ashford";                        // 18
-constexpr const char* kNoticeSample = "    FOR FF 99 Cornelius Whitby    ";    // 34
+constexpr const char* kPitcherName = "Bartholomew Quinn";                    // 17
+constexpr const char* kPitcherSample = "9.99    Bartholomew Quinn    9.99";  // 33
+constexpr const char* kDueUpName = "Maximilian Ashford";                     // 18
+constexpr const char* kNoticeSample = "    FOR FF 99 Cornelius Whitby    ";  // 34
 constexpr const char* kHintsWidth = "Right Click - Pickoff/Pitchout     ";
 
 MatchState& M() { return MATCH_state; }
@@ -56,10 +56,16 @@ int32_t sy(float units) { return HUD_ScaleY(units); }
 float xs() { return HUD_Metrics.xScale; }
 
 int32_t sideOf(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
-int32_t rowOf(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t rowOf(const PlayerActor* a) {
+    return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 const PlayerRecord& recordOf(int32_t side, int32_t row) { return M().playerRecords[side & 1][row % 25]; }
-int32_t jersey(int32_t side, int32_t row) { return static_cast<int32_t>((recordOf(side, row).w[1] >> 3) & 0x7F); }
-int32_t recordPosition(int32_t side, int32_t row) { return static_cast<int32_t>((recordOf(side, row).w[1] >> 12) & 0xF); }
+int32_t jersey(int32_t side, int32_t row) {
+    return static_cast<int32_t>((recordOf(side, row).w[1] >> 3) & 0x7F);
+}
+int32_t recordPosition(int32_t side, int32_t row) {
+    return static_cast<int32_t>((recordOf(side, row).w[1] >> 12) & 0xF);
+}
 const char* nameOf(int32_t side, int32_t row) { return M().names[side & 1][row % 25]; }
 int32_t actorIndex(const PlayerActor* a) { return static_cast<int32_t>(a - M().actors); }
 const PlayerActor* actorAt(uint32_t handle) { return MATCH_Actor(M(), handle); }
@@ -107,8 +113,8 @@ CardPlace cardPlace() {
         c.x = static_cast<int32_t>(static_cast<float>(s.width - c.logoWidth) - 195.0f * xs() - 8.0f * xs());
         c.pictureSide = 1;
     }
-    HUD_MarkDirtyRect(c.x, s.height - c.logoHeight, static_cast<int32_t>(static_cast<float>(c.logoWidth) + 260.0f * xs()),
-                      c.logoHeight);
+    HUD_MarkDirtyRect(c.x, s.height - c.logoHeight,
+                      static_cast<int32_t>(static_cast<float>(c.logoWidth) + 260.0f * xs()), c.logoHeight);
     return c;
 }
 
@@ -152,11 +158,13 @@ void drawRatingsCard(int32_t option) {
     const int32_t o = c.pictureSide < 0 ? c.logoWidth : 0;
     const int32_t l = HUD_Metrics.lineHeight, p = HUD_Padding(), h = HUD_BarHeight(), ph = c.logoHeight;
     const int32_t valueY = c.y + l + 2 * p + ph / 6 + 3;
-    const int32_t labelY = static_cast<int32_t>(static_cast<float>(c.y + h) + 2.5f * static_cast<float>(ph / 6) - 6.0f);
+    const int32_t labelY =
+        static_cast<int32_t>(static_cast<float>(c.y + h) + 2.5f * static_cast<float>(ph / 6) - 6.0f);
     char text[16];
     for (int32_t k = 0; k < 3; ++k) {
         const int32_t x = c.x + o + (2 * k + 1) * (c.width / 12);
-        std::snprintf(text, sizeof text, "%d", PLAYER_GetRecordField(&recordOf(sideOf(b), rowOf(b)), kFields[k]));
+        std::snprintf(text, sizeof text, "%d",
+                      PLAYER_GetRecordField(&recordOf(sideOf(b), rowOf(b)), kFields[k]));
         opaqueText(text, HUD_WHITE, x, valueY, 1);
         opaqueText(kLabels[k], HUD_WHITE, x, labelY, 1);
     }
@@ -200,8 +208,9 @@ char* HUD_PositionText(char* buffer, int32_t side, int32_t row) {
         for (int32_t slot = 0; slot < 10; ++slot) {
             const PlayerActor* a = slotActor(side, slot);
             if (rowOf(a) != row) continue;
-            text = slot == kPitcherPosition && position != kPitcherPosition ? MENU_MgrPositionText(MENU_PINCH_HITTER)
-                                                                           : MENU_MgrPositionText(slot);
+            text = slot == kPitcherPosition && position != kPitcherPosition
+                       ? MENU_MgrPositionText(MENU_PINCH_HITTER)
+                       : MENU_MgrPositionText(slot);
             break;
         }
     }
@@ -224,7 +233,8 @@ int32_t HUD_DrawPlayerLine(const char* text, const PlayerActor* actor, int32_t x
     } else {
         char name[HUD_NAME_MAX], average[16] = "";
         const int32_t side = actor != nullptr ? sideOf(actor) : 0, row = actor != nullptr ? rowOf(actor) : 0;
-        HUD_FitName(name, actor != nullptr ? nameOf(side, row) : "", width - HUD_TextWidth(kStatSample), HUD_TextWidth, 0);
+        HUD_FitName(name, actor != nullptr ? nameOf(side, row) : "", width - HUD_TextWidth(kStatSample),
+                    HUD_TextWidth, 0);
         if (actor != nullptr && MATCH_ActorHandle(M(), actor) == M().batter)
             STATS_FormatBattingAverage(side, row, average, 0, 0);
         HUD_DrawTitleBar(left, name, average, x, y, width, o, kPlayerLineFlags);
@@ -265,7 +275,10 @@ void HUD_DrawAtBatCards() {
 
 const char* HUD_BattingHintText(int32_t device) {
     switch (device) {
-    case 1: case 5: case 7: case 8: return "  \x97  Power  \x92  Normal  \x93  Bunt ";
+    case 1:
+    case 5:
+    case 7:
+    case 8: return "  \x97  Power  \x92  Normal  \x93  Bunt ";
     case 2: return "  \x90  Power  \x98  Normal  \x99  Bunt  ";
     case 3: return "  \x90  Power  \x91  Bunt  ";
     case 4: return "  [ Left ] Normal   [ Right ] Power";
@@ -283,7 +296,10 @@ void HUD_PitchingHintLines(int32_t device, char first[64], char second[64]) {
     }
     const char* keys = "SD";
     switch (device) {
-    case 1: case 5: case 7: case 8: keys = "\x92\x93"; break;
+    case 1:
+    case 5:
+    case 7:
+    case 8: keys = "\x92\x93"; break;
     case 2: keys = "\x98\x99"; break;
     case 3: keys = "\x90\x91"; break;
     case 6: keys = "\x91\x98"; break;
@@ -303,7 +319,9 @@ void HUD_DrawBattingHints() {
     const int32_t w = sx(260.0f);
     const int32_t y = s.height - 3 * ph / 4 - s.height / 100;
     const bool left = m.batterSide != 0;
-    const int32_t x = left ? sx(8.0f) : static_cast<int32_t>(static_cast<float>(s.width - logo) - 260.0f * xs() - 8.0f * xs());
+    const int32_t x =
+        left ? sx(8.0f)
+             : static_cast<int32_t>(static_cast<float>(s.width - logo) - 260.0f * xs() - 8.0f * xs());
     const int32_t used = HUD_DrawPlayerLine(nullptr, b, x, y, w, 1, left ? -1 : 1);
     const int32_t device = deviceOf(b, m.contest ? kContestNoController : kNoController);
     HUD_SetTextColour(HUD_ApplyTranslucency(HUD_WHITE));
@@ -351,7 +369,8 @@ void HUD_DrawDueUp() {
     const int32_t l = HUD_Metrics.lineHeight, p = HUD_Padding(), r = l + 3 * p + 1, g = HUD_TextWidth("  ");
     const int32_t logoW = HUD_PanelShapeWidth(side), logoH = HUD_PanelShapeHeight(side);
     const int32_t w = sx(10.0f) + 2 * p + logoW + HUD_TextWidth("Due up:") + HUD_TextWidth("888") +
-                      HUD_TextWidth(kDueUpName) + std::max(HUD_TextWidth(".888"), HUD_TextWidth("0-10")) + 3 * g;
+                      HUD_TextWidth(kDueUpName) + std::max(HUD_TextWidth(".888"), HUD_TextWidth("0-10")) +
+                      3 * g;
     const int32_t x0 = (s.width - w) / 2 + p, y0 = 6 * s.height / 10 + l;
     HUD_DrawBoxUnlessHidden(x0, y0, w, 7 * r / 2);
     HUD_DrawPanelShape(side, x0, y0 + 7 * r / 4 - logoH / 2);
@@ -368,8 +387,10 @@ void HUD_DrawDueUp() {
         opaqueText(name, HUD_WHITE, xm, ty, 0);
         std::snprintf(number, sizeof number, "%d", jersey(side, row));
         opaqueText(number, HUD_GOLD, xn, ty, 0);
-        if (m.inning <= 1) STATS_FormatBattingAverage(side, row, stat, 0, 0);
-        else STATS_FormatHitsForAtBats(a, stat);
+        if (m.inning <= 1)
+            STATS_FormatBattingAverage(side, row, stat, 0, 0);
+        else
+            STATS_FormatHitsForAtBats(a, stat);
         opaqueText(stat, HUD_GOLD, xstat, ty, 0);
     }
     AIM_AddScreenClick();
@@ -388,7 +409,8 @@ void HUD_DrawSubstitutionNotices(int32_t state) {
     HUD_DrawTitleBar(nullptr, gameText(kNoticeTitle), nullptr, x, top, w, 0, 0);
     char line[128], name[HUD_NAME_MAX];
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t in = b.incoming[side][i] % 25, out = b.outgoing[side][i] % 25, slot = b.position[side][i];
+        const int32_t in = b.incoming[side][i] % 25, out = b.outgoing[side][i] % 25,
+                      slot = b.position[side][i];
         const char* position = slot == kPitcherPosition && recordPosition(side, in) != kPitcherPosition
                                    ? MENU_MgrPositionText(MENU_PINCH_HITTER)
                                    : MENU_MgrPositionText(slot);

@@ -21,7 +21,7 @@ constexpr uint32_t HUD_FRAME_GREY = 0xFFAAAAAA;
 
 // The software mode's fixed text colours, slot 1..6.
 constexpr uint32_t HUD_SLOT_COLOURS[HUD_COLOUR_FONTS] = {0xFFFFFF00, 0xFF505050, 0xFF6464FF,
-                                                          0xFFFF95FF, 0xFF8CFF8C, 0xFFFFB66C};
+                                                         0xFFFF95FF, 0xFF8CFF8C, 0xFFFFB66C};
 
 struct HudMetrics {
     float xScale;

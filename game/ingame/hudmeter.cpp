@@ -68,7 +68,8 @@ void start(const PlayerActor* a) {
     HudPitchMeter& t = meter();
     const int32_t id = a != nullptr ? a->figure.id : 0;
     const int32_t event = a != nullptr ? ANIM_FindEventFrame(kReleaseEvent, id) : 0;
-    t.releaseFrame = event > 0 ? static_cast<int32_t>((int64_t{event} * kReleaseShare + 0x8000) >> 16) : HUD_METER_NO_RELEASE;
+    t.releaseFrame = event > 0 ? static_cast<int32_t>((int64_t{event} * kReleaseShare + 0x8000) >> 16)
+                               : HUD_METER_NO_RELEASE;
     const PadSlot* pad = padOf(a);
     t.mousePitching = pad != nullptr && pad->deviceType == kMouse ? 1 : 0;
     t.percent = 0;
@@ -96,8 +97,10 @@ void fill(const PlayerActor* a) {
     t.power = t.percent;
     if (!HUD_PitchButtonReleased()) return;
     p = percentAt(a->figure.frame);
-    if (p > 100) over(p);
-    else t.result = HUD_METER_DONE;
+    if (p > 100)
+        over(p);
+    else
+        t.result = HUD_METER_DONE;
     finish();
 }
 
@@ -216,7 +219,8 @@ void HUD_DrawPitchMeter() {
     HUD_DrawFrame(x0, bodyTop, w, h, 0);
     const int64_t step = (int64_t{w - 2 * p} << 16) / HUD_METER_SEGMENTS;
     for (int32_t i = 0; i < HUD_METER_SEGMENTS; ++i) {
-        const int32_t left = static_cast<int32_t>((i * step) >> 16), right = static_cast<int32_t>(((i + 1) * step) >> 16);
+        const int32_t left = static_cast<int32_t>((i * step) >> 16),
+                      right = static_cast<int32_t>(((i + 1) * step) >> 16);
         const uint32_t colour = HUD_MeterSegmentColour(i);
         const int32_t sh = colour == HUD_METER_UNLIT ? y4 + 1 : y4;
         HUD_FillRect(x0 + p + left, bodyTop + y4, right - left - 2, sh, colour);
@@ -266,7 +270,8 @@ void HUD_DrawWind() {
     const int32_t mph = HUD_WindMph(m.windSpeed);
     const float l = static_cast<float>(HUD_Metrics.lineHeight), half = static_cast<float>(s.height) / 2.0f;
     const int32_t ww = HUD_TextWidth("100000 MPH "), p = HUD_Padding();
-    HUD_DrawBoxUnlessHidden(s.width - ww - 20, static_cast<int32_t>(half - 2.75f * l), ww, static_cast<int32_t>(5.5f * l));
+    HUD_DrawBoxUnlessHidden(s.width - ww - 20, static_cast<int32_t>(half - 2.75f * l), ww,
+                            static_cast<int32_t>(5.5f * l));
     const int32_t cx = s.width - 20 - ww / 2, cy = s.height / 2;
     HUD_SetTextColour(HUD_WHITE);
     const char* label = kWindLabel < LANG_GAME_TEXTS ? LANG_GameTexts[kWindLabel] : "";

@@ -27,8 +27,8 @@ struct HudPitchMeter {
     int16_t countdown;
     int32_t releaseFrame;
     int32_t animation;
-    uint32_t pitcher;     // actor handle
-    int32_t tone;         // -1 while no tone plays
+    uint32_t pitcher;  // actor handle
+    int32_t tone;      // -1 while no tone plays
     int32_t tonePitch;
 };
 extern HudPitchMeter HUD_Meter;

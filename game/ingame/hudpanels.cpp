@@ -46,11 +46,11 @@ int32_t sy(float units) { return HUD_ScaleY(units); }
 
 }  // namespace
 
-
 void HUD_DrawCallText(const char* text) {
     if (text == nullptr || CAPTION_IsActive()) return;
     const GRAPH_SCREENSIZE s = GRAPH_screensize();
-    HUD_DrawTextBox(s.width / 2, static_cast<int32_t>(kCallTop * static_cast<float>(s.height)), text, 2, 2, 0, 0);
+    HUD_DrawTextBox(s.width / 2, static_cast<int32_t>(kCallTop * static_cast<float>(s.height)), text, 2, 2, 0,
+                    0);
 }
 
 void HUD_DrawHomeRunDistance(int32_t) {
@@ -75,8 +75,9 @@ void HUD_DrawSideBar(const char* left, const char* centre, const char* right) {
     const MatchState& m = MATCH_state;
     const int32_t w = sx(105.0f);
     const int32_t x = m.batterSide ? sx(20.0f) : GRAPH_screensize().width - w - sx(20.0f);
-    const int32_t y = m.contest ? static_cast<int32_t>(static_cast<float>(sy(7.0f)) + 110.0f * HUD_Metrics.yScale)
-                                : sy(7.0f);
+    const int32_t y = m.contest
+                          ? static_cast<int32_t>(static_cast<float>(sy(7.0f)) + 110.0f * HUD_Metrics.yScale)
+                          : sy(7.0f);
     HUD_DrawTitleBar(left, centre, right, x, y, w, 0, HUD_BAR_TRANSLUCENT);
 }
 
@@ -88,9 +89,12 @@ int HUD_ContestPlotPoint(int32_t x, int32_t z, int32_t cx, int32_t cy, int32_t o
     double r = std::sqrt(static_cast<double>(x) * x + static_cast<double>(z) * z);
     if (r / 16.0 < kPlotShortest) return 0;
     if (r / 16.0 > kPlotLongest) r = kPlotLongest * 16.0;
-    const double a = (std::atan2(static_cast<double>(x), static_cast<double>(z)) - 3.0 * kPi / 4.0) * kPlotSpread + kPi / 2.0;
+    const double a =
+        (std::atan2(static_cast<double>(x), static_cast<double>(z)) - 3.0 * kPi / 4.0) * kPlotSpread +
+        kPi / 2.0;
     r = (r - kPlotFence) * kPlotStretch + kPlotFence;
-    out[0] = static_cast<int32_t>(cx + r * std::cos(a) / (kPlotFence * std::cos(35.0 * kPi / 180.0)) * 244.0 * HUD_Metrics.xScale);
+    out[0] = static_cast<int32_t>(cx + r * std::cos(a) / (kPlotFence * std::cos(35.0 * kPi / 180.0)) * 244.0 *
+                                           HUD_Metrics.xScale);
     out[1] = static_cast<int32_t>(cy - r * std::sin(a) / kPlotFence * 236.0 * HUD_Metrics.yScale);
     return 1;
 }
@@ -143,8 +147,10 @@ void HUD_DrawContestSummaryOf(const HudContestFigures& f) {
     const int32_t left = x + w / 4, right = x + 3 * w / 4, row0 = lowerTop + p, row1 = row0 + l;
     HUD_FormatCount(line, sizeof line, f.score[f.participant & 1], f.pointScoring ? "Point" : "HR", "s");
     HUD_DrawTextCentred(line, left, row0);
-    if (f.countsOuts) HUD_FormatCount(line, sizeof line, f.turnCount, "Out", "s");
-    else HUD_FormatCount(line, sizeof line, f.turnCount, "Pitch", "es");
+    if (f.countsOuts)
+        HUD_FormatCount(line, sizeof line, f.turnCount, "Out", "s");
+    else
+        HUD_FormatCount(line, sizeof line, f.turnCount, "Pitch", "es");
     HUD_DrawTextCentred(line, left, row1);
     if (f.homeRuns < 1) return;
     if (f.pointScoring) {
@@ -156,8 +162,10 @@ void HUD_DrawContestSummaryOf(const HudContestFigures& f) {
     }
     std::snprintf(line, sizeof line, "AVG:  %d ft", f.totalDistance / f.homeRuns);
     HUD_DrawTextCentred(line, right, row0);
-    if (f.longest < 0) std::snprintf(line, sizeof line, "Best:  -");
-    else std::snprintf(line, sizeof line, "Best:  %d ft", f.longest);
+    if (f.longest < 0)
+        std::snprintf(line, sizeof line, "Best:  -");
+    else
+        std::snprintf(line, sizeof line, "Best:  %d ft", f.longest);
     HUD_DrawTextCentred(line, right, row1);
 }
 
@@ -166,8 +174,10 @@ void HUD_DrawContestScoreboard() { HUD_DrawContestScoreboardOf(HUD_ContestFigure
 namespace {
 
 void scoreboardBackground(int32_t sw, int32_t sh) {
-    const int32_t x0 = static_cast<int32_t>(0.04f * static_cast<float>(sw)), y0 = static_cast<int32_t>(0.048f * static_cast<float>(sh));
-    const int32_t x1 = static_cast<int32_t>(0.96f * static_cast<float>(sw)), y1 = static_cast<int32_t>(0.952f * static_cast<float>(sh));
+    const int32_t x0 = static_cast<int32_t>(0.04f * static_cast<float>(sw)),
+                  y0 = static_cast<int32_t>(0.048f * static_cast<float>(sh));
+    const int32_t x1 = static_cast<int32_t>(0.96f * static_cast<float>(sw)),
+                  y1 = static_cast<int32_t>(0.952f * static_cast<float>(sh));
     if (RenderClass == RENDERCLASS_SOFTWARE) HUD_MarkDirtyRect(x0, y0, x1 - x0, y1 - y0);
     HUD_FillRect(x0, y0, x1 - x0, y1 - y0, kScoreboardBlue);
     // Black at the panel's edges, light grey a pixel or two inside.
@@ -189,18 +199,24 @@ int32_t at(float fraction, int32_t size) { return static_cast<int32_t>(fraction 
 void statisticRows(const HudContestFigures& f, int32_t sw, int32_t sh) {
     char value[24], longest[24], average[24];
     std::snprintf(longest, sizeof longest, f.longest < 0 ? "-" : "%d ft", f.longest);
-    if (f.homeRuns > 0) std::snprintf(average, sizeof average, "%d ft", f.totalDistance / f.homeRuns);
-    else std::snprintf(average, sizeof average, "-");
+    if (f.homeRuns > 0)
+        std::snprintf(average, sizeof average, "%d ft", f.totalDistance / f.homeRuns);
+    else
+        std::snprintf(average, sizeof average, "-");
     struct Row {
         const char* label;
         const char* text;
         int32_t number;
     };
-    const Row homeRunRows[5] = {{"Total Home Runs:", nullptr, f.homeRuns}, {"Longest:", longest, 0},
-                                {"Home Runs this Inning:", nullptr, f.inningHomeRuns}, {"Streak:", nullptr, f.streak},
+    const Row homeRunRows[5] = {{"Total Home Runs:", nullptr, f.homeRuns},
+                                {"Longest:", longest, 0},
+                                {"Home Runs this Inning:", nullptr, f.inningHomeRuns},
+                                {"Streak:", nullptr, f.streak},
                                 {"Average:", average, 0}};
-    const Row pointRows[5] = {{"Total Points:", nullptr, f.points}, {"", "", 0},
-                              {"Points this Inning:", nullptr, f.inningPoints}, {"Total target hits:", nullptr, f.targets},
+    const Row pointRows[5] = {{"Total Points:", nullptr, f.points},
+                              {"", "", 0},
+                              {"Points this Inning:", nullptr, f.inningPoints},
+                              {"Total target hits:", nullptr, f.targets},
                               {"Target hits this Inning:", nullptr, f.inningTargets}};
     const Row* rows = f.pointScoring ? pointRows : homeRunRows;
     HUD_SetTextColour(HUD_WHITE);
@@ -218,8 +234,8 @@ void statisticRows(const HudContestFigures& f, int32_t sw, int32_t sh) {
 
 void participantRows(const HudContestFigures& f, int32_t sw, int32_t sh) {
     const int32_t first = f.score[1] > f.score[0] ? 1 : 0;
-    const int32_t fit = static_cast<int32_t>(5.0f * static_cast<float>(HUD_TextWidth("WWWWWWWWWWWWW")) / 8.0f -
-                                             11.0f * HUD_Metrics.xScale - 4.0f);
+    const int32_t fit = static_cast<int32_t>(
+        5.0f * static_cast<float>(HUD_TextWidth("WWWWWWWWWWWWW")) / 8.0f - 11.0f * HUD_Metrics.xScale - 4.0f);
     char line[96], name[HUD_NAME_MAX];
     for (int32_t k = 0; k < 2; ++k) {
         const int32_t p = k == 0 ? first : 1 - first;
@@ -245,8 +261,9 @@ void HUD_DrawContestScoreboardOf(const HudContestFigures& f) {
     HUD_DrawShape(kFieldLeft, half - HUD_ShapeWidth(kFieldLeft), bottom);
     HUD_DrawShape(kFieldRight, half, bottom);
     const int32_t away = f.participant == 0 ? 1 : 0;
-    HUD_DrawPanelShape(away, at(0.96f * 0.7f, sw), static_cast<int32_t>(0.952f * static_cast<float>(sh) -
-                                                                        static_cast<float>(HUD_PanelShapeHeight(away))));
+    HUD_DrawPanelShape(away, at(0.96f * 0.7f, sw),
+                       static_cast<int32_t>(0.952f * static_cast<float>(sh) -
+                                            static_cast<float>(HUD_PanelShapeHeight(away))));
     char title[32], ordinal[16];
     HUD_FormatOrdinal(ordinal, MATCH_state.inning);
     for (char* c = ordinal; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
@@ -257,7 +274,8 @@ void HUD_DrawContestScoreboardOf(const HudContestFigures& f) {
     const int32_t cx = half, cy = at(0.6f, sh) - static_cast<int32_t>(12.0f * HUD_Metrics.yScale + 0.5f);
     for (int32_t i = 0; i < f.hitCount && f.hits != nullptr; ++i) {
         int32_t point[2];
-        if (HUD_ContestPlotPoint(f.hits[i][0], f.hits[i][1], cx, cy, point)) CHART_DrawDot(point[0], point[1], kPlotRed);
+        if (HUD_ContestPlotPoint(f.hits[i][0], f.hits[i][1], cx, cy, point))
+            CHART_DrawDot(point[0], point[1], kPlotRed);
     }
     statisticRows(f, sw, sh);
     AIM_AddScreenClick();
@@ -270,4 +288,3 @@ void HUD_DrawDemoNotice() {
     HUD_SetTextColour(HUD_ApplyTranslucency(HUD_WHITE));
     HUD_DrawTextCentredShadowed(kDemoText, centre, top + sx(2.0f) + sy(3.0f));
 }
-

@@ -17,19 +17,19 @@ int32_t HUD_DueUpSlot(int32_t side, int32_t k);
 
 // What the contest panels show of the home-run contest.
 struct HudContestFigures {
-    int32_t participant;        // now batting, 0 or 1
-    int32_t pointScoring;       // points, else home runs
-    int32_t countsOuts;         // the turn counts outs, else pitches
+    int32_t participant;   // now batting, 0 or 1
+    int32_t pointScoring;  // points, else home runs
+    int32_t countsOuts;    // the turn counts outs, else pitches
     int32_t turnCount;
     int32_t score[2];
     int32_t homeRuns, points, targets;
-    int32_t totalDistance;      // feet
-    int32_t longest;            // feet, -1 none
+    int32_t totalDistance;  // feet
+    int32_t longest;        // feet, -1 none
     int32_t inningHomeRuns, inningPoints, inningTargets, streak;
-    int8_t controller[2];       // -1 the computer
+    int8_t controller[2];  // -1 the computer
     const char* names[2];
     int32_t hitCount;
-    const int32_t (*hits)[2];   // landing points, field x and z
+    const int32_t (*hits)[2];  // landing points, field x and z
 };
 // The figures the contest now gives.
 HudContestFigures HUD_ContestFigures();

@@ -21,10 +21,12 @@ const ReplayButtonPicture HUD_ReplayButtonPictures[HUD_REPLAY_BUTTONS] = {
 };
 
 const char* const HUD_ReplayFocusNames[HUD_REPLAY_FOCUS_NAMES] = {
-    "Game Play",       "Batter",          "Ball",        "1st Base",        "2nd Base",        "3rd Base",
-    "Home Plate",      "1st Base Runner", "2nd Base Runner", "3rd Base Runner", "Pitcher",     "1st Baseman",
-    "2nd Baseman",     "Shortstop",       "3rd Baseman", "Left Fielder",    "Center Fielder", "Right Fielder",
-    "Catcher",         "Strike",          "Manual"};
+    "Game Play",       "Batter",          "Ball",        "1st Base",
+    "2nd Base",        "3rd Base",        "Home Plate",  "1st Base Runner",
+    "2nd Base Runner", "3rd Base Runner", "Pitcher",     "1st Baseman",
+    "2nd Baseman",     "Shortstop",       "3rd Baseman", "Left Fielder",
+    "Center Fielder",  "Right Fielder",   "Catcher",     "Strike",
+    "Manual"};
 
 namespace {
 
@@ -42,8 +44,7 @@ float ys() { return HUD_Metrics.yScale; }
 int32_t lineHeight() { return std::max(HUD_Metrics.lineHeight, 1); }
 int32_t padding() { return trunc(3 * ys()) + trunc(2 * xs()); }
 
-int32_t focusBoxWidth()
-{
+int32_t focusBoxWidth() {
     const float s = xs();
     return trunc(float(HUD_TextWidth("2nd Base Runner") + 2 * trunc(8 * s)) + 14 * s);
 }
@@ -53,20 +54,28 @@ const MenuHelpPanel normalPanel{8, normalHints}, freePanel{15, freeHints};
 
 const char* text(int32_t n) { return n >= 0 && n < LANG_GAME_TEXTS ? LANG_GameTexts[n] : ""; }
 
-void fillHints()
-{
+void fillHints() {
     static const char kEsc[] = "\x84", kDel[] = "\x85", kTab[] = "\x80", kUpDown[] = "\x89\x88",
-                      kSides[] = "\x86\x87", kHold2UpDown[] = "Hold 2 \x89\x88", kHold2Sides[] = "Hold 2 \x86\x87",
-                      kHold4UpDown[] = "Hold 4 \x89\x88", kHold4Sides[] = "Hold 4 \x86\x87";
-    const struct { const char* key; int32_t pad; int32_t action; } normal[8] = {
-        {kEsc, 233, 377}, {kDel, 232, 378}, {"Tap A", 385, 379}, {"A", 256, 380},
-        {"S", 331, 381},  {"Tap D", 386, 382}, {"D", 237, 383}, {kTab, 234, 384}};
+                      kSides[] = "\x86\x87", kHold2UpDown[] = "Hold 2 \x89\x88",
+                      kHold2Sides[] = "Hold 2 \x86\x87", kHold4UpDown[] = "Hold 4 \x89\x88",
+                      kHold4Sides[] = "Hold 4 \x86\x87";
+    const struct {
+        const char* key;
+        int32_t pad;
+        int32_t action;
+    } normal[8] = {{kEsc, 233, 377}, {kDel, 232, 378},    {"Tap A", 385, 379}, {"A", 256, 380},
+                   {"S", 331, 381},  {"Tap D", 386, 382}, {"D", 237, 383},     {kTab, 234, 384}};
     for (int32_t i = 0; i < 8; ++i)
         normalHints[i] = {normal[i].key, normal[i].key, text(normal[i].pad), text(normal[i].action)};
-    const struct { const char* key; const char* pad; int32_t action; } free[7] = {
-        {kEsc, "Start", 377}, {kDel, "Select", 378}, {"Tap A", "Tap Red", 379}, {"A", "Red", 380},
-        {"S", "Yellow", 381}, {"Tap D", "Tap Green", 382}, {"D", "Green", 383}};
-    for (int32_t i = 0; i < 7; ++i) freeHints[i] = {free[i].key, free[i].key, free[i].pad, text(free[i].action)};
+    const struct {
+        const char* key;
+        const char* pad;
+        int32_t action;
+    } free[7] = {{kEsc, "Start", 377}, {kDel, "Select", 378}, {"Tap A", "Tap Red", 379},
+                 {"A", "Red", 380},    {"S", "Yellow", 381},  {"Tap D", "Tap Green", 382},
+                 {"D", "Green", 383}};
+    for (int32_t i = 0; i < 7; ++i)
+        freeHints[i] = {free[i].key, free[i].key, free[i].pad, text(free[i].action)};
     freeHints[7] = {kUpDown, kUpDown, kUpDown, "Move Forward/Back"};
     freeHints[8] = {kSides, kSides, kSides, "Move Left/Right"};
     freeHints[9] = {kHold2Sides, kHold2Sides, "Hold R1 \x86\x87", "Rotate Left/Right"};
@@ -77,29 +86,27 @@ void fillHints()
     freeHints[14] = {kTab, kTab, "Blue", text(384)};
 }
 
-void drawPanel(const ReplayLayout& l, int32_t bh)
-{
+void drawPanel(const ReplayLayout& l, int32_t bh) {
     const float s = xs();
-    HUD_FillRectMarked(trunc(l.x0 - 2 * s), trunc(10 * s), trunc(float(l.total) + 4 * s), trunc(float(l.height) + 4 * s),
-                       HUD_ApplyTranslucency(HUD_BLACK));
+    HUD_FillRectMarked(trunc(l.x0 - 2 * s), trunc(10 * s), trunc(float(l.total) + 4 * s),
+                       trunc(float(l.height) + 4 * s), HUD_ApplyTranslucency(HUD_BLACK));
     HUD_FillRect(trunc(l.x0), trunc(12 * s), l.total, l.height, HUD_ApplyTranslucency(kPanelBlue));
     const int32_t target = std::clamp(CAMERA_GetReplayTarget(), 0, HUD_REPLAY_FOCUS_NAMES - 1);
     const float boxY = 12 * s + (float(bh) + 8 * s - float(lineHeight() + 2 * padding())) / 2;
     HUD_DrawTextBox(trunc(l.x0 + 5 * s), trunc(boxY), HUD_ReplayFocusNames[target], 0, 2, l.lb, 0);
 }
 
-void drawProgress(const ReplayLayout& l)
-{
+void drawProgress(const ReplayLayout& l) {
     const float s = xs();
     const int32_t bar = trunc(7 * ys());
     HUD_FillRectMarked(trunc(l.x0 - 2 * s), trunc(float(l.barY) - 2 * s), trunc(float(l.total) + 4 * s),
                        trunc(float(bar) + 4 * s), HUD_BLACK);
     HUD_FillRect(trunc(l.x0), l.barY,
-                 HUD_ReplayProgressWidth(l, REPLAY_GetPosition(), REPLAY_GetFrameCount()), bar, kProgressYellow);
+                 HUD_ReplayProgressWidth(l, REPLAY_GetPosition(), REPLAY_GetFrameCount()), bar,
+                 kProgressYellow);
 }
 
-void drawButtons(const ReplayLayout& l)
-{
+void drawButtons(const ReplayLayout& l) {
     for (int32_t i = 0; i < HUD_REPLAY_BUTTONS; ++i) {
         MenuReplayButton& record = MENU_ReplayButtons.buttons[i];
         const HudRect& r = l.buttons[i];
@@ -109,11 +116,11 @@ void drawButtons(const ReplayLayout& l)
     }
     MenuReplayButton& panel = MENU_ReplayButtons.buttons[HUD_REPLAY_PANEL];
     panel.state = -1;
-    panel.extra[0] = l.panel.x, panel.extra[1] = l.panel.y, panel.extra[2] = l.panel.w, panel.extra[3] = l.panel.h;
+    panel.extra[0] = l.panel.x, panel.extra[1] = l.panel.y, panel.extra[2] = l.panel.w,
+    panel.extra[3] = l.panel.h;
 }
 
-void drawFocusList()
-{
+void drawFocusList() {
     const float s = xs(), t = ys();
     const int32_t L = lineHeight(), P = padding();
     const int32_t x = trunc(20 * s), y = trunc(80 * t), w = trunc(200 * s);
@@ -126,9 +133,12 @@ void drawFocusList()
         if (cx >= x && cx < x + w) HUD_PickReplayTarget(AIM_GetCursorY());
     }
     const int32_t target = CAMERA_GetReplayTarget();
-    if (target >= 0 && target < HUD_REPLAY_FOCUS_NAMES) HUD_FillRect(x, trunc(80 * t + float(target * L)), w, L + 1, HUD_BLACK);
+    if (target >= 0 && target < HUD_REPLAY_FOCUS_NAMES)
+        HUD_FillRect(x, trunc(80 * t + float(target * L)), w, L + 1, HUD_BLACK);
     for (int32_t i = 0; i < HUD_REPLAY_FOCUS_NAMES; ++i) {
-        const uint32_t colour = i == target ? HUD_PALE_YELLOW : REPLAY_IsTargetSelectable(i) ? HUD_WHITE : kDarkGrey;
+        const uint32_t colour = i == target                    ? HUD_PALE_YELLOW
+                                : REPLAY_IsTargetSelectable(i) ? HUD_WHITE
+                                                               : kDarkGrey;
         HUD_SetTextColourExact(colour);
         HUD_DrawText(HUD_ReplayFocusNames[i], trunc(20 * s + 2), trunc(float(i * L) + 80 * t - 1));
     }
@@ -136,8 +146,7 @@ void drawFocusList()
 
 }  // namespace
 
-ReplayLayout HUD_ReplayLayout(int32_t screenWidth, int32_t lb, int32_t bw, int32_t bh)
-{
+ReplayLayout HUD_ReplayLayout(int32_t screenWidth, int32_t lb, int32_t bw, int32_t bh) {
     const float s = xs();
     ReplayLayout l{};
     l.lb = lb;
@@ -163,15 +172,13 @@ ReplayLayout HUD_ReplayLayout(int32_t screenWidth, int32_t lb, int32_t bw, int32
     return l;
 }
 
-int32_t HUD_ReplayProgressWidth(const ReplayLayout& l, int32_t position, int32_t frames)
-{
+int32_t HUD_ReplayProgressWidth(const ReplayLayout& l, int32_t position, int32_t frames) {
     if (frames <= 0 || position <= 0) return 0;
     const float span = float(l.lb + l.row) + 4 * xs();
     return trunc(float(std::min(position, frames)) * span / float(frames));
 }
 
-void HUD_AddReplayHotspots(const ReplayLayout& l, bool menuHidden)
-{
+void HUD_AddReplayHotspots(const ReplayLayout& l, bool menuHidden) {
     const GRAPH_SCREENSIZE s = GRAPH_screensize();
     AIM_AddHotspot(8, kNoDirection, 0, 0, s.width, s.height, kRightButton, 1);
     for (int32_t i = 0; i < HUD_REPLAY_BUTTONS; ++i) {
@@ -181,22 +188,19 @@ void HUD_AddReplayHotspots(const ReplayLayout& l, bool menuHidden)
     }
 }
 
-int32_t HUD_ReplayFocusRow(int32_t cursorY)
-{
+int32_t HUD_ReplayFocusRow(int32_t cursorY) {
     const float offset = float(cursorY) - 80 * ys();
     if (offset < 0) return -1;
     const int32_t row = trunc(offset / float(lineHeight()));
     return row < HUD_REPLAY_FOCUS_NAMES ? row : -1;
 }
 
-void HUD_PickReplayTarget(int32_t cursorY)
-{
+void HUD_PickReplayTarget(int32_t cursorY) {
     const int32_t row = HUD_ReplayFocusRow(cursorY);
     if (row >= 0 && REPLAY_IsTargetSelectable(row)) CAMERA_SetReplayTarget(row);
 }
 
-void HUD_DrawReplayControls()
-{
+void HUD_DrawReplayControls() {
     const int32_t bw = HUD_ShapeWidth(373), bh = HUD_ShapeHeight(374);
     const ReplayLayout l = HUD_ReplayLayout(GRAPH_screensize().width, focusBoxWidth(), bw, bh);
     drawPanel(l, bh);

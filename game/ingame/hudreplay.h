@@ -22,7 +22,7 @@ struct HudRect {
     int32_t x, y, w, h;
 };
 struct ReplayLayout {
-    float x0;               // the panel's left edge, not truncated
+    float x0;  // the panel's left edge, not truncated
     int32_t lb, row, total, height;
     HudRect panel;
     HudRect buttons[HUD_REPLAY_BUTTONS];

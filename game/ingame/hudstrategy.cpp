@@ -31,14 +31,14 @@ constexpr int32_t kAnyDirection = 1024;
 constexpr const char* kOffense[HUD_OFFENSE_CHOICES] = {"Aggressive Baserunning", "Normal Baserunning",
                                                        "Cautious Baserunning"};
 constexpr int32_t kOffenseValues[HUD_OFFENSE_CHOICES] = {0x8100, 0x4100, 0x2100};
-constexpr const char* kOutfield[HUD_OUTFIELD_CHOICES] = {"\x87Outfield Right", "\x89Outfield Out", "\x86Outfield Left",
-                                                         "\x88Outfield In", "  Outfield Normal"};
-constexpr const char* kInfield[HUD_INFIELD_CHOICES] = {"\x87Infield Right",    "\x89Infield Out",
-                                                       "\x86Infield Left",     "\x88Infield In",
-                                                       "  Infield Normal",     "  Double Play Depth",
-                                                       "  Guard Lines",        "  Prep for Bunt"};
+constexpr const char* kOutfield[HUD_OUTFIELD_CHOICES] = {
+    "\x87Outfield Right", "\x89Outfield Out", "\x86Outfield Left", "\x88Outfield In", "  Outfield Normal"};
+constexpr const char* kInfield[HUD_INFIELD_CHOICES] = {
+    "\x87Infield Right", "\x89Infield Out",     "\x86Infield Left", "\x88Infield In",
+    "  Infield Normal",  "  Double Play Depth", "  Guard Lines",    "  Prep for Bunt"};
 constexpr int32_t kOutfieldValues[HUD_OUTFIELD_CHOICES] = {0x120, 0x110, 0x180, 0x140, 0x4100};
-constexpr int32_t kInfieldValues[HUD_INFIELD_CHOICES] = {0x220, 0x210, 0x280, 0x240, 0x4200, 0x1200, 0x8200, 0x2200};
+constexpr int32_t kInfieldValues[HUD_INFIELD_CHOICES] = {0x220,  0x210,  0x280,  0x240,
+                                                         0x4200, 0x1200, 0x8200, 0x2200};
 constexpr int32_t kArrowChoices = 4;
 
 MatchState& M() { return MATCH_state; }
@@ -48,7 +48,10 @@ float xs() { return HUD_Metrics.xScale; }
 enum Family { KEYBOARD, PAD_A, PAD_B, PAD_C, MOUSE, PAD_D };
 Family family(int32_t device) {
     switch (device) {
-    case 1: case 5: case 7: case 8: return PAD_A;
+    case 1:
+    case 5:
+    case 7:
+    case 8: return PAD_A;
     case 2: return PAD_B;
     case 3: return PAD_C;
     case 4: return MOUSE;
@@ -93,7 +96,8 @@ void drawChoice(const char* text, int32_t value, int32_t cx, int32_t y, bool byM
     uint32_t colour = HUD_WHITE;
     if (byMouse) {
         const int32_t w = HUD_TextWidth(text);
-        const int32_t spot = AIM_AddHotspot(value, kAnyDirection, cx - w / 2, y, w, HUD_Metrics.lineHeight, 1, flags);
+        const int32_t spot =
+            AIM_AddHotspot(value, kAnyDirection, cx - w / 2, y, w, HUD_Metrics.lineHeight, 1, flags);
         if (AIM_HotspotUnderCursor(spot)) colour = highlight;
     }
     HUD_SetTextColour(colour);
@@ -111,8 +115,10 @@ void addDismissTargets() {
 void HUD_OffenseLine(int32_t choice, int32_t device, char out[HUD_STRATEGY_LINE]) {
     const char* keys = offenseKeys(device);
     const char* text = kOffense[std::clamp(choice, 0, HUD_OFFENSE_CHOICES - 1)];
-    if (keys == nullptr) std::snprintf(out, HUD_STRATEGY_LINE, "%s", text);
-    else std::snprintf(out, HUD_STRATEGY_LINE, "%c %s", keys[std::clamp(choice, 0, 2)], text);
+    if (keys == nullptr)
+        std::snprintf(out, HUD_STRATEGY_LINE, "%s", text);
+    else
+        std::snprintf(out, HUD_STRATEGY_LINE, "%c %s", keys[std::clamp(choice, 0, 2)], text);
 }
 
 void HUD_DefenseLine(int32_t group, int32_t choice, int32_t device, char out[HUD_STRATEGY_LINE]) {
@@ -126,11 +132,15 @@ void HUD_DefenseLine(int32_t group, int32_t choice, int32_t device, char out[HUD
         std::snprintf(out, HUD_STRATEGY_LINE, "%s", keys == nullptr ? text + 1 : text);
         return;
     }
-    if (keys == nullptr) std::snprintf(out, HUD_STRATEGY_LINE, "%s", text);
-    else std::snprintf(out, HUD_STRATEGY_LINE, "%c%s", keys[choice - kArrowChoices], text);
+    if (keys == nullptr)
+        std::snprintf(out, HUD_STRATEGY_LINE, "%s", text);
+    else
+        std::snprintf(out, HUD_STRATEGY_LINE, "%c%s", keys[choice - kArrowChoices], text);
 }
 
-int32_t HUD_OffenseClickValue(int32_t choice) { return kOffenseValues[std::clamp(choice, 0, HUD_OFFENSE_CHOICES - 1)]; }
+int32_t HUD_OffenseClickValue(int32_t choice) {
+    return kOffenseValues[std::clamp(choice, 0, HUD_OFFENSE_CHOICES - 1)];
+}
 
 int32_t HUD_DefenseClickValue(int32_t group, int32_t choice) {
     return group == HUD_GROUP_INFIELD ? kInfieldValues[std::clamp(choice, 0, HUD_INFIELD_CHOICES - 1)]
@@ -165,7 +175,8 @@ void HUD_DrawOffenseStrategy() {
     const GRAPH_SCREENSIZE s = GRAPH_screensize();
     const int32_t n = HUD_OFFENSE_CHOICES, l = HUD_Metrics.lineHeight, p = HUD_Padding();
     const int32_t batterDevice = deviceOf(M().batter);
-    const int32_t w = HUD_TextWidth("   Aggressive Baserunning   ") + (batterDevice != kMouse ? HUD_TextWidth("W") : 0);
+    const int32_t w =
+        HUD_TextWidth("   Aggressive Baserunning   ") + (batterDevice != kMouse ? HUD_TextWidth("W") : 0);
     const int32_t h = n * l + 2 * p, top = s.height / 2 - h / 2;
     HUD_MarkDirtyRect(static_cast<int32_t>(5.0f * xs() - 2.0f), top - 1, w + 4, h + 2);
     HUD_DrawBox(HUD_ScaleX(5.0f), top, w, h, 1);
@@ -189,8 +200,9 @@ void HUD_DrawDefenseStrategy() {
     const int32_t w = HUD_TextWidth("      Double Play Depth") + 10, h = n * l + 2 * p;
     const int32_t y = s.height / 2 - h / 3 - l / 2 + 5;
     const int32_t x = static_cast<int32_t>(static_cast<float>(s.width) - 5.0f * xs() - static_cast<float>(w));
-    HUD_MarkDirtyRect(static_cast<int32_t>(static_cast<float>(s.width) - 5.0f * xs() - static_cast<float>(w) - 2.0f), y - 1,
-                      w + 4, h + 2);
+    HUD_MarkDirtyRect(
+        static_cast<int32_t>(static_cast<float>(s.width) - 5.0f * xs() - static_cast<float>(w) - 2.0f), y - 1,
+        w + 4, h + 2);
     HUD_DrawBox(x, y, w, h, 1);
     const bool byMouse = AIM_FieldingMenusByMouse();
     char line[HUD_STRATEGY_LINE];
@@ -210,8 +222,9 @@ void HUD_DrawPitchMenu() {
     const int32_t l = HUD_Metrics.lineHeight, p = HUD_Padding();
     const int32_t w = HUD_TextWidth(HUD_PitcherLineSample()), left = s.width / 2 - w / 2;
     const bool lineShown = HUD_PitcherLineFlag() != 0;
-    const int32_t top = lineShown ? static_cast<int32_t>(8.0f * HUD_Metrics.yScale + static_cast<float>(HUD_BarHeight()))
-                                  : HUD_ScaleY(8.0f);
+    const int32_t top =
+        lineShown ? static_cast<int32_t>(8.0f * HUD_Metrics.yScale + static_cast<float>(HUD_BarHeight()))
+                  : HUD_ScaleY(8.0f);
     const bool special = pitcher->reaction == kSpecialState && m.pitchType == PITCH_NONE;
     const bool keys = (pitcher->pad != 0 || special) && PAD_PitcherNotRemote();
     const int32_t h = (keys ? 3 : 1) * l + 2 * p;
@@ -232,7 +245,8 @@ void HUD_DrawPitchMenu() {
         uint32_t colour = HUD_WHITE;
         if (byMouse) {
             const int32_t tw = HUD_TextWidth(name);
-            const int32_t spot = AIM_AddHotspot(PAD_PitchButtonMask(i), kAnyDirection, cx - tw / 2, y, tw, l, 1, kDefenseFlags);
+            const int32_t spot = AIM_AddHotspot(PAD_PitchButtonMask(i), kAnyDirection, cx - tw / 2, y, tw, l,
+                                                1, kDefenseFlags);
             if (AIM_HotspotUnderCursor(spot)) colour = HUD_PALE_YELLOW;
         }
         HUD_SetTextColourExact(colour);
@@ -247,7 +261,7 @@ void HUD_DrawPitchMenu() {
     if (!clickable && !AIM_FieldingOutsideContest()) return;
     for (int32_t k = 0; k < 2; ++k) {
         const char* text = kPitchButtons[k] < LANG_GAME_TEXTS ? LANG_GameTexts[kPitchButtons[k]] : "";
-        drawChoice(text, kPitchButtonValues[k], left + (2 * k + 1) * w / 4, y + 2 * l, clickable, HUD_PALE_YELLOW,
-                   kPitchMenuFlags);
+        drawChoice(text, kPitchButtonValues[k], left + (2 * k + 1) * w / 4, y + 2 * l, clickable,
+                   HUD_PALE_YELLOW, kPitchMenuFlags);
     }
 }

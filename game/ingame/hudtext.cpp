@@ -74,7 +74,10 @@ void trim_trailing_spaces(char* text) {
     for (size_t n = std::strlen(text); n > 0 && text[n - 1] == ' '; --n) text[n - 1] = 0;
 }
 
-bool jr_at(const char* p) { return std::tolower(static_cast<unsigned char>(p[0])) == 'j' && std::tolower(static_cast<unsigned char>(p[1])) == 'r'; }
+bool jr_at(const char* p) {
+    return std::tolower(static_cast<unsigned char>(p[0])) == 'j' &&
+           std::tolower(static_cast<unsigned char>(p[1])) == 'r';
+}
 
 // Where the surname starts: after the last space that does not open a Jr suffix; null
 // when there is none.
@@ -210,11 +213,16 @@ void HUD_SetTextColour(uint32_t colour) {
         HUD_Metrics.font = rgb == 0 ? slot_font(2) : gold ? slot_font(1) : exact_font(colour);
         return;
     }
-    if (rgb == 0) colour = 0xFF505050;
-    else if (gold) colour = HUD_GOLD;
-    else if (rgb == 0x0000AA || rgb == (HUD_LIGHT_BLUE & 0xFFFFFF)) colour = 0xFF0F0FFF;
-    else if (rgb == (HUD_GREEN & 0xFFFFFF)) colour = 0xFF0FFF0F;
-    else if (rgb == 0x32A032) colour = 0xFF3CBF3C;
+    if (rgb == 0)
+        colour = 0xFF505050;
+    else if (gold)
+        colour = HUD_GOLD;
+    else if (rgb == 0x0000AA || rgb == (HUD_LIGHT_BLUE & 0xFFFFFF))
+        colour = 0xFF0F0FFF;
+    else if (rgb == (HUD_GREEN & 0xFFFFFF))
+        colour = 0xFF0FFF0F;
+    else if (rgb == 0x32A032)
+        colour = 0xFF3CBF3C;
     HUD_SetTextColourExact(colour);
 }
 
@@ -223,7 +231,8 @@ void HUD_SetTextColourExact(uint32_t colour) {
         HUD_Metrics.font = exact_font(colour);
         return;
     }
-    if (HUD_Metrics.font != nullptr) FONT_setstate(HUD_Metrics.font, kDrawColourState, static_cast<int32_t>(colour));
+    if (HUD_Metrics.font != nullptr)
+        FONT_setstate(HUD_Metrics.font, kDrawColourState, static_cast<int32_t>(colour));
 }
 
 int32_t HUD_TextWidth(const char* text) { return right_edge(text); }
@@ -251,9 +260,12 @@ void HUD_DrawTextCentredShadowed(const char* text, int32_t x, int32_t y) { draw_
 void HUD_DrawTextRightShadowed(const char* text, int32_t x, int32_t y) { draw_shadowed(text, x, y, 2); }
 
 void HUD_DrawTextAligned(const char* text, int32_t x, int32_t y, int32_t alignment) {
-    if (alignment == 0) HUD_DrawTextIfEnabled(text, x, y);
-    else if (alignment == 1) HUD_DrawTextCentred(text, x, y);
-    else if (alignment == 2) HUD_DrawTextRight(text, x, y);
+    if (alignment == 0)
+        HUD_DrawTextIfEnabled(text, x, y);
+    else if (alignment == 1)
+        HUD_DrawTextCentred(text, x, y);
+    else if (alignment == 2)
+        HUD_DrawTextRight(text, x, y);
 }
 
 char* HUD_FormatOrdinal(char* buffer, int32_t n) {
@@ -278,8 +290,10 @@ char* HUD_FitName(char* out, const char* name, int32_t maxWidth, HudWidthRoutine
         return out;
     }
     char initial[HUD_NAME_MAX];
-    if (surnameOnly) copy(initial, surname);
-    else std::snprintf(initial, sizeof initial, "%c. %s", name[0], surname);
+    if (surnameOnly)
+        copy(initial, surname);
+    else
+        std::snprintf(initial, sizeof initial, "%c. %s", name[0], surname);
     copy(out, initial);
     if (fits(out, maxWidth, width)) return out;
     copy(out, surname);

@@ -80,7 +80,12 @@ enum : uint32_t {
 };
 
 // Sound commands of the menus.
-enum : int32_t { MENU_SOUND_OPEN = 100, MENU_SOUND_CLOSE = 101, MENU_SOUND_SELECT = 102, MENU_SOUND_MOVE = 103 };
+enum : int32_t {
+    MENU_SOUND_OPEN = 100,
+    MENU_SOUND_CLOSE = 101,
+    MENU_SOUND_SELECT = 102,
+    MENU_SOUND_MOVE = 103
+};
 
 constexpr int32_t MENU_PADS = 8;
 constexpr int32_t MENU_LINEUP_SLOTS = 10;

@@ -14,8 +14,7 @@ namespace {
 constexpr uint32_t kSliderEmpty[2] = {0xFFB52001, 0xFFDA4F18};
 constexpr uint32_t kSliderFull[2] = {0xFFBD9018, 0xFFE5BC4E};
 
-const MenuItem* shownItem(const InGameMenu* m, int32_t i)
-{
+const MenuItem* shownItem(const InGameMenu* m, int32_t i) {
     const MenuItem& item = m->items[i];
     return (item.kindWord & MENU_ITEM_DISABLED) ? nullptr : &item;
 }
@@ -26,15 +25,13 @@ struct Box {
     int32_t x, y, w, h;
 };
 
-Box layout()
-{
+Box layout() {
     Box b{};
     MENU_Layout(&b.x, &b.y, &b.w, &b.h);
     return b;
 }
 
-void drawSlider(const MenuNumber* n, const Box& b, int32_t y, bool current)
-{
+void drawSlider(const MenuNumber* n, const Box& b, int32_t y, bool current) {
     const int32_t L = HUD_Metrics.lineHeight;
     const int32_t left = b.x + b.w * 6 / 10;
     const int32_t width = b.x + b.w - HUD_Padding() - 12 - left;
@@ -51,37 +48,35 @@ void drawSlider(const MenuNumber* n, const Box& b, int32_t y, bool current)
     }
 }
 
-void drawItem(const MenuItem& item, const Box& b, int32_t y, bool current)
-{
+void drawItem(const MenuItem& item, const Box& b, int32_t y, bool current) {
     HUD_SetTextColourExact(current ? HUD_PALE_YELLOW : HUD_WHITE);
     const char* text = item.text != nullptr ? item.text : "";
     switch (item.kindWord & 0xFF) {
-        case MENU_NUMBER: {
-            const auto* n = static_cast<const MenuNumber*>(item.data);
-            HUD_DrawText(text, b.x + 12, y);
-            if (n->flags & MENU_NUMBER_SLIDER) {
-                drawSlider(n, b, y, current);
-            } else {
-                char value[32];
-                MENU_FormatNumber(value, sizeof value, MENU_NumberValue(n), n->flags);
-                HUD_DrawText(value, b.x + b.w * 3 / 4, y);
-            }
-            break;
+    case MENU_NUMBER: {
+        const auto* n = static_cast<const MenuNumber*>(item.data);
+        HUD_DrawText(text, b.x + 12, y);
+        if (n->flags & MENU_NUMBER_SLIDER) {
+            drawSlider(n, b, y, current);
+        } else {
+            char value[32];
+            MENU_FormatNumber(value, sizeof value, MENU_NumberValue(n), n->flags);
+            HUD_DrawText(value, b.x + b.w * 3 / 4, y);
         }
-        case MENU_CHOICE: {
-            auto* c = static_cast<MenuChoice*>(item.data);
-            if (c->values == nullptr && c->variable != nullptr) c->current = *c->variable;
-            HUD_DrawText(text, b.x + 12, y);
-            if (c->texts != nullptr && c->current >= 0 && c->current < c->count)
-                HUD_DrawText(c->texts[c->current], b.x + b.w * 6 / 10, y);
-            break;
-        }
-        default: HUD_DrawTextCentred(text, b.x + b.w / 2, y); break;
+        break;
+    }
+    case MENU_CHOICE: {
+        auto* c = static_cast<MenuChoice*>(item.data);
+        if (c->values == nullptr && c->variable != nullptr) c->current = *c->variable;
+        HUD_DrawText(text, b.x + 12, y);
+        if (c->texts != nullptr && c->current >= 0 && c->current < c->count)
+            HUD_DrawText(c->texts[c->current], b.x + b.w * 6 / 10, y);
+        break;
+    }
+    default: HUD_DrawTextCentred(text, b.x + b.w / 2, y); break;
     }
 }
 
-void drawHelpPanel(const MenuHelpPanel* panel)
-{
+void drawHelpPanel(const MenuHelpPanel* panel) {
     if (MATCH_state.networkGame && !MENU_IsOwnerLocal()) return;
     const int32_t L = HUD_Metrics.lineHeight;
     const int32_t w = floorScaled(280.0f, HUD_Metrics.xScale) + 12;
@@ -97,8 +92,7 @@ void drawHelpPanel(const MenuHelpPanel* panel)
 }
 
 // One bar of key and action texts, centred, with twice the frame margin between parts.
-void drawBar(const char* const* parts, int32_t count, bool blackEnter)
-{
+void drawBar(const char* const* parts, int32_t count, bool blackEnter) {
     const int32_t gap = 2 * HUD_Padding();
     int32_t total = 0;
     for (int32_t i = 0; i < count; ++i) total += HUD_TextWidth(parts[i]) + (i + 1 < count ? gap : 0);
@@ -113,8 +107,7 @@ void drawBar(const char* const* parts, int32_t count, bool blackEnter)
     }
 }
 
-void drawTextEntryBar()
-{
+void drawTextEntryBar() {
     const char* text = "ESC - Cancel    ENTER - Save";
     const int32_t L = HUD_Metrics.lineHeight, p = HUD_Padding();
     const int32_t w = HUD_TextWidth(text) + 2 * p, h = L + 2 * p;
@@ -128,15 +121,13 @@ void drawTextEntryBar()
     HUD_DrawText(text, x + p, y + p);
 }
 
-void keyPart(char* out, size_t size, const char* key, int32_t text)
-{
+void keyPart(char* out, size_t size, const char* key, int32_t text) {
     std::snprintf(out, size, "%s%.80s", key, LANG_GameTexts[text]);
 }
 
 }  // namespace
 
-void MENU_Layout(int32_t* x, int32_t* y, int32_t* width, int32_t* height)
-{
+void MENU_Layout(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     const float sx = HUD_Metrics.xScale, sy = HUD_Metrics.yScale;
     const int32_t m = floorScaled(3.0f, sy) + floorScaled(2.0f, sx);
     const int32_t L = HUD_Metrics.lineHeight;
@@ -153,8 +144,7 @@ void MENU_Layout(int32_t* x, int32_t* y, int32_t* width, int32_t* height)
     if (height) *height = L * n + 2 * m;
 }
 
-int32_t MENU_CountShownItems(int32_t* noValueItems)
-{
+int32_t MENU_CountShownItems(int32_t* noValueItems) {
     const InGameMenu* m = MENU_GetCurrent();
     int32_t count = 0;
     bool values = false;
@@ -169,15 +159,13 @@ int32_t MENU_CountShownItems(int32_t* noValueItems)
     return count;
 }
 
-int32_t MENU_ItemTextWidth(int32_t n)
-{
+int32_t MENU_ItemTextWidth(int32_t n) {
     const InGameMenu* m = MENU_GetCurrent();
     if (m == nullptr || n < 0 || n >= m->count || m->items[n].text == nullptr) return 0;
     return HUD_TextWidth(m->items[n].text);
 }
 
-int32_t MENU_WidestItemText()
-{
+int32_t MENU_WidestItemText() {
     const InGameMenu* m = MENU_GetCurrent();
     int32_t widest = 0;
     for (int32_t i = 0; m != nullptr && i < m->count; ++i)
@@ -185,8 +173,7 @@ int32_t MENU_WidestItemText()
     return widest;
 }
 
-void MENU_DrawItems()
-{
+void MENU_DrawItems() {
     const InGameMenu* m = MENU_GetCurrent();
     if (m == nullptr || MENU_CountShownItems(nullptr) == 0) return;
     const Box b = layout();
@@ -202,8 +189,7 @@ void MENU_DrawItems()
     }
 }
 
-void MENU_DrawHintBar(const MenuHelpPanel* panel)
-{
+void MENU_DrawHintBar(const MenuHelpPanel* panel) {
     if (panel == nullptr) return;
     if (MENU_State.hiddenInReplay == 1) {
         drawHelpPanel(panel);
@@ -237,8 +223,7 @@ void MENU_DrawHintBar(const MenuHelpPanel* panel)
     drawBar(list, 4, MENU_GetCurrent() == MENU_ControllerPage());
 }
 
-void MENU_Draw()
-{
+void MENU_Draw() {
     InGameMenu* m = MENU_GetCurrent();
     if (m == nullptr) return;
     if (MENU_State.hiddenInReplay == 0) {

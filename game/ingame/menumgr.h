@@ -103,7 +103,7 @@ struct MenuMgrColumn {
     MenuMgrFormatter format;  // null: the statistics field
     int32_t group;            // 0..5
     int32_t field;
-    int32_t split;            // index into the group's splits
+    int32_t split;  // index into the group's splits
 };
 const MenuMgrColumn* MENU_MgrColumns(int pitchers);
 const char* MENU_MgrGroupName(int32_t group);
@@ -111,7 +111,8 @@ const char* MENU_MgrSplitName(int32_t group, int32_t split);
 // The split the statistics reader takes for a group's split index.
 uint32_t MENU_MgrStatSplit(int32_t group, int32_t split);
 // A column's title and value for a player; false when the column is left out.
-bool MENU_MgrCell(const MenuMgrColumn& column, int32_t side, int32_t row, char title[MGR_CELL], char value[MGR_CELL]);
+bool MENU_MgrCell(const MenuMgrColumn& column, int32_t side, int32_t row, char title[MGR_CELL],
+                  char value[MGR_CELL]);
 
 // Cell formatters; out holds MGR_CELL bytes.
 void MENU_MgrColAverage(char* out, int32_t side, int32_t row, const MenuMgrColumn& column);

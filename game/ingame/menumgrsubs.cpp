@@ -26,16 +26,14 @@ int32_t side() { return MENU_MgrSide(); }
 bool designatedHitter() { return SETTINGS_block.dhRule[2] != 0; }
 bool fielding() { return side() == fielding_side(); }
 
-bool alreadyPending(int32_t row)
-{
+bool alreadyPending(int32_t row) {
     if (M().pendingReliever < kNoReliever && M().pendingReliever == row) return true;
     for (int32_t s : MENU_PendingLineup.slots)
         if (s == row) return true;
     return false;
 }
 
-void backToLineup()
-{
+void backToLineup() {
     MENU_MgrSetPage(MGR_PAGE_LINEUP);
     S().scroll = 0;
     S().cursor = 0;
@@ -44,15 +42,13 @@ void backToLineup()
 
 // The players in the line-up slot and the pitcher's slot exchange positions; a pending
 // substitution for the replaced slot goes with its incoming pitcher to the mound.
-void pitcherToMound(int32_t slot)
-{
+void pitcherToMound(int32_t slot) {
     MANAGER_SwapFieldSlots(side(), slot, kPitcherSlot);
     if (MENU_PendingLineup.side != side()) return;
     std::swap(MENU_PendingLineup.slots[slot], MENU_PendingLineup.slots[kPitcherSlot]);
 }
 
-int chooseFromLineup()
-{
+int chooseFromLineup() {
     if (!MENU_MgrIsOwnTeam()) return -1;
     SFX_Command(MENU_SOUND_SELECT);
     S().firstRow = S().cursor;
@@ -62,7 +58,8 @@ int chooseFromLineup()
     if (first < 0) {
         S().cursor = S().firstRow;
         MENU_MgrSetPage(MGR_PAGE_LINEUP);
-        MENU_MgrShowMessage(MENU_MgrOrderSlot(S().firstRow) == kPitcherSlot ? kMessagePitcherSlot : kMessageOtherSlot);
+        MENU_MgrShowMessage(MENU_MgrOrderSlot(S().firstRow) == kPitcherSlot ? kMessagePitcherSlot
+                                                                            : kMessageOtherSlot);
     } else {
         S().cursor = first;
         MENU_MgrScrollToCursor();
@@ -71,8 +68,7 @@ int chooseFromLineup()
     return -1;
 }
 
-int chooseSubstitute()
-{
+int chooseSubstitute() {
     SFX_Command(MENU_SOUND_SELECT);
     S().newPlayer = S().otherRow = -1;
     const int32_t slot = MENU_MgrOrderSlot(S().firstRow);
@@ -96,8 +92,7 @@ int chooseSubstitute()
     return 0;
 }
 
-int chooseOtherFielder()
-{
+int chooseOtherFielder() {
     SFX_Command(MENU_SOUND_SELECT);
     S().otherRow = S().cursor;
     S().scroll = 0;
@@ -108,8 +103,7 @@ int chooseOtherFielder()
     return -1;
 }
 
-int chooseNewPitcher()
-{
+int chooseNewPitcher() {
     SFX_Command(MENU_SOUND_SELECT);
     const int32_t other = MENU_MgrOrderSlot(S().otherRow);
     MANAGER_MakeSubstitution(side(), other, S().newPlayer, 0);
@@ -121,23 +115,22 @@ int chooseNewPitcher()
     return 0;
 }
 
-int enterKey()
-{
+int enterKey() {
     switch (MENU_MgrPage()) {
-        case MGR_PAGE_LINEUP: return chooseFromLineup();
-        case MGR_PAGE_SUBSTITUTE: return S().cursor >= 0 ? chooseSubstitute() : -1;
-        case MGR_PAGE_OTHER_FIELDER: return S().cursor >= 0 ? chooseOtherFielder() : -1;
-        case MGR_PAGE_NEW_PITCHER: return S().cursor >= 0 && S().newPlayer >= 0 ? chooseNewPitcher() : -1;
-        default: return -1;
+    case MGR_PAGE_LINEUP: return chooseFromLineup();
+    case MGR_PAGE_SUBSTITUTE: return S().cursor >= 0 ? chooseSubstitute() : -1;
+    case MGR_PAGE_OTHER_FIELDER: return S().cursor >= 0 ? chooseOtherFielder() : -1;
+    case MGR_PAGE_NEW_PITCHER: return S().cursor >= 0 && S().newPlayer >= 0 ? chooseNewPitcher() : -1;
+    default: return -1;
     }
 }
 
-void swapKey()
-{
+void swapKey() {
     const int32_t page = MENU_MgrPage();
     const int32_t cursorSlot = MENU_MgrOrderSlot(S().cursor);
     if (page == MGR_PAGE_LINEUP) {
-        if (!MENU_MgrIsOwnTeam() || !fielding() || cursorSlot == kPitcherSlot || cursorSlot == kHitterSlot) return;
+        if (!MENU_MgrIsOwnTeam() || !fielding() || cursorSlot == kPitcherSlot || cursorSlot == kHitterSlot)
+            return;
         SFX_Command(MENU_SOUND_SELECT);
         MENU_MgrSetPage(MGR_PAGE_SWAP);
         S().firstRow = S().cursor;
@@ -158,8 +151,7 @@ void swapKey()
     }
 }
 
-int backKey(uint32_t pressed)
-{
+int backKey(uint32_t pressed) {
     const int32_t page = MENU_MgrPage();
     if (S().newPitcherNeeded && page != MGR_PAGE_SUBSTITUTE) return -1;
     SFX_Command(MENU_SOUND_SELECT);
@@ -177,22 +169,19 @@ int backKey(uint32_t pressed)
 
 }  // namespace
 
-int MENU_MgrFreshPitcherExists()
-{
+int MENU_MgrFreshPitcherExists() {
     for (int32_t r = 0; r < MENU_MgrRosterCount(); ++r)
         if (MENU_MgrIsPitcher(r) && !STATS_HasAppeared(side(), r)) return 1;
     return 0;
 }
 
-int MENU_MgrPitcherSlotOpen()
-{
+int MENU_MgrPitcherSlotOpen() {
     if (designatedHitter()) return 0;
     if (!fielding()) return !is_pitcher(side(), roster_slot(slot_actor(side(), kPitcherSlot)));
     return MENU_MgrPage() == MGR_PAGE_SUBSTITUTE && MENU_MgrFreshPitcherExists();
 }
 
-int MENU_MgrIsEligible(int32_t row)
-{
+int MENU_MgrIsEligible(int32_t row) {
     const int32_t page = MENU_MgrPage();
     if (page == MGR_PAGE_OTHER_FIELDER) return row >= 0 && row < 9;
     if (row < 0 || row >= MENU_MgrRosterCount() || alreadyPending(row)) return 0;
@@ -211,8 +200,7 @@ int MENU_MgrIsEligible(int32_t row)
     return allowed && !STATS_HasAppeared(side(), row);
 }
 
-int MENU_MgrSubstitutionKeys(uint32_t pressed)
-{
+int MENU_MgrSubstitutionKeys(uint32_t pressed) {
     if (pressed == MENU_KEY_ESC || pressed == MENU_KEY_DEL) return backKey(pressed);
     if (pressed & MENU_KEY_ENTER) return enterKey();
     if (pressed & MGR_KEY_SWAP) swapKey();

@@ -32,34 +32,29 @@ constexpr uint32_t kKeyEscape = 27, kKeyBackspace = 8, kKeyEnter = 13, kKeyTab =
 
 bool netGame() { return MATCH_state.networkGame != 0; }
 
-void toGameInput()
-{
+void toGameInput() {
     MENU_State.textEntry = 0;
     JOYCFG_ClearOwner();
     JOYCFG_SetInputMode(2);
 }
 
-char* chosenText()
-{
+char* chosenText() {
     const int32_t i = MENU_Slots.chosen - MENU_Slots.scroll;
     return i >= 0 && i < MENU_VISIBLE_SLOTS ? MENU_Slots.texts[i] : nullptr;
 }
 
-void removeCursor(char* text)
-{
+void removeCursor(char* text) {
     const size_t n = std::strlen(text);
     if (n > 0 && text[n - 1] == '_') text[n - 1] = 0;
 }
 
-void appendCursor(char* text)
-{
+void appendCursor(char* text) {
     const size_t n = std::strlen(text);
     if (n + 1 < MENU_SLOT_TEXT) text[n] = '_', text[n + 1] = 0;
 }
 
 // Adds a typed key to the name when it fits in characters and in drawn width.
-void typeKey(char* name, uint32_t key)
-{
+void typeKey(char* name, uint32_t key) {
     const size_t n = std::strlen(name);
     if (key == kKeyBackspace) {
         if (n > 0) name[n - 1] = 0;
@@ -76,8 +71,7 @@ void typeKey(char* name, uint32_t key)
 
 // ---- replay save and name pages -----------------------------------------------------
 
-int32_t MENU_ReplayNameWidthLimit(int32_t screenWidth)
-{
+int32_t MENU_ReplayNameWidthLimit(int32_t screenWidth) {
     if (screenWidth < 512) return 85;
     if (screenWidth < 640) return 100;
     if (screenWidth < 1024) return 130;
@@ -85,8 +79,7 @@ int32_t MENU_ReplayNameWidthLimit(int32_t screenWidth)
     return 270;
 }
 
-void MENU_ReadReplaySlots()
-{
+void MENU_ReadReplaySlots() {
     SaveIndexEntry entries[MENU_REPLAY_SLOTS] = {};
     SAVE_ReadIndex(kReplayKind, entries, MENU_REPLAY_SLOTS);
     for (int32_t i = 0; i < MENU_REPLAY_SLOTS; ++i)
@@ -94,16 +87,14 @@ void MENU_ReadReplaySlots()
     MENU_FillReplaySlotTexts();
 }
 
-void MENU_FillReplaySlotTexts()
-{
+void MENU_FillReplaySlotTexts() {
     for (int32_t i = 0; i < MENU_VISIBLE_SLOTS; ++i) {
         const char* name = MENU_Slots.names[MENU_Slots.scroll + i];
         std::snprintf(MENU_Slots.texts[i], MENU_SLOT_TEXT, "%s", name[0] ? name : kEmptySlot);
     }
 }
 
-void MENU_ReplaySaveUpdate(int first)
-{
+void MENU_ReplaySaveUpdate(int first) {
     if (first) {
         MENU_ReadReplaySlots();
         KEY_flush();
@@ -113,8 +104,7 @@ void MENU_ReplaySaveUpdate(int first)
     std::snprintf(const_cast<char*>(page->items[0].text), 32, "REPLAY SAVE ( %d )", MENU_Slots.chosen + 1);
 }
 
-int MENU_ReplaySaveInput(uint32_t pressed)
-{
+int MENU_ReplaySaveInput(uint32_t pressed) {
     const int32_t current = MENU_ReplaySavePage()->current;
     const int32_t before = MENU_Slots.scroll;
     if (pressed == MENU_KEY_DOWN && current >= 10) {
@@ -128,8 +118,7 @@ int MENU_ReplaySaveInput(uint32_t pressed)
     return -1;
 }
 
-void MENU_ReplayNameOpen(int first)
-{
+void MENU_ReplayNameOpen(int first) {
     if (!first) return;
     MENU_State.textEntry = 1;
     MENU_ReplayNamePage()->current = static_cast<int8_t>(MENU_Slots.chosen - MENU_Slots.scroll + 1);
@@ -143,8 +132,7 @@ void MENU_ReplayNameOpen(int first)
     KEY_flush();
 }
 
-int MENU_ReplayNameInput(uint32_t pressed)
-{
+int MENU_ReplayNameInput(uint32_t pressed) {
     const bool local = MENU_IsOwnerLocal() != 0;
     if (pressed == MENU_KEY_ESC || (!local && pressed == MENU_KEY_ENTER)) {
         if (pressed == MENU_KEY_ESC) MENU_ReadReplaySlots();
@@ -180,8 +168,7 @@ char chatLine[kChatMax + 1];
 uint32_t chatBlinkTime = 0;
 bool chatCursorOn = false;
 
-void chatKey(uint32_t key)
-{
+void chatKey(uint32_t key) {
     const size_t n = std::strlen(chatLine);
     if (key == kKeyBackspace) {
         if (n > 0) chatLine[n - 1] = 0;
@@ -192,7 +179,8 @@ void chatKey(uint32_t key)
         char wider[kChatMax + 2];
         std::snprintf(wider, sizeof wider, "%s%c", chatLine, static_cast<char>(key));
         const int32_t half = VMODE_Screen.width / 2;
-        if (HUD_TextWidth(wider) < (half > 320 ? 320 : half)) chatLine[n] = static_cast<char>(key), chatLine[n + 1] = 0;
+        if (HUD_TextWidth(wider) < (half > 320 ? 320 : half))
+            chatLine[n] = static_cast<char>(key), chatLine[n + 1] = 0;
     }
 }
 
@@ -200,8 +188,7 @@ void chatKey(uint32_t key)
 
 const char* MENU_ChatLine() { return chatLine; }
 
-void MENU_ChatOpen(int first)
-{
+void MENU_ChatOpen(int first) {
     if (!first) return;
     chatLine[0] = 0;
     chatBlinkTime = 0;
@@ -211,8 +198,7 @@ void MENU_ChatOpen(int first)
     KEY_flush();
 }
 
-int MENU_ChatInput(uint32_t)
-{
+int MENU_ChatInput(uint32_t) {
     for (int32_t i = 0; i < 11; ++i) {
         const uint32_t key = KEY_get() & 0xFF;
         if (key == 0 || key == kKeyEscape) break;
@@ -226,8 +212,7 @@ int MENU_ChatInput(uint32_t)
     return 1;
 }
 
-void MENU_ChatDraw()
-{
+void MENU_ChatDraw() {
     const uint32_t now = TIMER_ticks();
     if (now >= chatBlinkTime) {
         chatCursorOn = !chatCursorOn;
@@ -253,8 +238,7 @@ constexpr uint8_t kComputer = 2;
 
 uint8_t otherSide(uint8_t side) { return side == 0 ? 1 : 0; }
 
-void applySides()
-{
+void applySides() {
     SFX_Command(MENU_SOUND_SELECT);
     bool changed[2] = {false, false};
     for (int32_t p = 0; p < MENU_PADS; ++p) {
@@ -273,8 +257,7 @@ void applySides()
 
 }  // namespace
 
-void MENU_ControllerPageOpen(int first)
-{
+void MENU_ControllerPageOpen(int first) {
     if (!first) return;
     for (int32_t p = 0; p < MENU_PADS; ++p) {
         const uint8_t side = MATCH_state.padSides[p];
@@ -282,8 +265,7 @@ void MENU_ControllerPageOpen(int first)
     }
 }
 
-void MENU_ControllerRebalance(int32_t p, int32_t s)
-{
+void MENU_ControllerRebalance(int32_t p, int32_t s) {
     uint8_t* side = MENU_State.workingSide;
     const uint8_t other = otherSide(static_cast<uint8_t>(s));
     for (int32_t q = 0; q < MENU_PADS; ++q) {
@@ -295,8 +277,7 @@ void MENU_ControllerRebalance(int32_t p, int32_t s)
     }
 }
 
-int MENU_ControllerPageInput(uint32_t)
-{
+int MENU_ControllerPageInput(uint32_t) {
     JOYCFG_SetInputMode(1);
     uint8_t* side = MENU_State.workingSide;
     for (int32_t p = 0; p < kMovingPads; ++p) {
@@ -304,23 +285,28 @@ int MENU_ControllerPageInput(uint32_t)
         uint32_t keys = inUse ? MENU_State.pressed[p] : 0;
         if (netGame() && p != MENU_State.ownerPad) keys &= ~(MENU_KEY_ESC | MENU_KEY_DEL);
         if (keys == MENU_KEY_RIGHT) {
-            if (side[p] == kComputer) side[p] = 0, MENU_ControllerRebalance(p, 0), SFX_Command(MENU_SOUND_MOVE);
-            else if (side[p] == 1) side[p] = kComputer, SFX_Command(MENU_SOUND_MOVE);
+            if (side[p] == kComputer)
+                side[p] = 0, MENU_ControllerRebalance(p, 0), SFX_Command(MENU_SOUND_MOVE);
+            else if (side[p] == 1)
+                side[p] = kComputer, SFX_Command(MENU_SOUND_MOVE);
         } else if (keys == MENU_KEY_LEFT) {
-            if (side[p] == kComputer) side[p] = 1, MENU_ControllerRebalance(p, 1), SFX_Command(MENU_SOUND_MOVE);
-            else if (side[p] == 0) side[p] = kComputer, SFX_Command(MENU_SOUND_MOVE);
+            if (side[p] == kComputer)
+                side[p] = 1, MENU_ControllerRebalance(p, 1), SFX_Command(MENU_SOUND_MOVE);
+            else if (side[p] == 0)
+                side[p] = kComputer, SFX_Command(MENU_SOUND_MOVE);
         }
         if (keys != MENU_KEY_ESC && keys != MENU_KEY_DEL) continue;
         applySides();
-        if (keys == MENU_KEY_ESC) MENU_CloseAll();
-        else MENU_Pop();
+        if (keys == MENU_KEY_ESC)
+            MENU_CloseAll();
+        else
+            MENU_Pop();
         return -1;
     }
     return -1;
 }
 
-void MENU_ControllerPageDraw()
-{
+void MENU_ControllerPageDraw() {
     static constexpr uint32_t kPadColours[5] = {0xFFFFFF50, 0xFFAA0000, 0xFFAA0000, 0xFF0000AA, 0xFF00AA00};
     const int32_t w = VMODE_Screen.width * 2 / 3, h = VMODE_Screen.height * 2 / 3;
     const int32_t x = (VMODE_Screen.width - w) / 2, y = (VMODE_Screen.height - h) / 2;
@@ -337,25 +323,25 @@ void MENU_ControllerPageDraw()
         const int32_t ry = y + (row + 1) * h / (pads + 1);
         HUD_FillRect(x + 8, ry, w - 16, 2, kPadColours[(MATCH_state.pads[p].flags >> 2) % 5]);
         const uint8_t side = MENU_State.workingSide[p] < 3 ? MENU_State.workingSide[p] : kComputer;
-        HUD_DrawTextCentred(PAD_GetDeviceType(p) == 4 ? "M" : PAD_GetDeviceType(p) == 0 ? "K" : "J", columns[side], ry);
+        HUD_DrawTextCentred(PAD_GetDeviceType(p) == 4   ? "M"
+                            : PAD_GetDeviceType(p) == 0 ? "K"
+                                                        : "J",
+                            columns[side], ry);
         ++row;
     }
 }
 
 // ---- resolution list ----------------------------------------------------------------
 
-void MENU_ResolutionListOpen(int first)
-{
+void MENU_ResolutionListOpen(int first) {
     if (first) MENU_ResolutionList()->current = static_cast<int8_t>(VMODE_Resolutions.current + 1);
 }
 
-void MENU_ResolutionConfirmOpen(int first)
-{
+void MENU_ResolutionConfirmOpen(int first) {
     if (first) MENU_ResolutionWarning()->current = 2;
 }
 
-void MENU_ApplyResolution()
-{
+void MENU_ApplyResolution() {
     if (MENU_IsOwnerLocal()) {
         const int32_t mode = MENU_ResolutionList()->current - 1;
         DTEX_flush();

@@ -33,7 +33,9 @@ const char* T(int32_t n) { return LANG_GameTexts[n]; }
 bool netGame() { return MATCH_state.networkGame != 0; }
 bool contest() { return MATCH_state.contest != 0; }
 
-constexpr MenuItem action(const char* text, void (*handler)()) { return {text, MENU_ACTION, nullptr, handler}; }
+constexpr MenuItem action(const char* text, void (*handler)()) {
+    return {text, MENU_ACTION, nullptr, handler};
+}
 constexpr MenuItem label(const char* text) { return {text, MENU_ACTION | MENU_ITEM_LABEL, nullptr, nullptr}; }
 MenuItem submenu(const char* text, InGameMenu* menu) { return {text, MENU_SUBMENU, menu, nullptr}; }
 MenuItem choice(const char* text, MenuChoice* c) { return {text, MENU_CHOICE, c, nullptr}; }
@@ -43,19 +45,19 @@ void popAction() { MENU_Pop(); }
 
 // ---- help panels ----
 
-const char kGlyphEsc[] = "\x84", kGlyphDel[] = "\x85", kGlyphUpDown[] = "\x89\x88", kGlyphSides[] = "\x86\x87",
-           kGlyphTab[] = "\x80", kGlyphS[] = "S";
+const char kGlyphEsc[] = "\x84", kGlyphDel[] = "\x85", kGlyphUpDown[] = "\x89\x88",
+           kGlyphSides[] = "\x86\x87", kGlyphTab[] = "\x80", kGlyphS[] = "S";
 
 MenuHelpLine line(const char* glyph, const char* text) { return {glyph, glyph, "", text}; }
 
 MenuHelpLine pauseHelp[4], replaySaveHelp[4], replayNameHelp[2], chatHelp[2], controllerHelp[4], viewHelp[4],
     optionsHelp[5], graphicsHelp[5], quitHelp[4];
-MenuHelpPanel pausePanel{4, pauseHelp}, replaySavePanel{4, replaySaveHelp}, replayNamePanel{2, replayNameHelp},
-    chatPanel{2, chatHelp}, controllerPanel{4, controllerHelp}, viewPanel{4, viewHelp}, optionsPanel{5, optionsHelp},
-    graphicsPanel{5, graphicsHelp}, quitPanel{4, quitHelp};
+MenuHelpPanel pausePanel{4, pauseHelp}, replaySavePanel{4, replaySaveHelp},
+    replayNamePanel{2, replayNameHelp}, chatPanel{2, chatHelp}, controllerPanel{4, controllerHelp},
+    viewPanel{4, viewHelp}, optionsPanel{5, optionsHelp}, graphicsPanel{5, graphicsHelp},
+    quitPanel{4, quitHelp};
 
-void fillHelp()
-{
+void fillHelp() {
     pauseHelp[0] = line(kGlyphEsc, T(1)), pauseHelp[1] = line(kGlyphUpDown, T(226));
     pauseHelp[2] = line(kGlyphS, T(231)), pauseHelp[3] = line(kGlyphTab, T(227));
     replaySaveHelp[0] = line(kGlyphEsc, T(238)), replaySaveHelp[1] = line(kGlyphUpDown, T(226));
@@ -91,12 +93,18 @@ struct OptionRow {
 };
 // Item 0 is the level, item 9 the ball-flight byte, item 10 bit 16.
 constexpr OptionRow kOptionRows[13] = {
-    {274, nullptr, 0, 0, {265, 261, 262, 266}, 4}, {275, nullptr, 0, 2, {267, 17, 247}, 3},
-    {276, nullptr, 2, 2, {267, 17}, 2},           {277, nullptr, 4, 1, {269, 268}, 2},
-    {278, nullptr, 5, 1, {267, 247}, 2},          {279, nullptr, 6, 2, {271, 100, 270}, 3},
-    {280, nullptr, 8, 2, {35, 227, 411, 412}, 4}, {281, nullptr, 10, 2, {265, 261, 262}, 3},
-    {282, nullptr, 12, 2, {263, 100, 272}, 3},    {15, nullptr, 0, 0, {-1, -1}, 2},
-    {16, nullptr, 16, 1, {-1, -1}, 2},            {-1, "Pitch Power Meter", 14, 1, {-1, -1}, 2},
+    {274, nullptr, 0, 0, {265, 261, 262, 266}, 4},
+    {275, nullptr, 0, 2, {267, 17, 247}, 3},
+    {276, nullptr, 2, 2, {267, 17}, 2},
+    {277, nullptr, 4, 1, {269, 268}, 2},
+    {278, nullptr, 5, 1, {267, 247}, 2},
+    {279, nullptr, 6, 2, {271, 100, 270}, 3},
+    {280, nullptr, 8, 2, {35, 227, 411, 412}, 4},
+    {281, nullptr, 10, 2, {265, 261, 262}, 3},
+    {282, nullptr, 12, 2, {263, 100, 272}, 3},
+    {15, nullptr, 0, 0, {-1, -1}, 2},
+    {16, nullptr, 16, 1, {-1, -1}, 2},
+    {-1, "Pitch Power Meter", 14, 1, {-1, -1}, 2},
     {-1, "Relative Bases", 15, 1, {-1, -1}, 2},
 };
 const char* optionTexts[13][4];
@@ -122,25 +130,50 @@ MenuItem pauseItems[PAUSE_ITEMS], replaySaveItems[11], replayNameItems[11], offe
     exitItems[4];
 
 InGameMenu pauseMenu{PAUSE_ITEMS, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, &pausePanel, pauseItems};
-InGameMenu replaySavePage{11, 0, 1, 0, nullptr, MENU_ReplaySaveInput, MENU_ReplaySaveUpdate, nullptr, &replaySavePanel,
+InGameMenu replaySavePage{11,
+                          0,
+                          1,
+                          0,
+                          nullptr,
+                          MENU_ReplaySaveInput,
+                          MENU_ReplaySaveUpdate,
+                          nullptr,
+                          &replaySavePanel,
                           replaySaveItems};
-InGameMenu replayNamePage{11, 0, 1, 0, nullptr, MENU_ReplayNameInput, MENU_ReplayNameOpen, nullptr, &replayNamePanel,
+InGameMenu replayNamePage{11,
+                          0,
+                          1,
+                          0,
+                          nullptr,
+                          MENU_ReplayNameInput,
+                          MENU_ReplayNameOpen,
+                          nullptr,
+                          &replayNamePanel,
                           replayNameItems};
 InGameMenu chatBox{0, 0, 1, 0, nullptr, MENU_ChatInput, MENU_ChatOpen, MENU_ChatDraw, &chatPanel, nullptr};
-InGameMenu controllerPage{0, 0, 0, 0, nullptr, MENU_ControllerPageInput, MENU_ControllerPageOpen,
-                          MENU_ControllerPageDraw, &controllerPanel, nullptr};
+InGameMenu controllerPage{0,
+                          0,
+                          0,
+                          0,
+                          nullptr,
+                          MENU_ControllerPageInput,
+                          MENU_ControllerPageOpen,
+                          MENU_ControllerPageDraw,
+                          &controllerPanel,
+                          nullptr};
 InGameMenu offencePage{5, 0, 1, 0, nullptr, nullptr, MENU_ViewPageUpdate, nullptr, &viewPanel, offenceItems};
 InGameMenu defencePage{3, 0, 1, 0, nullptr, nullptr, MENU_ViewPageUpdate, nullptr, &viewPanel, defenceItems};
-InGameMenu optionsPage{13, 0, 1, 0, nullptr, MENU_OptionsPageLoad, MENU_OptionsPageUpdate, nullptr, &optionsPanel,
-                       optionsItems};
-InGameMenu soundPage{8, 0, 1, 0, nullptr, MENU_SoundPageLoad, MENU_SoundPageUpdate, nullptr, &optionsPanel, soundItems};
+InGameMenu optionsPage{
+    13, 0, 1, 0, nullptr, MENU_OptionsPageLoad, MENU_OptionsPageUpdate, nullptr, &optionsPanel, optionsItems};
+InGameMenu soundPage{
+    8, 0, 1, 0, nullptr, MENU_SoundPageLoad, MENU_SoundPageUpdate, nullptr, &optionsPanel, soundItems};
 int graphicsInput(uint32_t pressed) { return SCENE_SaveDetailOptions(pressed); }
-InGameMenu graphicsPage{11, 0, 0, 0, nullptr, graphicsInput, SCENE_RestoreDetailOptions, nullptr, &graphicsPanel,
-                        graphicsItems};
-InGameMenu resolutionList{16, 0, 1, 0, nullptr, nullptr, MENU_ResolutionListOpen, nullptr, &graphicsPanel,
-                          resolutionItems};
-InGameMenu resolutionWarning{4, 0, 1, 0, nullptr, nullptr, MENU_ResolutionConfirmOpen, nullptr, &graphicsPanel,
-                             warningItems};
+InGameMenu graphicsPage{
+    11, 0, 0, 0, nullptr, graphicsInput, SCENE_RestoreDetailOptions, nullptr, &graphicsPanel, graphicsItems};
+InGameMenu resolutionList{
+    16, 0, 1, 0, nullptr, nullptr, MENU_ResolutionListOpen, nullptr, &graphicsPanel, resolutionItems};
+InGameMenu resolutionWarning{
+    4, 0, 1, 0, nullptr, nullptr, MENU_ResolutionConfirmOpen, nullptr, &graphicsPanel, warningItems};
 InGameMenu quitPage{6, 0, 1, 0, nullptr, nullptr, MENU_QuitPageOpen, nullptr, &quitPanel, quitItems};
 InGameMenu exitPage{4, 0, 1, 0, nullptr, nullptr, MENU_ExitPageOpen, nullptr, &quitPanel, exitItems};
 InGameMenu managerMenu{0, 0, 1, 0, nullptr, MENU_MgrInput, MENU_MgrOpen, MENU_MgrDraw, nullptr, nullptr};
@@ -148,15 +181,16 @@ InGameMenu managerMenu{0, 0, 1, 0, nullptr, MENU_MgrInput, MENU_MgrOpen, MENU_Mg
 char replaySaveTitle[32] = "REPLAY SAVE";
 char resolutionTexts[15][16];
 
-void openResolutionList()
-{
+void openResolutionList() {
     VMODE_FillResolutionList();
     for (int32_t i = 0; i < 15; ++i) {
         const bool present = i < VMODE_Resolutions.count;
         std::snprintf(resolutionTexts[i], sizeof resolutionTexts[i], "%s",
                       present ? VMODE_Resolutions.entries[i].label : "");
-        if (present) MENU_EnableItem(&resolutionList, i + 1);
-        else MENU_DisableItem(&resolutionList, i + 1);
+        if (present)
+            MENU_EnableItem(&resolutionList, i + 1);
+        else
+            MENU_DisableItem(&resolutionList, i + 1);
     }
     MENU_Push(&resolutionList);
     MENU_State.justOpened = 1;
@@ -164,8 +198,7 @@ void openResolutionList()
 
 void slotAction() {}
 
-void buildChoices()
-{
+void buildChoices() {
     for (int32_t i = 0; i < 13; ++i) {
         const OptionRow& r = kOptionRows[i];
         for (int32_t t = 0; t < r.count; ++t) optionTexts[i][t] = r.texts[0] < 0 ? kOffOn[t] : T(r.texts[t]);
@@ -180,7 +213,8 @@ void buildChoices()
     soundTexts[4][0] = T(128), soundTexts[4][1] = T(129), soundTexts[4][2] = T(273);
     const int32_t counts[5] = {2, 2, 2, 10, 3};
     for (int32_t i = 0; i < 5; ++i) {
-        soundChoices[i] = {counts[i], 0, &soundVars[i], i == 3 ? kContestValues : nullptr, soundTexts[i], nullptr};
+        soundChoices[i] = {counts[i],     0,      &soundVars[i], i == 3 ? kContestValues : nullptr,
+                           soundTexts[i], nullptr};
         soundItems[i] = choice(T(soundLabels[i]), &soundChoices[i]);
     }
     soundItems[5] = number(T(11), &volumes[0]);
@@ -194,12 +228,12 @@ const char* const kLineDouble[] = {"Off", "Blank", "Copy", "Average"};
 const char* const kFilter[] = {"Point", "Bilinear", "Trilinear"};
 MenuChoice graphicsChoices[6];
 
-void buildGraphics()
-{
+void buildGraphics() {
     int32_t* o = SCENE_DetailOptions();
     const char* const* texts[6] = {kDetail3, kLowHigh, kLowHigh, kLineDouble, kFilter, kOffOn};
     const int32_t counts[6] = {3, 2, 2, 4, 3, 2};
-    const char* labels[6] = {"Player Detail", "Shadow Detail", "Sky Detail", "Line Double", "Filtering", "Ball Trail"};
+    const char* labels[6] = {"Player Detail", "Shadow Detail", "Sky Detail",
+                             "Line Double",   "Filtering",     "Ball Trail"};
     graphicsItems[0] = action("Graphics Resolution", openResolutionList);
     for (int32_t i = 0; i < 6; ++i) {
         graphicsChoices[i] = {counts[i], 0, o != nullptr ? &o[i] : nullptr, nullptr, texts[i], nullptr};
@@ -211,8 +245,7 @@ void buildGraphics()
     graphicsItems[10] = action("P266 Default Settings", SCENE_DetailPresetHigh);
 }
 
-void buildMenus()
-{
+void buildMenus() {
     fillHelp();
     buildChoices();
     buildGraphics();
@@ -235,12 +268,14 @@ void buildMenus()
         replaySaveItems[i + 1] = submenu(MENU_Slots.texts[i], &replayNamePage);
         replayNameItems[i + 1] = action(MENU_Slots.texts[i], slotAction);
     }
-    const char* offence[5] = {"Offensive POV High", "Offensive POV Medium", "Offensive POV Low", "Defensive POV", T(248)};
+    const char* offence[5] = {"Offensive POV High", "Offensive POV Medium", "Offensive POV Low",
+                              "Defensive POV", T(248)};
     for (int32_t i = 0; i < 5; ++i) offenceItems[i] = action(offence[i], popAction);
     const char* defence[3] = {"High", "Medium", "Low"};
     for (int32_t i = 0; i < 3; ++i) defenceItems[i] = action(defence[i], popAction);
     resolutionItems[0] = label("Available Resolutions:");
-    for (int32_t i = 0; i < 15; ++i) resolutionItems[i + 1] = action(resolutionTexts[i], MENU_ApplyResolution);
+    for (int32_t i = 0; i < 15; ++i)
+        resolutionItems[i + 1] = action(resolutionTexts[i], MENU_ApplyResolution);
     warningItems[0] = label("This will take a few seconds and");
     warningItems[1] = label("may cause your monitor to flicker.");
     warningItems[2] = action("Continue", MENU_ApplyResolution);
@@ -257,8 +292,7 @@ void buildMenus()
     exitItems[3] = action(T(137), MENU_ExitProgram);
 }
 
-int32_t bitsOf(uint32_t word, int32_t shift, int32_t width)
-{
+int32_t bitsOf(uint32_t word, int32_t shift, int32_t width) {
     return static_cast<int32_t>((word >> shift) & ((1u << width) - 1));
 }
 
@@ -280,15 +314,13 @@ InGameMenu* MENU_QuitPage() { return &quitPage; }
 InGameMenu* MENU_ExitPage() { return &exitPage; }
 InGameMenu* MENU_ManagerMenu() { return &managerMenu; }
 
-int MENU_IsVolumeItem(const MenuItem* item)
-{
+int MENU_IsVolumeItem(const MenuItem* item) {
     return item == &soundItems[5] || item == &soundItems[6] || item == &soundItems[7];
 }
 
 // ---- match start --------------------------------------------------------------------
 
-void MENU_InitForMatch()
-{
+void MENU_InitForMatch() {
     buildMenus();
     MENU_SoundPageLoad(0);
     MENU_OptionsPageLoad(0);
@@ -303,8 +335,7 @@ void MENU_InitForMatch()
     JOYCFG_SetInputMode(2);
 }
 
-int MENU_ManagerBarred()
-{
+int MENU_ManagerBarred() {
     if (contest()) return 0;
     const bool betweenPlays = MATCH_state.playPhase == 0 || MATCH_state.playPhase == 4;
     return !(betweenPlays && MATCH_state.pitchType == 12);
@@ -316,21 +347,19 @@ namespace {
 
 bool ballInPlay() { return MATCH_state.ball.live != 0; }
 
-void hideByName(InGameMenu* menu, const char* text)
-{
+void hideByName(InGameMenu* menu, const char* text) {
     for (int32_t i = 0; i < menu->count; ++i)
-        if (menu->items[i].text != nullptr && std::strcmp(menu->items[i].text, text) == 0) MENU_DisableItem(menu, i);
+        if (menu->items[i].text != nullptr && std::strcmp(menu->items[i].text, text) == 0)
+            MENU_DisableItem(menu, i);
 }
 
-void stopSpeechForPause()
-{
+void stopSpeechForPause() {
     GAMEAUDIO_OnPause();
     if (SFX_IsStreamOpen() && SPEECH_LastStartedPriority() == 4 && GAMEAUDIO_GetStreamPositionMs(0) > 100)
         SPEECH_StopAll();
 }
 
-void leaveInstantReplay()
-{
+void leaveInstantReplay() {
     MENU_State.instantReplay = 0;
     SFX_Command(MENU_SOUND_SELECT);
     MENU_State.hiddenInReplay = 0;
@@ -339,17 +368,16 @@ void leaveInstantReplay()
 }
 
 // The offence page hides when the owner's slot and the batting side's pad flags agree.
-bool netHidesDefenceView()
-{
+bool netHidesDefenceView() {
     const bool ownerNotFirst = MENU_State.ownerPad != 0;
     const uint32_t flags = MATCH_state.pads[MATCH_state.battingSide & 1].flags;
     const bool batterFlags = (flags & 0x3C) != 0;
     return ownerNotFirst != batterFlags;
 }
 
-void applyVisibility()
-{
-    for (InGameMenu* m : {&pauseMenu, &soundPage, &optionsPage, &quitPage, &graphicsPage}) MENU_EnableItem(m, -1);
+void applyVisibility() {
+    for (InGameMenu* m : {&pauseMenu, &soundPage, &optionsPage, &quitPage, &graphicsPage})
+        MENU_EnableItem(m, -1);
     hideByName(&graphicsPage, "Sky Detail");
     hideByName(&graphicsPage, RenderClass == RENDERCLASS_SOFTWARE ? "Filtering" : "Line Double");
     hideByName(&graphicsPage, "Graphics Resolution");
@@ -388,7 +416,8 @@ void applyVisibility()
         }
     }
     if (DIRECTOR_IsIdleShow() && !MATCH_state.cinematic) DIRECTOR_EndIdleShow();
-    if (netGame()) MENU_DisableItem(&pauseMenu, netHidesDefenceView() ? PAUSE_DEFENCE_VIEW : PAUSE_OFFENCE_VIEW);
+    if (netGame())
+        MENU_DisableItem(&pauseMenu, netHidesDefenceView() ? PAUSE_DEFENCE_VIEW : PAUSE_OFFENCE_VIEW);
     if (MATCH_state.cinematic) MENU_DisableItem(&pauseMenu, PAUSE_INSTANT_REPLAY);
     if (REPLAY_Buffer() == nullptr || REPLAY_Buffer()->frameCount == 0) {
         MENU_DisableItem(&pauseMenu, PAUSE_INSTANT_REPLAY);
@@ -404,8 +433,7 @@ void applyVisibility()
 
 }  // namespace
 
-void MENU_OpenPause(int32_t pad)
-{
+void MENU_OpenPause(int32_t pad) {
     InGameMenuState& s = MENU_State;
     if (pad != -1) {
         if (!s.menuOpened) MENU_ResetPendingLineup();
@@ -446,8 +474,7 @@ void MENU_OpenPause(int32_t pad)
 
 MenuReplayButtons MENU_ReplayButtons = {};
 
-void MENU_StartInstantReplay()
-{
+void MENU_StartInstantReplay() {
     MENU_State.instantReplay = 1;
     MENU_ResetReplayButtons();
     MENU_State.savedCameraMode = CAMERA_State.mode;
@@ -461,15 +488,13 @@ void MENU_StartInstantReplay()
     JOYCFG_SetOwnerMenu();
 }
 
-void MENU_ResetReplayButtons()
-{
+void MENU_ResetReplayButtons() {
     for (MenuReplayButton& b : MENU_ReplayButtons.buttons) b.state = b.countdown = 0;
     MENU_ReplayButtons.pressed = -1;
     MENU_ReplayButtons.current = 0;
 }
 
-void MENU_ReplayControlState(int32_t request)
-{
+void MENU_ReplayControlState(int32_t request) {
     MENU_State.replayControl = request;
     if (request >= 0) {
         MENU_ReplayButtons.current = request;
@@ -482,17 +507,16 @@ void MENU_ReplayControlState(int32_t request)
         return;
     }
     switch (b->playMode) {
-        case 0: MENU_ReplayButtons.current = MENU_State.hiddenInReplay ? 8 : 0; break;
-        case 1:
-        case 2: MENU_ReplayButtons.current = 3; break;
-        case 3:
-        case 4: MENU_ReplayButtons.current = 4; break;
-        default: break;
+    case 0: MENU_ReplayButtons.current = MENU_State.hiddenInReplay ? 8 : 0; break;
+    case 1:
+    case 2: MENU_ReplayButtons.current = 3; break;
+    case 3:
+    case 4: MENU_ReplayButtons.current = 4; break;
+    default: break;
     }
 }
 
-void MENU_UpdateReplayButtons()
-{
+void MENU_UpdateReplayButtons() {
     MenuReplayButtons& r = MENU_ReplayButtons;
     r.pressed = -1;
     for (MenuReplayButton& b : r.buttons)
@@ -519,8 +543,7 @@ void MENU_UpdateReplayButtons()
 
 const int32_t MENU_ViewSettings[5] = {2, 1, 0, 3, 5};
 
-void MENU_ViewPageUpdate(int first)
-{
+void MENU_ViewPageUpdate(int first) {
     InGameMenu* page = MENU_GetCurrent();
     const int slot = page == &offencePage ? 1 : 0;
     if (first) {
@@ -529,9 +552,12 @@ void MENU_ViewPageUpdate(int first)
             if (MENU_ViewSettings[i] == stored) page->current = static_cast<int8_t>(i);
         bool mousePlayer = false;
         for (int32_t p = 0; p < 4; ++p)
-            if (PAD_GetDeviceType(p) == 4 && PAD_IsSlotInUse(p) && MATCH_state.pads[p].actor != 0) mousePlayer = true;
-        if (mousePlayer) MENU_DisableItem(&offencePage, 3);
-        else MENU_EnableItem(&offencePage, 3);
+            if (PAD_GetDeviceType(p) == 4 && PAD_IsSlotInUse(p) && MATCH_state.pads[p].actor != 0)
+                mousePlayer = true;
+        if (mousePlayer)
+            MENU_DisableItem(&offencePage, 3);
+        else
+            MENU_EnableItem(&offencePage, 3);
         return;
     }
     DIFF_SetLevelKeepWord(DIFF_LEVEL_CUSTOM);
@@ -543,8 +569,7 @@ void MENU_ViewPageUpdate(int first)
 
 // ---- options and sound --------------------------------------------------------------
 
-int MENU_OptionsPageLoad(uint32_t)
-{
+int MENU_OptionsPageLoad(uint32_t) {
     const uint32_t word = SETTINGS_block.difficultyWord;
     for (int32_t i = 0; i < 13; ++i) {
         const OptionRow& r = kOptionRows[i];
@@ -555,12 +580,13 @@ int MENU_OptionsPageLoad(uint32_t)
     return 1;
 }
 
-void MENU_OptionsPageUpdate(int first)
-{
+void MENU_OptionsPageUpdate(int first) {
     if (first) {
         for (int32_t i : {3, 11}) {
-            if (contest()) MENU_DisableItem(&optionsPage, i);
-            else MENU_EnableItem(&optionsPage, i);
+            if (contest())
+                MENU_DisableItem(&optionsPage, i);
+            else
+                MENU_EnableItem(&optionsPage, i);
         }
         return;
     }
@@ -576,8 +602,7 @@ void MENU_OptionsPageUpdate(int first)
     MENU_OptionsPageLoad(0);
 }
 
-int MENU_SoundPageLoad(uint32_t)
-{
+int MENU_SoundPageLoad(uint32_t) {
     soundVars[0] = SETTINGS_block.audioOption;
     soundVars[1] = SETTINGS_block.hardwareEffects;
     soundVars[2] = SETTINGS_block.option245;
@@ -586,8 +611,7 @@ int MENU_SoundPageLoad(uint32_t)
     return 1;
 }
 
-void MENU_SoundPageUpdate(int first)
-{
+void MENU_SoundPageUpdate(int first) {
     if (first) {
         MENU_SoundPageLoad(0);
         return;
@@ -606,31 +630,26 @@ void MENU_SoundPageUpdate(int first)
 
 // ---- quit and exit ------------------------------------------------------------------
 
-void MENU_QuitPageOpen(int first)
-{
+void MENU_QuitPageOpen(int first) {
     if (first) quitPage.current = SAVE_IsNoResume() ? 1 : 3;
 }
 
-void MENU_ExitPageOpen(int first)
-{
+void MENU_ExitPageOpen(int first) {
     if (first) exitPage.current = 2;
 }
 
-void MENU_QuitMatch()
-{
+void MENU_QuitMatch() {
     MATCH_state.runByte = 4;
     MENU_CloseAll();
     ONLINE_ExitIfLobbyMatch();
 }
 
-void MENU_QuitMatchNoResume()
-{
+void MENU_QuitMatchNoResume() {
     SAVE_SetNoResume(true);
     MENU_QuitMatch();
 }
 
-void MENU_ExitProgram()
-{
+void MENU_ExitProgram() {
     APP_SaveRemOpt();
     ONLINE_ExitIfLobbyMatch();
     APP_Exit();

@@ -35,8 +35,7 @@ bool is_pitcher(const PlayerActor* a) { return a && M().pitcher != 0 && handle_o
 void set_icon(PadSlot& s, uint32_t icon) { s.flags = (s.flags & ~(15u << 6)) | (icon & 15u) << 6; }
 
 // Links the actor to the first slot whose side is the team's.
-void assign_to_team_pad(PlayerActor* actor, int32_t team)
-{
+void assign_to_team_pad(PlayerActor* actor, int32_t team) {
     for (int32_t n = 0; n < PAD_SLOTS; ++n)
         if (M().padSides[n] == team) {
             PAD_LinkPlayer(actor, &M().pads[n]);
@@ -46,8 +45,7 @@ void assign_to_team_pad(PlayerActor* actor, int32_t team)
 
 }  // namespace
 
-void PAD_ResetSlots()
-{
+void PAD_ResetSlots() {
     const bool network = SETTINGS_block.netGame != 0;
     for (int32_t n = 0; n < PAD_SLOTS; ++n) {
         PadSlot& s = M().pads[n];
@@ -62,13 +60,11 @@ void PAD_ResetSlots()
     for (PlayerActor& a : M().actors) a.pad = 0;
 }
 
-void PAD_ApplyDeviceTypes()
-{
+void PAD_ApplyDeviceTypes() {
     for (int32_t n = 0; n < PAD_SLOTS; ++n) PAD_SetDeviceType(n, JOYCFG_DeviceTypeOfSlot(n));
 }
 
-void PAD_SetDeviceType(int32_t slot, int32_t type)
-{
+void PAD_SetDeviceType(int32_t slot, int32_t type) {
     if (!valid(slot)) return;
     PadSlot& s = M().pads[slot];
     s.deviceType = static_cast<uint16_t>(type);
@@ -76,11 +72,14 @@ void PAD_SetDeviceType(int32_t slot, int32_t type)
     set_icon(s, kIcons[slot]);
 }
 
-int32_t PAD_GetDeviceType(int32_t slot) { return valid(slot) ? static_cast<int16_t>(M().pads[slot].deviceType) : -1; }
-int32_t PAD_GetConfigNibble(int32_t slot) { return valid(slot) ? static_cast<int32_t>((M().pads[slot].flags >> 6) & 15) : 0; }
+int32_t PAD_GetDeviceType(int32_t slot) {
+    return valid(slot) ? static_cast<int16_t>(M().pads[slot].deviceType) : -1;
+}
+int32_t PAD_GetConfigNibble(int32_t slot) {
+    return valid(slot) ? static_cast<int32_t>((M().pads[slot].flags >> 6) & 15) : 0;
+}
 
-int32_t PAD_ReadAll()
-{
+int32_t PAD_ReadAll() {
     if (!M().networkGame || !PAD_CurrentNetRecord()->mouseEventPending.load()) AIM_ReadInput();
     PadAnyHeld = PadAnyPressed = 0;
     for (PadSlot& s : M().pads) {
@@ -93,19 +92,18 @@ int32_t PAD_ReadAll()
     return PAD_NetAdvancePlayFrame();
 }
 
-uint16_t PAD_ReadSlot(PadSlot* slot)
-{
+uint16_t PAD_ReadSlot(PadSlot* slot) {
     const uint16_t now = PAD_SampleSlot(slot);
     slot->pressed = static_cast<uint16_t>((slot->held ^ now) & now);
     slot->held = now;
     // A foreign frame reads as the pause button; a live swing or a pitch result ignores it.
-    if (M().networkGame && (M().flowState == 35 || M().flowState == 8)) return static_cast<uint16_t>(now & ~kPauseBit);
+    if (M().networkGame && (M().flowState == 35 || M().flowState == 8))
+        return static_cast<uint16_t>(now & ~kPauseBit);
     if (PAD_TestGeneralCondition(slot, 25) && !CTRLHELP_OverlayShown) MENU_OpenPause(number_of(*slot));
     return now;
 }
 
-uint16_t PAD_SampleSlot(PadSlot* slot)
-{
+uint16_t PAD_SampleSlot(PadSlot* slot) {
     if (M().networkGame) return PAD_NetSampleSlot(slot);
     const int32_t pad = number_of(*slot);
     const uint16_t held = JOYCFG_PollSlot(pad, 1);
@@ -117,29 +115,25 @@ uint16_t PAD_SampleSlot(PadSlot* slot)
 uint16_t PAD_GetHeldButtons(int32_t slot) { return valid(slot) ? M().pads[slot].held : 0; }
 int32_t PAD_GetDirection(int32_t slot) { return valid(slot) ? M().pads[slot].direction : PAD_NO_DIRECTION; }
 
-int32_t PAD_GetMouseValue(int32_t slot)
-{
+int32_t PAD_GetMouseValue(int32_t slot) {
     if (!valid(slot)) return -1;
     return M().pads[slot].deviceType == kMouseType || M().networkGame ? AIM_GetMouseValue() : -1;
 }
 
-int32_t PAD_TakeMouseValue(int32_t slot)
-{
+int32_t PAD_TakeMouseValue(int32_t slot) {
     if (!valid(slot)) return -1;
     const int32_t value = M().pads[slot].mouseValue;
     M().pads[slot].mouseValue = -1;
     return value;
 }
 
-int PAD_IsPlayerSideHuman(const void* player)
-{
+int PAD_IsPlayerSideHuman(const void* player) {
     if (!player) return 0;
     const auto* actor = static_cast<const PlayerActor*>(player);
     return MATCH_IsSideHuman((actor->flags & ACTOR_SIDE) ? 1 : 0);
 }
 
-int PAD_PlayerSideHasPad(const PlayerActor* actor)
-{
+int PAD_PlayerSideHasPad(const PlayerActor* actor) {
     if (!actor) return 0;
     const uint8_t team = (actor->flags & ACTOR_SIDE) ? 1 : 0;
     for (uint8_t side : M().padSides)
@@ -147,8 +141,7 @@ int PAD_PlayerSideHasPad(const PlayerActor* actor)
     return 0;
 }
 
-void PAD_LinkPlayer(PlayerActor* actor, PadSlot* slot)
-{
+void PAD_LinkPlayer(PlayerActor* actor, PadSlot* slot) {
     if (!actor || !slot || actor->pad == handle_of(*slot)) return;
     if (PlayerActor* previous = actor_of(*slot)) previous->pad = 0;
     // A player has one pad: the one that drove him before lets go, so both links agree.
@@ -157,15 +150,13 @@ void PAD_LinkPlayer(PlayerActor* actor, PadSlot* slot)
     slot->actor = handle_of(actor);
 }
 
-int PAD_AssignPlayer(PlayerActor* actor, PadSlot* slot)
-{
+int PAD_AssignPlayer(PlayerActor* actor, PadSlot* slot) {
     if (!actor || !slot) return 0;
     PAD_LinkPlayer(actor, slot);
     return 1;
 }
 
-void PAD_ReleasePlayer(PlayerActor* actor)
-{
+void PAD_ReleasePlayer(PlayerActor* actor) {
     if (!actor) return;
     if (is_pitcher(actor)) PITCH_SetReadyTimers(1);
     PadSlot* slot = MATCH_Pad(M(), actor->pad);
@@ -175,13 +166,11 @@ void PAD_ReleasePlayer(PlayerActor* actor)
     }
 }
 
-void PAD_ReleaseSlotPlayer(int32_t slot)
-{
+void PAD_ReleaseSlotPlayer(int32_t slot) {
     if (valid(slot)) PAD_ReleasePlayer(actor_of(M().pads[slot]));
 }
 
-PlayerActor* PAD_PickFielderForSlot(int32_t slot)
-{
+PlayerActor* PAD_PickFielderForSlot(int32_t slot) {
     MatchState& m = M();
     if (PlayerActor* holder = MATCH_Actor(m, m.holder)) return holder;
     PlayerActor* team = MATCH_Actor(m, m.fieldingTeam);
@@ -196,8 +185,7 @@ PlayerActor* PAD_PickFielderForSlot(int32_t slot)
     return MATCH_Actor(m, m.pitcher);
 }
 
-void PAD_SwitchFielders()
-{
+void PAD_SwitchFielders() {
     for (int32_t n = 0; n < PAD_SLOTS; ++n) {
         PadSlot& s = M().pads[n];
         PlayerActor* current = actor_of(s);
@@ -210,13 +198,14 @@ void PAD_SwitchFielders()
     }
 }
 
-void PAD_AssignBatterAndFielders()
-{
+void PAD_AssignBatterAndFielders() {
     for (int32_t n = 0; n < PAD_SLOTS; ++n) {
         const uint8_t side = M().padSides[n];
         if (side == kNoSide) continue;
-        if (side == batting_team()) PAD_LinkPlayer(MATCH_Actor(M(), M().batter), &M().pads[n]);
-        else if (side == fielding_team()) PAD_AssignPlayer(PAD_PickFielderForSlot(n), &M().pads[n]);
+        if (side == batting_team())
+            PAD_LinkPlayer(MATCH_Actor(M(), M().batter), &M().pads[n]);
+        else if (side == fielding_team())
+            PAD_AssignPlayer(PAD_PickFielderForSlot(n), &M().pads[n]);
     }
 }
 

@@ -38,15 +38,13 @@ constexpr uint32_t kWaiting = 0x80000000u;
 uint32_t progress[kPads][PAD_CODE_COUNT + 1];
 uint32_t stepTimer[kPads];
 
-void forget(int32_t pad)
-{
+void forget(int32_t pad) {
     stepTimer[pad] = 0;
     for (uint32_t& p : progress[pad]) p = 0;
 }
 
 // False when the lock word ended the whole check for this tick.
-bool advance(int32_t pad, int32_t code, uint16_t rest)
-{
+bool advance(int32_t pad, int32_t code, uint16_t rest) {
     uint32_t& p = progress[pad][code];
     if (!(p & kWaiting)) {
         const uint32_t step = p < uint32_t(PAD_CODE_MASKS) ? p : uint32_t(PAD_CODE_MASKS - 1);
@@ -73,16 +71,14 @@ bool advance(int32_t pad, int32_t code, uint16_t rest)
     return true;
 }
 
-void sayTimeOfDay()
-{
+void sayTimeOfDay() {
     const StadiumRecord* s = STADIUM_Current;
     if (s && (s->packed & (3u << 26))) return;
     SPEECH_SetPriority(24);
     PBP_SayTimeOfDayLine(MATCH_state.windSpeed > 1225627 ? 1 : 0, SETTINGS_block.lightingCode);
 }
 
-void sayStadiumLine()
-{
+void sayStadiumLine() {
     const int32_t stadium = MATCH_state.stadium;
     const int32_t n = PBP_PickStadiumLine(stadium);
     if (n < 0) return;
@@ -90,16 +86,16 @@ void sayStadiumLine()
     PBP_SayStadiumLine(int16_t(stadium), int16_t(n));
 }
 
-void flipWideScreen()
-{
+void flipWideScreen() {
     PAD_WideScreenWord ^= 1;
-    if (PAD_WideScreenWord) CAMERA_SetWideProjection();
-    else CAMERA_SetNormalProjection();
+    if (PAD_WideScreenWord)
+        CAMERA_SetWideProjection();
+    else
+        CAMERA_SetNormalProjection();
 }
 
 // Ids 2 and 3 wait for the match logic; 32 and 76 only sound; others are not codes.
-void carryOut()
-{
+void carryOut() {
     int32_t& pending = MATCH_state.forcedOutcome;
     switch (pending) {
     case 23:
@@ -122,23 +118,20 @@ void carryOut()
 
 }  // namespace
 
-int32_t PAD_ButtonCodeSteps(int32_t i)
-{
+int32_t PAD_ButtonCodeSteps(int32_t i) {
     if (i < 0 || i >= PAD_CODE_COUNT) return 0;
     int32_t n = 0;
     while (n < PAD_CODE_MASKS && PAD_ButtonCodeTable[i].masks[n] != PAD_CODE_END) ++n;
     return n;
 }
 
-uint32_t PAD_ButtonCodeProgress(int32_t pad, int32_t i)
-{
+uint32_t PAD_ButtonCodeProgress(int32_t pad, int32_t i) {
     return pad >= 0 && pad < kPads && i >= 0 && i <= PAD_CODE_COUNT ? progress[pad][i] : 0;
 }
 
 uint32_t PAD_ButtonCodeTimer(int32_t pad) { return pad >= 0 && pad < kPads ? stepTimer[pad] : 0; }
 
-void PAD_CheckButtonCodes()
-{
+void PAD_CheckButtonCodes() {
     if (MATCH_state.networkGame) return;
     for (int32_t pad = 0; pad < kPads; ++pad) {
         const uint16_t held = MATCH_state.pads[pad].held;

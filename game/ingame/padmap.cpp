@@ -21,14 +21,14 @@ constexpr PadButtonMap kCommonMap = {{0x1000, 0x1008, 0x0008, 0x0001, 0x0C00, 0x
                                       0x2000, 0x8000, 0x0010, 0x0040, 0x0400, 0x0800, 0x8000, 0x2000, 0xF000,
                                       0x2000, 0x4000, 0x8000, 0x0400, 0x0800, 0x1000, 0x4000, 0x8000, 0x2000,
                                       0x0400, 0x0800, 0x0000, 0x1000, 0x0200, 0x1000, 0x4000}};
-constexpr PadButtonMap kTypeThreeMap = {{0x2000, 0x1008, 0x0008, 0x0001, 0x0C00, 0x0600, 0x0300, 0x0000, 0x8000,
-                                         0x0000, 0x1000, 0x0010, 0x1000, 0x0400, 0x0800, 0x8000, 0x1000, 0x8000,
-                                         0x1000, 0x8000, 0x2000, 0x0400, 0x0800, 0x1000, 0x0000, 0x8000, 0x1000,
-                                         0x0080, 0x0020, 0x0000, 0x1000, 0x0200, 0x1000, 0x8000}};
+constexpr PadButtonMap kTypeThreeMap = {
+    {0x2000, 0x1008, 0x0008, 0x0001, 0x0C00, 0x0600, 0x0300, 0x0000, 0x8000, 0x0000, 0x1000, 0x0010,
+     0x1000, 0x0400, 0x0800, 0x8000, 0x1000, 0x8000, 0x1000, 0x8000, 0x2000, 0x0400, 0x0800, 0x1000,
+     0x0000, 0x8000, 0x1000, 0x0080, 0x0020, 0x0000, 0x1000, 0x0200, 0x1000, 0x8000}};
 
 // By id: keyboard, type 2, type 3, type 5, type 6, types 7 and 8, every other type.
-constexpr const PadButtonMap* kMaps[MATCH_BUTTON_MAPS] = {&kCommonMap, &kCommonMap, &kTypeThreeMap, &kCommonMap,
-                                                          &kCommonMap, &kCommonMap, &kCommonMap};
+constexpr const PadButtonMap* kMaps[MATCH_BUTTON_MAPS] = {
+    &kCommonMap, &kCommonMap, &kTypeThreeMap, &kCommonMap, &kCommonMap, &kCommonMap, &kCommonMap};
 constexpr uint32_t kDefaultMapId = 6;
 
 constexpr uint16_t kPitchButtons[4] = {0x4000, 0x2000, 0x8000, 0x1000};
@@ -40,10 +40,9 @@ struct View {
     uint32_t m(int32_t entry) const { return map->mask[entry]; }
 };
 
-View view_of(const PadSlot& s)
-{
-    return {s.held, s.pressed, static_cast<uint16_t>(s.held & ~kDirections), static_cast<uint16_t>(s.held & kLayers),
-            PAD_ButtonMapById(s.buttonMap)};
+View view_of(const PadSlot& s) {
+    return {s.held, s.pressed, static_cast<uint16_t>(s.held & ~kDirections),
+            static_cast<uint16_t>(s.held & kLayers), PAD_ButtonMapById(s.buttonMap)};
 }
 
 bool has(uint32_t mask, uint32_t bits) { return (mask & bits) != 0; }
@@ -51,16 +50,14 @@ bool all(uint32_t mask, uint32_t bits) { return (mask & bits) == bits; }
 
 bool holds_ball(const PadSlot& s) { return s.actor != 0 && s.actor == MATCH_state.holder; }
 
-bool on_route(const PadSlot& s)
-{
+bool on_route(const PadSlot& s) {
     const PlayerActor* a = MATCH_Actor(MATCH_state, s.actor);
     return a && a->legIndex < a->legCount;
 }
 
 bool reverse_angle() { return CAMERA_IsReverseAngle() != 0; }
 
-int general(const PadSlot& s, int32_t n)
-{
+int general(const PadSlot& s, int32_t n) {
     const View v = view_of(s);
     static constexpr uint16_t kArrows[4] = {0x0010, 0x0040, 0x0080, 0x0020};
     static constexpr uint16_t kInfield[4] = {0x4000, 0x1000, 0x2000, 0x8000};
@@ -86,8 +83,7 @@ int general(const PadSlot& s, int32_t n)
     }
 }
 
-int fielding(const PadSlot& s, int32_t n)
-{
+int fielding(const PadSlot& s, int32_t n) {
     const View v = view_of(s);
     if (n >= 35 && n <= 38) return has(v.pressed, v.m(11 + n - 35));
     const bool ball = holds_ball(s);
@@ -104,8 +100,7 @@ int fielding(const PadSlot& s, int32_t n)
     }
 }
 
-int running(const PadSlot& s, int32_t n)
-{
+int running(const PadSlot& s, int32_t n) {
     const View v = view_of(s);
     const uint32_t rest = v.held & ~(v.m(16) | v.m(15) | 0x40F0u);
     const int32_t target = PAD_GetBaseTarget(&s);
@@ -120,8 +115,7 @@ int running(const PadSlot& s, int32_t n)
     }
 }
 
-int pitching(const PadSlot& s, int32_t n)
-{
+int pitching(const PadSlot& s, int32_t n) {
     const View v = view_of(s);
     const uint32_t aimed = v.held & ~0x0CF0u;
     switch (n) {
@@ -135,8 +129,7 @@ int pitching(const PadSlot& s, int32_t n)
     }
 }
 
-int batting(const PadSlot& s, int32_t n)
-{
+int batting(const PadSlot& s, int32_t n) {
     const View v = view_of(s);
     const bool layer = has(v.held, kLayerOne);
     const int32_t target = PAD_GetBaseTarget(&s);
@@ -158,23 +151,23 @@ struct ClassRange {
     int32_t first, last;
     int (*test)(const PadSlot&, int32_t);
 };
-constexpr ClassRange kClasses[5] = {{1, 29, general}, {30, 38, fielding}, {40, 60, running}, {42, 48, pitching},
-                                    {49, 61, batting}};
+constexpr ClassRange kClasses[5] = {
+    {1, 29, general}, {30, 38, fielding}, {40, 60, running}, {42, 48, pitching}, {49, 61, batting}};
 
-int test_class(const PadSlot* slot, int32_t cls, int32_t number)
-{
+int test_class(const PadSlot* slot, int32_t cls, int32_t number) {
     if (!slot || cls < 1 || cls > 5) return 0;
     const ClassRange& c = kClasses[cls - 1];
     if (number < c.first || number > c.last) return 0;
     return c.test(*slot, number) ? 1 : 0;
 }
 
-const PadSlot* slot_of(const PlayerActor* actor) { return actor ? MATCH_Pad(MATCH_state, actor->pad) : nullptr; }
+const PadSlot* slot_of(const PlayerActor* actor) {
+    return actor ? MATCH_Pad(MATCH_state, actor->pad) : nullptr;
+}
 
 }  // namespace
 
-uint32_t PAD_ButtonMapId(int32_t type)
-{
+uint32_t PAD_ButtonMapId(int32_t type) {
     switch (type) {
     case 0: return 0;
     case 2: return 1;
@@ -187,18 +180,21 @@ uint32_t PAD_ButtonMapId(int32_t type)
     }
 }
 
-const PadButtonMap* PAD_ButtonMapById(uint32_t id) { return kMaps[id < MATCH_BUTTON_MAPS ? id : kDefaultMapId]; }
+const PadButtonMap* PAD_ButtonMapById(uint32_t id) {
+    return kMaps[id < MATCH_BUTTON_MAPS ? id : kDefaultMapId];
+}
 const PadButtonMap* PAD_GetButtonMap(int32_t type) { return kMaps[PAD_ButtonMapId(type)]; }
 
-int PAD_TestCondition(const PadSlot* slot, int32_t cls, int32_t number) { return test_class(slot, cls, number); }
+int PAD_TestCondition(const PadSlot* slot, int32_t cls, int32_t number) {
+    return test_class(slot, cls, number);
+}
 int PAD_TestGeneralCondition(const PadSlot* slot, int32_t n) { return test_class(slot, PAD_GENERAL, n); }
 int PAD_TestFieldingCondition(const PadSlot* slot, int32_t n) { return test_class(slot, PAD_FIELDING, n); }
 int PAD_TestRunnerCondition(const PadSlot* slot, int32_t n) { return test_class(slot, PAD_RUNNING, n); }
 int PAD_TestPitchCondition(const PadSlot* slot, int32_t n) { return test_class(slot, PAD_PITCHING, n); }
 int PAD_TestBatCondition(const PadSlot* slot, int32_t n) { return test_class(slot, PAD_BATTING, n); }
 
-int PAD_AnyPadCondition(int32_t side, int32_t cls, int32_t number)
-{
+int PAD_AnyPadCondition(int32_t side, int32_t cls, int32_t number) {
     const MatchState& m = MATCH_state;
     for (int32_t n = 0; n < MATCH_PADS; ++n) {
         if (side != -1 && m.padSides[n] != side) continue;
@@ -213,15 +209,13 @@ int32_t PAD_DirToQuadrant(int32_t d) { return d == PAD_NO_DIRECTION ? d : (d + 1
 
 int32_t PAD_GetSlotDirection(const PadSlot* slot) { return slot ? slot->direction : PAD_NO_DIRECTION; }
 
-int32_t PAD_GetCameraDirection(const PadSlot* slot)
-{
+int32_t PAD_GetCameraDirection(const PadSlot* slot) {
     const int32_t d = PAD_GetSlotDirection(slot);
     if (d == PAD_NO_DIRECTION) return d;
     return static_cast<int32_t>(static_cast<uint32_t>(d - CAMERA_GetHeadingAndStore()) & 0x3FF);
 }
 
-int32_t PAD_GetBaseTarget(const PadSlot* slot)
-{
+int32_t PAD_GetBaseTarget(const PadSlot* slot) {
     const int32_t q = PAD_DirToQuadrant(PAD_GetSlotDirection(slot));
     if (q == PAD_NO_DIRECTION) return PAD_NO_BASE;
     // By quadrant up, right, down, left.
@@ -231,8 +225,7 @@ int32_t PAD_GetBaseTarget(const PadSlot* slot)
     return (turned ? kTurned : kNormal)[q >> 8];
 }
 
-int32_t PAD_BaseButtonPressed(const PadSlot* slot)
-{
+int32_t PAD_BaseButtonPressed(const PadSlot* slot) {
     if (!slot) return 0;
     const PadButtonMap* map = PAD_ButtonMapById(slot->buttonMap);
     const uint32_t bases = map->mask[33] | map->mask[11] | map->mask[12] | map->mask[13] | map->mask[14];
@@ -241,8 +234,7 @@ int32_t PAD_BaseButtonPressed(const PadSlot* slot)
 
 uint16_t PAD_PitchButtonMask(int32_t n) { return kPitchButtons[n & 3]; }
 
-int32_t PAD_GetSelectedPitch(const PadSlot* slot)
-{
+int32_t PAD_GetSelectedPitch(const PadSlot* slot) {
     if (!slot) return PAD_NO_PITCH;
     int32_t list[4] = {};
     int32_t count = PITCH_ListUsablePitches(list);
@@ -257,8 +249,14 @@ int32_t PAD_GetSelectedPitch(const PadSlot* slot)
     return PAD_NO_PITCH;
 }
 
-int32_t PAD_GetPlayerDirection(const PlayerActor* a) { return slot_of(a) ? PAD_GetSlotDirection(slot_of(a)) : PAD_NO_DIRECTION; }
-int32_t PAD_GetPlayerCameraDirection(const PlayerActor* a) { return slot_of(a) ? PAD_GetCameraDirection(slot_of(a)) : PAD_NO_DIRECTION; }
-int32_t PAD_GetPlayerBaseTarget(const PlayerActor* a) { return slot_of(a) ? PAD_GetBaseTarget(slot_of(a)) : PAD_NO_BASE; }
+int32_t PAD_GetPlayerDirection(const PlayerActor* a) {
+    return slot_of(a) ? PAD_GetSlotDirection(slot_of(a)) : PAD_NO_DIRECTION;
+}
+int32_t PAD_GetPlayerCameraDirection(const PlayerActor* a) {
+    return slot_of(a) ? PAD_GetCameraDirection(slot_of(a)) : PAD_NO_DIRECTION;
+}
+int32_t PAD_GetPlayerBaseTarget(const PlayerActor* a) {
+    return slot_of(a) ? PAD_GetBaseTarget(slot_of(a)) : PAD_NO_BASE;
+}
 int32_t PAD_PlayerBaseButtonPressed(const PlayerActor* a) { return PAD_BaseButtonPressed(slot_of(a)); }
 int32_t PAD_GetPlayerSelectedPitch(const PlayerActor* a) { return PAD_GetSelectedPitch(slot_of(a)); }

@@ -29,19 +29,19 @@ bool network_match() { return M().networkGame != 0; }
 bool network_mode() { return SETTINGS_block.netGame != 0; }
 bool valid(int32_t slot) { return slot >= 0 && slot < PAD_SLOTS; }
 
-NetInputFrame& entry(int32_t ring, int32_t frame) { return R().rings[ring][static_cast<uint32_t>(frame) & (PAD_NET_RING - 1)]; }
+NetInputFrame& entry(int32_t ring, int32_t frame) {
+    return R().rings[ring][static_cast<uint32_t>(frame) & (PAD_NET_RING - 1)];
+}
 
 void make_neutral(NetInputFrame& e, int32_t frame) { e = {frame, 0, 1024, 0xFFFF, 0, 0}; }
 
 // Neutral entries numbered -1 for frames first..last-1; a ring holds no more than its size.
-void neutral_range(int32_t ring, int32_t first, int32_t last)
-{
+void neutral_range(int32_t ring, int32_t first, int32_t last) {
     first = std::max(first, last - PAD_NET_RING);
     for (int32_t k = first; k < last; ++k) make_neutral(entry(ring, k), -1);
 }
 
-void sample_local(NetInputFrame& e)
-{
+void sample_local(NetInputFrame& e) {
     const int32_t pad = R().localPad;
     if (pad == -1) {
         make_neutral(e, e.frame);
@@ -55,8 +55,7 @@ void sample_local(NetInputFrame& e)
 int32_t min_counts() { return std::min(R().sent.load(), R().received.load()); }
 
 // Input off: the counts start again and the first entries read as neutral.
-void restart_counts()
-{
+void restart_counts() {
     PadNetRecord& r = R();
     for (int32_t ring : {kOwn, kPeer})
         for (int32_t k : {0, 1}) make_neutral(entry(ring, k), entry(ring, k).frame);
@@ -64,8 +63,7 @@ void restart_counts()
 }
 
 // Takes one whole frame from the link when fewer than the window are buffered.
-bool receive(NetInputFrame& out)
-{
+bool receive(NetInputFrame& out) {
     PadNetRecord& r = R();
     if (r.ready.load() - r.playFrame.load() >= PAD_NET_WINDOW) return false;
     uint8_t bytes[PAD_NET_FRAME_BYTES];
@@ -76,15 +74,13 @@ bool receive(NetInputFrame& out)
     return true;
 }
 
-bool send(const NetInputFrame& e)
-{
+bool send(const NetInputFrame& e) {
     uint8_t bytes[PAD_NET_FRAME_BYTES];
     PAD_EncodeInputFrame(e, bytes);
     return NETPLAY_SendInput(bytes, PAD_NET_FRAME_BYTES) >= PAD_NET_FRAME_BYTES;
 }
 
-void receive_held_mode(PadNetRecord& r, bool& peerHeld)
-{
+void receive_held_mode(PadNetRecord& r, bool& peerHeld) {
     NetInputFrame f;
     if (!receive(f)) return;
     r.holdAcknowledged = 0;
@@ -114,20 +110,20 @@ void receive_held_mode(PadNetRecord& r, bool& peerHeld)
 }
 
 // The own frames of the peer's hold no longer count.
-void drop_own_during_peer_hold(PadNetRecord& r)
-{
+void drop_own_during_peer_hold(PadNetRecord& r) {
     const int32_t a = r.received.load() - 1, b = r.peerHoldStart.load();
     const int32_t first = std::max(std::min(a, b), std::max(a, b) - PAD_NET_RING + 1);
     for (int32_t k = first; k <= std::max(a, b); ++k) entry(kOwn, k).frame = -1;
 }
 
 // False when a short send ends the step.
-bool send_held_mode(PadNetRecord& r, bool peerHeld, bool releases)
-{
+bool send_held_mode(PadNetRecord& r, bool peerHeld, bool releases) {
     const int32_t sent = r.sent.load();
     NetInputFrame& e = entry(kOwn, sent);
-    if (r.peerHoldMode.load() || peerHeld) make_neutral(e, sent);
-    else sample_local(e);
+    if (r.peerHoldMode.load() || peerHeld)
+        make_neutral(e, sent);
+    else
+        sample_local(e);
     r.mouseEventPending = 0;
     e.acknowledge = peerHeld ? 1 : 0;
     e.hold = r.holding.load() ? 1 : 0;
@@ -157,18 +153,18 @@ bool send_held_mode(PadNetRecord& r, bool peerHeld, bool releases)
 }
 
 // Runs the sync tasks (and so the exchange) until the word reads `value` or the link fails.
-void wait_for(const std::atomic<int32_t>& word, int32_t value)
-{
+void wait_for(const std::atomic<int32_t>& word, int32_t value) {
     while (word.load() != value && !NETPLAY_HasFailed()) SYNCTASK_run(0);
 }
 
 void set_side(int32_t slot, uint8_t side) { M().padSides[slot] = side; }
 uint32_t setup_bits(int32_t slot) { return M().pads[slot].flags & 3u; }
-void set_setup_bits(int32_t slot, uint32_t bits) { M().pads[slot].flags = (M().pads[slot].flags & ~3u) | (bits & 3u); }
+void set_setup_bits(int32_t slot, uint32_t bits) {
+    M().pads[slot].flags = (M().pads[slot].flags & ~3u) | (bits & 3u);
+}
 
 // Slot `to` takes over what slot `from` had before the set-up.
-void move_pad(int32_t to, const uint8_t sides[], const int32_t types[], const uint32_t bits[], int32_t from)
-{
+void move_pad(int32_t to, const uint8_t sides[], const int32_t types[], const uint32_t bits[], int32_t from) {
     set_side(to, sides[from]);
     PAD_SetDeviceType(to, types[from]);
     set_setup_bits(to, bits[from]);
@@ -177,8 +173,7 @@ void move_pad(int32_t to, const uint8_t sides[], const int32_t types[], const ui
 
 }  // namespace
 
-void PAD_EncodeInputFrame(const NetInputFrame& f, uint8_t out[PAD_NET_FRAME_BYTES])
-{
+void PAD_EncodeInputFrame(const NetInputFrame& f, uint8_t out[PAD_NET_FRAME_BYTES]) {
     const uint32_t n = static_cast<uint32_t>(f.frame);
     for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(n >> (8 * i));
     const uint16_t words[3] = {f.buttons, f.direction, f.mouse};
@@ -190,8 +185,7 @@ void PAD_EncodeInputFrame(const NetInputFrame& f, uint8_t out[PAD_NET_FRAME_BYTE
     out[11] = f.hold;
 }
 
-NetInputFrame PAD_DecodeInputFrame(const uint8_t in[PAD_NET_FRAME_BYTES])
-{
+NetInputFrame PAD_DecodeInputFrame(const uint8_t in[PAD_NET_FRAME_BYTES]) {
     auto word = [in](int at) { return static_cast<uint16_t>(in[at] | in[at + 1] << 8); };
     const uint32_t n = in[0] | in[1] << 8 | in[2] << 16 | static_cast<uint32_t>(in[3]) << 24;
     return {static_cast<int32_t>(n), word(4), word(6), word(8), in[10], in[11]};
@@ -209,16 +203,14 @@ int PAD_IsRemoteSlot(int32_t slot) { return network_mode() && slot == kFirstClie
 int32_t PAD_GetLocalPad(int32_t n) { return n == 0 ? R().localPad : -1; }
 void PAD_ClearLocalPad() { R().localPad = -1; }
 
-void PAD_ResetNetPads()
-{
+void PAD_ResetNetPads() {
     PadNetRecord& r = R();
     r.localPad = -1;
     std::fill(std::begin(r.inputSource), std::end(r.inputSource), -1);
     std::fill(std::begin(r.inUse), std::end(r.inUse), 0u);
 }
 
-void PAD_NetRegisterPad(int32_t slot)
-{
+void PAD_NetRegisterPad(int32_t slot) {
     if (!valid(slot)) return;
     PadNetRecord& r = R();
     if (!PAD_HasSide(slot)) {
@@ -228,14 +220,12 @@ void PAD_NetRegisterPad(int32_t slot)
     }
 }
 
-int PAD_IsSlotInUse(int32_t slot)
-{
+int PAD_IsSlotInUse(int32_t slot) {
     if (!network_match()) return JOYCFG_IsSlotAvailable(slot);
     return valid(slot) && R().inUse[slot] != 0;
 }
 
-void PAD_ApplyNetSlotConfig(const uint32_t inUse[PAD_SLOTS])
-{
+void PAD_ApplyNetSlotConfig(const uint32_t inUse[PAD_SLOTS]) {
     static constexpr uint32_t kIcons[PAD_SLOTS] = {0, 0, 0, 1, 1, 1, 1, 1};
     for (int32_t i = 0; i < PAD_SLOTS; ++i) {
         R().inUse[i] = inUse[i];
@@ -244,8 +234,7 @@ void PAD_ApplyNetSlotConfig(const uint32_t inUse[PAD_SLOTS])
     }
 }
 
-void PAD_ApplyNetSetup(int32_t hostLocalPad)
-{
+void PAD_ApplyNetSetup(int32_t hostLocalPad) {
     // The peer's start message names the host's pad; anything outside the slots is none.
     if (!valid(hostLocalPad)) hostLocalPad = -1;
     uint8_t sides[PAD_SLOTS];
@@ -264,8 +253,7 @@ void PAD_ApplyNetSetup(int32_t hostLocalPad)
     if (hostLocalPad != -1) move_pad(hostLocalPad, sides, types, bits, kFirstClientSlot);
 }
 
-int PAD_PitcherNotRemote()
-{
+int PAD_PitcherNotRemote() {
     if (!network_mode()) return 1;
     const MatchState& m = M();
     for (int32_t n = 0; n < 5; ++n)
@@ -273,8 +261,7 @@ int PAD_PitcherNotRemote()
     return 1;
 }
 
-void PAD_RestoreNetSides()
-{
+void PAD_RestoreNetSides() {
     PadNetRecord& r = R();
     for (int32_t n = 0; n < PAD_SLOTS; ++n)
         if (M().padSides[n] != kNoSide) set_side(n, n < kFirstClientSlot ? 0 : 1);
@@ -288,8 +275,7 @@ void PAD_RestoreNetSides()
     std::fill(std::begin(r.inUse), std::end(r.inUse), 0u);
 }
 
-int PAD_NetSyncPeers(int32_t shortWait)
-{
+int PAD_NetSyncPeers(int32_t shortWait) {
     const uint8_t message[2] = {'J', 0};
     if (NETPLAY_SendMessage(message, 2) != 2) return 0;
     const uint32_t hz = TIMERHZ.load() ? TIMERHZ.load() : 100;
@@ -309,20 +295,19 @@ int PAD_NetSyncPeers(int32_t shortWait)
     return NETPLAY_ReceiveMessage(peek, 2) == 2 ? 1 : 0;
 }
 
-void PAD_NetReset()
-{
+void PAD_NetReset() {
     PadNetRecord& r = R();
-    for (auto* w : {&r.playFrame, &r.subTick, &r.ready, &r.sent, &r.received, &r.inputOn, &r.commMode,
-                    &r.accumulator, &r.holdRequest, &r.holding, &r.releaseRequest, &r.stopSending, &r.peerHoldMode,
-                    &r.peerHoldFlag, &r.holdAcknowledged, &r.remoteBatterMark, &r.holdAsked, &r.mouseEventPending})
+    for (auto* w :
+         {&r.playFrame, &r.subTick, &r.ready, &r.sent, &r.received, &r.inputOn, &r.commMode, &r.accumulator,
+          &r.holdRequest, &r.holding, &r.releaseRequest, &r.stopSending, &r.peerHoldMode, &r.peerHoldFlag,
+          &r.holdAcknowledged, &r.remoteBatterMark, &r.holdAsked, &r.mouseEventPending})
         w->store(0);
     r.holdStart = r.peerHoldStart = -1;
     r.step = 19;
     r.frameStep = 57;
 }
 
-void PAD_NetResetRings()
-{
+void PAD_NetResetRings() {
     PAD_NetReset();
     for (auto& ring : R().rings)
         for (NetInputFrame& e : ring) e.buttons = 0;
@@ -331,16 +316,14 @@ void PAD_NetResetRings()
 void PAD_NetInputOn() { R().inputOn = 1; }
 void PAD_NetInputOff() { R().inputOn = 0; }
 
-void PAD_NetUpdateFrameClock()
-{
+void PAD_NetUpdateFrameClock() {
     PadNetRecord& r = R();
     // The match counts its ticks toward what both machines' inputs cover.
     const int32_t target = r.frameStep.load() / r.step.load() * r.ready.load();
     std::atomic_ref<int32_t>(M().tickCounter).store(target);
 }
 
-int32_t PAD_NetAdvancePlayFrame()
-{
+int32_t PAD_NetAdvancePlayFrame() {
     if (!network_match()) return 0;
     PadNetRecord& r = R();
     const int32_t sub = r.subTick.load() + 1;
@@ -352,8 +335,7 @@ int32_t PAD_NetAdvancePlayFrame()
 
 int PAD_NetFrameReady() { return !network_match() || R().playFrame.load() < R().ready.load(); }
 
-void PAD_NetTick()
-{
+void PAD_NetTick() {
     if (!network_match()) return;
     PadNetRecord& r = R();
     int32_t idle = 0;
@@ -361,14 +343,15 @@ void PAD_NetTick()
     const int32_t acc = r.accumulator.load() + r.step.load();
     r.accumulator = acc >= 100 ? acc - 100 : acc;
     if (acc >= 100) {
-        if (r.commMode.load() == 0) PAD_NetExchangeInputSimple();
-        else PAD_NetExchangeInput();
+        if (r.commMode.load() == 0)
+            PAD_NetExchangeInputSimple();
+        else
+            PAD_NetExchangeInput();
     }
     r.busy = 0;
 }
 
-void PAD_NetExchangeInputSimple()
-{
+void PAD_NetExchangeInputSimple() {
     PadNetRecord& r = R();
     if (!r.inputOn.load()) {
         restart_counts();
@@ -393,8 +376,7 @@ void PAD_NetExchangeInputSimple()
     r.ready = min_counts();
 }
 
-void PAD_NetExchangeInput()
-{
+void PAD_NetExchangeInput() {
     PadNetRecord& r = R();
     bool releases = false;
     if (r.holdRequest.exchange(0)) r.holding = 1;
@@ -418,8 +400,7 @@ void PAD_NetExchangeInput()
     if (!NETPLAY_HasFailed()) r.ready = min_counts();
 }
 
-int32_t PAD_NetInputSource(int32_t slot)
-{
+int32_t PAD_NetInputSource(int32_t slot) {
     if (!valid(slot)) return -1;
     const PadNetRecord& r = R();
     if (r.host) return slot == kFirstClientSlot || slot == r.localPad ? 0 : -1;
@@ -428,19 +409,19 @@ int32_t PAD_NetInputSource(int32_t slot)
 
 void PAD_MarkMouseEventPending() { R().mouseEventPending = 1; }
 
-void PAD_NetPauseRequest()
-{
+void PAD_NetPauseRequest() {
     if (!network_match() || R().commMode.load() == 0) return;
     R().holdAsked = 1;
     const PlayerActor* batter = MATCH_Actor(M(), M().batter);
     const PadSlot* slot = batter ? MATCH_Pad(M(), batter->pad) : nullptr;
     if (!slot) return;
-    if (PAD_IsLocal(static_cast<int32_t>((slot->flags >> 2) & 15))) PAD_NetHoldInput();
-    else PAD_NetMarkRemoteHold();
+    if (PAD_IsLocal(static_cast<int32_t>((slot->flags >> 2) & 15)))
+        PAD_NetHoldInput();
+    else
+        PAD_NetMarkRemoteHold();
 }
 
-void PAD_NetHoldInput()
-{
+void PAD_NetHoldInput() {
     PadNetRecord& r = R();
     r.remoteBatterMark = 0;
     r.holding = 0;
@@ -448,16 +429,14 @@ void PAD_NetHoldInput()
     wait_for(r.holding, 1);
 }
 
-void PAD_NetPauseRelease()
-{
+void PAD_NetPauseRelease() {
     PadNetRecord& r = R();
     if (!r.holdAsked.load()) return;
     if (!r.remoteBatterMark.load()) PAD_NetReleaseInput();
     r.holdAsked = 0;
 }
 
-void PAD_NetReleaseInput()
-{
+void PAD_NetReleaseInput() {
     PadNetRecord& r = R();
     r.releaseRequest = 1;
     if (r.holding.load()) wait_for(r.holding, 0);
@@ -465,8 +444,7 @@ void PAD_NetReleaseInput()
 
 void PAD_NetMarkRemoteHold() { R().remoteBatterMark = 1; }
 
-uint16_t PAD_NetSampleSlot(PadSlot* slot)
-{
+uint16_t PAD_NetSampleSlot(PadSlot* slot) {
     slot->direction = 1024;
     const int32_t n = static_cast<int32_t>((slot->flags >> 2) & 15);
     if (PAD_NetInputSource(n) == -1) return 0;

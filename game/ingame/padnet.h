@@ -11,7 +11,7 @@
 
 // One input frame as it travels (little-endian) and as a ring entry holds it.
 struct NetInputFrame {
-    int32_t frame;        // -1 in a ring entry: neutral, its number not compared
+    int32_t frame;  // -1 in a ring entry: neutral, its number not compared
     uint16_t buttons;
     uint16_t direction;   // 0..1023, 1024 centred
     uint16_t mouse;       // 0xFFFF none

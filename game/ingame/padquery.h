@@ -34,8 +34,8 @@ struct AimOutputs {
     int active;
     int replay;  // buttons still count during a replay
     uint16_t buttons;
-    int32_t direction;  // 0..1023, 1024 none
-    int32_t value = -1; // the menu item picked, -1 none
+    int32_t direction;   // 0..1023, 1024 none
+    int32_t value = -1;  // the menu item picked, -1 none
 };
 void AIM_SetOutputs(const AimOutputs& outputs);
 int32_t AIM_GetDirection();
@@ -43,4 +43,3 @@ uint16_t AIM_GetButtons();
 uint16_t AIM_GetButtonsWithDirection();
 int32_t AIM_GetMouseValue();
 int AIM_IsActive();
-

@@ -90,8 +90,9 @@ int32_t SEASON_BatterAwardScore(int32_t slot, int32_t team) {
     const int32_t atBats = STATS_GetBattingField(&b, 1, kBatting);
     if (atBats < minimum_at_bats()) return -1;
     const int32_t avg = STATS_FormatAverage(STATS_GetBattingField(&b, 17, kBatting), atBats, nullptr);
-    return average_points(avg) + STATS_GetBattingField(&b, 11, kBatting) + STATS_GetBattingField(&b, 12, kBatting) +
-           home_run_points(STATS_GetBattingField(&b, 5, kBatting)) + rbi_points(STATS_GetBattingField(&b, 10, kBatting));
+    return average_points(avg) + STATS_GetBattingField(&b, 11, kBatting) +
+           STATS_GetBattingField(&b, 12, kBatting) + home_run_points(STATS_GetBattingField(&b, 5, kBatting)) +
+           rbi_points(STATS_GetBattingField(&b, 10, kBatting));
 }
 
 int32_t SEASON_PitcherAwardScore(int32_t slot, int32_t team) {
@@ -106,9 +107,10 @@ int32_t SEASON_PitcherAwardScore(int32_t slot, int32_t team) {
     const int32_t wins = STATS_GetPitchingField(&p, 41, kPitching);
     const int32_t losses = STATS_GetPitchingField(&p, 42, kPitching);
     const int32_t winning = wins + losses ? wins * 1000 / (wins + losses) : 0;
-    return run_points(STATS_GetPitchingField(&p, 49, kPitching), outs) + STATS_GetPitchingField(&p, 47, kPitching) +
-           STATS_GetPitchingField(&p, 46, kPitching) + save_points(STATS_GetPitchingField(&p, 43, kPitching)) +
-           winning + outs / 3 + strikeout_points(STATS_GetPitchingField(&p, 14, kAgainst)) + win_points(wins);
+    return run_points(STATS_GetPitchingField(&p, 49, kPitching), outs) +
+           STATS_GetPitchingField(&p, 47, kPitching) + STATS_GetPitchingField(&p, 46, kPitching) +
+           save_points(STATS_GetPitchingField(&p, 43, kPitching)) + winning + outs / 3 +
+           strikeout_points(STATS_GetPitchingField(&p, 14, kAgainst)) + win_points(wins);
 }
 
 void SEASON_FindBestBatter(int32_t league, int32_t* team, int32_t* slot) {

@@ -17,7 +17,8 @@ GameSettings& gs() { return SETTINGS_block; }
 bool super_forced() {
     if (LEAGUE_MatchRead(MATCH_CPU_PLAY_FORCED, 1) == 0) return false;
     for (int32_t side = 0; side < 2; ++side)
-        if (REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + side, 1))))
+        if (REWARD_IsActiveForTeam(DIFF_SUPER_REWARD,
+                                   static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + side, 1))))
             return true;
     return false;
 }

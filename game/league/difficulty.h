@@ -14,8 +14,8 @@ inline constexpr DIFF_FieldBits DIFF_FIELDING{0, 2}, DIFF_THROWING{2, 2}, DIFF_P
 
 enum : int32_t {
     DIFF_LEVEL_CUSTOM = 3,
-    DIFF_LEVEL_NONE = 255,      // while the settings are reset
-    DIFF_SUPER_REWARD = 25,     // the Super Difficulty reward forces level 2
+    DIFF_LEVEL_NONE = 255,   // while the settings are reset
+    DIFF_SUPER_REWARD = 25,  // the Super Difficulty reward forces level 2
 };
 extern const uint32_t DIFF_Presets[3];
 extern const uint8_t DIFF_PresetCameraViews[3];

@@ -12,9 +12,9 @@ struct LogState {
     int32_t cursor = -1;
     int32_t remembered[2] = {-1, -1};  // the markers of the bottom of the 3rd and of the 6th
     int32_t trimLimit = 0;
-    int32_t pending = 0;               // data bytes still due for the event being appended
-    int32_t markerAt = -1;             // start of the marker being appended
-    int32_t skip = 0;                  // data bytes of an event dropped with the whole log
+    int32_t pending = 0;    // data bytes still due for the event being appended
+    int32_t markerAt = -1;  // start of the marker being appended
+    int32_t skip = 0;       // data bytes of an event dropped with the whole log
 };
 LogState st;
 
@@ -209,8 +209,10 @@ int32_t GAMELOG_GetCursorInning() {
     int32_t before = -1, after = -1;
     for (int32_t at = 0; at < n; at = next_event(log, at)) {
         if (log[at] != GAMELOG_HALF_INNING || at + 1 >= n) continue;
-        if (at <= st.cursor) before = at;
-        else if (after < 0) after = at;
+        if (at <= st.cursor)
+            before = at;
+        else if (after < 0)
+            after = at;
     }
     if (before >= 0) return (log[before + 1] + 1) / 2 + 1;
     if (after >= 0) return log[after + 1] / 2 + 1;
@@ -224,10 +226,14 @@ int GAMELOG_SeekInning(int32_t inning) {
     const bool whole = log[0] == GAMELOG_START;
     int32_t at;
     if (!whole && (st.trimLimit == 0 || st.trimLimit > inning)) return 0;
-    if (inning >= 7) at = st.remembered[1];
-    else if (inning >= 4) at = st.remembered[0];
-    else if (whole) at = pass_markers(log, n, 0, 2 * (inning - 1));
-    else at = pass_markers(log, n, 0, 2 * (inning - st.trimLimit));
+    if (inning >= 7)
+        at = st.remembered[1];
+    else if (inning >= 4)
+        at = st.remembered[0];
+    else if (whole)
+        at = pass_markers(log, n, 0, 2 * (inning - 1));
+    else
+        at = pass_markers(log, n, 0, 2 * (inning - st.trimLimit));
     // A remembered marker dropped with its inning: the earliest whole inning kept stands in.
     if (at < 0 && !whole && inning >= 4) at = marker_after(log, n, 0);
     if (at < 0 || at >= n) return 0;
@@ -283,7 +289,9 @@ int32_t read_halves(int32_t from, Event&& event, Marker&& marker) {
     return reached;
 }
 
-bool ratable(int32_t innings) { return log_bytes() && length() > 0 && innings >= 0 && innings < inning_counter(); }
+bool ratable(int32_t innings) {
+    return log_bytes() && length() > 0 && innings >= 0 && innings < inning_counter();
+}
 
 int32_t innings_weight(int32_t i) {
     static constexpr int32_t w[9] = {100, 150, 180, 205, 225, 242, 256, 269, 280};

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 enum : int32_t {
-    GAMELOG_BATTER_UP = 0x00,   // data: side x 128 + roster slot
-    GAMELOG_START = 0xA0,       // the match loop appends it first
-    GAMELOG_HALF_INNING = 0xA1, // data: 2 x (inning - 1) + (1 when the home team bats), visitors' runs, home runs
-    GAMELOG_END = 0xFF,         // searching for it finds the end of the log
+    GAMELOG_BATTER_UP = 0x00,  // data: side x 128 + roster slot
+    GAMELOG_START = 0xA0,      // the match loop appends it first
+    GAMELOG_HALF_INNING =
+        0xA1,            // data: 2 x (inning - 1) + (1 when the home team bats), visitors' runs, home runs
+    GAMELOG_END = 0xFF,  // searching for it finds the end of the log
 };
 
 int32_t GAMELOG_EventLength(int32_t code);
@@ -24,7 +25,7 @@ int32_t GAMELOG_Last(const uint8_t** data);
 int GAMELOG_FindFirst(int32_t code, const uint8_t** data);
 int GAMELOG_FindNext(int32_t code, const uint8_t** data);
 int GAMELOG_FindPrevious(int32_t code, const uint8_t** data);
-int32_t GAMELOG_GetCursor();   // -1 when unset
+int32_t GAMELOG_GetCursor();  // -1 when unset
 int32_t GAMELOG_GetCursorInning();
 int GAMELOG_SeekInning(int32_t inning);
 int32_t GAMELOG_TrimLimit();

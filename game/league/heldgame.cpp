@@ -6,8 +6,7 @@ namespace {
 MatchSnapshot* held = nullptr;
 }  // namespace
 
-void SAVE_SetHeldGame(MatchSnapshot* snapshot)
-{
+void SAVE_SetHeldGame(MatchSnapshot* snapshot) {
     if (held && held != snapshot) MEM_free(held);
     held = snapshot;
 }

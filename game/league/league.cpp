@@ -16,7 +16,6 @@ LEAGUE_Hooks hooks;
 bool valid_team(int32_t team) { return team >= 0 && team < LEAGUE_TEAMS; }
 bool valid_slot(int32_t slot) { return slot >= 0 && slot < LEAGUE_ROSTER; }
 
-
 uint32_t season_word(int32_t offset) {
     uint32_t w;
     std::memcpy(&w, block.season + offset, 4);
@@ -30,7 +29,9 @@ int32_t position_of(const int16_t* ids, int32_t count, int32_t id) {
     return -1;
 }
 
-int32_t created_position(int32_t id) { return position_of(block.createdIds, LEAGUE_CREATED, static_cast<int16_t>(id)); }
+int32_t created_position(int32_t id) {
+    return position_of(block.createdIds, LEAGUE_CREATED, static_cast<int16_t>(id));
+}
 
 void find(int32_t id, int32_t firstTeam, int32_t lastTeam, bool stopAtEmpty, int32_t* team, int32_t* slot) {
     for (int32_t t = firstTeam; t <= lastTeam; ++t)
@@ -123,7 +124,8 @@ void LEAGUE_Init() {
 }
 
 void LEAGUE_Reset() {
-    PRINT_printf(PRINT_GENERAL, "Using static NVRAM space of %d bytes\n", static_cast<int>(sizeof(LeagueBlock)));
+    PRINT_printf(PRINT_GENERAL, "Using static NVRAM space of %d bytes\n",
+                 static_cast<int>(sizeof(LeagueBlock)));
     SETTINGS_block.leagueBuilt = 1;
     std::memset(block.jersey, 255, sizeof block.jersey);
     for (int16_t& id : block.createdIds) id = -1;
@@ -209,7 +211,9 @@ int TEAM_HasPlayerId(int32_t id, int32_t team) {
 
 void LEAGUE_FindPlayerSlot(int32_t id, int32_t* team, int32_t* slot) { find(id, 0, 40, false, team, slot); }
 void LEAGUE_FindPlayer(int32_t id, int32_t* team, int32_t* slot) { find(id, 0, 40, true, team, slot); }
-void LEAGUE_FindPlayerInSpecialTeams(int32_t id, int32_t* team, int32_t* slot) { find(id, 30, 36, true, team, slot); }
+void LEAGUE_FindPlayerInSpecialTeams(int32_t id, int32_t* team, int32_t* slot) {
+    find(id, 30, 36, true, team, slot);
+}
 
 int32_t LEAGUE_FindInCreatedTeam(int32_t id) {
     return position_of(block.rosters[LEAGUE_CREATED_TEAM], LEAGUE_ROSTER, id);
@@ -375,10 +379,18 @@ void pitching(int32_t team, int32_t slot, PitchingStats* out, int base, int allS
 
 }  // namespace
 
-void TEAM_GetBattingStats(int32_t team, int32_t slot, BattingStats* out, int base) { batting(team, slot, out, base, 1); }
-void TEAM_GetBattingTotals(int32_t team, int32_t slot, BattingStats* out, int base) { batting(team, slot, out, base, 0); }
-void TEAM_GetPitchingStats(int32_t team, int32_t slot, PitchingStats* out, int base) { pitching(team, slot, out, base, 1); }
-void TEAM_GetPitchingTotals(int32_t team, int32_t slot, PitchingStats* out, int base) { pitching(team, slot, out, base, 0); }
+void TEAM_GetBattingStats(int32_t team, int32_t slot, BattingStats* out, int base) {
+    batting(team, slot, out, base, 1);
+}
+void TEAM_GetBattingTotals(int32_t team, int32_t slot, BattingStats* out, int base) {
+    batting(team, slot, out, base, 0);
+}
+void TEAM_GetPitchingStats(int32_t team, int32_t slot, PitchingStats* out, int base) {
+    pitching(team, slot, out, base, 1);
+}
+void TEAM_GetPitchingTotals(int32_t team, int32_t slot, PitchingStats* out, int base) {
+    pitching(team, slot, out, base, 0);
+}
 
 void TEAM_SetBattingStats(int32_t team, int32_t slot, const BattingStats* in) {
     const int32_t id = PLAYER_GetIdAt(team, slot);

@@ -48,67 +48,70 @@ struct TradeLogEntry {
 
 // Offsets inside the SeasonRecord that the league itself touches.
 enum : int32_t {
-    SEASON_PLAYOFF_TEAMS = 9576,   // 8 bytes
-    SEASON_PLAYOFF_USERS = 9584,   // 30 bytes
-    SEASON_USER_TEAMS = 11540,     // 30 bytes, 255 unused
-    SEASON_CALENDAR = 11600,       // days, games per team, current day, furthest day
-    SEASON_OPTIONS = 11604,        // word: bits 0-8 weekday offset, 17-18 designated hitter
-    SEASON_CURRENT_GAME = 11608,   // word: bit 8 regular season over
-    SEASON_STANDINGS = 11280,      // 8 bytes per team 0..29
-    SEASON_WINNERS = 11536,        // signed byte per league, -1 undecided
-    SEASON_FLAGS = 12820,          // word: bits 3-10 play-off day counter
-    SEASON_MODE3_OPTIONS = 8352,   // word: bits 27-28 designated hitter of mode 3
+    SEASON_PLAYOFF_TEAMS = 9576,  // 8 bytes
+    SEASON_PLAYOFF_USERS = 9584,  // 30 bytes
+    SEASON_USER_TEAMS = 11540,    // 30 bytes, 255 unused
+    SEASON_CALENDAR = 11600,      // days, games per team, current day, furthest day
+    SEASON_OPTIONS = 11604,       // word: bits 0-8 weekday offset, 17-18 designated hitter
+    SEASON_CURRENT_GAME = 11608,  // word: bit 8 regular season over
+    SEASON_STANDINGS = 11280,     // 8 bytes per team 0..29
+    SEASON_WINNERS = 11536,       // signed byte per league, -1 undecided
+    SEASON_FLAGS = 12820,         // word: bits 3-10 play-off day counter
+    SEASON_MODE3_OPTIONS = 8352,  // word: bits 27-28 designated hitter of mode 3
 };
 
 struct LeagueBlock {
     uint8_t reserved0[20];
-    GameSettings settings;                               // 20
-    int16_t rosters[LEAGUE_TEAMS][LEAGUE_ROSTER];        // 9488
-    uint8_t upgrades[LEAGUE_TEAMS][LEAGUE_ROSTER];       // 11538
+    GameSettings settings;                          // 20
+    int16_t rosters[LEAGUE_TEAMS][LEAGUE_ROSTER];   // 9488
+    uint8_t upgrades[LEAGUE_TEAMS][LEAGUE_ROSTER];  // 11538
     uint8_t reserved12563;
-    PlayerRecord createdRecords[LEAGUE_CREATED];         // 12564
-    PitcherRecord createdPitchers[LEAGUE_CREATED];       // 13164
-    char createdNames[LEAGUE_CREATED][32];               // 13964
-    int16_t createdIds[LEAGUE_CREATED];                  // 14764
-    int16_t freeAgentIds[LEAGUE_FREE_AGENTS];            // 14814
+    PlayerRecord createdRecords[LEAGUE_CREATED];    // 12564
+    PitcherRecord createdPitchers[LEAGUE_CREATED];  // 13164
+    char createdNames[LEAGUE_CREATED][32];          // 13964
+    int16_t createdIds[LEAGUE_CREATED];             // 14764
+    int16_t freeAgentIds[LEAGUE_FREE_AGENTS];       // 14814
     uint8_t reserved16314[2];
-    PlayerRecord freeAgentRecords[LEAGUE_FREE_AGENTS];   // 16316
-    PitcherRecord freeAgentPitchers[LEAGUE_FREE_AGENTS]; // 34316
-    uint8_t stamina[PLAYER_PITCHER_ROWS];                // 58316
-    uint8_t jersey[PLAYER_ID_COUNT];                     // 58710
-    uint16_t reservedPlayerWords[PLAYER_ID_COUNT];       // 59560
-    uint8_t reservedPlayerBytes[PLAYER_ID_COUNT];        // 61260
-    DerbyEntry derby[10];                                // 62110
+    PlayerRecord freeAgentRecords[LEAGUE_FREE_AGENTS];    // 16316
+    PitcherRecord freeAgentPitchers[LEAGUE_FREE_AGENTS];  // 34316
+    uint8_t stamina[PLAYER_PITCHER_ROWS];                 // 58316
+    uint8_t jersey[PLAYER_ID_COUNT];                      // 58710
+    uint16_t reservedPlayerWords[PLAYER_ID_COUNT];        // 59560
+    uint8_t reservedPlayerBytes[PLAYER_ID_COUNT];         // 61260
+    DerbyEntry derby[10];                                 // 62110
     uint8_t reserved62570[2];
-    TargetEntry target[10];                              // 62572
+    TargetEntry target[10];  // 62572
     uint8_t reserved63052[172];
-    uint16_t lineup[LEAGUE_LIST_TEAMS][10];              // 63224
-    uint16_t lineupDH[LEAGUE_LIST_TEAMS][10];            // 64024
-    int16_t rotation[LEAGUE_LIST_TEAMS][5];              // 64824
-    uint16_t rotationState[LEAGUE_LIST_TEAMS];           // 65224
-    TradeLogEntry tradeLog[5];                           // 65304
-    int8_t tradeLogCount;                                // 65384
+    uint16_t lineup[LEAGUE_LIST_TEAMS][10];     // 63224
+    uint16_t lineupDH[LEAGUE_LIST_TEAMS][10];   // 64024
+    int16_t rotation[LEAGUE_LIST_TEAMS][5];     // 64824
+    uint16_t rotationState[LEAGUE_LIST_TEAMS];  // 65224
+    TradeLogEntry tradeLog[5];                  // 65304
+    int8_t tradeLogCount;                       // 65384
     uint8_t reserved65385[3];
-    int32_t budget[LEAGUE_TEAMS];                        // 65388
-    uint8_t tradeMarks[30];                              // 65552
+    int32_t budget[LEAGUE_TEAMS];  // 65388
+    uint8_t tradeMarks[30];        // 65552
     uint8_t reserved65582[11];
-    int8_t rating[PLAYER_ID_COUNT];                      // 65593
+    int8_t rating[PLAYER_ID_COUNT];  // 65593
     uint8_t reserved66443;
-    uint8_t season[LEAGUE_SEASON_RECORD_SIZE];           // 66444
+    uint8_t season[LEAGUE_SEASON_RECORD_SIZE];  // 66444
     uint8_t reserved79268[4];
-    uint32_t screenRun[31];                              // 79272: ids, never addresses
+    uint32_t screenRun[31];  // 79272: ids, never addresses
     uint8_t reserved79396[4];
-    BattingStats batting[PLAYER_ID_COUNT];               // 79400
-    PitchingStats pitching[PLAYER_PITCHER_ROWS];         // 256200
+    BattingStats batting[PLAYER_ID_COUNT];        // 79400
+    PitchingStats pitching[PLAYER_PITCHER_ROWS];  // 256200
 };
 static_assert(sizeof(LeagueBlock) == 364944);
 static_assert(offsetof(LeagueBlock, settings) == 20 && offsetof(LeagueBlock, rosters) == 9488);
 static_assert(offsetof(LeagueBlock, upgrades) == 11538 && offsetof(LeagueBlock, createdRecords) == 12564);
-static_assert(offsetof(LeagueBlock, createdPitchers) == 13164 && offsetof(LeagueBlock, createdNames) == 13964);
+static_assert(offsetof(LeagueBlock, createdPitchers) == 13164 &&
+              offsetof(LeagueBlock, createdNames) == 13964);
 static_assert(offsetof(LeagueBlock, createdIds) == 14764 && offsetof(LeagueBlock, freeAgentIds) == 14814);
-static_assert(offsetof(LeagueBlock, freeAgentRecords) == 16316 && offsetof(LeagueBlock, freeAgentPitchers) == 34316);
+static_assert(offsetof(LeagueBlock, freeAgentRecords) == 16316 &&
+              offsetof(LeagueBlock, freeAgentPitchers) == 34316);
 static_assert(offsetof(LeagueBlock, stamina) == 58316 && offsetof(LeagueBlock, jersey) == 58710);
-static_assert(offsetof(LeagueBlock, reservedPlayerWords) == 59560 && offsetof(LeagueBlock, reservedPlayerBytes) == 61260);
+static_assert(offsetof(LeagueBlock, reservedPlayerWords) == 59560 &&
+              offsetof(LeagueBlock, reservedPlayerBytes) == 61260);
 static_assert(offsetof(LeagueBlock, derby) == 62110 && offsetof(LeagueBlock, target) == 62572);
 static_assert(offsetof(LeagueBlock, lineup) == 63224 && offsetof(LeagueBlock, lineupDH) == 64024);
 static_assert(offsetof(LeagueBlock, rotation) == 64824 && offsetof(LeagueBlock, rotationState) == 65224);
@@ -123,18 +126,18 @@ LeagueBlock* LEAGUE_GetBlock();  // the static block (also before LEAGUE_Init)
 
 // Services of higher layers the league calls; unset ones do nothing.
 struct LEAGUE_Hooks {
-    void (*resolveAwards)();                   // award winners of the league screens
-    void (*newsChanged)();                     // league news must be rebuilt
+    void (*resolveAwards)();                               // award winners of the league screens
+    void (*newsChanged)();                                 // league news must be rebuilt
     int32_t (*overallRating)(int32_t team, int32_t slot);  // default: PLAYER_GetOverallRating
-    const char* (*netPlayerName)(int32_t k);   // network games: the k-th player name, else null
+    const char* (*netPlayerName)(int32_t k);               // network games: the k-th player name, else null
     // Match preparation and the difficulty.
     void (*setCameraView)(int32_t side, int32_t view);
-    int (*isPlayerSideHuman)(const void* player);     // a controller plays the figure's side [0]
+    int (*isPlayerSideHuman)(const void* player);  // a controller plays the figure's side [0]
     // A statistics column of the screens; the line-up rating reads only the raw value.
     const char* (*statColumn)(char* text, int32_t column, const BattingStats* batting,
                               const PitchingStats* pitching, const PlayerRecord* record, int32_t* raw,
                               uint32_t split);
-    void (*updatePitchersOfRecord)(int32_t mask);    // the CPU manager's pitchers of record
+    void (*updatePitchersOfRecord)(int32_t mask);  // the CPU manager's pitchers of record
     int32_t (*pitchRating255)(const PitcherRecord* record, int32_t type);  // [0]
     // The player's index in the fixed list of legend players, -1 for all others (null: none).
     int32_t (*legendIndex)(int32_t team, int32_t slot);

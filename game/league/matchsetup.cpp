@@ -57,7 +57,9 @@ void set_team(uint16_t& team, uint16_t slot, int16_t& id, int32_t value) {
     id = PLAYER_GetIdAt(value, slot);
 }
 
-void set_word_field(DIFF_FieldBits field, int32_t v) { R().difficultyWord = DIFF_SetField(R().difficultyWord, field, v); }
+void set_word_field(DIFF_FieldBits field, int32_t v) {
+    R().difficultyWord = DIFF_SetField(R().difficultyWord, field, v);
+}
 int32_t word_field(DIFF_FieldBits field) { return DIFF_GetField(R().difficultyWord, field); }
 
 void defaults() {
@@ -80,8 +82,8 @@ void defaults() {
 bool is_terminated(const char* name, size_t size) { return std::memchr(name, 0, size) != nullptr; }
 
 // What the peer chooses for itself, before any of it is taken.
-bool side_ok(uint16_t team, uint16_t slot, uint16_t controller, uint16_t side, uint16_t device, const char* name,
-             size_t nameSize) {
+bool side_ok(uint16_t team, uint16_t slot, uint16_t controller, uint16_t side, uint16_t device,
+             const char* name, size_t nameSize) {
     return team < LEAGUE_TEAMS && slot < kRosterSlots && controller < kPadSlots && side <= kNoSide &&
            device <= kLastDeviceType && is_terminated(name, nameSize);
 }
@@ -219,8 +221,10 @@ void SETUP_SetOwnSlot(int32_t slot) {
     char name[64] = {};
     PLAYER_GetNameById(id, name);
     name[sizeof name - 1] = 0;
-    if (h) copy_name(r.hostName, name, sizeof r.hostName);
-    else copy_name(r.clientName, name, sizeof r.clientName);
+    if (h)
+        copy_name(r.hostName, name, sizeof r.hostName);
+    else
+        copy_name(r.clientName, name, sizeof r.clientName);
 }
 
 int32_t SETUP_GetHostTeam() { return R().hostTeam; }
@@ -262,7 +266,9 @@ void SETUP_SetBatOption(int32_t v) { R().bat = static_cast<uint16_t>(v); }
 int32_t SETUP_GetBatOption() { return R().bat; }
 void SETUP_SetContestModeFlags(int32_t v) { R().contestModeFlags = static_cast<uint16_t>(v); }
 int32_t SETUP_GetContestModeFlags() { return R().contestModeFlags; }
-void SETUP_SetCommOption(int32_t v) { set_link_option(NETPLAY_IsTcpLink() ? kLinkTcpShift : kLinkOtherShift, v); }
+void SETUP_SetCommOption(int32_t v) {
+    set_link_option(NETPLAY_IsTcpLink() ? kLinkTcpShift : kLinkOtherShift, v);
+}
 int32_t SETUP_GetCommOption() {
     return static_cast<int32_t>((R().flags >> (NETPLAY_IsTcpLink() ? kLinkTcpShift : kLinkOtherShift)) & 3u);
 }
@@ -335,8 +341,8 @@ int SETUP_TakeHostMessage(const uint8_t* m, int32_t n) {
     if (!m || n != SETUP_HOST_MESSAGE || m[0] != '?') return 0;
     MatchSetup part = R();
     std::memcpy(bytes(part) + 4, m + 4, SETUP_HOST_MESSAGE - 4);
-    if (!side_ok(part.hostTeam, part.hostSlot, part.hostController, part.hostSide, part.hostDevice, part.hostName,
-                 sizeof part.hostName))
+    if (!side_ok(part.hostTeam, part.hostSlot, part.hostController, part.hostSide, part.hostDevice,
+                 part.hostName, sizeof part.hostName))
         return 0;
     R() = part;
     return 1;

@@ -33,8 +33,8 @@ struct Packer {
     u8 table[3 * 255];
     int pairs = 0;
     u8 escape = 0;
-    u8* data;         // the current data
-    u8* spare;        // receives each rewrite
+    u8* data;   // the current data
+    u8* spare;  // receives each rewrite
     size_t size = 0;
     uint16_t* counters;
 };
@@ -152,9 +152,8 @@ void pack_passes(Packer& p) {
 
 void choose_escape(Packer& p) {
     for (int v = 0; v < 256; ++v) p.order[v] = u8(v);
-    std::sort(p.order, p.order + 256, [&](u8 a, u8 b) {
-        return p.count[a] != p.count[b] ? p.count[a] < p.count[b] : a > b;
-    });
+    std::sort(p.order, p.order + 256,
+              [&](u8 a, u8 b) { return p.count[a] != p.count[b] ? p.count[a] < p.count[b] : a > b; });
     // Byte 0 ends the stream after the escape, so it is never the escape nor a code.
     p.escape = p.order[0] != 0 ? p.order[0] : p.order[1];
     std::memset(p.mayCode, 1, sizeof p.mayCode);

@@ -14,8 +14,8 @@ namespace {
 struct AttributeFile {
     const uint8_t* data;
     size_t size;
-    int32_t full;        // N
-    uint8_t* owned;      // block from the file loader, released by PLAYER_FreeAttributes
+    int32_t full;    // N
+    uint8_t* owned;  // block from the file loader, released by PLAYER_FreeAttributes
 };
 AttributeFile file = {nullptr, 0, -1, nullptr};
 
@@ -34,39 +34,39 @@ struct Place {
 
 // Attribute fields 0..99 (the split fields 100..128 follow below).
 constexpr Place attribute_places[100] = {
-    {36, 21, 6},  {36, 0, 7},   {32, 28, 4},  {40, 24, 2},  {40, 28, 1},  // 0..4
-    {36, 14, 7},  {32, 20, 8},  {40, 9, 3},   {40, 15, 2},  {40, 17, 4},  // 5..9
-    {40, 21, 3},  {40, 5, 4},   {40, 0, 5},   {36, 7, 7},   {-1, 0, 0},   // 10..14
-    {36, 27, 5},  {40, 29, 1},  {40, 30, 1},  {40, 31, 1},  {32, 0, 10},  // 15..19
-    {32, 10, 10}, {40, 12, 3},  {40, 26, 2},  {-1, 0, 0},   {196, 22, 7}, // 20..24
-    {200, 0, 7},  {200, 7, 7},  {188, 0, 8},  {189, 0, 8},  {190, 0, 8},  // 25..29
-    {191, 0, 8},  {192, 0, 8},  {192, 8, 8},  {196, 14, 5}, {196, 21, 1}, // 30..34
-    {196, 19, 2}, {192, 30, 2}, {192, 16, 7}, {192, 23, 7}, {196, 0, 7},  // 35..39
-    {196, 7, 7},  {200, 21, 7}, {200, 14, 7}, {208, 0, 2},  {216, 0, 7},  // 40..44
-    {208, 25, 7}, {212, 0, 7},  {212, 7, 7},  {212, 14, 7}, {212, 21, 7}, // 45..49
-    {204, 11, 11}, {208, 18, 7}, {204, 0, 11}, {204, 22, 9}, {216, 7, 6}, // 50..54
-    {208, 2, 8},  {208, 10, 8}, {-1, 0, 0},   {316, 8, 7},  {316, 15, 7}, // 55..59
-    {316, 22, 7}, {320, 0, 7},  {320, 7, 7},  {320, 14, 7}, {320, 21, 7}, // 60..64
-    {324, 0, 7},  {324, 7, 7},  {324, 14, 7}, {324, 21, 7}, {328, 0, 7},  // 65..69
-    {328, 7, 7},  {328, 14, 7}, {328, 21, 7}, {332, 0, 7},  {340, 26, 3}, // 70..74
-    {316, 29, 3}, {332, 7, 7},  {332, 14, 7}, {332, 21, 7}, {336, 0, 7},  // 75..79
-    {336, 7, 7},  {336, 14, 7}, {340, 0, 7},  {336, 21, 7}, {340, 7, 7},  // 80..84
-    {324, 30, 1}, {324, 31, 1}, {324, 28, 1}, {320, 29, 1}, {320, 28, 1}, // 85..89
-    {324, 29, 1}, {328, 28, 1}, {328, 29, 1}, {328, 30, 1}, {328, 31, 1}, // 90..94
-    {332, 28, 1}, {332, 29, 1}, {332, 30, 1}, {340, 14, 6}, {340, 20, 6}, // 95..99
+    {36, 21, 6},   {36, 0, 7},   {32, 28, 4},  {40, 24, 2},  {40, 28, 1},   // 0..4
+    {36, 14, 7},   {32, 20, 8},  {40, 9, 3},   {40, 15, 2},  {40, 17, 4},   // 5..9
+    {40, 21, 3},   {40, 5, 4},   {40, 0, 5},   {36, 7, 7},   {-1, 0, 0},    // 10..14
+    {36, 27, 5},   {40, 29, 1},  {40, 30, 1},  {40, 31, 1},  {32, 0, 10},   // 15..19
+    {32, 10, 10},  {40, 12, 3},  {40, 26, 2},  {-1, 0, 0},   {196, 22, 7},  // 20..24
+    {200, 0, 7},   {200, 7, 7},  {188, 0, 8},  {189, 0, 8},  {190, 0, 8},   // 25..29
+    {191, 0, 8},   {192, 0, 8},  {192, 8, 8},  {196, 14, 5}, {196, 21, 1},  // 30..34
+    {196, 19, 2},  {192, 30, 2}, {192, 16, 7}, {192, 23, 7}, {196, 0, 7},   // 35..39
+    {196, 7, 7},   {200, 21, 7}, {200, 14, 7}, {208, 0, 2},  {216, 0, 7},   // 40..44
+    {208, 25, 7},  {212, 0, 7},  {212, 7, 7},  {212, 14, 7}, {212, 21, 7},  // 45..49
+    {204, 11, 11}, {208, 18, 7}, {204, 0, 11}, {204, 22, 9}, {216, 7, 6},   // 50..54
+    {208, 2, 8},   {208, 10, 8}, {-1, 0, 0},   {316, 8, 7},  {316, 15, 7},  // 55..59
+    {316, 22, 7},  {320, 0, 7},  {320, 7, 7},  {320, 14, 7}, {320, 21, 7},  // 60..64
+    {324, 0, 7},   {324, 7, 7},  {324, 14, 7}, {324, 21, 7}, {328, 0, 7},   // 65..69
+    {328, 7, 7},   {328, 14, 7}, {328, 21, 7}, {332, 0, 7},  {340, 26, 3},  // 70..74
+    {316, 29, 3},  {332, 7, 7},  {332, 14, 7}, {332, 21, 7}, {336, 0, 7},   // 75..79
+    {336, 7, 7},   {336, 14, 7}, {340, 0, 7},  {336, 21, 7}, {340, 7, 7},   // 80..84
+    {324, 30, 1},  {324, 31, 1}, {324, 28, 1}, {320, 29, 1}, {320, 28, 1},  // 85..89
+    {324, 29, 1},  {328, 28, 1}, {328, 29, 1}, {328, 30, 1}, {328, 31, 1},  // 90..94
+    {332, 28, 1},  {332, 29, 1}, {332, 30, 1}, {340, 14, 6}, {340, 20, 6},  // 95..99
 };
 
 // Batting split block fields 100..115 (offsets within the 16-byte block).
 constexpr Place batting_block_places[16] = {
-    {4, 18, 8},  {0, 10, 10}, {4, 0, 9},   {12, 0, 7},  {0, 27, 5},  {12, 7, 7},  // 100..105
-    {0, 0, 10},  {4, 9, 9},   {12, 14, 5}, {4, 26, 6},  {8, 16, 8},  {8, 0, 8},   // 106..111
-    {8, 8, 8},   {0, 20, 7},  {8, 24, 7},  {12, 19, 6},                            // 112..115
+    {4, 18, 8}, {0, 10, 10}, {4, 0, 9},   {12, 0, 7},  {0, 27, 5}, {12, 7, 7},  // 100..105
+    {0, 0, 10}, {4, 9, 9},   {12, 14, 5}, {4, 26, 6},  {8, 16, 8}, {8, 0, 8},   // 106..111
+    {8, 8, 8},  {0, 20, 7},  {8, 24, 7},  {12, 19, 6},                          // 112..115
 };
 // Pitching split block fields 116..128 (125 is not per split).
 constexpr Place pitching_block_places[13] = {
-    {0, 20, 6},  {0, 26, 6},  {4, 0, 7},   {4, 7, 7},   {4, 14, 6},  {4, 20, 5},  // 116..121
-    {0, 0, 11},  {0, 11, 9},  {12, 0, 7},  {-1, 0, 0},  {12, 7, 7},  {8, 0, 13},  // 122..127
-    {8, 13, 13},                                                                    // 128
+    {0, 20, 6},  {0, 26, 6}, {4, 0, 7},  {4, 7, 7},  {4, 14, 6}, {4, 20, 5},  // 116..121
+    {0, 0, 11},  {0, 11, 9}, {12, 0, 7}, {-1, 0, 0}, {12, 7, 7}, {8, 0, 13},  // 122..127
+    {8, 13, 13},                                                              // 128
 };
 
 int32_t read_place(const uint8_t* base, const Place& p) {
@@ -110,20 +110,34 @@ struct PitcherPlace {
     uint8_t offset, shift, width;
 };
 bool pitcher_place(int32_t field, PitcherPlace* p) {
-    if (field == 51) *p = {20, 0, 8};
-    else if (field == 52) *p = {16, 0, 1};
-    else if (field == 53) *p = {16, 1, 1};
-    else if (field == 54) *p = {24, 1, 1};
-    else if (field == 55) *p = {24, 2, 5};
-    else if (field == 56) *p = {24, 0, 1};
-    else if (field == 57) *p = {24, 7, 3};
-    else if (field == 58) *p = {24, 13, 7};
-    else if (field == 67) *p = {24, 10, 3};
-    else if (field >= 68 && field <= 79) *p = {24, static_cast<uint8_t>(20 + field - 68), 1};
-    else if (field == 80) *p = {28, 0, 1};
-    else if (field == 81) *p = {28, 1, 6};
-    else if (field == 82) *p = {28, 7, 6};
-    else return false;
+    if (field == 51)
+        *p = {20, 0, 8};
+    else if (field == 52)
+        *p = {16, 0, 1};
+    else if (field == 53)
+        *p = {16, 1, 1};
+    else if (field == 54)
+        *p = {24, 1, 1};
+    else if (field == 55)
+        *p = {24, 2, 5};
+    else if (field == 56)
+        *p = {24, 0, 1};
+    else if (field == 57)
+        *p = {24, 7, 3};
+    else if (field == 58)
+        *p = {24, 13, 7};
+    else if (field == 67)
+        *p = {24, 10, 3};
+    else if (field >= 68 && field <= 79)
+        *p = {24, static_cast<uint8_t>(20 + field - 68), 1};
+    else if (field == 80)
+        *p = {28, 0, 1};
+    else if (field == 81)
+        *p = {28, 1, 6};
+    else if (field == 82)
+        *p = {28, 7, 6};
+    else
+        return false;
     return true;
 }
 
@@ -143,7 +157,9 @@ constexpr KeyRuns career_home_runs[17] = {
 };
 
 int64_t round16(int64_t v) { return (v + 32768) >> 16; }
-int64_t fixed_div(int64_t a, int64_t b) { return FIXED_div(static_cast<int32_t>(a), static_cast<int32_t>(b)); }
+int64_t fixed_div(int64_t a, int64_t b) {
+    return FIXED_div(static_cast<int32_t>(a), static_cast<int32_t>(b));
+}
 
 }  // namespace
 
@@ -223,9 +239,12 @@ int32_t PLAYER_GetAttributeField(const PlayerAttributes* record, int32_t field, 
     if (field == 125) return r[316];
     if (field <= 115) {
         int32_t base;
-        if (s <= 8) base = 44 + 16 * static_cast<int32_t>(s);
-        else if (s >= 15 && s <= 23) base = 104 + 16 * static_cast<int32_t>(s);
-        else return 0;
+        if (s <= 8)
+            base = 44 + 16 * static_cast<int32_t>(s);
+        else if (s >= 15 && s <= 23)
+            base = 104 + 16 * static_cast<int32_t>(s);
+        else
+            return 0;
         return read_place(r + base, batting_block_places[field - 100]);
     }
     if (s < 9 || s > 14) return 0;
@@ -252,8 +271,10 @@ void PLAYER_SetAttributeField(PlayerAttributes* record, int32_t field, int32_t v
     } else if (field == 125) {
         r[316] = static_cast<uint8_t>(value);
     } else if (field <= 115) {
-        if (s <= 8) write_place(r + 44 + 16 * s, batting_block_places[field - 100], value);
-        else if (s >= 15 && s <= 23) write_place(r + 104 + 16 * s, batting_block_places[field - 100], value);
+        if (s <= 8)
+            write_place(r + 44 + 16 * s, batting_block_places[field - 100], value);
+        else if (s >= 15 && s <= 23)
+            write_place(r + 104 + 16 * s, batting_block_places[field - 100], value);
     } else if (s >= 9 && s <= 14) {
         write_place(r + 220 + 16 * (s - 9), pitching_block_places[field - 116], value);
     }
@@ -271,7 +292,8 @@ void PLAYER_SetRecordField(PlayerRecord* record, int32_t field, int32_t value) {
     const Bits& b = record_bits[field];
     if (!b.width) return;
     const uint32_t m = mask_of(b.width);
-    record->w[b.word] = (record->w[b.word] & ~(m << b.shift)) | ((static_cast<uint32_t>(value) & m) << b.shift);
+    record->w[b.word] =
+        (record->w[b.word] & ~(m << b.shift)) | ((static_cast<uint32_t>(value) & m) << b.shift);
 }
 
 int32_t PLAYER_FindPitchSlot(const PitcherRecord* record, int32_t kind) {
@@ -289,9 +311,15 @@ int32_t pitch_value(const PitcherRecord* record, const uint8_t* values, int32_t 
 }
 }  // namespace
 
-int32_t PLAYER_GetPitchValueA(const PitcherRecord* r, int32_t kind) { return pitch_value(r, r->valueA, kind); }
-int32_t PLAYER_GetPitchValueB(const PitcherRecord* r, int32_t kind) { return pitch_value(r, r->valueB, kind); }
-int32_t PLAYER_GetPitchValueC(const PitcherRecord* r, int32_t kind) { return pitch_value(r, r->valueC, kind); }
+int32_t PLAYER_GetPitchValueA(const PitcherRecord* r, int32_t kind) {
+    return pitch_value(r, r->valueA, kind);
+}
+int32_t PLAYER_GetPitchValueB(const PitcherRecord* r, int32_t kind) {
+    return pitch_value(r, r->valueB, kind);
+}
+int32_t PLAYER_GetPitchValueC(const PitcherRecord* r, int32_t kind) {
+    return pitch_value(r, r->valueC, kind);
+}
 
 int32_t PLAYER_FieldToPitchKind(int32_t field) {
     if (field >= 0 && field <= 7) return pitch_kind_of_field[field];
@@ -455,10 +483,11 @@ void PLAYER_BuildBaseBattingStats(BattingStats* out, const PlayerAttributes* att
             STATS_SetBattingRecordField(out, f, static_cast<uint32_t>(attribute(a, 107 + f - 6, s)), split);
     }
     static constexpr int8_t head[][2] = {
-        {19, 50}, {20, 51}, {21, 52}, {22, 53}, {24, 54}, {25, 55}, {26, 56}, {27, 30}, {28, 31},
-        {29, 32}, {30, 27}, {31, 28}, {32, 29}, {33, 24}, {34, 25}, {35, 26},
+        {19, 50}, {20, 51}, {21, 52}, {22, 53}, {24, 54}, {25, 55}, {26, 56}, {27, 30},
+        {28, 31}, {29, 32}, {30, 27}, {31, 28}, {32, 29}, {33, 24}, {34, 25}, {35, 26},
     };
-    for (const auto& h : head) STATS_SetBattingRecordField(out, h[0], static_cast<uint32_t>(attribute(a, h[1])), 0);
+    for (const auto& h : head)
+        STATS_SetBattingRecordField(out, h[0], static_cast<uint32_t>(attribute(a, h[1])), 0);
 }
 
 void PLAYER_GetBaseBattingStats(int32_t id, BattingStats* out, int allSplits) {

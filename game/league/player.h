@@ -16,8 +16,17 @@ enum : int32_t {
 
 // Position codes (4 bits).
 enum : int32_t {
-    POS_C = 0, POS_P = 1, POS_1B = 2, POS_2B = 3, POS_SS = 4, POS_3B = 5,
-    POS_LF = 6, POS_CF = 7, POS_RF = 8, POS_DH = 9, POS_PH = 10,
+    POS_C = 0,
+    POS_P = 1,
+    POS_1B = 2,
+    POS_2B = 3,
+    POS_SS = 4,
+    POS_3B = 5,
+    POS_LF = 6,
+    POS_CF = 7,
+    POS_RF = 8,
+    POS_DH = 9,
+    POS_PH = 10,
 };
 extern const char* const PLAYER_PositionNames[11];
 

@@ -17,9 +17,20 @@ constexpr int32_t kBaseGames = 26, kBaseInnings = 9;
 constexpr int32_t kSeasonStatsDay = 15;
 constexpr uint32_t kBattingTotal = 0, kPitchingTotal = 9, kAgainstTotal = 15;
 enum : int32_t {
-    F_ATBATS = 1, F_SINGLES = 2, F_DOUBLES = 3, F_TRIPLES = 4, F_HOMERUNS = 5, F_WALKS = 6, F_HITBYPITCH = 8,
-    F_RBI = 10, F_STOLEN = 12, F_STRIKEOUTS = 14, F_HITS = 17,
-    F_WINS = 41, F_SAVES = 43, F_OUTS = 48,
+    F_ATBATS = 1,
+    F_SINGLES = 2,
+    F_DOUBLES = 3,
+    F_TRIPLES = 4,
+    F_HOMERUNS = 5,
+    F_WALKS = 6,
+    F_HITBYPITCH = 8,
+    F_RBI = 10,
+    F_STOLEN = 12,
+    F_STRIKEOUTS = 14,
+    F_HITS = 17,
+    F_WINS = 41,
+    F_SAVES = 43,
+    F_OUTS = 48,
 };
 
 // Where the statistics come from and how many games and innings they stand for.
@@ -199,8 +210,12 @@ int32_t RATING_Strikeouts(int32_t innings, int32_t strikeouts) {
     int32_t rating = kTop;
     for (int32_t threshold = 125; x <= threshold;) {
         rating -= kStep;
-        threshold -= threshold >= 131 ? 15 : threshold >= 111 ? 5 : threshold >= 71 ? 15 : threshold >= 56 ? 10
-                   : threshold >= 31 ? 15 : 25;
+        threshold -= threshold >= 131   ? 15
+                     : threshold >= 111 ? 5
+                     : threshold >= 71  ? 15
+                     : threshold >= 56  ? 10
+                     : threshold >= 31  ? 15
+                                        : 25;
         if (threshold < 26) break;
     }
     return rating;
@@ -270,7 +285,8 @@ int32_t PLAYER_RatePitcherAttributes(int32_t team, int32_t slot) {
     TEAM_GetPitcherRecord(team, slot, &r);
     int32_t m = 0;
     for (int32_t f = 60; f <= 66; ++f) m = std::max(m, PLAYER_GetPitcherField(&r, f));
-    if (built_in(team, slot)) return (m + PLAYER_GetPitcherField(&r, 58) + PLAYER_GetPitcherField(&r, 59)) / 3;
+    if (built_in(team, slot))
+        return (m + PLAYER_GetPitcherField(&r, 58) + PLAYER_GetPitcherField(&r, 59)) / 3;
     return (std::max(m, 50) + PLAYER_GetPitcherField(&r, 59)) / 2;
 }
 
@@ -286,12 +302,10 @@ int32_t PLAYER_RateBattingStats(int32_t team, int32_t slot) {
     BattingStats stats;
     TEAM_GetBattingTotals(team, slot, &stats, b.season ? 0 : 1);
     auto field = [&](int32_t f) { return STATS_GetBattingField(&stats, f, kBattingTotal); };
-    const RATING_Batting in = {field(F_ATBATS),
-                               field(F_SINGLES) + field(F_DOUBLES) + field(F_TRIPLES) + field(F_HOMERUNS),
-                               field(F_HOMERUNS),
-                               field(F_TRIPLES) + field(F_STOLEN),
-                               field(F_RBI),
-                               field(F_STRIKEOUTS)};
+    const RATING_Batting in = {
+        field(F_ATBATS),   field(F_SINGLES) + field(F_DOUBLES) + field(F_TRIPLES) + field(F_HOMERUNS),
+        field(F_HOMERUNS), field(F_TRIPLES) + field(F_STOLEN),
+        field(F_RBI),      field(F_STRIKEOUTS)};
     return RATING_BattingFrom(in, b.g, b.n, !b.season || in_season_flow());
 }
 
@@ -310,8 +324,9 @@ int32_t PLAYER_RatePitchingStats(int32_t team, int32_t slot) {
     TEAM_GetPitchingTotals(team, slot, &stats, b.season ? 0 : 1);
     auto pitching = [&](int32_t f) { return STATS_GetPitchingField(&stats, f, kPitchingTotal); };
     auto against = [&](int32_t f) { return STATS_GetPitchingField(&stats, f, kAgainstTotal); };
-    const RATING_Pitching in = {pitching(F_OUTS), against(F_WALKS),      against(F_HITS),  against(F_HITBYPITCH),
-                                against(F_STRIKEOUTS), pitching(F_WINS), pitching(F_SAVES)};
+    const RATING_Pitching in = {pitching(F_OUTS),      against(F_WALKS),      against(F_HITS),
+                                against(F_HITBYPITCH), against(F_STRIKEOUTS), pitching(F_WINS),
+                                pitching(F_SAVES)};
     return RATING_PitchingFrom(in, b.g, b.n, !b.season || in_season_flow());
 }
 
@@ -338,7 +353,8 @@ void LEAGUE_RecomputeRatings(int32_t fresh) {
     auto rate = [fresh](int32_t team) {
         for (int32_t slot = 0; slot < LEAGUE_ROSTER; ++slot) {
             if (PLAYER_GetIdAt(team, slot) < 0) continue;
-            const int32_t r = fresh ? PLAYER_ComputeOverallRating(team, slot) : PLAYER_GetOverallRating(team, slot);
+            const int32_t r =
+                fresh ? PLAYER_ComputeOverallRating(team, slot) : PLAYER_GetOverallRating(team, slot);
             PLAYER_SetStoredRating(team, slot, r);
         }
     };

@@ -28,7 +28,9 @@ bool in_range(int32_t n, int32_t count) { return n >= 0 && n < count; }
 void match_set(int32_t offset, int32_t n, int32_t bytes) {
     LEAGUE_MatchWrite(offset, LEAGUE_MatchRead(offset, bytes) | bit(n), bytes);
 }
-int match_has(int32_t offset, int32_t n, int32_t bytes) { return (LEAGUE_MatchRead(offset, bytes) & bit(n)) != 0; }
+int match_has(int32_t offset, int32_t n, int32_t bytes) {
+    return (LEAGUE_MatchRead(offset, bytes) & bit(n)) != 0;
+}
 
 }  // namespace
 
@@ -45,9 +47,13 @@ void REWARD_ToggleForTeam(int32_t id, int32_t team) {
     if (valid(id, team)) SETTINGS_block.teamRewards[team] ^= bit(id);
 }
 
-void REWARD_ClearTeamRewards() { std::memset(SETTINGS_block.teamRewards, 0, sizeof SETTINGS_block.teamRewards); }
+void REWARD_ClearTeamRewards() {
+    std::memset(SETTINGS_block.teamRewards, 0, sizeof SETTINGS_block.teamRewards);
+}
 
-int REWARD_IsEarned(int32_t id) { return in_range(id, kRewards) && (SETTINGS_block.rewardsEarned & bit(id)) != 0; }
+int REWARD_IsEarned(int32_t id) {
+    return in_range(id, kRewards) && (SETTINGS_block.rewardsEarned & bit(id)) != 0;
+}
 int REWARD_WasEverEarned(int32_t id) { return in_range(id, kRewards) && match_has(kMatchEarned, id, 4); }
 
 void REWARD_Earn(int32_t id) {
@@ -67,7 +73,9 @@ void REWARD_LockLegend(int32_t n) {
 int REWARD_IsLegendUnlocked(int32_t n) {
     return in_range(n, kLegends) && (SETTINGS_block.legendsUnlocked & bit(n)) != 0;
 }
-int REWARD_WasLegendEverUnlocked(int32_t n) { return in_range(n, kLegends) && match_has(kMatchLegends, n, 4); }
+int REWARD_WasLegendEverUnlocked(int32_t n) {
+    return in_range(n, kLegends) && match_has(kMatchLegends, n, 4);
+}
 
 // Legend 3 is not one the player earns, so it does not count.
 int32_t REWARD_CountUnlockedLegends() {
@@ -83,7 +91,8 @@ void REWARD_UnlockBonusStadium(int32_t n) {
     match_set(kMatchStadiums, n, 1);
 }
 void REWARD_LockBonusStadium(int32_t n) {
-    if (in_range(n, kBonusStadiums)) SETTINGS_block.bonusStadiums = static_cast<uint8_t>(SETTINGS_block.bonusStadiums & ~bit(n));
+    if (in_range(n, kBonusStadiums))
+        SETTINGS_block.bonusStadiums = static_cast<uint8_t>(SETTINGS_block.bonusStadiums & ~bit(n));
 }
 int REWARD_IsBonusStadiumUnlocked(int32_t n) {
     return in_range(n, kBonusStadiums) && (SETTINGS_block.bonusStadiums & bit(n)) != 0;
@@ -105,40 +114,26 @@ void REWARD_UnlockTeam(int32_t team) {
 }
 void REWARD_LockTeam(int32_t team) {
     int32_t n = team - kFirstExtraTeam;
-    if (in_range(n, kExtraTeams)) SETTINGS_block.extraTeams = static_cast<uint8_t>(SETTINGS_block.extraTeams & ~bit(n));
+    if (in_range(n, kExtraTeams))
+        SETTINGS_block.extraTeams = static_cast<uint8_t>(SETTINGS_block.extraTeams & ~bit(n));
 }
 
 const RewardTableRow RewardTable[REWARD_COUNT] = {
-    {"ftsy", "Skinny Players", 0, {0, 1, -1, -1}},
-    {"ftft", "Large Players", 1, {1, 0, -1, -1}},
-    {"ftsm", "Strong Arm", 2, {2, -1, -1, -1}},
-    {"ftfs", "Fast Players", 3, {3, -1, -1, -1}},
-    {"ftbe", "Big Glove", 4, {4, 5, 6, -1}},
-    {"fthe", "Huge Glove", 5, {5, 4, 6, -1}},
-    {"ftfe", "Pulsating Glove", 6, {6, 4, 5, -1}},
-    {"ftbd", "Big Head", 7, {7, 8, 9, 13}},
-    {"fthd", "Huge Head", 8, {8, 7, 9, 13}},
-    {"ftfd", "Pulsating Head", 9, {9, 7, 8, 13}},
-    {"ftbl", "Big Ball", 10, {10, 11, 12, -1}},
-    {"fthl", "Huge Ball", 11, {11, 10, 12, -1}},
-    {"ftfl", "Flaming Ball", 12, {12, 10, 11, -1}},
-    {"fths", "Pencil Head", 13, {13, 7, 8, 9}},
-    {"ftts", "Tall Players", 14, {14, 15, 16, -1}},
-    {"fttr", "Tiny Players", 15, {15, 14, 16, -1}},
-    {"ftfy", "Tiny Head", 16, {16, 14, 15, -1}},
-    {"ftps", "Powerup Offense", 17, {17, -1, -1, -1}},
-    {"ftpe", "Powerup Defense", 18, {18, -1, -1, -1}},
-    {"ftpd", "Powerup Speed", 19, {19, -1, -1, -1}},
-    {"ftne", "No Errors", 20, {20, -1, -1, -1}},
-    {"ftiy", "Invisible Players", 21, {21, -1, -1, -1}},
-    {"ftbt", "Big Bat", 22, {22, 23, -1, -1}},
-    {"ftst", "Small Bat", 23, {23, 22, -1, -1}},
-    {"ftpr", "Pulsating Bat", 24, {24, -1, -1, -1}},
-    {"ftsp", "Super Difficulty", 25, {25, -1, -1, -1}},
-    {"ftet", "CPU Assist", 26, {26, -1, -1, -1}},
-    {"fspa", "Space Stadium", 27, {27, 28, -1, -1}},
-    {"fisl", "Island Stadium", 28, {28, 27, -1, -1}},
-    {"fmil", "Dune Field", 29, {29, 27, 28, -1}},
+    {"ftsy", "Skinny Players", 0, {0, 1, -1, -1}},     {"ftft", "Large Players", 1, {1, 0, -1, -1}},
+    {"ftsm", "Strong Arm", 2, {2, -1, -1, -1}},        {"ftfs", "Fast Players", 3, {3, -1, -1, -1}},
+    {"ftbe", "Big Glove", 4, {4, 5, 6, -1}},           {"fthe", "Huge Glove", 5, {5, 4, 6, -1}},
+    {"ftfe", "Pulsating Glove", 6, {6, 4, 5, -1}},     {"ftbd", "Big Head", 7, {7, 8, 9, 13}},
+    {"fthd", "Huge Head", 8, {8, 7, 9, 13}},           {"ftfd", "Pulsating Head", 9, {9, 7, 8, 13}},
+    {"ftbl", "Big Ball", 10, {10, 11, 12, -1}},        {"fthl", "Huge Ball", 11, {11, 10, 12, -1}},
+    {"ftfl", "Flaming Ball", 12, {12, 10, 11, -1}},    {"fths", "Pencil Head", 13, {13, 7, 8, 9}},
+    {"ftts", "Tall Players", 14, {14, 15, 16, -1}},    {"fttr", "Tiny Players", 15, {15, 14, 16, -1}},
+    {"ftfy", "Tiny Head", 16, {16, 14, 15, -1}},       {"ftps", "Powerup Offense", 17, {17, -1, -1, -1}},
+    {"ftpe", "Powerup Defense", 18, {18, -1, -1, -1}}, {"ftpd", "Powerup Speed", 19, {19, -1, -1, -1}},
+    {"ftne", "No Errors", 20, {20, -1, -1, -1}},       {"ftiy", "Invisible Players", 21, {21, -1, -1, -1}},
+    {"ftbt", "Big Bat", 22, {22, 23, -1, -1}},         {"ftst", "Small Bat", 23, {23, 22, -1, -1}},
+    {"ftpr", "Pulsating Bat", 24, {24, -1, -1, -1}},   {"ftsp", "Super Difficulty", 25, {25, -1, -1, -1}},
+    {"ftet", "CPU Assist", 26, {26, -1, -1, -1}},      {"fspa", "Space Stadium", 27, {27, 28, -1, -1}},
+    {"fisl", "Island Stadium", 28, {28, 27, -1, -1}},  {"fmil", "Dune Field", 29, {29, 27, 28, -1}},
 };
 
 void REWARD_GetName(int32_t id, char* out) {
@@ -185,15 +180,21 @@ void REWARD_SetPlayerWord(int32_t side, int32_t slot, uint16_t word) {
     if (player_in_range(side, slot)) store_tracking_word(player_at(side, slot), word);
 }
 
-uint16_t REWARD_GetTeamWord(int32_t side) { return in_range(side, 2) ? tracking_word(kTeamWords + 2 * side) : 0; }
+uint16_t REWARD_GetTeamWord(int32_t side) {
+    return in_range(side, 2) ? tracking_word(kTeamWords + 2 * side) : 0;
+}
 
 void REWARD_SetTeamWord(int32_t side, uint16_t word) {
     if (in_range(side, 2)) store_tracking_word(kTeamWords + 2 * side, word);
 }
 
-void REWARD_AddTeamBits(int32_t side, uint16_t bits) { REWARD_SetTeamWord(side, REWARD_GetTeamWord(side) | bits); }
+void REWARD_AddTeamBits(int32_t side, uint16_t bits) {
+    REWARD_SetTeamWord(side, REWARD_GetTeamWord(side) | bits);
+}
 
-uint8_t REWARD_GetHistory(int32_t n) { return in_range(n, 2) ? SETTINGS_block.rewardTracking[kHistory + n] : 0; }
+uint8_t REWARD_GetHistory(int32_t n) {
+    return in_range(n, 2) ? SETTINGS_block.rewardTracking[kHistory + n] : 0;
+}
 
 void REWARD_SetHistory(int32_t n, uint8_t value) {
     if (in_range(n, 2)) SETTINGS_block.rewardTracking[kHistory + n] = value;

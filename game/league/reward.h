@@ -42,8 +42,8 @@ int REWARD_ExclusionDiffers(int32_t a, int32_t k, int32_t b);
 // Achievement words the match keeps in the settings: a word per side and roster slot, a word
 // per side, and two registers of the last batted balls (home run; batting side).
 enum : int32_t {
-    REWARD_PLAYER_WORDS = 0,    // u16 [2][25] within GameSettings::rewardTracking
-    REWARD_TEAM_WORDS = 100,    // u16 [2]
+    REWARD_PLAYER_WORDS = 0,  // u16 [2][25] within GameSettings::rewardTracking
+    REWARD_TEAM_WORDS = 100,  // u16 [2]
     REWARD_HOME_RUN_HISTORY = 104,
     REWARD_SIDE_HISTORY = 105,
 };
@@ -57,7 +57,7 @@ void REWARD_CheckChampionship(int32_t team);
 void REWARD_CheckSeasonRecords();
 void REWARD_CheckSeasonLeaders();
 int32_t REWARD_FindTripleCrown(int32_t league);  // the team, or -1
-int32_t REWARD_FindHomeRunLeaderTeam();         // the team, or -1 when the lead is shared
+int32_t REWARD_FindHomeRunLeaderTeam();          // the team, or -1 when the lead is shared
 
 // Shared by the checks: the play-off final is being played; a person plays the side; the
 // match may unlock anything at all (not a lobby or network match, and someone plays).

@@ -16,20 +16,43 @@ constexpr uint32_t kBatting = 0;
 constexpr int32_t kAnnouncedBack = 12;  // the announced copies follow the three sets
 constexpr int32_t kRewardPriority = 35;
 
-enum Field : int32_t { SINGLES = 2, DOUBLES = 3, TRIPLES = 4, HOME_RUNS = 5, RBI = 10, RUNS = 11,
-                       STOLEN = 12, STRIKEOUTS = 14, HITS = 17, ASSISTS = 22 };
-enum Total : int32_t { T_RUNS = 0, T_HITS = 1, T_HOME_RUNS = 3, T_TRIPLE_OUTS = 4, T_DOUBLE_OUTS = 5,
-                       T_TRIPLES = 7, T_STOLEN = 9, T_STRIKEOUTS = 10 };
+enum Field : int32_t {
+    SINGLES = 2,
+    DOUBLES = 3,
+    TRIPLES = 4,
+    HOME_RUNS = 5,
+    RBI = 10,
+    RUNS = 11,
+    STOLEN = 12,
+    STRIKEOUTS = 14,
+    HITS = 17,
+    ASSISTS = 22
+};
+enum Total : int32_t {
+    T_RUNS = 0,
+    T_HITS = 1,
+    T_HOME_RUNS = 3,
+    T_TRIPLE_OUTS = 4,
+    T_DOUBLE_OUTS = 5,
+    T_TRIPLES = 7,
+    T_STOLEN = 9,
+    T_STRIKEOUTS = 10
+};
 
-int32_t bits(uint32_t w, int32_t shift, int32_t width) { return static_cast<int32_t>((w >> shift) & ((1u << width) - 1)); }
+int32_t bits(uint32_t w, int32_t shift, int32_t width) {
+    return static_cast<int32_t>((w >> shift) & ((1u << width) - 1));
+}
 
 // One side's view of the match for the checks.
 struct Side {
     int32_t side;
     bool final;  // the play-off final
-    int32_t stat(int32_t slot, int32_t field) const { return STATS_GetMatchStat(side, slot, kGameRecord, field, kBatting); }
+    int32_t stat(int32_t slot, int32_t field) const {
+        return STATS_GetMatchStat(side, slot, kGameRecord, field, kBatting);
+    }
     int32_t total(int32_t n, int32_t of = -1) const {
-        return static_cast<int32_t>(LEAGUE_MatchRead(MATCH_TEAM_TOTALS + MATCH_TEAM_TOTALS_SIZE * (of < 0 ? side : of) + n, 1));
+        return static_cast<int32_t>(
+            LEAGUE_MatchRead(MATCH_TEAM_TOTALS + MATCH_TEAM_TOTALS_SIZE * (of < 0 ? side : of) + n, 1));
     }
     uint16_t player_word(int32_t slot) const { return REWARD_GetPlayerWord(side, slot); }
     uint16_t team_word() const { return REWARD_GetTeamWord(side); }
@@ -64,7 +87,8 @@ struct Side {
 bool outfielder_with_assists(const Side& s) {
     if (static_cast<int32_t>(LEAGUE_MatchRead(MATCH_BATTING_SIDE, 1)) == s.side) return false;
     for (int32_t position = 6; position <= 8; ++position) {
-        const int32_t slot = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_FIELD_SLOTS + 10 * s.side + position, 1));
+        const int32_t slot =
+            static_cast<int32_t>(LEAGUE_MatchRead(MATCH_FIELD_SLOTS + 10 * s.side + position, 1));
         if (slot < kSlots && s.stat(slot, ASSISTS) >= 2) return true;
     }
     return false;
@@ -79,13 +103,22 @@ struct Check {
 
 // In the order they run; each is skipped once its item is unlocked.
 const Check kChecks[] = {
-    {Kind::REWARD, 0, [](const Side& s) { return s.any_player([&](int32_t p) { return s.record(p, 3) < 160 && s.stat(p, HOME_RUNS) > 0; }); }},
-    {Kind::REWARD, 1, [](const Side& s) { return s.any_player([&](int32_t p) { return s.record(p, 3) >= 251 && s.stat(p, HOME_RUNS) > 0; }); }},
-    {Kind::REWARD, 2, [](const Side& s) {
-         return outfielder_with_assists(s) ||
-                s.any_player([&](int32_t p) { return bits(s.player_word(p), 0, 2) >= 2 || bits(s.player_word(p), 2, 2) >= 2; });
+    {Kind::REWARD, 0,
+     [](const Side& s) {
+         return s.any_player([&](int32_t p) { return s.record(p, 3) < 160 && s.stat(p, HOME_RUNS) > 0; });
      }},
-    {Kind::REWARD, 3, [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, STOLEN) >= 3; }); }},
+    {Kind::REWARD, 1,
+     [](const Side& s) {
+         return s.any_player([&](int32_t p) { return s.record(p, 3) >= 251 && s.stat(p, HOME_RUNS) > 0; });
+     }},
+    {Kind::REWARD, 2,
+     [](const Side& s) {
+         return outfielder_with_assists(s) || s.any_player([&](int32_t p) {
+             return bits(s.player_word(p), 0, 2) >= 2 || bits(s.player_word(p), 2, 2) >= 2;
+         });
+     }},
+    {Kind::REWARD, 3,
+     [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, STOLEN) >= 3; }); }},
     {Kind::REWARD, 4, [](const Side& s) { return bits(s.team_word(), 0, 2) >= 1; }},
     {Kind::REWARD, 5, [](const Side& s) { return bits(s.team_word(), 0, 2) >= 2; }},
     {Kind::REWARD, 6, [](const Side& s) { return bits(s.team_word(), 0, 2) >= 3; }},
@@ -103,45 +136,74 @@ const Check kChecks[] = {
     {Kind::REWARD, 18, [](const Side& s) { return s.total(T_DOUBLE_OUTS) >= 3; }},
     {Kind::REWARD, 19, [](const Side& s) { return s.total(T_STOLEN) >= 6; }},
     {Kind::REWARD, 21, [](const Side& s) { return s.total(T_TRIPLES) >= 3; }},
-    {Kind::REWARD, 22, [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, HOME_RUNS) >= 2; }); }},
-    {Kind::REWARD, 23, [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, STRIKEOUTS) >= 3; }); }},
-    {Kind::REWARD, 24, [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, RUNS) >= 5; }); }},
-    {Kind::LEGEND, 11, [](const Side& s) { return s.any_player([&](int32_t p) { return bits(s.player_word(p), 4, 2) >= 2; }); }},
-    {Kind::LEGEND, 12, [](const Side& s) { return s.any_player([&](int32_t p) { return s.record(p, 10) == 1 && s.stat(p, HOME_RUNS) > 0; }); }},
-    {Kind::LEGEND, 9, [](const Side& s) {
+    {Kind::REWARD, 22,
+     [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, HOME_RUNS) >= 2; }); }},
+    {Kind::REWARD, 23,
+     [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, STRIKEOUTS) >= 3; }); }},
+    {Kind::REWARD, 24,
+     [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, RUNS) >= 5; }); }},
+    {Kind::LEGEND, 11,
+     [](const Side& s) {
+         return s.any_player([&](int32_t p) { return bits(s.player_word(p), 4, 2) >= 2; });
+     }},
+    {Kind::LEGEND, 12,
+     [](const Side& s) {
+         return s.any_player([&](int32_t p) { return s.record(p, 10) == 1 && s.stat(p, HOME_RUNS) > 0; });
+     }},
+    {Kind::LEGEND, 9,
+     [](const Side& s) {
          if (s.sum_players([&](int32_t p) { return bits(s.player_word(p), 6, 3); }) >= 4) return true;
          return s.final && s.any_player([&](int32_t p) {
-                    return s.stat(p, HOME_RUNS) > 0 && s.stat(p, STOLEN) > 0 && bits(s.player_word(p), 6, 3) > 0;
-                });
-     }},
-    {Kind::LEGEND, 13, [](const Side& s) {
-         return LEAGUE_MatchRead(MATCH_INNING, 1) == 1 && LEAGUE_MatchRead(MATCH_HALF_BATTERS, 1) == 2 && s.last_home_runs(2);
-     }},
-    {Kind::LEGEND, 0, [](const Side& s) { return s.sum_players([&](int32_t p) { return bits(s.player_word(p), 4, 2); }) >= 3; }},
-    {Kind::LEGEND, 14, [](const Side& s) {
-         const bool longSeries = ((SEASON_RecordWord(SEASON_FLAGS) >> 11) & 3) >= 2;
-         if (s.final && longSeries && s.any_player([&](int32_t p) { return s.stat(p, HOME_RUNS) >= 3; })) return true;
-         return s.total(T_HOME_RUNS) >= 10;
-     }},
-    {Kind::LEGEND, 5, [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, HOME_RUNS) >= 4; }); }},
-    {Kind::LEGEND, 10, [](const Side& s) { return (s.team_word() >> 2 & 1) != 0; }},
-    {Kind::LEGEND, 1, [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, RBI) >= 8; }); }},
-    {Kind::LEGEND, 2, [](const Side& s) { return s.last_home_runs(3); }},
-    {Kind::LEGEND, 8, [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, HITS) >= 6; }); }},
-    {Kind::LEGEND, 6, [](const Side& s) { return s.total(T_TRIPLE_OUTS) >= 1; }},
-    {Kind::LEGEND, 7, [](const Side& s) { return s.total(T_DOUBLE_OUTS) >= 6; }},
-    {Kind::LEGEND, 15, [](const Side& s) {
-         if (s.any_player([&](int32_t p) { return s.record(p, 4) < 68 && s.stat(p, HOME_RUNS) > 0; })) return true;
-         return s.final && (s.team_word() >> 12 & 1) != 0;
-     }},
-    {Kind::LEGEND, 4, [](const Side& s) { return s.any_player([&](int32_t p) { return (s.player_word(p) & 0x600) == 0x600; }); }},
-    {Kind::LEGEND, 16, [](const Side& s) {
-         return s.any_player([&](int32_t p) {
-             return s.stat(p, SINGLES) > 0 && s.stat(p, DOUBLES) > 0 && s.stat(p, TRIPLES) > 0 && s.stat(p, HOME_RUNS) > 0;
+             return s.stat(p, HOME_RUNS) > 0 && s.stat(p, STOLEN) > 0 && bits(s.player_word(p), 6, 3) > 0;
          });
      }},
-    {Kind::LEGEND, 18, [](const Side& s) {
-         return s.any_player([&](int32_t p) { return s.stat(p, STOLEN) >= 4; }) || (s.final && bits(s.team_word(), 3, 2) >= 1);
+    {Kind::LEGEND, 13,
+     [](const Side& s) {
+         return LEAGUE_MatchRead(MATCH_INNING, 1) == 1 && LEAGUE_MatchRead(MATCH_HALF_BATTERS, 1) == 2 &&
+                s.last_home_runs(2);
+     }},
+    {Kind::LEGEND, 0,
+     [](const Side& s) {
+         return s.sum_players([&](int32_t p) { return bits(s.player_word(p), 4, 2); }) >= 3;
+     }},
+    {Kind::LEGEND, 14,
+     [](const Side& s) {
+         const bool longSeries = ((SEASON_RecordWord(SEASON_FLAGS) >> 11) & 3) >= 2;
+         if (s.final && longSeries && s.any_player([&](int32_t p) { return s.stat(p, HOME_RUNS) >= 3; }))
+             return true;
+         return s.total(T_HOME_RUNS) >= 10;
+     }},
+    {Kind::LEGEND, 5,
+     [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, HOME_RUNS) >= 4; }); }},
+    {Kind::LEGEND, 10, [](const Side& s) { return (s.team_word() >> 2 & 1) != 0; }},
+    {Kind::LEGEND, 1,
+     [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, RBI) >= 8; }); }},
+    {Kind::LEGEND, 2, [](const Side& s) { return s.last_home_runs(3); }},
+    {Kind::LEGEND, 8,
+     [](const Side& s) { return s.any_player([&](int32_t p) { return s.stat(p, HITS) >= 6; }); }},
+    {Kind::LEGEND, 6, [](const Side& s) { return s.total(T_TRIPLE_OUTS) >= 1; }},
+    {Kind::LEGEND, 7, [](const Side& s) { return s.total(T_DOUBLE_OUTS) >= 6; }},
+    {Kind::LEGEND, 15,
+     [](const Side& s) {
+         if (s.any_player([&](int32_t p) { return s.record(p, 4) < 68 && s.stat(p, HOME_RUNS) > 0; }))
+             return true;
+         return s.final && (s.team_word() >> 12 & 1) != 0;
+     }},
+    {Kind::LEGEND, 4,
+     [](const Side& s) {
+         return s.any_player([&](int32_t p) { return (s.player_word(p) & 0x600) == 0x600; });
+     }},
+    {Kind::LEGEND, 16,
+     [](const Side& s) {
+         return s.any_player([&](int32_t p) {
+             return s.stat(p, SINGLES) > 0 && s.stat(p, DOUBLES) > 0 && s.stat(p, TRIPLES) > 0 &&
+                    s.stat(p, HOME_RUNS) > 0;
+         });
+     }},
+    {Kind::LEGEND, 18,
+     [](const Side& s) {
+         return s.any_player([&](int32_t p) { return s.stat(p, STOLEN) >= 4; }) ||
+                (s.final && bits(s.team_word(), 3, 2) >= 1);
      }},
     {Kind::LEGEND, 17, [](const Side& s) { return bits(s.team_word(), 3, 2) >= 2; }},
     {Kind::LEGEND, 20, [](const Side& s) { return bits(s.team_word(), 6, 3) >= 5; }},
@@ -201,7 +263,8 @@ void REWARD_ResetMatchTracking() {
     REWARD_SetHistory(1, 0);
     for (int32_t side = 0; side < 2; ++side) {
         for (int32_t slot = 0; slot < kSlots; ++slot)
-            REWARD_SetPlayerWord(side, slot, static_cast<uint16_t>(REWARD_GetPlayerWord(side, slot) & 0xF800));
+            REWARD_SetPlayerWord(side, slot,
+                                 static_cast<uint16_t>(REWARD_GetPlayerWord(side, slot) & 0xF800));
         REWARD_SetTeamWord(side, static_cast<uint16_t>(REWARD_GetTeamWord(side) & 0xC000));
     }
     for (int32_t k = 0; k < 3; ++k) LEAGUE_MatchWrite(MATCH_REWARD_TRACKING + kAnnouncedBack + 4 * k, 0, 4);
@@ -220,11 +283,13 @@ void REWARD_CheckEndOfGame() {
 }
 
 void REWARD_NoteHomeRunSide(int32_t side, int32_t slot, int batsLeft) {
-    REWARD_SetPlayerWord(side, slot, static_cast<uint16_t>(REWARD_GetPlayerWord(side, slot) | (batsLeft ? 0x0400 : 0x0200)));
+    REWARD_SetPlayerWord(
+        side, slot, static_cast<uint16_t>(REWARD_GetPlayerWord(side, slot) | (batsLeft ? 0x0400 : 0x0200)));
 }
 
 void REWARD_NoteHomeRun(int32_t side, int32_t slot, int32_t feet, int batsLeft) {
     REWARD_NoteHomeRunSide(side, slot, batsLeft);
-    if (feet > 499) REWARD_SetPlayerWord(side, slot, REWARD_AdvanceCounter(REWARD_GetPlayerWord(side, slot), 4, 2));
+    if (feet > 499)
+        REWARD_SetPlayerWord(side, slot, REWARD_AdvanceCounter(REWARD_GetPlayerWord(side, slot), 4, 2));
     if (feet > 564) REWARD_AddTeamBits(side, 0x0004);
 }

@@ -88,7 +88,9 @@ bool super_level() {
     return level == 2 || (level == DIFF_LEVEL_CUSTOM && cpuPlay >= 2);
 }
 
-bool stadium_for_bonus(int32_t stadium) { return stadium == 0 || stadium == 7 || stadium == 15 || stadium == 18; }
+bool stadium_for_bonus(int32_t stadium) {
+    return stadium == 0 || stadium == 7 || stadium == 15 || stadium == 18;
+}
 
 }  // namespace
 
@@ -97,13 +99,14 @@ void REWARD_CheckMatchResult() {
     for (int32_t side = 0; side < 2; ++side) {
         if (!REWARD_SidePlayedByPerson(side)) continue;
         const int32_t margin = match_runs(side) - match_runs(1 - side);
-        if (season_mode() && !REWARD_IsLegendUnlocked(20) &&
-            any_user_team([](int32_t team) {
-                return any_player_of(team, [&](int32_t slot) { return pitching(team, slot, 14, kAgainst) >= 150; });
+        if (season_mode() && !REWARD_IsLegendUnlocked(20) && any_user_team([](int32_t team) {
+                return any_player_of(team,
+                                     [&](int32_t slot) { return pitching(team, slot, 14, kAgainst) >= 150; });
             }))
             REWARD_UnlockLegend(20);
         // The winner is the side with more runs: a tied, abandoned match has none.
-        if (margin > 0 && LEAGUE_MatchRead(MATCH_LEVEL_CHANGED, 1) == 0 && super_level() && !REWARD_IsEarned(DIFF_SUPER_REWARD))
+        if (margin > 0 && LEAGUE_MatchRead(MATCH_LEVEL_CHANGED, 1) == 0 && super_level() &&
+            !REWARD_IsEarned(DIFF_SUPER_REWARD))
             REWARD_Earn(DIFF_SUPER_REWARD);
         if (margin >= 10 && !REWARD_IsEarned(26)) REWARD_Earn(26);
         if (LEAGUE_MatchRead(MATCH_INNING, 1) >= 5 && match_runs(1 - side) == 0) unlock_legend_unless(19);
@@ -115,8 +118,10 @@ void REWARD_CheckMatchResult() {
 }
 
 void REWARD_CheckChampionship(int32_t team) {
-    if (LEAGUE_MatchRead(MATCH_LEVEL_CHANGED, 1) != 0 || !REWARD_UnlocksAllowed() || !REWARD_IsPlayoffFinal()) return;
-    static constexpr int32_t kChampions[7][2] = {{10, 12}, {8, 0}, {29, 5}, {18, 2}, {19, 7}, {9, 4}, {6, 17}};
+    if (LEAGUE_MatchRead(MATCH_LEVEL_CHANGED, 1) != 0 || !REWARD_UnlocksAllowed() || !REWARD_IsPlayoffFinal())
+        return;
+    static constexpr int32_t kChampions[7][2] = {{10, 12}, {8, 0}, {29, 5}, {18, 2},
+                                                 {19, 7},  {9, 4}, {6, 17}};
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t sideTeam = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + side, 1));
         if (!REWARD_SidePlayedByPerson(side) || sideTeam != team || sideTeam >= kLeagueTeams) continue;
@@ -128,17 +133,21 @@ void REWARD_CheckChampionship(int32_t team) {
 
 void REWARD_CheckSeasonRecords() {
     if (!season_mode()) return;
-    if (any_user_team([](int32_t team) { return any_player_of(team, [&](int32_t slot) { return batting(team, slot, 10) >= 175; }); }))
+    if (any_user_team([](int32_t team) {
+            return any_player_of(team, [&](int32_t slot) { return batting(team, slot, 10) >= 175; });
+        }))
         unlock_legend_unless(1);
     if (any_user_team([](int32_t team) { return standing_byte(team, 0) >= 117; })) unlock_legend_unless(16);
     if (any_user_team([](int32_t team) {
-            return any_player_of(team, [&](int32_t slot) { return pitching(team, slot, 41, kPitching) >= 25; });
+            return any_player_of(team,
+                                 [&](int32_t slot) { return pitching(team, slot, 41, kPitching) >= 25; });
         }))
         unlock_legend_unless(19);
 }
 
 void REWARD_CheckSeasonLeaders() {
-    if (user_team(25) && any_player_of(25, [](int32_t slot) { return batting(25, slot, 5) >= 50; })) unlock_legend_unless(11);
+    if (user_team(25) && any_player_of(25, [](int32_t slot) { return batting(25, slot, 5) >= 50; }))
+        unlock_legend_unless(11);
     static constexpr int32_t kCrownLegend[2] = {10, 13};
     for (int32_t league = 1; league >= 0; --league) {
         const int32_t team = REWARD_FindTripleCrown(league);
@@ -155,7 +164,8 @@ void REWARD_CheckSeasonLeaders() {
                    });
         }))
         unlock_legend_unless(8);
-    if (REWARD_FindHomeRunLeaderTeam() == 22 && user_team(22) && completed_season(22)) unlock_legend_unless(6);
+    if (REWARD_FindHomeRunLeaderTeam() == 22 && user_team(22) && completed_season(22))
+        unlock_legend_unless(6);
 }
 
 int32_t REWARD_FindTripleCrown(int32_t league) {
@@ -167,7 +177,8 @@ int32_t REWARD_FindTripleCrown(int32_t league) {
             if (PLAYER_GetIdAt(team, slot) < 0) continue;
             homeRuns.offer(batting(team, slot, 5), team, slot);
             runsBattedIn.offer(batting(team, slot, 10), team, slot);
-            if (batting(team, slot, 1) > qualifying_at_bats(team)) average.offer(season_average(team, slot), team, slot);
+            if (batting(team, slot, 1) > qualifying_at_bats(team))
+                average.offer(season_average(team, slot), team, slot);
         }
     if (homeRuns.tied || runsBattedIn.tied || average.tied) return -1;
     const bool samePlayer = homeRuns.team == runsBattedIn.team && homeRuns.slot == runsBattedIn.slot &&

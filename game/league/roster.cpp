@@ -21,7 +21,8 @@ bool valid_side(int32_t side) { return side == 0 || side == 1; }
 uint16_t* lineup_words(int32_t team, int withDH) { return withDH ? db().lineupDH[team] : db().lineup[team]; }
 
 uint16_t lineup_word(int32_t id, int32_t position) {
-    return static_cast<uint16_t>(((static_cast<uint32_t>(position) & 15u) << 10) | (static_cast<uint32_t>(id) & 0x3FFu));
+    return static_cast<uint16_t>(((static_cast<uint32_t>(position) & 15u) << 10) |
+                                 (static_cast<uint32_t>(id) & 0x3FFu));
 }
 
 int32_t rotation_count(int32_t team) {
@@ -101,7 +102,8 @@ void TEAM_SetLineup(int32_t team, const int16_t ids[10], const int16_t positions
 void TEAM_SetLineupIds(const int16_t ids[10], int32_t team, int withDH) {
     if (!list_team(team)) return;
     uint16_t* w = lineup_words(team, withDH);
-    for (int32_t k = 0; k < 10; ++k) w[k] = static_cast<uint16_t>((w[k] & 0x3C00u) | (static_cast<uint16_t>(ids[k]) & 0x3FFu));
+    for (int32_t k = 0; k < 10; ++k)
+        w[k] = static_cast<uint16_t>((w[k] & 0x3C00u) | (static_cast<uint16_t>(ids[k]) & 0x3FFu));
 }
 
 void TEAM_LoadLineupToMatch(int32_t side, int32_t team, int withDH) {
@@ -115,15 +117,18 @@ void TEAM_LoadLineupToMatch(int32_t side, int32_t team, int withDH) {
     }
     m.rotationCount = static_cast<uint16_t>(rotation_count(team));
     m.nextStarter = static_cast<uint16_t>(TEAM_GetNextStarterIndex(team));
-    for (int32_t k = 0; k < m.rotationCount; ++k) m.rotation[k] = static_cast<uint16_t>(db().rotation[team][k]);
+    for (int32_t k = 0; k < m.rotationCount; ++k)
+        m.rotation[k] = static_cast<uint16_t>(db().rotation[team][k]);
 }
 
 void SETUP_GetMatchLineup(int32_t side, int16_t out[10]) {
-    for (int32_t k = 0; k < 10; ++k) out[k] = valid_side(side) ? static_cast<int16_t>(SETUP_matchLineups[side].ids[k]) : -1;
+    for (int32_t k = 0; k < 10; ++k)
+        out[k] = valid_side(side) ? static_cast<int16_t>(SETUP_matchLineups[side].ids[k]) : -1;
 }
 
 void SETUP_GetMatchLineupPositions(int32_t side, int16_t out[10]) {
-    for (int32_t k = 0; k < 9; ++k) out[k] = valid_side(side) ? static_cast<int16_t>(SETUP_matchLineups[side].positions[k] & 0xFF) : 0;
+    for (int32_t k = 0; k < 9; ++k)
+        out[k] = valid_side(side) ? static_cast<int16_t>(SETUP_matchLineups[side].positions[k] & 0xFF) : 0;
     out[9] = 1;
 }
 
@@ -144,9 +149,13 @@ void TEAM_SetRotation(int32_t team, const int16_t* ids, int32_t count) {
 
 void TEAM_SetRotationIds(const int16_t ids[5], int32_t team) { TEAM_SetRotation(team, ids, 5); }
 
-int32_t TEAM_GetNextStarterIndex(int32_t team) { return list_team(team) ? (db().rotationState[team] >> 4) & 15 : 0; }
+int32_t TEAM_GetNextStarterIndex(int32_t team) {
+    return list_team(team) ? (db().rotationState[team] >> 4) & 15 : 0;
+}
 
-int TEAM_IsInRotation(int32_t team, int32_t id) { return list_team(team) && id >= 0 && in_rotation(team, id); }
+int TEAM_IsInRotation(int32_t team, int32_t id) {
+    return list_team(team) && id >= 0 && in_rotation(team, id);
+}
 int TEAM_IsSlotInRotation(int32_t team, int32_t slot) {
     return valid_slot(slot) && TEAM_IsInRotation(team, PLAYER_GetIdAt(team, slot));
 }
@@ -203,7 +212,8 @@ void LEAGUE_ApplyLineupFile(const uint8_t* data, size_t size, int32_t first, int
         const int32_t count = read16(e + 50) & 15;
         const int32_t next = read16(e + 52) & 15;
         db().rotationState[t] = static_cast<uint16_t>((next << 4) | count);
-        for (int32_t k = 0; k < count && k < 5; ++k) db().rotation[t][k] = static_cast<int16_t>(read16(e + 40 + 2 * k));
+        for (int32_t k = 0; k < count && k < 5; ++k)
+            db().rotation[t][k] = static_cast<int16_t>(read16(e + 40 + 2 * k));
     }
 }
 
@@ -223,7 +233,8 @@ void LEAGUE_LoadAllStarLineups() {
     LEAGUE_LoadDefaultAllStars();
     for (int32_t t = 30; t <= 31; ++t)
         for (int32_t s = 0; s < LEAGUE_ROSTER; ++s)
-            db().rosters[t][s] = static_cast<int16_t>(s < TEAM_GetDefaultRosterCount(t) ? TEAM_GetDefaultPlayerId(t, s) : -1);
+            db().rosters[t][s] =
+                static_cast<int16_t>(s < TEAM_GetDefaultRosterCount(t) ? TEAM_GetDefaultPlayerId(t, s) : -1);
     LEAGUE_LoadDefaultLineups(30, 31);
     SETTINGS_block.allStarMatch = 0;
 }
@@ -432,7 +443,8 @@ int32_t PLAYER_GetUpgradeBonus(int32_t use) {
     case 1: return PLAYER_MatchUpgradesEnabled(side) ? pitcher : 0;
     case 2: return PLAYER_MatchUpgradesEnabled(side) ? pitcher * 3 : 0;
     case 3:
-        if (!PLAYER_MatchUpgradesEnabled(f.battingSide) || f.batterFigureFlag == 1 || f.matchByte == 3) return 0;
+        if (!PLAYER_MatchUpgradesEnabled(f.battingSide) || f.batterFigureFlag == 1 || f.matchByte == 3)
+            return 0;
         return PLAYER_GetMatchUpgrades(f.battingSide, f.batterSlot) & 15;
     default:  // the fielding-play bonus applies on the same test as the others
         if (!PLAYER_MatchUpgradesEnabled(f.fieldingSide) || f.matchByte != 0) return 0;
@@ -475,7 +487,9 @@ void LEAGUE_RemoveFromPlayerList(LEAGUE_PlayerList* list, int32_t team, int32_t 
 
 // ---- match-side accessors ----
 
-int32_t FE_GetSideTeam(int32_t side) { return valid_side(side) ? static_cast<int32_t>(match_read(MATCH_SIDE_TEAMS + side, 1)) : 0; }
+int32_t FE_GetSideTeam(int32_t side) {
+    return valid_side(side) ? static_cast<int32_t>(match_read(MATCH_SIDE_TEAMS + side, 1)) : 0;
+}
 
 void FE_SetSideTeam(int32_t side, int32_t team) {
     if (!valid_side(side)) return;
@@ -483,7 +497,9 @@ void FE_SetSideTeam(int32_t side, int32_t team) {
     SETTINGS_block.sideTeam[side] = static_cast<uint8_t>(team);
 }
 
-int32_t FE_GetPadSide(int32_t pad) { return pad >= 0 && pad < 8 ? static_cast<int32_t>(match_read(MATCH_PAD_SIDES + pad, 1)) : 2; }
+int32_t FE_GetPadSide(int32_t pad) {
+    return pad >= 0 && pad < 8 ? static_cast<int32_t>(match_read(MATCH_PAD_SIDES + pad, 1)) : 2;
+}
 void FE_SetPadSide(int32_t pad, int32_t side) {
     if (pad >= 0 && pad < 8) match_write(MATCH_PAD_SIDES + pad, static_cast<uint32_t>(side), 1);
 }

@@ -8,7 +8,6 @@
 #include "game/league/league.h"
 #include "game/league/matchside.h"
 
-
 // One entry of a default line-up file, and the match-side line-up record (54 bytes).
 struct MatchLineup {
     uint16_t ids[10];
@@ -32,7 +31,7 @@ void TEAM_GetRotation(int32_t team, int16_t ids[5], int32_t* count);
 void TEAM_SetRotation(int32_t team, const int16_t* ids, int32_t count);
 void TEAM_SetRotationIds(const int16_t ids[5], int32_t team);
 int32_t TEAM_GetNextStarterIndex(int32_t team);
-int TEAM_IsInRotation(int32_t team, int32_t id);      // among the first (rotation count) starters
+int TEAM_IsInRotation(int32_t team, int32_t id);  // among the first (rotation count) starters
 int TEAM_IsSlotInRotation(int32_t team, int32_t slot);
 int32_t TEAM_FindPitcherOutsideRotation(int32_t team);  // -1 when there is none
 void TEAM_ValidateRotation(int32_t team);
@@ -66,11 +65,11 @@ void TEAM_BuildAllStarRotation(const int16_t ids[25], int32_t team);
 // What the match knows about the current play, for the upgrade bonuses.
 struct LEAGUE_UpgradeFacts {
     int32_t battingSide;
-    int32_t pitcherSlot;        // the fielding side's current pitcher
+    int32_t pitcherSlot;  // the fielding side's current pitcher
     int32_t batterSlot;
-    int32_t batterFigureFlag;   // 1 cancels the batter's bonus
-    int32_t matchByte;          // 3 cancels the batter's bonus; use 4 needs 0
-    int32_t fieldingSide;       // the side and slot of the fielding-play player
+    int32_t batterFigureFlag;  // 1 cancels the batter's bonus
+    int32_t matchByte;         // 3 cancels the batter's bonus; use 4 needs 0
+    int32_t fieldingSide;      // the side and slot of the fielding-play player
     int32_t fieldingSlot;
 };
 using LEAGUE_UpgradeFactsHook = void (*)(LEAGUE_UpgradeFacts* out);

@@ -63,8 +63,8 @@ bool SAVEDISK_Write(const char* path, const void* data, size_t size) {
     temp += ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && write_all(fd, static_cast<const uint8_t*>(data), size) &&
-              ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 &&
+              write_all(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && beforeRename) beforeRename();
     ok = ok && ::rename(temp.c_str(), path) == 0;
@@ -81,9 +81,7 @@ bool SAVEDISK_Write(const char* path, const void* data, size_t size) {
     return true;
 }
 
-bool SAVEDISK_Delete(const char* path) {
-    return path && (::unlink(path) == 0 || errno == ENOENT);
-}
+bool SAVEDISK_Delete(const char* path) { return path && (::unlink(path) == 0 || errno == ENOENT); }
 
 bool SAVEDISK_Copy(const char* from, const char* to) {
     const int64_t size = SAVEDISK_Size(from);

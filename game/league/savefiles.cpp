@@ -187,7 +187,8 @@ void take_image(const SaveImage& image, int32_t kind, MatchSnapshot* held) {
                 sizeof league->screenRun - kRunStateKept * sizeof(uint32_t));
     uint8_t* match = match_block();
     if (kind == SAVE_KIND_TOURNAMENT) {
-        if (match) std::memcpy(match, reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH, MATCH_STATE_SIZE);
+        if (match)
+            std::memcpy(match, reinterpret_cast<const uint8_t*>(&image) + SAVE_IMAGE_MATCH, MATCH_STATE_SIZE);
         if (tournamentRecord && match)
             std::memcpy(tournamentRecord, match + MATCH_CONTEST_AREA, MATCH_CONTEST_RECORD_SIZE);
     } else {
@@ -212,13 +213,20 @@ int32_t load_replay(const char* path, int64_t size) {
     int32_t code = SAVE_OK;
     ReplayImage* image = nullptr;
     const int32_t length = int32_t(size);
-    const int32_t declared = SAVEDISK_Read(path, packed, size_t(size)) ? PAIRPACK_CheckStream(packed, length) : 0;
-    if (declared <= 0) code = SAVE_READ_FAILED;
-    else if (declared < int32_t(sizeof(ReplayImage)) || declared > REPLAY_IMAGE_LIMIT) code = SAVE_BAD_FILE;
-    else if (!(image = static_cast<ReplayImage*>(MEM_alloc("replayrestore", declared, 0)))) code = SAVE_NO_MEMORY;
-    else if (PAIRPACK_Unpack(packed, length, image) != declared) code = SAVE_READ_FAILED;
-    else if (image->version != REPLAY_IMAGE_VERSION) code = SAVE_BAD_VERSION;
-    else if (!SNAPSHOT_CheckReplay(image, declared)) code = SAVE_BAD_FILE;
+    const int32_t declared =
+        SAVEDISK_Read(path, packed, size_t(size)) ? PAIRPACK_CheckStream(packed, length) : 0;
+    if (declared <= 0)
+        code = SAVE_READ_FAILED;
+    else if (declared < int32_t(sizeof(ReplayImage)) || declared > REPLAY_IMAGE_LIMIT)
+        code = SAVE_BAD_FILE;
+    else if (!(image = static_cast<ReplayImage*>(MEM_alloc("replayrestore", declared, 0))))
+        code = SAVE_NO_MEMORY;
+    else if (PAIRPACK_Unpack(packed, length, image) != declared)
+        code = SAVE_READ_FAILED;
+    else if (image->version != REPLAY_IMAGE_VERSION)
+        code = SAVE_BAD_VERSION;
+    else if (!SNAPSHOT_CheckReplay(image, declared))
+        code = SAVE_BAD_FILE;
     MEM_free(packed);
     if (code != SAVE_OK) {
         MEM_free(image);
@@ -271,9 +279,7 @@ int32_t SAVE_Checksum(const void* bytes, size_t size) {
     return int32_t(sum);
 }
 
-const char* SAVEINDEX_Folder(int32_t kind) {
-    return kind == SAVE_KIND_REPLAY ? replayFolder : saveFolder;
-}
+const char* SAVEINDEX_Folder(int32_t kind) { return kind == SAVE_KIND_REPLAY ? replayFolder : saveFolder; }
 
 void SAVE_SetFolders(const char* save, const char* replay) {
     copy_folder(saveFolder, save);
@@ -335,7 +341,8 @@ int32_t SAVE_WriteSlot(int32_t kind, int32_t slot, const char* name) {
     if (const int32_t code = ensure_index(kind); code != SAVE_OK) return code;
     const SaveIndex before = general;
     SaveIndexEntry& entry = general.entries[slot];
-    entry.number = kind == SAVE_KIND_REPLAY ? uint32_t(slot + 1) : SAVEINDEX_NumberForWrite(kind, general, slot);
+    entry.number =
+        kind == SAVE_KIND_REPLAY ? uint32_t(slot + 1) : SAVEINDEX_NumberForWrite(kind, general, slot);
     entry.time = uint32_t(std::time(nullptr));
     char path[APP_PATHSIZE];
     int32_t code = entry.number ? SAVE_OK : SAVE_WRITE_FAILED;
@@ -346,8 +353,10 @@ int32_t SAVE_WriteSlot(int32_t kind, int32_t slot, const char* name) {
         code = write_index(kind);
     }
     // A failed save changes neither the old file nor the slot.
-    if (code != SAVE_OK) general = before;
-    else SAVE_SetNoResume(true);
+    if (code != SAVE_OK)
+        general = before;
+    else
+        SAVE_SetNoResume(true);
     return code;
 }
 
@@ -357,7 +366,8 @@ int32_t SAVE_LoadSlot(int32_t kind, int32_t slot) {
     if (const int32_t code = ensure_index(kind); code != SAVE_OK) return code;
     const uint32_t number = general.entries[slot].number;
     char path[APP_PATHSIZE];
-    if (!number || !SAVE_SlotPath(kind, path, sizeof path, number)) return number ? SAVE_NO_PATH : SAVE_MISSING;
+    if (!number || !SAVE_SlotPath(kind, path, sizeof path, number))
+        return number ? SAVE_NO_PATH : SAVE_MISSING;
     const int64_t size = SAVEDISK_Size(path);
     if (size < 0) return SAVE_MISSING;
     return kind == SAVE_KIND_REPLAY ? load_replay(path, size) : load_game(kind, path, size, number);
@@ -399,7 +409,9 @@ int32_t SAVE_SlotExists(int32_t kind, int32_t slot) {
     return number && SAVE_SlotPath(kind, path, sizeof path, number) && SAVEDISK_Size(path) >= 0 ? 1 : 0;
 }
 
-int32_t SAVE_WriteReplaySlot(int32_t slot, const char* name) { return SAVE_WriteSlot(SAVE_KIND_REPLAY, slot, name); }
+int32_t SAVE_WriteReplaySlot(int32_t slot, const char* name) {
+    return SAVE_WriteSlot(SAVE_KIND_REPLAY, slot, name);
+}
 int32_t SAVE_LoadReplaySlot(int32_t slot) { return SAVE_LoadSlot(SAVE_KIND_REPLAY, slot); }
 ReplayImage* SAVE_GetLoadedReplay() { return loadedReplay; }
 int32_t SAVE_GetLoadedReplayLength() { return loadedReplay ? loadedReplayLength : 0; }
@@ -428,7 +440,8 @@ void SAVE_RestoreScoreboard() {
     const MatchSnapshot* held = SAVE_GetHeldGame();
     uint8_t* match = match_block();
     if (!held || !match) return;
-    for (int32_t offset : {int32_t(MATCH_SIDE_TEAMS), MATCH_SIDE_TEAMS + 1, int32_t(MATCH_INNING)}) match[offset] = held->match[offset];
+    for (int32_t offset : {int32_t(MATCH_SIDE_TEAMS), MATCH_SIDE_TEAMS + 1, int32_t(MATCH_INNING)})
+        match[offset] = held->match[offset];
     std::memcpy(match + MATCH_TEAM_TOTALS, held->match + MATCH_TEAM_TOTALS, 2 * MATCH_TEAM_TOTALS_SIZE);
 }
 
@@ -437,8 +450,8 @@ int32_t SAVE_ListAllSaves(SaveIndexEntry* out, int32_t count) {
     for (int32_t i = 0; i < count; ++i) out[i] = SaveIndexEntry{};
     int32_t filled = 0;
     SaveIndexEntry list[SAVE_SLOTS];
-    for (int32_t kind : {int32_t(SAVE_KIND_ROSTERS), int32_t(SAVE_KIND_EXHIBITION), int32_t(SAVE_KIND_SEASON), int32_t(SAVE_KIND_PLAYOFFS),
-                         int32_t(SAVE_KIND_TOURNAMENT)}) {
+    for (int32_t kind : {int32_t(SAVE_KIND_ROSTERS), int32_t(SAVE_KIND_EXHIBITION), int32_t(SAVE_KIND_SEASON),
+                         int32_t(SAVE_KIND_PLAYOFFS), int32_t(SAVE_KIND_TOURNAMENT)}) {
         const int32_t code = kind == SAVE_KIND_ROSTERS ? SAVE_ReadRosterIndex(list, SAVE_SLOTS)
                                                        : SAVE_ReadIndex(kind, list, SAVE_SLOTS);
         if (code != SAVE_OK) return code;
@@ -454,7 +467,9 @@ int32_t SAVE_CountEntries(const SaveIndexEntry* entries) {
     return n;
 }
 
-bool SAVE_EnoughDiskSpace() { return SAVEDISK_FreeBytes(saveFolder[0] ? saveFolder : ".") >= SAVE_MIN_FREE_BYTES; }
+bool SAVE_EnoughDiskSpace() {
+    return SAVEDISK_FreeBytes(saveFolder[0] ? saveFolder : ".") >= SAVE_MIN_FREE_BYTES;
+}
 
 void SAVE_BindTournamentRecord(uint8_t* record, int (*check)(const uint8_t* record)) {
     tournamentRecord = record;

@@ -19,7 +19,7 @@ enum : int32_t {
     SAVE_DISK_FULL = -5,
     SAVE_NO_MEMORY = -6,
     SAVE_MISSING = -7,
-    SAVE_BAD_FILE = -8,     // size, kind, checksum or contents
+    SAVE_BAD_FILE = -8,  // size, kind, checksum or contents
     SAVE_DELETE_FAILED = -9,
     SAVE_NO_PATH = -10,
     SAVE_BAD_VERSION = -11,
@@ -33,7 +33,7 @@ enum : int32_t {
     SAVE_KIND_TOURNAMENT = 3,
     SAVE_KIND_ROSTERS = 4,
     SAVE_KIND_REPLAY = 5,
-    SAVE_KIND_SELECTION = 6,   // the match against selection team 32
+    SAVE_KIND_SELECTION = 6,  // the match against selection team 32
     SAVE_KINDS = 7,
     SAVE_SLOTS = 40,
     SAVE_LAST_NUMBER = 99999,
@@ -45,25 +45,25 @@ constexpr uint32_t SAVE_GAME_VERSION = 0x101;
 constexpr uint32_t SAVE_ROSTER_VERSION = 0x301;
 
 struct SaveIndexEntry {
-    char name[32];     // NUL-terminated; empty: a free slot
-    uint32_t number;   // file number 1..99,999, 0 none
-    uint32_t kind;     // written 0; copies handed out carry their list's kind
-    uint32_t time;     // seconds since 1970, unsigned
+    char name[32];    // NUL-terminated; empty: a free slot
+    uint32_t number;  // file number 1..99,999, 0 none
+    uint32_t kind;    // written 0; copies handed out carry their list's kind
+    uint32_t time;    // seconds since 1970, unsigned
 };
 static_assert(sizeof(SaveIndexEntry) == 44);
 
 struct SaveIndex {
-    uint32_t next;     // the number given to the last new file
+    uint32_t next;  // the number given to the last new file
     SaveIndexEntry entries[SAVE_SLOTS];
 };
 static_assert(sizeof(SaveIndex) == 1764);
 
 struct SaveImage {
-    char header[16];   // "CV2001 GAME"
+    char header[16];  // "CV2001 GAME"
     uint32_t version;
     uint32_t kind;
     LeagueBlock league;
-    uint32_t marker;   // SAVE_HELD_MARKER: a held game follows
+    uint32_t marker;                      // SAVE_HELD_MARKER: a held game follows
     uint8_t held[sizeof(MatchSnapshot)];  // the snapshot, or 20 zeros and the live match block
     SimulationBlock simulation;
     int32_t checksum;  // signed-byte sum of everything before it

@@ -9,12 +9,9 @@
 namespace {
 
 constexpr SaveKindInfo kKinds[SAVE_KINDS] = {
-    {"EXHIB.DIR", "EXH", ".SAV", ".cdg", false},
-    {"SEASON.DIR", "SEA", ".SAV", ".cds", false},
-    {"PLAYOFF.DIR", "PLY", ".SAV", ".cdp", false},
-    {"ZHTTOURN.DIR", "ZHT", ".SAV", nullptr, false},
-    {"ROSTER.DIR", "ROS", ".SAV", nullptr, false},
-    {"REPLAY.DIR", "REP", ".SRP", nullptr, true},
+    {"EXHIB.DIR", "EXH", ".SAV", ".cdg", false},   {"SEASON.DIR", "SEA", ".SAV", ".cds", false},
+    {"PLAYOFF.DIR", "PLY", ".SAV", ".cdp", false}, {"ZHTTOURN.DIR", "ZHT", ".SAV", nullptr, false},
+    {"ROSTER.DIR", "ROS", ".SAV", nullptr, false}, {"REPLAY.DIR", "REP", ".SRP", nullptr, true},
     {"WORLDC.DIR", "WOR", ".SAV", ".cdw", false},
 };
 
@@ -46,7 +43,8 @@ int32_t SAVEINDEX_Read(const char* path, SaveIndex& index) {
     const int64_t size = SAVEDISK_Size(path);
     if (size < 0) return SAVE_OK;
     SaveIndex read{};
-    if (size != int64_t(sizeof(SaveIndex)) || !SAVEDISK_Read(path, &read, sizeof read)) return SAVE_READ_FAILED;
+    if (size != int64_t(sizeof(SaveIndex)) || !SAVEDISK_Read(path, &read, sizeof read))
+        return SAVE_READ_FAILED;
     if (read.next > SAVE_LAST_NUMBER) return SAVE_READ_FAILED;
     for (SaveIndexEntry& e : read.entries) {
         if (e.number > SAVE_LAST_NUMBER) return SAVE_READ_FAILED;
@@ -82,7 +80,8 @@ uint32_t SAVEINDEX_NewNumber(int32_t kind, SaveIndex& index) {
     for (uint32_t tries = 0; tries < SAVE_LAST_NUMBER; ++tries) {
         number = number >= SAVE_LAST_NUMBER ? 1 : number + 1;
         if (number_in_use(index, number)) continue;
-        if (SAVEINDEX_FilePath(kind, kKinds[kind].extension, path, sizeof path, number) && SAVEDISK_Size(path) >= 0)
+        if (SAVEINDEX_FilePath(kind, kKinds[kind].extension, path, sizeof path, number) &&
+            SAVEDISK_Size(path) >= 0)
             continue;
         index.next = number > SAVE_LAST_NUMBER - 1 ? 0 : number;
         return number;
@@ -93,7 +92,8 @@ uint32_t SAVEINDEX_NewNumber(int32_t kind, SaveIndex& index) {
 uint32_t SAVEINDEX_NumberForWrite(int32_t kind, SaveIndex& index, int32_t slot) {
     const uint32_t kept = index.entries[slot].number;
     char path[4096];
-    if (kept && SAVEINDEX_FilePath(kind, kKinds[kind].extension, path, sizeof path, kept) && SAVEDISK_Size(path) >= 0)
+    if (kept && SAVEINDEX_FilePath(kind, kKinds[kind].extension, path, sizeof path, kept) &&
+        SAVEDISK_Size(path) >= 0)
         return kept;
     return SAVEINDEX_NewNumber(kind, index);
 }

@@ -41,7 +41,8 @@ SaveIndex rosters;
 bool rostersRead = false;
 
 int roster_index_path(char* out, size_t size) {
-    return SAVEINDEX_Join(out, size, SAVEINDEX_Folder(SAVE_KIND_ROSTERS), SAVEINDEX_Kind(SAVE_KIND_ROSTERS).directory);
+    return SAVEINDEX_Join(out, size, SAVEINDEX_Folder(SAVE_KIND_ROSTERS),
+                          SAVEINDEX_Kind(SAVE_KIND_ROSTERS).directory);
 }
 
 int roster_path(char* out, size_t size, uint32_t number) {
@@ -121,11 +122,16 @@ int32_t load_rosters_of_game(int32_t kind, uint32_t number) {
     auto* image = static_cast<SaveImage*>(MEM_alloc("fesavegame", sizeof(SaveImage), 0));
     if (!image) return SAVE_NO_MEMORY;
     int32_t code = SAVE_OK;
-    if (!SAVEDISK_Read(path, image, sizeof *image)) code = SAVE_READ_FAILED;
-    else if (image->kind != uint32_t(kind)) code = SAVE_BAD_FILE;
-    else if (image->checksum != SAVE_Checksum(image, offsetof(SaveImage, checksum))) code = SAVE_BAD_FILE;
-    else if (image->version != SAVE_GAME_VERSION) code = SAVE_BAD_VERSION;
-    else if (!SAVEINDEX_LeagueValid(image->league)) code = SAVE_BAD_FILE;
+    if (!SAVEDISK_Read(path, image, sizeof *image))
+        code = SAVE_READ_FAILED;
+    else if (image->kind != uint32_t(kind))
+        code = SAVE_BAD_FILE;
+    else if (image->checksum != SAVE_Checksum(image, offsetof(SaveImage, checksum)))
+        code = SAVE_BAD_FILE;
+    else if (image->version != SAVE_GAME_VERSION)
+        code = SAVE_BAD_VERSION;
+    else if (!SAVEINDEX_LeagueValid(image->league))
+        code = SAVE_BAD_FILE;
     if (code == SAVE_OK) take_regions(reinterpret_cast<const uint8_t*>(&image->league), false);
     MEM_free(image);
     return code;

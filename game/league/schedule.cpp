@@ -78,7 +78,8 @@ bool build_split_day(uint8_t* rec, int32_t day, const int32_t* order) {
             if (!read_entry(files[0], SEASON_GAMES_PER_DAY * day + g, &e)) return false;
             if (e.w[0] == -1 && g > 0) switchedAt = g;
         }
-        if (switchedAt >= 0 && !read_entry(files[1], SEASON_GAMES_PER_DAY * day + g - switchedAt, &e)) return false;
+        if (switchedAt >= 0 && !read_entry(files[1], SEASON_GAMES_PER_DAY * day + g - switchedAt, &e))
+            return false;
         SEASON_SetGameWord(rec, day, g, game_word(e, g, order));
     }
     return true;
@@ -174,6 +175,6 @@ void SEASON_BuildSchedule() {
 bool SEASON_CalendarValid(const uint8_t* season) {
     const uint8_t* calendar = season + SEASON_CALENDAR;
     const uint32_t game = BYTES_getle(season + SEASON_CURRENT_GAME, 4) & 0xF;
-    return calendar[0] <= SEASON_MAX_DAYS && calendar[2] <= SEASON_MAX_DAYS && calendar[3] <= SEASON_MAX_DAYS &&
-           game < SEASON_GAMES_PER_DAY;
+    return calendar[0] <= SEASON_MAX_DAYS && calendar[2] <= SEASON_MAX_DAYS &&
+           calendar[3] <= SEASON_MAX_DAYS && game < SEASON_GAMES_PER_DAY;
 }

@@ -73,7 +73,9 @@ void SEASON_LoadStamina(int32_t team, int32_t slot, PitcherRecord* out) {
 }
 
 uint32_t SEASON_RecordWord(int32_t offset) { return word(offset); }
-void SEASON_SetRecordWord(int32_t offset, uint32_t value) { std::memcpy(LEAGUE_GetSeasonRecord() + offset, &value, 4); }
+void SEASON_SetRecordWord(int32_t offset, uint32_t value) {
+    std::memcpy(LEAGUE_GetSeasonRecord() + offset, &value, 4);
+}
 
 int32_t SEASON_SignedField(int32_t offset, int32_t shift, int32_t width) {
     const uint32_t raw = (word(offset) >> shift) & ((1u << width) - 1u);

@@ -39,7 +39,9 @@ uint32_t actor_word(int32_t n, int32_t field) {
 }
 void set_actor_word(int32_t n, int32_t field, uint32_t v) { std::memcpy(actor(n) + field, &v, 4); }
 
-int32_t actor_roster_slot(int32_t n) { return static_cast<int32_t>((actor_word(n, MATCH_ACTOR_FLAGS) >> 3) & 31); }
+int32_t actor_roster_slot(int32_t n) {
+    return static_cast<int32_t>((actor_word(n, MATCH_ACTOR_FLAGS) >> 3) & 31);
+}
 int32_t actor_side(int32_t n) { return static_cast<int32_t>((actor_word(n, MATCH_ACTOR_FLAGS) >> 8) & 1); }
 
 void set_actor_roster_slot(int32_t n, int32_t slot) {
@@ -54,7 +56,8 @@ void set_actor_side(int32_t n, int32_t side) {
 
 // The actor's record handle follows its side and roster slot.
 void point_record(int32_t n) {
-    set_actor_word(n, MATCH_ACTOR_RECORD, static_cast<uint32_t>(25 * actor_side(n) + actor_roster_slot(n) + 1));
+    set_actor_word(n, MATCH_ACTOR_RECORD,
+                   static_cast<uint32_t>(25 * actor_side(n) + actor_roster_slot(n) + 1));
 }
 
 PlayerRecord* side_record(int32_t side, int32_t slot) {
@@ -65,8 +68,9 @@ uint8_t pitcher_row(int32_t side, int32_t slot) { return *at(MATCH_PITCHER_INDEX
 
 PitcherRecord* side_pitcher(int32_t side, int32_t slot) {
     const uint8_t row = pitcher_row(side, slot);
-    return row < kPitchers ? reinterpret_cast<PitcherRecord*>(at(MATCH_PITCHER_RECORDS + (18 * side + row) * 32))
-                           : nullptr;
+    return row < kPitchers
+               ? reinterpret_cast<PitcherRecord*>(at(MATCH_PITCHER_RECORDS + (18 * side + row) * 32))
+               : nullptr;
 }
 
 uint8_t* batter_entry(int32_t side, int32_t slot) {
@@ -121,7 +125,8 @@ int32_t pitching_score(const PitcherRecord* p) {
     int32_t r[8];
     for (int32_t k = 0; k < 8; ++k) r[k] = pitch_rating(p, k);
     const int32_t score = p->stamina / 2;
-    if (r[0] < 5) return score + 3 * r[0] + 4 * r[5] + 3 * r[1] + 3 * r[4] + 3 * r[2] + 2 * r[7] + 2 * r[6] + 5 * r[3];
+    if (r[0] < 5)
+        return score + 3 * r[0] + 4 * r[5] + 3 * r[1] + 3 * r[4] + 3 * r[2] + 2 * r[7] + 2 * r[6] + 5 * r[3];
     return score + 6 * r[0] + 6 * r[5] + 5 * r[1] + 6 * r[4] + 5 * r[3];
 }
 
@@ -176,7 +181,8 @@ void build_side_lineup(int32_t side) {
     }
     int16_t order[10];
     SETUP_GetMatchLineupPositions(side, order);
-    for (int32_t j = 0; j < 10; ++j) *at(MATCH_BATTING_ORDER + 10 * side + j) = static_cast<uint8_t>(order[j]);
+    for (int32_t j = 0; j < 10; ++j)
+        *at(MATCH_BATTING_ORDER + 10 * side + j) = static_cast<uint8_t>(order[j]);
 }
 
 void fill_slot_tables() {
@@ -184,7 +190,8 @@ void fill_slot_tables() {
     for (int32_t side = 0; side < 2; ++side) {
         for (int32_t j = 0; j < 9; ++j) {
             const int32_t fieldingSlot = *at(MATCH_BATTING_ORDER + 10 * side + j) % 10;
-            *at(MATCH_ORDER_SLOTS + 10 * side + j) = static_cast<uint8_t>(actor_roster_slot(10 * side + fieldingSlot));
+            *at(MATCH_ORDER_SLOTS + 10 * side + j) =
+                static_cast<uint8_t>(actor_roster_slot(10 * side + fieldingSlot));
         }
         for (int32_t k = 0; k < 10; ++k)
             *at(MATCH_FIELD_SLOTS + 10 * side + k) = static_cast<uint8_t>(actor_roster_slot(10 * side + k));
@@ -236,9 +243,12 @@ void SETUP_PickTimeOfDay() {
 void SETUP_ApplyModeDifficulty(int32_t value, int32_t team, int32_t level) {
     GameSettings& s = gs();
     int32_t rule = team >= 32 ? 1 : level;
-    if (s.gameMode == 1) rule = SEASON_SignedField(SEASON_OPTIONS, 17, 2);
-    else if (s.gameMode == 2) rule = SEASON_SignedField(SEASON_FLAGS, 27, 3);
-    else if (s.gameMode == 3) rule = SEASON_SignedField(SEASON_MODE3_OPTIONS, 27, 2);
+    if (s.gameMode == 1)
+        rule = SEASON_SignedField(SEASON_OPTIONS, 17, 2);
+    else if (s.gameMode == 2)
+        rule = SEASON_SignedField(SEASON_FLAGS, 27, 3);
+    else if (s.gameMode == 3)
+        rule = SEASON_SignedField(SEASON_MODE3_OPTIONS, 27, 2);
     if (s.gameMode == 8 || rule == 1) {
         s.dhRule[0] = s.dhRule[1] = s.dhRule[2] = 1;
     } else if (rule == 0) {
@@ -264,9 +274,12 @@ void SETUP_AssignDefaultPads() {
 
 void SETUP_LoadLineupsForMatch(int32_t home, int32_t visitors) {
     int withDH;
-    if ((home >= 14 && home <= 29) || home == 31) withDH = 0;
-    else if (home >= 0 && home <= 38) withDH = 2;
-    else return;  // the line-ups keep what they held
+    if ((home >= 14 && home <= 29) || home == 31)
+        withDH = 0;
+    else if (home >= 0 && home <= 38)
+        withDH = 2;
+    else
+        return;  // the line-ups keep what they held
     TEAM_LoadLineupToMatch(0, home, withDH);
     TEAM_LoadLineupToMatch(1, visitors, withDH);
 }
@@ -281,14 +294,15 @@ void SETUP_NumberMatchPlayers() {
 
 void SETUP_LoadMatchRoster(int32_t side, int32_t team) {
     if (!block() || side < 0 || side > 1) return;
-    const SETUP_RosterTables tables = {at(MATCH_ROSTER_COUNTS + side),
-                                       at(MATCH_PITCHER_INDEX + 25 * side),
-                                       at(MATCH_NAMES + 25 * side * 32),
-                                       at(MATCH_PHOTOS + 25 * side * 2),
-                                       side_record(side, 0),
-                                       reinterpret_cast<PitcherRecord*>(at(MATCH_PITCHER_RECORDS + 18 * side * 32)),
-                                       batter_entry(side, 0),
-                                       pitcher_entry(side, 0)};
+    const SETUP_RosterTables tables = {
+        at(MATCH_ROSTER_COUNTS + side),
+        at(MATCH_PITCHER_INDEX + 25 * side),
+        at(MATCH_NAMES + 25 * side * 32),
+        at(MATCH_PHOTOS + 25 * side * 2),
+        side_record(side, 0),
+        reinterpret_cast<PitcherRecord*>(at(MATCH_PITCHER_RECORDS + 18 * side * 32)),
+        batter_entry(side, 0),
+        pitcher_entry(side, 0)};
     SETUP_LoadRosterInto(tables, team);
 }
 
@@ -443,7 +457,8 @@ void SETUP_VaryCpuLineup(int32_t side, int32_t team) {
         for (int32_t s = 0; s < kRoster; ++s) {
             const int32_t id = PLAYER_GetIdAt(team, s);
             if (id < 0 || used[s] || position_of(team, s) != p || id == lineup.ids[p]) continue;
-            if (p == 1 && (TEAM_IsInRotation(team, id) || relief_role(team, s) < 1 || relief_role(team, s) > 3))
+            if (p == 1 &&
+                (TEAM_IsInRotation(team, id) || relief_role(team, s) < 1 || relief_role(team, s) > 3))
                 continue;
             candidates[n++] = s;
         }
@@ -451,7 +466,8 @@ void SETUP_VaryCpuLineup(int32_t side, int32_t team) {
             const int32_t low = p <= 5 ? 2 : 6, high = p <= 5 ? 5 : 9;
             for (int32_t s = 0; s < kRoster; ++s) {
                 const int32_t code = position_of(team, s);
-                if (PLAYER_GetIdAt(team, s) >= 0 && !used[s] && code >= low && code <= high) candidates[n++] = s;
+                if (PLAYER_GetIdAt(team, s) >= 0 && !used[s] && code >= low && code <= high)
+                    candidates[n++] = s;
             }
         }
         if (n == 0) continue;

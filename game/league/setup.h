@@ -21,7 +21,8 @@ void SETUP_LoadMatchRosters();
 void SETUP_LoadMatchRoster(int32_t side, int32_t team);
 void SETUP_RestPitchers(int32_t side);
 void SETUP_BuildCpuLineup(int32_t which);  // 0 side 0, 1 side 1, any other value both
-int32_t SETUP_BuildCpuLineupStep(int32_t side, const int16_t roster[25], const uint8_t taken[25], int32_t slot);
+int32_t SETUP_BuildCpuLineupStep(int32_t side, const int16_t roster[25], const uint8_t taken[25],
+                                 int32_t slot);
 int32_t SETUP_RatePlayerForSlot(int32_t side, int32_t rosterSlot, int32_t fieldingSlot);  // -1: not for him
 void SETUP_VaryCpuLineup(int32_t side, int32_t team);
 

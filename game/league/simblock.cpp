@@ -49,8 +49,10 @@ void assign_side(int32_t side) {
     slots[1] = roster_slot_of(team, TEAM_GetNextStarter(team));
     for (int32_t k = 0; k < SIM_SIDE_FIGURES; ++k) {
         if (k != 1) slots[k] = roster_slot_of(team, static_cast<int16_t>(lineup.ids[k]));
-        if (slots[k] >= 0 && !taken[slots[k]]) taken[slots[k]] = true;
-        else slots[k] = -1;
+        if (slots[k] >= 0 && !taken[slots[k]])
+            taken[slots[k]] = true;
+        else
+            slots[k] = -1;
     }
     for (int32_t k = 0; k < SIM_SIDE_FIGURES; ++k) {
         if (slots[k] < 0) {
@@ -76,7 +78,8 @@ void point_records() {
 void sim_facts(STATS_Facts* out) {
     const SimulationBlock& b = B();
     const SimFigure* pitcher = SIM_Figure(b.pitcher);
-    out->pitcherHandBit = static_cast<uint8_t>(pitcher ? PLAYER_GetRecordField(SIM_FigureRecord(pitcher), 14) : 0);
+    out->pitcherHandBit =
+        static_cast<uint8_t>(pitcher ? PLAYER_GetRecordField(SIM_FigureRecord(pitcher), 14) : 0);
     out->batterBatsLeft = b.batterHand;
     out->runnerOnSecondOrThird = (b.runners[2] || b.runners[3]) ? 1 : 0;
     out->basesLoaded = (b.runners[1] && b.runners[2] && b.runners[3]) ? 1 : 0;
@@ -93,8 +96,9 @@ int sim_pitcher_is_starter(int32_t side) {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kDistanceEdges[7] = {45, 90, 130, 170, 220, 270, 320};
 constexpr uint8_t kDistanceRows[8][7] = {
-    {0, 0, 0, 5, 25, 15, 55},   {0, 0, 0, 7, 31, 31, 31},  {0, 5, 10, 25, 25, 25, 10}, {0, 6, 22, 6, 22, 22, 22},
-    {0, 0, 0, 45, 45, 10, 0},   {10, 10, 25, 25, 25, 3, 2}, {10, 10, 10, 8, 30, 30, 2}, {10, 10, 78, 1, 1, 0, 0},
+    {0, 0, 0, 5, 25, 15, 55},   {0, 0, 0, 7, 31, 31, 31}, {0, 5, 10, 25, 25, 25, 10},
+    {0, 6, 22, 6, 22, 22, 22},  {0, 0, 0, 45, 45, 10, 0}, {10, 10, 25, 25, 25, 3, 2},
+    {10, 10, 10, 8, 30, 30, 2}, {10, 10, 78, 1, 1, 0, 0},
 };
 constexpr int8_t kZoneRow[10] = {2, 3, -1, 0, 1, -1, 4, 5, 6, 7};
 
@@ -137,7 +141,8 @@ double direction_degrees(int32_t hit, int32_t left, int32_t right) {
 
 int32_t distance_feet(int32_t zone, double angle) {
     if (zone == 5 || zone == 2)
-        return static_cast<int32_t>(404 - std::fabs(angle - 0.75 * kPi) * (8 / kPi) * 74 + 100 * (draw15() / 32767.0));
+        return static_cast<int32_t>(404 - std::fabs(angle - 0.75 * kPi) * (8 / kPi) * 74 +
+                                    100 * (draw15() / 32767.0));
     const uint8_t* row = kDistanceRows[kZoneRow[zone]];
     const int32_t roll = draw15() % 100;
     int32_t band = 0, sum = row[0];
@@ -162,12 +167,14 @@ int32_t SIM_FigureSlot(const SimFigure* f) {
 }
 
 void SIM_SetFigureSlot(SimFigure* f, int32_t rosterSlot) {
-    f->flags = (f->flags & ~SIM_FLAGS_SLOT_MASK) | ((static_cast<uint32_t>(rosterSlot) << SIM_FLAGS_SLOT_SHIFT) & SIM_FLAGS_SLOT_MASK);
+    f->flags = (f->flags & ~SIM_FLAGS_SLOT_MASK) |
+               ((static_cast<uint32_t>(rosterSlot) << SIM_FLAGS_SLOT_SHIFT) & SIM_FLAGS_SLOT_MASK);
 }
 
 PlayerRecord* SIM_FigureRecord(const SimFigure* f) {
     const uint32_t handle = f->record;
-    if (handle == 0 || handle > 2 * kRoster) return &B().records[SIM_FigureSide(f)][SIM_FigureSlot(f) % kRoster];
+    if (handle == 0 || handle > 2 * kRoster)
+        return &B().records[SIM_FigureSide(f)][SIM_FigureSlot(f) % kRoster];
     return &B().records[(handle - 1) / kRoster][(handle - 1) % kRoster];
 }
 
@@ -221,11 +228,14 @@ void SETUP_NumberSimPlayers() {
 
 void SETUP_LoadSimRoster(int32_t side, int32_t team) {
     if (side < 0 || side > 1) return;
-    const SETUP_RosterTables tables = {&B().rosterCounts[side], B().pitcherRow[side],
+    const SETUP_RosterTables tables = {&B().rosterCounts[side],
+                                       B().pitcherRow[side],
                                        reinterpret_cast<uint8_t*>(B().names[side]),
                                        reinterpret_cast<uint8_t*>(B().photos[side]),
-                                       B().records[side], B().pitchers[side],
-                                       B().batting[side][0], B().pitching[side][0]};
+                                       B().records[side],
+                                       B().pitchers[side],
+                                       B().batting[side][0],
+                                       B().pitching[side][0]};
     SETUP_LoadRosterInto(tables, team);
 }
 

@@ -11,11 +11,36 @@ namespace {
 
 // Statistics fields the simulation books.
 enum : int32_t {
-    kGames = 0, kAtBats = 1, kSingle = 2, kDouble = 3, kTriple = 4, kHomeRun = 5, kWalk = 6,
-    kIntentional = 7, kHitByPitch = 8, kSacrifice = 9, kRunsBattedIn = 10, kRuns = 11, kStolen = 12,
-    kCaught = 13, kStrikeout = 14, kError = 20, kPutout = 21, kAssist = 22, kGroundGroup = 27,
-    kFlyGroup = 30, kHomeRunGroup = 33, kWin = 41, kLoss = 42, kSave = 43, kBlownSave = 44,
-    kStarted = 45, kComplete = 46, kShutout = 47, kOuts = 48, kEarnedRun = 49,
+    kGames = 0,
+    kAtBats = 1,
+    kSingle = 2,
+    kDouble = 3,
+    kTriple = 4,
+    kHomeRun = 5,
+    kWalk = 6,
+    kIntentional = 7,
+    kHitByPitch = 8,
+    kSacrifice = 9,
+    kRunsBattedIn = 10,
+    kRuns = 11,
+    kStolen = 12,
+    kCaught = 13,
+    kStrikeout = 14,
+    kError = 20,
+    kPutout = 21,
+    kAssist = 22,
+    kGroundGroup = 27,
+    kFlyGroup = 30,
+    kHomeRunGroup = 33,
+    kWin = 41,
+    kLoss = 42,
+    kSave = 43,
+    kBlownSave = 44,
+    kStarted = 45,
+    kComplete = 46,
+    kShutout = 47,
+    kOuts = 48,
+    kEarnedRun = 49,
 };
 // Fielding slots.
 enum : int32_t { kC = 0, kP = 1, k1B = 2, k2B = 3, kSS = 4, k3B = 5, kLF = 6, kCF = 7, kRF = 8, kDH = 9 };
@@ -30,11 +55,19 @@ int32_t fielding_side() { return 1 - batting_side(); }
 SimFigure* batter() { return SIM_Figure(B().batter); }
 SimFigure* pitcher() { return SIM_Figure(B().pitcher); }
 SimFigure* fielder(int32_t k) { return SIM_SideFigure(fielding_side(), k); }
-int32_t rating(const SimFigure* f, int32_t field) { return PLAYER_GetRecordField(SIM_FigureRecord(f), field); }
+int32_t rating(const SimFigure* f, int32_t field) {
+    return PLAYER_GetRecordField(SIM_FigureRecord(f), field);
+}
 
-uint8_t* batter_entry(const SimFigure* f) { return f ? SIM_BatterEntry(SIM_FigureSide(f), SIM_FigureSlot(f)) : nullptr; }
-uint8_t* pitcher_entry(const SimFigure* f) { return f ? SIM_PitcherEntry(SIM_FigureSide(f), SIM_FigureSlot(f)) : nullptr; }
-void book_batting(const SimFigure* f, int32_t field) { STATS_AddSimMatchBatting(nullptr, batter_entry(f), field); }
+uint8_t* batter_entry(const SimFigure* f) {
+    return f ? SIM_BatterEntry(SIM_FigureSide(f), SIM_FigureSlot(f)) : nullptr;
+}
+uint8_t* pitcher_entry(const SimFigure* f) {
+    return f ? SIM_PitcherEntry(SIM_FigureSide(f), SIM_FigureSlot(f)) : nullptr;
+}
+void book_batting(const SimFigure* f, int32_t field) {
+    STATS_AddSimMatchBatting(nullptr, batter_entry(f), field);
+}
 void book_pitching(int32_t side, int32_t slot, int32_t field) {
     STATS_AddSimMatchPitching(nullptr, SIM_PitcherEntry(side, slot), field);
 }
@@ -120,7 +153,6 @@ void SIM_Walk() {
     take_back_at_bat();
 }
 
-
 void SIM_HitByPitch() {
     book_both(kHitByPitch);
     take_back_at_bat();
@@ -133,7 +165,7 @@ int32_t direction_field(int32_t bases) {
     const int32_t group = bases == 4 ? kHomeRunGroup : draw15() % 100 < 25 ? kGroundGroup : kFlyGroup;
     const int32_t v = draw15() % 100;
     const bool pullsRight = rating(batter(), 8) == 0;
-    const int32_t near = v < 20 ? 0 : v <= 75 ? 1 : 2;  // 0 the batter's near line
+    const int32_t near = v < 20 ? 0 : v <= 75 ? 1 : 2;   // 0 the batter's near line
     const int32_t place = pullsRight ? 2 - near : near;  // 0 left, 1 centre, 2 right
     return group + place;
 }
@@ -188,8 +220,15 @@ bool errs(const SimFigure* f, int32_t base, int32_t perPoint) {
 
 void SIM_FieldedBall() {
     const int32_t v = r1000();
-    const int32_t k = v <= 100 ? k1B : v <= 204 ? k2B : v <= 244 ? k3B : v <= 324 ? kSS : v <= 444 ? kLF
-                    : v <= 599 ? kCF : v <= 719 ? kRF : v <= 997 ? kC : kP;
+    const int32_t k = v <= 100   ? k1B
+                      : v <= 204 ? k2B
+                      : v <= 244 ? k3B
+                      : v <= 324 ? kSS
+                      : v <= 444 ? kLF
+                      : v <= 599 ? kCF
+                      : v <= 719 ? kRF
+                      : v <= 997 ? kC
+                                 : kP;
     SimFigure* f = fielder(k);
     const bool third = B().runners[3] != 0;
     if (errs(f, 1682, 16)) {
@@ -201,12 +240,18 @@ void SIM_FieldedBall() {
     if (third && draw15() % 4 == 0) book_batting(batter(), kSacrifice);
 }
 
-
 // true when the fielder made an error.
 bool SIM_GroundBallOut() {
     const int32_t v = r1000();
-    const int32_t k = v < 64 ? k1B : v <= 351 ? k2B : v <= 574 ? k3B : v <= 924 ? kSS : v <= 926 ? kLF
-                    : v <= 932 ? kCF : v <= 942 ? kRF : v <= 989 ? kC : kP;
+    const int32_t k = v < 64     ? k1B
+                      : v <= 351 ? k2B
+                      : v <= 574 ? k3B
+                      : v <= 924 ? kSS
+                      : v <= 926 ? kLF
+                      : v <= 932 ? kCF
+                      : v <= 942 ? kRF
+                      : v <= 989 ? kC
+                                 : kP;
     SimFigure* f = fielder(k);
     const bool first = B().runners[1] != 0;
     if (errs(f, 6582, 65)) {
@@ -219,7 +264,6 @@ bool SIM_GroundBallOut() {
     if (first && draw15() % 4 == 0 && B().outs < 2) book_batting(batter(), kSacrifice);
     return false;
 }
-
 
 void SIM_DoublePlayBall() {
     if (SIM_GroundBallOut() || B().outs >= 3) return;
@@ -299,7 +343,8 @@ Outcome pitch_control() {
     const bool continues = (b > 15 || draw15() > 16382) && (b > 30 || draw15() > 8190) &&
                            (b > 45 || draw15() > 3275) && (b > 60 || draw15() > 1637);
     if (!continues) return Outcome::Strikeout;
-    if ((b <= 75 && chance(1638)) || (b <= 90 && chance(11468)) || (b <= 100 && chance(16383))) return Outcome::Walk;
+    if ((b <= 75 && chance(1638)) || (b <= 90 && chance(11468)) || (b <= 100 && chance(16383)))
+        return Outcome::Walk;
     if (!((c > 15 || draw15() > 22935) && (c > 30 || draw15() > 16382))) return Outcome::Strikeout;
     if ((c <= 45 && chance(13106)) || (c <= 60 && chance(9830)) || (c <= 75 && chance(6553)))
         return draw15() > 16382 ? Outcome::Strikeout : Outcome::GroundOut;
@@ -321,12 +366,8 @@ void play_outcome(Outcome o) {
     switch (o) {
     case Outcome::Strikeout: return SIM_Strikeout();
     case Outcome::GroundOut: return ground_out_charted();
-    case Outcome::Fielded:
-        SIM_FieldedBall();
-        return SIM_RecordPlay(1, SIM_HIT_FLY);
-    case Outcome::FieldedFly:
-        SIM_FieldedBall();
-        return SIM_RecordPlay(0, SIM_HIT_FLY);
+    case Outcome::Fielded: SIM_FieldedBall(); return SIM_RecordPlay(1, SIM_HIT_FLY);
+    case Outcome::FieldedFly: SIM_FieldedBall(); return SIM_RecordPlay(0, SIM_HIT_FLY);
     case Outcome::Walk: return SIM_Walk();
     case Outcome::HitByPitch: return SIM_HitByPitch();
     case Outcome::InPlay: return SIM_PlayPlateAppearance();
@@ -388,7 +429,8 @@ void after_plate_appearance() {
     if (now == before) return;
     book_pitching(side, now, kGames);
     SIM_ClassifySaveSituation(side);
-    if (lead(side) <= 1 && (B().innings - B().inning > 1 || draw15() % 4 == 0)) SIM_Sides[side].pitcherOfRecord = now;
+    if (lead(side) <= 1 && (B().innings - B().inning > 1 || draw15() % 4 == 0))
+        SIM_Sides[side].pitcherOfRecord = now;
 }
 
 void set_fielders() {
@@ -416,14 +458,17 @@ void credit_decisions() {
     B().winningPitcher = static_cast<uint8_t>(winner);
     if (closer != winner) {
         const int32_t saveClass = SIM_Sides[w].saveClass;
-        if (saveClass == 0 || saveClass == 1) book_decision(w, closer, kSave);
+        if (saveClass == 0 || saveClass == 1)
+            book_decision(w, closer, kSave);
         else if (saveClass == 2)
-            book_decision(w, closer, STATS_GetSimMatchStat(w, closer, 1, kOuts, 9) / 3 < 3 ? kBlownSave : kSave);
+            book_decision(w, closer,
+                          STATS_GetSimMatchStat(w, closer, 1, kOuts, 9) / 3 < 3 ? kBlownSave : kSave);
     }
     const int32_t loser = SIM_Sides[l].pitcherOfRecord;
     book_decision(l, loser, kLoss);
     B().losingPitcher = static_cast<uint8_t>(loser);
-    if (SIM_Sides[l].saveClass == 0 || SIM_Sides[l].saveClass == 1) book_decision(l, B().currentPitcher[l], kBlownSave);
+    if (SIM_Sides[l].saveClass == 0 || SIM_Sides[l].saveClass == 1)
+        book_decision(l, B().currentPitcher[l], kBlownSave);
 }
 
 bool aborted() { return B().abort == SIM_ABORT; }
@@ -522,8 +567,10 @@ void SIM_PlayPlateAppearance() {
     }
     if (u < 854) {
         SIM_Hit(2);
-        if ((eye + speed) * 2 + 600 >= v) stolen_base();
-        else caught_stealing(3);
+        if ((eye + speed) * 2 + 600 >= v)
+            stolen_base();
+        else
+            caught_stealing(3);
         return SIM_RecordPlay(1, SIM_HIT_FLY);
     }
     if (u <= 860) {

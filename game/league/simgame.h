@@ -17,5 +17,5 @@ void SIM_Walk();
 void SIM_HitByPitch();
 void SIM_Hit(int32_t bases);  // 1..4
 void SIM_FieldedBall();
-bool SIM_GroundBallOut();     // true when the fielder erred and the batter is on
+bool SIM_GroundBallOut();  // true when the fielder erred and the batter is on
 void SIM_DoublePlayBall();

@@ -29,8 +29,12 @@ bool side_has_person(int32_t side) {
     return false;
 }
 
-bool loaded(int32_t side, int32_t slot) { return slot < B().rosterCounts[side] && SIM_PlayerId(side, slot) >= 0; }
-bool is_pitcher(int32_t side, int32_t slot) { return PLAYER_GetRecordField(&B().records[side][slot], 10) == POS_P; }
+bool loaded(int32_t side, int32_t slot) {
+    return slot < B().rosterCounts[side] && SIM_PlayerId(side, slot) >= 0;
+}
+bool is_pitcher(int32_t side, int32_t slot) {
+    return PLAYER_GetRecordField(&B().records[side][slot], 10) == POS_P;
+}
 bool appeared(int32_t side, int32_t slot) { return STATS_HasSimAppeared(side, slot) != 0; }
 
 bool any_unused(int32_t side, bool pitchers) {
@@ -40,7 +44,8 @@ bool any_unused(int32_t side, bool pitchers) {
 }
 
 uint32_t* save_flags(int32_t side, int32_t slot) {
-    const uint8_t row = side >= 0 && side < 2 && slot >= 0 && slot < kRoster ? B().pitcherRow[side][slot] : 255;
+    const uint8_t row =
+        side >= 0 && side < 2 && slot >= 0 && slot < kRoster ? B().pitcherRow[side][slot] : 255;
     return row < STATS_SIDE_PITCHERS ? &SIM_Manager.saveFlags[side][row] : nullptr;
 }
 
@@ -96,7 +101,8 @@ void MANAGER_SimOpenSaveChance(int32_t side, int32_t slot) {
 
 int32_t MANAGER_SimCloseSaveChance(int32_t side, int32_t slot) {
     const int32_t outs = STATS_GetSimMatchStat(side, slot, 1, kFieldOuts, 9);
-    const int32_t ratio = STATS_FormatRatio(STATS_GetSimMatchStat(side, slot, 1, kFieldCharged, 9), outs, nullptr);
+    const int32_t ratio =
+        STATS_FormatRatio(STATS_GetSimMatchStat(side, slot, 1, kFieldCharged, 9), outs, nullptr);
     uint32_t* flags = save_flags(side, slot);
     if (!flags) return ratio;
     *flags = MANAGER_SaveFlagsOnExit(*flags, outs, ratio);
@@ -155,7 +161,8 @@ int32_t MANAGER_SimSlotScore(int32_t side, int32_t slot, int32_t k) {
     const PlayerRecord* r = &B().records[side][slot];
     auto f = [r](int32_t field) { return PLAYER_GetRecordField(r, field); };
     if (f(10) == POS_P) return -1;
-    int32_t score = 2 * ((scale255(f(25)) / 32) + scale_small(f(20)) + 2 * scale_small(f(18)) + scale_small(f(19)));
+    int32_t score =
+        2 * ((scale255(f(25)) / 32) + scale_small(f(20)) + 2 * scale_small(f(18)) + scale_small(f(19)));
     const int8_t* w = kSlotWeights[k];
     score += w[0] * (scale255(f(22)) / 32) + w[1] * scale_small(f(23)) + w[2] * scale_small(f(24)) +
              w[3] * scale_small(f(25)) + w[4] * scale_small(f(26));

@@ -78,8 +78,7 @@ void SNAPSHOT_SetHooks(const SNAPSHOT_Hooks* h) { hooks = h ? *h : SNAPSHOT_Hook
 
 void SNAPSHOT_BindHudBlock(uint8_t* hud) { hudBlock = hud; }
 
-MatchSnapshot* SNAPSHOT_Build(const char* name, MatchSnapshot* block)
-{
+MatchSnapshot* SNAPSHOT_Build(const char* name, MatchSnapshot* block) {
     if (!block) block = static_cast<MatchSnapshot*>(MEM_alloc("savegame", sizeof(MatchSnapshot), 0));
     if (!block) return nullptr;
     std::memset(block, 0, sizeof *block);
@@ -94,20 +93,17 @@ MatchSnapshot* SNAPSHOT_Build(const char* name, MatchSnapshot* block)
     return block;
 }
 
-int SNAPSHOT_CheckMatch(const uint8_t* match)
-{
+int SNAPSHOT_CheckMatch(const uint8_t* match) {
     if (!match || !teams_and_counts_valid(match)) return 0;
     return !hooks.matchValid || hooks.matchValid(match) ? 1 : 0;
 }
 
-int SNAPSHOT_Check(const MatchSnapshot* s)
-{
+int SNAPSHOT_Check(const MatchSnapshot* s) {
     if (!s || s->magic != SNAPSHOT_MAGIC || s->dataBase != 0 || s->codeBase != 0) return 0;
     return SNAPSHOT_CheckMatch(s->match);
 }
 
-int SNAPSHOT_Restore(const MatchSnapshot* s)
-{
+int SNAPSHOT_Restore(const MatchSnapshot* s) {
     uint8_t* match = LEAGUE_MatchState();
     if (!match || !SNAPSHOT_Check(s)) return 0;
     const uint32_t liveReplay = word_at(match, 8);
@@ -133,8 +129,7 @@ int SNAPSHOT_Restore(const MatchSnapshot* s)
     return 1;
 }
 
-ReplayImage* SNAPSHOT_BuildReplay(const char* name, int32_t* length)
-{
+ReplayImage* SNAPSHOT_BuildReplay(const char* name, int32_t* length) {
     int32_t frames = 0;
     const uint8_t* data = hooks.replayFrames ? hooks.replayFrames(&frames) : nullptr;
     if (!data || frames < 0 || frames > REPLAY_IMAGE_LIMIT - int32_t(sizeof(ReplayImage))) frames = 0;
@@ -156,15 +151,13 @@ ReplayImage* SNAPSHOT_BuildReplay(const char* name, int32_t* length)
     return image;
 }
 
-int SNAPSHOT_CheckReplay(const ReplayImage* image, int32_t length)
-{
+int SNAPSHOT_CheckReplay(const ReplayImage* image, int32_t length) {
     if (!image || length < int32_t(sizeof(ReplayImage)) || length > REPLAY_IMAGE_LIMIT) return 0;
     if (word_at(image->header, REPLAY_HEADER_LENGTH) != uint32_t(length) - sizeof(ReplayImage)) return 0;
     return SNAPSHOT_Check(&image->snapshot);
 }
 
-int SNAPSHOT_RestoreReplay(ReplayImage* image, int32_t length)
-{
+int SNAPSHOT_RestoreReplay(ReplayImage* image, int32_t length) {
     if (!SNAPSHOT_CheckReplay(image, length) || !SNAPSHOT_Restore(&image->snapshot)) return 0;
     if (hooks.setReplayBuffer)
         hooks.setReplayBuffer(image->header, reinterpret_cast<uint8_t*>(image) + sizeof(ReplayImage),

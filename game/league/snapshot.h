@@ -14,9 +14,9 @@ constexpr int32_t SNAPSHOT_HUD_SIZE = 264;
 
 struct MatchSnapshot {
     uint32_t magic;
-    char name[8];            // NUL-padded
-    uint32_t dataBase;       // 0: the block holds handles, never addresses
-    uint32_t codeBase;       // 0 likewise
+    char name[8];       // NUL-padded
+    uint32_t dataBase;  // 0: the block holds handles, never addresses
+    uint32_t codeBase;  // 0 likewise
     uint8_t match[MATCH_STATE_SIZE];
     GameSettings settings;
     uint8_t hud[SNAPSHOT_HUD_SIZE];

@@ -18,7 +18,6 @@ constexpr int32_t kFirstLeagueTeams = 14;
 
 uint8_t* rec() { return LEAGUE_GetSeasonRecord(); }
 
-
 struct Standing {
     uint8_t* p;
     int32_t wins() const { return p[0]; }
@@ -50,16 +49,16 @@ int32_t scheduled_day() { return static_cast<int32_t>((SEASON_RecordWord(SEASON_
 int32_t scheduled_game() { return static_cast<int32_t>(SEASON_RecordWord(SEASON_CURRENT_GAME) & 0xF); }
 
 void store_scheduled(int32_t day, int32_t game) {
-    SEASON_SetRecordWord(SEASON_OPTIONS, (SEASON_RecordWord(SEASON_OPTIONS) & ~(0xFFu << 23)) | (static_cast<uint32_t>(day) & 0xFF) << 23);
-    SEASON_SetRecordWord(SEASON_CURRENT_GAME, (SEASON_RecordWord(SEASON_CURRENT_GAME) & ~0xFu) | (static_cast<uint32_t>(game) & 0xF));
+    SEASON_SetRecordWord(SEASON_OPTIONS, (SEASON_RecordWord(SEASON_OPTIONS) & ~(0xFFu << 23)) |
+                                             (static_cast<uint32_t>(day) & 0xFF) << 23);
+    SEASON_SetRecordWord(SEASON_CURRENT_GAME, (SEASON_RecordWord(SEASON_CURRENT_GAME) & ~0xFu) |
+                                                  (static_cast<uint32_t>(game) & 0xF));
 }
 
 void debug_line(const char* text) { PRINT_debugger(PRINT_GENERAL, text); }
 
 // Points a user side at pad 1, or pad 0 where pad 1 has no device.
-void give_user_pad(int32_t side) {
-    FE_SetPadSide(JOYCFG_IsSlotAvailable(1) ? 1 : 0, side);
-}
+void give_user_pad(int32_t side) { FE_SetPadSide(JOYCFG_IsSlotAvailable(1) ? 1 : 0, side); }
 
 void build_all_star_team(int32_t team) {
     int16_t ids[25];
@@ -125,7 +124,8 @@ int32_t record_result(const GameResult& g) {
     uint32_t word = 0;
     if (day < SEASON_MAX_DAYS && game < SEASON_GAMES_PER_DAY) {
         word = SEASON_GameWord(r, day, game) & ~(0x3FFFu << 18);
-        word |= SEASON_GAME_PLAYED | static_cast<uint32_t>(g.runsA) << 18 | static_cast<uint32_t>(g.runsB) << 25;
+        word |=
+            SEASON_GAME_PLAYED | static_cast<uint32_t>(g.runsA) << 18 | static_cast<uint32_t>(g.runsB) << 25;
         SEASON_SetGameWord(r, day, game, word);
     }
     if (league_team(g.a) && league_team(g.b)) {  // the all-star teams keep no standings
@@ -169,7 +169,8 @@ int32_t SEASON_AdvanceDay() {
     if (winner(r, 0) == -1 || winner(r, 1) == -1) {
         furthest = r[SEASON_CALENDAR];
         for (int32_t league = 0; league < 2; ++league)
-            if (winner(r, league) == -1) winner(r, league) = static_cast<int8_t>(SEASON_FindLeagueLeader(r, league));
+            if (winner(r, league) == -1)
+                winner(r, league) = static_cast<int8_t>(SEASON_FindLeagueLeader(r, league));
     }
     SEASON_SetRecordWord(SEASON_CURRENT_GAME, SEASON_RecordWord(SEASON_CURRENT_GAME) | kSeasonOver);
     return 3;
@@ -181,7 +182,8 @@ int32_t SEASON_FindLeagueLeader(const uint8_t* season, int32_t league) {
         const Standing s = standing(season, t), b = standing(season, best);
         const int32_t adjusted = s.difference() + s.scored() - s.allowed();
         const int32_t bestAdjusted = b.difference() + b.scored() - b.allowed();
-        if (s.difference() > b.difference() || (s.difference() == b.difference() && adjusted > bestAdjusted)) best = t;
+        if (s.difference() > b.difference() || (s.difference() == b.difference() && adjusted > bestAdjusted))
+            best = t;
     }
     return best;
 }
@@ -250,7 +252,7 @@ namespace {
 struct StatsSource {
     int32_t teams[2];
     uint8_t* (*batter)(int32_t side, int32_t slot);
-    uint8_t* (*pitcher)(int32_t side, int32_t slot);          // null for non-pitchers
+    uint8_t* (*pitcher)(int32_t side, int32_t slot);  // null for non-pitchers
     const PitcherRecord* (*record)(int32_t side, int32_t slot);
 };
 
@@ -259,7 +261,8 @@ void store_stats(const StatsSource& source) {
         const int32_t team = source.teams[side];
         for (int32_t slot = 0; slot < LEAGUE_ROSTER; ++slot) {
             if (PLAYER_GetIdAt(team, slot) < 0) continue;
-            if (uint8_t* entry = source.batter(side, slot)) TEAM_SetBattingStats(team, slot, STATS_BatterRecord(entry, 0));
+            if (uint8_t* entry = source.batter(side, slot))
+                TEAM_SetBattingStats(team, slot, STATS_BatterRecord(entry, 0));
             uint8_t* entry = source.pitcher(side, slot);
             const PitcherRecord* p = source.record(side, slot);
             if (!entry || !p) continue;
@@ -276,7 +279,9 @@ const PitcherRecord* match_pitcher_record(int32_t side, int32_t slot) {
                                                   sizeof(PitcherRecord) * (18 * side + row));
 }
 
-const PitcherRecord* sim_pitcher_record(int32_t side, int32_t slot) { return SIM_PitcherRecordAt(side, slot); }
+const PitcherRecord* sim_pitcher_record(int32_t side, int32_t slot) {
+    return SIM_PitcherRecordAt(side, slot);
+}
 
 }  // namespace
 
@@ -284,11 +289,14 @@ void SEASON_StoreMatchStats(const uint8_t*) {
     if (!LEAGUE_MatchState()) return;
     store_stats({{static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS, 1)),
                   static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + 1, 1))},
-                 STATS_BatterEntry, STATS_PitcherEntry, match_pitcher_record});
+                 STATS_BatterEntry,
+                 STATS_PitcherEntry,
+                 match_pitcher_record});
 }
 
 void SEASON_StoreSimMatchStats() {
-    store_stats({{SIM_Block.teams[0], SIM_Block.teams[1]}, SIM_BatterEntry, SIM_PitcherEntry, sim_pitcher_record});
+    store_stats(
+        {{SIM_Block.teams[0], SIM_Block.teams[1]}, SIM_BatterEntry, SIM_PitcherEntry, sim_pitcher_record});
 }
 
 // After the regular season a finished game is the play-off code's to record.
@@ -327,7 +335,8 @@ int32_t SEASON_AddMakeupGame(uint8_t* season, int32_t a, int32_t b) {
         if (day >= SEASON_MAX_DAYS) return 0;
         if (day >= days) {
             if (days >= SEASON_MAX_DAYS) return 0;
-            for (int32_t g = 0; g < SEASON_GAMES_PER_DAY; ++g) SEASON_SetGameWord(season, days, g, SEASON_EMPTY_GAME);
+            for (int32_t g = 0; g < SEASON_GAMES_PER_DAY; ++g)
+                SEASON_SetGameWord(season, days, g, SEASON_EMPTY_GAME);
             days = static_cast<uint8_t>(days + 1);
         }
         if (SEASON_DayHasTeam(season, day, a) || SEASON_DayHasTeam(season, day, b)) continue;

@@ -15,19 +15,19 @@ struct Bits {
 // Stored fields 0..55 (width 0: derived or not stored). Batting fields 0..14 index a split
 // block, 19..39 the head, 41..55 a pitching split block.
 constexpr Bits field_bits[56] = {
-    {0, 0, 8},   {0, 8, 10},  {1, 0, 9},   {1, 9, 7},   {0, 18, 5},  {3, 15, 10}, {1, 23, 9},
-    {2, 0, 5},   {2, 5, 6},   {2, 11, 8},  {2, 19, 8},  {3, 0, 8},   {1, 16, 7},  {3, 8, 7},
-    {0, 23, 9},  {0, 0, 0},   {0, 0, 0},   {0, 0, 0},   {0, 0, 0},                              // 15..18
-    {0, 0, 11},  {0, 11, 8},  {0, 19, 11}, {1, 0, 9},   {1, 9, 8},   {3, 18, 6},  {4, 14, 10},  // 19..25
-    {3, 8, 10},  {1, 17, 8},  {2, 0, 8},   {2, 8, 8},   {2, 16, 8},  {2, 24, 8},  {3, 0, 8},   // 26..32
-    {3, 24, 7},  {4, 0, 7},   {4, 7, 7},   {5, 0, 10},  {5, 10, 10}, {5, 20, 10}, {6, 0, 10},  // 33..39
-    {0, 0, 0},                                                                                   // 40
-    {0, 0, 6},   {0, 6, 6},   {0, 12, 7},  {0, 19, 7},  {1, 0, 7},   {0, 26, 6},  {1, 7, 5},   // 41..47
-    {1, 12, 11}, {1, 23, 9},  {2, 0, 7},   {2, 7, 9},   {2, 16, 9},  {2, 25, 7},  {3, 0, 13},  // 48..54
-    {3, 13, 13},                                                                                 // 55
+    {0, 0, 8},   {0, 8, 10}, {1, 0, 9},   {1, 9, 7},  {0, 18, 5},  {3, 15, 10}, {1, 23, 9},
+    {2, 0, 5},   {2, 5, 6},  {2, 11, 8},  {2, 19, 8}, {3, 0, 8},   {1, 16, 7},  {3, 8, 7},
+    {0, 23, 9},  {0, 0, 0},  {0, 0, 0},   {0, 0, 0},  {0, 0, 0},                              // 15..18
+    {0, 0, 11},  {0, 11, 8}, {0, 19, 11}, {1, 0, 9},  {1, 9, 8},   {3, 18, 6},  {4, 14, 10},  // 19..25
+    {3, 8, 10},  {1, 17, 8}, {2, 0, 8},   {2, 8, 8},  {2, 16, 8},  {2, 24, 8},  {3, 0, 8},    // 26..32
+    {3, 24, 7},  {4, 0, 7},  {4, 7, 7},   {5, 0, 10}, {5, 10, 10}, {5, 20, 10}, {6, 0, 10},   // 33..39
+    {0, 0, 0},                                                                                // 40
+    {0, 0, 6},   {0, 6, 6},  {0, 12, 7},  {0, 19, 7}, {1, 0, 7},   {0, 26, 6},  {1, 7, 5},    // 41..47
+    {1, 12, 11}, {1, 23, 9}, {2, 0, 7},   {2, 7, 9},  {2, 16, 9},  {2, 25, 7},  {3, 0, 13},   // 48..54
+    {3, 13, 13},                                                                              // 55
 };
 
-constexpr int32_t kHead = 0;                 // words
+constexpr int32_t kHead = 0;  // words
 constexpr int32_t kBattingBlock(int32_t s) { return 7 + 5 * s; }
 constexpr int32_t kPitchingBlock(int32_t s) { return 4 * (s - 9); }
 constexpr int32_t kAgainstBlock(int32_t s) { return 24 + 5 * (s - 15); }
@@ -174,8 +174,7 @@ int32_t match_stat(const STATS_Tables& t, int32_t side, int32_t slot, int32_t ki
         uint8_t* e = batter_entry(t, side, slot);
         return e ? STATS_GetBattingField(STATS_BatterRecord(e, kind), field, split) : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -221,12 +220,13 @@ int32_t STATS_GetBlockField(const uint32_t* block, int32_t field) {
         const uint32_t hr = raw(block, 5);
         return static_cast<int32_t>((hr < 493 ? hr : 0) + raw(block, 3) + raw(block, 4) + raw(block, 2));
     }
-    case 18: return static_cast<int32_t>(raw(block, 2) + 2 * raw(block, 3) + 3 * raw(block, 4) + 4 * raw(block, 5));
+    case 18:
+        return static_cast<int32_t>(raw(block, 2) + 2 * raw(block, 3) + 3 * raw(block, 4) +
+                                    4 * raw(block, 5));
     case 40: return static_cast<int32_t>(raw(block, 26) + raw(block, 25));
     case 56: return static_cast<int32_t>(raw(block, 44) + raw(block, 43));
     case 57: return static_cast<int32_t>(raw(block, 55) + raw(block, 54));
-    default:
-        return STATS_FieldWidth(field) ? static_cast<int32_t>(raw(block, field)) : 0;
+    default: return STATS_FieldWidth(field) ? static_cast<int32_t>(raw(block, field)) : 0;
     }
 }
 
@@ -391,8 +391,7 @@ int32_t STATS_GetMatchPlayerStat(const void* player, int32_t kind, int32_t field
         uint8_t* e = resolve(player, nullptr, 0, 0);
         return e ? STATS_GetBattingField(STATS_BatterRecord(e, kind), field, split) : 0;
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -428,7 +427,8 @@ int32_t STATS_FormatAverage(int32_t count, int32_t total, char* out) {
 }
 
 int32_t STATS_FormatRatio(int32_t a, int32_t b, char* out) {
-    const int32_t q = b ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(a) * 65536 / b)) : 0;
+    const int32_t q =
+        b ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(a) * 65536 / b)) : 0;
     if (!out) return q;
     if (b == 0) {
         std::snprintf(out, 16, "-");
@@ -438,7 +438,8 @@ int32_t STATS_FormatRatio(int32_t a, int32_t b, char* out) {
     if (h >= 10000)
         std::snprintf(out, 16, "%d", static_cast<int32_t>(h / 100));
     else if (h >= 1000)
-        std::snprintf(out, 16, "%d.%01d", static_cast<int32_t>(h / 100), static_cast<int32_t>((h % 100) / 10));
+        std::snprintf(out, 16, "%d.%01d", static_cast<int32_t>(h / 100),
+                      static_cast<int32_t>((h % 100) / 10));
     else
         std::snprintf(out, 16, "%d.%02d", static_cast<int32_t>(h / 100), static_cast<int32_t>(h % 100));
     return q;
@@ -490,7 +491,8 @@ void STATS_RecordHitDirection() {
     STATS_BattedBall ball{};
     if (!batted_ball_source || !batted_ball_source(&ball) || !ball.counted) return;
     if (*ball.counted || !ball.fair) return;
-    STATS_RecordHitDirectionAt(ball.batter, nullptr, STATS_LandingAngle(ball.landing), ball.homeRun, ball.battedType);
+    STATS_RecordHitDirectionAt(ball.batter, nullptr, STATS_LandingAngle(ball.landing), ball.homeRun,
+                               ball.battedType);
     *ball.counted = 1;
     if (ball.chartLocation) ball.chartLocation();
 }

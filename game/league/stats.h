@@ -38,13 +38,13 @@ void STATS_SetPitchingRecordField(PitchingStats* record, int32_t field, uint32_t
 
 // Situations. The match (and the simulation) supply the facts of the current plate appearance.
 struct STATS_Facts {
-    uint8_t pitcherHandBit;        // record field 14 of the opposing pitcher
-    uint8_t batterBatsLeft;        // this at-bat
+    uint8_t pitcherHandBit;  // record field 14 of the opposing pitcher
+    uint8_t batterBatsLeft;  // this at-bat
     uint8_t runnerOnSecondOrThird;
     uint8_t basesLoaded;
     uint8_t twoStrikes;
-    uint8_t battingSide;           // 0 home, 1 visitors
-    int32_t stadium;               // 0..35
+    uint8_t battingSide;  // 0 home, 1 visitors
+    int32_t stadium;      // 0..35
 };
 struct STATS_SituationSource {
     void (*facts)(STATS_Facts* out);
@@ -77,12 +77,12 @@ struct STATS_Tables {
     const uint8_t* counts;  // [2]
 };
 void STATS_BindTables(const STATS_Tables* live, const STATS_Tables* sim);
-void STATS_BindLiveTables(const STATS_Tables* live);  // the simulation's tables stay
-void STATS_BindSimTables(const STATS_Tables* sim);    // the live tables stay
-BattingStats* STATS_BatterRecord(uint8_t* entry, int32_t kind);    // kind 0 first, 1 game, 2 play-offs
+void STATS_BindLiveTables(const STATS_Tables* live);             // the simulation's tables stay
+void STATS_BindSimTables(const STATS_Tables* sim);               // the live tables stay
+BattingStats* STATS_BatterRecord(uint8_t* entry, int32_t kind);  // kind 0 first, 1 game, 2 play-offs
 PitchingStats* STATS_PitcherRecord(uint8_t* entry, int32_t kind);
-uint8_t* STATS_BatterEntry(int32_t side, int32_t slot);             // live tables, null when unbound
-uint8_t* STATS_PitcherEntry(int32_t side, int32_t slot);            // by roster slot
+uint8_t* STATS_BatterEntry(int32_t side, int32_t slot);   // live tables, null when unbound
+uint8_t* STATS_PitcherEntry(int32_t side, int32_t slot);  // by roster slot
 // Resolves a match player object to its batter or pitcher entry (installed by the match).
 using STATS_PlayerEntryHook = uint8_t* (*)(const void* player, int pitching, int sim);
 void STATS_SetPlayerEntryHook(STATS_PlayerEntryHook hook);

@@ -35,7 +35,6 @@ constexpr int32_t first_pitcher_id(int32_t team) {
     return id;
 }
 
-
 constexpr int32_t player_with_position(int32_t team, int32_t code) {
     for (int32_t n = 0; n < position_count(team); ++n)
         if (LEAGUE_DefaultFieldingPattern[n] == code) return first_position_id(team) + n;
@@ -60,7 +59,8 @@ constexpr std::array<TeamList, 40> build_lists() {
         for (int32_t j = 0; j < fielders; ++j)
             l.ids[j] = static_cast<uint16_t>(
                 player_with_position(firstTeam + j % teams, LEAGUE_AllStarPositions[a][j]));
-        for (int32_t k = 0; k < 25 - fielders; ++k) l.ids[fielders + k] = static_cast<uint16_t>(first_pitcher_id(firstTeam + k));
+        for (int32_t k = 0; k < 25 - fielders; ++k)
+            l.ids[fielders + k] = static_cast<uint16_t>(first_pitcher_id(firstTeam + k));
     }
     // Selection teams 32..35.
     for (int32_t s = 0; s < 4; ++s) {
@@ -71,10 +71,12 @@ constexpr std::array<TeamList, 40> build_lists() {
             const int32_t n = j % 9 < position_count(team) ? j % 9 : 0;
             l.ids[j] = static_cast<uint16_t>(first_position_id(team) + n);
         }
-        for (int32_t k = 0; k < 10; ++k) l.ids[15 + k] = static_cast<uint16_t>(first_pitcher_id((s + 1 + 3 * k) % 30));
+        for (int32_t k = 0; k < 10; ++k)
+            l.ids[15 + k] = static_cast<uint16_t>(first_pitcher_id((s + 1 + 3 * k) % 30));
     }
     // Special teams.
-    auto special = [&](int32_t team, int32_t firstId, int32_t lastId, int32_t firstPitcher, int32_t lastPitcher) {
+    auto special = [&](int32_t team, int32_t firstId, int32_t lastId, int32_t firstPitcher,
+                       int32_t lastPitcher) {
         TeamList& l = lists[team];
         int32_t n = 0;
         for (int32_t id = firstId; id <= lastId; ++id) l.ids[n++] = static_cast<uint16_t>(id);
@@ -93,7 +95,6 @@ static_assert(team_lists[29].ids[12] == 771 && team_lists[29].ids[24] == 346);
 static_assert(team_lists[37].count == 25 && team_lists[39].count == 25 && team_lists[36].count == 25);
 
 }  // namespace
-
 
 int32_t TEAM_GetDefaultRosterCount(int32_t team) {
     return team >= 0 && team < 40 ? team_lists[static_cast<size_t>(team)].count : 0;

@@ -18,16 +18,17 @@ constexpr int32_t kStanceOnBase = 106;
 constexpr int32_t kFacingInfield = 512;
 constexpr int32_t kStop = 46;
 constexpr int32_t kJog = 59;
-constexpr int32_t kTurnMargin = 60;      // ticks to spare at first before he takes the turn
+constexpr int32_t kTurnMargin = 60;  // ticks to spare at first before he takes the turn
 constexpr int32_t kBallNearFirst = 800;
 constexpr int32_t kTurnBurst = 30;
-constexpr int32_t kWalkCode = 5;          // the arrival routine of the walk back to first
+constexpr int32_t kWalkCode = 5;  // the arrival routine of the walk back to first
 
 using ActionRoutine = void (*)(PlayerActor*);
 
 constexpr ActionRoutine kActions[ACTION_CODES] = {
-    nullptr,           ACTION_ReachFirst, ACTION_DecideTurn, ACTION_OutCheck,  ACTION_WalkOff,
-    ACTION_StandOnFirst, ACTION_DecideTurn, ACTION_StopAtFirst, ACTION_Celebrate,
+    nullptr,           ACTION_ReachFirst,  ACTION_DecideTurn,
+    ACTION_OutCheck,   ACTION_WalkOff,     ACTION_StandOnFirst,
+    ACTION_DecideTurn, ACTION_StopAtFirst, ACTION_Celebrate,
 };
 
 MatchState& M() { return MATCH_state; }
@@ -35,14 +36,12 @@ MatchState& M() { return MATCH_state; }
 PlayerActor* owner(const FigureAnim* fig) { return fig ? MATCH_Actor(M(), fig->playerOwner) : nullptr; }
 bool is_out(const PlayerActor* a) { return (a->flags & ACTOR_OUT) != 0; }
 
-void first_base(int32_t out[3])
-{
+void first_base(int32_t out[3]) {
     const FieldPoint& p = M().basePoint[1];
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
 }
 
-void place_on_first(PlayerActor* a)
-{
+void place_on_first(PlayerActor* a) {
     int32_t at[3];
     first_base(at);
     PLAYER_PlaceAt(a, at, kStanceOnBase, SEQUENCE_FirstBaseFacing());
@@ -53,27 +52,23 @@ bool awarded_first() { return M().balls >= 4 || M().hitByPitch == 1; }
 
 }  // namespace
 
-void ACTION_ClearFlags()
-{
+void ACTION_ClearFlags() {
     for (PlayerActor& a : M().actors) {
         a.flags &= ~RUNNER_OVERRUN;
         a.flags2 &= ~(1u << 2);
     }
 }
 
-void ACTION_ClearOverrun(PlayerActor* a)
-{
+void ACTION_ClearOverrun(PlayerActor* a) {
     if (a) a->flags &= ~RUNNER_OVERRUN;
 }
 
-void ACTION_Run(PlayerActor* a, int32_t code)
-{
+void ACTION_Run(PlayerActor* a, int32_t code) {
     if (!a || code < 1 || code >= ACTION_CODES || !kActions[code]) return;
     kActions[code](a);
 }
 
-void ACTION_ReachFirst(PlayerActor* a)
-{
+void ACTION_ReachFirst(PlayerActor* a) {
     RUNNER_ArriveAtBase(a);
     if (!(a->routeFlags & ACTION_TAKE_TURN)) {
         a->flags |= RUNNER_OVERRUN;
@@ -83,8 +78,7 @@ void ACTION_ReachFirst(PlayerActor* a)
     place_on_first(a);
 }
 
-void ACTION_DecideTurn(PlayerActor* a)
-{
+void ACTION_DecideTurn(PlayerActor* a) {
     MatchState& m = M();
     a->routeFlags &= ~ACTION_TAKE_TURN;
     if (is_out(a) || m.balls >= 4) return;
@@ -97,15 +91,13 @@ void ACTION_DecideTurn(PlayerActor* a)
     if (PLAYER_GroundDistance(m.ball.pos, first) <= kBallNearFirst) PLAYER_Burst(a, kTurnBurst);
 }
 
-void ACTION_OutCheck(PlayerActor* a)
-{
+void ACTION_OutCheck(PlayerActor* a) {
     if (!is_out(a)) return;
     ROUTE_Stop(a);
     ACTION_WalkOff(a);
 }
 
-void ACTION_WalkOff(PlayerActor* a)
-{
+void ACTION_WalkOff(PlayerActor* a) {
     FigureAnim* fig = &a->figure;
     fig->flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
     ANIM_Play(fig, kJog, fig->heading, 0);
@@ -113,14 +105,12 @@ void ACTION_WalkOff(PlayerActor* a)
     ANIM_SetEndCallback(fig, is_out(a) ? PLAY_WalkOffDone : ACTION_BackToFirst, 0);
 }
 
-void ACTION_StandOnFirst(PlayerActor* a)
-{
+void ACTION_StandOnFirst(PlayerActor* a) {
     a->flags &= ~RUNNER_OVERRUN;
     ANIM_Play(&a->figure, kStanceOnBase, kFacingInfield, 0);
 }
 
-void ACTION_StopAtFirst(PlayerActor* a)
-{
+void ACTION_StopAtFirst(PlayerActor* a) {
     if (!awarded_first()) return;
     ROUTE_Stop(a);
     FigureAnim* fig = &a->figure;
@@ -130,14 +120,12 @@ void ACTION_StopAtFirst(PlayerActor* a)
     ANIM_SetEndCallback(fig, ACTION_PlaceOnFirst, 0);
 }
 
-void ACTION_Celebrate(PlayerActor* a)
-{
+void ACTION_Celebrate(PlayerActor* a) {
     a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOOP);
     ANIM_SetEndCallback(&a->figure, ACTION_StartCelebration, 0);
 }
 
-void ACTION_BackToFirst(FigureAnim* fig)
-{
+void ACTION_BackToFirst(FigureAnim* fig) {
     fig->callback = 0;
     PlayerActor* a = owner(fig);
     if (!a) return;
@@ -148,14 +136,12 @@ void ACTION_BackToFirst(FigureAnim* fig)
     if (!ROUTE_Done(a)) a->arrivalCallback = kWalkCode;
 }
 
-void ACTION_PlaceOnFirst(FigureAnim* fig)
-{
+void ACTION_PlaceOnFirst(FigureAnim* fig) {
     fig->callback = 0;
     if (PlayerActor* a = owner(fig)) place_on_first(a);
 }
 
-void ACTION_StartCelebration(FigureAnim* fig)
-{
+void ACTION_StartCelebration(FigureAnim* fig) {
     fig->callback = 0;
     PlayerActor* a = owner(fig);
     if (!a) return;
@@ -167,8 +153,7 @@ void ACTION_StartCelebration(FigureAnim* fig)
     ANIM_SetEndCallback(fig, ACTION_EndCelebration, 0);
 }
 
-void ACTION_EndCelebration(FigureAnim* fig)
-{
+void ACTION_EndCelebration(FigureAnim* fig) {
     fig->callback = 0;
     PlayerActor* a = owner(fig);
     if (!a) return;

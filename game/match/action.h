@@ -20,13 +20,13 @@ void ACTION_ClearOverrun(PlayerActor* actor);
 // Runs the routine of a leg's or a route's action code; 0 and unknown codes do nothing.
 void ACTION_Run(PlayerActor* actor, int32_t code);
 
-void ACTION_ReachFirst(PlayerActor* actor);     // 1
-void ACTION_DecideTurn(PlayerActor* actor);     // 2 and 6
-void ACTION_OutCheck(PlayerActor* actor);       // 3
-void ACTION_WalkOff(PlayerActor* actor);        // 4
-void ACTION_StandOnFirst(PlayerActor* actor);   // 5
-void ACTION_StopAtFirst(PlayerActor* actor);    // 7
-void ACTION_Celebrate(PlayerActor* actor);      // 8
+void ACTION_ReachFirst(PlayerActor* actor);    // 1
+void ACTION_DecideTurn(PlayerActor* actor);    // 2 and 6
+void ACTION_OutCheck(PlayerActor* actor);      // 3
+void ACTION_WalkOff(PlayerActor* actor);       // 4
+void ACTION_StandOnFirst(PlayerActor* actor);  // 5
+void ACTION_StopAtFirst(PlayerActor* actor);   // 7
+void ACTION_Celebrate(PlayerActor* actor);     // 8
 
 // End callbacks of the sequences' animations (entries of the match's callback table).
 void ACTION_BackToFirst(FigureAnim* fig);
@@ -46,8 +46,8 @@ int32_t LOOK_AngleDiff(int32_t a, int32_t b);
 int32_t LOOK_Wrap(int32_t a);
 
 enum : int32_t {
-    LOOK_ARC = 4096,         // the head turns within a half turn around the chest
-    LOOK_STEP = 182,         // per tick, about eight degrees
+    LOOK_ARC = 4096,  // the head turns within a half turn around the chest
+    LOOK_STEP = 182,  // per tick, about eight degrees
     LOOK_DEAD_ZONE = 113,
     LOOK_PITCH_MIN = 5347,
     LOOK_PITCH_MAX = 7054,

@@ -17,16 +17,14 @@ constexpr uint32_t kClearedFlags2 = (1u << 6) | (1u << 15) | (1u << 16);
 constexpr int32_t kBoost = 20;
 constexpr int32_t kRatingCap = 127;
 
-void boost(PlayerRecord* r, std::initializer_list<int32_t> fields, bool toCap)
-{
+void boost(PlayerRecord* r, std::initializer_list<int32_t> fields, bool toCap) {
     for (int32_t f : fields) {
         const int32_t v = toCap ? kRatingCap : PLAYER_GetRecordField(r, f) + kBoost;
         PLAYER_SetRecordField(r, f, v > kRatingCap ? kRatingCap : v);
     }
 }
 
-void apply_rewards(MatchState& m, int32_t side)
-{
+void apply_rewards(MatchState& m, int32_t side) {
     const int32_t team = m.teams[side];
     const bool allStars = !MATCH_IsSideHuman(side) &&
                           (REWARD_IsActiveForTeam(25, m.teams[0]) || REWARD_IsActiveForTeam(25, m.teams[1]));
@@ -42,21 +40,18 @@ void apply_rewards(MatchState& m, int32_t side)
 
 }  // namespace
 
-int32_t ACTOR_SpeedClass(const PlayerActor* a)
-{
+int32_t ACTOR_SpeedClass(const PlayerActor* a) {
     const PlayerRecord* r = MATCH_Record(MATCH_state, a->record);
     const int32_t rating = r ? PLAYER_GetRecordField(r, 25) : 0;
     return 7 - rating * 255 / 6336;
 }
 
-void ACTOR_SetSpeedClass(PlayerActor* a)
-{
+void ACTOR_SetSpeedClass(PlayerActor* a) {
     const uint32_t cls = static_cast<uint32_t>(ACTOR_SpeedClass(a)) & 7u;
     a->flags = (a->flags & ~ACTOR_SPEED_MASK) | (cls << ACTOR_SPEED_SHIFT);
 }
 
-void MATCH_InitActors()
-{
+void MATCH_InitActors() {
     MatchState& m = MATCH_state;
     for (PlayerActor& a : m.actors) {
         a.step[0] = a.step[2] = 0;

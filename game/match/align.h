@@ -4,15 +4,20 @@
 #include <cstdint>
 
 enum : int32_t {
-    MANAGER_INFIELD_ROWS = 22,    // 20 fixed, then the home team's and the visitors' own rows
-    MANAGER_INFIELD_OWN = 20,     // the fielding team's own row
-    MANAGER_OUTFIELD_ROWS = 19,   // 16 built per park, the backing-up spots, two own rows
+    MANAGER_INFIELD_ROWS = 22,   // 20 fixed, then the home team's and the visitors' own rows
+    MANAGER_INFIELD_OWN = 20,    // the fielding team's own row
+    MANAGER_OUTFIELD_ROWS = 19,  // 16 built per park, the backing-up spots, two own rows
     MANAGER_OUTFIELD_BACKUP = 16,
     MANAGER_OUTFIELD_OWN = 17,
     MANAGER_NO_MENU = 8,
 };
 // Directions of the transition tables.
-enum : int32_t { MANAGER_TOWARD_THIRD = 0, MANAGER_DEEPER = 1, MANAGER_TOWARD_FIRST = 2, MANAGER_SHALLOWER = 3 };
+enum : int32_t {
+    MANAGER_TOWARD_THIRD = 0,
+    MANAGER_DEEPER = 1,
+    MANAGER_TOWARD_FIRST = 2,
+    MANAGER_SHALLOWER = 3
+};
 
 struct AlignPoint {
     int32_t x, z;

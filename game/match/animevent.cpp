@@ -45,52 +45,45 @@ int32_t tossJoint = kHandJoint;
 MatchState& M() { return MATCH_state; }
 PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
 PlayerActor* owner(FigureAnim* fig) { return fig ? MATCH_Actor(M(), fig->playerOwner) : nullptr; }
-bool is(const PlayerActor* a, uint32_t handle) { return a && MATCH_ActorHandle(M(), a) == handle && handle != 0; }
+bool is(const PlayerActor* a, uint32_t handle) {
+    return a && MATCH_ActorHandle(M(), a) == handle && handle != 0;
+}
 
-void set_events(FigureAnim* fig, uint16_t set, uint16_t clear)
-{
+void set_events(FigureAnim* fig, uint16_t set, uint16_t clear) {
     if (PlayerActor* a = owner(fig)) a->animEvents = static_cast<uint16_t>((a->animEvents & ~clear) | set);
 }
 
-void set_if_holder(FigureAnim* fig, uint16_t set, uint16_t clear)
-{
+void set_if_holder(FigureAnim* fig, uint16_t set, uint16_t clear) {
     if (is(owner(fig), M().holder)) set_events(fig, set, clear);
 }
 
-void play_at_speed(FigureAnim* fig, int32_t id, int32_t speed)
-{
+void play_at_speed(FigureAnim* fig, int32_t id, int32_t speed) {
     ANIM_PlayAtRate(fig, id, 1024, 0, speed * kSpeedUnit);
 }
 
 const int32_t* where(FigureAnim* fig) { return ANIM_OwnerPosition(fig); }
 
-const int32_t* batter_position()
-{
+const int32_t* batter_position() {
     const PlayerActor* b = actor(M().batter);
     static constexpr int32_t plate[3] = {0, 0, 0};
     return b ? b->pos : plate;
 }
-
-
 
 void joint(FigureAnim* fig, int32_t j, int32_t out[3]) { ANIM_GetJointPosition(fig, j, out); }
 
 // ---- handlers by id ------------------------------------------------------------------
 
 void ev_nothing(FigureAnim*) {}
-void ev0(FigureAnim* f)
-{
+void ev0(FigureAnim* f) {
     set_events(f, EVENT_MARK0, EVENT_MARK1 | EVENT_MARK4);
     f->lookFlags &= ~7u;
 }
 void ev1(FigureAnim* f) { set_if_holder(f, EVENT_MARK1, EVENT_MARK0 | EVENT_MARK4); }
-void ev2(FigureAnim* f)
-{
+void ev2(FigureAnim* f) {
     set_events(f, EVENT_MARK4, 0);
     if (M().cinematic && M().ball.kind == 5) BALL_EndFlight(1);
 }
-void ev3(FigureAnim* f)
-{
+void ev3(FigureAnim* f) {
     set_if_holder(f, EVENT_MARK1, 0);
     const PlayerActor* a = owner(f);
     if (is(a, M().catcher) && is(a, M().holder)) {
@@ -98,8 +91,7 @@ void ev3(FigureAnim* f)
         play_at_speed(f, kCatcherReturn, 1024);
     }
 }
-void ev4(FigureAnim* f)
-{
+void ev4(FigureAnim* f) {
     if (is(owner(f), M().batter)) BAT_Release();
     set_if_holder(f, EVENT_RELEASE, 0);
 }
@@ -108,19 +100,19 @@ void ev6(FigureAnim* f) { set_events(f, EVENT_MARK0, 0); }
 void ev7(FigureAnim* f) { set_events(f, EVENT_MARK1, 0); }
 void ev8(FigureAnim* f) { set_events(f, EVENT_MARK4, 0); }
 void ev9(FigureAnim* f) { set_events(f, EVENT_MARK5, 0); }
-void ev10(FigureAnim* f)
-{
+void ev10(FigureAnim* f) {
     PlayerActor* a = owner(f);
     if (is(a, M().batter)) {
         BAT_Release();
         return;
     }
     const bool delivery = f->id >= 0x1000 && f->id <= 0x1FFF;
-    if (M().holder == M().pitcher && is(a, M().pitcher) && delivery) PLAY_PitchRelease(f);
-    else if (a) a->animEvents = 0;
+    if (M().holder == M().pitcher && is(a, M().pitcher) && delivery)
+        PLAY_PitchRelease(f);
+    else if (a)
+        a->animEvents = 0;
 }
-void ev11(FigureAnim* f)
-{
+void ev11(FigureAnim* f) {
     PlayerActor* a = owner(f);
     if (!a || !(a->action & kActionSwing)) return;
     f->flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
@@ -136,18 +128,15 @@ void ev17(FigureAnim*) { GAMEAUDIO_PlayAt(60, 100, batter_position()); }
 void ev18(FigureAnim*) { GAMEAUDIO_PlayAt(59, 32, batter_position()); }
 void ev22(FigureAnim*) { GAMEAUDIO_AnimEvent22(batter_position()); }
 void ev23(FigureAnim*) { GAMEAUDIO_PlayAt(46, 86, batter_position()); }
-void ev24(FigureAnim* f)
-{
+void ev24(FigureAnim* f) {
     GAMEAUDIO_CrowdReactToPlay();
     GAMEAUDIO_PlayPlayerImpact(where(f));
 }
-void ev25(FigureAnim* f)
-{
+void ev25(FigureAnim* f) {
     HUD_ShowCall(HUD_CALL_OUT);
     GAMEAUDIO_OnOutCall(where(f));
 }
-void ev28(FigureAnim* f)
-{
+void ev28(FigureAnim* f) {
     HUD_ShowCall(HUD_CALL_SAFE);
     GAMEAUDIO_OnSafeCall(where(f));
 }
@@ -157,8 +146,7 @@ void ev31(FigureAnim* f) { GAMEAUDIO_PlayPlayerImpact(where(f)); }
 void ev32(FigureAnim*) { GAMEAUDIO_AnimEvent32(); }
 void ev33(FigureAnim* f) { GAMEAUDIO_PlayAt(67, 96, where(f)); }
 void ev34(FigureAnim* f) { GAMEAUDIO_PlayAt(68, 64, where(f)); }
-void ev37(FigureAnim* f)
-{
+void ev37(FigureAnim* f) {
     int32_t a[3], b[3];
     joint(f, 15, a);
     joint(f, 18, b);
@@ -166,16 +154,14 @@ void ev37(FigureAnim* f)
     static constexpr int32_t fallback[3] = {0, 10, 0};
     SCENE_AddEffect(3, diff >= 8 || diff <= -8 ? (a[1] < b[1] ? a : b) : fallback, 0);
 }
-void ev39(FigureAnim* f)
-{
+void ev39(FigureAnim* f) {
     int32_t a[3], b[3], c[3];
     joint(f, 15, a);
     joint(f, 18, b);
     joint(f, 2, c);
     SCENE_AddEffect(0, (a[1] < b[1]) != (c[1] < 32) ? a : b, f->heading * 64);
 }
-void ev40(FigureAnim* f)
-{
+void ev40(FigureAnim* f) {
     int32_t c[3];
     joint(f, 2, c);
     SCENE_AddEffect(0, c, (f->heading + 256) * 64);
@@ -186,39 +172,111 @@ void ev_voice_effort(FigureAnim*) { GAMEAUDIO_NamedSoundA(); }
 void ev_voice_shout(FigureAnim*) { GAMEAUDIO_NamedSoundC(); }
 
 constexpr Handler kHandlers[PLAY_EVENT_HANDLERS] = {
-    ev0,  ev1,  ev2,  ev3,  ev4,  ev5,  ev6,  ev7,  ev8,  ev9,                     // 0..9
-    ev10, ev11, ev_nothing, ev_nothing, ev9, ev15, ev16, ev17, ev18, ev_nothing,  // 10..19
-    ev_nothing, ev_nothing, ev22, ev23, ev24, ev25, ev_nothing, ev_nothing, ev28, ev29,  // 20..29
-    ev30, ev31, ev32, ev33, ev34, ev_nothing, ev_nothing, ev37, ev_nothing, ev39,  // 30..39
-    ev40, ev40, ev40, ev_nothing, ev_nothing, ev_nothing, ev_nothing, ev_nothing, ev_nothing,  // 40..48
-    ev_voice_exclaim, ev_voice_grunt, ev_voice_effort, ev_voice_shout, ev_voice_exclaim,      // 49..53
-    ev_voice_shout, ev_voice_shout, ev_voice_shout, ev_voice_shout, ev_voice_exclaim,         // 54..58
-    ev_voice_grunt, ev_voice_exclaim, ev_voice_exclaim, ev_voice_effort, ev_voice_exclaim,    // 59..63
-    ev_voice_effort,                                                                          // 64
+    ev0,
+    ev1,
+    ev2,
+    ev3,
+    ev4,
+    ev5,
+    ev6,
+    ev7,
+    ev8,
+    ev9,  // 0..9
+    ev10,
+    ev11,
+    ev_nothing,
+    ev_nothing,
+    ev9,
+    ev15,
+    ev16,
+    ev17,
+    ev18,
+    ev_nothing,  // 10..19
+    ev_nothing,
+    ev_nothing,
+    ev22,
+    ev23,
+    ev24,
+    ev25,
+    ev_nothing,
+    ev_nothing,
+    ev28,
+    ev29,  // 20..29
+    ev30,
+    ev31,
+    ev32,
+    ev33,
+    ev34,
+    ev_nothing,
+    ev_nothing,
+    ev37,
+    ev_nothing,
+    ev39,  // 30..39
+    ev40,
+    ev40,
+    ev40,
+    ev_nothing,
+    ev_nothing,
+    ev_nothing,
+    ev_nothing,
+    ev_nothing,
+    ev_nothing,  // 40..48
+    ev_voice_exclaim,
+    ev_voice_grunt,
+    ev_voice_effort,
+    ev_voice_shout,
+    ev_voice_exclaim,  // 49..53
+    ev_voice_shout,
+    ev_voice_shout,
+    ev_voice_shout,
+    ev_voice_shout,
+    ev_voice_exclaim,  // 54..58
+    ev_voice_grunt,
+    ev_voice_exclaim,
+    ev_voice_exclaim,
+    ev_voice_effort,
+    ev_voice_exclaim,  // 59..63
+    ev_voice_effort,   // 64
 };
 
 // The order is the ids the figure heads keep: append, never reorder.
 constexpr ANIM_Callback kCallbacks[] = {
-    PLAY_WalkOffDone,       PLAY_BatterOutDone,    PLAY_BatterRunStart,   PLAY_BatterStartsRun,
-    PLAY_ThrowRelease,      PLAY_TossRelease,      PLAY_BounceThrowRelease, PLAY_BatterToFirstDone,
-    PLAY_RunnerLegDone,     PLAY_PitchoutCatchDone, PLAY_PitchLeavesHand, PLAY_ClearAnimFlags,
-    BAT_SwingEnded,         BAT_RelaxEnded,        BAT_SquaredEnded,      BAT_PullBackEnded,
-    BAT_TakeEnded,          RUNNER_EndSlide,       RUNNER_ResumeAfterAnimation, FIELDER_TagEnd,
-    FIELDER_CatchDone,      ACTION_BackToFirst,    ACTION_PlaceOnFirst,   ACTION_StartCelebration,
+    PLAY_WalkOffDone,
+    PLAY_BatterOutDone,
+    PLAY_BatterRunStart,
+    PLAY_BatterStartsRun,
+    PLAY_ThrowRelease,
+    PLAY_TossRelease,
+    PLAY_BounceThrowRelease,
+    PLAY_BatterToFirstDone,
+    PLAY_RunnerLegDone,
+    PLAY_PitchoutCatchDone,
+    PLAY_PitchLeavesHand,
+    PLAY_ClearAnimFlags,
+    BAT_SwingEnded,
+    BAT_RelaxEnded,
+    BAT_SquaredEnded,
+    BAT_PullBackEnded,
+    BAT_TakeEnded,
+    RUNNER_EndSlide,
+    RUNNER_ResumeAfterAnimation,
+    FIELDER_TagEnd,
+    FIELDER_CatchDone,
+    ACTION_BackToFirst,
+    ACTION_PlaceOnFirst,
+    ACTION_StartCelebration,
     ACTION_EndCelebration,
 };
 
 void dispatch(FigureAnim* fig, int id) { PLAY_HandleEvent(fig, id); }
 
-void clear_callback(FigureAnim* fig, bool flags)
-{
+void clear_callback(FigureAnim* fig, bool flags) {
     fig->callback = 0;
     fig->callbackFrame = 0;
     if (flags) fig->flags = 0;
 }
 
-void route_between(PlayerActor* a, int32_t fromBase, int32_t toBase, int32_t code)
-{
+void route_between(PlayerActor* a, int32_t fromBase, int32_t toBase, int32_t code) {
     const FieldPoint& f = M().basePoint[fromBase];
     const FieldPoint& t = M().basePoint[toBase];
     const int32_t from[3] = {f.x, f.y, f.z}, to[3] = {t.x, t.y, t.z};
@@ -227,8 +285,7 @@ void route_between(PlayerActor* a, int32_t fromBase, int32_t toBase, int32_t cod
 
 // ---- throws ---------------------------------------------------------------------------
 
-void throw_view(PlayerActor* thrower, const PlayerActor* receiver)
-{
+void throw_view(PlayerActor* thrower, const PlayerActor* receiver) {
     MatchState& m = M();
     const bool pitcherPickoff = m.pickoffAttempted && is(thrower, m.pitcher);
     if (pitcherPickoff || m.wildThrow == 3 || m.cinematic) return;
@@ -236,20 +293,17 @@ void throw_view(PlayerActor* thrower, const PlayerActor* receiver)
     CAMERA_RequestThrowView(MATCH_ActorHandle(m, thrower), thrower->throwArg);
 }
 
-int32_t scaled_height(const PlayerActor* thrower, int32_t x, int32_t z, int32_t height)
-{
+int32_t scaled_height(const PlayerActor* thrower, int32_t x, int32_t z, int32_t height) {
     const int64_t h = static_cast<int64_t>(height) * thrower->figure.heightScale;
     return BALL_GroundHeight(x, z) + static_cast<int32_t>(h >> 16);
 }
 
-void end_throw_motion(PlayerActor* thrower)
-{
+void end_throw_motion(PlayerActor* thrower) {
     thrower->figure.callback = 0;
     thrower->action &= ~kActionThrowing;
 }
 
-void hand_over(PlayerActor* thrower, PlayerActor* receiver)
-{
+void hand_over(PlayerActor* thrower, PlayerActor* receiver) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, receiver);
     m.ball.moving = 0;
@@ -264,21 +318,18 @@ void hand_over(PlayerActor* thrower, PlayerActor* receiver)
 
 }  // namespace
 
-void PLAY_HandleEvent(FigureAnim* fig, int id)
-{
+void PLAY_HandleEvent(FigureAnim* fig, int id) {
     if (fig && id >= 0 && id < PLAY_EVENT_HANDLERS) kHandlers[id](fig);
 }
 
-void PLAY_InstallAnimEvents()
-{
+void PLAY_InstallAnimEvents() {
     ANIM_SetEventHandler(dispatch);
     ANIM_SetCallbackTable(kCallbacks, static_cast<int>(sizeof kCallbacks / sizeof kCallbacks[0]));
 }
 
 int32_t PLAY_CallbackCount() { return static_cast<int32_t>(sizeof kCallbacks / sizeof kCallbacks[0]); }
 
-uint32_t PLAY_CallbackId(void (*callback)(FigureAnim*))
-{
+uint32_t PLAY_CallbackId(void (*callback)(FigureAnim*)) {
     for (uint32_t i = 0; i < sizeof kCallbacks / sizeof kCallbacks[0]; ++i)
         if (kCallbacks[i] == callback) return i + 1;
     return 0;
@@ -288,14 +339,12 @@ void PLAY_SetTossJoint(int32_t j) { tossJoint = j; }
 
 // ---- completion callbacks --------------------------------------------------------------
 
-void PLAY_WalkOffDone(FigureAnim* fig)
-{
+void PLAY_WalkOffDone(FigureAnim* fig) {
     clear_callback(fig, false);
     FIELDER_WalkToDugout(owner(fig));
 }
 
-void PLAY_BatterOutDone(FigureAnim* fig)
-{
+void PLAY_BatterOutDone(FigureAnim* fig) {
     clear_callback(fig, true);
     PlayerActor* batter = actor(M().batter);
     if (!batter) return;
@@ -303,8 +352,7 @@ void PLAY_BatterOutDone(FigureAnim* fig)
     RUNNER_PutOut(batter);
 }
 
-void PLAY_BatterRunStart(FigureAnim* fig)
-{
+void PLAY_BatterRunStart(FigureAnim* fig) {
     clear_callback(fig, true);
     PlayerActor* batter = actor(M().batter);
     if (!batter) return;
@@ -313,14 +361,12 @@ void PLAY_BatterRunStart(FigureAnim* fig)
     if (M().swingKind == 3) batter->burstTicks = static_cast<int16_t>(batter->burstTicks + 20);
 }
 
-void PLAY_BatterToFirstDone(FigureAnim* fig)
-{
+void PLAY_BatterToFirstDone(FigureAnim* fig) {
     clear_callback(fig, true);
     if (PlayerActor* batter = actor(M().batter)) route_between(batter, 0, 1, 2);
 }
 
-void PLAY_RunnerLegDone(FigureAnim* fig)
-{
+void PLAY_RunnerLegDone(FigureAnim* fig) {
     clear_callback(fig, true);
     PlayerActor* runner = owner(fig);
     if (!runner || runner->target > 4) return;
@@ -329,15 +375,13 @@ void PLAY_RunnerLegDone(FigureAnim* fig)
     PLAYER_RouteTo(runner, runner->pos, to, runner->target);
 }
 
-void PLAY_PitchoutCatchDone(FigureAnim* fig)
-{
+void PLAY_PitchoutCatchDone(FigureAnim* fig) {
     clear_callback(fig, true);
     if (PlayerActor* catcher = owner(fig)) ROUTE_Stop(catcher);
     fig->heading = 128;
 }
 
-void PLAY_PitchLeavesHand(FigureAnim* fig)
-{
+void PLAY_PitchLeavesHand(FigureAnim* fig) {
     clear_callback(fig, false);
     PLAY_SetupPitchFlight();
 }
@@ -346,8 +390,7 @@ void PLAY_ClearAnimFlags(FigureAnim* fig) { fig->flags = 0; }
 
 // ---- releases -----------------------------------------------------------------------------
 
-void PLAY_PitchRelease(FigureAnim* fig)
-{
+void PLAY_PitchRelease(FigureAnim* fig) {
     MatchState& m = M();
     PlayerActor* batter = actor(m.batter);
     if (batter && !(batter->action & kActionSpecialBatting)) m.batPose = 0;
@@ -357,8 +400,7 @@ void PLAY_PitchRelease(FigureAnim* fig)
     if (batter) batter->animEvents |= EVENT_SECOND;
 }
 
-void PLAY_SetupPitchFlight()
-{
+void PLAY_SetupPitchFlight() {
     MatchState& m = M();
     PlayerActor* pitcher = actor(m.pitcher);
     if (!pitcher) return;
@@ -376,7 +418,8 @@ void PLAY_SetupPitchFlight()
     if (m.pitchType == kPitchoutType) {
         low = m.batterSide == 1 ? aim - 80 : aim + 16;
         high = m.batterSide == 1 ? aim - 16 : aim + 80;
-        if (PlayerActor* catcher = actor(m.catcher)) ANIM_SetEndCallback(&catcher->figure, PLAY_PitchoutCatchDone, 0);
+        if (PlayerActor* catcher = actor(m.catcher))
+            ANIM_SetEndCallback(&catcher->figure, PLAY_PitchoutCatchDone, 0);
         m.fieldersPositioned = 0;
     }
     const int32_t boxLow[3] = {low, height, 0}, boxHigh[3] = {high, height, 0};
@@ -385,8 +428,7 @@ void PLAY_SetupPitchFlight()
     m.chaser = m.catcher;
 }
 
-void PLAY_BatterStartsRun(FigureAnim* fig)
-{
+void PLAY_BatterStartsRun(FigureAnim* fig) {
     MatchState& m = M();
     PlayerActor* batter = owner(fig);
     if (!batter) return;
@@ -402,12 +444,17 @@ void PLAY_BatterStartsRun(FigureAnim* fig)
         const int32_t player = m.photoIds[team][slot];
         static constexpr int32_t others[2][6] = {{0x7005, 0x700B, 0x7009, 0x7007, 0x7001, 0x7003},
                                                  {0x7004, 0x700A, 0x7008, 0x7006, 0x7000, 0x7002}};
-        if (player == 123 && kind == 1) anim = side ? 0x6002 : 0x6003;
-        else if (player == 488 && kind == 2) anim = side ? 0x7004 : 0x7005;
-        else if (kind == 1) anim = (side ? 0x6000 : 0x6001) + 2 * (MATCH_Rand15() & 1);
-        else anim = others[side][MATCH_Rand15() % 6];
+        if (player == 123 && kind == 1)
+            anim = side ? 0x6002 : 0x6003;
+        else if (player == 488 && kind == 2)
+            anim = side ? 0x7004 : 0x7005;
+        else if (kind == 1)
+            anim = (side ? 0x6000 : 0x6001) + 2 * (MATCH_Rand15() & 1);
+        else
+            anim = others[side][MATCH_Rand15() % 6];
     } else if (!(batter->action & kActionNoRunStart)) {
-        static constexpr int32_t starts[2][5] = {{0x1A, 0x18, 0x1C, 0x1A, 0x1A}, {0x19, 0x17, 0x1B, 0x19, 0x19}};
+        static constexpr int32_t starts[2][5] = {{0x1A, 0x18, 0x1C, 0x1A, 0x1A},
+                                                 {0x19, 0x17, 0x1B, 0x19, 0x19}};
         anim = starts[side][(kind >= 1 && kind <= 5 ? kind : 1) - 1];
     }
     if (anim >= 0) play_at_speed(fig, anim, 128);
@@ -416,8 +463,7 @@ void PLAY_BatterStartsRun(FigureAnim* fig)
     batter->action = 0;
 }
 
-void PLAY_ThrowRelease(FigureAnim*)
-{
+void PLAY_ThrowRelease(FigureAnim*) {
     MatchState& m = M();
     PlayerActor* thrower = actor(m.thrower);
     PlayerActor* receiver = actor(m.chaser);
@@ -442,25 +488,26 @@ void PLAY_ThrowRelease(FigureAnim*)
     throw_view(thrower, receiver);
     const int32_t gap = FIXED_length2(target[0] - thrower->pos[0], target[2] - thrower->pos[2]);
     PlayerActor* catcher = actor(m.chaser);
-    if (gap < PLAY_HANDOVER_REACH && catcher) hand_over(thrower, catcher);
-    else BALL_LaunchThrow(release, target, speed, 0);
+    if (gap < PLAY_HANDOVER_REACH && catcher)
+        hand_over(thrower, catcher);
+    else
+        BALL_LaunchThrow(release, target, speed, 0);
     GAMEAUDIO_PlayThrow(thrower->pos);
 }
 
-void PLAY_TossRelease(FigureAnim*)
-{
+void PLAY_TossRelease(FigureAnim*) {
     MatchState& m = M();
     PlayerActor* thrower = actor(m.thrower);
     if (!thrower) return;
     int32_t release[3];
     ANIM_GetJointPosition(&thrower->figure, tossJoint, release);
-    const int32_t target[3] = {release[0], scaled_height(thrower, release[0], release[2], kHandHeight), release[2]};
+    const int32_t target[3] = {release[0], scaled_height(thrower, release[0], release[2], kHandHeight),
+                               release[2]};
     thrower->action &= ~kActionThrowing;
     BALL_LaunchThrow(release, target, m.ball.relaunchSpeed, 5);
 }
 
-void PLAY_BounceThrowRelease(FigureAnim*)
-{
+void PLAY_BounceThrowRelease(FigureAnim*) {
     MatchState& m = M();
     PlayerActor* thrower = actor(m.thrower);
     PlayerActor* receiver = actor(m.chaser);

@@ -13,8 +13,8 @@ enum : int32_t {
 enum : uint16_t {
     EVENT_MARK0 = 1u << 0,
     EVENT_MARK1 = 1u << 1,
-    EVENT_RELEASE = 1u << 2,     // the holder's throw release mark
-    EVENT_SECOND = 1u << 3,      // the holder's second mark; on the batter: the pitch is released
+    EVENT_RELEASE = 1u << 2,  // the holder's throw release mark
+    EVENT_SECOND = 1u << 3,   // the holder's second mark; on the batter: the pitch is released
     EVENT_MARK4 = 1u << 4,
     EVENT_MARK5 = 1u << 5,
 };

@@ -4,17 +4,16 @@
 
 #include "game/match/matchstate.h"
 
-void BALL_Init()
-{
+void BALL_Init() {
     std::memset(&MATCH_state.ball, 0, sizeof MATCH_state.ball);
     MATCH_state.sampleBase = 0;
 }
 
-
-void BALL_Step()
-{
-    if (MATCH_state.ball.kind == 2) BALL_StepPitch();
-    else BALL_Update();
+void BALL_Step() {
+    if (MATCH_state.ball.kind == 2)
+        BALL_StepPitch();
+    else
+        BALL_Update();
 }
 
 bool BALL_InFlight() { return MATCH_state.ball.moving != 0; }

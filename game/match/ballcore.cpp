@@ -11,30 +11,27 @@
 
 namespace {
 
-constexpr int32_t kSlow = 13107;          // 0.2
+constexpr int32_t kSlow = 13107;  // 0.2
 constexpr int32_t kHalf = 32768;
-constexpr int32_t kBounceSpin = 327;      // 0.005
+constexpr int32_t kBounceSpin = 327;  // 0.005
 constexpr int32_t kRollSpin = 20000;
 constexpr int32_t kHeldHeight = 48;
 
 MatchState& M() { return MATCH_state; }
 
-bool all_slow(const int32_t v[3])
-{
+bool all_slow(const int32_t v[3]) {
     return std::abs(v[0]) < kSlow && std::abs(v[1]) < kSlow && std::abs(v[2]) < kSlow;
 }
 
 bool has_vector(const int32_t v[3]) { return v[0] || v[1] || v[2]; }
 
 // A live flight that ends out of the field: a foul ball that got there draws the big cheer.
-void end_live_flight()
-{
+void end_live_flight() {
     BALL_EndFlight(0);
     if (M().ball.foul) GAMEAUDIO_CheerBigHit();
 }
 
-void add_scaled(int32_t v[3], const int32_t n[3], int32_t f)
-{
+void add_scaled(int32_t v[3], const int32_t n[3], int32_t f) {
     for (int i = 0; i < 3; ++i) v[i] += FIX_mul(n[i], f);
 }
 
@@ -47,8 +44,7 @@ bool BALL_Changed() { return ball_changed; }
 void BALL_ClearChanged() { ball_changed = false; }
 void BALL_MarkChanged() { ball_changed = true; }
 
-void BALL_PlaceAt(const int32_t point[3], int32_t live)
-{
+void BALL_PlaceAt(const int32_t point[3], int32_t live) {
     BallState& b = M().ball;
     for (int i = 0; i < 3; ++i) {
         b.pos[i] = b.prevPos[i] = b.launchPos[i] = b.landingPoint[i] = point[i];
@@ -67,15 +63,13 @@ void BALL_PlaceAt(const int32_t point[3], int32_t live)
     b.plateCross[2] = 0;
 }
 
-void BALL_GiveTo(PlayerActor* actor)
-{
+void BALL_GiveTo(PlayerActor* actor) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, actor);
     m.ball.outOfPlay = 0;
 }
 
-void BALL_ClearFlight()
-{
+void BALL_ClearFlight() {
     BallState& b = M().ball;
     b.highBall = 0;
     b.live = 0;
@@ -85,14 +79,12 @@ void BALL_ClearFlight()
     b.relaunchDelay = 0;
 }
 
-void BALL_EndFlight(int32_t)
-{
+void BALL_EndFlight(int32_t) {
     ball_changed = true;
     BALL_ClearFlight();
 }
 
-int32_t BALL_Bounce(int32_t v[3], const int32_t normal[3], int32_t spin[3], const int32_t k[4])
-{
+int32_t BALL_Bounce(int32_t v[3], const int32_t normal[3], int32_t spin[3], const int32_t k[4]) {
     int32_t n[3] = {normal[0], normal[1], normal[2]};
     int32_t d = -FIX_dot(v, n);
     if (d < -kSlow) {
@@ -129,8 +121,7 @@ int32_t BALL_Bounce(int32_t v[3], const int32_t normal[3], int32_t spin[3], cons
     return 0;
 }
 
-void BALL_Reflect(int32_t v[3], const int32_t n[3], int32_t loss, int32_t drag)
-{
+void BALL_Reflect(int32_t v[3], const int32_t n[3], int32_t loss, int32_t drag) {
     const int32_t e = FIX_dot(v, n);
     add_scaled(v, n, -2 * e);
     const int32_t normal = FIX_mul(-e, loss);
@@ -145,8 +136,7 @@ constexpr int32_t kWallBounce[4] = {26214, 63570, 63570, 13107};
 
 // The step met a wall or stopping mesh: back to the old position and off its normal.
 void bounce_off_stadium(int32_t p[3], const int32_t old[3], int32_t v[3], int32_t s[3], int32_t live,
-                        const BallContact& c, int32_t flags)
-{
+                        const BallContact& c, int32_t flags) {
     if (live) ball_changed = true;
     for (int i = 0; i < 3; ++i) p[i] = old[i];
     BALL_Bounce(v, c.normal, s, kWallBounce);
@@ -158,8 +148,8 @@ void bounce_off_stadium(int32_t p[3], const int32_t old[3], int32_t v[3], int32_
 
 }  // namespace
 
-int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t collide, int32_t live, BallContact* contact)
-{
+int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t collide, int32_t live,
+                       BallContact* contact) {
     MatchState& m = M();
     int32_t flags = 0;
     const int32_t old[3] = {p[0], p[1], p[2]};
@@ -182,7 +172,8 @@ int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t collide
     }
     BallContact c{};
     if (collide) {
-        const int32_t a[3] = {old[0] >> 16, old[1] >> 16, old[2] >> 16}, b[3] = {p[0] >> 16, p[1] >> 16, p[2] >> 16};
+        const int32_t a[3] = {old[0] >> 16, old[1] >> 16, old[2] >> 16},
+                      b[3] = {p[0] >> 16, p[1] >> 16, p[2] >> 16};
         const int32_t traced = BALL_TraceStadium(a, b, &c);
         flags |= traced;
         if (traced & kStopFlags) bounce_off_stadium(p, old, v, s, live, c, traced);
@@ -192,8 +183,7 @@ int32_t BALL_Integrate(int32_t p[3], int32_t v[3], int32_t s[3], int32_t collide
     return flags;
 }
 
-void BALL_StepVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter, int32_t mode)
-{
+void BALL_StepVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter, int32_t mode) {
     if (mode == 2) {
         BALL_StepPitchVelocity(v, s, flutter);
         return;
@@ -201,8 +191,7 @@ void BALL_StepVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter, int32_t
     v[1] += BALL_GRAVITY;
 }
 
-void BALL_ReboundOffFielder()
-{
+void BALL_ReboundOffFielder() {
     BallState& b = M().ball;
     b.vel[0] = -b.vel[0] / 8;
     b.vel[1] = b.vel[1] / 2;
@@ -210,8 +199,7 @@ void BALL_ReboundOffFielder()
     BALL_SettleAfterDeflection();
 }
 
-void BALL_SettleAfterDeflection()
-{
+void BALL_SettleAfterDeflection() {
     BallState& b = M().ball;
     b.ticksSinceLaunch = 0;
     b.kind = 0;

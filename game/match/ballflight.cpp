@@ -13,8 +13,8 @@
 namespace {
 
 constexpr int32_t kHighLine = 128 << 16;
-constexpr int32_t kSpinPush = 10000;     // 0.1526
-constexpr int32_t kSpinDecay = 63963;    // 0.976
+constexpr int32_t kSpinPush = 10000;   // 0.1526
+constexpr int32_t kSpinDecay = 63963;  // 0.976
 constexpr int32_t kSamples = BALL_SAMPLES;
 constexpr int32_t kUpkeepAhead = 90;
 constexpr int32_t kShiftAfter = 16;
@@ -39,8 +39,7 @@ Predictor pred{};
 
 void copy3(int32_t* to, const int32_t* from) { std::memcpy(to, from, 3 * sizeof(int32_t)); }
 
-void copy_ball()
-{
+void copy_ball() {
     const BallState& b = M().ball;
     copy3(pred.pos, b.pos16);
     copy3(pred.vel, b.vel);
@@ -48,31 +47,29 @@ void copy_ball()
     pred.full = false;
 }
 
-void store_sample(int32_t index, const int32_t p[3])
-{
+void store_sample(int32_t index, const int32_t p[3]) {
     if (index >= 0 && index < kSamples) copy3(M().ball.samples[index], p);
 }
 
 // One predictor tick, the same step the ball takes in play.
-int32_t predictor_step()
-{
+int32_t predictor_step() {
     const int32_t flags = BALL_Integrate(pred.pos, pred.vel, pred.spin, 1, 0, nullptr);
     BALL_StepAfterIntegrate(pred.vel, pred.spin, flags);
     ++pred.tick;
     return flags;
 }
 
-bool came_down(int32_t before, int32_t after, int32_t vy) { return before > kHighLine && after <= kHighLine && vy <= 0; }
+bool came_down(int32_t before, int32_t after, int32_t vy) {
+    return before > kHighLine && after <= kHighLine && vy <= 0;
+}
 
 // 2 x last - before, wrapping like the fixed-point words it stands for.
-int32_t run_on(int32_t last, int32_t before)
-{
+int32_t run_on(int32_t last, int32_t before) {
     return static_cast<int32_t>(2u * static_cast<uint32_t>(last) - static_cast<uint32_t>(before));
 }
 
 // Samples past the last simulated one run on from the last two (x and z), at the last height.
-void extrapolate_from(int32_t last)
-{
+void extrapolate_from(int32_t last) {
     BallState& b = M().ball;
     if (last < 1) {
         for (int32_t k = last + 1; k < kSamples; ++k) copy3(b.samples[k], b.samples[last < 0 ? 0 : last]);
@@ -86,18 +83,19 @@ void extrapolate_from(int32_t last)
 }
 
 // After the predicted landing the samples go on in a straight line with the last velocity.
-void run_on_straight(int32_t last, const int32_t vel[3])
-{
+void run_on_straight(int32_t last, const int32_t vel[3]) {
     BallState& b = M().ball;
     for (int32_t k = last < 0 ? 0 : last; k + 1 < kSamples; ++k) {
-        b.samples[k + 1][0] = static_cast<int32_t>(static_cast<uint32_t>(b.samples[k][0]) + static_cast<uint32_t>(vel[0]));
+        b.samples[k + 1][0] =
+            static_cast<int32_t>(static_cast<uint32_t>(b.samples[k][0]) + static_cast<uint32_t>(vel[0]));
         b.samples[k + 1][1] = b.samples[k][1];
-        b.samples[k + 1][2] = static_cast<int32_t>(static_cast<uint32_t>(b.samples[k][2]) + static_cast<uint32_t>(vel[2]));
+        b.samples[k + 1][2] =
+            static_cast<int32_t>(static_cast<uint32_t>(b.samples[k][2]) + static_cast<uint32_t>(vel[2]));
     }
 }
 
-int32_t wall_crossing_flight(const int32_t pos[3], const int32_t vel[3], const int32_t spin[3], int32_t ticks)
-{
+int32_t wall_crossing_flight(const int32_t pos[3], const int32_t vel[3], const int32_t spin[3],
+                             int32_t ticks) {
     BallState& b = M().ball;
     copy3(pred.pos, pos);
     copy3(pred.vel, vel);
@@ -115,28 +113,26 @@ int32_t wall_crossing_flight(const int32_t pos[3], const int32_t vel[3], const i
 
 int64_t ground_sq(int32_t x, int32_t z) { return static_cast<int64_t>(x) * x + static_cast<int64_t>(z) * z; }
 
-int32_t ground_length(int32_t x, int32_t z)
-{
+int32_t ground_length(int32_t x, int32_t z) {
     const int64_t sq = ground_sq(x, z);
     return static_cast<int32_t>(FIXED_sqrt(sq > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(sq)));
 }
 
-void infield_fly_check()
-{
+void infield_fly_check() {
     MatchState& m = M();
     const BallState& b = m.ball;
     const int32_t x = b.landingPoint[0], z = b.landingPoint[2];
     const bool fly = m.hitType == 1 || m.hitType == 4;
     const bool fair = x <= 0 && z >= 0;
-    const bool near = ground_sq(x - kPitcherSpot[0], z - kPitcherSpot[1]) <= kInfieldFlyReach * kInfieldFlyReach;
+    const bool near =
+        ground_sq(x - kPitcherSpot[0], z - kPitcherSpot[1]) <= kInfieldFlyReach * kInfieldFlyReach;
     const bool runners = m.runnerSlot[1] && m.runnerSlot[2];
     m.infieldFlyDone = fly && fair && near && m.outs < 2 && runners ? 0 : 1;
 }
 
 }  // namespace
 
-void BALL_SpinPush(int32_t v[3], const int32_t s[3])
-{
+void BALL_SpinPush(int32_t v[3], const int32_t s[3]) {
     const int32_t sw[3] = {FIX_mul(s[0] / 65536, kSpinPush), FIX_mul(s[1] / 65536, kSpinPush),
                            FIX_mul(s[2] / 65536, kSpinPush)};
     int32_t turn[3];
@@ -144,8 +140,7 @@ void BALL_SpinPush(int32_t v[3], const int32_t s[3])
     for (int i = 0; i < 3; ++i) v[i] += turn[i];
 }
 
-void BALL_StepBattedVelocity(int32_t v[3], int32_t s[3])
-{
+void BALL_StepBattedVelocity(int32_t v[3], int32_t s[3]) {
     const int32_t k = BALL_Ground[BALL_GROUND_DRAG];
     for (int i = 0; i < 3; ++i) v[i] += FIX_mul(k, -v[i]);
     BALL_SpinPush(v, s);
@@ -153,14 +148,14 @@ void BALL_StepBattedVelocity(int32_t v[3], int32_t s[3])
     v[1] += BALL_GRAVITY;
 }
 
-void BALL_StepAfterIntegrate(int32_t v[3], int32_t s[3], int32_t flags)
-{
-    if (M().ball.kind == 1 && !(flags & 32)) BALL_StepBattedVelocity(v, s);
-    else BALL_StepVelocity(v, s, nullptr, 0);
+void BALL_StepAfterIntegrate(int32_t v[3], int32_t s[3], int32_t flags) {
+    if (M().ball.kind == 1 && !(flags & 32))
+        BALL_StepBattedVelocity(v, s);
+    else
+        BALL_StepVelocity(v, s, nullptr, 0);
 }
 
-int32_t BALL_PredictBattedFlight()
-{
+int32_t BALL_PredictBattedFlight() {
     MatchState& m = M();
     BallState& b = m.ball;
     const int32_t vy = b.vel[1];
@@ -210,14 +205,14 @@ int32_t BALL_PredictBattedFlight()
     return kPredictLimit;
 }
 
-void BALL_ExtendPrediction()
-{
+void BALL_ExtendPrediction() {
     MatchState& m = M();
     BallState& b = m.ball;
     const int32_t passed = b.ticksSinceLaunch - m.sampleBase;
     if (passed >= kShiftAfter) {
         if (passed < kSamples)
-            std::memmove(b.samples[0], b.samples[passed], sizeof b.samples[0] * static_cast<size_t>(kSamples - passed));
+            std::memmove(b.samples[0], b.samples[passed],
+                         sizeof b.samples[0] * static_cast<size_t>(kSamples - passed));
         m.sampleBase = b.ticksSinceLaunch;
     }
     // The last sample the buffer holds is tick sampleBase + 179.
@@ -237,8 +232,7 @@ void BALL_ExtendPrediction()
     if (pred.sampling && ahead < kSamples) extrapolate_from(ahead - 1);
 }
 
-void BALL_StartPrediction()
-{
+void BALL_StartPrediction() {
     MatchState& m = M();
     BallState& b = m.ball;
     copy_ball();
@@ -264,8 +258,7 @@ void BALL_StartPrediction()
 int BALL_PredictionFull() { return pred.full ? 1 : 0; }
 int32_t BALL_PredictorTick() { return pred.tick; }
 
-void BALL_GetPredictedPoint(int32_t n, int32_t out[3])
-{
+void BALL_GetPredictedPoint(int32_t n, int32_t out[3]) {
     const MatchState& m = MATCH_state;
     int32_t k = m.ball.ticksSinceLaunch - m.sampleBase + n;
     if (k < 0) k = 0;
@@ -273,12 +266,13 @@ void BALL_GetPredictedPoint(int32_t n, int32_t out[3])
     for (int i = 0; i < 3; ++i) out[i] = whole(m.ball.samples[k][i]);
 }
 
-void BALL_UpdateWallLanding(int32_t initial)
-{
+void BALL_UpdateWallLanding(int32_t initial) {
     BallState& b = M().ball;
     int32_t to[3];
     if (b.onTheFly) {
-        for (int i = 0; i < 3; ++i) to[i] = static_cast<int32_t>((b.pos16[i] + static_cast<int64_t>(b.vel[i]) * b.arrivalTicks) >> 16);
+        for (int i = 0; i < 3; ++i)
+            to[i] =
+                static_cast<int32_t>((b.pos16[i] + static_cast<int64_t>(b.vel[i]) * b.arrivalTicks) >> 16);
     } else {
         copy3(to, b.pos);
     }
@@ -297,8 +291,7 @@ void BALL_UpdateWallLanding(int32_t initial)
     b.fenceLanding[2] = to[2];
 }
 
-void BALL_LaunchBatted(const int32_t point[3], int32_t speed, int32_t direction, int32_t angle)
-{
+void BALL_LaunchBatted(const int32_t point[3], int32_t speed, int32_t direction, int32_t angle) {
     MatchState& m = M();
     BallState& b = m.ball;
     const int32_t s = fixed(speed);
@@ -332,8 +325,7 @@ void BALL_LaunchBatted(const int32_t point[3], int32_t speed, int32_t direction,
     infield_fly_check();
 }
 
-void BALL_PredictPosition(int32_t out[3], int32_t n)
-{
+void BALL_PredictPosition(int32_t out[3], int32_t n) {
     const BallState& b = M().ball;
     int32_t p[3], v[3], s[3];
     copy3(p, b.pos16);
@@ -346,8 +338,7 @@ void BALL_PredictPosition(int32_t out[3], int32_t n)
     for (int i = 0; i < 3; ++i) out[i] = whole(p[i]);
 }
 
-void BALL_GetWind(int32_t* a, int32_t* b, int32_t* c)
-{
+void BALL_GetWind(int32_t* a, int32_t* b, int32_t* c) {
     *a = 65536 - BALL_Ground[BALL_GROUND_RETENTION];
     *b = 65536 - BALL_Ground[BALL_GROUND_RESTITUTION];
     *c = BALL_Ground[BALL_GROUND_ROLL];

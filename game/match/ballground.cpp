@@ -25,10 +25,16 @@ constexpr int32_t kDrag[kStadiums][2] = {
     {203, 203}, {189, 198}, {198, 203}, {203, 203}, {203, 203}, {203, 203}, {2, 2},     {203, 203},
     {189, 198}, {163, 176}, {189, 198}, {189, 198}, {189, 198}, {163, 176}};
 
-const int32_t* bounceWords(int32_t stadium)
-{
+const int32_t* bounceWords(int32_t stadium) {
     switch (stadium) {
-    case 8: case 12: case 13: case 20: case 21: case 23: case 27: case 29: return kFirm;
+    case 8:
+    case 12:
+    case 13:
+    case 20:
+    case 21:
+    case 23:
+    case 27:
+    case 29: return kFirm;
     case 30: return kLively;
     case 31: return kDead;
     default: return kSoft;
@@ -39,8 +45,7 @@ int32_t impactWord(int32_t stadium) { return stadium == 30 ? 26214 : stadium == 
 
 }  // namespace
 
-void BALL_GroundRow(int32_t stadium, int32_t row[6])
-{
+void BALL_GroundRow(int32_t stadium, int32_t row[6]) {
     const int32_t s = stadium >= 0 && stadium < kStadiums ? stadium : 0;
     const int32_t* k = bounceWords(s);
     for (int i = 0; i < 3; ++i) row[i] = k[i];
@@ -49,13 +54,11 @@ void BALL_GroundRow(int32_t stadium, int32_t row[6])
     row[BALL_GROUND_DARK_DRAG] = kDrag[s][1];
 }
 
-void BALL_SetGround(const int32_t row[6])
-{
+void BALL_SetGround(const int32_t row[6]) {
     for (int i = 0; i < 6; ++i) BALL_Ground[i] = row[i];
 }
 
-void BALL_InitWind()
-{
+void BALL_InitWind() {
     int32_t row[6];
     BALL_GroundRow(MATCH_state.stadium, row);
     const uint8_t lighting = SETTINGS_block.lightingCode;

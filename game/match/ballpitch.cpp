@@ -30,14 +30,14 @@ struct PitchSpin {
     int32_t min, max;
 };
 constexpr PitchSpin kSpin[8] = {
-    {{0, 0, 1}, 600, 1000},  {{0, 0, 1}, 600, 200},   {{0, 0, -1}, 200, 1000},  {{0, 0, 0}, 0, 10000},
+    {{0, 0, 1}, 600, 1000},  {{0, 0, 1}, 600, 200},    {{0, 0, -1}, 200, 1000}, {{0, 0, 0}, 0, 10000},
     {{0, -1, 0}, 400, 2000}, {{0, -1, -1}, 400, 1800}, {{0, 1, -1}, 400, 1800}, {{0, 0, -1}, 400, 1500},
 };
-constexpr int32_t kCurveTurn = 3640;       // 20 degrees, 16-bit
+constexpr int32_t kCurveTurn = 3640;  // 20 degrees, 16-bit
 constexpr int32_t kHalfTurn = 32768;
-constexpr int32_t kDiagonal = 46340;       // 0.7071
+constexpr int32_t kDiagonal = 46340;  // 0.7071
 constexpr int32_t kRaised = 1600;
-constexpr int32_t kBoxTimingIdle = 131072; // 2.0
+constexpr int32_t kBoxTimingIdle = 131072;  // 2.0
 constexpr int32_t kThrowingHandField = 14;
 constexpr int32_t kNoDirection = 1024;
 constexpr uint32_t kBattingSquared = 2, kBattingSwinging = 16;
@@ -46,8 +46,8 @@ constexpr uint32_t kBattingSquared = 2, kBattingSwinging = 16;
 struct Steering {
     int32_t index;
     int32_t window;
-    int64_t across, up;      // 16.24
-    int32_t carry[3];        // the low 8 bits of the last velocity pushes
+    int64_t across, up;  // 16.24
+    int32_t carry[3];    // the low 8 bits of the last velocity pushes
 };
 Steering steer{};
 
@@ -59,14 +59,12 @@ int32_t fixed(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) 
 int32_t round_mul(int32_t v, int32_t f) { return FIX_mul(v, f); }
 
 // Distance across the ground between two points in whole units.
-int32_t ground_distance(const int32_t a[3], const int32_t b[3])
-{
+int32_t ground_distance(const int32_t a[3], const int32_t b[3]) {
     const uint32_t dx = static_cast<uint32_t>(a[0] - b[0]), dz = static_cast<uint32_t>(a[2] - b[2]);
     return static_cast<int32_t>(FIXED_sqrt(dx * dx + dz * dz));
 }
 
-void aim_velocity(const int32_t from[3], const int32_t to[3], int32_t distance, int32_t s, int32_t v[3])
-{
+void aim_velocity(const int32_t from[3], const int32_t to[3], int32_t distance, int32_t s, int32_t v[3]) {
     const int32_t e = FIXED_atan2_16(to[1] - from[1], distance);
     const int32_t h = FIXED_atan2_16(from[0] - to[0], to[2] - from[2]);
     const int32_t ce = FIXED_cos16(e);
@@ -75,8 +73,7 @@ void aim_velocity(const int32_t from[3], const int32_t to[3], int32_t distance, 
     v[2] = FIX_mul(FIX_mul(s, FIXED_cos16(h)), ce);
 }
 
-void set_position(const int32_t at[3])
-{
+void set_position(const int32_t at[3]) {
     BallState& b = M().ball;
     for (int i = 0; i < 3; ++i) {
         b.pos[i] = b.launchPos[i] = at[i];
@@ -84,23 +81,20 @@ void set_position(const int32_t at[3])
     }
 }
 
-int32_t pitcher_rating(int32_t type)
-{
+int32_t pitcher_rating(int32_t type) {
     const PlayerActor* p = MATCH_Actor(M(), M().pitcher);
     const int32_t slot = p ? static_cast<int32_t>((p->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT) : 0;
     return PITCH_GetEffectiveRating(PITCH_PitchingSide(), slot, type);
 }
 
-bool throws_left()
-{
+bool throws_left() {
     MatchState& m = M();
     const PlayerActor* p = MATCH_Actor(m, m.pitcher);
     const PlayerRecord* r = p ? MATCH_Record(m, p->record) : nullptr;
     return r && PLAYER_GetRecordField(r, kThrowingHandField) == 1;
 }
 
-void flutter_step(int32_t v[3], BallFlutter* f)
-{
+void flutter_step(int32_t v[3], BallFlutter* f) {
     if (--f->countdown <= 0) {
         f->index = (f->index + 1) & 15;
         const int32_t q = f->random[f->index];
@@ -114,36 +108,37 @@ void flutter_step(int32_t v[3], BallFlutter* f)
     v[2] += c;
 }
 
-void prepare_steering()
-{
+void prepare_steering() {
     MatchState& m = M();
     steer.across = steer.up = 0;
     steer.carry[0] = steer.carry[1] = steer.carry[2] = 0;
     int32_t n = fixed(MATCH_Rand15() % 25);
-    if (m.balls == 3) n = FIX_mul(n, 39321);
-    else if (m.strikes == 2) n = FIX_mul(n, 72089);
+    if (m.balls == 3)
+        n = FIX_mul(n, 39321);
+    else if (m.strikes == 2)
+        n = FIX_mul(n, 72089);
     n = whole(FIX_mul(n, kCpuSteer[skill()]) + 0x8000);
     steer.window = cpu_play() <= 1 ? (n + 1) / 2 : n + 25;
     steer.index = MATCH_Rand15() % 9;
 }
 
-void test_hit_by_pitch()
-{
+void test_hit_by_pitch() {
     MatchState& m = M();
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (!batter || (batter->action & (kBattingSquared | kBattingSwinging))) return;
     const int32_t point[3] = {batter->pos[0] > 0 ? batter->pos[0] - 12 : batter->pos[0] + 12, 0,
                               batter->pos[2] > 0 ? batter->pos[2] - 12 : batter->pos[2] + 12};
     const int32_t d = ground_distance(point, m.ball.pos);
-    if (d < 12) m.hitByPitch = 1;
-    else if (d < 24) m.hitByPitch = MATCH_Rand15() % 24 <= d ? 2 : 1;
+    if (d < 12)
+        m.hitByPitch = 1;
+    else if (d < 24)
+        m.hitByPitch = MATCH_Rand15() % 24 <= d ? 2 : 1;
     if (m.inZone || m.swingActive) m.hitByPitch = 0;
 }
 
 // The direction the pitcher steers toward this tick, 1024 none; scales the strengths for a
 // computer pitcher facing a controlled batter.
-int32_t steering_direction(const PlayerActor* pitcher, int32_t* h, int32_t* v)
-{
+int32_t steering_direction(const PlayerActor* pitcher, int32_t* h, int32_t* v) {
     MatchState& m = M();
     if (!pitcher->pad) {
         static constexpr int32_t kDirections[9] = {0, 128, 256, 384, 512, 640, 768, 896, kNoDirection};
@@ -159,23 +154,20 @@ int32_t steering_direction(const PlayerActor* pitcher, int32_t* h, int32_t* v)
     return d;
 }
 
-void push_velocity(int32_t& v, int64_t amount, int32_t& carry)
-{
+void push_velocity(int32_t& v, int64_t amount, int32_t& carry) {
     const int64_t total = amount + carry;
     v += static_cast<int32_t>(total >> 8);
     carry = static_cast<int32_t>(total & 255);
 }
 
-bool can_steer(const PlayerActor* pitcher)
-{
+bool can_steer(const PlayerActor* pitcher) {
     const MatchState& m = M();
     if (!DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_PITCHING)) return false;
     if (cpu_play() == 0 && !PAD_IsPlayerSideHuman(pitcher)) return false;
     return m.pitchType != PITCH_PITCHOUT && m.pitchType != PITCH_KNCL;
 }
 
-void steer_pitch(const PlayerActor* pitcher)
-{
+void steer_pitch(const PlayerActor* pitcher) {
     MatchState& m = M();
     const int32_t ticks = m.frameTicks;
     if (can_steer(pitcher)) {
@@ -197,28 +189,27 @@ void steer_pitch(const PlayerActor* pitcher)
     push_velocity(vel[1], steer.up * ticks, steer.carry[1]);
 }
 
-void plate_coordinates(const int32_t p[3], int32_t* u, int32_t* w)
-{
+void plate_coordinates(const int32_t p[3], int32_t* u, int32_t* w) {
     const int32_t x = round_mul(fixed(p[0]), kDiagonal) >> 16, z = round_mul(fixed(p[2]), kDiagonal) >> 16;
     *u = x + z;
     *w = z - x;
 }
 
-void location_outside(int32_t u, int32_t h)
-{
+void location_outside(int32_t u, int32_t h) {
     MatchState& m = M();
     const int16_t* zone = m.zoneWords;
     int32_t loc = u >= 65 ? 4 : u >= 0 ? 3 : u > -65 ? 1 : 0;
     const int32_t a = std::abs(u);
     if (a > 13 && a < 19) loc += 32;
-    if (h > zone[0]) loc += 16;
-    else if (h > zone[1]) loc += 8;
+    if (h > zone[0])
+        loc += 16;
+    else if (h > zone[1])
+        loc += 8;
     m.pitchLocation = static_cast<uint8_t>(loc);
     BAT_ReactToPitch();
 }
 
-void batter_timing(int32_t u, int32_t w, int32_t h)
-{
+void batter_timing(int32_t u, int32_t w, int32_t h) {
     MatchState& m = M();
     const int16_t* z = m.hittingZone;
     const int32_t wd = w + m.boxOffset[1], ud = u + m.boxOffset[0], hd = h - m.boxOffset[2];
@@ -234,8 +225,7 @@ void batter_timing(int32_t u, int32_t w, int32_t h)
     }
 }
 
-void step_flight()
-{
+void step_flight() {
     BallState& b = M().ball;
     --b.arrivalTicks;
     ++b.ticksSinceLaunch;
@@ -248,8 +238,7 @@ void step_flight()
 
 int32_t BALL_PitchSpeedFactor() { return kSpeedFactor[skill()]; }
 
-void BALL_SetPitchSpin(int32_t type)
-{
+void BALL_SetPitchSpin(int32_t type) {
     BallState& b = M().ball;
     b.spin[0] = b.spin[1] = b.spin[2] = 0;
     b.flutter = BallFlutter{};
@@ -281,12 +270,12 @@ void BALL_SetPitchSpin(int32_t type)
     for (int i = 0; i < 3; ++i) b.spin[i] = unit[i] * m;
 }
 
-void BALL_StepPitchVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter)
-{
+void BALL_StepPitchVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter) {
     MatchState& m = M();
     const int32_t g = FIX_mul(BALL_GRAVITY, kGravityGain[skill()]);
     const int32_t wind = FIX_mul(m.windSpeed, 5898);
-    const int32_t w[3] = {-FIX_mul(wind, FIXED_sin16(m.windDirection)), 0, FIX_mul(wind, FIXED_cos16(m.windDirection))};
+    const int32_t w[3] = {-FIX_mul(wind, FIXED_sin16(m.windDirection)), 0,
+                          FIX_mul(wind, FIXED_cos16(m.windDirection))};
     const int32_t k = BALL_Ground[BALL_GROUND_DRAG];
     for (int i = 0; i < 3; ++i) v[i] += FIX_mul(k, w[i] - v[i]);
     if (m.lastThrower == 0) {
@@ -300,8 +289,7 @@ void BALL_StepPitchVelocity(int32_t v[3], int32_t s[3], BallFlutter* flutter)
     v[1] += g;
 }
 
-int32_t BALL_SimulateToPlate(const int32_t stop[3], int32_t arrival[3])
-{
+int32_t BALL_SimulateToPlate(const int32_t stop[3], int32_t arrival[3]) {
     const BallState& b = M().ball;
     int32_t p[3] = {b.pos16[0], b.pos16[1], b.pos16[2]};
     int32_t v[3] = {b.vel[0], b.vel[1], b.vel[2]};
@@ -320,8 +308,7 @@ int32_t BALL_SimulateToPlate(const int32_t stop[3], int32_t arrival[3])
     return ticks;
 }
 
-void BALL_LaunchPitch(const int32_t release[3], int32_t target[3])
-{
+void BALL_LaunchPitch(const int32_t release[3], int32_t target[3]) {
     MatchState& m = M();
     BallState& b = m.ball;
     BALL_PlaceAt(release, 0);
@@ -354,16 +341,14 @@ void BALL_LaunchPitch(const int32_t release[3], int32_t target[3])
 
 // The game flow aims at a box across the plate: its middle in plate co-ordinates (across,
 // height) is the field point on the plate's front line.
-void BALL_LaunchPitch(const int32_t from[3], const int32_t boxLow[3], const int32_t boxHigh[3])
-{
+void BALL_LaunchPitch(const int32_t from[3], const int32_t boxLow[3], const int32_t boxHigh[3]) {
     const int32_t across = (boxLow[0] + boxHigh[0]) / 2, height = (boxLow[1] + boxHigh[1]) / 2;
     const int32_t xz = whole(FIX_mul(fixed(across), kDiagonal) + 0x8000);
     int32_t target[3] = {xz, height, xz};
     BALL_LaunchPitch(from, target);
 }
 
-int32_t BALL_PlateCrossing(int32_t point[3])
-{
+int32_t BALL_PlateCrossing(int32_t point[3]) {
     const BallState& b = M().ball;
     const int32_t num = -(FIX_mul(fixed(b.pos[0]), kDiagonal) - FIX_mul(fixed(b.pos[2]), kDiagonal));
     int32_t den = FIX_mul(b.vel[0], kDiagonal) - FIX_mul(b.vel[2], kDiagonal);
@@ -376,8 +361,7 @@ int32_t BALL_PlateCrossing(int32_t point[3])
     return static_cast<int32_t>(t);
 }
 
-void BALL_StepPitchControl()
-{
+void BALL_StepPitchControl() {
     MatchState& m = M();
     PITCH_CountMeterTick();
     if (!m.ball.live) {
@@ -388,8 +372,7 @@ void BALL_StepPitchControl()
     if (const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher)) steer_pitch(pitcher);
 }
 
-void BALL_StepPitch()
-{
+void BALL_StepPitch() {
     MatchState& m = M();
     BallState& b = m.ball;
     for (int i = 0; i < 3; ++i) b.prevPos[i] = b.pos[i];

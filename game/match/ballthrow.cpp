@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int32_t kArc = 2185;        // 12 degrees, 16-bit
-constexpr int32_t kHighArc = 10923;   // 60 degrees
+constexpr int32_t kArc = 2185;       // 12 degrees, 16-bit
+constexpr int32_t kHighArc = 10923;  // 60 degrees
 constexpr int32_t kReachNear = 96;
 constexpr int32_t kReachLow = 32 << 16;
 constexpr int32_t kReachLimit = 120;
@@ -24,11 +24,12 @@ int32_t fixed(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) 
 int32_t gravity() { return -BALL_GRAVITY; }  // |g| per tick squared, 16.16
 
 // The square root of a 16.16 value as 16.16.
-int32_t root16(int64_t v16) { return v16 <= 0 ? 0 : static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(v16) << 16)); }
+int32_t root16(int64_t v16) {
+    return v16 <= 0 ? 0 : static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(v16) << 16));
+}
 
 // (g d)^2 as 16.16, with g d halved until it fits in 15 bits and the square shifted back.
-int64_t gd_squared(int32_t d)
-{
+int64_t gd_squared(int32_t d) {
     int64_t gd = static_cast<int64_t>(gravity()) * d;  // 16.16
     int shifts = 0;
     while (gd >= kFifteenBits || gd <= -kFifteenBits) {
@@ -38,14 +39,12 @@ int64_t gd_squared(int32_t d)
     return ((gd * gd) << (2 * shifts)) >> 16;
 }
 
-int32_t ground_distance(const int32_t a[3], const int32_t b[3])
-{
+int32_t ground_distance(const int32_t a[3], const int32_t b[3]) {
     const int64_t dx = a[0] - b[0], dz = a[2] - b[2];
     return static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(dx * dx + dz * dz)));
 }
 
-void set_position(const int32_t at[3])
-{
+void set_position(const int32_t at[3]) {
     BallState& b = M().ball;
     for (int i = 0; i < 3; ++i) {
         b.pos[i] = b.launchPos[i] = at[i];
@@ -59,8 +58,7 @@ uint8_t& BALL_ThrowResult() { return MATCH_state.playBytes183E3[1]; }
 uint8_t& BALL_PlayCode() { return MATCH_state.playBytes183F5[0]; }
 uint8_t& BALL_FieldHighBall() { return MATCH_state.playBytes183D6[1]; }
 
-int32_t BALL_SolveThrow(int32_t d, int32_t h, int32_t s, int32_t* vh, int32_t* vv, int32_t kind)
-{
+int32_t BALL_SolveThrow(int32_t d, int32_t h, int32_t s, int32_t* vh, int32_t* vv, int32_t kind) {
     const int32_t m = kind == 3 ? kHighArc : kArc;
     const int64_t s2 = static_cast<int64_t>(s) * s;
     const int32_t vvMax = FIX_mul(fixed(s), FIXED_sin16(m));
@@ -82,7 +80,8 @@ int32_t BALL_SolveThrow(int32_t d, int32_t h, int32_t s, int32_t* vh, int32_t* v
     if (h != 0) {
         // A target at the thrower's feet still takes a tick to reach.
         const int32_t ticks = t < 1 ? 1 : t;
-        *vv = static_cast<int32_t>((static_cast<int64_t>(h) << 16) / ticks + static_cast<int64_t>(ticks) * gravity() / 2);
+        *vv = static_cast<int32_t>((static_cast<int64_t>(h) << 16) / ticks +
+                                   static_cast<int64_t>(ticks) * gravity() / 2);
     }
     // On the steepest arc with no height to correct, the elevation is the limit itself and the
     // ball lands short: that is out of reach too, not a throw that arrives.
@@ -94,8 +93,7 @@ int32_t BALL_SolveThrow(int32_t d, int32_t h, int32_t s, int32_t* vh, int32_t* v
     return t;
 }
 
-void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t s, int32_t kind)
-{
+void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t s, int32_t kind) {
     MatchState& m = M();
     BallState& b = m.ball;
     const int32_t heading = FIXED_atan2_16(-(to[0] - from[0]), to[2] - from[2]);
@@ -118,8 +116,10 @@ void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t s, int
     for (int i = 0; i < 3; ++i) b.landingPoint[i] = to[i];
     if (t < 0) {
         const int32_t reach = BALL_ThrowReachTicks(to, kReachLimit, &t);
-        if (reach == 2) BALL_ThrowResult() = 3;
-        else if (reach == 1) BALL_ThrowResult() = 2;
+        if (reach == 2)
+            BALL_ThrowResult() = 3;
+        else if (reach == 1)
+            BALL_ThrowResult() = 2;
     }
     b.arrivalTicks = b.flightTicks = static_cast<int16_t>(t);
     b.moving = 1;
@@ -138,8 +138,7 @@ void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t s, int
     BALL_StartPrediction();
 }
 
-int32_t BALL_ThrowReachTicks(const int32_t target[3], int32_t limit, int32_t* ticks)
-{
+int32_t BALL_ThrowReachTicks(const int32_t target[3], int32_t limit, int32_t* ticks) {
     const BallState& b = M().ball;
     int32_t p[3] = {b.pos16[0], b.pos16[1], b.pos16[2]};
     int32_t v[3] = {b.vel[0], b.vel[1], b.vel[2]};
@@ -161,15 +160,13 @@ int32_t BALL_ThrowReachTicks(const int32_t target[3], int32_t limit, int32_t* ti
     }
 }
 
-int32_t BALL_FlatThrowRange(int32_t s)
-{
+int32_t BALL_FlatThrowRange(int32_t s) {
     const int32_t vv = FIX_mul(fixed(s), FIXED_sin16(kArc)), vh = FIX_mul(fixed(s), FIXED_cos16(kArc));
     const int64_t ticks16 = (2 * static_cast<int64_t>(vv) << 16) / gravity();
     return static_cast<int32_t>((ticks16 * vh) >> 32);
 }
 
-void BALL_PopOut(const int32_t p[3], int32_t s, int32_t heading)
-{
+void BALL_PopOut(const int32_t p[3], int32_t s, int32_t heading) {
     MatchState& m = M();
     const int32_t r = 80 + MATCH_Rand15() % 160;
     const int32_t u = (2 * MATCH_Rand15()) / 4;
@@ -181,8 +178,7 @@ void BALL_PopOut(const int32_t p[3], int32_t s, int32_t heading)
     BALL_LaunchThrow(p, target, s, 0);
 }
 
-void BALL_DeflectOffGlove()
-{
+void BALL_DeflectOffGlove() {
     BallState& b = M().ball;
     const int32_t r = static_cast<int32_t>((52428ll * MATCH_Rand15()) >> 15);
     const int32_t f = FIX_mul(r, r) + 6553;
@@ -194,8 +190,7 @@ void BALL_DeflectOffGlove()
     BALL_SettleAfterDeflection();
 }
 
-void BALL_ScheduleRelaunch(const int32_t from[3], const int32_t to[3], int32_t s, int32_t delay)
-{
+void BALL_ScheduleRelaunch(const int32_t from[3], const int32_t to[3], int32_t s, int32_t delay) {
     BallState& b = M().ball;
     for (int i = 0; i < 3; ++i) {
         b.relaunchFrom[i] = from[i];

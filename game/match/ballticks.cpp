@@ -10,14 +10,13 @@ namespace {
 
 constexpr int32_t kStillSpeed = 13107;  // 0.2 a tick: the ball no longer bounces or rolls
 constexpr int32_t kMaxRoll = 1000;
-constexpr int32_t kMaxBounces = 64;     // a ground that returns all its speed must still end
+constexpr int32_t kMaxBounces = 64;  // a ground that returns all its speed must still end
 
 int32_t ticks_over(int64_t r, int32_t vh) { return vh > 0 ? static_cast<int32_t>(r / vh) : kMaxRoll; }
 
 }  // namespace
 
-int32_t BALL_RollTicks(int32_t r, int32_t vh, int32_t k2)
-{
+int32_t BALL_RollTicks(int32_t r, int32_t vh, int32_t k2) {
     int64_t covered = 0;
     int32_t v = vh, n = 0;
     while (covered < r && n < kMaxRoll) {
@@ -29,8 +28,7 @@ int32_t BALL_RollTicks(int32_t r, int32_t vh, int32_t k2)
     return n;
 }
 
-int32_t BALL_FlightTicks(int32_t d, int32_t vh, int32_t vv, int32_t h)
-{
+int32_t BALL_FlightTicks(int32_t d, int32_t vh, int32_t vv, int32_t h) {
     const int64_t g = BALL_GRAVITY;  // negative, 16.16 per tick squared
     const int64_t disc = static_cast<int64_t>(vv) * vv - 2 * g * (static_cast<int64_t>(h) << 16);
     const int64_t root = disc > 0 ? static_cast<int64_t>(FIX_isqrt64(static_cast<uint64_t>(disc))) : 0;

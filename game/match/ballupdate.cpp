@@ -31,17 +31,17 @@ MatchState& M() { return MATCH_state; }
 
 bool fair_territory(const int32_t p[3]) { return p[0] <= 0 && p[2] >= 0; }
 
-int64_t ground_sq(const int32_t p[3]) { return static_cast<int64_t>(p[0]) * p[0] + static_cast<int64_t>(p[2]) * p[2]; }
+int64_t ground_sq(const int32_t p[3]) {
+    return static_cast<int64_t>(p[0]) * p[0] + static_cast<int64_t>(p[2]) * p[2];
+}
 
 // The length of a velocity, taken on its top bits so the squares fit.
-int32_t speed_of(const int32_t v[3])
-{
+int32_t speed_of(const int32_t v[3]) {
     const int64_t x = v[0] >> 10, y = v[1] >> 10, z = v[2] >> 10;
     return static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(x * x + y * y + z * z)) << 10);
 }
 
-void call_infield_fly()
-{
+void call_infield_fly() {
     MatchState& m = M();
     BallState& b = m.ball;
     if (!m.hitType || m.infieldFlyDone) return;
@@ -52,8 +52,7 @@ void call_infield_fly()
     HUD_ShowCall(HUD_CALL_INFIELD_FLY);
 }
 
-void end_throw(int32_t flags)
-{
+void end_throw(int32_t flags) {
     MatchState& m = M();
     const BallState& b = m.ball;
     const bool descending = BALL_ThrowResult() == 3 && b.vel[1] < 0;
@@ -65,8 +64,7 @@ void end_throw(int32_t flags)
     m.lastThrower = 0;
 }
 
-void first_bounce(int32_t flags)
-{
+void first_bounce(int32_t flags) {
     MatchState& m = M();
     BallState& b = m.ball;
     if (!(flags & kFlagGround)) return;
@@ -82,8 +80,7 @@ void first_bounce(int32_t flags)
     }
 }
 
-void rule_on_ground()
-{
+void rule_on_ground() {
     BallState& b = M().ball;
     if (b.kind != 1 || b.fair || b.foul || b.onTheFly) return;
     if (!fair_territory(b.pos)) {
@@ -94,8 +91,7 @@ void rule_on_ground()
     if (ground_sq(b.pos) > d * d) b.fair = 1;
 }
 
-void walls(int32_t flags, const BallContact& contact, const int32_t velocity[3])
-{
+void walls(int32_t flags, const BallContact& contact, const int32_t velocity[3]) {
     BallState& b = M().ball;
     if ((flags & kLostFlags) == kFlagWall) {
         GAMEAUDIO_PlayBallImpact(47, -BALL_ImpactSpeed(contact.normal, velocity));
@@ -109,8 +105,7 @@ void walls(int32_t flags, const BallContact& contact, const int32_t velocity[3])
     }
 }
 
-void crowd_throw_back(int32_t flags)
-{
+void crowd_throw_back(int32_t flags) {
     MatchState& m = M();
     BallState& b = m.ball;
     if (!(flags & kFlagStands) || !b.outOfPlay || m.contest) return;
@@ -118,8 +113,9 @@ void crowd_throw_back(int32_t flags)
     if (m.stadium == kThrowBackStadium && home && m.battingSide == 1 && !b.foul) {
         const int32_t r = static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(ground_sq(b.pos))));
         if (r > 0) {
-            const int32_t to[3] = {static_cast<int32_t>(static_cast<int64_t>(b.pos[0]) * kThrowBackReach / r), 0,
-                                   static_cast<int32_t>(static_cast<int64_t>(b.pos[2]) * kThrowBackReach / r)};
+            const int32_t to[3] = {
+                static_cast<int32_t>(static_cast<int64_t>(b.pos[0]) * kThrowBackReach / r), 0,
+                static_cast<int32_t>(static_cast<int64_t>(b.pos[2]) * kThrowBackReach / r)};
             BALL_ScheduleRelaunch(b.pos, to, kThrowBackSpeed, kThrowBackDelay);
         }
     }
@@ -128,8 +124,7 @@ void crowd_throw_back(int32_t flags)
 }
 
 // 0 when nothing moved this tick; the contact of the step and the velocity it met it with.
-int32_t move_one_tick(BallContact& contact, int32_t velocity[3])
-{
+int32_t move_one_tick(BallContact& contact, int32_t velocity[3]) {
     MatchState& m = M();
     BallState& b = m.ball;
     if (!m.contest) BALL_ExtendPrediction();
@@ -149,8 +144,7 @@ int32_t move_one_tick(BallContact& contact, int32_t velocity[3])
 
 }  // namespace
 
-void BALL_UpdateTick()
-{
+void BALL_UpdateTick() {
     MatchState& m = M();
     BallState& b = m.ball;
     ++b.ticksSinceLaunch;
@@ -174,15 +168,13 @@ void BALL_UpdateTick()
     crowd_throw_back(flags);
 }
 
-void BALL_Update()
-{
+void BALL_Update() {
     MatchState& m = M();
     for (int i = 0; i < 3; ++i) m.ball.prevPos[i] = m.ball.pos[i];
     for (int32_t t = 0; t < m.frameTicks; ++t) BALL_UpdateTick();
 }
 
-int32_t BALL_GetSpeedMph()
-{
+int32_t BALL_GetSpeedMph() {
     const BallState& b = M().ball;
     int64_t mph = FIX_mul(speed_of(b.vel), kMphFactor);
     if (b.kind == 2) mph = (mph << 16) / BALL_PitchSpeedFactor() + (16 << 16);

@@ -32,20 +32,15 @@ struct Vertex {
     int32_t x, y, z;
 };
 
-Vertex vertexOf(const StadiumObjectHeader* h, int index)
-{
+Vertex vertexOf(const StadiumObjectHeader* h, int index) {
     const uint8_t* v = h->vertices + 8 * size_t(index);
     return {rd16(v), rd16(v + 2), rd16(v + 4)};
 }
 
-int64_t groundDistSq(const Vertex& a, const Vertex& b)
-{
-    return STADIUM_DistSq(a.x - b.x, a.z - b.z);
-}
+int64_t groundDistSq(const Vertex& a, const Vertex& b) { return STADIUM_DistSq(a.x - b.x, a.z - b.z); }
 
 // The wall face's two foot points, each with the height of the corner standing above it.
-void footPoints(const Vertex v[4], WallPoint out[2])
-{
+void footPoints(const Vertex v[4], WallPoint out[2]) {
     int lo = 0;
     for (int k = 1; k < 4; ++k)
         if (v[k].y < v[lo].y) lo = k;
@@ -58,13 +53,14 @@ void footPoints(const Vertex v[4], WallPoint out[2])
     const bool firstAboveLow = groundDistSq(v[rest[0]], v[lo]) <= groundDistSq(v[rest[1]], v[lo]);
     const int aboveLow = firstAboveLow ? rest[0] : rest[1];
     const int aboveMid = firstAboveLow ? rest[1] : rest[0];
-    out[0] = {static_cast<int16_t>(v[lo].x), static_cast<int16_t>(v[lo].z), static_cast<int16_t>(v[aboveLow].y), 0};
-    out[1] = {static_cast<int16_t>(v[mid].x), static_cast<int16_t>(v[mid].z), static_cast<int16_t>(v[aboveMid].y), 0};
+    out[0] = {static_cast<int16_t>(v[lo].x), static_cast<int16_t>(v[lo].z),
+              static_cast<int16_t>(v[aboveLow].y), 0};
+    out[1] = {static_cast<int16_t>(v[mid].x), static_cast<int16_t>(v[mid].z),
+              static_cast<int16_t>(v[aboveMid].y), 0};
 }
 
 // Collects the foot points of every four-vertex wall face; -1 when there are too many.
-int32_t collectFaces(StadiumObjectHeader* const headers[], int32_t count)
-{
+int32_t collectFaces(StadiumObjectHeader* const headers[], int32_t count) {
     int32_t faces = 0;
     for (int32_t o = 0; o < count; ++o) {
         const StadiumObjectHeader* h = headers[o];
@@ -76,8 +72,10 @@ int32_t collectFaces(StadiumObjectHeader* const headers[], int32_t count)
             Vertex v[4];
             bool inRange = true;
             for (int k = 0; k < 4; ++k) {
-                if (face[8 + k] >= h->nv) inRange = false;
-                else v[k] = vertexOf(h, face[8 + k]);
+                if (face[8 + k] >= h->nv)
+                    inRange = false;
+                else
+                    v[k] = vertexOf(h, face[8 + k]);
             }
             if (!inRange) continue;
             if (faces == STADIUM_MAX_WALL_FACES) return -1;
@@ -92,8 +90,7 @@ int16_t average(int16_t a, int16_t b) { return static_cast<int16_t>((a + b) / 2)
 
 // Walks from face to face, joining each end to the nearest free end of another face. Every
 // point taken is marked, so a tangled model still ends within one pass over the points.
-int32_t chain(int32_t faces, WallPoint* out)
-{
+int32_t chain(int32_t faces, WallPoint* out) {
     int32_t n = 0;
     int32_t current = 0;
     work[0].used = 1;
@@ -111,7 +108,8 @@ int32_t chain(int32_t faces, WallPoint* out)
         }
         if (best < 0) break;
         work[best].used = 1;
-        out[n++] = {average(c.x, work[best].x), average(c.z, work[best].z), average(c.top, work[best].top), 0};
+        out[n++] = {average(c.x, work[best].x), average(c.z, work[best].z), average(c.top, work[best].top),
+                    0};
         const int32_t partner = best ^ 1;
         if (work[partner].used) break;
         work[partner].used = 1;
@@ -122,8 +120,7 @@ int32_t chain(int32_t faces, WallPoint* out)
 
 int32_t isqrt(int64_t v) { return static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(v))); }
 
-bool hidesProbe(const WallPoint& p, const int32_t probe[3])
-{
+bool hidesProbe(const WallPoint& p, const int32_t probe[3]) {
     int32_t r = isqrt(STADIUM_DistSq(p.x, p.z));
     if (r == 0) r = 1;
     const int32_t from[3] = {p.x - kPull * p.x / r, 0, p.z - kPull * p.z / r};
@@ -131,8 +128,7 @@ bool hidesProbe(const WallPoint& p, const int32_t probe[3])
 }
 
 // Moves the point 32 units toward the middle of its neighbours.
-void nudge(int32_t i)
-{
+void nudge(int32_t i) {
     WallPoint* w = STADIUM_Walls.points;
     const int32_t n = STADIUM_Walls.count;
     const WallPoint& a = w[(i + n - 1) % n];
@@ -149,8 +145,7 @@ void nudge(int32_t i)
     w[i].z = static_cast<int16_t>(w[i].z + mz);
 }
 
-bool sweep(const int32_t probe[3])
-{
+bool sweep(const int32_t probe[3]) {
     bool moved = false;
     for (int32_t i = 0; i < STADIUM_Walls.count; ++i)
         if (hidesProbe(STADIUM_Walls.points[i], probe)) {
@@ -164,14 +159,12 @@ bool sweep(const int32_t probe[3])
 
 int64_t STADIUM_DistSq(int32_t x, int32_t y) { return int64_t{x} * x + int64_t{y} * y; }
 
-void STADIUM_FreeWalls()
-{
+void STADIUM_FreeWalls() {
     if (STADIUM_Walls.points != nullptr) MEM_free(STADIUM_Walls.points);
     STADIUM_Walls = {0, nullptr};
 }
 
-void STADIUM_BuildWalls(StadiumObjectHeader* const headers[], int32_t count)
-{
+void STADIUM_BuildWalls(StadiumObjectHeader* const headers[], int32_t count) {
     STADIUM_FreeWalls();
     if (RenderClass.load() == RENDERCLASS_NONE) return;
     const int32_t faces = collectFaces(headers, count);
@@ -181,22 +174,23 @@ void STADIUM_BuildWalls(StadiumObjectHeader* const headers[], int32_t count)
         return;
     }
     if (faces == 0) return;
-    auto* points = static_cast<WallPoint*>(MEM_alloc("walls", static_cast<int32_t>(sizeof(WallPoint) * faces), MEM_defaultflags));
+    auto* points = static_cast<WallPoint*>(
+        MEM_alloc("walls", static_cast<int32_t>(sizeof(WallPoint) * faces), MEM_defaultflags));
     if (points == nullptr) return;
     std::memset(points, 0, sizeof(WallPoint) * size_t(faces));
     STADIUM_Walls = {chain(faces, points), points};
     STADIUM_SmoothWalls();
 }
 
-int32_t STADIUM_SmoothWalls()
-{
+int32_t STADIUM_SmoothWalls() {
     int32_t result = 0;
     for (const auto& probe : kProbes) {
         int32_t sweeps = 1;
         while (sweep(probe)) {
             if (++sweeps > STADIUM_MAX_SMOOTH_SWEEPS) {
-                APP_DebugPrintf("STADIUM_SmoothWalls - walls still hide (%d, %d) after %d sweeps; kept as they are\n",
-                                probe[0], probe[2], STADIUM_MAX_SMOOTH_SWEEPS);
+                APP_DebugPrintf(
+                    "STADIUM_SmoothWalls - walls still hide (%d, %d) after %d sweeps; kept as they are\n",
+                    probe[0], probe[2], STADIUM_MAX_SMOOTH_SWEEPS);
                 return -1;
             }
         }
@@ -206,8 +200,7 @@ int32_t STADIUM_SmoothWalls()
 }
 
 int32_t STADIUM_SegmentsCross(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                              int32_t x3, int32_t y3)
-{
+                              int32_t x3, int32_t y3) {
     auto apart = [](int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
         const int32_t aLo = a0 < a1 ? a0 : a1, aHi = a0 < a1 ? a1 : a0;
         const int32_t bLo = b0 < b1 ? b0 : b1, bHi = b0 < b1 ? b1 : b0;
@@ -228,8 +221,7 @@ int32_t STADIUM_SegmentsCross(int32_t x0, int32_t y0, int32_t x1, int32_t y1, in
 namespace {
 
 // Where the segment's line meets the edge's, by slopes with 8 fraction bits (relative to a).
-void crossingPoint(int64_t dx, int64_t dz, int64_t ex0, int64_t ez0, int64_t ex, int64_t ez, int64_t out[2])
-{
+void crossingPoint(int64_t dx, int64_t dz, int64_t ex0, int64_t ez0, int64_t ex, int64_t ez, int64_t out[2]) {
     if (ex == 0 && dx == 0) {
         out[0] = ex0;
         out[1] = ez0;
@@ -251,8 +243,7 @@ void crossingPoint(int64_t dx, int64_t dz, int64_t ex0, int64_t ez0, int64_t ex,
     }
 }
 
-void edgeNormal(int64_t ex, int64_t ez, int32_t normal[3])
-{
+void edgeNormal(int64_t ex, int64_t ez, int32_t normal[3]) {
     int64_t nx = 0, nz = 0;
     if (ex != 0 || ez != 0) {
         if ((ez < 0 ? -ez : ez) < (ex < 0 ? -ex : ex)) {
@@ -271,8 +262,7 @@ void edgeNormal(int64_t ex, int64_t ez, int32_t normal[3])
 
 }  // namespace
 
-int32_t STADIUM_IntersectWalls(const int32_t a[3], const int32_t b[3], int32_t normal[3], int32_t point[3])
-{
+int32_t STADIUM_IntersectWalls(const int32_t a[3], const int32_t b[3], int32_t normal[3], int32_t point[3]) {
     const int32_t n = STADIUM_Walls.count;
     const WallPoint* w = STADIUM_Walls.points;
     const int32_t dx = b[0] - a[0], dz = b[2] - a[2];
@@ -298,8 +288,7 @@ int32_t STADIUM_IntersectWalls(const int32_t a[3], const int32_t b[3], int32_t n
 namespace {
 
 // The quad's place among the meshes (index + 1), so a contact can name it without an address.
-int32_t quadHandle(const CollisionQuad* quad)
-{
+int32_t quadHandle(const CollisionQuad* quad) {
     int32_t base = 0;
     for (const CollisionGroup* table : {&STADIUM_Objects.statics, &STADIUM_Objects.moving})
         for (int32_t m = 0; m < table->count; ++m) {
@@ -314,8 +303,7 @@ int32_t quadHandle(const CollisionQuad* quad)
 
 }  // namespace
 
-const CollisionQuad* STADIUM_QuadOf(int32_t handle)
-{
+const CollisionQuad* STADIUM_QuadOf(int32_t handle) {
     int32_t k = handle - 1;
     if (k < 0) return nullptr;
     for (const CollisionGroup* table : {&STADIUM_Objects.statics, &STADIUM_Objects.moving})
@@ -328,19 +316,18 @@ const CollisionQuad* STADIUM_QuadOf(int32_t handle)
     return nullptr;
 }
 
-int BALL_TraceWalls(const int32_t from[3], const int32_t to[3])
-{
+int BALL_TraceWalls(const int32_t from[3], const int32_t to[3]) {
     return STADIUM_IntersectWalls(from, to, nullptr, nullptr);
 }
 
-int32_t BALL_TraceStadium(const int32_t a[3], const int32_t b[3], BallContact* contact)
-{
+int32_t BALL_TraceStadium(const int32_t a[3], const int32_t b[3], BallContact* contact) {
     const MatchState& m = MATCH_state;
     const bool left = m.ball.outOfPlay != 0;
     const bool replay = m.replayShown != 0;
     int32_t r = 0;
     if (!left || replay)
-        r = STADIUM_IntersectWalls(a, b, contact ? contact->normal : nullptr, contact ? contact->point : nullptr);
+        r = STADIUM_IntersectWalls(a, b, contact ? contact->normal : nullptr,
+                                   contact ? contact->point : nullptr);
     if (r != 2 && !left && !replay) return r;
     const int32_t from[3] = {a[0] * 16, a[1] * 16, a[2] * 16};
     const int32_t to[3] = {b[0] * 16, b[1] * 16, b[2] * 16};

@@ -27,7 +27,7 @@ constexpr int32_t kFallFielder = 112, kFallRunner = 60;
 constexpr uint32_t kActionCatching = 32;
 constexpr uint32_t kActionOnGround = 32768;
 constexpr int32_t kPutoutField = 21, kAssistField = 22;
-constexpr int32_t kTagReach = 56;        // x and z from the holder
+constexpr int32_t kTagReach = 56;  // x and z from the holder
 constexpr int32_t kBurstToCrash = 4;
 constexpr int32_t kRecordLength = 9;
 constexpr int32_t kMaxAssists = 4;
@@ -35,16 +35,16 @@ constexpr int32_t kMaxAssists = 4;
 MatchState& M() { return MATCH_state; }
 PlayerActor* holder() { return MATCH_Actor(M(), M().holder); }
 
-int32_t roster_slot(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t roster_slot(const PlayerActor* a) {
+    return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 int32_t side_of(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
 
-void credit(PlayerActor* fielder, int32_t field)
-{
+void credit(PlayerActor* fielder, int32_t field) {
     STATS_AddMatchBatting(fielder, STATS_BatterEntry(side_of(fielder), roster_slot(fielder)), field);
 }
 
-int32_t rating(PlayerActor* a, int32_t field)
-{
+int32_t rating(PlayerActor* a, int32_t field) {
     const PlayerRecord* r = MATCH_Record(M(), a->record);
     return r ? PLAYER_GetRecordField(r, field) : 0;
 }
@@ -52,22 +52,19 @@ int32_t rating(PlayerActor* a, int32_t field)
 bool on_target(const PlayerActor* r) { return FIELD_ActorAtBase(r, r->pos, r->target) != 0; }
 
 // The play byte of a base the runner stood on; bases outside 1..3 have none.
-int32_t base_play_byte(const PlayerActor* r)
-{
+int32_t base_play_byte(const PlayerActor* r) {
     constexpr int32_t kPlayBytes = 4;
     return r->base >= 1 && r->base <= 3 ? M().baseFlags[kPlayBytes + r->base] : 0;
 }
 
-bool near_target(const PlayerActor* r, int32_t reach)
-{
+bool near_target(const PlayerActor* r, int32_t reach) {
     const FieldPoint& p = M().basePoint[r->target];
     return std::abs(r->pos[0] - p.x) < reach && std::abs(r->pos[2] - p.z) < reach;
 }
 
 // What the booth and the crowd make of a runner tagged out; kind 2 for a forced runner who
 // was nearly there.
-void react_to_tag_out(const PlayerActor* runner, int32_t kind)
-{
+void react_to_tag_out(const PlayerActor* runner, int32_t kind) {
     if (base_play_byte(runner) == 0) {
         PBP_OnTagPlay(kind);
         GAMEAUDIO_OnRunnerOut();
@@ -79,8 +76,7 @@ void react_to_tag_out(const PlayerActor* runner, int32_t kind)
 bool live_play() { return M().playPhase != kPlayOver; }
 
 // The putout to the holder and the assist to the last thrower.
-void credit_out(PlayerActor* runner, int32_t kind, bool listAssist)
-{
+void credit_out(PlayerActor* runner, int32_t kind, bool listAssist) {
     MatchState& m = M();
     PlayerActor* h = holder();
     if (h) {
@@ -91,12 +87,12 @@ void credit_out(PlayerActor* runner, int32_t kind, bool listAssist)
     if (!t) return;
     m.lastAssist = m.lastThrower;
     credit(t, kAssistField);
-    if (listAssist && m.assistCount < kMaxAssists) m.assistFielders[m.assistCount++] = static_cast<uint8_t>(roster_slot(t));
+    if (listAssist && m.assistCount < kMaxAssists)
+        m.assistFielders[m.assistCount++] = static_cast<uint8_t>(roster_slot(t));
 }
 
 // Ticks until a sliding runner's slide reaches the bag, -1 when he is not sliding.
-int32_t slide_arrival(PlayerActor* r)
-{
+int32_t slide_arrival(PlayerActor* r) {
     const int32_t anim = r->figure.id;
     if (anim != kSlideHead && anim != kSlideFeet) return -1;
     const int32_t contact = anim == kSlideHead ? 20 : 23;
@@ -105,16 +101,16 @@ int32_t slide_arrival(PlayerActor* r)
     return t > 0 ? t : 0;
 }
 
-bool tag_reaching(const PlayerActor* h)
-{
-    return h->figure.id == kTagAnim && h->figure.frame >= FIELDER_TagFrame(kTagAnim) && (h->flags & FIELDER_TAG_PENDING);
+bool tag_reaching(const PlayerActor* h) {
+    return h->figure.id == kTagAnim && h->figure.frame >= FIELDER_TagFrame(kTagAnim) &&
+           (h->flags & FIELDER_TAG_PENDING);
 }
 
 // The holder reaches for an arriving runner.
-void start_tag(PlayerActor* h, const PlayerActor* r)
-{
+void start_tag(PlayerActor* h, const PlayerActor* r) {
     if (h->figure.id != kTagAnim) {
-        if ((h->figure.flags & ANIMF_LOCKED) && h->action == kActionCatching) h->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+        if ((h->figure.flags & ANIMF_LOCKED) && h->action == kActionCatching)
+            h->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
         if (h->figure.flags & ANIMF_LOCKED) return;
         ANIM_Play(&h->figure, kTagAnim, (r->figure.heading - 512) & 1023, 0);
     }
@@ -123,8 +119,7 @@ void start_tag(PlayerActor* h, const PlayerActor* r)
     ANIM_SetEndCallback(&h->figure, FIELDER_TagEnd, 0);
 }
 
-void judge_near_runner(PlayerActor* h, PlayerActor* r, int32_t base, bool safe)
-{
+void judge_near_runner(PlayerActor* h, PlayerActor* r, int32_t base, bool safe) {
     if (std::abs(r->pos[0] - h->pos[0]) > kTagReach || std::abs(r->pos[2] - h->pos[2]) > kTagReach) return;
     const bool bySlide = (r->flags2 & RUNNER2_ON_BASE_BY_SLIDE) != 0;
     if (safe) {
@@ -142,8 +137,7 @@ void judge_near_runner(PlayerActor* h, PlayerActor* r, int32_t base, bool safe)
 }
 
 // Down on the ground after a collision, unless already there.
-void fall(PlayerActor* a, int32_t anim, int32_t heading)
-{
+void fall(PlayerActor* a, int32_t anim, int32_t heading) {
     if (a->action == kActionOnGround) return;
     a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
     ROUTE_Stop(a);
@@ -153,8 +147,7 @@ void fall(PlayerActor* a, int32_t anim, int32_t heading)
 }
 
 // Percent chance that the fielder drops the ball when the runner crashes into him.
-int32_t drop_chance(PlayerActor* runner, PlayerActor* fielder)
-{
+int32_t drop_chance(PlayerActor* runner, PlayerActor* fielder) {
     const int32_t f = rating(fielder, 24) * 255 / 99;
     int32_t d = f >= 231 ? 10 : f >= 201 ? 12 : f < 100 ? 20 : f < 150 ? 18 : 15;
     const int32_t rw = rating(runner, 3), fw = rating(fielder, 3);
@@ -165,8 +158,7 @@ int32_t drop_chance(PlayerActor* runner, PlayerActor* fielder)
 
 }  // namespace
 
-void FIELDER_RecordPlay(const PlayerActor* fielder, const PlayerActor* runner, int32_t kind)
-{
+void FIELDER_RecordPlay(const PlayerActor* fielder, const PlayerActor* runner, int32_t kind) {
     if (!fielder) return;
     uint16_t* list = M().playRecord;
     int32_t n = 0;
@@ -189,16 +181,14 @@ void FIELDER_RecordPlay(const PlayerActor* fielder, const PlayerActor* runner, i
 }
 
 // The force-out byte and the assist list belong to the same play as the record.
-void FIELDER_ClearPlayRecord()
-{
+void FIELDER_ClearPlayRecord() {
     MatchState& m = M();
     m.playRecord[0] = PLAY_RECORD_END;
     m.forceOutMade = 0;
     m.assistCount = 0;
 }
 
-void FIELDER_JudgeAtBase(PlayerActor* runner, int32_t out, int32_t base)
-{
+void FIELDER_JudgeAtBase(PlayerActor* runner, int32_t out, int32_t base) {
     if (!runner) return;
     if (!out) {
         if ((runner->flags & RUNNER_OVERRUN) || (runner->flags & RUNNER_JUDGED)) return;
@@ -215,8 +205,7 @@ void FIELDER_JudgeAtBase(PlayerActor* runner, int32_t out, int32_t base)
     react_to_tag_out(runner, kind);
 }
 
-void FIELDER_ForceAtBase()
-{
+void FIELDER_ForceAtBase() {
     MatchState& m = M();
     PlayerActor* h = holder();
     if (!h || !live_play()) return;
@@ -237,18 +226,18 @@ void FIELDER_ForceAtBase()
     credit_out(r, kind, true);
     RUNNER_PutOut(r);
     m.forceOutMade = 1;
-    if (base_play_byte(r) == 0) PBP_OnTagPlayAtBase(b, MATCH_ActorHandle(m, r));
-    else PBP_OnTagPlay(base_play_byte(r));
+    if (base_play_byte(r) == 0)
+        PBP_OnTagPlayAtBase(b, MATCH_ActorHandle(m, r));
+    else
+        PBP_OnTagPlay(base_play_byte(r));
     GAMEAUDIO_OnBaseReached();
 }
 
-void FIELDER_TagEnd(FigureAnim* fig)
-{
+void FIELDER_TagEnd(FigureAnim* fig) {
     if (PlayerActor* a = MATCH_Actor(M(), fig ? fig->playerOwner : 0)) a->flags &= ~FIELDER_TAG_PENDING;
 }
 
-int FIELDER_TryTag(PlayerActor* r)
-{
+int FIELDER_TryTag(PlayerActor* r) {
     PlayerActor* h = holder();
     if (!h || !r || !tag_reaching(h) || on_target(r)) return 0;
     const int32_t want = (r->figure.heading - 512) & 1023;
@@ -265,8 +254,7 @@ int FIELDER_TryTag(PlayerActor* r)
     return 1;
 }
 
-void FIELDER_TagWatch()
-{
+void FIELDER_TagWatch() {
     MatchState& m = M();
     PlayerActor* h = holder();
     if (!h || BALL_InFlight() || !live_play()) return;
@@ -291,16 +279,14 @@ void FIELDER_TagWatch()
     }
 }
 
-void FIELDER_TagOnSlide(PlayerActor* r)
-{
+void FIELDER_TagOnSlide(PlayerActor* r) {
     PlayerActor* h = holder();
     if (!h || !r || BALL_InFlight() || !live_play() || (r->flags & ACTOR_OUT)) return;
     if (!FIELD_ActorAtBase(h, h->pos, r->target)) return;
     FIELDER_JudgeAtBase(r, tag_reaching(h) ? 1 : 0, r->target);
 }
 
-int FIELDER_PlateBlocked(PlayerActor* r)
-{
+int FIELDER_PlateBlocked(PlayerActor* r) {
     PlayerActor* h = holder();
     if (!h || !FIELD_ActorAtBase(h, h->pos, 4)) {
         r->flags &= ~RUNNER_TAG_ON_ARRIVAL;
@@ -311,8 +297,7 @@ int FIELDER_PlateBlocked(PlayerActor* r)
     return (r->flags & RUNNER_TAG_ON_ARRIVAL) ? 1 : 0;
 }
 
-void FIELDER_TagCrash(PlayerActor* runner, PlayerActor* fielder)
-{
+void FIELDER_TagCrash(PlayerActor* runner, PlayerActor* fielder) {
     MatchState& m = M();
     if (!runner || !fielder) return;
     const int32_t d = drop_chance(runner, fielder);

@@ -14,7 +14,7 @@ enum : uint32_t {
 enum : uint16_t {
     PLAY_RECORD_END = 0xFFFF,
     PLAY_RECORD_TAG = 256,
-    PLAY_RECORD_FORCE = 512,        // an advancing runner
+    PLAY_RECORD_FORCE = 512,  // an advancing runner
     PLAY_RECORD_NOT_ADVANCING = 1024,
     PLAY_RECORD_BASE0 = 2048,
 };

@@ -1,6 +1,5 @@
 #include "game/match/bat.h"
 
-
 #include "game/match/ball.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
@@ -15,8 +14,7 @@ constexpr uint32_t kActionSwingHold = 0x800;
 
 constexpr int32_t kWalkUp = 33;
 
-int32_t batting_side_of(const PlayerRecord* batter, const PlayerRecord* pitcher)
-{
+int32_t batting_side_of(const PlayerRecord* batter, const PlayerRecord* pitcher) {
     const int32_t side = batter ? PLAYER_GetRecordField(batter, 8) : 0;
     if (side != 2) return side & 1;
     return 1 - (pitcher ? PLAYER_GetRecordField(pitcher, 14) & 1 : 0);
@@ -24,8 +22,7 @@ int32_t batting_side_of(const PlayerRecord* batter, const PlayerRecord* pitcher)
 
 }  // namespace
 
-void BAT_SetupBatter()
-{
+void BAT_SetupBatter() {
     MatchState& m = MATCH_state;
     PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (!batter) return;
@@ -47,16 +44,14 @@ void BAT_SetupBatter()
     m.stanceAngle = 0;
 }
 
-int BAT_IsBatterSet()
-{
+int BAT_IsBatterSet() {
     MatchState& m = MATCH_state;
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (!batter || batter->routeTicks >= 1) return 0;
     return (batter->action & (kActionStandsIn | 4)) || (batter->figure.flags & ANIMF_ENDED) ? 1 : 0;
 }
 
-int BAT_IsReadyForPitch()
-{
+int BAT_IsReadyForPitch() {
     MatchState& m = MATCH_state;
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (!batter || batter->routeTicks >= 1) return 0;
@@ -72,21 +67,18 @@ int BAT_IsReadyForPitch()
     return (batter->figure.flags & ANIMF_ENDED) || (batter->action & (2u | 4u | 8u | 8192u)) ? 1 : 0;
 }
 
-void BAT_EndSwingHold()
-{
+void BAT_EndSwingHold() {
     PlayerActor* batter = MATCH_Actor(MATCH_state, MATCH_state.batter);
     if (!batter) return;
     // The walk-up shares the bit; its set-up cleared the callbacks, so only a held swing's end runs.
     if ((batter->action & kActionSwingHold) && batter->figure.callback) BAT_SwingEnded(&batter->figure);
     batter->flags2 &= ~BAT_LOOKED_BACK;
 }
-void BAT_ResetSwing()
-{
+void BAT_ResetSwing() {
     MATCH_state.swingKind = 0;
     MATCH_state.swingTicks = 0;
     MATCH_state.swingActive = 0;
 }
-void BAT_ClearBoxOffset()
-{
+void BAT_ClearBoxOffset() {
     for (int16_t& o : MATCH_state.boxOffset) o = 0;
 }

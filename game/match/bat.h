@@ -56,10 +56,21 @@ int32_t BAT_SwingTimerEntry(int32_t kind, int32_t height);
 // Swing kinds and the batter's action bits.
 enum : int32_t { BAT_NORMAL = 1, BAT_POWER = 2, BAT_BUNT = 3, BAT_CHECKED = 6 };
 enum : uint32_t {
-    BAT_IN_STANCE = 1, BAT_SQUARED = 2, BAT_HOLDING_BUNT = 4, BAT_PULLING_BACK = 8, BAT_SWINGING = 16,
-    BAT_SWING_DONE = 32, BAT_REACT_WIDE = 64, BAT_TAKING = 128, BAT_HIT_BY_PITCH = 1024,
-    BAT_WALKING_UP = 2048, BAT_STEPPED_OUT = 8192, BAT_LOOKING_BACK = 16384, BAT_REACTING = 32768,
-    BAT_STRUCK_OUT = 0x10000, BAT_CONTACT = 0x40000,
+    BAT_IN_STANCE = 1,
+    BAT_SQUARED = 2,
+    BAT_HOLDING_BUNT = 4,
+    BAT_PULLING_BACK = 8,
+    BAT_SWINGING = 16,
+    BAT_SWING_DONE = 32,
+    BAT_REACT_WIDE = 64,
+    BAT_TAKING = 128,
+    BAT_HIT_BY_PITCH = 1024,
+    BAT_WALKING_UP = 2048,
+    BAT_STEPPED_OUT = 8192,
+    BAT_LOOKING_BACK = 16384,
+    BAT_REACTING = 32768,
+    BAT_STRUCK_OUT = 0x10000,
+    BAT_CONTACT = 0x40000,
 };
 // The batter's flags2 bit: he has looked back at the catcher this at-bat.
 constexpr uint32_t BAT_LOOKED_BACK = 1u << 24;

@@ -24,36 +24,31 @@ constexpr int32_t kBuntEntry = 6;
 constexpr uint32_t kPitchReleasedBit = 1u << 3;
 constexpr uint32_t kSwingEndHold = 0x800;
 
-
 MatchState& M() { return MATCH_state; }
 PlayerActor* batter() { return MATCH_Actor(M(), M().batter); }
 int32_t facing() { return (M().stanceAngle + 128) & 1023; }
 int32_t style_anim(int32_t which) { return kStanceBank + 4 * (M().batStyle % kStyles) + which; }
 
-void play(PlayerActor* a, int32_t id, bool loop = true)
-{
+void play(PlayerActor* a, int32_t id, bool loop = true) {
     ANIM_Play(&a->figure, id, facing(), 0);
     if (!loop) a->figure.flags &= ~ANIMF_LOOP;
 }
 
-void reset_swing()
-{
+void reset_swing() {
     MatchState& m = M();
     m.swingKind = 0;
     m.swingTicks = 0;
     m.swingActive = 0;
 }
 
-bool strikeout_due(const PlayerActor* a)
-{
+bool strikeout_due(const PlayerActor* a) {
     const MatchState& m = M();
     return m.strikeout || (m.strikes >= 3 && (a->animEvents & kPitchReleasedBit));
 }
 
 }  // namespace
 
-void BAT_SwingEnded(FigureAnim* fig)
-{
+void BAT_SwingEnded(FigureAnim* fig) {
     MatchState& m = M();
     PlayerActor* a = MATCH_Actor(m, fig->playerOwner);
     if (!a) return;
@@ -67,27 +62,23 @@ void BAT_SwingEnded(FigureAnim* fig)
     ANIM_SetEndCallback(fig, BAT_RelaxEnded, 0);
 }
 
-void BAT_RelaxEnded(FigureAnim* fig)
-{
+void BAT_RelaxEnded(FigureAnim* fig) {
     if (MATCH_Actor(M(), fig->playerOwner) == batter()) BAT_SetAnimState(9);
 }
 
-void BAT_SquaredEnded(FigureAnim* fig)
-{
+void BAT_SquaredEnded(FigureAnim* fig) {
     PlayerActor* a = MATCH_Actor(M(), fig->playerOwner);
     if (!a || (a->action & BAT_CONTACT)) return;
     const bool dead = !M().ball.live && M().holder == M().catcher && M().holder;
     BAT_SetAnimState(dead ? 3 : 2);
 }
 
-void BAT_PullBackEnded(FigureAnim* fig)
-{
+void BAT_PullBackEnded(FigureAnim* fig) {
     PlayerActor* a = MATCH_Actor(M(), fig->playerOwner);
     if (a && !(a->action & BAT_CONTACT)) BAT_SetAnimState(9);
 }
 
-void BAT_TakeEnded(FigureAnim* fig)
-{
+void BAT_TakeEnded(FigureAnim* fig) {
     MatchState& m = M();
     PlayerActor* a = MATCH_Actor(m, fig->playerOwner);
     if (!a) return;
@@ -104,8 +95,7 @@ void BAT_TakeEnded(FigureAnim* fig)
 
 void BAT_SetRelaxCallback(PlayerActor* a) { ANIM_SetEndCallback(&a->figure, BAT_RelaxEnded, 0); }
 
-void BAT_SetAnimState(int32_t event)
-{
+void BAT_SetAnimState(int32_t event) {
     MatchState& m = M();
     PlayerActor* a = batter();
     if (!a) return;
@@ -130,7 +120,8 @@ void BAT_SetAnimState(int32_t event)
         a->action = BAT_HOLDING_BUNT;
         return;
     case 3:
-        if (!((a->action & BAT_SQUARED) && (fig->flags & ANIMF_ENDED)) && !(a->action & BAT_HOLDING_BUNT)) return;
+        if (!((a->action & BAT_SQUARED) && (fig->flags & ANIMF_ENDED)) && !(a->action & BAT_HOLDING_BUNT))
+            return;
         fig->flags &= ~ANIMF_LOCKED;
         play(a, kBuntPull, false);
         a->action = BAT_PULLING_BACK;
@@ -178,13 +169,11 @@ void BAT_SetAnimState(int32_t event)
         ANIM_SetEndCallback(fig, PLAY_BatterOutDone, 0);
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
-void BAT_ReactToPitch()
-{
+void BAT_ReactToPitch() {
     MatchState& m = M();
     PlayerActor* a = batter();
     if (!a || m.swingActive || (a->action & (BAT_REACT_WIDE | BAT_REACTING))) return;
@@ -193,8 +182,7 @@ void BAT_ReactToPitch()
     a->action = outside ? BAT_REACT_WIDE : BAT_REACTING;
 }
 
-void BAT_ReactToInsidePitch()
-{
+void BAT_ReactToInsidePitch() {
     MatchState& m = M();
     PlayerActor* a = batter();
     if (!a) return;
@@ -206,7 +194,9 @@ void BAT_ReactToInsidePitch()
         a->action = BAT_REACTING;
         return;
     }
-    int32_t id = h <= (top + bottom) / 2 - 4 ? (left ? 15 : 16) : h <= top ? (left ? 12 : 13) : (left ? 18 : 17);
+    int32_t id = h <= (top + bottom) / 2 - 4 ? (left ? 15 : 16)
+                 : h <= top                  ? (left ? 12 : 13)
+                                             : (left ? 18 : 17);
     if (MATCH_Rand15() < 9830) id = left ? 14 : 19;
     play(a, id, false);
     a->action = BAT_HIT_BY_PITCH;
@@ -215,8 +205,7 @@ void BAT_ReactToInsidePitch()
 
 void BAT_StepOut() { BAT_SetAnimState(13); }
 
-void BAT_StrikeThree()
-{
+void BAT_StrikeThree() {
     const PlayerActor* a = batter();
     if (!a || (a->action & BAT_STRUCK_OUT)) return;
     // A batter still in his swing reacts when it ends (BAT_SwingEnded).
@@ -224,8 +213,7 @@ void BAT_StrikeThree()
     BAT_SetAnimState(16);
 }
 
-int BAT_AfterPitch()
-{
+int BAT_AfterPitch() {
     const PlayerActor* a = batter();
     if (!a) return 1;
     if (a->action & (BAT_REACT_WIDE | BAT_REACTING | BAT_SWINGING | BAT_SWING_DONE)) {

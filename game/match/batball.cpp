@@ -19,8 +19,9 @@
 namespace {
 
 constexpr int32_t kOne = 65536, kHalf = 32768;
-constexpr int32_t kLuck[4][4] = {{57016, 58982, 60293, 60620}, {655, 983, 1310, 2293}, {131, 327, 655, 1507}, {0, 65, 131, 1114}};
-constexpr int32_t kWindowScale[3] = {42598, 55706, 64225};   // across and height
+constexpr int32_t kLuck[4][4] = {
+    {57016, 58982, 60293, 60620}, {655, 983, 1310, 2293}, {131, 327, 655, 1507}, {0, 65, 131, 1114}};
+constexpr int32_t kWindowScale[3] = {42598, 55706, 64225};  // across and height
 constexpr int32_t kTimingScale[3] = {58982, 62259, 64225};
 constexpr int32_t kComebackReward = 26;
 constexpr int32_t kMomentumEdge = 20;
@@ -28,18 +29,18 @@ constexpr int32_t kBuntSpread = 728;
 constexpr int32_t kSpreadUnit = 546;
 constexpr int32_t kDirectionReach = 20935;  // 115 degrees
 constexpr int32_t kRightHanded = 10012, kLeftHanded = 6371, kStanceReach = 6371;
-constexpr int32_t kMaxExitAngle = 13653;    // 75 degrees
+constexpr int32_t kMaxExitAngle = 13653;  // 75 degrees
 constexpr int32_t kForcedAngle = 8192;
 
 enum : int32_t { kFly = 1, kLine = 2, kGround = 3, kPopUp = 4, kBuntHit = 5, kChopper = 6 };
 
 struct HitShape {
-    int32_t lo, hi;      // launch angle, 16-bit
-    int32_t min, max;    // speed, whole units
+    int32_t lo, hi;    // launch angle, 16-bit
+    int32_t min, max;  // speed, whole units
 };
 constexpr HitShape kShapes[7] = {
-    {0, 4004, 20, 50},  {4004, 10012, 25, 55}, {0, 4004, 20, 50},   {-5461, 0, 15, 45},
-    {10012, 18204, 15, 45}, {0, 0, 3, 3},     {-14563, -5461, 15, 35},
+    {0, 4004, 20, 50},      {4004, 10012, 25, 55}, {0, 4004, 20, 50},       {-5461, 0, 15, 45},
+    {10012, 18204, 15, 45}, {0, 0, 3, 3},          {-14563, -5461, 15, 35},
 };
 
 MatchState& M() { return MATCH_state; }
@@ -49,8 +50,7 @@ int32_t fixed(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) 
 bool batting_human() { return MATCH_IsSideHuman(M().battingSide & 1) != 0; }
 int32_t signed16(int32_t a) { return static_cast<int16_t>(static_cast<uint16_t>(a)); }
 
-int32_t field_of(int32_t field)
-{
+int32_t field_of(int32_t field) {
     MatchState& m = M();
     const PlayerActor* a = batter();
     const PlayerRecord* r = a ? MATCH_Record(m, a->record) : nullptr;
@@ -59,18 +59,20 @@ int32_t field_of(int32_t field)
 
 int32_t level_of(int32_t field) { return BAT_MomentumAdjust(BAT_RatingLevel(field_of(field))); }
 
-bool comeback()
-{
+bool comeback() {
     MatchState& m = M();
     const int32_t side = m.battingSide & 1;
-    const bool reward = REWARD_IsActiveForTeam(kComebackReward, m.teams[0]) || REWARD_IsActiveForTeam(kComebackReward, m.teams[1]);
+    const bool reward = REWARD_IsActiveForTeam(kComebackReward, m.teams[0]) ||
+                        REWARD_IsActiveForTeam(kComebackReward, m.teams[1]);
     return reward && !batting_human() && m.totals[side].runs < m.totals[1 - side].runs;
 }
 
-bool has_controller() { const PlayerActor* a = batter(); return a && a->pad; }
+bool has_controller() {
+    const PlayerActor* a = batter();
+    return a && a->pad;
+}
 
-int32_t aimed_angle()
-{
+int32_t aimed_angle() {
     const int32_t row = M().aimRow;
     return row == 1 ? 3640 : row == 3 ? 0 : 1820;
 }
@@ -79,11 +81,11 @@ struct Windows {
     int32_t low[3], high[3];
 };
 
-Windows sweet_spots()
-{
+Windows sweet_spots() {
     MatchState& m = M();
     const int32_t s = (level_of(18) + level_of(19) + 1) * kOne / 14;
-    int32_t width[3] = {MATCH_LerpFixed(s, 26214, 55706), MATCH_LerpFixed(s, 39322, 58982), MATCH_LerpFixed(s, 26214, 58982)};
+    int32_t width[3] = {MATCH_LerpFixed(s, 26214, 55706), MATCH_LerpFixed(s, 39322, 58982),
+                        MATCH_LerpFixed(s, 26214, 58982)};
     for (int32_t& w : width) {
         if (m.swingKind == BAT_POWER) w = FIX_mul(w, 45875);
     }
@@ -102,8 +104,7 @@ Windows sweet_spots()
 }
 
 // -1 below the window, 0 inside, 1 above; the error through `error`.
-int32_t miss(int32_t measure, int32_t low, int32_t high, int32_t* error)
-{
+int32_t miss(int32_t measure, int32_t low, int32_t high, int32_t* error) {
     *error = 0;
     if (measure < low) {
         *error = MATCH_FractionFixed(measure, low, 0);
@@ -116,8 +117,7 @@ int32_t miss(int32_t measure, int32_t low, int32_t high, int32_t* error)
     return 0;
 }
 
-int32_t luck_index(int32_t n)
-{
+int32_t luck_index(int32_t n) {
     const int32_t draws = n < 1 ? 1 : n;
     int32_t sum = 0;
     for (int32_t i = 0; i < draws; ++i) sum += MATCH_Rand15() & 7;
@@ -125,8 +125,7 @@ int32_t luck_index(int32_t n)
     return column > 3 ? 3 : column;
 }
 
-int32_t base_exit_speed(int32_t p, int32_t c)
-{
+int32_t base_exit_speed(int32_t p, int32_t c) {
     MatchState& m = M();
     if (comeback()) {
         p = 8;
@@ -141,7 +140,8 @@ int32_t base_exit_speed(int32_t p, int32_t c)
     }
     int32_t luck = 0;
     for (const auto& row : kLuck) luck += row[luck_index(8 - c)];
-    const bool squared = (!SETTINGS_block.option245 || !has_controller()) && (m.hitType == kFly || m.hitType == kGround);
+    const bool squared =
+        (!SETTINGS_block.option245 || !has_controller()) && (m.hitType == kFly || m.hitType == kGround);
     if (squared && DIFF_GetSideSkill(batter()) >= 2) luck = FIX_mul(luck, luck);
     const int32_t t = m.contactTiming;
     const int32_t g = m.swingKind == BAT_POWER ? kOne - std::abs(t) : kOne - FIX_mul(t, t);
@@ -151,8 +151,7 @@ int32_t base_exit_speed(int32_t p, int32_t c)
     return std::abs(b);
 }
 
-int32_t exit_speed(int32_t p, int32_t c, int32_t angle)
-{
+int32_t exit_speed(int32_t p, int32_t c, int32_t angle) {
     const int32_t base = base_exit_speed(p, c);
     int32_t d = std::abs(FIX_mul(signed16(angle) - aimed_angle(), 62259));
     if (d > kMaxExitAngle) d = kMaxExitAngle;
@@ -160,8 +159,7 @@ int32_t exit_speed(int32_t p, int32_t c, int32_t angle)
 }
 
 // The type's launch angle and clamped speed (16.16).
-int32_t hit_as(int32_t type, int32_t p, int32_t c, int32_t* angle)
-{
+int32_t hit_as(int32_t type, int32_t p, int32_t c, int32_t* angle) {
     MatchState& m = M();
     m.hitType = static_cast<uint8_t>(type);
     const HitShape& s = kShapes[type];
@@ -173,8 +171,7 @@ int32_t hit_as(int32_t type, int32_t p, int32_t c, int32_t* angle)
     return speed;
 }
 
-int32_t hit_bunt(int32_t* angle)
-{
+int32_t hit_bunt(int32_t* angle) {
     MatchState& m = M();
     m.hitType = kBuntHit;
     const int32_t k = fixed(m.pitchSpeed / 12 + MATCH_Rand15() % 6);
@@ -193,8 +190,7 @@ int32_t hit_bunt(int32_t* angle)
 }
 
 // The hit type a missed contact turns into; `cut` tells whether the quality suffers.
-int32_t type_after_miss(int32_t row, int32_t height, bool* cut)
-{
+int32_t type_after_miss(int32_t row, int32_t height, bool* cut) {
     MatchState& m = M();
     const int32_t pitching = 1 - (m.battingSide & 1);
     const bool human = has_controller();
@@ -225,35 +221,32 @@ int32_t type_after_miss(int32_t row, int32_t height, bool* cut)
 }  // namespace
 
 // Past level 13 the spread would vanish and the draw would divide by nothing.
-int32_t BAT_BuntSpread(int32_t e)
-{
+int32_t BAT_BuntSpread(int32_t e) {
     const int32_t w = (14 - e) * kBuntSpread;
     return w < kBuntSpread ? kBuntSpread : w;
 }
 
 int32_t BAT_RatingLevel(int32_t rating) { return rating * 255 / 3168; }
 
-int32_t BAT_MomentumAdjust(int32_t level)
-{
+int32_t BAT_MomentumAdjust(int32_t level) {
     MatchState& m = M();
     const int32_t cpu = cpu_play_field();
     const int32_t sum = PLAY_MomentumSum();
     const bool home = (m.battingSide & 1) == 0;
     const bool eligible = cpu == 2 || cpu == 3 || batting_human();
-    if (eligible && ((sum > kMomentumEdge && home) || (sum < -kMomentumEdge && !home))) return level < 7 ? level + 1 : 7;
+    if (eligible && ((sum > kMomentumEdge && home) || (sum < -kMomentumEdge && !home)))
+        return level < 7 ? level + 1 : 7;
     return level;
 }
 
-int32_t BAT_RandomBetween(int32_t lo, int32_t hi)
-{
+int32_t BAT_RandomBetween(int32_t lo, int32_t hi) {
     int32_t sum = 0;
     for (int i = 0; i < 3; ++i) sum += MATCH_Rand15() * 2;
     const int32_t t = 2 * (kHalf - sum / 3);
     return signed16(MATCH_InterpSigned(t, lo, hi, (lo + hi) / 2));
 }
 
-int32_t BAT_ComputeDirection()
-{
+int32_t BAT_ComputeDirection() {
     MatchState& m = M();
     const int32_t v = MATCH_InterpSigned(m.contactTiming, -kDirectionReach, kDirectionReach, 0);
     int32_t d = m.batterSide == 1 ? kLeftHanded - v : v + kRightHanded;
@@ -263,8 +256,7 @@ int32_t BAT_ComputeDirection()
     return d;
 }
 
-BattedBall BAT_ComputeBattedBall()
-{
+BattedBall BAT_ComputeBattedBall() {
     MatchState& m = M();
     const int32_t bonus = PLAYER_GetUpgradeBonus(3);
     const int32_t p = level_of(20) + 1 + bonus, c = level_of(18) + bonus, e = level_of(19) + 1 + bonus;
@@ -310,8 +302,7 @@ BattedBall BAT_ComputeBattedBall()
     return out;
 }
 
-void BAT_SetBattedSpin(int32_t, int32_t direction, int32_t angle)
-{
+void BAT_SetBattedSpin(int32_t, int32_t direction, int32_t angle) {
     MatchState& m = M();
     int32_t* spin = m.ball.spin;
     spin[0] = spin[1] = spin[2] = 0;
@@ -328,7 +319,8 @@ void BAT_SetBattedSpin(int32_t, int32_t direction, int32_t angle)
     const int32_t strength = MATCH_LerpFixed(p * kOne / 255, 49152, kOne);
     int32_t back = FIX_mul(FIX_mul(FIXED_sin16(turn), fixed(2000)) + fixed(200), strength);
     const int32_t c = FIXED_cos16(turn);
-    int32_t side = FIX_mul(FIX_mul(FIX_mul(p * 406323 + fixed(1500), c), MATCH_LerpFixed(m.measureAcross, 45875, 78643)), c);
+    int32_t side = FIX_mul(
+        FIX_mul(FIX_mul(p * 406323 + fixed(1500), c), MATCH_LerpFixed(m.measureAcross, 45875, 78643)), c);
     if (m.batterSide == 1) side = -side;
     if (m.swingKind == BAT_POWER) {
         back = FIX_mul(back, 85197);
@@ -340,15 +332,17 @@ void BAT_SetBattedSpin(int32_t, int32_t direction, int32_t angle)
     spin[2] = FIX_mul(z, back);
 }
 
-void BAT_LaunchBattedBall(const int32_t contactPoint[3])
-{
+void BAT_LaunchBattedBall(const int32_t contactPoint[3]) {
     MatchState& m = M();
     PlayerActor* a = batter();
     if (SETTINGS_block.option245 && (!a || a->pad)) {
         m.aimRow = 2;
-        if (m.measureHeight < 13107) m.aimRow = 3;
-        else if (m.measureHeight >= 58982) m.aimRow = 4;
-        else if (m.measureHeight > 39322) m.aimRow = 1;
+        if (m.measureHeight < 13107)
+            m.aimRow = 3;
+        else if (m.measureHeight >= 58982)
+            m.aimRow = 4;
+        else if (m.measureHeight > 39322)
+            m.aimRow = 1;
         const int32_t shift = MATCH_LerpFixed(m.measureAcross, fixed(3), fixed(-3)) >> 16;
         m.aimColumn = static_cast<uint8_t>(m.batterSide == 1 ? 4 - shift : 4 + shift);
     }

@@ -19,7 +19,7 @@ constexpr int32_t kMaxSpin = 200;
 constexpr int32_t kWaitFrames = 4;
 constexpr int32_t kLieTicks = 180;
 constexpr int32_t kPi = 205887;
-constexpr int32_t kInvPi = 20861;       // 0.31831
+constexpr int32_t kInvPi = 20861;        // 0.31831
 constexpr int32_t kSpinTransfer = 2621;  // 0.04
 constexpr int32_t kRestEnergy = 9175;    // 0.14
 constexpr int32_t kOnGround = 8;
@@ -41,8 +41,7 @@ int32_t mul(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int
 int32_t to_fixed(float f) { return static_cast<int32_t>(f * 65536.0f); }
 
 // The bat's axis (the orientation's first column), 16.16.
-void axis(int32_t e[3])
-{
+void axis(int32_t e[3]) {
     const float* o = B().orientation;
     e[0] = to_fixed(o[0]);
     e[1] = to_fixed(o[3]);
@@ -51,22 +50,19 @@ void axis(int32_t e[3])
 
 void spin_matrix(float* m) { BAT_AnglesToMatrix(m, loose.spin[2], loose.spin[0], loose.spin[1], 1); }
 
-bool owner_mirrored()
-{
+bool owner_mirrored() {
     const PlayerActor* a = BAT_GetOwner();
     return a && (a->figure.flags & ANIMF_MIRRORED);
 }
 
 // From the hand to the bat's centre, 32 units along the handle's direction.
-void hand_direction(const int16_t angles[3], int mirror, float* m, int32_t e[3])
-{
+void hand_direction(const int16_t angles[3], int mirror, float* m, int32_t e[3]) {
     BAT_AnglesToMatrix(m, angles[0], angles[1], angles[2], mirror);
     const int32_t back[3] = {-65536, 0, 0};
     BAT_RotateVector(back, m, e);
 }
 
-void compute_spin(const int32_t e0[3], const int32_t e1[3], int32_t n)
-{
+void compute_spin(const int32_t e0[3], const int32_t e1[3], int32_t n) {
     int32_t* w = loose.spin;
     w[0] = (mul(e0[1], e1[2]) - mul(e0[2], e1[1])) / n;
     w[1] = (mul(e0[2], e1[0]) - mul(e0[0], e1[2])) / n;
@@ -75,8 +71,7 @@ void compute_spin(const int32_t e0[3], const int32_t e1[3], int32_t n)
         for (int i = 0; i < 3; ++i) w[i] /= 2;
 }
 
-void loose_step()
-{
+void loose_step() {
     BatState& b = B();
     int32_t p[3], v[3], w[3];
     for (int i = 0; i < 3; ++i) {
@@ -102,15 +97,16 @@ void loose_step()
     std::memcpy(b.orientation, turned, sizeof turned);
 }
 
-void follow_hand()
-{
+void follow_hand() {
     BatState& b = B();
     ++loose.frames;
     int32_t at[3] = {b.pos[0], b.pos[1], b.pos[2]};
     int16_t angles[3] = {loose.handAngles[0], loose.handAngles[1], loose.handAngles[2]};
     PlayerActor* owner = BAT_GetOwner();
-    if (owner && (owner->figure.flags & ANIMF_BAT)) ANIM_GetJointTransform(&owner->figure, kHandJoint, at, angles);
-    const bool still = std::memcmp(at, b.pos, sizeof at) == 0 && std::memcmp(angles, loose.handAngles, sizeof angles) == 0;
+    if (owner && (owner->figure.flags & ANIMF_BAT))
+        ANIM_GetJointTransform(&owner->figure, kHandJoint, at, angles);
+    const bool still =
+        std::memcmp(at, b.pos, sizeof at) == 0 && std::memcmp(angles, loose.handAngles, sizeof angles) == 0;
     if (still && loose.frames < kWaitFrames) return;
     BAT_StartTumble(loose.handAngles, angles, b.pos, at, loose.frames < 1 ? 1 : loose.frames);
     loose.lie = 0;
@@ -120,16 +116,14 @@ void follow_hand()
 
 }  // namespace
 
-void BAT_Reset()
-{
+void BAT_Reset() {
     std::memset(&MATCH_state.bat, 0, sizeof MATCH_state.bat);
     loose = Loose{};
 }
 
 void BAT_Clear() { BAT_Reset(); }
 
-void BAT_Release()
-{
+void BAT_Release() {
     MatchState& m = MATCH_state;
     BatState& b = B();
     PlayerActor* batter = MATCH_Actor(m, m.batter);
@@ -140,13 +134,10 @@ void BAT_Release()
     b.owner = static_cast<int32_t>(MATCH_ActorHandle(m, batter)) - 1;
 }
 
-void BAT_Update()
-{
+void BAT_Update() {
     BatState& b = B();
     switch (b.state) {
-    case 1:
-        follow_hand();
-        return;
+    case 1: follow_hand(); return;
     case 2:
         if (loose.lie) {
             if (++loose.lie > kLieTicks) b.state = 0;
@@ -166,8 +157,7 @@ int BAT_IsLoose() { return B().state == 2; }
 
 PlayerActor* BAT_GetOwner() { return MATCH_Actor(MATCH_state, static_cast<uint32_t>(B().owner) + 1); }
 
-void BAT_GetTipPosition(int32_t out[3])
-{
+void BAT_GetTipPosition(int32_t out[3]) {
     const int32_t tip[3] = {-kHalfLength * 65536, 0, 0};
     BAT_RotateVector(tip, B().orientation, out);
     for (int i = 0; i < 3; ++i) out[i] += B().pos[i];
@@ -175,8 +165,7 @@ void BAT_GetTipPosition(int32_t out[3])
 
 void BAT_GetSpin(int32_t out[3]) { std::memcpy(out, loose.spin, sizeof loose.spin); }
 
-void BAT_RotateVector(const int32_t v[3], const float* m, int32_t out[3])
-{
+void BAT_RotateVector(const int32_t v[3], const float* m, int32_t out[3]) {
     for (int r = 0; r < 3; ++r) {
         const float d = m[3 * r] * static_cast<float>(v[0]) + m[3 * r + 1] * static_cast<float>(v[1]) +
                         m[3 * r + 2] * static_cast<float>(v[2]);
@@ -184,15 +173,14 @@ void BAT_RotateVector(const int32_t v[3], const float* m, int32_t out[3])
     }
 }
 
-void BAT_MultiplyMatrix(const float* a, const float* b, float* out)
-{
+void BAT_MultiplyMatrix(const float* a, const float* b, float* out) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             out[3 * r + c] = a[3 * r] * b[c] + a[3 * r + 1] * b[3 + c] + a[3 * r + 2] * b[6 + c];
 }
 
-void BAT_StartTumble(const int16_t a0[3], const int16_t a1[3], const int32_t p0[3], const int32_t p1[3], int32_t n)
-{
+void BAT_StartTumble(const int16_t a0[3], const int16_t a1[3], const int32_t p0[3], const int32_t p1[3],
+                     int32_t n) {
     BatState& b = B();
     const int mirror = owner_mirrored() ? 1 : 0;
     float m0[9], m1[9];
@@ -214,8 +202,7 @@ void BAT_StartTumble(const int16_t a0[3], const int16_t a1[3], const int32_t p0[
     }
 }
 
-int BAT_GroundContact(int32_t p[3], int32_t v[3], int32_t w[3])
-{
+int BAT_GroundContact(int32_t p[3], int32_t v[3], int32_t w[3]) {
     int32_t e[3];
     axis(e);
     int touched = 0;
@@ -246,7 +233,8 @@ int BAT_GroundContact(int32_t p[3], int32_t v[3], int32_t w[3])
         p[1] += depth;
     }
     int64_t energy = std::abs(static_cast<int64_t>(BALL_GRAVITY)) * p[1] >> 16;
-    for (int i = 0; i < 3; ++i) energy += (static_cast<int64_t>(v[i]) * v[i] + static_cast<int64_t>(w[i]) * w[i]) >> 16;
+    for (int i = 0; i < 3; ++i)
+        energy += (static_cast<int64_t>(v[i]) * v[i] + static_cast<int64_t>(w[i]) * w[i]) >> 16;
     if (energy < kRestEnergy && p[1] < kOnGround) {
         p[1] = 0;
         v[0] = v[1] = v[2] = 0;

@@ -11,13 +11,9 @@ int32_t clamp01(int64_t v) { return static_cast<int32_t>(v < 0 ? 0 : v > kOne ? 
 
 }  // namespace
 
-int32_t MATCH_LerpFixed(int32_t t, int32_t a, int32_t b)
-{
-    return a + FIX_mul(clamp01(t), b - a);
-}
+int32_t MATCH_LerpFixed(int32_t t, int32_t a, int32_t b) { return a + FIX_mul(clamp01(t), b - a); }
 
-int32_t MATCH_FractionFixed(int32_t x, int32_t a, int32_t b)
-{
+int32_t MATCH_FractionFixed(int32_t x, int32_t a, int32_t b) {
     if (a == b) return clamp01(b);
     int64_t d = static_cast<int64_t>(x) - a, w = static_cast<int64_t>(b) - a;
     while (d >= kHalving || d <= -kHalving) {
@@ -29,8 +25,7 @@ int32_t MATCH_FractionFixed(int32_t x, int32_t a, int32_t b)
     return clamp01(d * kOne / w);
 }
 
-int32_t MATCH_InterpSigned(int32_t t, int32_t a, int32_t b, int32_t mid)
-{
+int32_t MATCH_InterpSigned(int32_t t, int32_t a, int32_t b, int32_t mid) {
     if (a > b) {
         const int32_t swap = a;
         a = b;
@@ -42,8 +37,7 @@ int32_t MATCH_InterpSigned(int32_t t, int32_t a, int32_t b, int32_t mid)
     return mid;
 }
 
-int32_t MATCH_PositionInRange(int32_t x, int32_t a, int32_t b, int32_t mid)
-{
+int32_t MATCH_PositionInRange(int32_t x, int32_t a, int32_t b, int32_t mid) {
     if (x == mid) return 0;
     const int32_t bound = x > mid ? (a > b ? a : b) : (a < b ? a : b);
     if (bound == mid) return 0;

@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-void BAT_RadiansToMatrix(float* m, float a, float b, float c, int keep)
-{
+void BAT_RadiansToMatrix(float* m, float a, float b, float c, int keep) {
     const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);
     const float sc = std::sin(c), cc = std::cos(c);
     const float first = keep ? 1.0f : -1.0f;
@@ -19,8 +18,8 @@ void BAT_RadiansToMatrix(float* m, float a, float b, float c, int keep)
     m[8] = cc * cb;
 }
 
-void BAT_AnglesToMatrix(float* m, int32_t a, int32_t b, int32_t c, int keep)
-{
+void BAT_AnglesToMatrix(float* m, int32_t a, int32_t b, int32_t c, int keep) {
     constexpr float unit = 0.000766990f;  // 2 pi / 8192
-    BAT_RadiansToMatrix(m, static_cast<float>(a) * unit, static_cast<float>(b) * unit, static_cast<float>(c) * unit, keep);
+    BAT_RadiansToMatrix(m, static_cast<float>(a) * unit, static_cast<float>(b) * unit,
+                        static_cast<float>(c) * unit, keep);
 }

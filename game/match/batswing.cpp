@@ -30,7 +30,8 @@ constexpr int32_t kTimerEvents[5] = {6, 7, 8, 9, 11};
 constexpr int32_t kSwingAnims[6] = {6, 7, 8, 1, 2, 3};
 constexpr int32_t kZoneAcross[3][2] = {{-24, 6}, {-15, 15}, {-6, 24}};
 constexpr int32_t kZoneHeight[3][2] = {{25, 49}, {40, 64}, {56, 80}};
-constexpr int32_t kOctantAim[9][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 0}};
+constexpr int32_t kOctantAim[9][2] = {{0, 1},   {1, 1},  {1, 0},  {1, -1}, {0, -1},
+                                      {-1, -1}, {-1, 0}, {-1, 1}, {0, 0}};
 constexpr int32_t kDepthScale[3] = {26214, 45875, 58982};
 constexpr int32_t kAcrossScale[3] = {58982, 62259, 64225};
 constexpr int32_t kInsideOutsideScale[3] = {65536, 58982, 45875};
@@ -60,11 +61,12 @@ bool zone_aim() { return SETTINGS_block.option245 != 0; }
 bool batting_human() { return MATCH_IsSideHuman(M().battingSide & 1) != 0; }
 int32_t fixed(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 16); }
 
-bool held(const PlayerActor* a, int32_t condition) { return PAD_TestCondition(pad_of(a), PAD_BATTING, condition) != 0; }
+bool held(const PlayerActor* a, int32_t condition) {
+    return PAD_TestCondition(pad_of(a), PAD_BATTING, condition) != 0;
+}
 
 // The octant of the batter's stick as the camera shows it (8 none).
-int32_t octant(const PlayerActor* a)
-{
+int32_t octant(const PlayerActor* a) {
     int32_t d = PAD_GetPlayerDirection(a);
     if (d == PAD_NO_DIRECTION) return kNoOctant;
     if (CAMERA_IsReverseAngle()) d = (1024 - d) & 1023;
@@ -76,25 +78,26 @@ bool is_down(int32_t o) { return o == 3 || o == 4 || o == 5; }
 bool is_right(int32_t o) { return o == 1 || o == 2 || o == 3; }
 bool is_left(int32_t o) { return o == 5 || o == 6 || o == 7; }
 
-void aim_from_stick(const PlayerActor* a)
-{
+void aim_from_stick(const PlayerActor* a) {
     MatchState& m = M();
     const int32_t o = octant(a);
     if (o == kNoOctant) return;
     m.aimColumn = 4;
-    if (is_up(o)) m.aimRow = 1;
-    else if (is_down(o)) m.aimRow = 3;
-    if (is_right(o)) m.aimColumn = 1;
-    else if (is_left(o)) m.aimColumn = 7;
+    if (is_up(o))
+        m.aimRow = 1;
+    else if (is_down(o))
+        m.aimRow = 3;
+    if (is_right(o))
+        m.aimColumn = 1;
+    else if (is_left(o))
+        m.aimColumn = 7;
 }
 
-const SwingTimer* timer_of(const PlayerActor* a)
-{
+const SwingTimer* timer_of(const PlayerActor* a) {
     return a && a->swingTimer ? BAT_GetSwingTimer(static_cast<int32_t>(a->swingTimer) - 1) : nullptr;
 }
 
-void plate(const int32_t p[3], int32_t* u, int32_t* w)
-{
+void plate(const int32_t p[3], int32_t* u, int32_t* w) {
     *u = FIX_mul(fixed(p[0] + p[2]), kDiagonal) >> 16;
     *w = FIX_mul(fixed(p[2] - p[0]), kDiagonal) >> 16;
 }
@@ -102,8 +105,7 @@ void plate(const int32_t p[3], int32_t* u, int32_t* w)
 // Closing speed of the pitch along the depth, 16.16 units a tick.
 int32_t closing_speed() { return FIX_mul(M().ball.vel[0] - M().ball.vel[2], kDiagonal); }
 
-int32_t perceived_speed(int32_t level, int32_t v)
-{
+int32_t perceived_speed(int32_t level, int32_t v) {
     MatchState& m = M();
     if (m.contest) {
         const int32_t f = kContestSpeedError[cpu_play()];
@@ -119,8 +121,7 @@ int32_t perceived_speed(int32_t level, int32_t v)
 }
 
 // Where the pitch will be after T ticks, less the strike zone's middle; its length.
-int32_t predicted_miss(int32_t ticks)
-{
+int32_t predicted_miss(int32_t ticks) {
     const MatchState& m = M();
     const BallState& b = m.ball;
     int32_t u, w;
@@ -134,12 +135,14 @@ int32_t predicted_miss(int32_t ticks)
     return static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(du * du + dh * dh)));
 }
 
-int decide_user(PlayerActor* a)
-{
+int decide_user(PlayerActor* a) {
     MatchState& m = M();
-    if (held(a, kCondPower)) m.swingKind = BAT_POWER;
-    else if (held(a, kCondSwing)) m.swingKind = BAT_NORMAL;
-    else if (held(a, kCondBunt)) m.swingKind = BAT_BUNT;
+    if (held(a, kCondPower))
+        m.swingKind = BAT_POWER;
+    else if (held(a, kCondSwing))
+        m.swingKind = BAT_NORMAL;
+    else if (held(a, kCondBunt))
+        m.swingKind = BAT_BUNT;
     if (m.swingKind == 0) return 0;
     if (!zone_aim() || !a->pad) {
         m.aimRow = 2;
@@ -150,11 +153,11 @@ int decide_user(PlayerActor* a)
     return 1;
 }
 
-int decide_cpu(PlayerActor* a, int32_t r)
-{
+int decide_cpu(PlayerActor* a, int32_t r) {
     MatchState& m = M();
     const BallState& b = m.ball;
-    if (m.cpuBatStrategy == 10 || m.hitByPitch || !b.live || m.pitchType == PITCH_PITCHOUT || m.chaser != m.catcher)
+    if (m.cpuBatStrategy == 10 || m.hitByPitch || !b.live || m.pitchType == PITCH_PITCHOUT ||
+        m.chaser != m.catcher)
         return 0;
     const PlayerRecord* rec = MATCH_Record(m, a->record);
     const int32_t level = BAT_MomentumAdjust(BAT_RatingLevel(rec ? PLAYER_GetRecordField(rec, 18) : 0)) & 7;
@@ -183,8 +186,7 @@ int decide_cpu(PlayerActor* a, int32_t r)
     return 1;
 }
 
-void check_swing(PlayerActor* a)
-{
+void check_swing(PlayerActor* a) {
     MatchState& m = M();
     const SwingTimer* t = timer_of(a);
     const bool checkable = m.swingKind == BAT_NORMAL && batting_human() && t && m.swingTicks <= t->checkTicks;
@@ -199,8 +201,7 @@ void check_swing(PlayerActor* a)
     if ((a->action & (BAT_SQUARED | BAT_HOLDING_BUNT)) && a->pad && !held(a, kCondBunt)) BAT_SetAnimState(3);
 }
 
-void reset_at_rest(PlayerActor* a)
-{
+void reset_at_rest(PlayerActor* a) {
     MatchState& m = M();
     if (!(a->action & (BAT_IN_STANCE | BAT_STEPPED_OUT | BAT_REACTING))) return;
     if (!(a->action & kSwingBlock)) {
@@ -215,8 +216,7 @@ void reset_at_rest(PlayerActor* a)
 }
 
 // Up and down move across the plate, left and right in depth; never out of the box.
-void step_in_box(int32_t o)
-{
+void step_in_box(int32_t o) {
     MatchState& m = M();
     if (o == kNoOctant) return;
     const FieldPoint* box = MATCH_FieldPoint(m, m.boxPoint);
@@ -235,18 +235,17 @@ void step_in_box(int32_t o)
     m.boxOffset[1] = static_cast<int16_t>(m.boxOffset[1] + depth);
 }
 
-int32_t pitch_arrived(PlayerActor* a)
-{
+int32_t pitch_arrived(PlayerActor* a) {
     MatchState& m = M();
     const SwingTimer* t = timer_of(a);
-    if (m.swingKind != BAT_BUNT && t && m.swingTicks > 0 && m.swingTicks < t->startTicks) m.contactTiming = -kOne;
+    if (m.swingKind != BAT_BUNT && t && m.swingTicks > 0 && m.swingTicks < t->startTicks)
+        m.contactTiming = -kOne;
     BALL_EndFlight(0);
     GAMEAUDIO_EndPitchSounds();
     return -1;
 }
 
-int32_t pitch_on_its_way(PlayerActor* a)
-{
+int32_t pitch_on_its_way(PlayerActor* a) {
     MatchState& m = M();
     if (m.swingKind == BAT_BUNT) {
         if (m.swingTicks > kBuntSettle && m.boxTiming > -kOne && m.boxTiming < kOne) {
@@ -265,9 +264,9 @@ int32_t pitch_on_its_way(PlayerActor* a)
 
 }  // namespace
 
-int BAT_LoadSwingTimers()
-{
-    if (!timers) timers = static_cast<SwingTimer*>(MEM_alloc("SwingTimers", sizeof(SwingTimer) * BAT_SWING_TIMERS, 0));
+int BAT_LoadSwingTimers() {
+    if (!timers)
+        timers = static_cast<SwingTimer*>(MEM_alloc("SwingTimers", sizeof(SwingTimer) * BAT_SWING_TIMERS, 0));
     if (!timers) return 0;
     for (int32_t e = 0; e < BAT_SWING_TIMERS; ++e) {
         const int32_t id = kTimerAnims[e];
@@ -277,25 +276,23 @@ int BAT_LoadSwingTimers()
         t.leadTicks = static_cast<uint16_t>(ANIM_FindEventTicks(8, id));
         t.endTicks = static_cast<uint16_t>(ANIM_FindEventTicks(7, id));
         t.midTicks = static_cast<uint16_t>((t.startTicks + t.endTicks) / 2);
-        for (int i = 0; i < 5; ++i) t.frames[i] = static_cast<uint16_t>(ANIM_FindEventFrame(kTimerEvents[i], id));
+        for (int i = 0; i < 5; ++i)
+            t.frames[i] = static_cast<uint16_t>(ANIM_FindEventFrame(kTimerEvents[i], id));
         t.anim = static_cast<uint16_t>(id);
     }
     return 1;
 }
 
-void BAT_FreeSwingTimers()
-{
+void BAT_FreeSwingTimers() {
     MEM_free(timers);
     timers = nullptr;
 }
 
-const SwingTimer* BAT_GetSwingTimer(int32_t entry)
-{
+const SwingTimer* BAT_GetSwingTimer(int32_t entry) {
     return timers && entry >= 0 && entry < BAT_SWING_TIMERS ? &timers[entry] : nullptr;
 }
 
-int32_t BAT_SwingTimerEntry(int32_t kind, int32_t height)
-{
+int32_t BAT_SwingTimerEntry(int32_t kind, int32_t height) {
     const int32_t h = height < 0 ? 0 : height > 2 ? 2 : height;
     if (kind == BAT_BUNT) return 6;
     if (kind == BAT_POWER || kind == 4) return 3 + h;
@@ -304,8 +301,7 @@ int32_t BAT_SwingTimerEntry(int32_t kind, int32_t height)
 
 void BAT_SetSwingStart(int32_t ticks) { swingStart = static_cast<int8_t>(ticks); }
 
-void BAT_SetHittingZone()
-{
+void BAT_SetHittingZone() {
     MatchState& m = M();
     int16_t* z = m.hittingZone;
     const PlayerActor* a = batter();
@@ -333,11 +329,11 @@ void BAT_SetHittingZone()
     z[5] = kBuntBack;
     if (batting_human()) return;
     const int32_t depth = kDepthScale[cpu_play()], wide = kAcrossScale[cpu_play()];
-    for (int i = 0; i < 6; ++i) z[i] = static_cast<int16_t>(FIX_mul(fixed(z[i]), i >= 4 ? depth : wide) >> 16);
+    for (int i = 0; i < 6; ++i)
+        z[i] = static_cast<int16_t>(FIX_mul(fixed(z[i]), i >= 4 ? depth : wide) >> 16);
 }
 
-int32_t BAT_Step()
-{
+int32_t BAT_Step() {
     MatchState& m = M();
     BAT_MoveInBox();
     BAT_SetHittingZone();
@@ -352,16 +348,17 @@ int32_t BAT_Step()
     }
     if (BAT_DecideSwing()) {
         m.swingActive = 1;
-        if (m.swingKind == BAT_NORMAL || m.swingKind == BAT_POWER) BAT_SetAnimState(4);
-        else if (m.swingKind == BAT_BUNT && !(a->action & (BAT_SQUARED | BAT_HOLDING_BUNT))) BAT_SetAnimState(1);
+        if (m.swingKind == BAT_NORMAL || m.swingKind == BAT_POWER)
+            BAT_SetAnimState(4);
+        else if (m.swingKind == BAT_BUNT && !(a->action & (BAT_SQUARED | BAT_HOLDING_BUNT)))
+            BAT_SetAnimState(1);
         return 0;
     }
     check_swing(a);
     return 0;
 }
 
-int32_t BAT_GetSwingPhase()
-{
+int32_t BAT_GetSwingPhase() {
     const int32_t r = MATCH_Rand15();
     const PlayerActor* a = batter();
     const SwingTimer* t = timer_of(a);
@@ -375,22 +372,21 @@ int32_t BAT_GetSwingPhase()
     const int32_t span = t->frames[1] - t->frames[0];
     if (span <= 0) return BAT_NO_PHASE;
     const int32_t k = kOne / span;
-    int32_t phase = static_cast<int32_t>((static_cast<int64_t>(f - t->startTicks) << 16) / span) + FIX_mul(2 * r, k) - k / 2;
+    int32_t phase = static_cast<int32_t>((static_cast<int64_t>(f - t->startTicks) << 16) / span) +
+                    FIX_mul(2 * r, k) - k / 2;
     if (phase < 0) phase = 0;
     if (phase > kOne) phase = kOne;
     return 2 * phase - kOne;
 }
 
-int32_t BAT_GetContactTiming()
-{
+int32_t BAT_GetContactTiming() {
     const int32_t p = BAT_GetSwingPhase();
     const int32_t box = M().boxTiming;
     if (p == BAT_NO_PHASE || box < -kOne || box > kOne || box > p) return BAT_NO_PHASE;
     return box;
 }
 
-int BAT_CaptureContact()
-{
+int BAT_CaptureContact() {
     MatchState& m = M();
     if (m.cpuBatStrategy == 9) return 0;
     if (m.swingKind != BAT_BUNT) {
@@ -407,8 +403,7 @@ int BAT_CaptureContact()
     return 1;
 }
 
-int32_t BAT_HorizontalMeasure()
-{
+int32_t BAT_HorizontalMeasure() {
     MatchState& m = M();
     int32_t u, w;
     plate(m.ball.pos, &u, &w);
@@ -417,14 +412,12 @@ int32_t BAT_HorizontalMeasure()
     return m.batterSide == 1 ? kOne - f : f;
 }
 
-int32_t BAT_VerticalMeasure()
-{
+int32_t BAT_VerticalMeasure() {
     MatchState& m = M();
     return MATCH_FractionFixed(m.ball.plateCross[1] - m.boxOffset[2], m.hittingZone[1], m.hittingZone[0]);
 }
 
-int32_t BAT_InsideOutsideMeasure()
-{
+int32_t BAT_InsideOutsideMeasure() {
     MatchState& m = M();
     int32_t u, w;
     plate(m.ball.pos, &u, &w);
@@ -434,16 +427,14 @@ int32_t BAT_InsideOutsideMeasure()
     return batting_human() ? v : FIX_mul(v, kInsideOutsideScale[skill()]);
 }
 
-int BAT_DecideSwing()
-{
+int BAT_DecideSwing() {
     const int32_t r = MATCH_Rand15();
     PlayerActor* a = batter();
     if (!a || (a->action & kSwingBlock) || !(a->action & kMayStart)) return 0;
     return a->pad ? decide_user(a) : decide_cpu(a, r);
 }
 
-int32_t BAT_BallHeightAtPlate()
-{
+int32_t BAT_BallHeightAtPlate() {
     const BallState& b = M().ball;
     int32_t u, w;
     plate(b.pos, &u, &w);
@@ -454,8 +445,7 @@ int32_t BAT_BallHeightAtPlate()
     return static_cast<int32_t>(h >> 16);
 }
 
-int32_t BAT_PickSwingHeight()
-{
+int32_t BAT_PickSwingHeight() {
     MatchState& m = M();
     const PlayerActor* a = batter();
     if (zone_aim() && a && a->pad) {
@@ -469,20 +459,20 @@ int32_t BAT_PickSwingHeight()
     return 0;
 }
 
-void BAT_MoveInBox()
-{
+void BAT_MoveInBox() {
     MatchState& m = M();
     PlayerActor* a = batter();
     if (!a || !a->pad || !(a->action & (BAT_IN_STANCE | BAT_STEPPED_OUT))) return;
     if (held(a, kCondMove)) step_in_box(octant(a));
     if (a->action & BAT_HOLDING_BUNT) return;
-    if (held(a, kCondOpen)) m.stanceAngle = static_cast<int16_t>(m.stanceAngle + kStanceStep);
-    else if (held(a, kCondClose)) m.stanceAngle = static_cast<int16_t>(m.stanceAngle - kStanceStep);
+    if (held(a, kCondOpen))
+        m.stanceAngle = static_cast<int16_t>(m.stanceAngle + kStanceStep);
+    else if (held(a, kCondClose))
+        m.stanceAngle = static_cast<int16_t>(m.stanceAngle - kStanceStep);
     a->figure.heading = (m.stanceAngle + 128) & 1023;
 }
 
-int32_t BAT_WhichBox(const int32_t point[3])
-{
+int32_t BAT_WhichBox(const int32_t point[3]) {
     int32_t u, w;
     plate(point, &u, &w);
     if (w < -29 || w > 57) return 0;

@@ -24,14 +24,12 @@ void set_warming(PitcherRecord* p, bool on) { PLAYER_SetPitcherField(p, kWarming
 void set_level(PitcherRecord* p, int32_t level) { PLAYER_SetPitcherField(p, kLevelField, level); }
 int32_t level_of(const PitcherRecord* p) { return PLAYER_GetPitcherField(p, kLevelField); }
 
-void bullpen_remove(int32_t team, int32_t slot)
-{
+void bullpen_remove(int32_t team, int32_t slot) {
     for (uint8_t& entry : M().bullpen[team])
         if (entry == slot) entry = kEmptyBullpen;
 }
 
-bool bullpen_add(int32_t team, int32_t slot)
-{
+bool bullpen_add(int32_t team, int32_t slot) {
     uint8_t* entries = M().bullpen[team];
     if (entries[0] == slot || entries[1] == slot) return true;
     for (int i = 0; i < 2; ++i)
@@ -42,8 +40,7 @@ bool bullpen_add(int32_t team, int32_t slot)
     return false;
 }
 
-int32_t warming_unused(int32_t team)
-{
+int32_t warming_unused(int32_t team) {
     int32_t n = 0;
     for (int32_t s = 0; s < M().rosterCounts[team] && s < 25; ++s) {
         const PitcherRecord* p = pitcher_record(team, s);
@@ -52,8 +49,7 @@ int32_t warming_unused(int32_t team)
     return n;
 }
 
-void step_pitcher(int32_t team, int32_t slot, PitcherRecord* p)
-{
+void step_pitcher(int32_t team, int32_t slot, PitcherRecord* p) {
     const MatchState& m = M();
     const int32_t level = level_of(p);
     if (slot == m.currentPitcher[team]) {
@@ -80,45 +76,38 @@ void step_pitcher(int32_t team, int32_t slot, PitcherRecord* p)
     }
 }
 
-int32_t game_stat(int32_t team, int32_t slot, int32_t field, uint32_t split)
-{
+int32_t game_stat(int32_t team, int32_t slot, int32_t field, uint32_t split) {
     return STATS_GetMatchStat(team, slot, 1, field, split);
 }
 
 // The winner's pitcher of record, or his current pitcher when no pitcher holds it.
-int32_t winning_pitcher(int32_t team)
-{
+int32_t winning_pitcher(int32_t team) {
     const int32_t p = M().pitchersOfRecord[team == 0 ? HomeWinning : VisitorsWinning];
     return is_pitcher(team, p) ? p : M().currentPitcher[team];
 }
 
-int32_t losing_pitcher(int32_t team)
-{
+int32_t losing_pitcher(int32_t team) {
     const int32_t p = M().pitchersOfRecord[team == 0 ? HomeLosing : VisitorsLosing];
     return is_pitcher(team, p) ? p : M().currentPitcher[team];
 }
 
 }  // namespace
 
-void MANAGER_AddPitching(int32_t team, int32_t rosterSlot, int32_t field)
-{
+void MANAGER_AddPitching(int32_t team, int32_t rosterSlot, int32_t field) {
     if (uint8_t* entry = STATS_PitcherEntry(team, rosterSlot)) STATS_AddMatchPitching(nullptr, entry, field);
 }
 
-int32_t MANAGER_WarmupLevel(int32_t team, int32_t slot)
-{
+int32_t MANAGER_WarmupLevel(int32_t team, int32_t slot) {
     const PitcherRecord* p = pitcher_record(team, slot);
     return p ? level_of(p) : 0;
 }
 
-bool MANAGER_IsWarming(int32_t team, int32_t slot)
-{
+bool MANAGER_IsWarming(int32_t team, int32_t slot) {
     const PitcherRecord* p = pitcher_record(team, slot);
     return p && PLAYER_GetPitcherField(p, kWarmingField) != 0;
 }
 
-bool MANAGER_ToggleWarmup(int32_t mode, int32_t team, int32_t slot)
-{
+bool MANAGER_ToggleWarmup(int32_t mode, int32_t team, int32_t slot) {
     PitcherRecord* p = valid_slot(team, slot) ? pitcher_record(team, slot) : nullptr;
     if (!p || slot == roster_slot(slot_actor(team, 1))) return false;
     const bool start = mode == 2 ? !MANAGER_IsWarming(team, slot) : mode == 1;
@@ -132,8 +121,7 @@ bool MANAGER_ToggleWarmup(int32_t mode, int32_t team, int32_t slot)
     return true;
 }
 
-void MANAGER_ResetWarmup(int32_t team, int32_t slot)
-{
+void MANAGER_ResetWarmup(int32_t team, int32_t slot) {
     PitcherRecord* p = pitcher_record(team, slot);
     if (!p) return;
     set_warming(p, false);
@@ -141,8 +129,7 @@ void MANAGER_ResetWarmup(int32_t team, int32_t slot)
     bullpen_remove(team, slot);
 }
 
-void MANAGER_PrepareMatchPitching()
-{
+void MANAGER_PrepareMatchPitching() {
     MatchState& m = M();
     m.pendingReliever = kNoReliever;
     m.saveSituation[0] = m.saveSituation[1] = 0;
@@ -167,27 +154,29 @@ void MANAGER_PrepareMatchPitching()
     }
 }
 
-void MANAGER_BullpenStep()
-{
+void MANAGER_BullpenStep() {
     if (M().contest) return;
     for (int32_t team = 0; team < 2; ++team)
         for (int32_t s = 0; s < M().rosterCounts[team] && s < 25; ++s)
-            if (PitcherRecord* p = pitcher_record(team, s); p && is_pitcher(team, s)) step_pitcher(team, s, p);
+            if (PitcherRecord* p = pitcher_record(team, s); p && is_pitcher(team, s))
+                step_pitcher(team, s, p);
 }
 
-void MANAGER_UpdatePitcherOfRecord(int32_t p)
-{
+void MANAGER_UpdatePitcherOfRecord(int32_t p) {
     MatchState& m = M();
     const int32_t home = m.totals[0].runs, visitors = m.totals[1].runs;
     // A run that ties the game or puts the batters ahead costs the fielders' save situation.
     const int32_t fielding = fielding_side();
-    if (p != kNone && m.totals[fielding].runs <= m.totals[1 - fielding].runs && m.saveSituation[fielding] == 1)
+    if (p != kNone && m.totals[fielding].runs <= m.totals[1 - fielding].runs &&
+        m.saveSituation[fielding] == 1)
         m.saveSituation[fielding] = 3;
     if (home == visitors || p == kNone) {
         for (uint8_t& r : m.pitchersOfRecord) r = kNone;
         m.saveCandidate = kNone;
         for (auto& side : m.saveFlags)
-            for (auto& word : side) word[0] &= static_cast<uint8_t>(~(MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE | MANAGER_SAVE_WIDE));
+            for (auto& word : side)
+                word[0] &=
+                    static_cast<uint8_t>(~(MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE | MANAGER_SAVE_WIDE));
         return;
     }
     if (m.battingSide == 0 && home - visitors == 1) {
@@ -199,29 +188,29 @@ void MANAGER_UpdatePitcherOfRecord(int32_t p)
     }
 }
 
-void MANAGER_CreditHoldOrBlownSave(int32_t team, int32_t slot)
-{
+void MANAGER_CreditHoldOrBlownSave(int32_t team, int32_t slot) {
     const MatchState& m = M();
     const int32_t current = m.currentPitcher[team];
-    if (m.saveSituation[team] == 1 && slot != -1 && slot != current) MANAGER_AddPitching(team, current, kHolds);
-    else if (m.saveSituation[team] == 3) MANAGER_AddPitching(team, current, kBlownSaves);
+    if (m.saveSituation[team] == 1 && slot != -1 && slot != current)
+        MANAGER_AddPitching(team, current, kHolds);
+    else if (m.saveSituation[team] == 3)
+        MANAGER_AddPitching(team, current, kBlownSaves);
 }
 
-int32_t MANAGER_PickWinningReliever(int32_t team, int32_t starter)
-{
+int32_t MANAGER_PickWinningReliever(int32_t team, int32_t starter) {
     int32_t pick = starter;
     for (int32_t s = 0; s < M().rosterCounts[team] && s < 25; ++s) {
-        if (s == starter || !is_pitcher(team, s) || !(MANAGER_SaveWord(team, s) & MANAGER_SAVE_POSSIBLE)) continue;
-        const int32_t value = game_stat(team, s, kOuts, 9) + game_stat(team, s, 14, 15) + game_stat(team, s, 21, 0) +
-                              game_stat(team, s, 22, 0) -
+        if (s == starter || !is_pitcher(team, s) || !(MANAGER_SaveWord(team, s) & MANAGER_SAVE_POSSIBLE))
+            continue;
+        const int32_t value = game_stat(team, s, kOuts, 9) + game_stat(team, s, 14, 15) +
+                              game_stat(team, s, 21, 0) + game_stat(team, s, 22, 0) -
                               2 * (game_stat(team, s, 6, 15) + 2 * game_stat(team, s, kCharged, 9));
         if (value > 0) pick = s;
     }
     return pick;
 }
 
-void MANAGER_CreditGameEnd(int32_t w)
-{
+void MANAGER_CreditGameEnd(int32_t w) {
     MatchState& m = M();
     w &= 1;
     const int32_t l = 1 - w;

@@ -48,50 +48,46 @@ CatchTimer* timers = nullptr;
 MatchState& M() { return MATCH_state; }
 
 int32_t lerp(int32_t s, int32_t a, int32_t b) { return a + FIX_mul(b - a, s); }
-int32_t roster_slot(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t roster_slot(const PlayerActor* a) {
+    return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 int32_t side_of(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
 uint32_t move_of(const PlayerActor* a) { return a->flags2 & ACTOR2_MOVE_MASK; }
 bool locked(const PlayerActor* a) { return (a->figure.flags & ANIMF_LOCKED) != 0; }
 bool moving(const PlayerActor* a) { return !ROUTE_Done(a); }
 bool errors_on() { return SETTINGS_block.errorsOption != 0; }
 
-int32_t record_field(const PlayerActor* a, int32_t field)
-{
+int32_t record_field(const PlayerActor* a, int32_t field) {
     const PlayerRecord* r = MATCH_Record(M(), a->record);
     return r ? PLAYER_GetRecordField(r, field) : 0;
 }
 
-int32_t ball_speed()
-{
+int32_t ball_speed() {
     const int32_t* v = M().ball.vel;
     const int64_t sq = int64_t{v[0]} * v[0] + int64_t{v[1]} * v[1] + int64_t{v[2]} * v[2];
     return static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(sq)));
 }
 
 // The turn (0..512) between his facing and the way the ball comes at him.
-int32_t turn_to_ball(const PlayerActor* a)
-{
+int32_t turn_to_ball(const PlayerActor* a) {
     const BallState& b = M().ball;
     const int32_t next[3] = {b.pos[0] + (b.vel[0] >> 16), b.pos[1], b.pos[2] + (b.vel[2] >> 16)};
     const int32_t d = (a->figure.heading - ROUTE_Heading(next, b.pos)) & 1023;
     return d > 512 ? 1024 - d : d;
 }
 
-void credit(const PlayerActor* a, int32_t field)
-{
+void credit(const PlayerActor* a, int32_t field) {
     STATS_AddMatchBatting(a, STATS_BatterEntry(side_of(a), roster_slot(a)), field);
 }
 
-void clear_play_refs()
-{
+void clear_play_refs() {
     M().chaser = 0;
     M().thrower = 0;
     FIELDER_CatchState() = 0;
 }
 
 // After a fumble the ball is live again: the fielder needs a moment before he goes after it.
-void fumble_reaction(PlayerActor* a)
-{
+void fumble_reaction(PlayerActor* a) {
     PLAYER_SetReaction(a);
     if (a->reaction > 1) {
         const int32_t h = a->reaction / 2;
@@ -99,27 +95,29 @@ void fumble_reaction(PlayerActor* a)
     }
 }
 
-int32_t fumble_result(int32_t outcome, bool batted, bool full)
-{
+int32_t fumble_result(int32_t outcome, bool batted, bool full) {
     const BallState& b = M().ball;
     if (!batted || !full) return 4;
     int32_t result = outcome == CATCH_KNOCKED ? 3 : 4;
     if (b.onTheFly) {
-        if (M().hitType == 1 || M().hitType == 4) result = 1;
-        else if (outcome == CATCH_KNOCKED && M().hitType == 2) result = 2;
+        if (M().hitType == 1 || M().hitType == 4)
+            result = 1;
+        else if (outcome == CATCH_KNOCKED && M().hitType == 2)
+            result = 2;
     }
     return result;
 }
 
-void not_caught(PlayerActor* a, int32_t outcome, bool batted, bool full)
-{
+void not_caught(PlayerActor* a, int32_t outcome, bool batted, bool full) {
     MatchState& m = M();
     if (errors_on() || !full) {
         PlayerActor* chaser = MATCH_Actor(m, m.chaser);
         PlayerActor* thrower = MATCH_Actor(m, m.thrower);
         if (chaser && thrower && RUNNER_AnyOnBase()) chaser->pad = thrower->pad;
-        if (outcome == CATCH_JUGGLED) BALL_ReboundOffFielder();
-        else if (outcome == CATCH_KNOCKED) BALL_DeflectOffGlove();
+        if (outcome == CATCH_JUGGLED)
+            BALL_ReboundOffFielder();
+        else if (outcome == CATCH_KNOCKED)
+            BALL_DeflectOffGlove();
         if ((outcome == CATCH_JUGGLED || outcome == CATCH_KNOCKED) && !m.ball.foul && m.ball.pos[0] <= 0 &&
             m.ball.pos[2] >= 0)
             m.ball.fair = 1;
@@ -132,14 +130,12 @@ void not_caught(PlayerActor* a, int32_t outcome, bool batted, bool full)
 }
 
 // The presentation's mark of a flight ending in a glove, and the crowd for a high one.
-void ball_caught()
-{
+void ball_caught() {
     DIRECTOR_MarkRegister(kCaughtMark);
     if (M().ball.pos[1] > kHighCatch) GAMEAUDIO_OnPitchDirt();
 }
 
-void caught(PlayerActor*)
-{
+void caught(PlayerActor*) {
     MatchState& m = M();
     PlayerActor* chaser = MATCH_Actor(m, m.chaser);
     PlayerActor* thrower = MATCH_Actor(m, m.thrower);
@@ -167,8 +163,7 @@ uint8_t& FIELDER_ReachFlag() { return M().playBytes183E3[2]; }
 
 int32_t FIELDER_GreatCatches(int32_t side) { return (M().reserved185A1[0] >> (2 * (side & 1))) & 3; }
 
-void FIELDER_AddGreatCatch(int32_t side)
-{
+void FIELDER_AddGreatCatch(int32_t side) {
     const int32_t n = FIELDER_GreatCatches(side);
     if (n == 3) return;
     const int shift = 2 * (side & 1);
@@ -176,10 +171,10 @@ void FIELDER_AddGreatCatch(int32_t side)
     w = static_cast<uint8_t>((w & ~(3 << shift)) | ((n + 1) << shift));
 }
 
-int FIELDER_InitCatchTimers()
-{
+int FIELDER_InitCatchTimers() {
     if (timers == nullptr)
-        timers = static_cast<CatchTimer*>(MEM_alloc("CatchTimers", sizeof(CatchTimer) * FIELDER_CATCH_ANIMS, 0));
+        timers =
+            static_cast<CatchTimer*>(MEM_alloc("CatchTimers", sizeof(CatchTimer) * FIELDER_CATCH_ANIMS, 0));
     if (timers == nullptr) return 0;
     FIELDER_ResetDiveReach();
     std::memset(timers, 0, sizeof(CatchTimer) * FIELDER_CATCH_ANIMS);
@@ -206,44 +201,49 @@ int FIELDER_InitCatchTimers()
     return 1;
 }
 
-void FIELDER_FreeCatchTimers()
-{
+void FIELDER_FreeCatchTimers() {
     if (timers != nullptr) MEM_free(timers);
     timers = nullptr;
 }
 
-const CatchTimer* FIELDER_CatchTimer(int32_t type)
-{
+const CatchTimer* FIELDER_CatchTimer(int32_t type) {
     if (timers == nullptr || type < 0 || type >= FIELDER_CATCH_ANIMS) return nullptr;
     return &timers[type];
 }
 
-int32_t FIELDER_CatchType(const PlayerActor* a, int32_t h)
-{
+int32_t FIELDER_CatchType(const PlayerActor* a, int32_t h) {
     if (moving(a)) return 4;
     if (a->action == FIELDER_ACTION_STANDING) return h < 65 ? 3 : h < 144 ? 4 : 5;
     if (a->action == FIELDER_ACTION_CROUCH) return h < 49 ? 6 : h < 112 ? 7 : 8;
     return 4;
 }
 
-int32_t FIELDER_Reach(const PlayerActor* a)
-{
+int32_t FIELDER_Reach(const PlayerActor* a) {
     static constexpr int32_t factor[3] = {72090, 65536, 52429};  // 1.1, 1.0, 0.8
     int32_t s = DIFF_GetSideSkill(a);
     s = s < 0 ? 0 : s > 2 ? 2 : s;
     return FIX_mul(64 << 16, factor[s]) >> 16;
 }
 
-int32_t FIELDER_Skill(const PlayerActor* a)
-{
+int32_t FIELDER_Skill(const PlayerActor* a) {
     int32_t s = record_field(a, kSkillRating) * 255 / 99;
     const int32_t natural = record_field(a, kNaturalPosition);
     const int32_t played = a->position;
     if (natural != played) {
         switch (played) {
-        case 2: case 5: if (natural != 2 && natural != 5) s -= 25; break;
-        case 3: case 4: if (natural != 3 && natural != 4) s -= 64; break;
-        case 6: case 7: case 8: if (natural < 6 || natural > 8) s -= 38; break;
+        case 2:
+        case 5:
+            if (natural != 2 && natural != 5) s -= 25;
+            break;
+        case 3:
+        case 4:
+            if (natural != 3 && natural != 4) s -= 64;
+            break;
+        case 6:
+        case 7:
+        case 8:
+            if (natural < 6 || natural > 8) s -= 38;
+            break;
         case 1: s -= 38; break;
         case 0: s -= 153; break;
         default: break;
@@ -252,8 +252,7 @@ int32_t FIELDER_Skill(const PlayerActor* a)
     return s < 0 ? 0 : s;
 }
 
-CatchValues FIELDER_CatchValues(PlayerActor* a, int32_t mode)
-{
+CatchValues FIELDER_CatchValues(PlayerActor* a, int32_t mode) {
     MatchState& m = M();
     const BallState& b = m.ball;
     const int32_t v = ball_speed();
@@ -298,15 +297,16 @@ CatchValues FIELDER_CatchValues(PlayerActor* a, int32_t mode)
         q = q > kOne ? kOne : q;
         const int32_t f = FIX_mul(lerp(q, 64880, 32768), e);
         c = FIX_mul(c, f);
-        if (mode == 1) c = FIX_mul(c, 62259);
-        else g = FIX_mul(g, f);
+        if (mode == 1)
+            c = FIX_mul(c, 62259);
+        else
+            g = FIX_mul(g, f);
     }
     if (v < kSlowBall) c = g = kOne;
     return {e, c, g};
 }
 
-int32_t FIELDER_RollCatch(PlayerActor* a, int32_t mode, int32_t* readiness)
-{
+int32_t FIELDER_RollCatch(PlayerActor* a, int32_t mode, int32_t* readiness) {
     const int32_t r = MATCH_Rand15();
     const CatchValues v = FIELDER_CatchValues(a, mode);
     const int32_t e = v.readiness, c = v.clean, g = v.hold;
@@ -318,8 +318,7 @@ int32_t FIELDER_RollCatch(PlayerActor* a, int32_t mode, int32_t* readiness)
     return r * 4 / 5 <= H ? CATCH_KNOCKED : CATCH_MISSED;
 }
 
-int FIELDER_ComputeCatch(PlayerActor* a, int32_t mode)
-{
+int FIELDER_ComputeCatch(PlayerActor* a, int32_t mode) {
     if (a == nullptr) {
         APP_DebugPrintf("Bad player pointer in FIELDER_ComputeCatch!!!\n");
         return 0;
@@ -333,7 +332,8 @@ int FIELDER_ComputeCatch(PlayerActor* a, int32_t mode)
     }
     FIELDER_FieldingResult() = 0;
     const bool full = e == kOne;
-    if (full && a->pad != 0 && DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_SKILL) <= 1) outcome = CATCH_HELD;
+    if (full && a->pad != 0 && DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_SKILL) <= 1)
+        outcome = CATCH_HELD;
     if (a->action == FIELDER_ACTION_ON_GROUND) {
         clear_play_refs();
         return 0;
@@ -356,8 +356,7 @@ constexpr int32_t kCatchSound = 113;
 constexpr uint8_t kHighlightBits = 7;
 
 // Camping under a fly: he faces the ball and, once it is near, sets himself for a low catch.
-void camp_under(PlayerActor* a)
-{
+void camp_under(PlayerActor* a) {
     MatchState& m = M();
     const BallState& b = m.ball;
     const int32_t dx = a->pos[0] - b.landingPoint[0], dz = a->pos[2] - b.landingPoint[2];
@@ -370,9 +369,12 @@ void camp_under(PlayerActor* a)
     if (y >= (int64_t{64} << 16) || m.hitType == 1 || m.hitType == 4) return;
     int32_t anim = -1;
     if (t >= 12 && t <= 17) return;
-    if (t < 12) anim = 61;
-    else if (t < 95) anim = t < 24 ? 66 : t <= 29 ? 62 : -1;
-    else anim = (MATCH_Rand15() & 1) == 0 ? 70 : 63;
+    if (t < 12)
+        anim = 61;
+    else if (t < 95)
+        anim = t < 24 ? 66 : t <= 29 ? 62 : -1;
+    else
+        anim = (MATCH_Rand15() & 1) == 0 ? 70 : 63;
     if (anim < 0) return;
     ANIM_Play(&a->figure, anim, ROUTE_Heading(a->pos, b.launchPos), 0);
     a->action = FIELDER_ACTION_CATCHING;
@@ -380,8 +382,7 @@ void camp_under(PlayerActor* a)
 
 // Height of the ball over his glove, shifted by the move he is making; false when the move
 // cannot take the ball yet.
-bool catch_height(PlayerActor* a, int32_t* h)
-{
+bool catch_height(PlayerActor* a, int32_t* h) {
     *h = M().ball.pos[1];
     if (a->figure.id == kLeapAnim) *h -= 64;
     if (move_of(a) == ACTOR2_DIVE) {
@@ -390,12 +391,12 @@ bool catch_height(PlayerActor* a, int32_t* h)
         ANIM_GetJointPosition(&a->figure, kGloveJoint, glove);
         *h += 128 - glove[1];
     }
-    if (a->action == FIELDER_ACTION_CLIMB && a->figure.frame >= a->catchFrom && a->figure.frame <= a->catchTo) *h -= 128;
+    if (a->action == FIELDER_ACTION_CLIMB && a->figure.frame >= a->catchFrom && a->figure.frame <= a->catchTo)
+        *h -= 128;
     return true;
 }
 
-void caught_on_fly(PlayerActor* a, bool diving, int32_t kind)
-{
+void caught_on_fly(PlayerActor* a, bool diving, int32_t kind) {
     MatchState& m = M();
     BallState& b = m.ball;
     if (diving) FIELDER_AddGreatCatch(side_of(a));
@@ -428,16 +429,14 @@ void caught_on_fly(PlayerActor* a, bool diving, int32_t kind)
 
 // How the commentary tells the catch: 0 a dive, leap or climb, 1 standing, -1 running,
 // -2 running in on a line drive still in the air.
-int32_t commentary_kind(const PlayerActor* a)
-{
+int32_t commentary_kind(const PlayerActor* a) {
     const BallState& b = M().ball;
     if (move_of(a) != 0) return 0;
     if (!moving(a)) return 1;
     return b.kind == 1 && M().hitType == 2 && b.onTheFly ? -2 : -1;
 }
 
-void catch_animation(PlayerActor* a, int32_t h)
-{
+void catch_animation(PlayerActor* a, int32_t h) {
     const BallState& b = M().ball;
     if (locked(a)) return;
     const int32_t toBall = ROUTE_Heading(a->pos, b.pos);
@@ -445,14 +444,17 @@ void catch_animation(PlayerActor* a, int32_t h)
         ROUTE_Stop(a);
         int32_t anim = 77;
         a->action = FIELDER_ACTION_LOW_ON_MOVE;
-        if (b.pos[1] >= 81) anim = 78;
+        if (b.pos[1] >= 81)
+            anim = 78;
         else if (b.pos[1] >= 64) {
             anim = 46;
             a->action = FIELDER_ACTION_STANDING;
-        } else if (b.speed < 153791 && a->burstTicks > 0) anim = 76;
+        } else if (b.speed < 153791 && a->burstTicks > 0)
+            anim = 76;
         ANIM_Play(&a->figure, anim, toBall, 0);
         ANIM_SetLookTarget(&a->figure, kLookAtBall);
-    } else if (h < 80 && b.vel[0] > -(5 << 16) && b.vel[0] < (5 << 16) && b.vel[2] > -(5 << 16) && b.vel[2] < (5 << 16)) {
+    } else if (h < 80 && b.vel[0] > -(5 << 16) && b.vel[0] < (5 << 16) && b.vel[2] > -(5 << 16) &&
+               b.vel[2] < (5 << 16)) {
         ANIM_Play(&a->figure, 61, toBall, 6);
         a->action = FIELDER_ACTION_CATCHING;
     } else {
@@ -465,8 +467,7 @@ void catch_animation(PlayerActor* a, int32_t h)
 
 }  // namespace
 
-void FIELDER_GrabBall(PlayerActor* a)
-{
+void FIELDER_GrabBall(PlayerActor* a) {
     if (a == nullptr) {
         APP_DebugPrintf("Bad player pointer in FIELDER_GrabBall!!!\n");
         return;
@@ -512,20 +513,20 @@ void FIELDER_GrabBall(PlayerActor* a)
     catch_animation(a, h);
 }
 
-void FIELDER_GrabAll()
-{
+void FIELDER_GrabAll() {
     MatchState& m = M();
     for (uint32_t k = 0; k < 9; ++k) {
         PlayerActor* a = MATCH_Actor(m, (m.fieldingTeam ? m.fieldingTeam : 1) + k);
         if (a == nullptr) continue;
         FIELDER_GrabBall(a);
-        if (a->flags2 & fielder_util::kGoingForBall) ANIM_SetLookTarget(&a->figure, kLookAtBall);
-        else a->figure.lookFlags &= static_cast<uint8_t>(~kHighlightBits);
+        if (a->flags2 & fielder_util::kGoingForBall)
+            ANIM_SetLookTarget(&a->figure, kLookAtBall);
+        else
+            a->figure.lookFlags &= static_cast<uint8_t>(~kHighlightBits);
     }
 }
 
-void FIELDER_CatchDone(FigureAnim* fig)
-{
+void FIELDER_CatchDone(FigureAnim* fig) {
     MatchState& m = M();
     PlayerActor* a = MATCH_Actor(m, fig ? fig->playerOwner : 0);
     if (a == nullptr || m.throwTarget > 4) return;
@@ -539,14 +540,12 @@ namespace {
 constexpr uint8_t kCatchOnContact = 14;
 constexpr int32_t kStretchDistance = 320;
 
-bool stretches(const PlayerActor* receiver)
-{
+bool stretches(const PlayerActor* receiver) {
     const int32_t base = FIELDER_BaseAt(receiver->pos);
     return base != FIELD_NO_BASE && RUNNER_ForcedAt(base) != nullptr;
 }
 
-int32_t throw_catch_type(PlayerActor* c)
-{
+int32_t throw_catch_type(PlayerActor* c) {
     MatchState& m = M();
     const BallState& b = m.ball;
     int32_t t = FIELDER_CatchType(c, b.landingPoint[1]);
@@ -561,16 +560,14 @@ int32_t throw_catch_type(PlayerActor* c)
 }
 
 // The receiver's glove has reached the catch frame of the animation he plays for the throw.
-bool at_catch_frame(const PlayerActor* c, int32_t type)
-{
+bool at_catch_frame(const PlayerActor* c, int32_t type) {
     const CatchTimer* t = FIELDER_CatchTimer(type);
     return t != nullptr && c->figure.id == t->anim && c->figure.frame >= t->frame1;
 }
 
 }  // namespace
 
-void FIELDER_CatchStep(PlayerActor* c)
-{
+void FIELDER_CatchStep(PlayerActor* c) {
     MatchState& m = M();
     BallState& b = m.ball;
     if (c == nullptr || m.holder != 0 || !b.live || b.kind != 0) return;

@@ -9,7 +9,7 @@ struct PlayerActor;
 constexpr int32_t FIELDER_CATCH_ANIMS = 14;
 
 struct CatchTimer {
-    uint16_t ticks0, lead;      // ticks to events 0 and 1 (the glove closes)
+    uint16_t ticks0, lead;  // ticks to events 0 and 1 (the glove closes)
     uint16_t frame0, frame1;
     uint16_t ticks2, frame2, ticks4, frame4, ticks5, frame5;
     uint16_t spare[2];
@@ -61,14 +61,14 @@ void FIELDER_GrabAll();
 void FIELDER_CatchDone(FigureAnim* figure);
 
 // Bytes of the play the catching code keeps (cleared before each pitch).
-uint8_t& FIELDER_CatchState();       // 0 none, a catch type, 14 catch on contact
+uint8_t& FIELDER_CatchState();  // 0 none, a catch type, 14 catch on contact
 uint8_t& FIELDER_FieldingResult();
-uint8_t& FIELDER_DivingPlay();       // 1 a diving stop, 2 a diving catch
+uint8_t& FIELDER_DivingPlay();  // 1 a diving stop, 2 a diving catch
 uint8_t& FIELDER_DiverSlot();
 uint8_t& FIELDER_FlyOut();
-uint8_t& FIELDER_WallCall();         // a ball at the wall is waiting for its line
+uint8_t& FIELDER_WallCall();  // a ball at the wall is waiting for its line
 uint8_t& FIELDER_DiveHintFlag();
-uint8_t& FIELDER_ReachFlag();        // the landing marker's: the chaser can reach the ball
+uint8_t& FIELDER_ReachFlag();  // the landing marker's: the chaser can reach the ball
 // Per team a two-bit count of great catches, saturating at 3.
 int32_t FIELDER_GreatCatches(int32_t side);
 void FIELDER_AddGreatCatch(int32_t side);

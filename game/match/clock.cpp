@@ -18,13 +18,11 @@ namespace {
 // The clock's words live in the saved block; the timer thread and the main thread reach
 // them only through atomic views.
 template <typename T>
-std::atomic_ref<T> shared(T& word)
-{
+std::atomic_ref<T> shared(T& word) {
     return std::atomic_ref<T>(word);
 }
 
-int32_t clock_step()
-{
+int32_t clock_step() {
     static constexpr int32_t steps[3] = {57, 60, 66};
     const int32_t speed = DIFF_GetField(shared(SETTINGS_block.difficultyWord).load(), DIFF_GAME_SPEED);
     int32_t step = speed < 3 ? steps[speed] : (MATCH_SuperDifficulty() ? 70 : 60);
@@ -35,8 +33,7 @@ int32_t clock_step()
     return step;
 }
 
-void advance_clock(MatchState& m)
-{
+void advance_clock(MatchState& m) {
     const int32_t hz = static_cast<int32_t>(TIMERHZ.load());
     // Without a running timer there is no rate to count against.
     if (hz <= 0) return;
@@ -51,22 +48,20 @@ void advance_clock(MatchState& m)
     acc.store(value);
 }
 
-bool enter()
-{
+bool enter() {
     int32_t idle = 0;
     return MATCH_clockBusy.compare_exchange_strong(idle, 1);
 }
 
 }  // namespace
 
-bool MATCH_SuperDifficulty()
-{
+bool MATCH_SuperDifficulty() {
     const MatchState& m = MATCH_state;
-    return REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[0]) || REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[1]);
+    return REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[0]) ||
+           REWARD_IsActiveForTeam(DIFF_SUPER_REWARD, m.teams[1]);
 }
 
-void MATCH_ClockTick()
-{
+void MATCH_ClockTick() {
     MatchState& m = MATCH_state;
     if (shared(m.networkGame).load()) {
         // The network frame clock drives the game ticks; here only the input is sampled.
@@ -81,8 +76,7 @@ void MATCH_ClockTick()
     MATCH_clockBusy.store(0);
 }
 
-int32_t MATCH_CountTicks()
-{
+int32_t MATCH_CountTicks() {
     const MatchState& m = MATCH_state;
     const uint32_t now = static_cast<uint32_t>(shared(const_cast<int32_t&>(m.tickCounter)).load());
     int32_t n = static_cast<int32_t>(now - static_cast<uint32_t>(m.previousFrameTick));
@@ -90,8 +84,7 @@ int32_t MATCH_CountTicks()
     return n;
 }
 
-int32_t MATCH_TakeFrameTicks()
-{
+int32_t MATCH_TakeFrameTicks() {
     MatchState& m = MATCH_state;
     int32_t n = MATCH_CountTicks();
     // A late frame loses the excess: the game slows down rather than jumping.

@@ -34,8 +34,8 @@ constexpr int8_t kWalkDiff[4] = {2, -15, -25, -50};
 constexpr int8_t kWalkPlatoon[2] = {-25, 5};
 constexpr int8_t kWalkScore[5] = {0, -75, 5, 5, -10};
 constexpr int8_t kWalkInning[4] = {-50, 5, 7, 5};
-constexpr int8_t kWalkSituation[24] = {-100, -75, -50, -75, -50, -50, 5, -100, -75, -75, -50, -50,
-                                       5,    5,   5,   -100, -100, -100, -50, -50, -50, -75, 5, -100};
+constexpr int8_t kWalkSituation[24] = {-100, -75, -50, -75,  -50,  -50,  5,   -100, -75, -75, -50, -50,
+                                       5,    5,   5,   -100, -100, -100, -50, -50,  -50, -75, 5,   -100};
 constexpr int8_t kPinchScore[6] = {0, -25, 0, 24, 43, 65};
 constexpr int8_t kPinchInning[5] = {0, 0, 7, 14, 24};
 constexpr int8_t kPinchDiff[4] = {-100, -75, 0, 0};
@@ -58,10 +58,20 @@ struct ReliefTables {
     int8_t platoon[2];
     bool scoreTerm;
 };
-constexpr ReliefTables kClose = {{100, 50, 40, 25, 15, 15, 5, 0, 0, 0, -20, -50}, {0, 0, 10, 10, -10, 0, 5},
-                                 {15, 15, 50}, {5, 5, 40}, {25, -30, -5, 0}, {0, 15}, true};
-constexpr ReliefTables kOther = {{100, 10, 15, 50, 25, 40, 60, 10, 20, 25, 40, -10}, {0, 5, 15, -10, 10, 0, 5},
-                                 {10, 40, 60}, {30, 50, 60}, {0, 10, 10, 15}, {5, 5}, false};
+constexpr ReliefTables kClose = {{100, 50, 40, 25, 15, 15, 5, 0, 0, 0, -20, -50},
+                                 {0, 0, 10, 10, -10, 0, 5},
+                                 {15, 15, 50},
+                                 {5, 5, 40},
+                                 {25, -30, -5, 0},
+                                 {0, 15},
+                                 true};
+constexpr ReliefTables kOther = {{100, 10, 15, 50, 25, 40, 60, 10, 20, 25, 40, -10},
+                                 {0, 5, 15, -10, 10, 0, 5},
+                                 {10, 40, 60},
+                                 {30, 50, 60},
+                                 {0, 10, 10, 15},
+                                 {5, 5},
+                                 false};
 constexpr int8_t kCloseScore[6] = {0, 15, 30, 30, 5, 10};
 
 // Momentum: rows of 18 signed bytes, columns outs at batter-up (3), inning group (4), the
@@ -89,17 +99,13 @@ constexpr int8_t kMomentumRetired[6][18] = {
 
 PlayerActor* batter() { return actor(M().batter); }
 
-bool on_base(int32_t base)
-{
+bool on_base(int32_t base) {
     const PlayerActor* r = actor(M().runnerSlot[base]);
     return r && (r->flags & ACTOR_ACTIVE) && !(r->flags & ACTOR_OUT);
 }
 
 // first + 2 second + 4 third.
-int32_t bases()
-{
-    return (on_base(1) ? 1 : 0) | (on_base(2) ? 2 : 0) | (on_base(3) ? 4 : 0);
-}
+int32_t bases() { return (on_base(1) ? 1 : 0) | (on_base(2) ? 2 : 0) | (on_base(3) ? 4 : 0); }
 
 int32_t runs(int32_t team) { return M().totals[team].runs; }
 int32_t batting_lead() { return runs(batting_side()) - runs(fielding_side()); }
@@ -107,38 +113,34 @@ int32_t batting_lead() { return runs(batting_side()) - runs(fielding_side()); }
 int32_t scaled(const PlayerActor* a, int32_t f) { return scale255(actor_field(a, f)); }
 int32_t level32(int32_t r255) { return r255 & ~31; }
 
-int32_t pitcher_hand()
-{
-    return actor_field(slot_actor(fielding_side(), 1), 14) & 1;
-}
+int32_t pitcher_hand() { return actor_field(slot_actor(fielding_side(), 1), 14) & 1; }
 
 // 0 right, 1 left: switch hitters stand opposite the pitcher's hand.
-int32_t bats_from(const PlayerActor* a)
-{
+int32_t bats_from(const PlayerActor* a) {
     const int32_t side = actor_field(a, 8);
     return side == 2 ? 1 - pitcher_hand() : side & 1;
 }
 
-int32_t strength_of(const PlayerActor* a) { return a ? MANAGER_BatterStrength(side_of(a), roster_slot(a)) : 0; }
+int32_t strength_of(const PlayerActor* a) {
+    return a ? MANAGER_BatterStrength(side_of(a), roster_slot(a)) : 0;
+}
 
-bool take_test(const PlayerActor* b)
-{
+bool take_test(const PlayerActor* b) {
     const MatchState& m = M();
     const int32_t r = MATCH_Rand15();
-    if ((m.balls == 3 && m.strikes == 0) || (m.balls == 3 && m.strikes == 1 && strength_of(b) > 299)) return r != 32767;
+    if ((m.balls == 3 && m.strikes == 0) || (m.balls == 3 && m.strikes == 1 && strength_of(b) > 299))
+        return r != 32767;
     const int32_t k = DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY);
     return r < (163835 - 32767 * k) / 100;
 }
 
-int32_t inning_column_bunt()
-{
+int32_t inning_column_bunt() {
     const int32_t i = M().inning;
     return i < 9 ? (i - 1) / 2 : i == 9 ? 4 : 5;
 }
 
 // 0: no bunt; else the code.
-uint8_t bunt_test(const PlayerActor* b)
-{
+uint8_t bunt_test(const PlayerActor* b) {
     const MatchState& m = M();
     if (m.outs >= 2 || m.strikes >= 2) return 0;
     const int32_t on = bases();
@@ -151,8 +153,7 @@ uint8_t bunt_test(const PlayerActor* b)
     return (on & 3) ? MANAGER_SACRIFICE : MANAGER_BUNT_HIT;
 }
 
-bool power_test(const PlayerActor* b)
-{
+bool power_test(const PlayerActor* b) {
     int32_t p = kPowerChance[std::min<int32_t>(actor_field(b, 20) * 255 / 3168, 7)];
     const int32_t lead = batting_lead();
     if (lead > 1) p /= 2;
@@ -160,8 +161,7 @@ bool power_test(const PlayerActor* b)
     return roll(p);
 }
 
-bool hit_and_run_test(const PlayerActor* b)
-{
+bool hit_and_run_test(const PlayerActor* b) {
     const MatchState& m = M();
     const int32_t on = bases();
     if (m.outs == 2 && m.balls == 3 && m.strikes == 2 && on != 0) return true;
@@ -176,15 +176,13 @@ bool hit_and_run_test(const PlayerActor* b)
     return roll(p);
 }
 
-bool score_runner_test()
-{
+bool score_runner_test() {
     const int32_t on = bases();
     if (M().outs >= 2 || (on != 4 && on != 7)) return false;
     return roll(on == 4 ? 33 : 75);
 }
 
-bool aim_low_test(const PlayerActor* b)
-{
+bool aim_low_test(const PlayerActor* b) {
     switch (bases()) {
     case 0:
     case 4: return roll(50);
@@ -196,8 +194,7 @@ bool aim_low_test(const PlayerActor* b)
     }
 }
 
-bool power_with_runners_test(const PlayerActor* b)
-{
+bool power_with_runners_test(const PlayerActor* b) {
     switch (bases()) {
     case 1:
     case 2: return true;
@@ -209,8 +206,7 @@ bool power_with_runners_test(const PlayerActor* b)
     }
 }
 
-void contact_adjustment(const PlayerActor* b)
-{
+void contact_adjustment(const PlayerActor* b) {
     MatchState& m = M();
     if (m.cpuSwingKind == 3) return;
     const int32_t c = level32(scaled(b, 18));
@@ -218,8 +214,7 @@ void contact_adjustment(const PlayerActor* b)
 }
 
 // The lead column of the momentum tables.
-int32_t lead_column(int32_t lead)
-{
+int32_t lead_column(int32_t lead) {
     if (lead <= -5) return 0;
     if (lead <= -3) return 1;
     if (lead <= -1) return 2;
@@ -229,29 +224,30 @@ int32_t lead_column(int32_t lead)
     return 6;
 }
 
-bool out_at_third_on_play()
-{
+bool out_at_third_on_play() {
     const MatchState& m = M();
     for (int32_t k = m.outs - m.outsOnPlay; k < m.outs && k < 3; ++k)
         if (k >= 0 && m.outBase[k] == 3) return true;
     return false;
 }
 
-int32_t energy_bucket(const PitcherRecord* p)
-{
+int32_t energy_bucket(const PitcherRecord* p) {
     const int32_t stamina255 = scale255(PLAYER_GetPitcherField(p, 58));
     const int32_t e = p->stamina * 100 / (32 * (stamina255 / 32 + 1));
     return e < 40 ? e / 5 : e < 70 ? e / 10 + 4 : 11;
 }
 
-int32_t starter_change_chance(int32_t team, int32_t slot, const PitcherRecord* p, const PlayerActor* b)
-{
+int32_t starter_change_chance(int32_t team, int32_t slot, const PitcherRecord* p, const PlayerActor* b) {
     const int32_t outs = STATS_GetMatchStat(team, slot, 1, 48, 9);
     const int32_t allowed = STATS_GetMatchStat(team, slot, 1, 49, 9);
     const int32_t i = outs / 3;
     const int32_t innings = std::min<int32_t>(i < 7 ? i / 3 : i - 4, 5);
     const int32_t pitches = M().sidePitches[team];
-    const int32_t pitchBucket = pitches < 31 ? 0 : pitches < 61 ? 1 : pitches < 101 ? 2 : pitches <= 120 ? 3 : 4;
+    const int32_t pitchBucket = pitches < 31     ? 0
+                                : pitches < 61   ? 1
+                                : pitches < 101  ? 2
+                                : pitches <= 120 ? 3
+                                                 : 4;
     int32_t chance = kStartEnergy[energy_bucket(p)] + kStartInnings[innings] + kStartPitches[pitchBucket] +
                      kStartScore[MANAGER_ScoreBucket(-3, 5)] +
                      kStartBatter[MANAGER_StrengthBucket(strength_of(b))];
@@ -260,8 +256,7 @@ int32_t starter_change_chance(int32_t team, int32_t slot, const PitcherRecord* p
 }
 
 int32_t relief_change_chance(const ReliefTables& t, int32_t team, int32_t slot, const PitcherRecord* p,
-                             const PlayerActor* b)
-{
+                             const PlayerActor* b) {
     const MatchState& m = M();
     const int32_t outs = STATS_GetMatchStat(team, slot, 1, 48, 9);
     int32_t chance = t.energy[energy_bucket(p)];
@@ -280,8 +275,7 @@ int32_t relief_change_chance(const ReliefTables& t, int32_t team, int32_t slot, 
 
 }  // namespace
 
-int32_t MANAGER_BatterStrength(int32_t team, int32_t rosterSlot)
-{
+int32_t MANAGER_BatterStrength(int32_t team, int32_t rosterSlot) {
     const int32_t a = scale255(field(team, rosterSlot, 20));
     const int32_t b = scale255(field(team, rosterSlot, 18));
     const int32_t c = scale255(field(team, rosterSlot, 19));
@@ -290,34 +284,30 @@ int32_t MANAGER_BatterStrength(int32_t team, int32_t rosterSlot)
 
 int32_t MANAGER_StrengthBucket(int32_t s) { return s < 151 ? 0 : s <= 250 ? 1 : s <= 300 ? 2 : 3; }
 
-int32_t MANAGER_ScoreBucket(int32_t lo, int32_t hi)
-{
+int32_t MANAGER_ScoreBucket(int32_t lo, int32_t hi) {
     const int32_t d = std::clamp(runs(fielding_side()) - runs(batting_side()), lo, hi);
     return (d - lo + 2) / 2;
 }
 
-int32_t MANAGER_RatingBucket(int32_t r255, int32_t cap)
-{
+int32_t MANAGER_RatingBucket(int32_t r255, int32_t cap) {
     // Ratings stored in 7 bits can scale past 255: the step stays on the table.
     return std::min(cap, (100 - std::clamp(r255 / 32, 0, 7) * 100 / 7) / 10);
 }
 
-int32_t MANAGER_BuntPercent()
-{
+int32_t MANAGER_BuntPercent() {
     const MatchState& m = M();
     const PlayerActor* b = batter();
     const int32_t on = bases();
     const int32_t speed = actor_field(b, 25);
-    int32_t p = kBuntSituation[on + 8 * std::min<int32_t>(m.outs, 1)] + kBuntScore[MANAGER_ScoreBucket(-3, 3)] +
-                kBuntInning[inning_column_bunt()];
+    int32_t p = kBuntSituation[on + 8 * std::min<int32_t>(m.outs, 1)] +
+                kBuntScore[MANAGER_ScoreBucket(-3, 3)] + kBuntInning[inning_column_bunt()];
     if (actor_field(b, 10) == POS_P && !((on & 3) && !(on & 4))) p += 30;
     if (speed >= 85) p += 5;
     if (speed >= 95) p += 5;
     return p;
 }
 
-void MANAGER_CpuOffense()
-{
+void MANAGER_CpuOffense() {
     MatchState& m = M();
     m.cpuSwingKind = 2;
     const PlayerActor* b = batter();
@@ -347,8 +337,7 @@ void MANAGER_CpuOffense()
     contact_adjustment(b);
 }
 
-bool MANAGER_CpuPitchOut()
-{
+bool MANAGER_CpuPitchOut() {
     const MatchState& m = M();
     if (bases() != 1 || m.balls >= 2 || m.balls > m.strikes) return false;
     const PlayerActor* runner = actor(m.runnerSlot[1]);
@@ -360,8 +349,7 @@ bool MANAGER_CpuPitchOut()
     return roll(sum * 3 / 4);
 }
 
-bool MANAGER_CpuIntentionalWalk(int32_t nextBatterSlot)
-{
+bool MANAGER_CpuIntentionalWalk(int32_t nextBatterSlot) {
     const MatchState& m = M();
     const int32_t on = bases();
     if (on == 7 || (m.strikes == 2 && m.balls <= 1)) return false;
@@ -371,14 +359,17 @@ bool MANAGER_CpuIntentionalWalk(int32_t nextBatterSlot)
     if (diff < 0) return false;
     const int32_t i = m.inning;
     const int32_t p = kWalkDiff[diff < 200 ? std::min((200 - diff) / 67 + 1, 3) : 0] +
-                      kWalkPlatoon[pitcher_hand() != bats_from(b) ? 1 : 0] + kWalkScore[MANAGER_ScoreBucket(-3, 3)] +
-                      kWalkInning[i < 7 ? 0 : i <= 8 ? 1 : i == 9 ? 2 : 3] +
+                      kWalkPlatoon[pitcher_hand() != bats_from(b) ? 1 : 0] +
+                      kWalkScore[MANAGER_ScoreBucket(-3, 3)] +
+                      kWalkInning[i < 7    ? 0
+                                  : i <= 8 ? 1
+                                  : i == 9 ? 2
+                                           : 3] +
                       kWalkSituation[on + 8 * std::min<int32_t>(m.outs, 2)];
     return roll(p * 2 / 5);
 }
 
-bool MANAGER_CpuPinchHit(int32_t candidateSlot)
-{
+bool MANAGER_CpuPinchHit(int32_t candidateSlot) {
     const MatchState& m = M();
     const PlayerActor* b = batter();
     if (!b) return false;
@@ -399,8 +390,7 @@ bool MANAGER_CpuPinchHit(int32_t candidateSlot)
     return roll(p);
 }
 
-bool MANAGER_CpuWantsChange()
-{
+bool MANAGER_CpuWantsChange() {
     const int32_t team = fielding_side();
     const PlayerActor* pitcher = slot_actor(team, 1);
     const int32_t slot = roster_slot(pitcher);
@@ -417,20 +407,25 @@ bool MANAGER_CpuWantsChange()
     return roll(relief_change_chance(role == 2 || role == 3 ? kClose : kOther, team, slot, p, b));
 }
 
-void MANAGER_CpuBatterAim()
-{
+void MANAGER_CpuBatterAim() {
     MatchState& m = M();
     const PlayerActor* b = batter();
     const int32_t c = level32(scaled(b, 19));
     int32_t column;
     if (bats_from(b) == 1) {
-        if (MATCH_Rand15() < 21626) column = c > 128 ? 1 : 2;
-        else if (MATCH_Rand15() < 16383) column = 4;
-        else column = c > 160 ? 7 : 6;
+        if (MATCH_Rand15() < 21626)
+            column = c > 128 ? 1 : 2;
+        else if (MATCH_Rand15() < 16383)
+            column = 4;
+        else
+            column = c > 160 ? 7 : 6;
     } else {
-        if (MATCH_Rand15() < 21626) column = c > 128 ? 7 : 6;
-        else if (MATCH_Rand15() >= 16383) column = c > 160 ? 1 : 2;
-        else column = 4;
+        if (MATCH_Rand15() < 21626)
+            column = c > 128 ? 7 : 6;
+        else if (MATCH_Rand15() >= 16383)
+            column = c > 160 ? 1 : 2;
+        else
+            column = 4;
     }
     int32_t row = 2;
     switch (m.cpuBatStrategy) {
@@ -465,30 +460,29 @@ void MANAGER_CpuBatterAim()
         break;
     default: break;
     }
-    if (c == 0) column = std::clamp(column, 3, 5);
-    else if (c == 32) column = std::clamp(column, 2, 6);
+    if (c == 0)
+        column = std::clamp(column, 3, 5);
+    else if (c == 32)
+        column = std::clamp(column, 2, 6);
     m.aimRow = static_cast<uint8_t>(row);
     m.aimColumn = static_cast<uint8_t>(column);
     BAT_SetSwingStart(0);
 }
 
-void MANAGER_ResetSetups()
-{
+void MANAGER_ResetSetups() {
     MatchState& m = M();
     m.cpuBatStrategy = 0;
     m.cpuSwingKind = 2;
     m.aimRow = m.aimColumn = 0;
 }
 
-void MANAGER_PrePitch()
-{
+void MANAGER_PrePitch() {
     if (M().contest) return;
     MANAGER_CpuOffense();
     if (!MATCH_IsSideHuman(batting_side())) MANAGER_CpuBatterAim();
 }
 
-int32_t MANAGER_PlayMomentum()
-{
+int32_t MANAGER_PlayMomentum() {
     MatchState& m = M();
     const PlayerActor* b = batter();
     if (!b) return 0;
@@ -508,10 +502,14 @@ int32_t MANAGER_PlayMomentum()
         row = b->base - 1;
     } else {
         retired = true;
-        if (m.strikeout) row = m.swingActive ? 0 : 1;
-        else if (m.outsOnPlay >= 2) row = 3;
-        else if (out_at_third_on_play()) row = 5;
-        else return 0;
+        if (m.strikeout)
+            row = m.swingActive ? 0 : 1;
+        else if (m.outsOnPlay >= 2)
+            row = 3;
+        else if (out_at_third_on_play())
+            row = 5;
+        else
+            return 0;
     }
     const int8_t* r = kMomentum[row];
     const int32_t lead = retired ? -battingLead : battingLead;
@@ -522,8 +520,7 @@ int32_t MANAGER_PlayMomentum()
     return favoured == 0 ? sum : -sum;
 }
 
-bool MANAGER_CatchUpActive(int32_t role)
-{
+bool MANAGER_CatchUpActive(int32_t role) {
     const MatchState& m = M();
     if (!REWARD_IsActiveForTeam(26, m.teams[0]) && !REWARD_IsActiveForTeam(26, m.teams[1])) return false;
     const int32_t side = role == 0 ? fielding_side() : batting_side();

@@ -46,25 +46,21 @@ int32_t other(int32_t participant) { return bounded(participant) ^ 1; }
 
 int32_t clamp_rating(int32_t v) { return v < 0 ? 0 : v > kRatingMax ? kRatingMax : v; }
 
-void add_to_ratings(int32_t participant, int32_t amount)
-{
+void add_to_ratings(int32_t participant, int32_t amount) {
     PlayerRecord* r = DERBY_ParticipantRecord(participant);
     for (int32_t field : {kFieldContact, kFieldSpeed})
         PLAYER_SetRecordField(r, field, clamp_rating(PLAYER_GetRecordField(r, field) + amount));
 }
 
-int32_t boost_of(int32_t participant, int32_t which)
-{
+int32_t boost_of(int32_t participant, int32_t which) {
     return kBoost[DERBY_ReadOf(DERBY_SMALL_BOOST, 2, participant) ? 1 : 0][which];
 }
 
-void keep_max(int32_t offset, int32_t participant, int32_t value)
-{
+void keep_max(int32_t offset, int32_t participant, int32_t value) {
     if (value > DERBY_ReadOf(offset, 2, participant)) DERBY_WriteOf(offset, 2, participant, value);
 }
 
-void clear_participant(int32_t p)
-{
+void clear_participant(int32_t p) {
     for (int32_t offset : {DERBY_HOME_RUNS, DERBY_LONGEST, DERBY_STREAK_MAX, DERBY_TARGET_STREAK_MAX,
                            DERBY_INNING_HR_MAX, DERBY_INNING_TARGET_MAX, DERBY_INNING_POINT_MAX})
         DERBY_WriteOf(offset, 2, p, 0);
@@ -75,18 +71,18 @@ void clear_participant(int32_t p)
     DERBY_WriteOf(DERBY_SMALL_BOOST, 2, p, boosted ? 1 : 0);
 }
 
-void copy_pitch_settings(bool intoBlock)
-{
+void copy_pitch_settings(bool intoBlock) {
     uint8_t* settings = SETTINGS_block.contestState;
     for (int32_t i = 0; i < 3; ++i) {
         const int32_t offset = DERBY_PITCH_SETTINGS + 4 * i;
-        if (intoBlock) DERBY_Write(offset, 4, settings[i]);
-        else settings[i] = static_cast<uint8_t>(DERBY_Read(offset, 4));
+        if (intoBlock)
+            DERBY_Write(offset, 4, settings[i]);
+        else
+            settings[i] = static_cast<uint8_t>(DERBY_Read(offset, 4));
     }
 }
 
-void assign_controllers()
-{
+void assign_controllers() {
     MatchState& m = M();
     if (!m.networkGame)
         for (uint8_t& side : m.padSides) side = kPadUnused;
@@ -100,8 +96,7 @@ void assign_controllers()
 
 // ---- the block ---------------------------------------------------------------------
 
-int32_t DERBY_Read(int32_t offset, int32_t bytes)
-{
+int32_t DERBY_Read(int32_t offset, int32_t bytes) {
     if (offset < 0 || bytes < 1 || bytes > 4 || offset + bytes > DERBY_BLOCK_SIZE) return 0;
     const uint8_t* b = M().contestArea + offset;
     uint32_t v = 0;
@@ -110,40 +105,37 @@ int32_t DERBY_Read(int32_t offset, int32_t bytes)
     return static_cast<int32_t>(v);
 }
 
-void DERBY_Write(int32_t offset, int32_t bytes, int32_t value)
-{
+void DERBY_Write(int32_t offset, int32_t bytes, int32_t value) {
     if (offset < 0 || bytes < 1 || bytes > 4 || offset + bytes > DERBY_BLOCK_SIZE) return;
     uint8_t* b = M().contestArea + offset;
     const auto v = static_cast<uint32_t>(value);
     for (int32_t i = 0; i < bytes; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-int32_t DERBY_ReadOf(int32_t offset, int32_t bytes, int32_t participant)
-{
+int32_t DERBY_ReadOf(int32_t offset, int32_t bytes, int32_t participant) {
     return DERBY_Read(offset + bytes * bounded(participant), bytes);
 }
 
-void DERBY_WriteOf(int32_t offset, int32_t bytes, int32_t participant, int32_t value)
-{
+void DERBY_WriteOf(int32_t offset, int32_t bytes, int32_t participant, int32_t value) {
     DERBY_Write(offset + bytes * bounded(participant), bytes, value);
 }
 
 int32_t DERBY_Current() { return bounded(DERBY_Read(DERBY_CURRENT, 2)); }
 
-int32_t DERBY_Count()
-{
+int32_t DERBY_Count() {
     const int32_t n = DERBY_Read(DERBY_COUNT, 1);
     return n < 1 ? 1 : n > 2 ? 2 : n;
 }
 
 PlayerActor* DERBY_ParticipantActor(int32_t participant) { return &M().actors[bounded(participant)]; }
 
-PlayerRecord* DERBY_ParticipantRecord(int32_t participant) { return &M().playerRecords[0][bounded(participant)]; }
+PlayerRecord* DERBY_ParticipantRecord(int32_t participant) {
+    return &M().playerRecords[0][bounded(participant)];
+}
 
 // ---- set-up ------------------------------------------------------------------------
 
-void DERBY_Setup()
-{
+void DERBY_Setup() {
     MatchState& m = M();
     W() = DerbyWork{};
     W().pitcherHand = -1;
@@ -166,8 +158,7 @@ void DERBY_Setup()
     JOYCFG_SetInputMode(kJoystickMode);
 }
 
-void DERBY_Restore()
-{
+void DERBY_Restore() {
     copy_pitch_settings(false);
     W().musicStarted = 0;
 }
@@ -185,8 +176,7 @@ int32_t DERBY_GetInningHomeRuns() { return W().inningHomeRuns; }
 int32_t DERBY_GetInningPoints() { return W().inningPoints; }
 int32_t DERBY_GetInningTargets() { return W().inningTargets; }
 
-int32_t DERBY_GetTotalDistance(int32_t* longest)
-{
+int32_t DERBY_GetTotalDistance(int32_t* longest) {
     const int32_t p = DERBY_Current();
     if (longest) {
         const int32_t l = DERBY_ReadOf(DERBY_LONGEST, 2, p);
@@ -201,8 +191,7 @@ int DERBY_IsTargetContest() { return (DERBY_Read(DERBY_OPTIONS, 1) & DERBY_OPTIO
 
 const char* DERBY_GetParticipantName(int32_t participant) { return M().names[0][bounded(participant)]; }
 
-int32_t DERBY_GetParticipantScore(int32_t participant)
-{
+int32_t DERBY_GetParticipantScore(int32_t participant) {
     return DERBY_IsTargetContest() ? DERBY_ReadOf(DERBY_POINTS, 4, participant)
                                    : DERBY_ReadOf(DERBY_HOME_RUNS, 2, participant);
 }
@@ -211,8 +200,7 @@ int DERBY_BallLanded() { return W().landed; }
 
 int32_t DERBY_GetLandingCount(int32_t participant) { return W().landingCount[bounded(participant)]; }
 
-int DERBY_GetLandingPoint(int32_t participant, int32_t index, int32_t* x, int32_t* z)
-{
+int DERBY_GetLandingPoint(int32_t participant, int32_t index, int32_t* x, int32_t* z) {
     const int32_t p = bounded(participant);
     if (index < 0 || index >= W().landingCount[p]) return 0;
     if (x) *x = W().landing[p][index][0];
@@ -222,8 +210,7 @@ int DERBY_GetLandingPoint(int32_t participant, int32_t index, int32_t* x, int32_
 
 // ---- scoring -----------------------------------------------------------------------
 
-void DERBY_StoreLanding(int32_t participant, int32_t feet, int32_t degrees)
-{
+void DERBY_StoreLanding(int32_t participant, int32_t feet, int32_t degrees) {
     const int32_t p = bounded(participant);
     int32_t& n = W().landingCount[p];
     if (n >= DERBY_LANDINGS) return;
@@ -235,8 +222,7 @@ void DERBY_StoreLanding(int32_t participant, int32_t feet, int32_t degrees)
     ++n;
 }
 
-void DERBY_NoteHomeRun(int32_t participant, int32_t feet)
-{
+void DERBY_NoteHomeRun(int32_t participant, int32_t feet) {
     const int32_t p = bounded(participant);
     if (DERBY_ReadOf(DERBY_HOME_RUNS, 2, p) == 1) DERBY_WriteOf(DERBY_LONGEST, 2, p, 0);
     DERBY_WriteOf(DERBY_TOTAL_DISTANCE, 4, p, DERBY_ReadOf(DERBY_TOTAL_DISTANCE, 4, p) + feet);
@@ -246,14 +232,12 @@ void DERBY_NoteHomeRun(int32_t participant, int32_t feet)
     keep_max(DERBY_STREAK_MAX, p, streak);
 }
 
-void DERBY_EndStreaks()
-{
+void DERBY_EndStreaks() {
     DERBY_Write(DERBY_STREAK, 2, 0);
     DERBY_Write(DERBY_TARGET_STREAK, 2, 0);
 }
 
-void DERBY_CountHomeRun(int32_t participant)
-{
+void DERBY_CountHomeRun(int32_t participant) {
     MatchState& m = M();
     const int32_t p = bounded(participant);
     ++W().inningHomeRuns;
@@ -267,8 +251,7 @@ void DERBY_CountHomeRun(int32_t participant)
     if (m.inning >= 1 && m.inning < kLineScoreInnings) ++m.runsByInning[side][m.inning - 1];
 }
 
-void DERBY_ScoreHit(int32_t participant, int32_t homeRun, int32_t distance, const StadiumContact& target)
-{
+void DERBY_ScoreHit(int32_t participant, int32_t homeRun, int32_t distance, const StadiumContact& target) {
     const int32_t p = bounded(participant);
     const int32_t v = static_cast<int16_t>(STADIUM_TargetValue(homeRun, distance, target));
     W().inningPoints += v;
@@ -286,8 +269,7 @@ void DERBY_ScoreHit(int32_t participant, int32_t homeRun, int32_t distance, cons
     keep_max(DERBY_TARGET_STREAK_MAX, p, streak);
 }
 
-int32_t DERBY_LeadClass(int32_t participant)
-{
+int32_t DERBY_LeadClass(int32_t participant) {
     const int32_t p = bounded(participant);
     const int32_t mine = DERBY_ReadOf(DERBY_POINTS, 4, p), theirs = DERBY_ReadOf(DERBY_POINTS, 4, other(p));
     if (mine == theirs) return 0;
@@ -301,22 +283,19 @@ int32_t DERBY_LeadClass(int32_t participant)
     return sign * (r > 1.15f && r < 1.4f ? 2 : 3);
 }
 
-void DERBY_GainStreakBoost(int32_t participant, int32_t streak)
-{
+void DERBY_GainStreakBoost(int32_t participant, int32_t streak) {
     if (streak == kBoostAt) add_to_ratings(participant, boost_of(participant, 0));
     if (streak == kSecondBoostAt) add_to_ratings(participant, boost_of(participant, 1));
 }
 
-void DERBY_LoseStreakBoost(int32_t participant, int32_t streak)
-{
+void DERBY_LoseStreakBoost(int32_t participant, int32_t streak) {
     if (streak >= kBoostAt) add_to_ratings(participant, -boost_of(participant, 0));
     if (streak >= kSecondBoostAt) add_to_ratings(participant, -boost_of(participant, 1));
 }
 
 // ---- the pitcher -------------------------------------------------------------------
 
-int DERBY_ChoosePitcherHand()
-{
+int DERBY_ChoosePitcherHand() {
     MatchState& m = M();
     const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     PlayerRecord* r = pitcher ? MATCH_Record(m, pitcher->record) : nullptr;
@@ -333,8 +312,7 @@ int DERBY_ChoosePitcherHand()
     return 1;
 }
 
-void DERBY_SetPitcherRepertoire(int32_t type)
-{
+void DERBY_SetPitcherRepertoire(int32_t type) {
     static constexpr uint8_t kLetters[8] = {'U', 'S', 'I', 'R', 'R', '[', 'S', '_'};
     PitcherRecord* r = PITCH_CurrentRecord();
     if (!r || type < 0 || type > 7) return;
@@ -347,8 +325,7 @@ void DERBY_SetPitcherRepertoire(int32_t type)
     r->mask = static_cast<uint8_t>(1u << type);
 }
 
-void DERBY_StreakSound(int on)
-{
+void DERBY_StreakSound(int on) {
     int32_t& handle = W().streakSound;
     const int32_t streak = DERBY_Read(DERBY_STREAK, 2);
     if (!on || !W().target || streak <= kStreakSoundFrom) {

@@ -27,8 +27,7 @@ DerbyWork& W() { return DERBY_work; }
 
 int16_t id_of(int32_t participant) { return static_cast<int16_t>(M().photoIds[0][participant == 1 ? 1 : 0]); }
 
-int16_t home_runs_on_record(int32_t participant)
-{
+int16_t home_runs_on_record(int32_t participant) {
     return static_cast<int16_t>(STATS_GetMatchStat(0, participant == 1 ? 1 : 0, 0, kHomeRunsField, 0));
 }
 
@@ -36,8 +35,7 @@ int16_t score_of(int32_t participant) { return static_cast<int16_t>(DERBY_GetPar
 
 }  // namespace
 
-void DERBY_SayWelcome()
-{
+void DERBY_SayWelcome() {
     if (W().target) {
         SPEECH_SetPriority(kParticipantsPriority);
         PBP_SayDerbyParticipants(id_of(0), id_of(1));
@@ -47,15 +45,14 @@ void DERBY_SayWelcome()
                         home_runs_on_record(1));
 }
 
-void DERBY_SayBatterUp(int32_t participant)
-{
+void DERBY_SayBatterUp(int32_t participant) {
     const bool last = participant + 1 >= DERBY_Count();
     SPEECH_SetPriority(kBatterUpPriority);
-    PBP_SayDerbyBatterUp(id_of(participant), last ? 0 : id_of(participant + 1), static_cast<int16_t>(M().inning));
+    PBP_SayDerbyBatterUp(id_of(participant), last ? 0 : id_of(participant + 1),
+                         static_cast<int16_t>(M().inning));
 }
 
-void DERBY_AnnounceHit(int32_t feet)
-{
+void DERBY_AnnounceHit(int32_t feet) {
     const MatchState& m = M();
     const int32_t zone = PBP_ClassifyHitZone(m.ball.landingPoint[0], m.ball.landingPoint[2], 0);
     SPEECH_SetPriority(kHitPriority);
@@ -73,8 +70,7 @@ void DERBY_AnnounceHit(int32_t feet)
                              static_cast<int16_t>(DERBY_GetCurrentBatter()), static_cast<int16_t>(m.inning));
 }
 
-void DERBY_SayDistance(int32_t feet)
-{
+void DERBY_SayDistance(int32_t feet) {
     const MatchState& m = M();
     if (W().target && DERBY_PoleHit()) {
         SPEECH_SetPriority(kTargetBonusPriority);
@@ -86,8 +82,7 @@ void DERBY_SayDistance(int32_t feet)
     PBP_SayDerbyHitDistance(static_cast<int16_t>(zone), static_cast<int16_t>(feet), 0);
 }
 
-void DERBY_SayHomeRun(int32_t participant, int32_t feet)
-{
+void DERBY_SayHomeRun(int32_t participant, int32_t feet) {
     const MatchState& m = M();
     const bool inningLine = (MATCH_Rand15() & 3) == 0 && m.inning < kLastInningLine;
     if (inningLine && (!W().target || W().inningTargets == 0)) {
@@ -103,8 +98,7 @@ void DERBY_SayHomeRun(int32_t participant, int32_t feet)
     }
 }
 
-void DERBY_SayTurnEnd()
-{
+void DERBY_SayTurnEnd() {
     SPEECH_SetPriority(kMatchupPriority);
     if (!W().target) {
         PBP_SayDerbyMatchup(id_of(0), id_of(1), score_of(0), score_of(1), static_cast<int16_t>(M().inning),
@@ -117,8 +111,7 @@ void DERBY_SayTurnEnd()
                         score_of(named ^ 1), static_cast<int16_t>(M().inning));
 }
 
-void DERBY_SayWinner()
-{
+void DERBY_SayWinner() {
     const int32_t winner = score_of(1) > score_of(0) ? 1 : 0;
     SPEECH_SetPriority(kWinnerPriority);
     if (!W().target) {

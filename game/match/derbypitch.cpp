@@ -37,15 +37,15 @@ constexpr int32_t kAnnounceUnits = 9;
 constexpr int32_t kNearHome = 1600, kShortOfWall = 800;
 constexpr int32_t kScriptNear = 0x2C, kScriptShort = 0x1D, kScriptLong = 0x2D;
 constexpr int32_t kBannerStreak = 11, kBannerOut = 13;
-constexpr int32_t kWidgetHomeRun = 0, kWidgetReady = 2, kWidgetPitcher = 8, kWidgetSwing = 10, kWidgetTurn = 11;
+constexpr int32_t kWidgetHomeRun = 0, kWidgetReady = 2, kWidgetPitcher = 8, kWidgetSwing = 10,
+                  kWidgetTurn = 11;
 constexpr int32_t kWidgetPitch = 17;
 
 MatchState& M() { return MATCH_state; }
 DerbyWork& W() { return DERBY_work; }
 PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
 
-void stand_at(PlayerActor* a, const FieldPoint& spot, int32_t anim, int32_t heading, uint32_t action)
-{
+void stand_at(PlayerActor* a, const FieldPoint& spot, int32_t anim, int32_t heading, uint32_t action) {
     ROUTE_Stop(a);
     a->figure.flags = 0;
     a->flags |= ACTOR_ACTIVE;
@@ -54,34 +54,29 @@ void stand_at(PlayerActor* a, const FieldPoint& spot, int32_t anim, int32_t head
     a->action = action;
 }
 
-void ball_back_to_pitcher()
-{
+void ball_back_to_pitcher() {
     BALL_ClearFlight();
     BALL_GiveTo(actor(M().pitcher));
 }
 
-bool on_rubber(const PlayerActor* pitcher)
-{
+bool on_rubber(const PlayerActor* pitcher) {
     const FieldPoint& spot = M().fieldSpot[1];
     return pitcher->pos[0] == spot.x && pitcher->pos[2] == spot.z;
 }
 
-int32_t pitch_type_now()
-{
+int32_t pitch_type_now() {
     const int32_t setting = DERBY_Read(DERBY_PITCH_SETTINGS + 4, 4);
     if (setting == DERBY_PITCH_RANDOM || setting == DERBY_PITCH_USER) return MATCH_Rand15() & 7;
     return setting & 7;
 }
 
-void tire_nothing(PitcherRecord* r)
-{
+void tire_nothing(PitcherRecord* r) {
     constexpr int32_t kEndurance = 58, kSteadyEndurance = 99;
     r->stamina = kFullStamina;
     PLAYER_SetPitcherField(r, kEndurance, kSteadyEndurance);
 }
 
-void release_pitch()
-{
+void release_pitch() {
     MatchState& m = M();
     HUD_PostWidget(kWidgetPitch, 0);
     m.pitchType = static_cast<uint8_t>(pitch_type_now());
@@ -97,14 +92,12 @@ void release_pitch()
     PLAY_SetState(35);
 }
 
-int32_t ground_units(const int32_t p[3])
-{
+int32_t ground_units(const int32_t p[3]) {
     const int64_t d = int64_t{p[0]} * p[0] + int64_t{p[2]} * p[2];
     return static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(d)));
 }
 
-bool recognise_home_run()
-{
+bool recognise_home_run() {
     const BallState& b = M().ball;
     if (!b.outOfPlay) return false;
     if (!W().target) return b.onTheFly && !b.foul;
@@ -112,8 +105,7 @@ bool recognise_home_run()
     return b.bounces == 0 && (!b.foul || target);
 }
 
-void follow_flight()
-{
+void follow_flight() {
     MatchState& m = M();
     const BallState& b = m.ball;
     if (!b.live || b.bounces) return;
@@ -124,15 +116,13 @@ void follow_flight()
     DERBY_AnnounceHit((units + 7) / 16);
 }
 
-StadiumContact current_target()
-{
+StadiumContact current_target() {
     StadiumContact c{};
     c.flags = static_cast<uint16_t>(DERBY_Read(DERBY_TARGET, 2));
     return c;
 }
 
-void score_no_home_run(int32_t p, int32_t distance)
-{
+void score_no_home_run(int32_t p, int32_t distance) {
     const BallState& b = M().ball;
     if (DERBY_ReadOf(DERBY_HOME_RUNS, 2, p) == 0 && !b.foul && distance > DERBY_ReadOf(DERBY_LONGEST, 2, p))
         DERBY_WriteOf(DERBY_LONGEST, 2, p, distance);
@@ -145,9 +135,7 @@ void score_no_home_run(int32_t p, int32_t distance)
     if (W().target && !b.foul && W().contact) DERBY_ScoreHit(p, 0, distance, current_target());
 }
 
-
-void score_home_run(int32_t p, int32_t distance)
-{
+void score_home_run(int32_t p, int32_t distance) {
     MatchState& m = M();
     DERBY_CountHomeRun(p);
     const BallState& b = m.ball;
@@ -170,8 +158,7 @@ void score_home_run(int32_t p, int32_t distance)
 
 }  // namespace
 
-void DERBY_ResetPositions()
-{
+void DERBY_ResetPositions() {
     MatchState& m = M();
     if (PlayerActor* pitcher = actor(m.pitcher)) {
         stand_at(pitcher, m.fieldSpot[1], kStance, kFacingPlate, kActionStanding);
@@ -193,8 +180,7 @@ void DERBY_ResetPositions()
     CAMERA_Request(0, 0);
 }
 
-void DERBY_RecordContact(const BallContact& c, int32_t kind)
-{
+void DERBY_RecordContact(const BallContact& c, int32_t kind) {
     MatchState& m = M();
     if (!DERBY_IsTargetContest() || m.replayShown || !(kind & (128 | 256 | 512))) return;
     // The block keeps the pointer-free record, the velocity in its spare words; the scene
@@ -213,14 +199,15 @@ void DERBY_RecordContact(const BallContact& c, int32_t kind)
     }
     hit.quad = STADIUM_QuadOf(c.polygon);
     ContestHit = hit;
-    if (kind & 512) BALL_OnSurfaceHit(hit);
-    else if (kind & 128) BALL_PlaySurfaceSound(hit);
+    if (kind & 512)
+        BALL_OnSurfaceHit(hit);
+    else if (kind & 128)
+        BALL_PlaySurfaceSound(hit);
 }
 
 // ---- state 32 ----------------------------------------------------------------------
 
-void DERBY_StatePrePitch()
-{
+void DERBY_StatePrePitch() {
     MatchState& m = M();
     if (!PITCH_UpdatePhase()) return;
     if (!W().positioned) {
@@ -243,15 +230,15 @@ void DERBY_StatePrePitch()
 
 // ---- state 33 ----------------------------------------------------------------------
 
-void DERBY_StateBatterSet()
-{
+void DERBY_StateBatterSet() {
     MatchState& m = M();
     BAT_EndSwingHold();
     if (!BAT_IsBatterSet()) return;
     DIRECTOR_StartScript(1);
     const int32_t p = DERBY_Current();
     const int32_t pad = DERBY_ReadOf(DERBY_CONTROLLER, 1, p);
-    if (PlayerActor* batter = actor(m.batter)) batter->pad = pad != DERBY_CPU && pad < MATCH_PADS ? pad + 1 : 0;
+    if (PlayerActor* batter = actor(m.batter))
+        batter->pad = pad != DERBY_CPU && pad < MATCH_PADS ? pad + 1 : 0;
     HUD_PostWidget(kWidgetSwing, 0);
     DERBY_Write(DERBY_DISTANCE, 2, 0);
     W().readyTicks[0] = m.processedTicks + kReadyTicks;
@@ -265,8 +252,7 @@ void DERBY_StateBatterSet()
 
 // ---- state 34 ----------------------------------------------------------------------
 
-void DERBY_StatePitch()
-{
+void DERBY_StatePitch() {
     MatchState& m = M();
     if (!W().musicStarted) {
         if (!m.networkGame && !SFX_IsStreamIdle()) return;
@@ -283,8 +269,7 @@ void DERBY_StatePitch()
 
 // ---- state 35 ----------------------------------------------------------------------
 
-void DERBY_StatePitchFlight()
-{
+void DERBY_StatePitchFlight() {
     PITCH_UpdatePhase();
     if (BALL_InFlight()) HUD_RemoveWidget(kWidgetSwing);
     if (DERBY_Read(DERBY_PITCH_SETTINGS + 4, 4) == DERBY_PITCH_USER) BALL_StepPitchControl();
@@ -301,8 +286,7 @@ void DERBY_StatePitchFlight()
 
 // ---- state 36 ----------------------------------------------------------------------
 
-void DERBY_StateNoContact()
-{
+void DERBY_StateNoContact() {
     MatchState& m = M();
     m.pitchInFlight = 0;
     const PlayerActor* batter = actor(m.batter);
@@ -317,8 +301,7 @@ void DERBY_StateNoContact()
 
 // ---- state 37 ----------------------------------------------------------------------
 
-void DERBY_StateAfterPitch()
-{
+void DERBY_StateAfterPitch() {
     PITCH_ReceiveBall();
     PITCH_UpdatePhase();
     BAT_AfterPitch();
@@ -327,8 +310,7 @@ void DERBY_StateAfterPitch()
 
 // ---- state 38 ----------------------------------------------------------------------
 
-void DERBY_StateContact()
-{
+void DERBY_StateContact() {
     MatchState& m = M();
     DIRECTOR_MarkRegister(-20);
     W().swingCounted = 1;
@@ -341,7 +323,9 @@ void DERBY_StateContact()
     const BallState& b = m.ball;
     const int32_t d = ground_units(b.landingPoint);
     const int32_t wall = ground_units(b.fenceLanding);
-    const int32_t script = d <= kNearHome ? kScriptNear : d + kShortOfWall < wall ? kScriptShort : kScriptLong;
+    const int32_t script = d <= kNearHome            ? kScriptNear
+                           : d + kShortOfWall < wall ? kScriptShort
+                                                     : kScriptLong;
     DIRECTOR_StartScriptWithArgs(script, b.landingPoint[0] > b.landingPoint[2] ? 1 : 0, 0);
     DERBY_Write(DERBY_AFTER_HIT, 2, 0);
     PLAY_SetState(39);
@@ -349,8 +333,7 @@ void DERBY_StateContact()
 
 // ---- state 39 ----------------------------------------------------------------------
 
-void DERBY_StateBallFlight()
-{
+void DERBY_StateBallFlight() {
     MatchState& m = M();
     const BallState& b = m.ball;
     if (!DERBY_Read(DERBY_IS_HOME_RUN, 1) && recognise_home_run()) {
@@ -376,15 +359,16 @@ void DERBY_StateBallFlight()
 
 // ---- state 40 ----------------------------------------------------------------------
 
-void DERBY_StateSwingResult()
-{
+void DERBY_StateSwingResult() {
     if (W().bannerShown) BANNER_Show(kBannerStreak);
     DIRECTOR_MarkRegister(-17);
     DIRECTOR_MarkRegister(-15);
     const int32_t p = DERBY_Current();
     const int32_t distance = DERBY_Read(DERBY_DISTANCE, 2);
-    if (DERBY_Read(DERBY_IS_HOME_RUN, 1)) score_home_run(p, distance);
-    else score_no_home_run(p, distance);
+    if (DERBY_Read(DERBY_IS_HOME_RUN, 1))
+        score_home_run(p, distance);
+    else
+        score_no_home_run(p, distance);
     W().contact = 0;
     CAMERA_Request(0, 0);
     const int32_t outsPerTurn = DERBY_Read(DERBY_OUTS_PER_TURN, 1);

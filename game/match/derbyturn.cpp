@@ -48,44 +48,40 @@ constexpr int32_t kWidgetTurn = 11, kWidgetStandings = 20;
 MatchState& M() { return MATCH_state; }
 DerbyWork& W() { return DERBY_work; }
 
-int32_t rating255(const PlayerRecord* r, int32_t field)
-{
+int32_t rating255(const PlayerRecord* r, int32_t field) {
     const int32_t v = PLAYER_GetRecordField(r, field) * 255 / 99;
     return v < 5 ? 5 : v;
 }
 
-int32_t home_run_chance(const PlayerRecord* r)
-{
-    const int32_t s = rating255(r, kFieldSpeed), c = rating255(r, kFieldContact), p = rating255(r, kFieldPower);
-    const bool hard = DERBY_Read(DERBY_DIFFICULTY, 1) == kLegendsDifficulty && SETTINGS_block.matchOptions[0] == 0;
+int32_t home_run_chance(const PlayerRecord* r) {
+    const int32_t s = rating255(r, kFieldSpeed), c = rating255(r, kFieldContact),
+                  p = rating255(r, kFieldPower);
+    const bool hard =
+        DERBY_Read(DERBY_DIFFICULTY, 1) == kLegendsDifficulty && SETTINGS_block.matchOptions[0] == 0;
     const int64_t t = int64_t{p / 2 + 5 * c + s - kChanceBase} * 65536 / kChanceRange;
     return MATCH_LerpFixed(static_cast<int32_t>(t), kLowChance, hard ? kHardChance : kTopChance);
 }
 
-int32_t spray_sector(int32_t participant)
-{
+int32_t spray_sector(int32_t participant) {
     const int32_t left = DERBY_ReadOf(DERBY_LEFT_SHARE, 1, participant);
     const int32_t centre = DERBY_ReadOf(DERBY_CENTRE_SHARE, 1, participant);
     const int32_t r = MATCH_Rand15() % 100;
     return r < left ? 0 : r < left + centre ? 1 : 2;
 }
 
-void store_cpu_landing(int32_t participant, int32_t feet)
-{
+void store_cpu_landing(int32_t participant, int32_t feet) {
     if (DERBY_GetLandingCount(participant) >= DERBY_LANDINGS) return;
     const int32_t sector = spray_sector(participant);
     DERBY_StoreLanding(participant, feet, kSectorFrom[sector] + MATCH_Rand15() % kSectorWidth);
 }
 
-StadiumContact target_of(int32_t surface)
-{
+StadiumContact target_of(int32_t surface) {
     StadiumContact c{};
     if (surface) c.flags = static_cast<uint16_t>(surface | kRandomTargetFlag);
     return c;
 }
 
-void cpu_home_run(int32_t p, int32_t c)
-{
+void cpu_home_run(int32_t p, int32_t c) {
     DERBY_CountHomeRun(p);
     const int32_t d = MATCH_Rand15() % static_cast<int32_t>((static_cast<uint32_t>(c) * kCarryFactor) >> 16) +
                       kShortestHomeRun;
@@ -95,8 +91,7 @@ void cpu_home_run(int32_t p, int32_t c)
     if (!(DERBY_CountsOuts() & DERBY_OPTION_OUTS)) DERBY_Write(DERBY_TURN_OUTS, 2, DERBY_GetOuts() + 1);
 }
 
-void cpu_out(int32_t p, int32_t c)
-{
+void cpu_out(int32_t p, int32_t c) {
     const int32_t d = MATCH_Rand15() % (c / 2 + 20) + 10;
     if (DERBY_ReadOf(DERBY_HOME_RUNS, 2, p) == 0 && d > DERBY_ReadOf(DERBY_LONGEST, 2, p))
         DERBY_WriteOf(DERBY_LONGEST, 2, p, d);
@@ -105,28 +100,24 @@ void cpu_out(int32_t p, int32_t c)
     DERBY_Write(DERBY_TURN_OUTS, 2, DERBY_GetOuts() + 1);
 }
 
-bool tied()
-{
+bool tied() {
     // A lone participant has nobody to be level with.
     return DERBY_Count() >= 2 && DERBY_GetParticipantScore(0) == DERBY_GetParticipantScore(1);
 }
 
-bool anybody_at_controls()
-{
+bool anybody_at_controls() {
     for (int32_t p = 0; p < DERBY_Count(); ++p)
         if (DERBY_ReadOf(DERBY_CONTROLLER, 1, p) != DERBY_CPU) return true;
     return false;
 }
 
-bool standings_done()
-{
+bool standings_done() {
     const int32_t n = W().standingsCounter;
     if (n > kSkipAfter && PAD_AnyPadCondition(-1, PAD_GENERAL, PLAY_SKIP_CONTROL)) return true;
     return !anybody_at_controls() && n > kUnattendedStandings;
 }
 
-void next_participant()
-{
+void next_participant() {
     MatchState& m = M();
     HUD_RemoveWidget(kWidgetStandings);
     DERBY_Write(DERBY_TURN_OUTS, 2, 0);
@@ -148,8 +139,7 @@ void next_participant()
     PLAY_SetState(42);
 }
 
-void place_catcher()
-{
+void place_catcher() {
     MatchState& m = M();
     PlayerActor* catcher = MATCH_Actor(m, m.catcher);
     if (!catcher) return;
@@ -159,8 +149,7 @@ void place_catcher()
     catcher->action = kActionCrouched;
 }
 
-void walk_pitcher_out()
-{
+void walk_pitcher_out() {
     MatchState& m = M();
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     if (!pitcher) return;
@@ -170,8 +159,7 @@ void walk_pitcher_out()
     PLAYER_RouteTo(pitcher, kPitcherStart, rubber, kNoBaseCode);
 }
 
-bool pitcher_walking()
-{
+bool pitcher_walking() {
     MatchState& m = M();
     const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     return pitcher && !ROUTE_Done(pitcher) && m.stateCalls < kPitcherWalkLimit;
@@ -181,8 +169,7 @@ bool pitcher_walking()
 
 // ---- state 29 ----------------------------------------------------------------------
 
-void DERBY_StateSetup()
-{
+void DERBY_StateSetup() {
     MatchState& m = M();
     m.battingSide = 0;
     PLAY_AssignTeams();
@@ -204,8 +191,7 @@ void DERBY_StateSetup()
 
 // ---- state 30 ----------------------------------------------------------------------
 
-void DERBY_StateBatterUp()
-{
+void DERBY_StateBatterUp() {
     MatchState& m = M();
     const int32_t p = DERBY_Current();
     m.batter = MATCH_ActorHandle(m, DERBY_ParticipantActor(p));
@@ -230,8 +216,7 @@ void DERBY_StateBatterUp()
 
 // ---- state 31 ----------------------------------------------------------------------
 
-void DERBY_StateCpuTurn()
-{
+void DERBY_StateCpuTurn() {
     MatchState& m = M();
     if (m.inning == 1 && DERBY_Current() == 0 && pitcher_walking()) return;
     const int32_t p = DERBY_Current();
@@ -240,16 +225,17 @@ void DERBY_StateCpuTurn()
     const int32_t c = rating255(r, kFieldContact);
     const int32_t outsPerTurn = DERBY_Read(DERBY_OUTS_PER_TURN, 1);
     while (DERBY_GetOuts() < outsPerTurn) {
-        if (MATCH_Rand15() < chance) cpu_home_run(p, c);
-        else cpu_out(p, c);
+        if (MATCH_Rand15() < chance)
+            cpu_home_run(p, c);
+        else
+            cpu_out(p, c);
     }
     DERBY_EndTurn();
 }
 
 // ---- the end of a turn -------------------------------------------------------------
 
-void DERBY_EndTurn()
-{
+void DERBY_EndTurn() {
     const MatchState& m = M();
     W().standingsCounter = 0;
     HUD_RemoveWidget(kWidgetTurn);
@@ -258,8 +244,7 @@ void DERBY_EndTurn()
     if (DERBY_Current() == 1 && (m.inning < m.inningsToPlay || tied())) DERBY_SayTurnEnd();
 }
 
-void DERBY_StateStandings()
-{
+void DERBY_StateStandings() {
     MatchState& m = M();
     BALL_GiveTo(MATCH_Actor(m, m.pitcher));
     const bool lastTurn = DERBY_Current() + 1 >= DERBY_Count() && m.inning >= m.inningsToPlay && !tied();
@@ -269,14 +254,12 @@ void DERBY_StateStandings()
     next_participant();
 }
 
-void DERBY_StateFinal()
-{
+void DERBY_StateFinal() {
     if (!SFX_IsMusicDone()) return;
     M().runByte = kRunFinished;
 }
 
-void DERBY_StateTurnOver()
-{
+void DERBY_StateTurnOver() {
     MatchState& m = M();
     BALL_GiveTo(MATCH_Actor(m, m.pitcher));
     PlayerActor* batter = MATCH_Actor(m, m.batter);

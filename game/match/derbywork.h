@@ -10,19 +10,19 @@ struct DerbyWork {
     int32_t landingCount[2];
     int32_t landing[2][DERBY_LANDINGS][2];
     int32_t musicStarted;
-    int32_t pitcherHand;       // -1 until the first choice
-    int32_t streakSound;       // sound handle, -1 none
-    int32_t target;            // the target variant
+    int32_t pitcherHand;  // -1 until the first choice
+    int32_t streakSound;  // sound handle, -1 none
+    int32_t target;       // the target variant
     int32_t swingCounted;
     int32_t standingsCounter;
     int32_t finalDisplay;
     int32_t bannerShown;
-    int32_t announced;         // the hit has been announced
+    int32_t announced;  // the hit has been announced
     int32_t distanceSaid;
-    int32_t landed;            // the hit's landing point is known
+    int32_t landed;  // the hit's landing point is known
     int32_t leaderSaid;
-    int32_t contact;           // the swing met the ball
-    int32_t positioned;        // the pre-pitch reset has been done
+    int32_t contact;     // the swing met the ball
+    int32_t positioned;  // the pre-pitch reset has been done
     uint32_t readyTicks[2];
 };
 

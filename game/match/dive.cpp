@@ -31,22 +31,17 @@ int32_t cachedKey = -1, cachedReach = 0;
 
 bool in_move(const PlayerActor* a) { return (a->flags2 & ACTOR2_MOVE_MASK) != 0; }
 
-void set_move(PlayerActor* a, uint32_t move)
-{
-    a->flags2 = (a->flags2 & ~ACTOR2_MOVE_MASK) | move;
-}
+void set_move(PlayerActor* a, uint32_t move) { a->flags2 = (a->flags2 & ~ACTOR2_MOVE_MASK) | move; }
 
 int32_t whole(int32_t v) { return v >> 16; }
 
-int64_t dot_to_point(const int32_t s[3], const int32_t p[3])
-{
+int64_t dot_to_point(const int32_t s[3], const int32_t p[3]) {
     const int64_t x = whole(s[0]), z = whole(s[2]);
     return x * (p[0] - x) + z * (p[2] - z);
 }
 
 // He comes at the point from the side: within 30 degrees of square to the ball's line.
-bool from_the_side(const PlayerActor* a, const int32_t point[3])
-{
+bool from_the_side(const PlayerActor* a, const int32_t point[3]) {
     const BallState& b = M().ball;
     const int32_t af = FIXED_atan2_16(a->pos[2] - point[2], a->pos[0] - point[0]);
     const int32_t ab = FIXED_atan2_16(b.pos[2] - point[2], b.pos[0] - point[0]);
@@ -55,14 +50,12 @@ bool from_the_side(const PlayerActor* a, const int32_t point[3])
     return v <= kSquareWindow;
 }
 
-int32_t window_frames(int32_t d, int32_t reach)
-{
+int32_t window_frames(int32_t d, int32_t reach) {
     const int64_t lo = int64_t{reach} * 7 / 10, span = int64_t{reach} / 4;
     return span > 0 ? static_cast<int32_t>(22 + (int64_t{d} - lo) * 10 / span) : 22;
 }
 
-PlayerActor* controlled_fielder()
-{
+PlayerActor* controlled_fielder() {
     MatchState& m = M();
     for (uint32_t k = 0; k < 9; ++k) {
         PlayerActor* a = MATCH_Actor(m, (m.fieldingTeam ? m.fieldingTeam : 1) + k);
@@ -73,8 +66,7 @@ PlayerActor* controlled_fielder()
 
 }  // namespace
 
-int32_t FIELDER_DiveRate(int32_t speed)
-{
+int32_t FIELDER_DiveRate(int32_t speed) {
     if (speed == -1) return 81919;
     const int64_t s0 = RUNNER_SpeedValue(0), s255 = RUNNER_SpeedValue(255);
     if (s255 == s0) return 58982;
@@ -83,8 +75,7 @@ int32_t FIELDER_DiveRate(int32_t speed)
 
 void FIELDER_ResetDiveReach() { cachedKey = -1; }
 
-int32_t FIELDER_DiveReach(int32_t speed)
-{
+int32_t FIELDER_DiveReach(int32_t speed) {
     const int32_t key = speed >> 8;
     if (key == cachedKey) return cachedReach;
     int32_t x = 0, z = 0;
@@ -95,8 +86,7 @@ int32_t FIELDER_DiveReach(int32_t speed)
     return cachedReach;
 }
 
-int32_t BALL_TicksToPoint(const int32_t point[3])
-{
+int32_t BALL_TicksToPoint(const int32_t point[3]) {
     const BallState& b = M().ball;
     int32_t i = 90;
     int64_t v = dot_to_point(b.samples[i], point);
@@ -107,13 +97,14 @@ int32_t BALL_TicksToPoint(const int32_t point[3])
         v = dot_to_point(b.samples[i], point);
         if (v == 0) return i;
     }
-    const int axis = (b.vel[0] < 0 ? -int64_t{b.vel[0]} : b.vel[0]) >= (b.vel[2] < 0 ? -int64_t{b.vel[2]} : b.vel[2]) ? 0 : 2;
+    const int axis =
+        (b.vel[0] < 0 ? -int64_t{b.vel[0]} : b.vel[0]) >= (b.vel[2] < 0 ? -int64_t{b.vel[2]} : b.vel[2]) ? 0
+                                                                                                         : 2;
     if (b.vel[axis] == 0) return i;
     return static_cast<int32_t>((int64_t{point[axis] - b.pos[axis]} << 16) / b.vel[axis]);
 }
 
-int32_t FIELDER_ShouldDive(PlayerActor* a, const int32_t point[3], int32_t d, int32_t ticks)
-{
+int32_t FIELDER_ShouldDive(PlayerActor* a, const int32_t point[3], int32_t d, int32_t ticks) {
     MatchState& m = M();
     const BallState& b = m.ball;
     if (DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY) == 0) return 0;
@@ -136,8 +127,7 @@ int32_t FIELDER_ShouldDive(PlayerActor* a, const int32_t point[3], int32_t d, in
     return run >= ballTicks && ballTicks >= frames - 2 ? frames : 0;
 }
 
-void FIELDER_DiveHint()
-{
+void FIELDER_DiveHint() {
     MatchState& m = M();
     PlayerActor* a = controlled_fielder();
     if (a == nullptr) return;
@@ -152,8 +142,7 @@ void FIELDER_DiveHint()
     FIELDER_DiveHintFlag() = 1;
 }
 
-void FIELDER_StartDive(PlayerActor* a, int32_t straight)
-{
+void FIELDER_StartDive(PlayerActor* a, int32_t straight) {
     if (in_move(a)) return;
     const int32_t s0 = RUNNER_SpeedValue(0);
     const int32_t speed = a->speed > s0 ? a->speed : s0;
@@ -170,8 +159,7 @@ void FIELDER_StartDive(PlayerActor* a, int32_t straight)
     SFX_Command(kDiveSound, speed);
 }
 
-void FIELDER_StartLeap(PlayerActor* a)
-{
+void FIELDER_StartLeap(PlayerActor* a) {
     if (in_move(a)) return;
     ROUTE_Stop(a);
     set_move(a, ACTOR2_LEAP);
@@ -181,15 +169,15 @@ void FIELDER_StartLeap(PlayerActor* a)
     ANIM_Play(&a->figure, kLeapAnim, a->figure.heading, 0);
 }
 
-void FIELDER_JumpOrDive(PlayerActor* a)
-{
+void FIELDER_JumpOrDive(PlayerActor* a) {
     if (FIELDER_WallCheck(a)) return;
-    if (ROUTE_Done(a)) FIELDER_StartLeap(a);
-    else FIELDER_StartDive(a, DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_SKILL) != 0);
+    if (ROUTE_Done(a))
+        FIELDER_StartLeap(a);
+    else
+        FIELDER_StartDive(a, DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_SKILL) != 0);
 }
 
-int FIELDER_WallCheck(PlayerActor* a)
-{
+int FIELDER_WallCheck(PlayerActor* a) {
     const int32_t angle = a->figure.heading * 64;
     const int32_t probe[3] = {a->pos[0] - FIX_mul(kWallProbe, FIXED_sin16(angle)), a->pos[1],
                               a->pos[2] + FIX_mul(kWallProbe, FIXED_cos16(angle))};
@@ -201,8 +189,7 @@ int FIELDER_WallCheck(PlayerActor* a)
     return 1;
 }
 
-int32_t FIELDER_SpecialAnim(PlayerActor* a, int32_t kind)
-{
+int32_t FIELDER_SpecialAnim(PlayerActor* a, int32_t kind) {
     if (kind == 3) {
         ROUTE_Stop(a);
         set_move(a, ACTOR2_CLIMB);
@@ -221,8 +208,7 @@ int32_t FIELDER_SpecialAnim(PlayerActor* a, int32_t kind)
     return -1;
 }
 
-PlayerActor* FIELDER_BallInReach()
-{
+PlayerActor* FIELDER_BallInReach() {
     const BallState& b = M().ball;
     if (!b.highBall || b.pos[1] < 128) return nullptr;
     PlayerActor* a = controlled_fielder();
@@ -235,8 +221,7 @@ PlayerActor* FIELDER_BallInReach()
     return dx * dx + dz * dz < 36865 ? a : nullptr;
 }
 
-void FIELDER_CheckCatchable()
-{
+void FIELDER_CheckCatchable() {
     MatchState& m = M();
     PlayerActor* a = MATCH_Actor(m, m.chaser);
     FIELDER_ReachFlag() = 0;

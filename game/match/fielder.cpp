@@ -27,25 +27,20 @@ TagAnim tags[2] = {{111, 0, 0}, {109, 0, 0}};
 
 MatchState& M() { return MATCH_state; }
 
-PlayerActor* fielder(int32_t position)
-{
+PlayerActor* fielder(int32_t position) {
     const uint32_t team = M().fieldingTeam ? M().fieldingTeam : 1;
     return MATCH_Actor(M(), team + static_cast<uint32_t>(position));
 }
 
 }  // namespace
 
-void FIELDER_Reset()
-{
+void FIELDER_Reset() {
     M().throwTarget = 19;
     FIELDER_ResetPick();
     FIELDER_ResetJobs();
 }
 
-
-
-int32_t FIELDER_ThrowSpeed(const PlayerActor* actor)
-{
+int32_t FIELDER_ThrowSpeed(const PlayerActor* actor) {
     MatchState& m = M();
     const int32_t side = (m.battingSide & 1) ^ 1;
     const bool reward = REWARD_IsActiveForTeam(2, m.teams[side]) != 0;
@@ -57,8 +52,7 @@ int32_t FIELDER_ThrowSpeed(const PlayerActor* actor)
     return 20 + ((a * factor * 1979 + 32768) >> 16);
 }
 
-int32_t FIELDER_ThrowTicks(PlayerActor* actor, const int32_t from[3], const int32_t to[3], int32_t speed)
-{
+int32_t FIELDER_ThrowTicks(PlayerActor* actor, const int32_t from[3], const int32_t to[3], int32_t speed) {
     const int32_t* start = from ? from : actor->pos;
     if (start[0] == to[0] && start[1] == to[1] && start[2] == to[2]) return 0;
     if (speed == 0) speed = (FIELDER_ThrowSpeed(actor) * 72089 + 32768) >> 16;
@@ -70,8 +64,7 @@ int32_t FIELDER_ThrowTicks(PlayerActor* actor, const int32_t from[3], const int3
     return t;
 }
 
-void FIELDER_InitTagTimes()
-{
+void FIELDER_InitTagTimes() {
     MatchState& m = M();
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     for (int b = 0; b < 4; ++b) {
@@ -82,14 +75,12 @@ void FIELDER_InitTagTimes()
     }
 }
 
-void FIELDER_ClearTagPending()
-{
+void FIELDER_ClearTagPending() {
     for (int p = 0; p < 10; ++p)
         if (PlayerActor* a = fielder(p)) a->flags &= ~kTagPending;
 }
 
-void FIELDER_WalkToDugout(PlayerActor* actor)
-{
+void FIELDER_WalkToDugout(PlayerActor* actor) {
     if (!actor) return;
     if (M().batter && MATCH_ActorHandle(M(), actor) == M().batter) DIRECTOR_MarkRegister(kLeavesMark);
     actor->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
@@ -99,28 +90,24 @@ void FIELDER_WalkToDugout(PlayerActor* actor)
     actor->base = ROUTE_DUGOUT;
 }
 
-void FIELDER_InitTagAnims()
-{
+void FIELDER_InitTagAnims() {
     for (TagAnim& t : tags) {
         t.ticks = ANIM_FindEventTicks(kTagContact, t.anim);
         t.frame = ANIM_FindEventFrame(kTagContact, t.anim);
     }
 }
 
-int32_t FIELDER_TagTicks(int32_t anim)
-{
+int32_t FIELDER_TagTicks(int32_t anim) {
     for (const TagAnim& t : tags)
         if (t.anim == anim) return t.ticks;
     return 0;
 }
 
-int32_t FIELDER_TagFrame(int32_t anim)
-{
+int32_t FIELDER_TagFrame(int32_t anim) {
     for (const TagAnim& t : tags)
         if (t.anim == anim) return t.frame;
     return 0;
 }
-
 
 // Pursuit bytes of the current play, in spare play bytes the catching code leaves free.
 uint8_t& FIELDER_CatchableOnFly() { return M().playBytes183E9[1]; }
@@ -133,8 +120,7 @@ uint8_t& FIELDER_PivotByte() { return M().playBytes183CE[1]; }
 uint8_t& FIELDER_SnapThrow() { return M().playBytes183CE[2]; }
 uint8_t& FIELDER_ChasedRunnerByte() { return M().playBytes183CE[3]; }
 
-void FIELDER_ClearPlayBytes()
-{
+void FIELDER_ClearPlayBytes() {
     FIELDER_CatchableOnFly() = 0;
     FIELDER_CollisionByte() = 0;
     FIELDER_HumanChase() = 0;

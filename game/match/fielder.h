@@ -43,11 +43,12 @@ void FIELDER_ClearTagPending();
 void FIELDER_WalkToDugout(PlayerActor* actor);
 // Where a throw at the speed (0: the thrower's) meets the receiver; unless keepRoute a
 // running receiver is sent to that point.
-void FIELDER_LeadPoint(PlayerActor* thrower, PlayerActor* receiver, int32_t out[3], int32_t speed, int32_t keepRoute);
+void FIELDER_LeadPoint(PlayerActor* thrower, PlayerActor* receiver, int32_t out[3], int32_t speed,
+                       int32_t keepRoute);
 // The smallest t >= 0 at which a ball of `speed` from F meets a target moving from P at V;
 // t as 16.16, or a negative result when they never meet.
-int32_t FIELDER_InterceptTime(int32_t targetX, int32_t targetZ, int32_t vx, int32_t vz, int32_t fromX, int32_t fromZ,
-                              int32_t speed, int32_t* outX, int32_t* outZ);
+int32_t FIELDER_InterceptTime(int32_t targetX, int32_t targetZ, int32_t vx, int32_t vz, int32_t fromX,
+                              int32_t fromZ, int32_t speed, int32_t* outX, int32_t* outZ);
 
 // ---- throws -------------------------------------------------------------------------------
 // 4 ahead, 1 behind, 2 and 3 to the sides of a thrower facing `facing` with hand (field 14).
@@ -61,16 +62,17 @@ int32_t FIELDER_BallTimesToBases(int32_t throwTicks[5], int32_t totalTicks[5]);
 int32_t FIELDER_TimeToBase(PlayerActor* actor, const int32_t from[3], int32_t base, int32_t forced);
 int FIELDER_ThrowReleased(const PlayerActor* actor, int32_t hand);
 void FIELDER_HolderStep();
-void FIELDER_Throw(int32_t kind, int32_t target, int32_t pivot, int32_t distance, int32_t x, int32_t y, int32_t z,
-                   PlayerActor* receiver, PlayerActor* thrower);
-void FIELDER_StartThrow(PlayerActor* thrower, PlayerActor* receiver, int32_t anim, int32_t speed, int32_t release,
-                        int32_t startFrame, int32_t followAnim, int32_t rate, int32_t bounce);
+void FIELDER_Throw(int32_t kind, int32_t target, int32_t pivot, int32_t distance, int32_t x, int32_t y,
+                   int32_t z, PlayerActor* receiver, PlayerActor* thrower);
+void FIELDER_StartThrow(PlayerActor* thrower, PlayerActor* receiver, int32_t anim, int32_t speed,
+                        int32_t release, int32_t startFrame, int32_t followAnim, int32_t rate,
+                        int32_t bounce);
 int FIELDER_TryRundown(PlayerActor* holder, int32_t x, int32_t y, int32_t z);
 // The play bytes the throw choice fills: a hard throw, the double-play pivot.
 uint8_t& FIELDER_HardThrow();
 uint8_t& FIELDER_PivotByte();
-uint8_t& FIELDER_SnapThrow();        // the catcher throws straight from his crouch
-uint8_t& FIELDER_ChasedRunnerByte(); // slot + 1 of the runner a holder runs down, 0 none
+uint8_t& FIELDER_SnapThrow();         // the catcher throws straight from his crouch
+uint8_t& FIELDER_ChasedRunnerByte();  // slot + 1 of the runner a holder runs down, 0 none
 
 // Ticks from the start of tag animations 111 and 109 to their contact event, and its frame.
 void FIELDER_InitTagAnims();

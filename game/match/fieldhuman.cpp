@@ -38,14 +38,12 @@ constexpr int32_t kChaseCode = 11;
 
 bool live_state(int32_t s) { return s == 12 || s == 20 || s == 21; }
 
-bool held(const PlayerActor* a, int32_t condition)
-{
+bool held(const PlayerActor* a, int32_t condition) {
     const PadSlot* slot = MATCH_Pad(M(), a->pad);
     return slot && PAD_TestFieldingCondition(slot, condition);
 }
 
-void run_to_base(PlayerActor* a, int32_t base)
-{
+void run_to_base(PlayerActor* a, int32_t base) {
     if (base < 0 || base > 3 || FIELD_ActorAtBase(a, a->pos, base)) return;
     int32_t to[3];
     point_of(M().basePoint[base], to);
@@ -53,8 +51,7 @@ void run_to_base(PlayerActor* a, int32_t base)
 }
 
 // The heading the stick asks for; a ball holder's snaps to a base lying within 16 units of it.
-int32_t step_heading(PlayerActor* a, int32_t direction)
-{
+int32_t step_heading(PlayerActor* a, int32_t direction) {
     MatchState& m = M();
     int32_t heading = (1152 - direction) & 1023;
     if (!is(a, m.holder) || assist() == 0) return heading;
@@ -72,14 +69,15 @@ int32_t step_heading(PlayerActor* a, int32_t direction)
     return snapped;
 }
 
-void human_outside_live(PlayerActor* a)
-{
+void human_outside_live(PlayerActor* a) {
     MatchState& m = M();
     const bool toBase = held(a, kToBase), action = held(a, kFielderAction);
     if (!toBase && !action) {
         if (a->target == kChaseCode && !ROUTE_Done(a)) {
-            if (is(a, m.holder)) FIELDER_StopAndFace(a, 1024);
-            else FIELDER_FaceBall(a);
+            if (is(a, m.holder))
+                FIELDER_StopAndFace(a, 1024);
+            else
+                FIELDER_FaceBall(a);
         }
         a->flags2 &= ~ACTOR2_CHASING_RUNNER;
         return;
@@ -104,8 +102,7 @@ void human_outside_live(PlayerActor* a)
     }
 }
 
-void chase_pick(PlayerActor* a)
-{
+void chase_pick(PlayerActor* a) {
     MatchState& m = M();
     const BallState& b = m.ball;
     int32_t home[3];
@@ -121,7 +118,8 @@ void chase_pick(PlayerActor* a)
         const PadSlot* slot = MATCH_Pad(m, a->pad);
         const int32_t dir = PAD_GetPlayerDirection(a);
         const int32_t toPick = FIELDER_HeadingTo(a->pos, pick);
-        if (idx[0] >= 0 && (!slot || slot->deviceType != 4 || dir == PAD_NO_DIRECTION) && ((dir - toPick) & 1023) < 256) {
+        if (idx[0] >= 0 && (!slot || slot->deviceType != 4 || dir == PAD_NO_DIRECTION) &&
+            ((dir - toPick) & 1023) < 256) {
             a->flags &= ~(ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27);
             const bool close = PLAYER_GroundDistance(a->pos, b.landingPoint) < 240;
             if (b.onTheFly && close && (toPick < 513 || toPick >= 768)) a->flags |= ACTOR_RUN_KIND_26;
@@ -134,8 +132,7 @@ void chase_pick(PlayerActor* a)
     ANIM_SetLookTarget(&a->figure, 12);
 }
 
-void human_live(PlayerActor* a)
-{
+void human_live(PlayerActor* a) {
     if (M().holder == 0 && CAMERA_GetCurrentId() != kThrowCamera) CAMERA_Request(0, 0);
     const bool toBase = held(a, kToBase), action = held(a, kFielderAction);
     if (!toBase && !action && assist() != 2) FIELDER_FaceBall(a);
@@ -146,8 +143,7 @@ void human_live(PlayerActor* a)
     if (held(a, kJumpOrDive)) FIELDER_JumpOrDive(a);
 }
 
-bool near_base(const PlayerActor* a)
-{
+bool near_base(const PlayerActor* a) {
     for (int32_t b = 0; b < 4; ++b) {
         int32_t at[3];
         point_of(M().basePoint[b], at);
@@ -156,23 +152,20 @@ bool near_base(const PlayerActor* a)
     return false;
 }
 
-bool wall_between(const PlayerActor* a)
-{
+bool wall_between(const PlayerActor* a) {
     const int32_t from[3] = {a->pos[0] - 160, a->pos[1], a->pos[2] + 160};
     int32_t home[3];
     point_of(M().basePoint[0], home);
     return BALL_LineHitsWall(from, home) != 0;
 }
 
-bool may_collide(const PlayerActor* a, const PlayerActor* b)
-{
+bool may_collide(const PlayerActor* a, const PlayerActor* b) {
     for (const PlayerActor* f : {a, b})
         if ((f->flags2 & ACTOR2_CHASING_RUNNER) || locked(f) || near_base(f) || wall_between(f)) return false;
     return std::abs(a->pos[0] - b->pos[0]) < 32 && std::abs(a->pos[2] - b->pos[2]) < 32;
 }
 
-void fall(PlayerActor* a, int32_t anim, int32_t heading)
-{
+void fall(PlayerActor* a, int32_t anim, int32_t heading) {
     ROUTE_Stop(a);
     a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
     ANIM_Play(&a->figure, anim, heading & 1023, 0);
@@ -181,33 +174,33 @@ void fall(PlayerActor* a, int32_t anim, int32_t heading)
 
 }  // namespace
 
-void FIELDER_HumanControl()
-{
+void FIELDER_HumanControl() {
     MatchState& m = M();
     if (network_mode2()) return;
     for (int32_t p = 0; p < 9; ++p) {
         PlayerActor* a = fielder_at(p);
         if (!a || !a->pad || locked(a) || is(a, m.chaser) || is(a, m.thrower)) continue;
-        if (live_state(m.flowState)) human_live(a);
-        else human_outside_live(a);
+        if (live_state(m.flowState))
+            human_live(a);
+        else
+            human_outside_live(a);
     }
 }
 
-int FIELDER_CanTagRunner(const PlayerActor* f, const PlayerActor* r)
-{
+int FIELDER_CanTagRunner(const PlayerActor* f, const PlayerActor* r) {
     if (!f || !r || (r->flags & (uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_OVERRUN))) return 0;
     if (r->base >= 4 || r->target >= 4) return 0;
     if (is(r, M().batter) && FIELD_AtBase(r->pos, 0)) return 0;
     return ground_d2(f->pos, r->pos) <= int64_t{kTagReach} * kTagReach ? 1 : 0;
 }
 
-void FIELDER_StepAside(PlayerActor* a)
-{
+void FIELDER_StepAside(PlayerActor* a) {
     const int32_t direction = PAD_GetPlayerDirection(a);
     if (locked(a) || direction == PAD_NO_DIRECTION) return;
     const int32_t heading = step_heading(a, direction);
     const int32_t angle = heading * 64;
-    const int32_t to[3] = {a->pos[0] - (FIXED_sin16(angle) >> 6), a->pos[1], a->pos[2] + (FIXED_cos16(angle) >> 6)};
+    const int32_t to[3] = {a->pos[0] - (FIXED_sin16(angle) >> 6), a->pos[1],
+                           a->pos[2] + (FIXED_cos16(angle) >> 6)};
     if (a->figure.heading == heading && a->routeTicks >= 30) return;
     PLAYER_RouteTo(a, a->pos, to, kChaseCode);
     if (!(a->flags2 & ACTOR2_WALL_STOP)) return;
@@ -224,8 +217,7 @@ void FIELDER_StepAside(PlayerActor* a)
     PLAYER_RouteTo(a, a->pos, to, kChaseCode);
 }
 
-void FIELDER_Collide()
-{
+void FIELDER_Collide() {
     MatchState& m = M();
     PlayerActor* a = MATCH_Actor(m, m.nearest[0]);
     PlayerActor* b = MATCH_Actor(m, m.nearest[1]);

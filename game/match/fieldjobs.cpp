@@ -42,51 +42,53 @@ const int32_t kOrigin[3] = {0, 0, 0};
 int64_t from_home2(const int32_t p[3]) { return ground_d2(p, kOrigin); }
 bool farther_than(const int32_t p[3], int32_t d) { return from_home2(p) > int64_t{d} * d; }
 
-bool standing_off(int32_t base)
-{
+bool standing_off(int32_t base) {
     const PlayerActor* r = RUNNER_WithBase(base);
     return r && !FIELD_ActorAtBase(r, r->pos, base);
 }
 
-int32_t runners_on()
-{
+int32_t runners_on() {
     int32_t n = 0;
     for (uint32_t h : M().runnerSlot)
-        if (const PlayerActor* r = MATCH_Actor(M(), h); r && (r->flags & ACTOR_ACTIVE) && !(r->flags & ACTOR_OUT)) ++n;
+        if (const PlayerActor* r = MATCH_Actor(M(), h);
+            r && (r->flags & ACTOR_ACTIVE) && !(r->flags & ACTOR_OUT))
+            ++n;
     return n;
 }
 
-void base_priorities(int32_t prio[12], const int32_t pick[3])
-{
+void base_priorities(int32_t prio[12], const int32_t pick[3]) {
     const MatchState& m = M();
     int32_t moving = 0;
     for (int32_t b = 0; b < 4; ++b)
         if ((b != 0 || m.hitType != 0) && standing_off(b)) ++moving;
     const int32_t backup30 = moving ? 30 : 0;
-    if (RUNNER_WithBase(3)) prio[3] = 80, prio[7] = backup30;
-    else prio[3] = 10, prio[7] = 0;
+    if (RUNNER_WithBase(3))
+        prio[3] = 80, prio[7] = backup30;
+    else
+        prio[3] = 10, prio[7] = 0;
     for (int32_t b = 1; b <= 3; ++b) {
         int32_t& cover = prio[3 + b];
         int32_t& backup = prio[7 + b];
         if (from_home2(pick) < int64_t{kShallow} * kShallow) {
-            if (RUNNER_WithBase(b - 1)) cover = 80, backup = backup30;
-            else if (RUNNER_StandingOn(b) || RUNNER_WithBase(b)) cover = 56, backup = moving ? 1 : 0;
-            else cover = 10, backup = 0;
+            if (RUNNER_WithBase(b - 1))
+                cover = 80, backup = backup30;
+            else if (RUNNER_StandingOn(b) || RUNNER_WithBase(b))
+                cover = 56, backup = moving ? 1 : 0;
+            else
+                cover = 10, backup = 0;
         } else {
             cover = 10, backup = 0;
         }
     }
 }
 
-bool free_for(const int32_t jobOf[9], int32_t f, int32_t base)
-{
+bool free_for(const int32_t jobOf[9], int32_t f, int32_t base) {
     const PlayerActor* a = fielder_at(f);
     if (!a || jobOf[f] != -1) return false;
     return !(a->flags2 & ACTOR2_CHASING_RUNNER) || FIELD_ActorAtBase(a, a->pos, base);
 }
 
-bool allowed_cover(int32_t base, int32_t f)
-{
+bool allowed_cover(int32_t base, int32_t f) {
     switch (base) {
     case 0: return f == 0 || f == 1;
     case 1: return f == 1 || f == 2 || f == 3 || f >= 6;
@@ -97,8 +99,7 @@ bool allowed_cover(int32_t base, int32_t f)
 
 bool right_side(const int32_t p[3]) { return p[2] >= -p[0]; }
 
-void assign_cover(int32_t prio, int32_t base, int32_t jobOf[9], const int32_t pick[3])
-{
+void assign_cover(int32_t prio, int32_t base, int32_t jobOf[9], const int32_t pick[3]) {
     MatchState& m = M();
     const int32_t picked = position_of(MATCH_Actor(m, m.pickedChaser));
     if (prio < 56 && base == 2 && m.hitType != 0 && picked >= 6) {
@@ -117,8 +118,7 @@ void assign_cover(int32_t prio, int32_t base, int32_t jobOf[9], const int32_t pi
 }
 
 // The fielder steered by the first controller slot of the fielding side, -1 none.
-int32_t human_fielder()
-{
+int32_t human_fielder() {
     MatchState& m = M();
     for (int32_t s = 0; s < MATCH_PADS; ++s)
         if (m.padSides[s] == fielding_side()) return position_of(MATCH_Actor(m, m.pads[s].actor));
@@ -126,8 +126,7 @@ int32_t human_fielder()
 }
 
 // Ticks until the chaser reaches the ball, for the catchable-on-the-fly byte.
-int32_t arrival_estimate(PlayerActor* a, const int32_t pick[3])
-{
+int32_t arrival_estimate(PlayerActor* a, const int32_t pick[3]) {
     const BallState& b = M().ball;
     const int32_t toPick = PLAYER_GroundDistance(a->pos, pick);
     const int32_t toDescent = PLAYER_GroundDistance(a->pos, b.descentPoint);
@@ -143,8 +142,7 @@ int32_t arrival_estimate(PlayerActor* a, const int32_t pick[3])
     return t + delay_of(a);
 }
 
-void assign_chase(int32_t jobOf[9], int32_t pick[3], int32_t second[3], int32_t* other)
-{
+void assign_chase(int32_t jobOf[9], int32_t pick[3], int32_t second[3], int32_t* other) {
     MatchState& m = M();
     int32_t idx[2];
     FieldPoint pts[2];
@@ -170,8 +168,7 @@ void assign_chase(int32_t jobOf[9], int32_t pick[3], int32_t second[3], int32_t*
     jobOf[chaser] = 0;
 }
 
-void assign_backup(int32_t jobOf[9], int32_t other, int32_t pick[3], int32_t second[3])
-{
+void assign_backup(int32_t jobOf[9], int32_t other, int32_t pick[3], int32_t second[3]) {
     MatchState& m = M();
     const BallState& b = m.ball;
     if (other < 0 || jobOf[other] != -1) return;
@@ -193,8 +190,7 @@ void assign_backup(int32_t jobOf[9], int32_t other, int32_t pick[3], int32_t sec
     ANIM_SetLookTarget(&fielder_at(other)->figure, 12);
 }
 
-void assign_cutoff(int32_t jobOf[9], const int32_t pick[3])
-{
+void assign_cutoff(int32_t jobOf[9], const int32_t pick[3]) {
     const int32_t order[2][2] = {{3, 4}, {4, 3}};
     for (int32_t f : order[pick[2] > -pick[0] ? 0 : 1])
         if (fielder_at(f) && jobOf[f] == -1) {
@@ -203,22 +199,19 @@ void assign_cutoff(int32_t jobOf[9], const int32_t pick[3])
         }
 }
 
-bool computer_steers(const PlayerActor* a)
-{
+bool computer_steers(const PlayerActor* a) {
     if (!a->pad || network_mode2()) return true;
     return assist() == 2 && M().flowState == 12 && PAD_GetPlayerDirection(a) == PAD_NO_DIRECTION;
 }
 
-bool may_act(const PlayerActor* a, int32_t job)
-{
+bool may_act(const PlayerActor* a, int32_t job) {
     const MatchState& m = M();
     if (!is(a, m.holder)) return true;
     if (m.throwTarget == kNoTarget) return true;
     return job >= 3 && job <= 6 && (job - 3) == (m.throwTarget & 3);
 }
 
-void route_to(PlayerActor* a, const FieldPoint& p, int32_t code)
-{
+void route_to(PlayerActor* a, const FieldPoint& p, int32_t code) {
     int32_t to[3];
     point_of(p, to);
     if (!standing_at(a, to)) PLAYER_RouteTo(a, a->pos, to, code);
@@ -226,8 +219,7 @@ void route_to(PlayerActor* a, const FieldPoint& p, int32_t code)
 
 // Job 0 when the flight meets a wall: climb it when the ball comes down there in time,
 // otherwise wait for the rebound a little in front of it.
-void chase_to_wall(PlayerActor* a)
-{
+void chase_to_wall(PlayerActor* a) {
     const BallState& b = M().ball;
     const int32_t d = PLAYER_GroundDistance(a->pos, b.wallPoint);
     const int32_t ahead = b.predictEnd - b.ticksSinceLaunch + 30;
@@ -246,8 +238,8 @@ void chase_to_wall(PlayerActor* a)
     FIELDER_GoForBall(a, 0, point);
 }
 
-void run_job(PlayerActor* a, int32_t f, int32_t job, bool noRunners, const int32_t pick[3], const int32_t second[3])
-{
+void run_job(PlayerActor* a, int32_t f, int32_t job, bool noRunners, const int32_t pick[3],
+             const int32_t second[3]) {
     MatchState& m = M();
     const BallState& b = m.ball;
     if (job == 0) {
@@ -255,8 +247,10 @@ void run_job(PlayerActor* a, int32_t f, int32_t job, bool noRunners, const int32
         if (mid_move(a)) return;
         PLAYER_Burst(a, 10);
         if (!MATCH_IsSideHuman(fielding_side()) || b.bounces || assist() == 2 || network_mode2()) {
-            if (b.wallPoint[1] == 0) FIELDER_GoForBall(a, 0, pick);
-            else chase_to_wall(a);
+            if (b.wallPoint[1] == 0)
+                FIELDER_GoForBall(a, 0, pick);
+            else
+                chase_to_wall(a);
         }
     } else if (job == 1) {
         if (FIELDER_CollisionByte()) return;
@@ -284,13 +278,13 @@ void run_job(PlayerActor* a, int32_t f, int32_t job, bool noRunners, const int32
 
 }  // namespace
 
-int FIELDER_JobPriorities(int32_t prio[12], int32_t order[12], const int32_t pick[3])
-{
+int FIELDER_JobPriorities(int32_t prio[12], int32_t order[12], const int32_t pick[3]) {
     MatchState& m = M();
     for (int32_t j = 0; j < FIELDER_JOBS; ++j) prio[j] = 0;
     const int32_t runners = runners_on();
     const PlayerActor* cutoff = MATCH_Actor(m, m.cutoffMan);
-    const bool deep = m.flowState == 12 && (farther_than(pick, kCutoffRange) || farther_than(m.ball.pos, kCutoffRange));
+    const bool deep =
+        m.flowState == 12 && (farther_than(pick, kCutoffRange) || farther_than(m.ball.pos, kCutoffRange));
     prio[11] = deep || (cutoff && from_home2(m.ball.pos) > from_home2(cutoff->pos)) ? 20 : 0;
     prio[0] = m.flowState == 12 ? 100 : 0;
     prio[1] = m.flowState == 12 ? 90 : 0;
@@ -302,8 +296,7 @@ int FIELDER_JobPriorities(int32_t prio[12], int32_t order[12], const int32_t pic
     return none ? 1 : 0;
 }
 
-void FIELDER_OrderForBase(int32_t base, int32_t order[9])
-{
+void FIELDER_OrderForBase(int32_t base, int32_t order[9]) {
     MatchState& m = M();
     if (frameCounter != 0 && orderValid[base]) {
         std::copy(orderCache[base], orderCache[base] + 9, order);
@@ -326,8 +319,10 @@ void FIELDER_OrderForBase(int32_t base, int32_t order[9])
         if (locked(a)) ticks += ANIM_TicksRemaining(&a->figure);
         int32_t key = kBias[base][f] - ticks;
         if (is(a, m.coverer[base])) key += 6;
-        if (a->pad) key -= is(a, m.holder) ? 15 : 30;
-        else if (forcedHere && is(a, m.holder)) key += 30;
+        if (a->pad)
+            key -= is(a, m.holder) ? 15 : 30;
+        else if (forcedHere && is(a, m.holder))
+            key += 30;
         keys[f] = key;
     }
     SORT_keyvalue(9, keys, order);
@@ -336,16 +331,18 @@ void FIELDER_OrderForBase(int32_t base, int32_t order[9])
 }
 
 void FIELDER_AssignJobs(const int32_t prio[12], const int32_t order[12], int32_t jobOf[9], int32_t pick[3],
-                        int32_t second[3], int32_t noChase)
-{
+                        int32_t second[3], int32_t noChase) {
     std::fill(jobOf, jobOf + 9, -1);
     int32_t other = -1;
     for (int32_t k = 0; k < FIELDER_JOBS; ++k) {
         const int32_t job = order[k];
         if (prio[job] == 0) continue;
-        if (job == 0 && !noChase) assign_chase(jobOf, pick, second, &other);
-        else if (job == 1 && !noChase) assign_backup(jobOf, other, pick, second);
-        else if (job >= 3 && job <= 6) assign_cover(prio[job], job - 3, jobOf, pick);
+        if (job == 0 && !noChase)
+            assign_chase(jobOf, pick, second, &other);
+        else if (job == 1 && !noChase)
+            assign_backup(jobOf, other, pick, second);
+        else if (job >= 3 && job <= 6)
+            assign_cover(prio[job], job - 3, jobOf, pick);
         else if (job >= 8 && job <= 10 && !noChase) {
             const int32_t f = 8 - (job - 8);  // right fielder backs up first ...
             if (fielder_at(f) && jobOf[f] == -1) jobOf[f] = job;
@@ -355,8 +352,7 @@ void FIELDER_AssignJobs(const int32_t prio[12], const int32_t order[12], int32_t
     }
 }
 
-void FIELDER_RunJobs()
-{
+void FIELDER_RunJobs() {
     MatchState& m = M();
     int32_t prio[FIELDER_JOBS], order[FIELDER_JOBS], jobOf[9];
     int32_t idx[2];
@@ -376,8 +372,7 @@ void FIELDER_RunJobs()
     }
 }
 
-void FIELDER_CoverJobsOnly()
-{
+void FIELDER_CoverJobsOnly() {
     MatchState& m = M();
     int32_t prio[FIELDER_JOBS], order[FIELDER_JOBS], jobOf[9];
     int32_t pick[3] = {}, second[3] = {};
@@ -394,14 +389,12 @@ void FIELDER_CoverJobsOnly()
         }
 }
 
-void FIELDER_ResetJobs()
-{
+void FIELDER_ResetJobs() {
     frameCounter = 0;
     for (bool& v : orderValid) v = false;
 }
 
-int FIELDER_GoForBall(PlayerActor* a, int32_t noDive, const int32_t point[3])
-{
+int FIELDER_GoForBall(PlayerActor* a, int32_t noDive, const int32_t point[3]) {
     MatchState& m = M();
     const int32_t d = PLAYER_GroundDistance(a->pos, point);
     int result = d < 160 ? 1 : 0;
@@ -410,8 +403,10 @@ int FIELDER_GoForBall(PlayerActor* a, int32_t noDive, const int32_t point[3])
     if (d >= 16) {
         // A controlled fielder is only marked; the player steers him.
         if (!steered) {
-            if (!noDive && FIELDER_ShouldDive(a, point, d, 0)) FIELDER_StartDive(a, 0);
-            else PLAYER_RouteTo(a, a->pos, point, 11);
+            if (!noDive && FIELDER_ShouldDive(a, point, d, 0))
+                FIELDER_StartDive(a, 0);
+            else
+                PLAYER_RouteTo(a, a->pos, point, 11);
         }
     } else {
         FIELDER_FaceBall(a);

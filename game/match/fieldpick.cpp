@@ -43,14 +43,12 @@ using namespace fielder_util;
 
 PlayerActor* team_actor(int32_t position) { return fielder_at(position); }
 
-void whole(const int32_t s[3], int32_t out[3])
-{
+void whole(const int32_t s[3], int32_t out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = s[k] >> 16;
 }
 
 // Two nearest fielders to the point, both final and never due to be searched again.
-void pick_nearest_two(const int32_t point[3], int32_t tick)
-{
+void pick_nearest_two(const int32_t point[3], int32_t tick) {
     int32_t two[2] = {-1, -1};
     FIELDER_NearestTo(point, 2, two, -1);
     for (int k = 0; k < 2; ++k) {
@@ -70,8 +68,7 @@ struct Runner {
     int32_t delay;
 };
 
-Runner runner_of(PlayerActor* a)
-{
+Runner runner_of(PlayerActor* a) {
     Runner r{};
     r.speed = std::max(PLAYER_RunSpeed(a, 1), 1);
     const int32_t skill = std::clamp(DIFF_GetSideSkill(a), 0, 2);
@@ -82,8 +79,7 @@ Runner runner_of(PlayerActor* a)
     return r;
 }
 
-int32_t budget_of(const Runner& r, int64_t d2, int32_t ticks, int32_t position, bool bonus)
-{
+int32_t budget_of(const Runner& r, int64_t d2, int32_t ticks, int32_t position, bool bonus) {
     int32_t t = r.reachTicks;
     if (d2 > r.reach2) t -= r.delay;
     int32_t budget = t + ticks;
@@ -91,15 +87,13 @@ int32_t budget_of(const Runner& r, int64_t d2, int32_t ticks, int32_t position, 
     return budget;
 }
 
-bool within(const Runner& r, int32_t budget, int64_t d2)
-{
+bool within(const Runner& r, int32_t budget, int64_t d2) {
     if (budget <= 0) return false;
     const int64_t run16 = int64_t{r.speed} * budget;
     return ((run16 * run16) >> 32) >= d2;
 }
 
-void take(int32_t slot, int32_t index, const int32_t point[3], int32_t tick, int64_t d2)
-{
+void take(int32_t slot, int32_t index, const int32_t point[3], int32_t tick, int64_t d2) {
     Candidate& c = pick.c[slot];
     c.index = index;
     std::copy(point, point + 3, c.point);
@@ -107,8 +101,7 @@ void take(int32_t slot, int32_t index, const int32_t point[3], int32_t tick, int
     c.d2 = d2;
 }
 
-void offer(int32_t index, const int32_t point[3], int32_t tick, int64_t d2)
-{
+void offer(int32_t index, const int32_t point[3], int32_t tick, int64_t d2) {
     Candidate& first = pick.c[0];
     if (pick.state == 0) {
         take(0, index, point, tick, d2);
@@ -129,15 +122,13 @@ void offer(int32_t index, const int32_t point[3], int32_t tick, int64_t d2)
     }
 }
 
-bool skipped(int32_t index)
-{
+bool skipped(int32_t index) {
     if (pick.state >= 1 && pick.firstSettled && index == pick.c[0].index) return true;
     return pick.state == 2 && index == pick.c[1].index;
 }
 
 // One block of six samples ending at i, T ticks from now.
-void scan_block(const Runner runners[9], int32_t i, int32_t T, bool bonus)
-{
+void scan_block(const Runner runners[9], int32_t i, int32_t T, bool bonus) {
     const MatchState& m = M();
     for (int32_t f = 0; f < 9 && pick.state < 2; ++f) {
         const PlayerActor* a = team_actor(f);
@@ -158,17 +149,16 @@ void scan_block(const Runner runners[9], int32_t i, int32_t T, bool bonus)
     }
 }
 
-void copy_out(int32_t idx[2], FieldPoint points[2])
-{
+void copy_out(int32_t idx[2], FieldPoint points[2]) {
     for (int k = 0; k < 2; ++k) {
         const bool have = pick.state > k;
         idx[k] = have ? pick.c[k].index : -1;
-        points[k] = have ? FieldPoint{pick.c[k].point[0], pick.c[k].point[1], pick.c[k].point[2]} : FieldPoint{};
+        points[k] =
+            have ? FieldPoint{pick.c[k].point[0], pick.c[k].point[1], pick.c[k].point[2]} : FieldPoint{};
     }
 }
 
-void finish_unreached()
-{
+void finish_unreached() {
     const MatchState& m = M();
     int32_t rest[3];
     whole(m.ball.samples[BALL_SAMPLES - 1], rest);
@@ -188,29 +178,25 @@ void finish_unreached()
 
 }  // namespace
 
-void FIELDER_ResetPick()
-{
+void FIELDER_ResetPick() {
     const int32_t requests = pick.requests;
     pick = PickSearch{};
     pick.firstSettled = 1;
     pick.requests = requests;
 }
 
-void FIELDER_RequestPick()
-{
+void FIELDER_RequestPick() {
     ++pick.requests;
     pick.requested = 1;
 }
 int32_t FIELDER_PickRequests() { return pick.requests; }
 
-void FIELDER_PickTick()
-{
+void FIELDER_PickTick() {
     pick.scanTick = pick.state > 0 ? pick.c[0].tick : 0;
     pick.state = 0;
 }
 
-bool FIELDER_PickChaser(int32_t idx[2], FieldPoint points[2])
-{
+bool FIELDER_PickChaser(int32_t idx[2], FieldPoint points[2]) {
     MatchState& m = M();
     const BallState& b = m.ball;
     if (b.wallPoint[1] != 0) {
@@ -247,8 +233,7 @@ bool FIELDER_PickChaser(int32_t idx[2], FieldPoint points[2])
     return pick.firstSettled != 0;
 }
 
-void FIELDER_NearestTo(const int32_t point[3], int32_t n, int32_t* out, int32_t exclude)
-{
+void FIELDER_NearestTo(const int32_t point[3], int32_t n, int32_t* out, int32_t exclude) {
     int64_t d[9];
     int32_t order[9];
     int32_t count = 0;
@@ -263,8 +248,7 @@ void FIELDER_NearestTo(const int32_t point[3], int32_t n, int32_t* out, int32_t 
     for (int32_t k = 0; k < n; ++k) out[k] = k < count ? order[k] : -1;
 }
 
-void FIELDER_NearestThree()
-{
+void FIELDER_NearestThree() {
     MatchState& m = M();
     const BallState& b = m.ball;
     int32_t point[3];
@@ -272,7 +256,8 @@ void FIELDER_NearestThree()
         const FieldPoint& s = m.fieldSpot[1];
         const int32_t spot[3] = {s.x, s.y, s.z};
         const bool fenced = BALL_LineHitsWall(b.landingPoint, spot) != 0;
-        std::copy(fenced ? b.fenceLanding : b.landingPoint, (fenced ? b.fenceLanding : b.landingPoint) + 3, point);
+        std::copy(fenced ? b.fenceLanding : b.landingPoint, (fenced ? b.fenceLanding : b.landingPoint) + 3,
+                  point);
     } else {
         std::copy(b.pos, b.pos + 3, point);
         if (b.kind == 1)
@@ -281,5 +266,6 @@ void FIELDER_NearestThree()
     }
     int32_t three[3];
     FIELDER_NearestTo(point, 3, three, -1);
-    for (int k = 0; k < 3; ++k) m.nearest[k] = three[k] < 0 ? 0 : m.fieldingTeam + static_cast<uint32_t>(three[k]);
+    for (int k = 0; k < 3; ++k)
+        m.nearest[k] = three[k] < 0 ? 0 : m.fieldingTeam + static_cast<uint32_t>(three[k]);
 }

@@ -36,8 +36,7 @@ constexpr uint32_t kCoverFlag = 1u << 18;
 constexpr int32_t kStay = 19;
 
 // Where each position goes when the fielders take the field.
-FieldPoint take_field_spot(int32_t position)
-{
+FieldPoint take_field_spot(int32_t position) {
     MatchState& m = M();
     switch (position) {
     case 2: return m.basePoint[1];
@@ -48,8 +47,7 @@ FieldPoint take_field_spot(int32_t position)
     }
 }
 
-void walk_out(PlayerActor* a, const int32_t to[3])
-{
+void walk_out(PlayerActor* a, const int32_t to[3]) {
     int32_t travel[3] = {0, 0, 0};
     ANIM_ComputeTravel(kJogIn, ROUTE_Heading(a->pos, to), 65536, travel, 0);
     const int32_t from[3] = {a->pos[0] - travel[0], a->pos[1], a->pos[2] - travel[2]};
@@ -60,8 +58,7 @@ void walk_out(PlayerActor* a, const int32_t to[3])
     a->arrivalAnim = kJogIn;
 }
 
-int32_t dugout_spread(int32_t team, int32_t out[3])
-{
+int32_t dugout_spread(int32_t team, int32_t out[3]) {
     const FieldPoint& d = M().dugoutPoint[team];
     const int32_t spread = MATCH_Rand15() % 400;
     out[0] = d.x + (team == 0 ? spread : 0), out[1] = d.y, out[2] = d.z + (team == 1 ? spread : 0);
@@ -70,8 +67,7 @@ int32_t dugout_spread(int32_t team, int32_t out[3])
 
 int32_t team_of(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
 
-int32_t heading_to_batter(const PlayerActor* a)
-{
+int32_t heading_to_batter(const PlayerActor* a) {
     MatchState& m = M();
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     int32_t home[3];
@@ -79,8 +75,7 @@ int32_t heading_to_batter(const PlayerActor* a)
     return FIELDER_HeadingTo(a->pos, batter ? batter->pos : home);
 }
 
-bool skipped_pitcher(const PlayerActor* a)
-{
+bool skipped_pitcher(const PlayerActor* a) {
     const MatchState& m = M();
     if (a->action & ((1u << 22) | kActionNoStop)) return true;
     return (a->action & (1u << 23)) && !is(a, m.holder);
@@ -91,8 +86,7 @@ struct Station {
     int32_t code;
 };
 
-void station_mode1(Station st[9])
-{
+void station_mode1(Station st[9]) {
     for (int32_t b = 1; b <= 3; ++b)
         if (RUNNER_WithBase(b)) {
             const int32_t f = b == 1 ? 2 : b == 2 ? 3 : 5;
@@ -101,8 +95,7 @@ void station_mode1(Station st[9])
         }
 }
 
-void station_mode2(Station st[9])
-{
+void station_mode2(Station st[9]) {
     MatchState& m = M();
     for (int p = 0; p < 9; ++p) st[p].code = kStay;
     const int32_t who[4] = {0, 2, 3, 5};
@@ -113,8 +106,7 @@ void station_mode2(Station st[9])
     }
 }
 
-void station_mode3(Station st[9])
-{
+void station_mode3(Station st[9]) {
     MatchState& m = M();
     bool done[4] = {};
     const auto cover = [&](int32_t base) {
@@ -131,8 +123,7 @@ void station_mode3(Station st[9])
         }
 }
 
-void shade(Station st[9])
-{
+void shade(Station st[9]) {
     MatchState& m = M();
     if (m.runnerSlot[1]) {
         int32_t second[3], s2[3], ss[3];
@@ -147,8 +138,7 @@ void shade(Station st[9])
 
 }  // namespace
 
-void FIELDER_StartInDugout()
-{
+void FIELDER_StartInDugout() {
     for (int p = 0; p < 9; ++p) {
         PlayerActor* a = fielder_at(p);
         if (!a) continue;
@@ -159,8 +149,7 @@ void FIELDER_StartInDugout()
     }
 }
 
-void FIELDER_TakeField(int32_t instant)
-{
+void FIELDER_TakeField(int32_t instant) {
     for (int p = 0; p < 9; ++p) {
         PlayerActor* a = fielder_at(p);
         if (!a) continue;
@@ -178,8 +167,7 @@ void FIELDER_TakeField(int32_t instant)
     for (uint32_t& c : M().coverer) c = 0;
 }
 
-int TEAM_WalkToDugouts(int32_t team)
-{
+int TEAM_WalkToDugouts(int32_t team) {
     MatchState& m = M();
     int moving = 0;
     for (PlayerActor& a : m.actors) {
@@ -201,8 +189,7 @@ int TEAM_WalkToDugouts(int32_t team)
     return moving ? 0 : 1;
 }
 
-void FIELDER_IdleAnims()
-{
+void FIELDER_IdleAnims() {
     MatchState& m = M();
     int32_t home[3];
     point_of(m.basePoint[0], home);
@@ -216,8 +203,7 @@ void FIELDER_IdleAnims()
     }
 }
 
-void FIELDER_ReadyAnims()
-{
+void FIELDER_ReadyAnims() {
     MatchState& m = M();
     const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     for (int p = 0; p < 9; ++p) {
@@ -237,8 +223,7 @@ void FIELDER_ReadyAnims()
     }
 }
 
-void FIELDER_SetReady()
-{
+void FIELDER_SetReady() {
     for (int p = 0; p < 9; ++p) {
         PlayerActor* a = fielder_at(p);
         if (!a || p == 1) continue;
@@ -252,8 +237,7 @@ void FIELDER_SetReady()
     }
 }
 
-void FIELDER_PointToward(const FieldPoint& spot, int32_t base, int32_t out[3])
-{
+void FIELDER_PointToward(const FieldPoint& spot, int32_t base, int32_t out[3]) {
     const FieldPoint& b = M().basePoint[base];
     point_of(spot, out);
     const int32_t at[3] = {b.x, b.y, b.z};
@@ -263,8 +247,7 @@ void FIELDER_PointToward(const FieldPoint& spot, int32_t base, int32_t out[3])
     out[2] = b.z + static_cast<int32_t>(int64_t{spot.z - b.z} * kShade / d);
 }
 
-void FIELDER_SendToStations(int32_t mode)
-{
+void FIELDER_SendToStations(int32_t mode) {
     MatchState& m = M();
     Station st[9];
     for (int p = 0; p < 9; ++p) {
@@ -288,8 +271,7 @@ void FIELDER_SendToStations(int32_t mode)
     }
 }
 
-int FIELDER_AllInPosition()
-{
+int FIELDER_AllInPosition() {
     MatchState& m = M();
     int all = 1;
     for (int p = 0; p < 9; ++p) {
@@ -301,8 +283,7 @@ int FIELDER_AllInPosition()
     return all;
 }
 
-void FIELDER_ReturnToSpots()
-{
+void FIELDER_ReturnToSpots() {
     MatchState& m = M();
     for (int p = 0; p < 9; ++p) {
         PlayerActor* a = fielder_at(p);
@@ -317,8 +298,7 @@ void FIELDER_ReturnToSpots()
     }
 }
 
-void FIELDER_StopAndFace(PlayerActor* a, int32_t heading)
-{
+void FIELDER_StopAndFace(PlayerActor* a, int32_t heading) {
     if (!a || (a->action & kActionNoStop)) return;
     ROUTE_Stop(a);
     a->target = kStay;
@@ -335,8 +315,7 @@ void FIELDER_StopAndFace(PlayerActor* a, int32_t heading)
     a->action = kActionSet;
 }
 
-void FIELDER_FaceBall(PlayerActor* a)
-{
+void FIELDER_FaceBall(PlayerActor* a) {
     MatchState& m = M();
     static const int32_t kInfield[3] = {-640, 0, 640};
     FIELDER_StopAndFace(a, FIELDER_HeadingTo(a->pos, is(a, m.holder) ? kInfield : m.ball.pos));
@@ -344,8 +323,7 @@ void FIELDER_FaceBall(PlayerActor* a)
 
 // ---- coverers ---------------------------------------------------------------------------
 
-void FIELDER_DefaultCoverers()
-{
+void FIELDER_DefaultCoverers() {
     MatchState& m = M();
     const auto fill = [&](int32_t base, int32_t position, bool wanted) {
         if (!m.coverer[base] && wanted) m.coverer[base] = handle_of(position);
@@ -356,8 +334,7 @@ void FIELDER_DefaultCoverers()
     fill(0, 0, RUNNER_WithBase(3) != nullptr);
 }
 
-void FIELDER_ResetCoverers()
-{
+void FIELDER_ResetCoverers() {
     MatchState& m = M();
     for (uint32_t& c : m.coverer) c = 0;
     for (int p = 0; p < 9; ++p)
@@ -368,8 +345,7 @@ void FIELDER_ResetCoverers()
     FIELDER_DefaultCoverers();
 }
 
-void FIELDER_CoverForSteal()
-{
+void FIELDER_CoverForSteal() {
     MatchState& m = M();
     const auto stealing = [&](int32_t base) {
         const PlayerActor* r = RUNNER_FindHeadingFor(base);

@@ -6,14 +6,14 @@
 struct PlayerActor;
 
 enum : int32_t {
-    PLAY_GAME_STATES = 29,         // 0..28; the contest's own states follow
+    PLAY_GAME_STATES = 29,  // 0..28; the contest's own states follow
     PLAY_STATES = 44,
     PLAY_NO_DELIVERY_BANK = 25,
     PLAY_SKIP_BATTING = 0,
     PLAY_SKIP_FIELDING = 1,
     PLAY_SKIP_EITHER = 2,
     PLAY_SKIP_NO_FALLBACK = 4,
-    PLAY_SKIP_CONTROL = 29,        // the pad condition that asks to skip
+    PLAY_SKIP_CONTROL = 29,  // the pad condition that asks to skip
 };
 
 // Presentation bytes of the match block.
@@ -21,9 +21,9 @@ enum : int32_t {
     PLAY_SHOW_OUTS = 0,
     PLAY_SHOW_RUN_DIFFERENCE = 1,
     PLAY_SHOW_MOMENTUM = 2,
-    PLAY_SHOW_MOMENTUM_SUM = 3,    // 16-bit, little-endian
+    PLAY_SHOW_MOMENTUM_SUM = 3,  // 16-bit, little-endian
     PLAY_SHOW_DELIVERY_BANK = 5,
-    PLAY_SHOW_GAME_START = 6,      // 0 none, 1 first batter of the game, 2 skipped
+    PLAY_SHOW_GAME_START = 6,  // 0 none, 1 first batter of the game, 2 skipped
 };
 
 // Play timers of the match block (ticks).
@@ -39,16 +39,16 @@ enum : int32_t {
 // Bytes of the play the flow reads at its end (cleared before each pitch).
 enum : int32_t {
     PLAY_BYTE_OUTS_ON_PLAY = 0,
-    PLAY_BYTE_SACRIFICE = 1,       // a runner advanced on the out
+    PLAY_BYTE_SACRIFICE = 1,  // a runner advanced on the out
     PLAY_BYTE_FIELDERS_CHOICE = 2,
-    PLAY_BYTE_SACRIFICE_FLY = 3,   // the out was caught on the fly: it may be a sacrifice
-    PLAY_BYTE_CATCHER_PLAY = 4,    // the catcher may end the play
+    PLAY_BYTE_SACRIFICE_FLY = 3,  // the out was caught on the fly: it may be a sacrifice
+    PLAY_BYTE_CATCHER_PLAY = 4,   // the catcher may end the play
     PLAY_BYTE_SCORE_CHANGE = 5,
     PLAY_BYTE_DIRECTION_COUNTED = 6,
     PLAY_BYTE_LINE_SCORE = 7,
-    PLAY_BYTE_FOUL_WAIT = 8,       // the foul's wait has started
-    PLAY_BYTE_SWUNG = 9,           // the batter went after the pitch the catcher took
-    PLAY_BYTE_WALK_SHOWN = 10,     // the walk's presentation has started
+    PLAY_BYTE_FOUL_WAIT = 8,    // the foul's wait has started
+    PLAY_BYTE_SWUNG = 9,        // the batter went after the pitch the catcher took
+    PLAY_BYTE_WALK_SHOWN = 10,  // the walk's presentation has started
     PLAY_BYTES = 11,
 };
 uint8_t& PLAY_Byte(int32_t which);

@@ -15,18 +15,43 @@
 namespace {
 
 enum : int32_t {
-    kAtBat = 1, kSingle = 2, kWalk = 6, kIntentionalWalk = 7, kHitByPitch = 8, kSacrifice = 9,
-    kRunBattedIn = 10, kStolenBase = 12, kCaughtStealing = 13, kStrikeout = 14, kError = 20,
-    kStealAllowed = 25, kCaughtByCatcher = 26,
-    kBatterFaced = 1, kHitAllowed = 2, kWalkAllowed = 6, kHitBatter = 8, kPitcherStrikeout = 14, kOutRecorded = 48,
+    kAtBat = 1,
+    kSingle = 2,
+    kWalk = 6,
+    kIntentionalWalk = 7,
+    kHitByPitch = 8,
+    kSacrifice = 9,
+    kRunBattedIn = 10,
+    kStolenBase = 12,
+    kCaughtStealing = 13,
+    kStrikeout = 14,
+    kError = 20,
+    kStealAllowed = 25,
+    kCaughtByCatcher = 26,
+    kBatterFaced = 1,
+    kHitAllowed = 2,
+    kWalkAllowed = 6,
+    kHitBatter = 8,
+    kPitcherStrikeout = 14,
+    kOutRecorded = 48,
 };
 enum : int32_t {
-    kLogWalk = 5, kLogHitByPitch = 6, kLogError = 7, kLogFieldersChoice = 8, kLogCalledStrikeout = 9,
-    kLogSwingingStrikeout = 10, kLogFlyOut = 0x0B, kLogGroundOut = 0x0D, kLogLineOut = 0x0E,
-    kLogBall = 0x80, kLogStrike = 0x81, kLogFoul = 0x82, kLogLeftOnFirst = 0x2F,
+    kLogWalk = 5,
+    kLogHitByPitch = 6,
+    kLogError = 7,
+    kLogFieldersChoice = 8,
+    kLogCalledStrikeout = 9,
+    kLogSwingingStrikeout = 10,
+    kLogFlyOut = 0x0B,
+    kLogGroundOut = 0x0D,
+    kLogLineOut = 0x0E,
+    kLogBall = 0x80,
+    kLogStrike = 0x81,
+    kLogFoul = 0x82,
+    kLogLeftOnFirst = 0x2F,
 };
-constexpr int32_t kLogStolen[3] = {0x28, 0x26, 0x27};    // leaving first, second, third
-constexpr int32_t kLogCaught[3] = {0x29, 0x2A, 0x2B};    // at second, third, home
+constexpr int32_t kLogStolen[3] = {0x28, 0x26, 0x27};  // leaving first, second, third
+constexpr int32_t kLogCaught[3] = {0x29, 0x2A, 0x2B};  // at second, third, home
 constexpr int32_t kFly = 1, kLine = 2, kPopUp = 4, kBunt = 5;
 constexpr uint16_t kTeamStrikeout = 0x0020, kTeamGrandSlam = 0x1000;
 constexpr uint8_t kLevelOrAhead = 2;
@@ -35,28 +60,26 @@ MatchState& M() { return MATCH_state; }
 PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
 int32_t batting_side() { return M().battingSide & 1; }
 int32_t fielding_side() { return 1 - batting_side(); }
-int32_t roster_slot(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t roster_slot(const PlayerActor* a) {
+    return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 bool is_out(const PlayerActor* a) { return (a->flags & ACTOR_OUT) != 0; }
 int32_t id_byte(const PlayerActor* a) { return roster_slot(a) | (((a->flags & ACTOR_SIDE) ? 1 : 0) << 7); }
 
-void bat(const PlayerActor* a, int32_t field)
-{
+void bat(const PlayerActor* a, int32_t field) {
     if (a) STATS_AddMatchBatting(a, nullptr, field);
 }
 
-void pitch(int32_t field)
-{
+void pitch(int32_t field) {
     if (const PlayerActor* p = actor(M().pitcher)) STATS_AddMatchPitching(p, nullptr, field);
 }
 
 uint8_t up_to_255(uint8_t v) { return v == 255 ? v : static_cast<uint8_t>(v + 1); }
 
-
 // What this play has been, in the order the bookkeeping asks.
 enum class Outcome { None, InPlay, HitByPitch, Ball, Strike, Strikeout, Foul };
 
-Outcome outcome()
-{
+Outcome outcome() {
     const MatchState& m = M();
     if (m.pickoffAttempted) return Outcome::None;
     if (m.foulBall) return Outcome::Foul;
@@ -68,8 +91,7 @@ Outcome outcome()
 }
 
 // A hit to `base` (1 single .. 4 home run) for the batter.
-void book_hit(const PlayerActor* batter, int32_t base)
-{
+void book_hit(const PlayerActor* batter, int32_t base) {
     MatchState& m = M();
     TeamTotals& hitting = m.totals[batting_side()];
     bat(batter, kAtBat);
@@ -91,15 +113,13 @@ void book_hit(const PlayerActor* batter, int32_t base)
     GAMELOG_Append(base);
 }
 
-int32_t out_log_code(int32_t hitType)
-{
+int32_t out_log_code(int32_t hitType) {
     if (hitType == kFly || hitType == kPopUp) return kLogFlyOut;
     if (hitType == kLine) return kLogLineOut;
     return kLogGroundOut;
 }
 
-void book_out(const PlayerActor* batter)
-{
+void book_out(const PlayerActor* batter) {
     const MatchState& m = M();
     const bool sacrifice = PLAY_Byte(PLAY_BYTE_SACRIFICE) && m.outs < 3 &&
                            (PLAY_Byte(PLAY_BYTE_SACRIFICE_FLY) || m.hitType == kBunt);
@@ -108,8 +128,7 @@ void book_out(const PlayerActor* batter)
 }
 
 // The base the batter reached on a hit.
-int32_t base_reached(const PlayerActor* batter)
-{
+int32_t base_reached(const PlayerActor* batter) {
     const MatchState& m = M();
     if (m.homeRun) return 4;
     if (m.groundRuleDouble) return 2;
@@ -117,8 +136,7 @@ int32_t base_reached(const PlayerActor* batter)
     return base < 1 ? 1 : base > 4 ? 4 : base;
 }
 
-void book_ball_in_play(const PlayerActor* batter)
-{
+void book_ball_in_play(const PlayerActor* batter) {
     MatchState& m = M();
     pitch(kBatterFaced);
     m.atBatCompleted = 1;
@@ -143,8 +161,7 @@ void book_ball_in_play(const PlayerActor* batter)
     }
 }
 
-void book_strikeout(const PlayerActor* batter, int32_t logCode)
-{
+void book_strikeout(const PlayerActor* batter, int32_t logCode) {
     MatchState& m = M();
     pitch(kBatterFaced);
     bat(batter, kAtBat);
@@ -153,8 +170,7 @@ void book_strikeout(const PlayerActor* batter, int32_t logCode)
     GAMELOG_Append(logCode);
 }
 
-void book_outcome(Outcome what)
-{
+void book_outcome(Outcome what) {
     MatchState& m = M();
     const PlayerActor* batter = actor(m.batter);
     switch (what) {
@@ -197,8 +213,7 @@ void book_outcome(Outcome what)
     }
 }
 
-void wild_pickoff_check()
-{
+void wild_pickoff_check() {
     MatchState& m = M();
     if (m.errorOnPlay != 2) return;
     bool movedUp = false;
@@ -209,8 +224,7 @@ void wild_pickoff_check()
     if (!movedUp) m.errorOnPlay = 0;
 }
 
-void runs_batted_in()
-{
+void runs_batted_in() {
     MatchState& m = M();
     if (!m.atBatCompleted || PLAY_Byte(PLAY_BYTE_OUTS_ON_PLAY) >= 2) return;
     const PlayerActor* batter = actor(m.batter);
@@ -221,8 +235,7 @@ void runs_batted_in()
     }
 }
 
-void level_or_ahead()
-{
+void level_or_ahead() {
     MatchState& m = M();
     const int32_t home = m.totals[0].runs, visitors = m.totals[1].runs;
     if (home > visitors) {
@@ -233,8 +246,7 @@ void level_or_ahead()
     if (home == visitors) m.levelOrAhead[1] |= kLevelOrAhead;
 }
 
-void outs_recorded()
-{
+void outs_recorded() {
     MatchState& m = M();
     for (uint32_t handle : m.runnerSlot) {
         const PlayerActor* r = actor(handle);
@@ -242,8 +254,7 @@ void outs_recorded()
     }
 }
 
-void book_steal_of(const PlayerActor* runner, int32_t from, const PlayerActor* catcher)
-{
+void book_steal_of(const PlayerActor* runner, int32_t from, const PlayerActor* catcher) {
     MatchState& m = M();
     bat(runner, kStolenBase);
     m.totals[batting_side()].stolenBases = up_to_255(m.totals[batting_side()].stolenBases);
@@ -252,8 +263,7 @@ void book_steal_of(const PlayerActor* runner, int32_t from, const PlayerActor* c
     GAMELOG_Append(id_byte(runner));
 }
 
-void book_caught_stealing(const PlayerActor* runner, int32_t from, const PlayerActor* catcher)
-{
+void book_caught_stealing(const PlayerActor* runner, int32_t from, const PlayerActor* catcher) {
     GAMELOG_Append(kLogCaught[from - 1]);
     GAMELOG_Append(id_byte(runner));
     bat(runner, kCaughtStealing);
@@ -264,8 +274,7 @@ void book_caught_stealing(const PlayerActor* runner, int32_t from, const PlayerA
     }
 }
 
-void steals(Outcome what)
-{
+void steals(Outcome what) {
     MatchState& m = M();
     if ((m.atBatCompleted && what != Outcome::Strikeout) || what == Outcome::Foul) return;
     const PlayerActor* catcher = actor(m.catcher);
@@ -285,8 +294,7 @@ void steals(Outcome what)
     }
 }
 
-void errors()
-{
+void errors() {
     MatchState& m = M();
     if (!m.errorOnPlay) return;
     for (uint32_t handle : m.runnerSlot) {
@@ -301,8 +309,7 @@ void errors()
     STATS_AddMatchBatting(nullptr, STATS_BatterEntry(fielding_side(), m.errorFielder), kError);
 }
 
-void left_on_base()
-{
+void left_on_base() {
     MatchState& m = M();
     if (m.outs < 3) return;
     for (int32_t k = 1; k <= 3; ++k) {
@@ -313,26 +320,25 @@ void left_on_base()
     }
 }
 
-void strikeout_run(Outcome what)
-{
+void strikeout_run(Outcome what) {
     if (what != Outcome::Strikeout && !(what == Outcome::Ball && M().atBatCompleted)) return;
     const int32_t side = fielding_side();
     uint16_t word = REWARD_GetTeamWord(side);
-    if (word & kTeamStrikeout) word = REWARD_AdvanceCounter(word, 6, 3);
-    else word = static_cast<uint16_t>(word & ~(7u << 6));
+    if (word & kTeamStrikeout)
+        word = REWARD_AdvanceCounter(word, 6, 3);
+    else
+        word = static_cast<uint16_t>(word & ~(7u << 6));
     REWARD_SetTeamWord(side, static_cast<uint16_t>(word & ~kTeamStrikeout));
 }
 
-void history(Outcome what)
-{
+void history(Outcome what) {
     const MatchState& m = M();
     if (what != Outcome::InPlay) return;
     REWARD_SetHistory(0, static_cast<uint8_t>((REWARD_GetHistory(0) << 1) | (m.homeRun ? 1 : 0)));
     REWARD_SetHistory(1, static_cast<uint8_t>((REWARD_GetHistory(1) << 1) | batting_side()));
 }
 
-void home_run_side_bit()
-{
+void home_run_side_bit() {
     const MatchState& m = M();
     const PlayerActor* batter = actor(m.batter);
     if (!m.homeRun || !batter) return;
@@ -341,19 +347,20 @@ void home_run_side_bit()
 
 // The broadcast may put up a statistic caption: about the next batter after a completed
 // plate appearance, else between pitches about the batter or, one time in eight, the pitcher.
-void offer_caption()
-{
+void offer_caption() {
     MatchState& m = M();
     if (m.outs >= 3 || PLAY_IsGameOver()) return;
-    if (m.atBatCompleted) CAPTION_OnPlayEnd(actor(m.onDeck));
-    else if ((APP_Rand() & 7) == 0) CAPTION_BetweenPitchesPitcher(actor(m.pitcher));
-    else CAPTION_BetweenPitchesBatter(actor(m.batter));
+    if (m.atBatCompleted)
+        CAPTION_OnPlayEnd(actor(m.onDeck));
+    else if ((APP_Rand() & 7) == 0)
+        CAPTION_BetweenPitchesPitcher(actor(m.pitcher));
+    else
+        CAPTION_BetweenPitchesBatter(actor(m.batter));
 }
 
 }  // namespace
 
-void PLAY_StateBookkeeping()
-{
+void PLAY_StateBookkeeping() {
     MatchState& m = M();
     // A skipped foul fast-forwards to here at the latest, whoever else would end it.
     GAMEAUDIO_AllowEffects();
@@ -382,8 +389,7 @@ void PLAY_StateBookkeeping()
     PLAY_SetState(23);
 }
 
-void PLAY_StateNextBatter()
-{
+void PLAY_StateNextBatter() {
     MatchState& m = M();
     if (!m.atBatCompleted) {
         PLAY_SetState(4);

@@ -24,8 +24,7 @@ constexpr int32_t kMomentumLimit = 50, kMomentumReset = 25;
 MatchState& M() { return MATCH_state; }
 bool is_active(const PlayerActor* a) { return (a->flags & ACTOR_ACTIVE) != 0; }
 
-void log_half_inning()
-{
+void log_half_inning() {
     const MatchState& m = M();
     GAMELOG_Append(GAMELOG_HALF_INNING);
     GAMELOG_Append((m.inning - 1) * 2 + (m.battingSide == 0 ? 1 : 0));
@@ -33,15 +32,15 @@ void log_half_inning()
     GAMELOG_Append(m.totals[0].runs);
 }
 
-void clamp_momentum()
-{
+void clamp_momentum() {
     const int32_t sum = PLAY_MomentumSum();
-    if (sum > kMomentumLimit) PLAY_SetMomentumSum(kMomentumReset);
-    else if (sum < -kMomentumLimit) PLAY_SetMomentumSum(-kMomentumReset);
+    if (sum > kMomentumLimit)
+        PLAY_SetMomentumSum(kMomentumReset);
+    else if (sum < -kMomentumLimit)
+        PLAY_SetMomentumSum(-kMomentumReset);
 }
 
-void half_over()
-{
+void half_over() {
     MatchState& m = M();
     m.hudState = 1;
     if (!TEAM_WalkToDugouts(kBothTeams)) return;
@@ -54,8 +53,7 @@ void half_over()
     PLAY_SetState(1);
 }
 
-void game_over()
-{
+void game_over() {
     MatchState& m = M();
     for (UmpireFigure& u : m.umpires) u.figure.id = 0;
     for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;
@@ -68,8 +66,7 @@ void game_over()
 
 int32_t winning_side() { return M().totals[0].runs > M().totals[1].runs ? 0 : 1; }
 
-bool skip_to_final()
-{
+bool skip_to_final() {
     const int32_t winner = winning_side();
     if (PAD_AnyPadCondition(winner, PAD_GENERAL, PLAY_SKIP_CONTROL)) return true;
     return !MATCH_IsSideHuman(winner) && PAD_AnyPadCondition(-1, PAD_GENERAL, PLAY_SKIP_CONTROL);
@@ -77,16 +74,14 @@ bool skip_to_final()
 
 }  // namespace
 
-int32_t PLAY_FinalScoreClass(int32_t w, int32_t l, int32_t h)
-{
+int32_t PLAY_FinalScoreClass(int32_t w, int32_t l, int32_t h) {
     if (w < 4) return 2;
     if (w >= 8 || (w >= 5 && h >= 12)) return 3;
     if (l < 5 || h < 9) return 4;
     return w - l < 3 ? 1 : 0;
 }
 
-void PLAY_StateEndHalf()
-{
+void PLAY_StateEndHalf() {
     MatchState& m = M();
     for (PlayerActor& a : m.actors)
         if (is_active(&a)) PAD_ReleasePlayer(&a);
@@ -104,22 +99,21 @@ void PLAY_StateEndHalf()
     PLAY_SetState(25);
 }
 
-void PLAY_StateHalfOver()
-{
-    if (PLAY_IsGameOver()) game_over();
-    else half_over();
+void PLAY_StateHalfOver() {
+    if (PLAY_IsGameOver())
+        game_over();
+    else
+        half_over();
 }
 
-void PLAY_StateGameOverShow()
-{
+void PLAY_StateGameOverShow() {
     MatchState& m = M();
     CINE_Start();
     m.cineCountdown = 0;
     PLAY_SetState(27);
 }
 
-void PLAY_StateGameOverWait()
-{
+void PLAY_StateGameOverWait() {
     MatchState& m = M();
     if (m.cineCountdown <= 0) m.cineCountdown = static_cast<int16_t>(CINE_Update());
     PLAY_CrowdPadReactions(winning_side());
@@ -130,8 +124,7 @@ void PLAY_StateGameOverWait()
     PLAY_SetState(28);
 }
 
-void PLAY_StateFinal()
-{
+void PLAY_StateFinal() {
     MatchState& m = M();
     FINALSCORE_Update();
     if (m.finalScore) return;

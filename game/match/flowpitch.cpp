@@ -54,13 +54,11 @@ MatchState& M() { return MATCH_state; }
 PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
 int32_t fielding_side() { return 1 - (M().battingSide & 1); }
 
-void add_pitching(int32_t field)
-{
+void add_pitching(int32_t field) {
     if (PlayerActor* p = actor(M().pitcher)) STATS_AddMatchPitching(p, nullptr, field);
 }
 
-void log_pitch()
-{
+void log_pitch() {
     const MatchState& m = M();
     GAMELOG_Append(m.pitchType + 0x90);
     GAMELOG_Append(PLAY_PitchSpeedByte());
@@ -69,8 +67,7 @@ void log_pitch()
 
 int32_t lead_of(const PlayerActor* runner) { return static_cast<int32_t>((runner->flags >> 11) & 7); }
 
-void release_pitch_step()
-{
+void release_pitch_step() {
     MatchState& m = M();
     PlayerActor* pitcher = actor(m.pitcher);
     const PitcherRecord* record = PITCH_CurrentRecord();
@@ -94,8 +91,7 @@ void release_pitch_step()
     m.pitchAim = 0;
 }
 
-void pickoff_attempted()
-{
+void pickoff_attempted() {
     MatchState& m = M();
     m.pitchAim = 0;
     m.hudState = 0;
@@ -105,8 +101,7 @@ void pickoff_attempted()
     PLAY_SetState(7);
 }
 
-bool step_pitching_change()
-{
+bool step_pitching_change() {
     MatchState& m = M();
     if (!m.cinematic && PLAY_DeliveryBank() == PLAY_NO_DELIVERY_BANK) return false;
     if (m.cinematic) m.cineCountdown = static_cast<int16_t>(CINE_Update());
@@ -124,8 +119,7 @@ bool step_pitching_change()
     return true;
 }
 
-void pitch_reached_catcher()
-{
+void pitch_reached_catcher() {
     MatchState& m = M();
     log_pitch();
     const PlayerActor* batter = actor(m.batter);
@@ -146,17 +140,16 @@ void pitch_reached_catcher()
 
 }  // namespace
 
-int32_t PLAY_PitchSpeedByte()
-{
+int32_t PLAY_PitchSpeedByte() {
     const int32_t units = M().pitchVelocity;
     return ((units * kSpeedLogFactor) >> 16) + 16;
 }
 
-int32_t PLAY_PitchLocationByte()
-{
+int32_t PLAY_PitchLocationByte() {
     const MatchState& m = M();
     const int16_t* z = m.zoneWords;
-    const int32_t x = FIX_mul(m.ball.plateCross[0] << 16, kLocationFactor) + FIX_mul(m.ball.plateCross[2] << 16, kLocationFactor);
+    const int32_t x = FIX_mul(m.ball.plateCross[0] << 16, kLocationFactor) +
+                      FIX_mul(m.ball.plateCross[2] << 16, kLocationFactor);
     const int32_t width = z[3] - z[2], height = z[0] - z[1];
     int32_t column = width > 0 ? ((x >> 16) - z[2]) * 16 / width : 0;
     int32_t row = height > 0 ? (m.ball.plateCross[1] - z[1]) * 16 / height : 0;
@@ -165,8 +158,7 @@ int32_t PLAY_PitchLocationByte()
     return 16 * column + row;
 }
 
-void PLAY_ReleasePitch(int32_t style)
-{
+void PLAY_ReleasePitch(int32_t style) {
     MatchState& m = M();
     m.pitchReleased = 1;
     DIRECTOR_MarkRegister(-19);
@@ -174,14 +166,14 @@ void PLAY_ReleasePitch(int32_t style)
     delivery_style = style;
     PlayerActor* pitcher = actor(m.pitcher);
     if (pitcher) {
-        ANIM_PlayAtRate(&pitcher->figure, alternate_delivery ? kAltDelivery : kDelivery, 1024, 0, kDeliverySpeed * 64);
+        ANIM_PlayAtRate(&pitcher->figure, alternate_delivery ? kAltDelivery : kDelivery, 1024, 0,
+                        kDeliverySpeed * 64);
         pitcher->figure.queued = ANIM_NOANIM;
     }
     m.inZone = 0;
 }
 
-void PLAY_CpuChoosePickoff()
-{
+void PLAY_CpuChoosePickoff() {
     MatchState& m = M();
     int32_t best = 256;
     for (int32_t base = 1; base <= 3; ++base) {
@@ -201,36 +193,37 @@ void PLAY_CpuChoosePickoff()
     }
 }
 
-int PLAY_ThrowPickoff()
-{
+int PLAY_ThrowPickoff() {
     MatchState& m = M();
     const PlayerActor* pitcher = actor(m.pitcher);
     // Only a pitcher who starts his move (the delivery or the pickoff move) can throw over.
     if (!pitcher || !(pitcher->action & (PITCH_ACTION_DELIVERING | PITCH_ACTION_PICKOFF))) return 0;
-    if (m.pickoffBase == kNoPickoff || m.pickoffBase == 0 || m.pickoffBase > 3 || !FIELDER_AllInPosition()) return 0;
+    if (m.pickoffBase == kNoPickoff || m.pickoffBase == 0 || m.pickoffBase > 3 || !FIELDER_AllInPosition())
+        return 0;
     m.pickoffAttempted = 1;
     const uint32_t receivers[4] = {0, m.firstBaseman, m.secondBaseman, m.thirdBaseman};
     const uint32_t receiver = receivers[m.pickoffBase];
     if (SETTINGS_block.errorsOption && MATCH_Rand15() >= kPickoffWild) {
         m.errorOnPlay = 2;
-        if (const PlayerActor* p = actor(m.pitcher)) m.errorFielder = static_cast<uint8_t>((p->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+        if (const PlayerActor* p = actor(m.pitcher))
+            m.errorFielder = static_cast<uint8_t>((p->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     }
     m.thrower = m.pitcher;
     m.chaser = receiver;
     return 1;
 }
 
-void PLAY_StartRelieverCine()
-{
+void PLAY_StartRelieverCine() {
     MatchState& m = M();
     m.cinematic = 1;
     CINE_Start();
 }
 
-int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) { return (MATCH_Rand15() & 1) ? second : first; }
+int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) {
+    return (MATCH_Rand15() & 1) ? second : first;
+}
 
-void PLAY_EndRelieverCine()
-{
+void PLAY_EndRelieverCine() {
     MatchState& m = M();
     if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) MANAGER_EnterNewPitcher(actor(m.pitcher));
     ANIM_LoadPitcherBank(1);
@@ -260,8 +253,7 @@ void PLAY_EndRelieverCine()
     }
 }
 
-void PLAY_StatePitch()
-{
+void PLAY_StatePitch() {
     MatchState& m = M();
     if (step_pitching_change()) return;
     HUD_PostWidget(8, 0);
@@ -283,8 +275,7 @@ void PLAY_StatePitch()
     if (r == 1) release_pitch_step();
 }
 
-void PLAY_StateNoPitchPlay()
-{
+void PLAY_StateNoPitchPlay() {
     MatchState& m = M();
     FIELDER_SendToStations(2);
     m.playPhase = 2;
@@ -292,8 +283,7 @@ void PLAY_StateNoPitchPlay()
     PLAY_SetState(19);
 }
 
-void PLAY_StatePitchResult()
-{
+void PLAY_StatePitchResult() {
     MatchState& m = M();
     PLAY_ClearSkipRequests();
     RUNNER_LatchAdvanceButton();
@@ -322,8 +312,7 @@ void PLAY_StatePitchResult()
     pitch_reached_catcher();
 }
 
-void PLAY_BallContact()
-{
+void PLAY_BallContact() {
     MatchState& m = M();
     ++m.strikes;
     DIRECTOR_MarkRegister(-20);
@@ -340,8 +329,7 @@ void PLAY_BallContact()
     }
 }
 
-void PLAY_StateStrike()
-{
+void PLAY_StateStrike() {
     MatchState& m = M();
     m.strikeCalled = 1;
     PLAY_PostPitchSpeed();
@@ -371,8 +359,7 @@ void PLAY_StateStrike()
     PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
 }
 
-void PLAY_StateBall()
-{
+void PLAY_StateBall() {
     MatchState& m = M();
     ++m.balls;
     m.ballCalled = 1;
@@ -384,8 +371,7 @@ void PLAY_StateBall()
     PLAY_SetState(m.balls >= 4 ? 17 : 11);
 }
 
-void PLAY_ShowHitByPitch()
-{
+void PLAY_ShowHitByPitch() {
     MatchState& m = M();
     if (!m.hitByPitch) return;
     HUD_ShowCall(HUD_CALL_HIT_BY_PITCH);
@@ -399,8 +385,7 @@ namespace {
 // What the booth is told of a pitch that ended without the ball in play: 1 hit batter, 2 ball
 // four, 3 called and 4 swinging strike three, 5 a strikeout that turns the game's swing, 6 a
 // foul, 7 a bunt offered and missed, 0 anything else.
-int32_t called_pitch_outcome()
-{
+int32_t called_pitch_outcome() {
     const MatchState& m = M();
     if (m.hitByPitch == 1) return 1;
     if (m.balls >= 4) return 2;
@@ -416,16 +401,14 @@ int32_t called_pitch_outcome()
 
 }  // namespace
 
-void PLAY_CalledPitchCommentary()
-{
+void PLAY_CalledPitchCommentary() {
     const MatchState& m = M();
     const bool telling = m.foulBall || m.balls >= 4 || m.hitByPitch == 1;
     if (RUNNER_StealInProgress() && !telling) return;
     if (m.pitchType != PITCH_NONE) PBP_OnPitchOutcome(called_pitch_outcome());
 }
 
-void PLAY_StateAfterPitch()
-{
+void PLAY_StateAfterPitch() {
     MatchState& m = M();
     FIELDER_SetReady();
     BAT_AfterPitch();

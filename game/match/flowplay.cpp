@@ -51,7 +51,9 @@ constexpr int32_t kArguedSwing = 6;
 MatchState& M() { return MATCH_state; }
 PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
 int32_t batting_side() { return M().battingSide & 1; }
-int32_t roster_slot(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t roster_slot(const PlayerActor* a) {
+    return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 int32_t side_of(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
 bool is_out(const PlayerActor* a) { return (a->flags & ACTOR_OUT) != 0; }
 bool is_active(const PlayerActor* a) { return (a->flags & ACTOR_ACTIVE) != 0; }
@@ -59,15 +61,13 @@ bool playing(const FigureAnim& f) { return f.id > 0 && f.id != ANIM_NOANIM; }
 bool anim_ended(const PlayerActor* a) { return !a || (a->figure.flags & ANIMF_ENDED) || !playing(a->figure); }
 
 // A call of the plate umpire still being made (his standing loops do not count).
-bool plate_umpire_busy()
-{
+bool plate_umpire_busy() {
     const UmpireFigure* plate = MATCH_Umpire(M(), M().plateUmpire);
     return plate && playing(plate->figure) && !(plate->figure.flags & (ANIMF_ENDED | ANIMF_LOOP));
 }
 
 template <typename Fn>
-void each_runner(Fn fn)
-{
+void each_runner(Fn fn) {
     MatchState& m = M();
     for (int32_t k = 0; k < 4; ++k)
         if (PlayerActor* r = actor(m.runnerSlot[k])) fn(r, k);
@@ -75,16 +75,13 @@ void each_runner(Fn fn)
 
 bool runner_moving(const PlayerActor* r) { return is_active(r) && !is_out(r) && r->base != r->target; }
 
-bool any_runner_moving()
-{
+bool any_runner_moving() {
     bool moving = false;
     each_runner([&](PlayerActor* r, int32_t) { moving = moving || runner_moving(r); });
     return moving;
 }
 
-
-void ball_to_catcher_after_walk()
-{
+void ball_to_catcher_after_walk() {
     PLAY_BallToCatcher();
     M().ball.kind = 0;
     BALL_ClearFlight();
@@ -92,8 +89,7 @@ void ball_to_catcher_after_walk()
 
 // ---- state 12 --------------------------------------------------------------------
 
-void foul_ticks()
-{
+void foul_ticks() {
     MatchState& m = M();
     uint16_t& timer = PLAY_Timer(PLAY_TIMER_FOUL);
     if (!PLAY_Byte(PLAY_BYTE_FOUL_WAIT)) {
@@ -116,8 +112,7 @@ void foul_ticks()
     }
 }
 
-void ball_left_field()
-{
+void ball_left_field() {
     MatchState& m = M();
     if (m.ball.kind != 0 && m.ball.kind != 4) {
         if (m.ball.onTheFly) {
@@ -136,8 +131,7 @@ void ball_left_field()
     PLAY_SetState(16);
 }
 
-void fair_ball_ticks()
-{
+void fair_ball_ticks() {
     MatchState& m = M();
     if (m.ball.outOfPlay && !m.ball.foul) {
         ball_left_field();
@@ -156,8 +150,7 @@ void fair_ball_ticks()
 
 // ---- states 17 and 18 --------------------------------------------------------------
 
-bool stealing_runner_forced()
-{
+bool stealing_runner_forced() {
     bool forced = false;
     each_runner([&](PlayerActor* r, int32_t k) {
         if (k > 0 && runner_moving(r) && r->target > r->base && (r->flags & RUNNER_FORCED)) forced = true;
@@ -167,24 +160,21 @@ bool stealing_runner_forced()
 
 // ---- state 20 --------------------------------------------------------------------
 
-bool batter_still_settling()
-{
+bool batter_still_settling() {
     MatchState& m = M();
     const PlayerActor* batter = actor(m.batter);
     if (batter && is_active(batter) && ROUTE_Done(batter) && (batter->action & kBatterSettling)) return true;
     return plate_umpire_busy();
 }
 
-bool argued_strikeout()
-{
+bool argued_strikeout() {
     const MatchState& m = M();
     const PlayerActor* batter = MATCH_Actor(MATCH_state, m.batter);
     if (!m.strikeout || !batter) return false;
     return ((batter->action & kArguingBatter) && m.inZone == 2) || m.swingKind == kArguedSwing;
 }
 
-void end_play()
-{
+void end_play() {
     MatchState& m = M();
     PLAY_SetSafetyCount(0);
     PBP_OnPlayOuts();
@@ -202,14 +192,12 @@ void end_play()
 // ---- state 21 --------------------------------------------------------------------
 
 // The argument scene runs until it is skipped or over.
-void argument_scene_step()
-{
+void argument_scene_step() {
     const bool skip = PLAY_SkipRequested(PLAY_SKIP_EITHER) != 0;
     if (skip || CINE_Update() <= 0) CINE_Stop();
 }
 
-bool after_play_may_continue()
-{
+bool after_play_may_continue() {
     MatchState& m = M();
     if (m.outs < 3) return true;
     m.hudState = 1;
@@ -219,8 +207,7 @@ bool after_play_may_continue()
 
 // ---- state 19 --------------------------------------------------------------------
 
-bool pitcher_holds_step()
-{
+bool pitcher_holds_step() {
     MatchState& m = M();
     PlayerActor* pitcher = actor(m.pitcher);
     uint16_t& timer = PLAY_Timer(PLAY_TIMER_END_LIVE);
@@ -241,8 +228,7 @@ bool pitcher_holds_step()
     return true;
 }
 
-bool catcher_play_step()
-{
+bool catcher_play_step() {
     MatchState& m = M();
     uint8_t& byte = PLAY_Byte(PLAY_BYTE_CATCHER_PLAY);
     if (!byte) return false;
@@ -256,8 +242,7 @@ bool catcher_play_step()
     return false;
 }
 
-void stalled_play_step()
-{
+void stalled_play_step() {
     MatchState& m = M();
     uint16_t& timer = PLAY_Timer(PLAY_TIMER_STALLED);
     if ((m.throwTarget != kNoThrow && m.throwTarget != kThrowToCutoff) || any_runner_moving()) {
@@ -269,16 +254,14 @@ void stalled_play_step()
 }
 
 // The ball's ground position as the play's hit location.
-void chart_location()
-{
+void chart_location() {
     const MatchState& m = M();
     if (m.hitType) CHART_SetHitLocation(m.ball.pos[0], m.ball.pos[2], m.hitType);
 }
 
 }  // namespace
 
-int PLAY_BattedBall(STATS_BattedBall* out)
-{
+int PLAY_BattedBall(STATS_BattedBall* out) {
     MatchState& m = M();
     const PlayerActor* batter = actor(m.batter);
     if (!batter || !m.hitType) return 0;
@@ -295,8 +278,7 @@ int PLAY_BattedBall(STATS_BattedBall* out)
     return 1;
 }
 
-void PLAY_FoulCount()
-{
+void PLAY_FoulCount() {
     MatchState& m = M();
     if (m.strikes < 3) return;
     if (m.hitType == kBunt) {
@@ -308,16 +290,14 @@ void PLAY_FoulCount()
     HUD_ShowCall(HUD_CALL_FOUL);
 }
 
-void PLAY_CrowdPadReactions(int32_t side)
-{
+void PLAY_CrowdPadReactions(int32_t side) {
     for (int32_t button = 21; button <= 24; ++button)
         if (PAD_AnyPadCondition(side, PAD_GENERAL, button)) GAMEAUDIO_PlaceCrowdReaction();
 }
 
 // Once the batted ball has flown 12 ticks the chaser is picked again; a human side gets him
 // at its fielding pad.
-static void repick_chaser()
-{
+static void repick_chaser() {
     MatchState& m = M();
     uint8_t& done = FIELDER_ChaserRepicked();
     if (done || m.ball.kind != 1 || !m.pickedChaser || m.ball.ticksSinceLaunch < 12) return;
@@ -331,8 +311,7 @@ static void repick_chaser()
     if (chaser && !chaser->pad && MATCH_IsSideHuman((m.battingSide & 1) ^ 1)) PAD_AssignToFieldingPad(chaser);
 }
 
-void PLAY_StateBallInPlay()
-{
+void PLAY_StateBallInPlay() {
     MatchState& m = M();
     PLAY_SkipRequested(PLAY_SKIP_EITHER | PLAY_SKIP_NO_FALLBACK);
     m.playPhase = 3;
@@ -342,15 +321,16 @@ void PLAY_StateBallInPlay()
         return;
     }
     repick_chaser();
-    if (!m.ball.foul || m.ball.fair) fair_ball_ticks();
-    else foul_ticks();
+    if (!m.ball.foul || m.ball.fair)
+        fair_ball_ticks();
+    else
+        foul_ticks();
 }
 
 namespace {
 
 // The booth's call of the home run; one that stayed in the park also gets its banner.
-void call_home_run(const PlayerActor* batter)
-{
+void call_home_run(const PlayerActor* batter) {
     constexpr int32_t kHomeRunCallPriority = 28;
     constexpr int32_t kInsideTheParkBanner = 14;
     const MatchState& m = M();
@@ -363,8 +343,7 @@ void call_home_run(const PlayerActor* batter)
 
 }  // namespace
 
-void PLAY_StateHomeRun()
-{
+void PLAY_StateHomeRun() {
     MatchState& m = M();
     HUD_ClearWidgets();
     PlayerActor* batter = actor(m.batter);
@@ -387,20 +366,19 @@ void PLAY_StateHomeRun()
     PLAY_SetState(14);
 }
 
-void PLAY_StateHomeRunTrot()
-{
+void PLAY_StateHomeRunTrot() {
     MatchState& m = M();
     uint16_t& timer = PLAY_Timer(PLAY_TIMER_TROT);
     const int32_t before = timer;
     timer = static_cast<uint16_t>(timer + m.frameTicks);
-    if (before <= kTrotScriptTicks && timer > kTrotScriptTicks && !DIRECTOR_IsRunning()) DIRECTOR_StartScript(kTrotScript);
+    if (before <= kTrotScriptTicks && timer > kTrotScriptTicks && !DIRECTOR_IsRunning())
+        DIRECTOR_StartScript(kTrotScript);
     PLAY_CrowdPadReactions(batting_side());
     const bool allScored = RUNNER_HomeRunTrot() != 0;
     if ((timer > kTrotLimit || allScored) && !HUD_IsWidgetShown(0)) PLAY_SetState(20);
 }
 
-void PLAY_StateGroundRuleDouble()
-{
+void PLAY_StateGroundRuleDouble() {
     STATS_RecordHitDirection();
     bool done = true;
     each_runner([&](PlayerActor* r, int32_t k) {
@@ -411,8 +389,7 @@ void PLAY_StateGroundRuleDouble()
     if (done) PLAY_SetState(20);
 }
 
-void PLAY_StateDeadBallAdvance()
-{
+void PLAY_StateDeadBallAdvance() {
     MatchState& m = M();
     if (m.deadBallAdvance == 1) {
         m.deadBallAdvance = 2;
@@ -430,8 +407,7 @@ void PLAY_StateDeadBallAdvance()
     if (done) PLAY_SetState(20);
 }
 
-void PLAY_StateWalk()
-{
+void PLAY_StateWalk() {
     MatchState& m = M();
     m.pitchAim = 0;
     const bool loaded = actor(m.runnerSlot[1]) && actor(m.runnerSlot[2]) && actor(m.runnerSlot[3]);
@@ -445,8 +421,10 @@ void PLAY_StateWalk()
     if (!PLAY_Byte(PLAY_BYTE_WALK_SHOWN)) {
         PLAY_Byte(PLAY_BYTE_WALK_SHOWN) = 1;
         GAMEAUDIO_OnWalk();
-        if (loaded) CAMERA_Request(kLoadedWalkCamera, 0);
-        else DIRECTOR_StartScript(kWalkScript);
+        if (loaded)
+            CAMERA_Request(kLoadedWalkCamera, 0);
+        else
+            DIRECTOR_StartScript(kWalkScript);
     }
     if (plate_umpire_busy() || !(anim_ended(batter) || m.balls >= 4)) return;
     HUD_ClearWidgets();
@@ -456,8 +434,7 @@ void PLAY_StateWalk()
     PLAY_SetState(18);
 }
 
-void PLAY_StateAwardFirst()
-{
+void PLAY_StateAwardFirst() {
     MatchState& m = M();
     if (!m.hitByPitch) HUD_ShowCall(HUD_CALL_WALK);
     m.playPhase = 4;
@@ -475,8 +452,7 @@ void PLAY_StateAwardFirst()
     PLAY_SetState(20);
 }
 
-void PLAY_StateLivePlay()
-{
+void PLAY_StateLivePlay() {
     MatchState& m = M();
     if ((m.pickoffAttempted || m.pitchType == 8) && m.holder && m.holder != m.pitcher) m.playPhase = 3;
     if (m.ball.outOfPlay && !m.ball.foul) {
@@ -495,8 +471,10 @@ void PLAY_StateLivePlay()
     }
     if (m.outs >= 3 || PLAY_IsGameOver()) {
         uint16_t& timer = PLAY_Timer(PLAY_TIMER_END_LIVE);
-        if (timer + m.frameTicks > kEndOfPlayWait) PLAY_SetState(20);
-        else timer = static_cast<uint16_t>(timer + m.frameTicks);
+        if (timer + m.frameTicks > kEndOfPlayWait)
+            PLAY_SetState(20);
+        else
+            timer = static_cast<uint16_t>(timer + m.frameTicks);
         return;
     }
     if (m.ball.live && !m.holder) return;
@@ -505,8 +483,7 @@ void PLAY_StateLivePlay()
     stalled_play_step();
 }
 
-void PLAY_StateEndPlay()
-{
+void PLAY_StateEndPlay() {
     MatchState& m = M();
     DIRECTOR_MarkRegister(-17);
     const int32_t count = PLAY_SafetyCount() + 1;
@@ -518,8 +495,7 @@ void PLAY_StateEndPlay()
     if ((forced || RUNNER_AllSettled() || m.outs >= 3) && (settled || forced)) end_play();
 }
 
-void PLAY_StateAfterPlay()
-{
+void PLAY_StateAfterPlay() {
     MatchState& m = M();
     if (m.cinematic) {
         argument_scene_step();

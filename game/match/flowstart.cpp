@@ -56,19 +56,14 @@ PlayerActor* fielder(int32_t position) { return &M().actors[10 * fielding_side()
 
 bool first_batter_of_game() { return M().presentation[PLAY_SHOW_GAME_START] == 1; }
 
-bool is_pitcher(const PlayerActor* a)
-{
+bool is_pitcher(const PlayerActor* a) {
     const PlayerRecord* r = a ? MATCH_Record(M(), a->record) : nullptr;
     return r && PLAYER_GetRecordField(r, 10) == 1;
 }
 
-void give_ball_to_pitcher()
-{
-    BALL_GiveTo(actor(M().pitcher));
-}
+void give_ball_to_pitcher() { BALL_GiveTo(actor(M().pitcher)); }
 
-void send_to_dugout(PlayerActor* a)
-{
+void send_to_dugout(PlayerActor* a) {
     const int32_t team = (a->flags & ACTOR_SIDE) ? 1 : 0;
     const FieldPoint& p = M().dugoutPoint[team];
     a->pos[0] = p.x;
@@ -80,8 +75,7 @@ void send_to_dugout(PlayerActor* a)
     a->base = ROUTE_DUGOUT;
 }
 
-void stand_on_spot(PlayerActor* a, int32_t heading)
-{
+void stand_on_spot(PlayerActor* a, int32_t heading) {
     const FieldPoint& spot = M().fieldSpot[a->position % 10];
     const int32_t at[3] = {spot.x, spot.y, spot.z};
     PLAYER_PlaceAt(a, at, kStance, heading);
@@ -89,8 +83,7 @@ void stand_on_spot(PlayerActor* a, int32_t heading)
     PLAYER_RouteTo(a, at, at, kNoBaseCode);
 }
 
-void batter_up()
-{
+void batter_up() {
     BAT_SetupBatter();
     BAT_EndSwingHold();
     DIRECTOR_MarkRegister(-15);
@@ -98,16 +91,14 @@ void batter_up()
     DIRECTOR_StartScript(kDirectorBatterUp);
 }
 
-void fielders_walk_out()
-{
+void fielders_walk_out() {
     FIELDER_StartInDugout();
     FIELDER_TakeField(0);
 }
 
 // ---- state 0 ---------------------------------------------------------------------
 
-void start_pre_play()
-{
+void start_pre_play() {
     MatchState& m = M();
     m.placementPending = 1;
     PLAY_NextBatter();
@@ -115,8 +106,7 @@ void start_pre_play()
     CINE_SetupPrePlay();
 }
 
-void opening_cinematic()
-{
+void opening_cinematic() {
     MatchState& m = M();
     if (m.placementPending) {
         FIELDER_TakeField(1);
@@ -138,8 +128,7 @@ void opening_cinematic()
     m.cineCountdown = static_cast<int16_t>(m.cineCountdown - m.frameTicks);
 }
 
-void network_start()
-{
+void network_start() {
     MatchState& m = M();
     if (m.startTicks <= 59) return;
     PLAY_SetState(1);
@@ -154,8 +143,7 @@ void network_start()
     batter_up();
 }
 
-void first_tick()
-{
+void first_tick() {
     MatchState& m = M();
     SFX_Command(1020);
     SFX_Command(1022);
@@ -171,8 +159,7 @@ void first_tick()
     m.firstEntry = 1;
 }
 
-void intro_ticks()
-{
+void intro_ticks() {
     MatchState& m = M();
     if (m.introCountdown > 0) {
         m.introCountdown = static_cast<int16_t>(m.introCountdown - m.frameTicks);
@@ -196,8 +183,7 @@ void intro_ticks()
 // ---- state 5 ---------------------------------------------------------------------
 
 // Draws of the pre-pitch lines: every machine makes them in the same order.
-void pre_pitch_draws()
-{
+void pre_pitch_draws() {
     MatchState& m = M();
     if (m.pitchType == PITCH_PITCHOUT) return;
     const int first = MATCH_Rand15();
@@ -209,8 +195,7 @@ void pre_pitch_draws()
 
 // ---- placements ------------------------------------------------------------------
 
-void PLAY_PlaceTeamsForBatter()
-{
+void PLAY_PlaceTeamsForBatter() {
     MatchState& m = M();
     if (!first_batter_of_game())
         for (int i = 0; i < 10; ++i) send_to_dugout(&m.actors[10 * batting_side() + i]);
@@ -227,8 +212,7 @@ void PLAY_PlaceTeamsForBatter()
     for (uint32_t& c : m.coverer) c = 0;
 }
 
-void PLAY_PlaceFieldersForPitch()
-{
+void PLAY_PlaceFieldersForPitch() {
     MatchState& m = M();
     for (int p = 0; p < 10; ++p) {
         PlayerActor* a = fielder(p);
@@ -254,8 +238,7 @@ void PLAY_PlaceFieldersForPitch()
 
 // ---- states ----------------------------------------------------------------------
 
-void PLAY_StateStartGame()
-{
+void PLAY_StateStartGame() {
     MatchState& m = M();
     if (m.contest) {
         PLAY_SetState(1);
@@ -276,12 +259,13 @@ void PLAY_StateStartGame()
         return;
     }
     PLAY_ClearSkipRequests();
-    if (!m.firstEntry) first_tick();
-    else intro_ticks();
+    if (!m.firstEntry)
+        first_tick();
+    else
+        intro_ticks();
 }
 
-void PLAY_StateStartHalf()
-{
+void PLAY_StateStartHalf() {
     MatchState& m = M();
     m.endPlaySafety[0] = m.endPlaySafety[1] = 0;
     m.battersThisHalf = 0;
@@ -310,8 +294,7 @@ void PLAY_StateStartHalf()
     m.firstPitchShow = 1;
 }
 
-void PLAY_StateNewBatter()
-{
+void PLAY_StateNewBatter() {
     MatchState& m = M();
     if (HUD_IsWidgetShown(14)) return;
     ++m.battersThisHalf;
@@ -331,7 +314,8 @@ void PLAY_StateNewBatter()
     MANAGER_AlignOutfieldForBatter(true);
     const int32_t inning = m.inning, innings = m.inningsToPlay;
     const int32_t d = m.totals[fielding].runs - m.totals[batting].runs;
-    if (d >= 1 && ((inning * 6 >= innings * 5 + 5 && d <= 3) || (inning * 9 >= (innings * 3 + 6) * 2 && d <= 2)))
+    if (d >= 1 &&
+        ((inning * 6 >= innings * 5 + 5 && d <= 3) || (inning * 9 >= (innings * 3 + 6) * 2 && d <= 2)))
         MANAGER_CpuDefensiveSubs();
     if (d == -1 && inning * 6 >= (innings + 1) * 5) MANAGER_CpuPinchRunner();
     m.presentation[PLAY_SHOW_OUTS] = m.outs;
@@ -363,14 +347,12 @@ void PLAY_StateNewBatter()
     PLAY_SetState(3);
 }
 
-void PLAY_StateWaitScript()
-{
+void PLAY_StateWaitScript() {
     if (DIRECTOR_IsRunning()) return;
     PLAY_SetState(4);
 }
 
-void PLAY_StatePrePitch()
-{
+void PLAY_StatePrePitch() {
     MatchState& m = M();
     PLAY_ClearSkipRequests();
     UMPIRE_ClearSafeCalls();
@@ -394,8 +376,7 @@ void PLAY_StatePrePitch()
     ++m.atBatPitches;
 }
 
-void PLAY_StateBatterReady()
-{
+void PLAY_StateBatterReady() {
     MatchState& m = M();
     if (!BAT_IsBatterSet()) return;
     BAT_Step();

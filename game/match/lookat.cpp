@@ -13,25 +13,23 @@ constexpr uint8_t kLookOn = 4;
 constexpr int32_t kOff = 11, kBall = 12, kKeep = 17;
 constexpr int32_t kTurn = 8192;
 constexpr int32_t kNeck = 3, kHead = 4, kShoulderA = 6, kShoulderB = 10;
-constexpr int32_t kPitch = 1, kYaw = 2;       // head joint angles
-constexpr int32_t kLevelPitch = 2048;         // taken off the elevation: the head's rest tilt
+constexpr int32_t kPitch = 1, kYaw = 2;  // head joint angles
+constexpr int32_t kLevelPitch = 2048;    // taken off the elevation: the head's rest tilt
 
-uint32_t role_handle(const MatchState& m, int32_t code)
-{
-    const uint32_t roles[10] = {m.catcher,     m.pitcher,        m.firstBaseman,   m.secondBaseman,  m.shortstop,
-                                m.thirdBaseman, m.outfielders[0], m.outfielders[1], m.outfielders[2], m.batter};
+uint32_t role_handle(const MatchState& m, int32_t code) {
+    const uint32_t roles[10] = {m.catcher,        m.pitcher,      m.firstBaseman,   m.secondBaseman,
+                                m.shortstop,      m.thirdBaseman, m.outfielders[0], m.outfielders[1],
+                                m.outfielders[2], m.batter};
     return roles[code];
 }
 
-bool valid_head(const int16_t* angles)
-{
+bool valid_head(const int16_t* angles) {
     for (int k = 0; k < 3; ++k)
         if (static_cast<uint16_t>(angles[k]) == static_cast<uint16_t>(ANIM_NOHEAD)) return false;
     return true;
 }
 
-int16_t* head_joint(FigureAnim* fig)
-{
+int16_t* head_joint(FigureAnim* fig) {
     int16_t* joints = ANIM_JointAngles(fig);
     return joints && fig->jointCount > kHead ? joints + 4 * kHead : nullptr;
 }
@@ -39,8 +37,7 @@ int16_t* head_joint(FigureAnim* fig)
 // 13-bit heading from one bone toward a point.
 int32_t heading13(const int32_t from[3], const int32_t to[3]) { return ROUTE_Heading(from, to) * 8; }
 
-void start_looking(FigureAnim* fig)
-{
+void start_looking(FigureAnim* fig) {
     for (int k = 0; k < 3; ++k) fig->headSnapshot[k] = fig->headAngles[k];
     const bool valid = valid_head(fig->headAngles);
     fig->lookYaw = static_cast<int16_t>(valid ? LOOK_Wrap(fig->headAngles[kYaw]) : 0);
@@ -49,8 +46,7 @@ void start_looking(FigureAnim* fig)
     fig->lookFlags |= kLookOn;
 }
 
-void stop_looking(FigureAnim* fig, bool restore)
-{
+void stop_looking(FigureAnim* fig, bool restore) {
     if (restore && (fig->lookFlags & kLookOn)) {
         // Back to the head the animation had before looking.
         for (int k = 0; k < 3; ++k) fig->headAngles[k] = fig->headSnapshot[k];
@@ -61,23 +57,20 @@ void stop_looking(FigureAnim* fig, bool restore)
 }
 
 // The yaw goal within the arc around the chest, all as head-joint angles.
-int32_t yaw_goal(int32_t target, int32_t centre)
-{
+int32_t yaw_goal(int32_t target, int32_t centre) {
     const int32_t rel = LOOK_AngleDiff(centre, target);
     if (rel <= LOOK_ARC / 2 || rel >= kTurn - LOOK_ARC / 2) return target;
     return LOOK_Wrap(rel < kTurn / 2 ? centre + LOOK_ARC / 2 : centre - LOOK_ARC / 2);
 }
 
-int32_t step_toward(int32_t yaw, int32_t goal, bool snap)
-{
+int32_t step_toward(int32_t yaw, int32_t goal, bool snap) {
     if (snap) return goal;
     const int32_t d = LOOK_AngleDiff(yaw, goal);
     if (d < LOOK_DEAD_ZONE || d > kTurn - LOOK_DEAD_ZONE) return yaw;
     return LOOK_Wrap(d < kTurn / 2 ? yaw + LOOK_STEP : yaw - LOOK_STEP);
 }
 
-int32_t pitch_toward(const int32_t head[3], const int32_t point[3])
-{
+int32_t pitch_toward(const int32_t head[3], const int32_t point[3]) {
     const int32_t ground = PLAYER_GroundDistance(head, point);
     const int32_t p = LOOK_Wrap((FIXED_atan2_16(point[1] - head[1], ground) >> 3) - kLevelPitch);
     return p < LOOK_PITCH_MIN ? LOOK_PITCH_MIN : p > LOOK_PITCH_MAX ? LOOK_PITCH_MAX : p;
@@ -87,20 +80,17 @@ int32_t pitch_toward(const int32_t head[3], const int32_t point[3])
 
 int32_t LOOK_Wrap(int32_t a) { return static_cast<int32_t>(static_cast<uint32_t>(a) & (kTurn - 1)); }
 
-int32_t LOOK_AngleDiff(int32_t a, int32_t b)
-{
+int32_t LOOK_AngleDiff(int32_t a, int32_t b) {
     return LOOK_Wrap(static_cast<int32_t>(static_cast<uint32_t>(b) - static_cast<uint32_t>(a)));
 }
 
-void LOOK_BonePosition(FigureAnim* fig, int32_t bone, int32_t out[3])
-{
+void LOOK_BonePosition(FigureAnim* fig, int32_t bone, int32_t out[3]) {
     const int16_t* pos = ANIM_JointPositions(fig);
     const bool valid = pos && bone >= 0 && bone < fig->jointCount;
     for (int k = 0; k < 3; ++k) out[k] = valid ? pos[4 * bone + k] / 4 : 0;
 }
 
-void ANIM_SetLookTarget(FigureAnim* fig, int32_t code)
-{
+void ANIM_SetLookTarget(FigureAnim* fig, int32_t code) {
     if (!fig) return;
     MatchState& m = MATCH_state;
     if (code == kBall && fig->playerOwner && (fig->playerOwner == m.holder || m.ball.outOfPlay)) code = kOff;
@@ -126,8 +116,7 @@ void ANIM_SetLookTarget(FigureAnim* fig, int32_t code)
         for (int k = 0; k < 3; ++k) fig->lookTarget[k] = at[k];
 }
 
-void ANIM_TurnTowardTarget(FigureAnim* fig, const int32_t point[3])
-{
+void ANIM_TurnTowardTarget(FigureAnim* fig, const int32_t point[3]) {
     if (!fig || !(fig->lookFlags & kLookOn)) return;
     int16_t* head = head_joint(fig);
     if (!head) return;

@@ -28,8 +28,7 @@ namespace {
 constexpr int32_t kOutsField = 48, kChargedField = 49, kGamesField = 0;
 constexpr uint16_t kAchievementSaveBits = 7u << 6;
 
-uint8_t* save_bytes(int32_t side, int32_t slot)
-{
+uint8_t* save_bytes(int32_t side, int32_t slot) {
     if (side < 0 || side > 1 || slot < 0 || slot >= 25) return nullptr;
     const uint8_t row = M().pitcherIndex[side][slot];
     return row < 18 ? M().saveFlags[side][row] : nullptr;
@@ -37,34 +36,28 @@ uint8_t* save_bytes(int32_t side, int32_t slot)
 
 bool match_running() { return M().runByte != 0; }
 
-void mark_appeared(PlayerActor* a)
-{
+void mark_appeared(PlayerActor* a) {
     if (match_running()) STATS_MarkAppeared(a, nullptr);
 }
 
-void set_actor_player(PlayerActor* a, int32_t team, int32_t rosterSlot)
-{
+void set_actor_player(PlayerActor* a, int32_t team, int32_t rosterSlot) {
     a->flags = (a->flags & ~ACTOR_SLOT_MASK) | (static_cast<uint32_t>(rosterSlot) << ACTOR_SLOT_SHIFT);
     a->record = MATCH_RecordHandle(team, rosterSlot);
     ACTOR_SetSpeedClass(a);
 }
 
-void clear_status_bits(int32_t team, int32_t rosterSlot)
-{
+void clear_status_bits(int32_t team, int32_t rosterSlot) {
     if (PitcherRecord* p = pitcher_record(team, rosterSlot)) p->flags16 &= ~3u;
 }
 
-int32_t runners_standing()
-{
+int32_t runners_standing() {
     int32_t on = 0;
     for (int32_t base = 1; base <= 3; ++base) on += MANAGER_RunnerStandingOn(base) ? 1 : 0;
     return on;
 }
 
-
 // The save situation a pitcher finds when he comes in.
-uint8_t save_situation(int32_t team)
-{
+uint8_t save_situation(int32_t team) {
     const MatchState& m = M();
     const int32_t lead = m.totals[team].runs - m.totals[1 - team].runs;
     if (lead <= 0) return 0;
@@ -77,22 +70,20 @@ uint8_t save_situation(int32_t team)
 
 }  // namespace
 
-uint32_t MANAGER_SaveWord(int32_t side, int32_t slot)
-{
+uint32_t MANAGER_SaveWord(int32_t side, int32_t slot) {
     const uint8_t* b = save_bytes(side, slot);
-    return b ? static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24) : 0;
+    return b ? static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24)
+             : 0;
 }
 
-void MANAGER_SetSaveWord(int32_t side, int32_t slot, uint32_t word)
-{
+void MANAGER_SetSaveWord(int32_t side, int32_t slot, uint32_t word) {
     if (uint8_t* b = save_bytes(side, slot))
         for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
 PlayerActor* MANAGER_RunnerStandingOn(int32_t base) { return RUNNER_StandingOn(base); }
 
-void MANAGER_OpenSaveChance(int32_t side, int32_t slot)
-{
+void MANAGER_OpenSaveChance(int32_t side, int32_t slot) {
     if (!save_bytes(side, slot)) return;
     const MatchState& m = M();
     const int32_t lead = m.totals[side].runs - m.totals[1 - side].runs;
@@ -100,10 +91,10 @@ void MANAGER_OpenSaveChance(int32_t side, int32_t slot)
     MANAGER_SetSaveWord(side, slot, MANAGER_SaveFlagsOnEntry(MANAGER_SaveWord(side, slot), lead, on));
 }
 
-int32_t MANAGER_CloseSaveChance(int32_t side, int32_t slot)
-{
+int32_t MANAGER_CloseSaveChance(int32_t side, int32_t slot) {
     const int32_t outs = STATS_GetMatchStat(side, slot, 1, kOutsField, 9);
-    const int32_t ratio = STATS_FormatRatio(STATS_GetMatchStat(side, slot, 1, kChargedField, 9), outs, nullptr);
+    const int32_t ratio =
+        STATS_FormatRatio(STATS_GetMatchStat(side, slot, 1, kChargedField, 9), outs, nullptr);
     if (!save_bytes(side, slot)) return ratio;
     const uint32_t word = MANAGER_SaveFlagsOnExit(MANAGER_SaveWord(side, slot), outs, ratio);
     MANAGER_SetSaveWord(side, slot, word);
@@ -111,8 +102,7 @@ int32_t MANAGER_CloseSaveChance(int32_t side, int32_t slot)
     return ratio;
 }
 
-void MANAGER_PitcherChanged(PlayerActor* a)
-{
+void MANAGER_PitcherChanged(PlayerActor* a) {
     const int32_t side = side_of(a);
     MANAGER_CloseSaveChance(side, M().currentPitcher[side]);
     MANAGER_OpenSaveChance(side, roster_slot(a));
@@ -120,8 +110,7 @@ void MANAGER_PitcherChanged(PlayerActor* a)
     M().pitcherChanged = 1;
 }
 
-int32_t MANAGER_SetSlotPlayer(int32_t side, int32_t slot, int32_t rosterSlot)
-{
+int32_t MANAGER_SetSlotPlayer(int32_t side, int32_t slot, int32_t rosterSlot) {
     if (side < 0 || side > 1 || slot < 0 || slot > 9 || rosterSlot < 0 || rosterSlot >= 25) return 0;
     PlayerActor* a = slot_actor(side, slot);
     if (roster_slot(a) == rosterSlot) return 0;
@@ -131,8 +120,7 @@ int32_t MANAGER_SetSlotPlayer(int32_t side, int32_t slot, int32_t rosterSlot)
     return 1;
 }
 
-bool MANAGER_ReplaceSlotPlayer(int32_t team, int32_t slot, int32_t rosterSlot)
-{
+bool MANAGER_ReplaceSlotPlayer(int32_t team, int32_t slot, int32_t rosterSlot) {
     if (team < 0 || team > 1 || slot < 0 || slot > 9 || !valid_slot(team, rosterSlot)) return false;
     MatchState& m = M();
     PlayerActor* a = slot_actor(team, slot);
@@ -159,8 +147,7 @@ bool MANAGER_ReplaceSlotPlayer(int32_t team, int32_t slot, int32_t rosterSlot)
     return true;
 }
 
-void MANAGER_MakeSubstitution(int32_t team, int32_t slot, int32_t rosterSlot, int32_t now)
-{
+void MANAGER_MakeSubstitution(int32_t team, int32_t slot, int32_t rosterSlot, int32_t now) {
     if (team < 0 || team > 1 || slot < 0 || slot > 9) return;
     if (!MATCH_IsSideHuman(team))
         HUD_QueueSubstitutionNotice(team, rosterSlot, roster_slot(slot_actor(team, slot)), slot);
@@ -168,8 +155,7 @@ void MANAGER_MakeSubstitution(int32_t team, int32_t slot, int32_t rosterSlot, in
     if (now) MANAGER_PutInSubstitute(team, slot);
 }
 
-void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex*/)
-{
+void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex*/) {
     if (team < 0 || team > 1 || slot < 0 || slot >= 10) return;
     MatchState& m = M();
     PlayerActor* a = slot_actor(team, slot);
@@ -188,21 +174,21 @@ void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex
     ANIM_UpdateFlags(&a->figure);
 }
 
-void MANAGER_SwapBattingOrder(int32_t team, int32_t slotA, int32_t slotB)
-{
+void MANAGER_SwapBattingOrder(int32_t team, int32_t slotA, int32_t slotB) {
     if (team < 0 || team > 1 || slotA == slotB) return;
     const int32_t entries = SETTINGS_block.dhRule[2] ? 10 : 9;
     uint8_t* order = M().battingOrder[team];
     int32_t a = -1, b = -1;
     for (int32_t i = 0; i < entries; ++i) {
-        if (order[i] == slotA && a < 0) a = i;
-        else if (order[i] == slotB && b < 0) b = i;
+        if (order[i] == slotA && a < 0)
+            a = i;
+        else if (order[i] == slotB && b < 0)
+            b = i;
     }
     if (a >= 0 && b >= 0) std::swap(order[a], order[b]);
 }
 
-void MANAGER_SwapFieldSlots(int32_t team, int32_t slotA, int32_t slotB)
-{
+void MANAGER_SwapFieldSlots(int32_t team, int32_t slotA, int32_t slotB) {
     if (team < 0 || team > 1 || slotA < 0 || slotA > 9 || slotB < 0 || slotB > 9 || slotA == slotB) return;
     MatchState& m = M();
     PlayerActor* a = slot_actor(team, slotA);
@@ -220,8 +206,10 @@ void MANAGER_SwapFieldSlots(int32_t team, int32_t slotA, int32_t slotB)
     b->position = positionB;
     b->slot = slotByteB;
     for (PadSlot& pad : m.pads) {
-        if (pad.actor == handleA) pad.actor = handleB;
-        else if (pad.actor == handleB) pad.actor = handleA;
+        if (pad.actor == handleA)
+            pad.actor = handleB;
+        else if (pad.actor == handleB)
+            pad.actor = handleA;
     }
     MANAGER_SwapBattingOrder(team, slotA, slotB);
     const bool onField = (a->flags & ACTOR_ACTIVE) && (b->flags & ACTOR_ACTIVE);
@@ -238,8 +226,7 @@ void MANAGER_SwapFieldSlots(int32_t team, int32_t slotA, int32_t slotB)
     MODEL_SetupPlayer(team, slotB);
 }
 
-void MANAGER_EnterNewPitcher(PlayerActor* a)
-{
+void MANAGER_EnterNewPitcher(PlayerActor* a) {
     if (!a) return;
     MatchState& m = M();
     const int32_t team = side_of(a);

@@ -16,18 +16,17 @@ namespace {
 bool appeared(int32_t team, int32_t slot) { return STATS_HasAppeared(team, slot) != 0; }
 int32_t roster_count(int32_t team) { return std::min<int32_t>(M().rosterCounts[team], 25); }
 
-bool unused_pitcher(int32_t team, bool withField27Zero)
-{
+bool unused_pitcher(int32_t team, bool withField27Zero) {
     for (int32_t s = 0; s < roster_count(team); ++s)
-        if (is_pitcher(team, s) && !appeared(team, s) && (!withField27Zero || field(team, s, 27) == 0)) return true;
+        if (is_pitcher(team, s) && !appeared(team, s) && (!withField27Zero || field(team, s, 27) == 0))
+            return true;
     return false;
 }
 
 bool is_outfield(int32_t position) { return position >= POS_LF && position <= POS_RF; }
 
 // The inning from which a starter due up at 0-0 is batted for.
-int32_t pinch_inning_for_starter(int32_t innings)
-{
+int32_t pinch_inning_for_starter(int32_t innings) {
     switch (innings) {
     case 5: return 5;
     case 7: return 6;
@@ -36,8 +35,7 @@ int32_t pinch_inning_for_starter(int32_t innings)
     }
 }
 
-int32_t best_candidate(int32_t team, int32_t slot, int32_t strength)
-{
+int32_t best_candidate(int32_t team, int32_t slot, int32_t strength) {
     int32_t best = -1, bestStrength = strength;
     for (int32_t s = 0; s < roster_count(team); ++s) {
         if (appeared(team, s) || is_pitcher(team, s)) continue;
@@ -56,8 +54,7 @@ int32_t defence_value(int32_t team, int32_t slot) { return field(team, slot, 22)
 
 }  // namespace
 
-void MANAGER_CpuPinchHitter()
-{
+void MANAGER_CpuPinchHitter() {
     MatchState& m = M();
     const int32_t team = batting_side();
     const PlayerActor* b = actor(m.batter);
@@ -83,8 +80,7 @@ void MANAGER_CpuPinchHitter()
     if (always || MANAGER_CpuPinchHit(candidate)) MANAGER_MakeSubstitution(team, slot, candidate, 1);
 }
 
-void MANAGER_CpuDefensiveSubs()
-{
+void MANAGER_CpuDefensiveSubs() {
     const int32_t team = fielding_side();
     if (MATCH_IsSideHuman(team)) return;
     int32_t bestValue[10], bestSlot[10];
@@ -104,12 +100,12 @@ void MANAGER_CpuDefensiveSubs()
         const PlayerActor* a = slot_actor(team, slot);
         const int32_t current = roster_slot(a);
         if (field(team, current, 10) != slot || bestSlot[slot] < 0) continue;
-        if (bestValue[slot] > defence_value(team, current) + 10) MANAGER_MakeSubstitution(team, slot, bestSlot[slot], 1);
+        if (bestValue[slot] > defence_value(team, current) + 10)
+            MANAGER_MakeSubstitution(team, slot, bestSlot[slot], 1);
     }
 }
 
-void MANAGER_CpuPinchRunner()
-{
+void MANAGER_CpuPinchRunner() {
     MatchState& m = M();
     const int32_t team = batting_side();
     if (MATCH_IsSideHuman(team)) return;
@@ -136,8 +132,7 @@ void MANAGER_CpuPinchRunner()
     }
 }
 
-int32_t MANAGER_BestReliever(int32_t team, int32_t role)
-{
+int32_t MANAGER_BestReliever(int32_t team, int32_t role) {
     int32_t best = -1, bestStamina = 0;
     for (int32_t s = 0; s < roster_count(team); ++s) {
         const PitcherRecord* p = pitcher_record(team, s);
@@ -151,8 +146,7 @@ int32_t MANAGER_BestReliever(int32_t team, int32_t role)
     return best;
 }
 
-void MANAGER_CpuPitchingChange()
-{
+void MANAGER_CpuPitchingChange() {
     MatchState& m = M();
     const int32_t team = fielding_side();
     if (m.contest || MATCH_IsSideHuman(team) || m.pendingReliever < 25) return;

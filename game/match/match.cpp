@@ -72,9 +72,9 @@ struct LoopState {
     bool noResume;
     int32_t announcerIdle;
     uint32_t frames;
-    int32_t idleTicks;            // ticks spent waiting in state 6
-    int32_t state20Ticks;         // how long state 20 has lasted
-    int32_t recordTail;           // ticks still recorded after state 20
+    int32_t idleTicks;     // ticks spent waiting in state 6
+    int32_t state20Ticks;  // how long state 20 has lasted
+    int32_t recordTail;    // ticks still recorded after state 20
 };
 LoopState loop{};
 
@@ -82,10 +82,7 @@ MatchState& M() { return MATCH_state; }
 
 // ---- animation hooks --------------------------------------------------------
 
-PlayerActor* owner_actor(const FigureAnim* fig)
-{
-    return fig ? MATCH_Actor(M(), fig->playerOwner) : nullptr;
-}
+PlayerActor* owner_actor(const FigureAnim* fig) { return fig ? MATCH_Actor(M(), fig->playerOwner) : nullptr; }
 
 int32_t actor_side(const PlayerActor* a) { return (a->flags & ACTOR_SIDE) ? 1 : 0; }
 
@@ -95,8 +92,7 @@ int hook_replay() { return M().replayShown; }
 int hook_cinematic() { return M().cinematic; }
 int hook_tick() { return M().tickCounter; }
 // The two delivery attributes of the current pitcher name his delivery bank.
-int hook_pitcher(int* a, int* b)
-{
+int hook_pitcher(int* a, int* b) {
     if (!MATCH_Actor(M(), M().pitcher)) return 0;
     const PitcherRecord* record = PITCH_CurrentRecord();
     *a = PLAYER_GetPitcherField(record, 81);
@@ -104,28 +100,24 @@ int hook_pitcher(int* a, int* b)
     return 1;
 }
 
-int hook_active(const FigureAnim* fig)
-{
+int hook_active(const FigureAnim* fig) {
     const PlayerActor* a = owner_actor(fig);
     return !a || (a->flags & ACTOR_ACTIVE) ? 1 : 0;
 }
 
-int hook_fielding(const FigureAnim* fig)
-{
+int hook_fielding(const FigureAnim* fig) {
     const PlayerActor* a = owner_actor(fig);
     return a && actor_side(a) != M().battingSide ? 1 : 0;
 }
 
 void hook_look(FigureAnim* fig) { ANIM_TurnTowardTarget(fig, fig->lookTarget); }
 
-int hook_reward(const FigureAnim* fig, int reward)
-{
+int hook_reward(const FigureAnim* fig, int reward) {
     const PlayerActor* a = owner_actor(fig);
     return a ? REWARD_IsActiveForTeam(reward, M().teams[actor_side(a)]) : 0;
 }
 
-void install_animation()
-{
+void install_animation() {
     static ANIM_MatchHooks hooks{};
     hooks.ticks = hook_ticks;
     hooks.isContest = hook_contest;
@@ -148,8 +140,7 @@ void install_animation()
 }
 
 // The league's services that the match's routines answer.
-void install_league_hooks()
-{
+void install_league_hooks() {
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
     hooks.statColumn = STATFMT_Column;
     hooks.pitchRating255 = PITCH_GetRating255;
@@ -160,8 +151,7 @@ void install_league_hooks()
 
 // ---- start -------------------------------------------------------------------
 
-void set_side_flags()
-{
+void set_side_flags() {
     MatchState& m = M();
     m.noHuman[0] = MATCH_IsSideHuman(0) ? 0 : 1;
     m.noHuman[1] = MATCH_IsSideHuman(1) ? 0 : 1;
@@ -172,8 +162,7 @@ void set_side_flags()
     std::memset(&m.holder, 0, 44);
 }
 
-void force_cpu_play()
-{
+void force_cpu_play() {
     MatchState& m = M();
     if (!MATCH_SuperDifficulty()) return;
     GameSettings& s = SETTINGS_block;
@@ -183,8 +172,7 @@ void force_cpu_play()
     DIFF_Apply(2);
 }
 
-void restore_cpu_play()
-{
+void restore_cpu_play() {
     MatchState& m = M();
     if (!m.cpuPlayForced) return;
     m.cpuPlayForced = 0;
@@ -193,8 +181,7 @@ void restore_cpu_play()
     s.difficultyWord = DIFF_SetField(s.difficultyWord, DIFF_CPU_PLAY, m.savedCpuPlay);
 }
 
-void mark_appeared()
-{
+void mark_appeared() {
     MatchState& m = M();
     const bool designatedHitter = SETTINGS_block.dhRule[2] == 1;
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
@@ -208,20 +195,22 @@ void mark_appeared()
 
 // A loaded replay or a held game is taken up only when its snapshot would be restored;
 // one that would not is dropped and a new match starts.
-void check_resume()
-{
+void check_resume() {
     if (ReplayImage* replay = SAVE_GetLoadedReplay()) {
-        if (SNAPSHOT_CheckReplay(replay, SAVE_GetLoadedReplayLength())) loop.resumeReplay = true;
-        else SAVE_FreeLoadedReplay();
+        if (SNAPSHOT_CheckReplay(replay, SAVE_GetLoadedReplayLength()))
+            loop.resumeReplay = true;
+        else
+            SAVE_FreeLoadedReplay();
     }
     if (loop.resumeReplay || !SAVE_HasHeldGame()) return;
-    if (SNAPSHOT_Check(SAVE_GetHeldGame())) loop.resumeHeld = true;
-    else SAVE_SetHeldGame(nullptr);
+    if (SNAPSHOT_Check(SAVE_GetHeldGame()))
+        loop.resumeHeld = true;
+    else
+        SAVE_SetHeldGame(nullptr);
 }
 
 // After MATCH_Init has set up a fresh game, the block is the snapshot's again.
-void resume()
-{
+void resume() {
     MatchState& m = M();
     if (loop.resumeHeld && SNAPSHOT_Restore(SAVE_GetHeldGame())) {
         MENU_OpenPause(0);
@@ -235,15 +224,13 @@ void resume()
 
 // ---- the tick loop -----------------------------------------------------------
 
-void announcer_idle()
-{
+void announcer_idle() {
     if (--loop.announcerIdle >= 0) return;
     GAMEAUDIO_PlayPAClip();
     loop.announcerIdle = GAMEAUDIO_RandomBetween(1800, 3600);
 }
 
-void count_idle_state()
-{
+void count_idle_state() {
     if (M().flowState != 6) {
         loop.idleTicks = 0;
         return;
@@ -254,8 +241,7 @@ void count_idle_state()
     }
 }
 
-void record_replay_tick()
-{
+void record_replay_tick() {
     MatchState& m = M();
     const int32_t state = m.flowState;
     // State 20's tail is counted whether or not it ends up recorded.
@@ -275,8 +261,7 @@ void record_replay_tick()
     if (record) REPLAY_RecordTick(m.frameTicks);
 }
 
-void play_tick()
-{
+void play_tick() {
     MatchState& m = M();
     MATCH_StepBall();
     MATCH_StepFigures();
@@ -293,16 +278,15 @@ void play_tick()
     loop.announcerIdle = 600;
 }
 
-void director_waits()
-{
+void director_waits() {
     MatchState& m = M();
-    if (m.runByte != 1 || !REPLAY_Buffer() || MENU_IsOpen() || CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP) return;
+    if (m.runByte != 1 || !REPLAY_Buffer() || MENU_IsOpen() || CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP)
+        return;
     DIRECTOR_ServiceWaits(m.frameTicks);
 }
 
 // One pass of the tick loop; true when it counts as one of the frame's ticks.
-bool tick_pass()
-{
+bool tick_pass() {
     MatchState& m = M();
     MATCH_AddReplayTicks();
     if (REPLAY_IsLoaded()) MENU_SetRepeatMask(41200);
@@ -337,8 +321,7 @@ bool tick_pass()
     return counted;
 }
 
-void run_ticks(int32_t n)
-{
+void run_ticks(int32_t n) {
     int32_t done = 0;
     if (n == 0) return;
     while (done < n || GAMEAUDIO_AreEffectsSuppressed()) {
@@ -349,15 +332,13 @@ void run_ticks(int32_t n)
 
 // ---- exit --------------------------------------------------------------------
 
-void reset_render_state()
-{
+void reset_render_state() {
     if (VEXHAL_procs.setstate) VEXHAL_procs.setstate(708, 0);
     const GRAPH_SCREENSIZE size = GRAPH_screensize();
     if (VEXHAL_procs.clip) VEXHAL_procs.clip(0, 0, size.width, size.height);
 }
 
-void keep_or_drop_snapshot()
-{
+void keep_or_drop_snapshot() {
     MatchState& m = M();
     MatchSnapshot* block = loop.exitSnapshot;
     loop.exitSnapshot = nullptr;
@@ -374,8 +355,7 @@ void keep_or_drop_snapshot()
     MEM_free(block);
 }
 
-void close_network()
-{
+void close_network() {
     MatchState& m = M();
     if (!m.networkGame) return;
     if (NETPLAY_HasFailed() || m.runByte != 5) {
@@ -391,45 +371,41 @@ void close_network()
 
 // ---- routines -------------------------------------------------------------------
 
-int MATCH_IsSideHuman(int32_t side)
-{
+int MATCH_IsSideHuman(int32_t side) {
     for (uint8_t s : M().padSides)
         if (s == side) return 1;
     return 0;
 }
 
-int32_t MATCH_GroundDistance(const int32_t a[3], const int32_t b[3])
-{
+int32_t MATCH_GroundDistance(const int32_t a[3], const int32_t b[3]) {
     // Squares wrap in 32 bits as the peers compute them.
     const uint32_t dx = static_cast<uint32_t>((a[0] >> 4) - (b[0] >> 4));
     const uint32_t dz = static_cast<uint32_t>((a[2] >> 4) - (b[2] >> 4));
     return static_cast<int32_t>(FIXED_sqrt(dx * dx + dz * dz));
 }
 
-int MATCH_OverlaysAllowed()
-{
+int MATCH_OverlaysAllowed() {
     const MatchState& m = M();
     const int32_t s = m.flowState;
     return !(m.networkGame && ((s >= 8 && s <= 12) || (s >= 35 && s <= 38)));
 }
 
-void MATCH_AddReplayTicks()
-{
+void MATCH_AddReplayTicks() {
     if (M().replayShown) M().replayClock += M().frameTicks;
 }
 
-void MATCH_ClearExtraFigures()
-{
+void MATCH_ClearExtraFigures() {
     for (FurtherFigure& f : M().further) f.active = 0;
 }
 
 uint32_t MATCH_FrameCounter() { return loop.frames; }
 
-void MATCH_StepBall()
-{
+void MATCH_StepBall() {
     MatchState& m = M();
-    if (m.contest) CONTEST_StepBall();
-    else BALL_Step();
+    if (m.contest)
+        CONTEST_StepBall();
+    else
+        BALL_Step();
     if (BALL_InFlight()) return;
     const PlayerActor* holder = MATCH_Actor(m, m.holder);
     if (!holder) return;
@@ -440,8 +416,7 @@ void MATCH_StepBall()
     b.vel[0] = b.vel[2] = 0;
 }
 
-void MATCH_StepFigures()
-{
+void MATCH_StepFigures() {
     MatchState& m = M();
     for (UmpireFigure& u : m.umpires)
         if (u.figure.id) ANIM_Step(&u.figure);
@@ -461,8 +436,7 @@ void MATCH_StepFigures()
     BAT_Update();
 }
 
-void MATCH_StepPlayAI()
-{
+void MATCH_StepPlayAI() {
     MatchState& m = M();
     m.playAiAccumulator = static_cast<uint16_t>(m.playAiAccumulator + m.frameTicks);
     const int32_t state = m.flowState;
@@ -492,8 +466,7 @@ namespace {
 
 // The pitching code keeps its remembered speeds and the current pitcher's stamina fraction
 // outside the block: a new game must not start with the last game's.
-void forget_last_match()
-{
+void forget_last_match() {
     PITCH_ForgetSpeed(0);
     PITCH_ForgetSpeed(1);
     PITCH_SetStaminaFraction(0);
@@ -501,8 +474,7 @@ void forget_last_match()
 
 }  // namespace
 
-void MATCH_Init()
-{
+void MATCH_Init() {
     MatchState& m = M();
     MATCH_BindState();
     install_league_hooks();
@@ -570,8 +542,7 @@ void MATCH_Init()
     REWARD_ResetMatchTracking();
 }
 
-void MATCH_Shutdown()
-{
+void MATCH_Shutdown() {
     GAMEAUDIO_FadeCrowdAmbience(200);
     SFX_Command(SFX_STOP_STREAMS);
     SFX_Command(SFX_FREE_BANKS);
@@ -586,8 +557,7 @@ void MATCH_Shutdown()
     CHAT_ClearHistory();
 }
 
-void MATCH_Start(int32_t contest)
-{
+void MATCH_Start(int32_t contest) {
     MatchState& m = M();
     MATCH_BindState();
     loop = LoopState{};
@@ -624,8 +594,7 @@ void MATCH_Start(int32_t contest)
     if (loop.resumeHeld) SCENE_PoseFigures();
 }
 
-void MATCH_Frame()
-{
+void MATCH_Frame() {
     MatchState& m = M();
     GAMEAUDIO_ServiceStream();
     APP_LostResourceExit();
@@ -642,8 +611,7 @@ void MATCH_Frame()
     ++loop.frames;
 }
 
-void MATCH_Exit()
-{
+void MATCH_Exit() {
     MatchState& m = M();
     reset_render_state();
     keep_or_drop_snapshot();
@@ -664,8 +632,7 @@ void MATCH_Exit()
     if (loop.resumeReplay) SAVE_FreeLoadedReplay();
 }
 
-void MATCH_Run(int32_t contest)
-{
+void MATCH_Run(int32_t contest) {
     MATCH_Start(contest);
     while (M().runByte == 1) MATCH_Frame();
     MATCH_Exit();

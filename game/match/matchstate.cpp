@@ -54,7 +54,9 @@ const uint8_t* replay_frames(int32_t* length) {
 }
 
 // The loaded image stays the zone until the match that shows it ends (MATCH_Exit frees it).
-void set_replay_buffer(uint8_t* header, uint8_t* ring, int32_t length) { REPLAY_SetBuffer(header, ring, length); }
+void set_replay_buffer(uint8_t* header, uint8_t* ring, int32_t length) {
+    REPLAY_SetBuffer(header, ring, length);
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ void MATCH_BindState() {
     APP_SetRemOptMatchState(reinterpret_cast<const uint8_t*>(&MATCH_state));
     SNAPSHOT_BindHudBlock(HUD_block);
     static const SNAPSHOT_Hooks snapshotHooks = {
-        stored_block_valid, rebind_events, PAD_ApplyDeviceTypes, replay_header, replay_frames, set_replay_buffer,
+        stored_block_valid, rebind_events, PAD_ApplyDeviceTypes,
+        replay_header,      replay_frames, set_replay_buffer,
     };
     SNAPSHOT_SetHooks(&snapshotHooks);
 }
@@ -102,7 +105,9 @@ UmpireFigure* MATCH_Umpire(MatchState& m, uint32_t handle) { return by_handle(m.
 FieldPoint* MATCH_FieldPoint(MatchState& m, uint32_t handle) {
     if (handle < 1 || handle > MATCH_FIELD_POINTS) return nullptr;
     const uint32_t k = handle - 1;
-    return k < 10 ? &m.homeSpot[k] : k < kSpotPoints ? &m.fieldSpot[k - 10] : &m.dugoutPoint[0] + (k - kSpotPoints);
+    return k < 10            ? &m.homeSpot[k]
+           : k < kSpotPoints ? &m.fieldSpot[k - 10]
+                             : &m.dugoutPoint[0] + (k - kSpotPoints);
 }
 
 uint32_t MATCH_FieldPointHandle(const MatchState& m, const FieldPoint* p) {
@@ -110,7 +115,8 @@ uint32_t MATCH_FieldPointHandle(const MatchState& m, const FieldPoint* p) {
     if (p >= m.homeSpot && p < m.homeSpot + 10) return static_cast<uint32_t>(p - m.homeSpot) + 1;
     if (p >= m.fieldSpot && p < m.fieldSpot + 10) return static_cast<uint32_t>(p - m.fieldSpot) + 11;
     const FieldPoint* run = &m.dugoutPoint[0];
-    if (p >= run && p < run + (MATCH_FIELD_POINTS - kSpotPoints)) return static_cast<uint32_t>(p - run) + kSpotPoints + 1;
+    if (p >= run && p < run + (MATCH_FIELD_POINTS - kSpotPoints))
+        return static_cast<uint32_t>(p - run) + kSpotPoints + 1;
     return 0;
 }
 
@@ -128,10 +134,12 @@ uint32_t MATCH_RecordHandle(int32_t side, int32_t rosterSlot) {
 
 bool MATCH_HandlesValid(const MatchState& m) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&m);
-    for (size_t offset = offsetof(MatchState, fieldingTeam); offset < offsetof(MatchState, boxPoint); offset += 4) {
+    for (size_t offset = offsetof(MatchState, fieldingTeam); offset < offsetof(MatchState, boxPoint);
+         offset += 4) {
         uint32_t h;
         std::memcpy(&h, bytes + offset, 4);
-        const uint32_t limit = offset == offsetof(MatchState, plateUmpire) ? MATCH_UMPIRES : MATCH_ACTOR_COUNT;
+        const uint32_t limit =
+            offset == offsetof(MatchState, plateUmpire) ? MATCH_UMPIRES : MATCH_ACTOR_COUNT;
         if (h > limit) return false;
     }
     if (m.boxPoint > MATCH_FIELD_POINTS) return false;

@@ -39,9 +39,10 @@ constexpr int32_t kOneAndAHalf = 98304;
 constexpr int32_t kStaminaPerPitch = 117964;  // 1.8
 constexpr int32_t kPowerOverdrive = 78643;    // 1.2
 constexpr int32_t kDiagonal = 46340;
-constexpr int32_t direction[9][2] = {{0, 65536}, {kDiagonal, kDiagonal}, {65536, 0}, {kDiagonal, -kDiagonal},
-                                     {0, -65536}, {-kDiagonal, -kDiagonal}, {-65536, 0}, {-kDiagonal, kDiagonal},
-                                     {0, 0}};
+constexpr int32_t direction[9][2] = {
+    {0, 65536},  {kDiagonal, kDiagonal},   {65536, 0},  {kDiagonal, -kDiagonal},
+    {0, -65536}, {-kDiagonal, -kDiagonal}, {-65536, 0}, {-kDiagonal, kDiagonal},
+    {0, 0}};
 constexpr uint8_t edge_zones[2][5] = {{9, 10, 11, 12, 13}, {9, 13, 14, 15, 16}};
 constexpr int32_t memory_weight[4] = {52428, 45875, 39321, 39321};
 constexpr int32_t kDefaultSpeed = 85;
@@ -57,10 +58,11 @@ MatchState& M() { return MATCH_state; }
 PlayerActor* pitcher_actor() { return MATCH_Actor(M(), M().pitcher); }
 int32_t cpu_play() { return DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY); }
 bool has_controller(const PlayerActor* a) { return a && a->pad != 0; }
-int32_t roster_slot(const PlayerActor* a) { return a ? static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT) : 0; }
+int32_t roster_slot(const PlayerActor* a) {
+    return a ? static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT) : 0;
+}
 
-int pad_condition(const PlayerActor* p, int32_t number)
-{
+int pad_condition(const PlayerActor* p, int32_t number) {
     return p ? PAD_TestCondition(MATCH_Pad(M(), p->pad), PAD_PITCHING, number) : 0;
 }
 
@@ -68,37 +70,34 @@ int pad_condition(const PlayerActor* p, int32_t number)
 int32_t meter_percentage() { return HUD_PitchMeterPower(); }
 int meter_wild() { return 0; }
 
-bool any_pitch_button(const PlayerActor* p)
-{
+bool any_pitch_button(const PlayerActor* p) {
     return pad_condition(p, kCondOutOfZone) || pad_condition(p, kCondInZone);
 }
 
-const PitcherRecord* record_of(int32_t side, int32_t slot)
-{
+const PitcherRecord* record_of(int32_t side, int32_t slot) {
     if (side < 0 || side > 1 || slot < 0 || slot >= 25) return &no_pitcher_record;
     const uint8_t row = M().pitcherIndex[side][slot];
     return row < 18 ? &M().pitcherRecords[side][row] : &no_pitcher_record;
 }
 
-int32_t player_id(int32_t side, int32_t slot)
-{
+int32_t player_id(int32_t side, int32_t slot) {
     if (side < 0 || side > 1) return -1;
     return PLAYER_GetIdAt(M().teams[side], slot);
 }
 
 int32_t condition() { return PLAYER_GetPitcherField(PITCH_CurrentRecord(), kConditionField); }
 
-void pre_pitch_step()
-{
+void pre_pitch_step() {
     M().pitchAim = 0;
     RUNNER_PrePitchStep();
 }
 
 // Scatter radius of the pitch around its aim.
-int32_t scatter_radius(int32_t freshness, int32_t power)
-{
+int32_t scatter_radius(int32_t freshness, int32_t power) {
     MatchState& m = M();
-    const int32_t q = PITCH_GetEffectiveRating(PITCH_PitchingSide(), roster_slot(pitcher_actor()), m.pitchType) * 65536 / 255;
+    const int32_t q =
+        PITCH_GetEffectiveRating(PITCH_PitchingSide(), roster_slot(pitcher_actor()), m.pitchType) * 65536 /
+        255;
     int32_t q2 = FIX_mul(q, q);
     const int32_t c = condition();
     if (c < 7) q2 = q2 * c / 7;
@@ -108,8 +107,7 @@ int32_t scatter_radius(int32_t freshness, int32_t power)
     return r >> 16;
 }
 
-int delivery_starts(PlayerActor* p)
-{
+int delivery_starts(PlayerActor* p) {
     p->action = PITCH_ACTION_DELIVERING;
     if (MATCH_IsSideHuman(PITCH_PitchingSide())) HUD_StartPitchMeter(0);
     PITCH_UseStamina(PITCH_CurrentRecord(), kStaminaPerPitch);
@@ -117,8 +115,7 @@ int delivery_starts(PlayerActor* p)
     return 1;
 }
 
-int pickoff_move(PlayerActor* p)
-{
+int pickoff_move(PlayerActor* p) {
     MatchState& m = M();
     p->action = PITCH_ACTION_PICKOFF;
     PadSlot* pad = MATCH_Pad(m, p->pad);
@@ -131,22 +128,22 @@ int pickoff_move(PlayerActor* p)
     return delivery_starts(p);
 }
 
-int step_cpu_pitcher(PlayerActor* p)
-{
+int step_cpu_pitcher(PlayerActor* p) {
     MatchState& m = M();
     if (m.cpuManager[0] != 8 || m.cpuManager[1] != 8) return 0;
     if (!HUD_IsWidgetShown(5)) HUD_PostWidget(5, 0);
     if (PITCH_ReadyTimeReached() && PITCH_SelectPitch() && (p->action & PITCH_ACTION_SET)) {
         p->action = PITCH_ACTION_CHOSEN;
-        if (m.fromStretch) PITCH_StartSetFromStretch();
-        else PITCH_StartSetFromWindup();
+        if (m.fromStretch)
+            PITCH_StartSetFromStretch();
+        else
+            PITCH_StartSetFromWindup();
     }
     if ((p->action & PITCH_ACTION_READY) && FIELDER_AllInPosition()) return delivery_starts(p);
     return 0;
 }
 
-int step_user_pitcher(PlayerActor* p)
-{
+int step_user_pitcher(PlayerActor* p) {
     MatchState& m = M();
     if (!PITCH_ReadyTimeReached()) return 0;
     HUD_PostWidget(5, 0);
@@ -157,8 +154,10 @@ int step_user_pitcher(PlayerActor* p)
     HUD_RemoveWidget(5);
     if (p->action & PITCH_ACTION_SET) {
         p->action = PITCH_ACTION_CHOSEN;
-        if (m.fromStretch) PITCH_StartSetFromStretch();
-        else PITCH_StartSetFromWindup();
+        if (m.fromStretch)
+            PITCH_StartSetFromStretch();
+        else
+            PITCH_StartSetFromWindup();
     }
     if (!(p->action & PITCH_ACTION_READY) || !FIELDER_AllInPosition()) return 0;
     if (any_pitch_button(p)) {
@@ -178,55 +177,50 @@ int step_user_pitcher(PlayerActor* p)
 
 }  // namespace
 
-int32_t PITCH_GetRecordRating(const PitcherRecord* record, int32_t type)
-{
+int32_t PITCH_GetRecordRating(const PitcherRecord* record, int32_t type) {
     if (!record || type < 0 || type > 8) return 99;
     return PLAYER_GetPitcherField(record, rating_field[type]);
 }
 
-int32_t PITCH_GetRating99(const PitcherRecord* record, int32_t type) { return PITCH_GetRecordRating(record, type); }
+int32_t PITCH_GetRating99(const PitcherRecord* record, int32_t type) {
+    return PITCH_GetRecordRating(record, type);
+}
 
-int32_t PITCH_GetRating255(const PitcherRecord* record, int32_t type)
-{
+int32_t PITCH_GetRating255(const PitcherRecord* record, int32_t type) {
     return PITCH_GetRecordRating(record, type) * 255 / 99;
 }
 
-int32_t PITCH_GetEffectiveRating(int32_t side, int32_t rosterSlot, int32_t type)
-{
+int32_t PITCH_GetEffectiveRating(int32_t side, int32_t rosterSlot, int32_t type) {
     if (player_id(side, rosterSlot) == kAllPitchesPlayer) return 255;
     const int32_t r = PITCH_GetRating255(record_of(side, rosterSlot), type) + PLAYER_GetUpgradeBonus(2);
     return r > 255 ? 255 : r;
 }
 
-int32_t PITCH_GetRatingForSlot(int32_t side, int32_t rosterSlot, int32_t type)
-{
+int32_t PITCH_GetRatingForSlot(int32_t side, int32_t rosterSlot, int32_t type) {
     if (player_id(side, rosterSlot) == kAllPitchesPlayer) return 99;
     return PITCH_GetRecordRating(record_of(side, rosterSlot), type);
 }
 
 int32_t PITCH_PitchingSide() { return 1 - (M().battingSide & 1); }
 
-PitcherRecord* PITCH_CurrentRecord()
-{
+PitcherRecord* PITCH_CurrentRecord() {
     const PlayerActor* p = pitcher_actor();
-    return const_cast<PitcherRecord*>(p ? record_of(PITCH_PitchingSide(), roster_slot(p)) : &no_pitcher_record);
+    return const_cast<PitcherRecord*>(p ? record_of(PITCH_PitchingSide(), roster_slot(p))
+                                        : &no_pitcher_record);
 }
 
-int PITCH_HasPitch(int32_t type)
-{
+int PITCH_HasPitch(int32_t type) {
     return PITCH_GetEffectiveRating(PITCH_PitchingSide(), roster_slot(pitcher_actor()), type) > 0 ? 1 : 0;
 }
 
-int32_t PITCH_ListUsablePitches(int32_t out[4])
-{
+int32_t PITCH_ListUsablePitches(int32_t out[4]) {
     int32_t n = 0;
     for (int32_t type = 0; type < 8 && n < 4; ++type)
         if (PITCH_HasPitch(type)) out[n++] = type;
     return n;
 }
 
-int32_t PITCH_GetFreshness()
-{
+int32_t PITCH_GetFreshness() {
     const PitcherRecord* record = PITCH_CurrentRecord();
     const int32_t s = record->stamina;
     const int32_t full = PLAYER_GetPitcherField(record, kStaminaRatingField) * 255 / 99;
@@ -241,8 +235,7 @@ int32_t PITCH_GetFreshness()
     return 65536 - std::abs(cube);
 }
 
-void PITCH_UseStamina(PitcherRecord* record, int32_t amount)
-{
+void PITCH_UseStamina(PitcherRecord* record, int32_t amount) {
     if (!record || record == &no_pitcher_record) return;
     const int32_t cost = amount - (PLAYER_GetUpgradeBonus(0) << 16);
     const int64_t value = (static_cast<int64_t>(record->stamina) << 16) + stamina_fraction - cost;
@@ -260,8 +253,7 @@ void PITCH_SetStaminaFraction(uint16_t fraction) { stamina_fraction = fraction; 
 
 void PITCH_ForgetSpeed(int32_t side) { speed_memory[side & 1] = -1; }
 
-void PITCH_RememberSpeed(int32_t speed, int32_t side)
-{
+void PITCH_RememberSpeed(int32_t speed, int32_t side) {
     int32_t& memory = speed_memory[side & 1];
     if (memory == -1) {
         memory = speed;
@@ -271,14 +263,12 @@ void PITCH_RememberSpeed(int32_t speed, int32_t side)
     memory = FIX_mul(a, memory) + FIX_mul(65536 - a, speed);
 }
 
-int32_t PITCH_GetRememberedSpeed(int32_t side)
-{
+int32_t PITCH_GetRememberedSpeed(int32_t side) {
     const int32_t memory = speed_memory[side & 1];
     return memory == -1 ? kDefaultSpeed : memory;
 }
 
-void PITCH_SetReadyTimers(int32_t mode)
-{
+void PITCH_SetReadyTimers(int32_t mode) {
     MatchState& m = M();
     const int32_t now = m.processedTicks;
     const bool controlled = has_controller(pitcher_actor());
@@ -289,18 +279,18 @@ void PITCH_SetReadyTimers(int32_t mode)
     }
     if (mode == 1) m.batterReadyTick = now + (controlled ? 1 : 120);
     const bool runners = RUNNER_AnyOnBase() != 0;
-    if (controlled) m.pitcherReadyTick = now + (runners ? 20 : 1);
-    else m.pitcherReadyTick = now + (runners ? 180 : 80);
+    if (controlled)
+        m.pitcherReadyTick = now + (runners ? 20 : 1);
+    else
+        m.pitcherReadyTick = now + (runners ? 180 : 80);
 }
 
-int PITCH_ReadyTimeReached()
-{
+int PITCH_ReadyTimeReached() {
     const MatchState& m = M();
     return m.pitcherReadyTick < m.processedTicks || m.batterReadyTick < m.processedTicks ? 1 : 0;
 }
 
-void PITCH_ResetForPitch()
-{
+void PITCH_ResetForPitch() {
     MatchState& m = M();
     if (!MATCH_IsSideHuman(PITCH_PitchingSide())) {
         m.pitchType = PITCH_NONE;
@@ -311,8 +301,7 @@ void PITCH_ResetForPitch()
     m.pitchTargetBias = 0;
 }
 
-void PITCH_CpuChoosePitch()
-{
+void PITCH_CpuChoosePitch() {
     MatchState& m = M();
     const int32_t side = PITCH_PitchingSide(), slot = roster_slot(pitcher_actor());
     int32_t weight[8], sum = 0;
@@ -357,8 +346,7 @@ void PITCH_CpuChoosePitch()
     m.pitchPower = MATCH_Rand15() * 2;
 }
 
-int PITCH_SelectPitch()
-{
+int PITCH_SelectPitch() {
     MatchState& m = M();
     PlayerActor* p = pitcher_actor();
     if (!p) return 0;
@@ -368,7 +356,8 @@ int PITCH_SelectPitch()
             PITCH_CpuChoosePitch();
         } else if (pad_condition(p, kCondSelect)) {
             const int32_t chosen = PAD_GetPlayerSelectedPitch(p);
-            if (chosen >= 0 && chosen < 8 && PITCH_HasPitch(chosen)) m.pitchType = static_cast<uint8_t>(chosen);
+            if (chosen >= 0 && chosen < 8 && PITCH_HasPitch(chosen))
+                m.pitchType = static_cast<uint8_t>(chosen);
         }
         return 0;
     }
@@ -377,8 +366,7 @@ int PITCH_SelectPitch()
     return (p->action & (PITCH_ACTION_CHOSEN | PITCH_ACTION_READY)) ? 1 : 0;
 }
 
-int PITCH_ReadHumanLocation()
-{
+int PITCH_ReadHumanLocation() {
     MatchState& m = M();
     PlayerActor* p = pitcher_actor();
     const int in = pad_condition(p, kCondInZone);
@@ -395,16 +383,14 @@ int PITCH_ReadHumanLocation()
     return 1;
 }
 
-void PITCH_CountMeterTick()
-{
+void PITCH_CountMeterTick() {
     MatchState& m = M();
     const PlayerActor* p = pitcher_actor();
     if (has_controller(p) && any_pitch_button(p)) ++m.pitchHeldTicks;
     ++m.pitchTotalTicks;
 }
 
-int PITCH_StepPitcher()
-{
+int PITCH_StepPitcher() {
     PlayerActor* p = pitcher_actor();
     if (!p) return 0;
     if (!BAT_IsReadyForPitch()) {
@@ -417,8 +403,7 @@ int PITCH_StepPitcher()
 
 int32_t PITCH_ControllerDirection() { return PAD_GetPlayerDirection(pitcher_actor()); }
 
-void PITCH_GetSpeedRange(int32_t* low, int32_t* high)
-{
+void PITCH_GetSpeedRange(int32_t* low, int32_t* high) {
     MatchState& m = M();
     int32_t type = m.pitchType;
     if (type >= 8 && type <= 11) type = 0;
@@ -447,8 +432,7 @@ void PITCH_GetSpeedRange(int32_t* low, int32_t* high)
     *high = FIX_mul(hi + bonus, 72089) >> 16;
 }
 
-void PITCH_AimAtRelease()
-{
+void PITCH_AimAtRelease() {
     MatchState& m = M();
     const PlayerActor* p = pitcher_actor();
     const int32_t side = PITCH_PitchingSide();
@@ -470,11 +454,14 @@ void PITCH_AimAtRelease()
     const int32_t oy = FIX_mul(radius * direction[z][1], kOneAndAHalf);
     int32_t power = m.pitchPower;
     if (power == -1) {
-        if (has_controller(p) && any_pitch_button(p) && m.pitchHeldTicks == m.pitchTotalTicks) power = kPowerOverdrive;
-        else power = m.pitchTotalTicks ? (m.pitchHeldTicks << 16) / m.pitchTotalTicks : 0;
+        if (has_controller(p) && any_pitch_button(p) && m.pitchHeldTicks == m.pitchTotalTicks)
+            power = kPowerOverdrive;
+        else
+            power = m.pitchTotalTicks ? (m.pitchHeldTicks << 16) / m.pitchTotalTicks : 0;
     }
     int32_t speed = high;
-    if (MATCH_IsSideHuman(side)) speed = low + (FIX_mul((high - low) << 16, meter_percentage() * 65536 / 100) >> 16);
+    if (MATCH_IsSideHuman(side))
+        speed = low + (FIX_mul((high - low) << 16, meter_percentage() * 65536 / 100) >> 16);
     if (REWARD_IsActiveForTeam(2, m.teams[side])) speed = FIX_mul(speed << 16, 75366) >> 16;
     m.pitchSpeed = speed;
     m.pitchVelocity = ((5 * speed - 80) * 5) >> 6;

@@ -6,8 +6,16 @@
 #include "game/league/player.h"
 
 enum : int32_t {
-    PITCH_FAST = 0, PITCH_CHNG = 1, PITCH_SINK = 2, PITCH_KNCL = 3, PITCH_SLDR = 4,
-    PITCH_CURV = 5, PITCH_SCRW = 6, PITCH_SPLT = 7, PITCH_PITCHOUT = 8, PITCH_NONE = 12,
+    PITCH_FAST = 0,
+    PITCH_CHNG = 1,
+    PITCH_SINK = 2,
+    PITCH_KNCL = 3,
+    PITCH_SLDR = 4,
+    PITCH_CURV = 5,
+    PITCH_SCRW = 6,
+    PITCH_SPLT = 7,
+    PITCH_PITCHOUT = 8,
+    PITCH_NONE = 12,
 };
 
 // Values of the pitcher's action word while he pitches (one bit at a time).

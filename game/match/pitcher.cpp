@@ -23,7 +23,8 @@ constexpr uint32_t kActionIdle = 0x20;
 constexpr uint32_t kActionDeliveryLoaded = 0x80000000u;
 constexpr int32_t kAwardFirstState = 18;
 constexpr uint16_t kPitchReleasedEvent = 1u << 3;
-constexpr uint32_t kActionWalkingBack = 0x800000, kActionFollowThrough = 0x8000000, kActionCelebrating = 0x1000000;
+constexpr uint32_t kActionWalkingBack = 0x800000, kActionFollowThrough = 0x8000000,
+                   kActionCelebrating = 0x1000000;
 constexpr int kWalkBack = 145, kFollowThrough = 146, kFirstStep = 151, kCelebrations = 0x4000;
 constexpr int kFidget = 95, kFidget2 = 96, kFidget3 = 97, kReadyStance = 107;
 constexpr uint16_t kStrikeoutEvents = 3u << 4;
@@ -57,8 +58,7 @@ bool idle_on_rubber(const PlayerActor* a) { return a->action == kActionOnRubber 
 void clear_highlight(PlayerActor* a) { a->figure.lookFlags &= static_cast<uint8_t>(~kHighlightBits); }
 bool chance(int mask) { return (MATCH_Rand15() & mask) == 0; }
 
-int first_flag(const int32_t* fields, int count)
-{
+int first_flag(const int32_t* fields, int count) {
     const PitcherRecord* record = PITCH_CurrentRecord();
     if (!record) return -1;
     for (int i = 0; i < count; ++i)
@@ -69,8 +69,7 @@ int first_flag(const int32_t* fields, int count)
 const StyleAnims& stretch_anims() { return kStretchAnims[PITCH_StretchStyle()]; }
 const StyleAnims& windup_anims() { return kWindupAnims[PITCH_WindupStyle()]; }
 
-void play_set(int id, int32_t atEnd)
-{
+void play_set(int id, int32_t atEnd) {
     PlayerActor* pitcher = pitcher_actor();
     if (!pitcher) return;
     const int frame = atEnd ? pitcher->figure.frameCount - 1 : 0;
@@ -78,13 +77,11 @@ void play_set(int id, int32_t atEnd)
     pitcher->action = kActionSetting;
 }
 
-void play_home(int id)
-{
+void play_home(int id) {
     if (PlayerActor* pitcher = pitcher_actor()) ANIM_Play(&pitcher->figure, id, kFacingHome, 0);
 }
 
-int delivering_phase(PlayerActor* pitcher)
-{
+int delivering_phase(PlayerActor* pitcher) {
     if (!celebration_latch) celebration_latch = PITCH_StrikeoutCelebrationDue() != 0;
     if (!anim_ended(pitcher)) return 0;
     clear_highlight(pitcher);
@@ -98,8 +95,7 @@ int delivering_phase(PlayerActor* pitcher)
     return 0;
 }
 
-void pitcher_idles(PlayerActor* pitcher)
-{
+void pitcher_idles(PlayerActor* pitcher) {
     MatchState& m = M();
     const uint32_t a = pitcher->action;
     if (a == PITCH_ACTION_SET) {
@@ -112,8 +108,7 @@ void pitcher_idles(PlayerActor* pitcher)
     }
 }
 
-void fielder_fidget(PlayerActor* f)
-{
+void fielder_fidget(PlayerActor* f) {
     if (!f || !ROUTE_Done(f) || f->figure.id != kReadyStance || !chance(31)) return;
     int id = kFidget;
     if (!(MATCH_Rand15() & 0x80)) id = (MATCH_Rand15() & 0x80) ? kFidget2 : kFidget3;
@@ -122,17 +117,15 @@ void fielder_fidget(PlayerActor* f)
     ANIM_QueueNext(&f->figure, kReadyStance, kKeepFacing, 65536);
 }
 
-void fielders_fidget()
-{
+void fielders_fidget() {
     MatchState& m = M();
-    const uint32_t fielders[8] = {m.catcher,      m.firstBaseman,   m.secondBaseman,  m.thirdBaseman,
-                                  m.shortstop,    m.outfielders[0], m.outfielders[1], m.outfielders[2]};
+    const uint32_t fielders[8] = {m.catcher,   m.firstBaseman,   m.secondBaseman,  m.thirdBaseman,
+                                  m.shortstop, m.outfielders[0], m.outfielders[1], m.outfielders[2]};
     for (uint32_t h : fielders) fielder_fidget(MATCH_Actor(m, h));
 }
 
 // The walk back's heading and scale so that its ground travel ends on the rubber.
-void start_walk_back(PlayerActor* pitcher, int32_t startFrame)
-{
+void start_walk_back(PlayerActor* pitcher, int32_t startFrame) {
     MatchState& m = M();
     const FieldPoint& rubber = m.fieldSpot[1];
     const int32_t at[3] = {rubber.x, rubber.y, rubber.z};
@@ -149,8 +142,7 @@ void start_walk_back(PlayerActor* pitcher, int32_t startFrame)
     pitcher->action = kActionWalkingBack;
 }
 
-int receive_from_catcher(PlayerActor* pitcher)
-{
+int receive_from_catcher(PlayerActor* pitcher) {
     MatchState& m = M();
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     const bool released = batter && (batter->animEvents & kPitchReleasedEvent);
@@ -162,8 +154,7 @@ int receive_from_catcher(PlayerActor* pitcher)
     return 0;
 }
 
-int receive_loose_ball(PlayerActor* pitcher)
-{
+int receive_loose_ball(PlayerActor* pitcher) {
     MatchState& m = M();
     CAMERA_Request(0, 180);
     PlayerActor* thrower = MATCH_Actor(m, m.thrower);
@@ -185,14 +176,12 @@ int receive_loose_ball(PlayerActor* pitcher)
 
 }  // namespace
 
-int PITCH_StretchStyle()
-{
+int PITCH_StretchStyle() {
     const int i = first_flag(kStretchFlags, 6);
     return i < 0 ? 0 : i;
 }
 
-int PITCH_WindupStyle()
-{
+int PITCH_WindupStyle() {
     const int i = first_flag(kWindupFlags, 7);
     if (i >= 0) return i;
     const int s = first_flag(kStretchOnlyFlags, 6);
@@ -201,8 +190,7 @@ int PITCH_WindupStyle()
     return kStretchOnlyStyles[s];
 }
 
-void PITCH_ResetPitcher(int32_t intoSet)
-{
+void PITCH_ResetPitcher(int32_t intoSet) {
     MatchState& m = M();
     celebration_latch = false;
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
@@ -210,12 +198,13 @@ void PITCH_ResetPitcher(int32_t intoSet)
     PITCH_ReturnToRubber();
     BALL_GiveTo(pitcher);
     if (!intoSet) return;
-    if (RUNNER_AnyOffHome()) PITCH_PlayStretchSet(1);
-    else PITCH_PlayWindupSet(1);
+    if (RUNNER_AnyOffHome())
+        PITCH_PlayStretchSet(1);
+    else
+        PITCH_PlayWindupSet(1);
 }
 
-void PITCH_ReturnToRubber()
-{
+void PITCH_ReturnToRubber() {
     MatchState& m = M();
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     if (!pitcher) return;
@@ -237,8 +226,7 @@ void PITCH_StartSetFromWindup() { play_home(windup_anims().start); }
 void PITCH_PlayStretchIdle() { play_home(stretch_anims().idle); }
 void PITCH_PlayWindupIdle() { play_home(windup_anims().idle); }
 
-void PITCH_StartSetPosition()
-{
+void PITCH_StartSetPosition() {
     MatchState& m = M();
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     if (!pitcher || m.flowState == kAwardFirstState || m.holder != m.pitcher) return;
@@ -252,8 +240,7 @@ void PITCH_StartSetPosition()
     }
 }
 
-void PITCH_IdleAnimations()
-{
+void PITCH_IdleAnimations() {
     MatchState& m = M();
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     if (pitcher) {
@@ -269,14 +256,14 @@ void PITCH_IdleAnimations()
     fielders_fidget();
 }
 
-int PITCH_ReceiveBall()
-{
+int PITCH_ReceiveBall() {
     MatchState& m = M();
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     if (!pitcher) return 0;
     if (m.holder == m.pitcher) {
         m.pitchType = PITCH_NONE;
-        if (PlayerActor* batter = MATCH_Actor(m, m.batter)) batter->animEvents &= static_cast<uint16_t>(~kPitchReleasedEvent);
+        if (PlayerActor* batter = MATCH_Actor(m, m.batter))
+            batter->animEvents &= static_cast<uint16_t>(~kPitchReleasedEvent);
         const FieldPoint& rubber = m.fieldSpot[1];
         if (pitcher->pos[0] == rubber.x && pitcher->pos[1] == rubber.y && pitcher->pos[2] == rubber.z)
             pitcher->figure.heading = kFacingHome;
@@ -295,13 +282,11 @@ int PITCH_ReceiveBall()
     return receive_loose_ball(pitcher);
 }
 
-void PITCH_WalkToRubber(int32_t startFrame)
-{
+void PITCH_WalkToRubber(int32_t startFrame) {
     if (PlayerActor* pitcher = pitcher_actor()) start_walk_back(pitcher, startFrame);
 }
 
-int PITCH_StrikeoutCelebrationDue()
-{
+int PITCH_StrikeoutCelebrationDue() {
     MatchState& m = M();
     if (m.strikeout) return 1;
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
@@ -312,8 +297,7 @@ int PITCH_StrikeoutCelebrationDue()
     return 1;
 }
 
-void PITCH_PlayStrikeoutCelebration()
-{
+void PITCH_PlayStrikeoutCelebration() {
     PlayerActor* pitcher = pitcher_actor();
     if (!pitcher) return;
     pitcher->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
@@ -322,8 +306,7 @@ void PITCH_PlayStrikeoutCelebration()
     DIRECTOR_SayOnce(0, 1);
 }
 
-int PITCH_UpdatePhase()
-{
+int PITCH_UpdatePhase() {
     MatchState& m = M();
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     if (!pitcher) return 1;
@@ -350,8 +333,7 @@ int PITCH_UpdatePhase()
             if (m.strikes < 3) PITCH_StartSetPosition();
         }
         return 1;
-    case PITCH_ACTION_DELIVERING:
-        return delivering_phase(pitcher);
+    case PITCH_ACTION_DELIVERING: return delivering_phase(pitcher);
     default:
         clear_highlight(pitcher);
         pitcher->action = kActionOnRubber;

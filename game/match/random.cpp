@@ -5,8 +5,7 @@ namespace {
 uint32_t s[6] = {0xF22D0E56u, 0x883126E9u, 0xC624DD2Fu, 0x0702C49Cu, 0x9E353F7Du, 0x6FDF3B64u};
 }  // namespace
 
-uint32_t MATCH_RandomNext()
-{
+uint32_t MATCH_RandomNext() {
     // The carries after the first compare with each word's old value, exactly:
     // a wider addition would change the sequence.
     uint32_t t = s[4] + s[5];
@@ -28,12 +27,10 @@ uint32_t MATCH_RandomNext()
 
 int MATCH_Rand15() { return static_cast<int>(MATCH_RandomNext() & 0x7FFFu); }
 
-void MATCH_RandomGetState(uint32_t out[6])
-{
+void MATCH_RandomGetState(uint32_t out[6]) {
     for (int i = 0; i < 6; ++i) out[i] = s[i];
 }
 
-void MATCH_RandomSetState(const uint32_t in[6])
-{
+void MATCH_RandomSetState(const uint32_t in[6]) {
     for (int i = 0; i < 6; ++i) s[i] = in[i];
 }

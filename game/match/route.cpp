@@ -21,8 +21,8 @@
 namespace {
 
 constexpr uint32_t ROUTE_ACTIVE = 1u << 0;
-constexpr uint32_t ROUTE_KIND_BITS = 0x1Fu << 26;          // flags bits 26..30
-constexpr uint32_t RUN_CLASS_BITS = 7u << 28;               // flags bits 28..30
+constexpr uint32_t ROUTE_KIND_BITS = 0x1Fu << 26;  // flags bits 26..30
+constexpr uint32_t RUN_CLASS_BITS = 7u << 28;      // flags bits 28..30
 constexpr int32_t kLastLeg = 999;
 constexpr int32_t kStance = 107;
 constexpr int32_t kStand = 46;
@@ -40,21 +40,18 @@ int32_t g_travel[3][3];  // x, z, length
 
 MatchState& M() { return MATCH_state; }
 
-void copy3(int32_t* to, const int32_t* from)
-{
+void copy3(int32_t* to, const int32_t* from) {
     for (int i = 0; i < 3; ++i) to[i] = from[i];
 }
 
-void leg_point(const PlayerActor* a, int32_t out[3])
-{
+void leg_point(const PlayerActor* a, int32_t out[3]) {
     const RouteLeg& l = a->legs[a->legIndex < 6 ? a->legIndex : 5];
     out[0] = l.x;
     out[1] = a->pos[1];
     out[2] = l.z;
 }
 
-int16_t ticks_at(int32_t distance, int32_t speed)
-{
+int16_t ticks_at(int32_t distance, int32_t speed) {
     if (speed < 1) speed = 1;
     const int64_t t = static_cast<int64_t>(distance) * 65536 / speed;
     return static_cast<int16_t>(t > 32767 ? 32767 : t);
@@ -63,8 +60,7 @@ int16_t ticks_at(int32_t distance, int32_t speed)
 bool holds_ball(const PlayerActor* a) { return M().holder && M().holder == MATCH_ActorHandle(M(), a); }
 bool locked(const PlayerActor* a) { return (a->figure.flags & ANIMF_LOCKED) != 0; }
 
-int32_t run_class(const PlayerActor* a)
-{
+int32_t run_class(const PlayerActor* a) {
     const uint32_t kind = a->flags & (ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27);
     if (PLAYER_Bats(a)) {
         if (kind == (ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27)) return 0;
@@ -79,8 +75,7 @@ int32_t run_class(const PlayerActor* a)
 void face(PlayerActor* a, int32_t heading) { a->figure.heading = heading & 1023; }
 
 // The fielding team's arrival: where he stands decides what he looks at.
-void fielder_arrival(PlayerActor* a)
-{
+void fielder_arrival(PlayerActor* a) {
     MatchState& m = M();
     if (a->target == 8) {
         const int32_t at = FIELDER_BaseNear(a);
@@ -97,8 +92,10 @@ void fielder_arrival(PlayerActor* a)
     if (!chaser) {
         const FieldPoint& spot = m.fieldSpot[a->position < 10 ? a->position : 0];
         if (a->position == 0 && a->pos[0] == spot.x && a->pos[2] == spot.z) {
-            if (a->figure.id == kStance) face(a, kFacingMound);
-            else ANIM_Play(&a->figure, kStance, kFacingMound, 0);
+            if (a->figure.id == kStance)
+                face(a, kFacingMound);
+            else
+                ANIM_Play(&a->figure, kStance, kFacingMound, 0);
             return;
         }
         if (a->figure.queued > 0 && a->figure.queued != ROUTE_NO_ANIM) return;
@@ -111,16 +108,16 @@ void fielder_arrival(PlayerActor* a)
     face(a, ROUTE_Heading(a->pos, holds_ball(a) ? kThrowLook : m.ball.pos));
 }
 
-void arrive(PlayerActor* a)
-{
-    if (PLAYER_Bats(a)) RUNNER_ArriveAtBase(a);
-    else fielder_arrival(a);
+void arrive(PlayerActor* a) {
+    if (PLAYER_Bats(a))
+        RUNNER_ArriveAtBase(a);
+    else
+        fielder_arrival(a);
 }
 
 }  // namespace
 
-void ROUTE_InitSlideTravel()
-{
+void ROUTE_InitSlideTravel() {
     static constexpr int32_t kOrigin[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         int32_t x = 0, z = 0;
@@ -133,8 +130,7 @@ void ROUTE_InitSlideTravel()
     for (int i = 0; i < 2; ++i) M().slideLength[i] = static_cast<int16_t>(g_travel[i][2]);
 }
 
-void ROUTE_GetTravel(int32_t anim, int32_t out[3])
-{
+void ROUTE_GetTravel(int32_t anim, int32_t out[3]) {
     out[0] = out[1] = out[2] = 0;
     for (int i = 0; i < 3; ++i)
         if (kTravelAnims[i] == anim)
@@ -143,14 +139,12 @@ void ROUTE_GetTravel(int32_t anim, int32_t out[3])
 
 void ROUTE_SetRunnerWord(PlayerActor* a, int16_t value) { a->runnerWord = value; }
 
-int32_t ROUTE_Heading(const int32_t from[3], const int32_t to[3])
-{
+int32_t ROUTE_Heading(const int32_t from[3], const int32_t to[3]) {
     const int32_t angle = FIXED_atan2_16(-(to[0] - from[0]), to[2] - from[2]);
     return (angle >> 6) & 1023;
 }
 
-void ROUTE_Stop(PlayerActor* a)
-{
+void ROUTE_Stop(PlayerActor* a) {
     a->legTicks = a->totalTicks = a->legIndex = 0;
     a->prevLegTicks = 0;
     a->routeTicks = 0;
@@ -161,8 +155,7 @@ void ROUTE_Stop(PlayerActor* a)
     copy3(a->routeEnd, a->pos);
 }
 
-void ROUTE_Reset(PlayerActor* a)
-{
+void ROUTE_Reset(PlayerActor* a) {
     ROUTE_Stop(a);
     a->startAnim = a->arrivalAnim = ROUTE_NO_ANIM;
     a->arrivalCallback = 0;
@@ -170,8 +163,7 @@ void ROUTE_Reset(PlayerActor* a)
     for (RouteLeg& l : a->legs) l = RouteLeg{0, 0, kLastLeg, 0, 0, 0};
 }
 
-void ROUTE_ResetAll()
-{
+void ROUTE_ResetAll() {
     for (PlayerActor& a : M().actors) {
         ROUTE_Reset(&a);
         a.flags &= ~1u;
@@ -181,14 +173,12 @@ void ROUTE_ResetAll()
 
 int ROUTE_Done(const PlayerActor* a) { return a->routeTicks < 1; }
 
-void ROUTE_StopAndStand(PlayerActor* a)
-{
+void ROUTE_StopAndStand(PlayerActor* a) {
     ROUTE_Stop(a);
     if (a->runClass >= 4 && a->runClass <= 10) ANIM_Play(&a->figure, kStand, a->figure.heading, 0);
 }
 
-void PLAYER_PlaceAt(PlayerActor* a, const int32_t point[3], int32_t anim, int32_t heading)
-{
+void PLAYER_PlaceAt(PlayerActor* a, const int32_t point[3], int32_t anim, int32_t heading) {
     a->flags |= ACTOR_ACTIVE;
     copy3(a->pos, point);
     copy3(a->prevPos, point);
@@ -196,8 +186,7 @@ void PLAYER_PlaceAt(PlayerActor* a, const int32_t point[3], int32_t anim, int32_
     if (anim != -1) ANIM_Play(&a->figure, anim, heading, 0);
 }
 
-void ROUTE_To(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode)
-{
+void ROUTE_To(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode) {
     if (PLAYER_GroundDistance(from, to) > ROUTE_MAX_DISTANCE) return;
     g_crossedWall = false;
     a->legIndex = 0;
@@ -233,8 +222,7 @@ void ROUTE_To(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_
     if (a->routeFlags & ROUTE_ACTIVE) ROUTE_StartRun(a);
 }
 
-int ROUTE_Check(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t code)
-{
+int ROUTE_Check(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t code) {
     if (!(a->flags & ACTOR_ACTIVE)) return 0;
     if (PLAYER_GroundDistance(from, to) > ROUTE_MAX_DISTANCE) return 1;
     if (from[0] == to[0] && from[2] == to[2]) {
@@ -251,13 +239,11 @@ int ROUTE_Check(PlayerActor* a, const int32_t from[3], const int32_t to[3], int3
     return locked(a) ? 1 : 0;
 }
 
-void ROUTE_ToChecked(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode)
-{
+void ROUTE_ToChecked(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode) {
     if (ROUTE_Check(a, from, to, baseCode) == 0) ROUTE_To(a, from, to, baseCode);
 }
 
-void PLAYER_RouteTo(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode)
-{
+void PLAYER_RouteTo(PlayerActor* a, const int32_t from[3], const int32_t to[3], int32_t baseCode) {
     // A catcher about to crouch for the pitch stays behind the plate.
     if (a->position == 0 && !PLAYER_Bats(a) && FIELDER_CatcherCrouchPending()) {
         FIELDER_StopAndFace(a, 128);
@@ -267,8 +253,7 @@ void PLAYER_RouteTo(PlayerActor* a, const int32_t from[3], const int32_t to[3], 
     ROUTE_ToChecked(a, from, to, baseCode);
 }
 
-void ROUTE_PlayRunAnim(PlayerActor* a, int32_t heading)
-{
+void ROUTE_PlayRunAnim(PlayerActor* a, int32_t heading) {
     FigureAnim* fig = &a->figure;
     if (fig->id == a->runAnim) {
         face(a, heading);
@@ -281,17 +266,19 @@ void ROUTE_PlayRunAnim(PlayerActor* a, int32_t heading)
     int64_t rate = travel > 0 ? static_cast<int64_t>(a->speed) * (length > 0 ? length : 1) / travel : 65536;
     if (rate < 1) rate = 1;
     fig->flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
-    ANIM_Start(fig, a->runAnim, heading, 0, static_cast<int32_t>(rate > 0x7FFFFFFF ? 0x7FFFFFFF : rate), fig->heightScale);
+    ANIM_Start(fig, a->runAnim, heading, 0, static_cast<int32_t>(rate > 0x7FFFFFFF ? 0x7FFFFFFF : rate),
+               fig->heightScale);
 }
 
-void ROUTE_StartRun(PlayerActor* a)
-{
+void ROUTE_StartRun(PlayerActor* a) {
     MatchState& m = M();
     if (holds_ball(a)) FIELDER_ForceAtBase();
     int32_t point[3];
     leg_point(a, point);
-    if (BALL_TraceWalls(a->pos, point)) a->flags2 |= ACTOR2_WALL_STOP;
-    else a->flags2 &= ~ACTOR2_WALL_STOP;
+    if (BALL_TraceWalls(a->pos, point))
+        a->flags2 |= ACTOR2_WALL_STOP;
+    else
+        a->flags2 &= ~ACTOR2_WALL_STOP;
     a->target = static_cast<uint8_t>(a->legs[a->legIndex < 6 ? a->legIndex : 5].base);
     copy3(a->runStart, a->pos);
     a->runFacing = a->figure.heading;
@@ -308,8 +295,7 @@ void ROUTE_StartRun(PlayerActor* a)
     a->flags &= ~(ACTOR_RUN_KIND_26 | ACTOR_RUN_KIND_27);
 }
 
-void ROUTE_Step(PlayerActor* a)
-{
+void ROUTE_Step(PlayerActor* a) {
     int32_t point[3];
     leg_point(a, point);
     if (a->legTicks != 0) {
@@ -335,11 +321,12 @@ void ROUTE_Step(PlayerActor* a)
     a->legTicks = a->prevLegTicks = ticks_at(PLAYER_GroundDistance(a->pos, point), a->speed);
 }
 
-int ROUTE_Finish(PlayerActor* a)
-{
+int ROUTE_Finish(PlayerActor* a) {
     const uint32_t callback = a->arrivalCallback;  // the reset below clears it: it runs once
-    if (g_crossedWall) copy3(a->goal, a->pos);
-    else copy3(a->pos, a->goal);
+    if (g_crossedWall)
+        copy3(a->goal, a->pos);
+    else
+        copy3(a->pos, a->goal);
     int played = 0;
     if (a->arrivalAnim != ROUTE_NO_ANIM) {
         ANIM_Play(&a->figure, a->arrivalAnim, ROUTE_Heading(a->routeStart, a->routeEnd), 0);
@@ -354,8 +341,7 @@ int ROUTE_Finish(PlayerActor* a)
     return played;
 }
 
-void PLAYER_StepLocomotion(PlayerActor* a)
-{
+void PLAYER_StepLocomotion(PlayerActor* a) {
     constexpr int32_t dt = 1;
     a->reaction = static_cast<uint8_t>(a->reaction > dt ? a->reaction - dt : 0);
     a->idleTicks = static_cast<uint8_t>(a->idleTicks > dt ? a->idleTicks - dt : 0);
@@ -388,7 +374,8 @@ void PLAYER_StepLocomotion(PlayerActor* a)
         face(a, a->figure.heading);
         return;
     }
-    if (std::abs(a->pos[0] - point[0]) <= ROUTE_LEG_REACHED && std::abs(a->pos[2] - point[2]) <= ROUTE_LEG_REACHED)
+    if (std::abs(a->pos[0] - point[0]) <= ROUTE_LEG_REACHED &&
+        std::abs(a->pos[2] - point[2]) <= ROUTE_LEG_REACHED)
         a->legTicks = 0;
     else if (a->legTicks < 1)
         a->legTicks = 1;
@@ -406,8 +393,7 @@ void PLAYER_StepLocomotion(PlayerActor* a)
     arrive(a);
 }
 
-void PLAYER_Burst(PlayerActor* a, int32_t ticks)
-{
+void PLAYER_Burst(PlayerActor* a, int32_t ticks) {
     if (ROUTE_Done(a)) return;
     if (a->position == 1 && !PLAYER_Bats(a) && a->target == 0) return;
     if (a->burstTicks > 0) {
@@ -419,19 +405,19 @@ void PLAYER_Burst(PlayerActor* a, int32_t ticks)
     ROUTE_Step(a);
 }
 
-void PLAYER_SetReaction(PlayerActor* a)
-{
+void PLAYER_SetReaction(PlayerActor* a) {
     MatchState& m = M();
     const PlayerRecord* r = MATCH_Record(m, a->record);
     const int32_t k = (r ? PLAYER_GetRecordField(r, 26) : 0) * 255 / 3168;
     int32_t ticks;
-    if (!PLAYER_Bats(a)) ticks = ((12 - k) * 275251 + 32768) >> 16;
-    else ticks = (a->slot < 4 && m.stealOrder[a->slot]) ? 0 : 14 - k;
+    if (!PLAYER_Bats(a))
+        ticks = ((12 - k) * 275251 + 32768) >> 16;
+    else
+        ticks = (a->slot < 4 && m.stealOrder[a->slot]) ? 0 : 14 - k;
     if (m.hitType == kBuntHit) ticks >>= 4;
     a->reaction = static_cast<uint8_t>(ticks < 0 ? 0 : ticks);
 }
 
-void PLAYER_SetAllReactions()
-{
+void PLAYER_SetAllReactions() {
     for (PlayerActor& a : M().actors) PLAYER_SetReaction(&a);
 }

@@ -7,7 +7,7 @@ struct PlayerActor;
 
 enum : int32_t {
     ROUTE_MAX_DISTANCE = 8000,
-    ROUTE_LEG_REACHED = 40,     // units in x and in z
+    ROUTE_LEG_REACHED = 40,  // units in x and in z
     ROUTE_SNAP = 32,
     ROUTE_NO_ANIM = 9999,
     ROUTE_DUGOUT = 5,

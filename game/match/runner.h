@@ -8,7 +8,7 @@ struct PlayerActor;
 
 // Runner bits of PlayerActor::flags.
 enum : uint32_t {
-    RUNNER_OVERRUN = 1u << 0,          // ran through first base: counts as standing on it
+    RUNNER_OVERRUN = 1u << 0,  // ran through first base: counts as standing on it
     RUNNER_OVERRUN_ENDED = 1u << 2,
     RUNNER_FORCED = 1u << 10,
     RUNNER_LEAD_SHIFT = 11,
@@ -29,7 +29,7 @@ enum : uint32_t {
     RUNNER2_ON_BASE_BY_SLIDE = 1u << 0,
     RUNNER2_CALL_MADE = 1u << 1,
     RUNNER2_ARRIVAL_BIT6 = 1u << 6,
-    RUNNER2_PITCHER_SHIFT = 10,        // roster slot of the pitcher who let him on
+    RUNNER2_PITCHER_SHIFT = 10,  // roster slot of the pitcher who let him on
     RUNNER2_PITCHER_MASK = 31u << 10,
     RUNNER2_PITCH_BIT17 = 1u << 17,
     RUNNER2_RUN_PENDING = 1u << 18,
@@ -41,12 +41,12 @@ enum : int32_t {
     RUNNER_NO_SLOT = 19,
     RUNNER_NO_DISTANCE = 16000,
     RUNNER_TARGET_NONE = 7,
-    RUNNER_TARGET_FACE = 13,           // stands and looks at the match's reference player
-    RUNNER_TARGET_LEAD = 14,           // the lead-off point
+    RUNNER_TARGET_FACE = 13,  // stands and looks at the match's reference player
+    RUNNER_TARGET_LEAD = 14,  // the lead-off point
     // Running orders.
     RUNNER_ORDER_NORMAL = 0,
-    RUNNER_ORDER_DECIDED = 1,          // the runner AI or a human
-    RUNNER_ORDER_AWARDED = 2,          // pushes the runners ahead
+    RUNNER_ORDER_DECIDED = 1,  // the runner AI or a human
+    RUNNER_ORDER_AWARDED = 2,  // pushes the runners ahead
     RUNNER_ORDER_TROT = 3,
 };
 

@@ -63,39 +63,35 @@ bool is_batter(const PlayerActor* r) { return M().batter && actor(M().batter) ==
 int32_t level(const uint8_t* table, int32_t slot) { return std::min<int32_t>(table[slot], 2); }
 int32_t run_level(int32_t slot) { return level(M().runAggression, slot); }
 
-void base_point(int32_t base, int32_t out[3])
-{
+void base_point(int32_t base, int32_t out[3]) {
     const FieldPoint& p = M().basePoint[base >= 4 ? 0 : base];
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
 }
 
-int32_t jump_of(PlayerActor* r)
-{
+int32_t jump_of(PlayerActor* r) {
     const PlayerRecord* rec = MATCH_Record(M(), r->record);
     return rec ? PLAYER_GetRecordField(rec, 26) : 0;
 }
 
 bool in_anim(const PlayerActor* r, int32_t id) { return r->figure.id == id; }
-bool in_lead_anim(const PlayerActor* r)
-{
-    return std::any_of(std::begin(kLeadAnims), std::end(kLeadAnims), [r](int32_t a) { return in_anim(r, a); });
+bool in_lead_anim(const PlayerActor* r) {
+    return std::any_of(std::begin(kLeadAnims), std::end(kLeadAnims),
+                       [r](int32_t a) { return in_anim(r, a); });
 }
 
 bool to_dugout(const PlayerActor* r) { return r->target == ROUTE_DUGOUT; }
 bool running_forward(const PlayerActor* r) { return !ROUTE_Done(r) && r->target > r->base && r->target <= 4; }
-bool ball_fly_in_air()
-{
+bool ball_fly_in_air() {
     const BallState& b = M().ball;
     return b.onTheFly && !M().holder;
 }
-bool cpu_runs()
-{
+bool cpu_runs() {
     const MatchState& m = M();
-    return DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_BASE_RUNNING) != 0 || m.noHuman[m.battingSide & 1] != 0;
+    return DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_BASE_RUNNING) != 0 ||
+           m.noHuman[m.battingSide & 1] != 0;
 }
 
-void decide(int32_t slot, int32_t d, int32_t mode)
-{
+void decide(int32_t slot, int32_t d, int32_t mode) {
     plan.decision[slot] = d;
     plan.slideMode[slot] = mode;
 }
@@ -105,28 +101,29 @@ int32_t ball_throw(int32_t base) { return plan.BallThrowTicks[std::clamp(base, 0
 
 // ---- estimate update --------------------------------------------------------------------
 
-void fill_ticks(int32_t slot, PlayerActor* r)
-{
+void fill_ticks(int32_t slot, PlayerActor* r) {
     MatchState& m = M();
     const int32_t base = std::min<int32_t>(r->base, 4);
     plan.TicksNext[slot] = std::max(0, RUNNER_TicksToBase(r, base + 1 > 4 ? 4 : base + 1) - 10);
     plan.TicksBack[slot] = std::max(0, RUNNER_TicksToBase(r, base) - 10);
     if (m.ball.live && !ROUTE_Done(r)) {
         const bool forward = running_forward(r);
-        if (forward) plan.TicksBack[slot] += TurnPenalty[run_level(slot)];
-        else plan.TicksNext[slot] += TurnPenalty[run_level(slot)];
+        if (forward)
+            plan.TicksBack[slot] += TurnPenalty[run_level(slot)];
+        else
+            plan.TicksNext[slot] += TurnPenalty[run_level(slot)];
     }
     if (m.flowState == 12 && m.ball.arrivalTicks > 0 && base < 4) {
         int32_t a[3], b[3];
         base_point(base, a);
         base_point(base + 1, b);
         const int32_t speed = std::max(PLAYER_RunSpeed(r, 1), 1);
-        plan.TicksLeg[slot] = static_cast<int32_t>((static_cast<int64_t>(PLAYER_GroundDistance(a, b)) << 16) / speed);
+        plan.TicksLeg[slot] =
+            static_cast<int32_t>((static_cast<int64_t>(PLAYER_GroundDistance(a, b)) << 16) / speed);
     }
 }
 
-void enter_plays()
-{
+void enter_plays() {
     MatchState& m = M();
     for (uint32_t& p : m.playAtBase) p = 0;
     const bool caught = FIELDER_CatchableOnFly() != 0;
@@ -148,16 +145,14 @@ void enter_plays()
     }
 }
 
-bool near_spot_ball()
-{
+bool near_spot_ball() {
     MatchState& m = M();
     if (const PlayerActor* h = actor(m.holder)) return RUNNER_NearPitcherSpot(h->pos);
     const PlayerActor* c = actor(m.chaser);
     return c && !m.ball.onTheFly && m.ball.pos[1] == 0 && RUNNER_NearPitcherSpot(c->pos);
 }
 
-void fill_hold_safe()
-{
+void fill_hold_safe() {
     MatchState& m = M();
     const bool none = (ball_fly_in_air()) || m.flowState == 8 || m.flowState == 12;
     for (int32_t slot = 0; slot < 4; ++slot) {
@@ -169,17 +164,18 @@ void fill_hold_safe()
         if (!counts || r->base >= 4) continue;
         const int32_t base = r->base;
         bool danger;
-        if (near_spot_ball()) danger = ball_total(base) < plan.TicksBack[slot];
-        else danger = ball_total(base + 1) - plan.TicksNext[slot] > SafeStay[run_level(slot)] ||
-                      ball_total(base) - plan.TicksBack[slot] < SafeStay[run_level(slot)];
+        if (near_spot_ball())
+            danger = ball_total(base) < plan.TicksBack[slot];
+        else
+            danger = ball_total(base + 1) - plan.TicksNext[slot] > SafeStay[run_level(slot)] ||
+                     ball_total(base) - plan.TicksBack[slot] < SafeStay[run_level(slot)];
         if (danger) plan.holdSafe[slot] = 0;
     }
 }
 
 // ---- phase decisions ---------------------------------------------------------------------
 
-bool trailing_steal(int32_t slot, const PlayerActor* r)
-{
+bool trailing_steal(int32_t slot, const PlayerActor* r) {
     for (int32_t s = 0; s < slot; ++s) {
         const PlayerActor* t = slot_runner(s);
         if (t && M().stealOrder[s] && t->target == r->base) return true;
@@ -187,8 +183,7 @@ bool trailing_steal(int32_t slot, const PlayerActor* r)
     return false;
 }
 
-void phase_pitch(int32_t slot, PlayerActor* r)
-{
+void phase_pitch(int32_t slot, PlayerActor* r) {
     MatchState& m = M();
     if (m.stealOrder[slot] || trailing_steal(slot, r)) {
         decide(slot, RUNNER_DECIDE_ADVANCE, 2);
@@ -207,8 +202,7 @@ void phase_pitch(int32_t slot, PlayerActor* r)
     decide(slot, RUNNER_DECIDE_RETURN, 1);
 }
 
-void phase_pickoff(int32_t slot, PlayerActor* r)
-{
+void phase_pickoff(int32_t slot, PlayerActor* r) {
     MatchState& m = M();
     plan.stallCount = 0;
     if (m.stealOrder[slot]) {
@@ -218,29 +212,32 @@ void phase_pickoff(int32_t slot, PlayerActor* r)
     decide(slot, RUNNER_DECIDE_RETURN, m.pickoffBase == r->base ? 3 : 1);
 }
 
-void tag_up(int32_t slot, PlayerActor* r)
-{
+void tag_up(int32_t slot, PlayerActor* r) {
     MatchState& m = M();
     const int32_t L = run_level(slot);
     const int32_t base = r->base;
     const int32_t d = ball_throw(base) - plan.TicksBack[slot];
     plan.stallCount = 0;
     if (m.ball.predictEnd > 320) return decide(slot, RUNNER_DECIDE_ADVANCE, 1);
-    if (is_batter(r) && m.playAtBase[base] && actor(m.playAtBase[base]) != r) return decide(slot, RUNNER_DECIDE_RETURN, 1);
+    if (is_batter(r) && m.playAtBase[base] && actor(m.playAtBase[base]) != r)
+        return decide(slot, RUNNER_DECIDE_RETURN, 1);
     if (slot >= 2 || (!is_batter(r) && ball_throw(base + 1) - plan.TicksLeg[slot] > TagUpNextMargin[L]))
         return decide(slot, m.ball.arrivalTicks < 200 ? RUNNER_DECIDE_STEP_OFF : RUNNER_DECIDE_RETURN, 1);
     if (ball_throw(base) < 40) return decide(slot, RUNNER_DECIDE_RETURN, 1);
     const int32_t p = running_forward(r) ? 0 : TurnPenalty[L];
     int32_t dec = RUNNER_DECIDE_STEP_OFF;
-    if (d > TagUpGo[L] + p && plan.TicksNext[slot] > MinLeg[L]) dec = RUNNER_DECIDE_ADVANCE;
-    else if (d > TagUpHold[L] + Hysteresis[L] && plan.TicksNext[slot] > MinLeg[L]) dec = RUNNER_DECIDE_HOLD_OFF;
-    else if (d > TagUpHold[L] - Hysteresis[L]) dec = RUNNER_DECIDE_STOP;
-    else if (d <= TagUpBack[L]) dec = RUNNER_DECIDE_RETURN;
+    if (d > TagUpGo[L] + p && plan.TicksNext[slot] > MinLeg[L])
+        dec = RUNNER_DECIDE_ADVANCE;
+    else if (d > TagUpHold[L] + Hysteresis[L] && plan.TicksNext[slot] > MinLeg[L])
+        dec = RUNNER_DECIDE_HOLD_OFF;
+    else if (d > TagUpHold[L] - Hysteresis[L])
+        dec = RUNNER_DECIDE_STOP;
+    else if (d <= TagUpBack[L])
+        dec = RUNNER_DECIDE_RETURN;
     decide(slot, dec, 1);
 }
 
-bool past_base(const PlayerActor* r)
-{
+bool past_base(const PlayerActor* r) {
     if (r->base < 1 || r->base > 3) return false;
     int32_t at[3];
     base_point(r->base, at);
@@ -249,8 +246,7 @@ bool past_base(const PlayerActor* r)
     return std::abs(diff - 512) <= kPastWithin;
 }
 
-bool way_free(int32_t slot, const PlayerActor* r)
-{
+bool way_free(int32_t slot, const PlayerActor* r) {
     const MatchState& m = M();
     const int32_t next = std::min(r->base + 1, 4);
     const PlayerActor* there = actor(m.playAtBase[next]);
@@ -258,16 +254,17 @@ bool way_free(int32_t slot, const PlayerActor* r)
     return has(there, RUNNER_ORDERED) && slot < 3;
 }
 
-void advance_rules(int32_t slot, PlayerActor* r)
-{
+void advance_rules(int32_t slot, PlayerActor* r) {
     MatchState& m = M();
     const int32_t L = run_level(slot);
     const int32_t base = r->base;
     const int32_t m0 = ball_total(base) - plan.TicksBack[slot];
     const int32_t n = ball_total(base + 1) - plan.TicksNext[slot];
     int32_t a = AdvanceMargin[L];
-    if (plan.TicksNext[slot] < 40) a -= NearCut40[std::min(base + 1, 4)];
-    else if (plan.TicksNext[slot] < 80) a -= NearCut80[std::min(base + 1, 4)];
+    if (plan.TicksNext[slot] < 40)
+        a -= NearCut40[std::min(base + 1, 4)];
+    else if (plan.TicksNext[slot] < 80)
+        a -= NearCut80[std::min(base + 1, 4)];
     const bool turning = in_anim(r, kTurnAnims[0]) || in_anim(r, kTurnAnims[1]);
     const int32_t p = running_forward(r) && !turning ? 0 : TurnPenalty[L];
     const bool free = way_free(slot, r);
@@ -304,16 +301,15 @@ void advance_rules(int32_t slot, PlayerActor* r)
 }
 
 // A runner who turned back close to the next base goes on instead.
-void keep_going_near_base(int32_t slot, PlayerActor* r)
-{
-    if (plan.decision[slot] != RUNNER_DECIDE_RETURN || !running_forward(r) || r->target < 2 || r->target > 4) return;
+void keep_going_near_base(int32_t slot, PlayerActor* r) {
+    if (plan.decision[slot] != RUNNER_DECIDE_RETURN || !running_forward(r) || r->target < 2 || r->target > 4)
+        return;
     int32_t at[3];
     base_point(r->target, at);
     if (PLAYER_GroundDistance(r->pos, at) < kNearBase) plan.decision[slot] = RUNNER_DECIDE_ADVANCE;
 }
 
-bool must_advance(int32_t slot, PlayerActor* r)
-{
+bool must_advance(int32_t slot, PlayerActor* r) {
     MatchState& m = M();
     bool adv = has(r, RUNNER_FORCED);
     const bool tagUp = plan.tagUpMode || FIELDER_CatchableOnFly();
@@ -333,16 +329,15 @@ bool must_advance(int32_t slot, PlayerActor* r)
     return adv;
 }
 
-void phase_live(int32_t slot, PlayerActor* r)
-{
+void phase_live(int32_t slot, PlayerActor* r) {
     if (M().stealOrder[slot]) return;
-    if ((plan.tagUpMode || FIELDER_CatchableOnFly()) && running_forward(r)) decide(slot, RUNNER_DECIDE_RETURN, 2);
+    if ((plan.tagUpMode || FIELDER_CatchableOnFly()) && running_forward(r))
+        decide(slot, RUNNER_DECIDE_RETURN, 2);
     if (must_advance(slot, r)) return decide(slot, RUNNER_DECIDE_GO, 0);
     RUNNER_DecideLive(slot, r);
 }
 
-void computer_decides(int32_t slot, PlayerActor* r, bool cpuRuns)
-{
+void computer_decides(int32_t slot, PlayerActor* r, bool cpuRuns) {
     MatchState& m = M();
     if (cpuRuns && plan.stallCount > kStallLimit) decide(slot, RUNNER_DECIDE_RETURN, 1);
     switch (m.playPhase) {
@@ -363,8 +358,7 @@ void computer_decides(int32_t slot, PlayerActor* r, bool cpuRuns)
     }
 }
 
-void return_to_tag_up(PlayerActor* r)
-{
+void return_to_tag_up(PlayerActor* r) {
     r->flags |= ACTOR_ACTIVE;
     const int32_t slot = RUNNER_SlotOf(r);
     if (!ROUTE_Done(r) && r->target == slot) return;
@@ -380,8 +374,7 @@ void return_to_tag_up(PlayerActor* r)
     RUNNER_SendToBase(r, r->base, 1);
 }
 
-void decide_slot(int32_t slot, PlayerActor* r, bool cpuRuns)
-{
+void decide_slot(int32_t slot, PlayerActor* r, bool cpuRuns) {
     MatchState& m = M();
     plan.decision[slot] = RUNNER_DECIDE_NONE;
     if (!r || out(r) || locked(r)) return;
@@ -396,8 +389,7 @@ void decide_slot(int32_t slot, PlayerActor* r, bool cpuRuns)
     computer_decides(slot, r, cpuRuns);
 }
 
-void stalled_rundown()
-{
+void stalled_rundown() {
     MatchState& m = M();
     if (m.playPhase != 3 || !m.holder) return;
     bool any = false;
@@ -414,15 +406,16 @@ void stalled_rundown()
     }
 }
 
-void slide_buttons(PlayerActor* r, int32_t slot)
-{
-    if (plan.slideHeadOrder) RUNNER_SlideHeadFirst(r);
-    else if (plan.slideFeetOrder) RUNNER_SlideFeetFirst(r);
-    else if (M().stealOrder[slot]) RUNNER_SlideHeadFirst(r);
+void slide_buttons(PlayerActor* r, int32_t slot) {
+    if (plan.slideHeadOrder)
+        RUNNER_SlideHeadFirst(r);
+    else if (plan.slideFeetOrder)
+        RUNNER_SlideFeetFirst(r);
+    else if (M().stealOrder[slot])
+        RUNNER_SlideHeadFirst(r);
 }
 
-void carry_out(int32_t slot, PlayerActor* r, bool cpuRuns)
-{
+void carry_out(int32_t slot, PlayerActor* r, bool cpuRuns) {
     MatchState& m = M();
     const int32_t L = run_level(slot);
     const int32_t base = std::min<int32_t>(r->base, 4);
@@ -432,7 +425,8 @@ void carry_out(int32_t slot, PlayerActor* r, bool cpuRuns)
     case RUNNER_DECIDE_GO:
         RUNNER_SendToBase(r, std::min(base + 1, 4), 1);
         if (!cpuRuns) break;
-        if (plan.slideMode[slot] == 1) RUNNER_ChooseSlide(slot, r, SlideNear[L], SlideFar[L]);
+        if (plan.slideMode[slot] == 1)
+            RUNNER_ChooseSlide(slot, r, SlideNear[L], SlideFar[L]);
         else if (plan.slideMode[slot] == 2) {
             RUNNER_ChooseSlide(slot, r, SlideFar[L], 10000);
             r->flags |= RUNNER_SLIDE_WANTED;
@@ -458,8 +452,7 @@ void carry_out(int32_t slot, PlayerActor* r, bool cpuRuns)
     }
 }
 
-bool pickoff_pull_back(int32_t slot, const PlayerActor* r)
-{
+bool pickoff_pull_back(int32_t slot, const PlayerActor* r) {
     const MatchState& m = M();
     if (slot < 1 || m.stealOrder[slot] || has(r, RUNNER_ORDERED)) return false;
     const bool pickoff = m.pickoffBase >= 1 && m.pickoffBase <= 3;
@@ -467,8 +460,7 @@ bool pickoff_pull_back(int32_t slot, const PlayerActor* r)
     return pickoff && !inFlight && m.ball.pos[0] > -1600 && m.ball.pos[2] < 1600;
 }
 
-void act(bool cpuRuns)
-{
+void act(bool cpuRuns) {
     for (int32_t slot = 0; slot < 4; ++slot) {
         PlayerActor* r = slot_runner(slot);
         if (!r || out(r)) continue;
@@ -476,8 +468,10 @@ void act(bool cpuRuns)
             if (locked(r)) continue;
             if (plan.holdAll) PLAYER_Burst(r, 15);
             if (r->target >= 2 && r->target <= 4) {
-                if (plan.slideFeetOrder) RUNNER_SlideFeetFirst(r);
-                else if (plan.slideHeadOrder) RUNNER_SlideHeadFirst(r);
+                if (plan.slideFeetOrder)
+                    RUNNER_SlideFeetFirst(r);
+                else if (plan.slideHeadOrder)
+                    RUNNER_SlideHeadFirst(r);
             }
             if (has(r, RUNNER_SLIDING)) r->flags &= ~RUNNER_SLIDE_WANTED;
             continue;
@@ -492,8 +486,7 @@ void act(bool cpuRuns)
     }
 }
 
-void note_tag_up()
-{
+void note_tag_up() {
     MatchState& m = M();
     uint8_t& catchByte = FIELDER_CatchableOnFly();
     if (!m.ball.onTheFly || !m.holder || m.outs >= 3 || (catchByte & kTaggedUp)) return;
@@ -513,21 +506,18 @@ void note_tag_up()
 
 RunnerPlan& RUNNER_Plan() { return plan; }
 
-void RUNNER_ResetPlan()
-{
+void RUNNER_ResetPlan() {
     const int32_t latch = plan.advanceLatch;
     std::memset(&plan, 0, sizeof plan);
     plan.advanceLatch = latch;
 }
 
-int32_t RUNNER_TicksForDistance(PlayerActor* r, int32_t distance)
-{
+int32_t RUNNER_TicksForDistance(PlayerActor* r, int32_t distance) {
     const int32_t speed = std::max(r->speed, 1);
     return static_cast<int32_t>((static_cast<int64_t>(distance) << 16) / speed);
 }
 
-int32_t RUNNER_TicksToDiveBack(PlayerActor* r)
-{
+int32_t RUNNER_TicksToDiveBack(PlayerActor* r) {
     MatchState& m = M();
     int32_t at[3];
     base_point(r->base, at);
@@ -536,12 +526,12 @@ int32_t RUNNER_TicksToDiveBack(PlayerActor* r)
     const int32_t t = static_cast<int32_t>((static_cast<int64_t>(d) << 16) / reach);
     if (t >= 0x19999 || d <= 136) return -1;
     const int32_t rate = t < 0xd1ec ? 0x10000 : 0x10000 - std::max((t - 0xd1eb) / 3, 0x4ccc);
-    if (in_anim(r, kHeadSlide)) return r->figure.frame >= 14 ? 0 : ANIM_FramesToTicks(kHeadSlide, rate, 14 - r->figure.frame);
+    if (in_anim(r, kHeadSlide))
+        return r->figure.frame >= 14 ? 0 : ANIM_FramesToTicks(kHeadSlide, rate, 14 - r->figure.frame);
     return ANIM_FramesToTicks(kHeadSlide, rate, 14) + 60 - jump_of(r) * 255 / 1584;
 }
 
-int32_t RUNNER_TicksToBase(PlayerActor* r, int32_t base)
-{
+int32_t RUNNER_TicksToBase(PlayerActor* r, int32_t base) {
     if (!r) return 0;
     if (has(r, RUNNER_OVERRUN) && base == 1) return 0;
     if (M().playPhase == 0 && base == r->base) return RUNNER_TicksToDiveBack(r);
@@ -552,8 +542,7 @@ int32_t RUNNER_TicksToBase(PlayerActor* r, int32_t base)
     return t;
 }
 
-int32_t RUNNER_TicksTo(PlayerActor* r, int32_t base)
-{
+int32_t RUNNER_TicksTo(PlayerActor* r, int32_t base) {
     if (!r) return 0;
     const int32_t slot = RUNNER_SlotOf(r);
     if (slot >= RUNNER_SLOTS) return 300;
@@ -568,8 +557,7 @@ int32_t RUNNER_TicksTo(PlayerActor* r, int32_t base)
     return 300;
 }
 
-int32_t RUNNER_MarginAtTarget(PlayerActor* r, int32_t slot)
-{
+int32_t RUNNER_MarginAtTarget(PlayerActor* r, int32_t slot) {
     if (!r || slot < 0 || slot >= 4) return 0;
     const int32_t target = std::min<int32_t>(r->target, 4);
     return ball_total(target) - (target == r->base ? plan.TicksBack[slot] : plan.TicksNext[slot]);
@@ -578,15 +566,13 @@ int32_t RUNNER_MarginAtTarget(PlayerActor* r, int32_t slot)
 int32_t RUNNER_BallThrowTicks(int32_t base) { return ball_throw(base); }
 int32_t RUNNER_DiveBackCount(int32_t base) { return base >= 1 && base <= 3 ? M().baseFlags[base] : 0; }
 
-int RUNNER_NearPitcherSpot(const int32_t point[3])
-{
+int RUNNER_NearPitcherSpot(const int32_t point[3]) {
     const FieldPoint& p = M().fieldSpot[1];
     const int64_t dx = int64_t{point[0]} - p.x, dz = int64_t{point[2]} - p.z;
     return dx * dx + dz * dz <= int64_t{kNearSpot} * kNearSpot;
 }
 
-void RUNNER_NoteChasedRunner(const PlayerActor* runner)
-{
+void RUNNER_NoteChasedRunner(const PlayerActor* runner) {
     MatchState& m = M();
     uint8_t& noted = FIELDER_ChasedRunnerByte();
     if (!runner || !m.holder || noted) return;
@@ -595,14 +581,12 @@ void RUNNER_NoteChasedRunner(const PlayerActor* runner)
     if (slot < RUNNER_SLOTS) noted = static_cast<uint8_t>(slot + 1);
 }
 
-PlayerActor* RUNNER_ChasedRunner()
-{
+PlayerActor* RUNNER_ChasedRunner() {
     const uint8_t noted = FIELDER_ChasedRunnerByte();
     return noted >= 1 && noted <= 4 ? slot_runner(noted - 1) : nullptr;
 }
 
-void RUNNER_UpdateTimings(int32_t always)
-{
+void RUNNER_UpdateTimings(int32_t always) {
     MatchState& m = M();
     if (!always && plan.planValid) return;
     ++plan.stallCount;
@@ -622,15 +606,15 @@ void RUNNER_UpdateTimings(int32_t always)
     if (int64_t{dx} * dx + int64_t{dz} * dz > int64_t{kStallReach} * kStallReach) plan.stallCount = 0;
 }
 
-void RUNNER_DecideLive(int32_t slot, PlayerActor* r)
-{
-    if (plan.tagUpMode || FIELDER_CatchableOnFly()) tag_up(slot, r);
-    else advance_rules(slot, r);
+void RUNNER_DecideLive(int32_t slot, PlayerActor* r) {
+    if (plan.tagUpMode || FIELDER_CatchableOnFly())
+        tag_up(slot, r);
+    else
+        advance_rules(slot, r);
     keep_going_near_base(slot, r);
 }
 
-void RUNNER_Control()
-{
+void RUNNER_Control() {
     const bool cpuRuns = cpu_runs();
     RUNNER_CheckSlideContact();
     RUNNER_ReadOrders();

@@ -7,24 +7,24 @@ struct FigureAnim;
 struct PlayerActor;
 
 struct RunnerPlan {
-    int32_t groupOrder;          // 0 none, 1 all advance, 2 all return
-    int32_t holdAll;             // a base-throw button: every runner bursts
-    int32_t baseOrder[4];        // by base: 1 advance, 2 return
+    int32_t groupOrder;    // 0 none, 1 all advance, 2 all return
+    int32_t holdAll;       // a base-throw button: every runner bursts
+    int32_t baseOrder[4];  // by base: 1 advance, 2 return
     int32_t slideFeetOrder;
     int32_t slideHeadOrder;
-    int32_t holdSafe[4];         // by slot
+    int32_t holdSafe[4];  // by slot
     int32_t tagUpMode;
     int32_t planValid;
-    int32_t BallThrowTicks[5];   // by base, 4 home again
+    int32_t BallThrowTicks[5];  // by base, 4 home again
     int32_t BallTotalTicks[5];
-    int32_t TicksNext[4];        // by slot
+    int32_t TicksNext[4];  // by slot
     int32_t TicksBack[4];
     int32_t TicksLeg[4];
     int32_t decision[4];
     int32_t slideMode[4];
     int32_t stallCount;
     int32_t undecided[4];
-    int32_t advanceLatch;        // survives the reset: a held advance button must come up once
+    int32_t advanceLatch;  // survives the reset: a held advance button must come up once
 };
 
 enum : int32_t {

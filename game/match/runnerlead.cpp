@@ -46,36 +46,32 @@ constexpr int32_t kSecondBands[3] = {819, 1638, 2457};
 
 PlayerActor* actor(uint32_t h) { return MATCH_Actor(M(), h); }
 
-int32_t field_of(const PlayerActor* r, int32_t field)
-{
+int32_t field_of(const PlayerActor* r, int32_t field) {
     const PlayerRecord* rec = MATCH_Record(M(), r->record);
     return rec ? PLAYER_GetRecordField(rec, field) : 0;
 }
 int32_t jump_of(const PlayerActor* r) { return field_of(r, 26); }
 
-void base_point(int32_t base, int32_t out[3])
-{
+void base_point(int32_t base, int32_t out[3]) {
     const FieldPoint& p = M().basePoint[base >= 4 ? 0 : base];
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
 }
 
-void set_steps(PlayerActor* r, int32_t n)
-{
-    r->flags = (r->flags & ~RUNNER_LEAD_MASK) | (static_cast<uint32_t>(n) << RUNNER_LEAD_SHIFT & RUNNER_LEAD_MASK);
+void set_steps(PlayerActor* r, int32_t n) {
+    r->flags =
+        (r->flags & ~RUNNER_LEAD_MASK) | (static_cast<uint32_t>(n) << RUNNER_LEAD_SHIFT & RUNNER_LEAD_MASK);
 }
 
 int32_t heading_next(const PlayerActor* r) { return kNextBaseHeading[std::min<int32_t>(r->base, 3)]; }
 
 bool stance(const PlayerActor* r) { return r->figure.id == kStance; }
 
-int32_t draw_reaction(const PlayerActor* rated)
-{
+int32_t draw_reaction(const PlayerActor* rated) {
     const int32_t r1 = MATCH_Rand15(), r2 = MATCH_Rand15();
     return 50 + (r1 & 7) + (r2 & 7) - jump_of(rated) * 255 / 1485;
 }
 
-void give_steal(int32_t slot, const PlayerActor* rated)
-{
+void give_steal(int32_t slot, const PlayerActor* rated) {
     MatchState& m = M();
     PlayerActor* r = slot_runner(slot);
     if (!r) return;
@@ -85,14 +81,12 @@ void give_steal(int32_t slot, const PlayerActor* rated)
     APP_DebugPrintf(" reaction %d\n", reaction);
 }
 
-bool side_has_pad(int32_t side)
-{
+bool side_has_pad(int32_t side) {
     const MatchState& m = M();
     return !m.noHuman[side & 1];
 }
 
-PadSlot* batting_pad()
-{
+PadSlot* batting_pad() {
     MatchState& m = M();
     for (int32_t s = 0; s < MATCH_PADS; ++s)
         if (m.padSides[s] == (m.battingSide & 1) && m.pads[s].actor) return &m.pads[s];
@@ -100,8 +94,7 @@ PadSlot* batting_pad()
 }
 
 // The runner on a base 1..3 (a pointed base 0 is home plate: nobody stands there).
-PlayerActor* on_base(int32_t base)
-{
+PlayerActor* on_base(int32_t base) {
     for (int32_t slot = 1; slot < 4; ++slot) {
         PlayerActor* r = slot_runner(slot);
         if (r && !out(r) && r->base == base) return r;
@@ -109,40 +102,42 @@ PlayerActor* on_base(int32_t base)
     return nullptr;
 }
 
-void slide(PlayerActor* r, int32_t anim, int32_t reach, int32_t scale, int32_t rate, int32_t lo, int32_t hi, uint32_t flag)
-{
+void slide(PlayerActor* r, int32_t anim, int32_t reach, int32_t scale, int32_t rate, int32_t lo, int32_t hi,
+           uint32_t flag) {
     int32_t at[3];
     base_point(r->target, at);
-    const int32_t left = PLAYER_GroundDistance(r->pos, at) - static_cast<int32_t>((int64_t{reach} * scale) >> 16);
+    const int32_t left =
+        PLAYER_GroundDistance(r->pos, at) - static_cast<int32_t>((int64_t{reach} * scale) >> 16);
     if (left <= lo || left >= hi) return;
     ROUTE_Stop(r);
     ANIM_Start(&r->figure, anim, 1024, 0, rate, FIX_mul(r->figure.heightScale, scale));
     r->flags |= flag;
 }
 
-bool may_slide(const PlayerActor* r)
-{
+bool may_slide(const PlayerActor* r) {
     const MatchState& m = M();
     if (r->base == 0 && r->target == 1 && actor(m.batter) == r) return false;
     return !has(r, RUNNER_OVERRUN) && !has(r, RUNNER_SLIDING) && r->target < 5;
 }
 
 // f = how far the runner's speed lies between the slowest and the fastest, 16.16.
-int32_t speed_fraction(const PlayerActor* r)
-{
+int32_t speed_fraction(const PlayerActor* r) {
     const int32_t lo = RUNNER_SpeedValue(0), hi = RUNNER_SpeedValue(255);
     if (hi <= lo) return 0;
     return static_cast<int32_t>((static_cast<int64_t>(r->speed - lo) << 16) / (hi - lo));
 }
 
-int32_t lerp16(int32_t base, int32_t span, int32_t f) { return base + static_cast<int32_t>((int64_t{span} * f) >> 16); }
+int32_t lerp16(int32_t base, int32_t span, int32_t f) {
+    return base + static_cast<int32_t>((int64_t{span} * f) >> 16);
+}
 
 }  // namespace
 
-int32_t RUNNER_LeadSteps(const PlayerActor* r) { return static_cast<int32_t>((r->flags & RUNNER_LEAD_MASK) >> RUNNER_LEAD_SHIFT); }
+int32_t RUNNER_LeadSteps(const PlayerActor* r) {
+    return static_cast<int32_t>((r->flags & RUNNER_LEAD_MASK) >> RUNNER_LEAD_SHIFT);
+}
 
-bool RUNNER_CpuStealChoice(PlayerActor* r)
-{
+bool RUNNER_CpuStealChoice(PlayerActor* r) {
     const MatchState& m = M();
     if (!r) return false;
     const int32_t diff = static_cast<int32_t>(m.totals[0].runs) - m.totals[1].runs;
@@ -163,8 +158,7 @@ bool RUNNER_CpuStealChoice(PlayerActor* r)
     return false;
 }
 
-void RUNNER_PlanSteals()
-{
+void RUNNER_PlanSteals() {
     MatchState& m = M();
     const int32_t side = m.battingSide & 1;
     for (int32_t slot = 3; slot >= 1; --slot) {
@@ -187,8 +181,7 @@ void RUNNER_PlanSteals()
     }
 }
 
-void RUNNER_ReactToPickoff()
-{
+void RUNNER_ReactToPickoff() {
     MatchState& m = M();
     const PlayerActor* pitcher = actor(m.pitcher);
     const int32_t left = pitcher ? field_of(pitcher, 14) & 1 : 0;
@@ -196,18 +189,21 @@ void RUNNER_ReactToPickoff()
         PlayerActor* r = slot_runner(slot);
         if (!r || !active(r) || r->target == ROUTE_DUGOUT || m.stealOrder[slot]) continue;
         int32_t t = MATCH_Rand15() % 10 - jump_of(r) * 255 / 1584;
-        if (r->base == 1) t += (!pitcher || left) ? 36 : 38;
-        else if (r->base == 2) t += 28;
-        else if (r->base == 3) t += (!pitcher || !left) ? 35 : 37;
+        if (r->base == 1)
+            t += (!pitcher || left) ? 36 : 38;
+        else if (r->base == 2)
+            t += 28;
+        else if (r->base == 3)
+            t += (!pitcher || !left) ? 35 : 37;
         r->reaction = static_cast<uint8_t>(std::clamp(t, 0, 255));
         r->flags &= ~RUNNER_JUDGED;
         const int32_t id = r->figure.id;
-        if (id == kShuffleBack || id == kShuffleOut || id == kStance || id == kLeadStep) r->figure.flags &= ~ANIMF_LOCKED;
+        if (id == kShuffleBack || id == kShuffleOut || id == kStance || id == kLeadStep)
+            r->figure.flags &= ~ANIMF_LOCKED;
     }
 }
 
-void RUNNER_ReactToContact()
-{
+void RUNNER_ReactToContact() {
     for (int32_t slot = 0; slot < 4; ++slot) {
         PlayerActor* r = slot_runner(slot);
         if (!r || !active(r) || r->target == ROUTE_DUGOUT) continue;
@@ -219,43 +215,40 @@ void RUNNER_ReactToContact()
     }
 }
 
-void RUNNER_OrderSteal(int32_t base)
-{
+void RUNNER_OrderSteal(int32_t base) {
     MatchState& m = M();
     if (base < 2 || base > 4) return;
     for (int32_t slot = base - 1; slot < 4 && m.runnerSlot[slot]; ++slot) m.stealOrder[slot] = 1;
 }
 
-void RUNNER_ResetStealOrders()
-{
+void RUNNER_ResetStealOrders() {
     for (uint8_t& o : M().stealOrder)
         if (o == 1) o = 0;
 }
 
 void RUNNER_LatchAdvanceButton() { RUNNER_Plan().advanceLatch = 1; }
 
-void RUNNER_EndOverrun(PlayerActor* r)
-{
+void RUNNER_EndOverrun(PlayerActor* r) {
     r->flags &= ~RUNNER_OVERRUN;
     r->flags |= RUNNER_OVERRUN_ENDED;
 }
 
-void RUNNER_PlayLeadAnim(PlayerActor* r, int32_t anim, int32_t heading)
-{
+void RUNNER_PlayLeadAnim(PlayerActor* r, int32_t anim, int32_t heading) {
     if (r->figure.flags & ANIMF_MIRRORED) {
         if (heading != 1024) heading -= 512;
         anim = anim == kShuffleOut ? kShuffleBack : kShuffleOut;
     }
-    if (r->figure.id != anim || (r->figure.flags & kAnimQueuedBit)) ANIM_Play(&r->figure, anim, heading & 1023, 0);
+    if (r->figure.id != anim || (r->figure.flags & kAnimQueuedBit))
+        ANIM_Play(&r->figure, anim, heading & 1023, 0);
     r->action = kStanding;
     ROUTE_SetRunnerWord(r, 2);
     ANIM_QueueNext(&r->figure, kStance, heading & 1023, kQueueRate);
 }
 
-void RUNNER_TakeLead(PlayerActor* r)
-{
+void RUNNER_TakeLead(PlayerActor* r) {
     const MatchState& m = M();
-    if (RUNNER_LeadSteps(r) || !ROUTE_Done(r) || r->base < 1 || r->base > 3 || has(r, RUNNER_OVERRUN_ENDED)) return;
+    if (RUNNER_LeadSteps(r) || !ROUTE_Done(r) || r->base < 1 || r->base > 3 || has(r, RUNNER_OVERRUN_ENDED))
+        return;
     if (has(r, RUNNER_OVERRUN)) RUNNER_EndOverrun(r);
     set_steps(r, 1);
     r->flags |= ACTOR_RUN_KIND_27;
@@ -266,8 +259,7 @@ void RUNNER_TakeLead(PlayerActor* r)
     PITCH_SetReadyTimers(0);
 }
 
-void RUNNER_ExtendLead(PlayerActor* r)
-{
+void RUNNER_ExtendLead(PlayerActor* r) {
     if (has(r, RUNNER_OVERRUN)) RUNNER_EndOverrun(r);
     const int32_t steps = RUNNER_LeadSteps(r);
     if (steps == 0) return RUNNER_TakeLead(r);
@@ -277,8 +269,7 @@ void RUNNER_ExtendLead(PlayerActor* r)
     set_steps(r, steps + 1);
 }
 
-void RUNNER_ShortenLead(PlayerActor* r)
-{
+void RUNNER_ShortenLead(PlayerActor* r) {
     if (has(r, RUNNER_OVERRUN)) RUNNER_EndOverrun(r);
     const int32_t steps = RUNNER_LeadSteps(r);
     if (steps == 0) return;
@@ -291,8 +282,7 @@ void RUNNER_ShortenLead(PlayerActor* r)
     set_steps(r, steps - 1);
 }
 
-void RUNNER_CpuLeadOff(int32_t slot, PlayerActor* r)
-{
+void RUNNER_CpuLeadOff(int32_t slot, PlayerActor* r) {
     const MatchState& m = M();
     const RunnerPlan& p = RUNNER_Plan();
     const int32_t L = std::min<int32_t>(m.leadAggression[slot], 2);
@@ -300,20 +290,23 @@ void RUNNER_CpuLeadOff(int32_t slot, PlayerActor* r)
     const int32_t margin = p.BallTotalTicks[base] - (60 - jump_of(r) * 255 / 1584) / 2 - p.TicksBack[slot];
     if (margin > kLeadGrow[L]) return RUNNER_ExtendLead(r);
     if (margin > kLeadMaybe[L]) {
-        if (MATCH_Rand15() < 700) RUNNER_ExtendLead(r);
-        else if (MATCH_Rand15() < 150) RUNNER_ShortenLead(r);
+        if (MATCH_Rand15() < 700)
+            RUNNER_ExtendLead(r);
+        else if (MATCH_Rand15() < 150)
+            RUNNER_ShortenLead(r);
         return;
     }
     if (margin > kLeadShrink[L] - 8) {
-        if (MATCH_Rand15() < 500) RUNNER_ShortenLead(r);
-        else if (MATCH_Rand15() < 150) RUNNER_ExtendLead(r);
+        if (MATCH_Rand15() < 500)
+            RUNNER_ShortenLead(r);
+        else if (MATCH_Rand15() < 150)
+            RUNNER_ExtendLead(r);
         return;
     }
     if (RUNNER_LeadSteps(r) > 1) RUNNER_ShortenLead(r);
 }
 
-static void hold(PlayerActor* r, int32_t anim)
-{
+static void hold(PlayerActor* r, int32_t anim) {
     if (!ROUTE_Done(r)) {
         RUNNER_Stop(r);
         return;
@@ -325,52 +318,54 @@ static void hold(PlayerActor* r, int32_t anim)
 
 void RUNNER_HoldIfOffBase(PlayerActor* r) { hold(r, kShuffleOut); }
 
-void RUNNER_HoldPastBase(PlayerActor* r)
-{
+void RUNNER_HoldPastBase(PlayerActor* r) {
     int32_t at[3];
     base_point(r->base, at);
     bool past = false;
-    if (r->base == 1) past = r->pos[0] < at[0];
-    else if (r->base == 2) past = r->pos[2] < at[2];
-    else if (r->base == 3) past = r->pos[0] > at[0];
+    if (r->base == 1)
+        past = r->pos[0] < at[0];
+    else if (r->base == 2)
+        past = r->pos[2] < at[2];
+    else if (r->base == 3)
+        past = r->pos[0] > at[0];
     if (past) hold(r, kShuffleBack);
 }
 
-void RUNNER_ChooseSlide(int32_t slot, PlayerActor* r, int32_t nearMargin, int32_t farMargin)
-{
+void RUNNER_ChooseSlide(int32_t slot, PlayerActor* r, int32_t nearMargin, int32_t farMargin) {
     const RunnerPlan& p = RUNNER_Plan();
     const int32_t target = std::min<int32_t>(r->target, 4);
     if (p.BallTotalTicks[target] > 40 || slot < 0 || slot > 3) return;
     const int32_t next = std::min<int32_t>(r->base + 1, 4);
-    if (target == 4 && p.TicksNext[slot] > p.BallTotalTicks[4] - 25) PLAYER_Burst(r, 15);
-    else if (p.BallTotalTicks[next] - nearMargin < p.TicksNext[slot]) RUNNER_SlideHeadFirst(r);
-    else if (p.BallTotalTicks[next] - farMargin < p.TicksNext[slot]) RUNNER_SlideFeetFirst(r);
+    if (target == 4 && p.TicksNext[slot] > p.BallTotalTicks[4] - 25)
+        PLAYER_Burst(r, 15);
+    else if (p.BallTotalTicks[next] - nearMargin < p.TicksNext[slot])
+        RUNNER_SlideHeadFirst(r);
+    else if (p.BallTotalTicks[next] - farMargin < p.TicksNext[slot])
+        RUNNER_SlideFeetFirst(r);
 }
 
-void RUNNER_SlideHeadFirst(PlayerActor* r)
-{
+void RUNNER_SlideHeadFirst(PlayerActor* r) {
     if (!may_slide(r)) return;
     const int32_t f = speed_fraction(r);
     slide(r, kHeadSlide, M().slideLength[0], lerp16(0x10000, 0x9999, f), lerp16(0xa666, 0x2b85, f), -16, 2,
           RUNNER_SLIDE_HEAD);
 }
 
-void RUNNER_SlideFeetFirst(PlayerActor* r)
-{
+void RUNNER_SlideFeetFirst(PlayerActor* r) {
     if (!may_slide(r)) return;
     const int32_t f = speed_fraction(r);
-    slide(r, kFeetSlide, M().slideLength[1], lerp16(0xe666, 0x999a, f), lerp16(0xcccc, 0x4ccd, f), -16 - 30, 10 + 2,
-          RUNNER_SLIDE_FEET);
+    slide(r, kFeetSlide, M().slideLength[1], lerp16(0xe666, 0x999a, f), lerp16(0xcccc, 0x4ccd, f), -16 - 30,
+          10 + 2, RUNNER_SLIDE_FEET);
 }
 
-void RUNNER_DiveBack(PlayerActor* r)
-{
+void RUNNER_DiveBack(PlayerActor* r) {
     MatchState& m = M();
     if (has(r, RUNNER_SLIDING) || has(r, RUNNER_OVERRUN)) return;
     int32_t at[3];
     base_point(std::min<int32_t>(r->target, 4), at);
     const int32_t d = PLAYER_GroundDistance(r->pos, at) + 8;
-    const int32_t t = static_cast<int32_t>((static_cast<int64_t>(d) << 16) / std::max<int32_t>(m.slideLength[0], 1));
+    const int32_t t =
+        static_cast<int32_t>((static_cast<int64_t>(d) << 16) / std::max<int32_t>(m.slideLength[0], 1));
     if (t >= 0x19999 || d <= 136) return;
     const int32_t rate = t < 0xd1ec ? 0x10000 : 0x10000 - std::max((t - 0xd1eb) / 3, 0x4ccc);
     ROUTE_Stop(r);
@@ -379,8 +374,7 @@ void RUNNER_DiveBack(PlayerActor* r)
     if (r->target >= 1 && r->target <= 3 && m.baseFlags[r->target] < 255) ++m.baseFlags[r->target];
 }
 
-void RUNNER_CheckSlideContact()
-{
+void RUNNER_CheckSlideContact() {
     for (int32_t slot = 0; slot < 4; ++slot) {
         PlayerActor* r = slot_runner(slot);
         if (!r || !has(r, RUNNER_SLIDING) || r->target > 4) continue;
@@ -399,8 +393,7 @@ void RUNNER_CheckSlideContact()
     }
 }
 
-void RUNNER_ReadOrders()
-{
+void RUNNER_ReadOrders() {
     MatchState& m = M();
     RunnerPlan& p = RUNNER_Plan();
     p.groupOrder = p.holdAll = p.slideFeetOrder = p.slideHeadOrder = 0;
@@ -421,8 +414,10 @@ void RUNNER_ReadOrders()
     }
     if (phase >= 1 && phase <= 4) {
         if (PAD_TestCondition(pad, PAD_RUNNING, 58) && base >= 1 && base <= 3) p.baseOrder[base] = 2;
-        if (phase != 1 && PAD_TestCondition(pad, PAD_RUNNING, 55)) p.groupOrder = 1;
-        else if (PAD_TestCondition(pad, PAD_RUNNING, 56)) p.groupOrder = 2;
+        if (phase != 1 && PAD_TestCondition(pad, PAD_RUNNING, 55))
+            p.groupOrder = 1;
+        else if (PAD_TestCondition(pad, PAD_RUNNING, 56))
+            p.groupOrder = 2;
         p.slideHeadOrder = PAD_TestCondition(pad, PAD_RUNNING, 41);
         p.slideFeetOrder = PAD_TestCondition(pad, PAD_RUNNING, 40);
     }
@@ -435,21 +430,23 @@ void RUNNER_ReadOrders()
             if (p.baseOrder[b] == 2 && b > 1 && on_base(b - 1)) p.baseOrder[b - 1] = 2;
     }
     if (phase <= 1) {
-        if (PAD_TestCondition(pad, PAD_BATTING, 56) && !DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_BASE_RUNNING))
+        if (PAD_TestCondition(pad, PAD_BATTING, 56) &&
+            !DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_BASE_RUNNING))
             p.groupOrder = 2;
-        if (PAD_TestCondition(pad, PAD_BATTING, 61) && base != PAD_NO_BASE) RUNNER_OrderSteal(base == 0 ? 4 : base);
+        if (PAD_TestCondition(pad, PAD_BATTING, 61) && base != PAD_NO_BASE)
+            RUNNER_OrderSteal(base == 0 ? 4 : base);
         for (int32_t& u : p.undecided) u = 0;
     }
 }
 
-int32_t RUNNER_ApplyOrders(int32_t slot, PlayerActor* r)
-{
+int32_t RUNNER_ApplyOrders(int32_t slot, PlayerActor* r) {
     MatchState& m = M();
     RunnerPlan& p = RUNNER_Plan();
     const int32_t base = r->base;
     const bool flyInAir = m.ball.onTheFly && !m.holder;
     const bool adv = p.groupOrder == 1 || p.baseOrder[base] == 1;
-    const bool ret = p.groupOrder == 2 || p.baseOrder[base] == 2 || (flyInAir && base > 1 && p.baseOrder[base - 1] == 2);
+    const bool ret =
+        p.groupOrder == 2 || p.baseOrder[base] == 2 || (flyInAir && base > 1 && p.baseOrder[base - 1] == 2);
     const bool pickoff = m.playPhase == 2;
     if (adv) {
         if (m.playPhase == 0) {
@@ -468,7 +465,8 @@ int32_t RUNNER_ApplyOrders(int32_t slot, PlayerActor* r)
             RUNNER_ShortenLead(r);
             return 0;
         }
-        if (ROUTE_Done(r) && r->base > r->startBase && FIELD_AtBase(r->pos, r->base) && r->base > 1) r->base -= 1;
+        if (ROUTE_Done(r) && r->base > r->startBase && FIELD_AtBase(r->pos, r->base) && r->base > 1)
+            r->base -= 1;
         r->flags |= RUNNER_ORDERED;
         if (m.playPhase == 1) m.stealOrder[slot] = 0;
         p.baseOrder[base] = 0;

@@ -24,9 +24,9 @@ namespace {
 using namespace runner_util;
 
 constexpr int32_t kLogRun = 34;
-constexpr int32_t kOutMark = -12;  // director register of an out call
-constexpr int32_t kFieldRuns = 11;          // batting
-constexpr int32_t kFieldRunsAllowed = 49;   // pitching
+constexpr int32_t kOutMark = -12;          // director register of an out call
+constexpr int32_t kFieldRuns = 11;         // batting
+constexpr int32_t kFieldRunsAllowed = 49;  // pitching
 constexpr int32_t kOutStand = 46;
 constexpr int32_t kTagWait = 59;
 constexpr int32_t kWalkOffPace = 20;
@@ -35,27 +35,26 @@ constexpr uint32_t kTagPending = 1u << 25;  // a fielder's tag reach is under wa
 
 bool is(const PlayerActor* r, uint32_t handle) { return handle && MATCH_ActorHandle(M(), r) == handle; }
 int32_t side_of(const PlayerActor* r) { return has(r, ACTOR_SIDE) ? 1 : 0; }
-int32_t roster_slot(const PlayerActor* r) { return static_cast<int32_t>((r->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
+int32_t roster_slot(const PlayerActor* r) {
+    return static_cast<int32_t>((r->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+}
 
 bool same_point(const int32_t a[3], const FieldPoint& b) { return a[0] == b.x && a[2] == b.z; }
 
-void to_point(PlayerActor* r, const FieldPoint& p, int32_t code)
-{
+void to_point(PlayerActor* r, const FieldPoint& p, int32_t code) {
     const int32_t to[3] = {p.x, p.y, p.z};
     PLAYER_RouteTo(r, r->pos, to, code);
 }
 
 // The batter who struck out, and a batter-runner put out before he reached first, leave by
 // their own animations.
-bool leaves_by_himself(const PlayerActor* r)
-{
+bool leaves_by_himself(const PlayerActor* r) {
     if (!is(r, M().runnerSlot[0])) return false;
     return M().strikeout || r->base == 0;
 }
 
 // The runner the fielder with a tag under way is tagging.
-bool tag_target(const PlayerActor* r)
-{
+bool tag_target(const PlayerActor* r) {
     const MatchState& m = M();
     const PlayerActor* holder = MATCH_Actor(MATCH_state, m.holder);
     if (!holder || !(holder->flags & kTagPending)) return false;
@@ -63,47 +62,46 @@ bool tag_target(const PlayerActor* r)
     return base <= 4 && is(r, m.playAtBase[base]);
 }
 
-void leave(PlayerActor* r)
-{
+void leave(PlayerActor* r) {
     if (r->base >= ROUTE_DUGOUT) return;
     ROUTE_Stop(r);
     r->figure.queued = ROUTE_NO_ANIM;
     ANIM_SetEndCallback(&r->figure, PLAY_WalkOffDone, 0);
 }
 
-void clear_umpire_flags()
-{
+void clear_umpire_flags() {
     UmpireFigure* u = MATCH_Umpire(M(), M().plateUmpire);
     if (!u) return;
-    if (u->figure.callback && !(u->figure.flags & ANIMF_ENDED)) ANIM_SetEndCallback(&u->figure, PLAY_ClearAnimFlags, 0);
-    else u->figure.flags = 0;
+    if (u->figure.callback && !(u->figure.flags & ANIMF_ENDED))
+        ANIM_SetEndCallback(&u->figure, PLAY_ClearAnimFlags, 0);
+    else
+        u->figure.flags = 0;
 }
 
-void send_off(PlayerActor* r)
-{
+void send_off(PlayerActor* r) {
     if (is(r, M().runnerSlot[0]) && r->base == 0 && r->target == 1) return;
-    if (locked(r)) RUNNER_LeaveAfterOut(r);
-    else if (ROUTE_Done(r) || r->target == ROUTE_DUGOUT) FIELDER_WalkToDugout(r);
-    else RUNNER_LeaveAfterOut(r);
+    if (locked(r))
+        RUNNER_LeaveAfterOut(r);
+    else if (ROUTE_Done(r) || r->target == ROUTE_DUGOUT)
+        FIELDER_WalkToDugout(r);
+    else
+        RUNNER_LeaveAfterOut(r);
 }
 
-bool ball_in_the_air()
-{
+bool ball_in_the_air() {
     const BallState& b = M().ball;
     const bool dead = b.outOfPlay || !b.live;
     return (b.onTheFly || b.highBall) && !dead;
 }
 
-bool may_score(const PlayerActor* r)
-{
+bool may_score(const PlayerActor* r) {
     if (has(r, RUNNER_FORCED) || out(r) || r->base <= 3) return false;
     return (r->flags2 & RUNNER2_RUN_PENDING) && !(r->flags2 & RUNNER2_RUN_COUNTED);
 }
 
 }  // namespace
 
-void RUNNER_PutOut(PlayerActor* runner)
-{
+void RUNNER_PutOut(PlayerActor* runner) {
     MatchState& m = M();
     if (!runner || out(runner)) return;
     if (!(runner->flags2 & RUNNER2_CALL_MADE)) {
@@ -134,16 +132,18 @@ void RUNNER_PutOut(PlayerActor* runner)
     if (m.outs == 3 && !PLAY_IsGameOver()) clear_umpire_flags();
 }
 
-void RUNNER_ScoreRun(PlayerActor* runner)
-{
+void RUNNER_ScoreRun(PlayerActor* runner) {
     MatchState& m = M();
     if (!runner) return;
     const int32_t side = side_of(runner);
-    const int32_t pitcher = static_cast<int32_t>((runner->flags2 & RUNNER2_PITCHER_MASK) >> RUNNER2_PITCHER_SHIFT);
-    if (uint8_t* entry = STATS_BatterEntry(side, roster_slot(runner))) STATS_AddMatchBatting(nullptr, entry, kFieldRuns);
+    const int32_t pitcher =
+        static_cast<int32_t>((runner->flags2 & RUNNER2_PITCHER_MASK) >> RUNNER2_PITCHER_SHIFT);
+    if (uint8_t* entry = STATS_BatterEntry(side, roster_slot(runner)))
+        STATS_AddMatchBatting(nullptr, entry, kFieldRuns);
     ++m.runsOnPlay;
     ++m.halfRuns[0];
-    if (uint8_t* entry = STATS_PitcherEntry(1 - side, pitcher)) STATS_AddMatchPitching(nullptr, entry, kFieldRunsAllowed);
+    if (uint8_t* entry = STATS_PitcherEntry(1 - side, pitcher))
+        STATS_AddMatchPitching(nullptr, entry, kFieldRunsAllowed);
     if (m.inning >= 1 && m.inning <= kLineInnings) ++m.runsByInning[side][m.inning - 1];
     if (m.totals[side].runs < 255) ++m.totals[side].runs;
     GAMELOG_Append(kLogRun);
@@ -154,8 +154,7 @@ void RUNNER_ScoreRun(PlayerActor* runner)
     MANAGER_UpdatePitcherOfRecord(pitcher);
 }
 
-void RUNNER_CountRuns()
-{
+void RUNNER_CountRuns() {
     MatchState& m = M();
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     int32_t possibleOuts = RUNNER_CountForced() + m.outs;
@@ -165,8 +164,7 @@ void RUNNER_CountRuns()
         if (PlayerActor* r = slot_runner(s); r && may_score(r)) RUNNER_ScoreRun(r);
 }
 
-int RUNNER_SettleAfterPlay()
-{
+int RUNNER_SettleAfterPlay() {
     const MatchState& m = M();
     if (m.foulBall || m.outs >= 3) return 1;
     bool settled = true;
@@ -183,8 +181,7 @@ int RUNNER_SettleAfterPlay()
     return settled ? 1 : 0;
 }
 
-int RUNNER_AllSettled()
-{
+int RUNNER_AllSettled() {
     if (M().outs >= 3) return 1;
     for (int s = 0; s < RUNNER_SLOTS; ++s) {
         const PlayerActor* r = slot_runner(s);
@@ -193,8 +190,7 @@ int RUNNER_AllSettled()
     return 1;
 }
 
-void RUNNER_AwardBases()
-{
+void RUNNER_AwardBases() {
     if (M().outs >= 3) return;
     for (int s = 1; s < RUNNER_SLOTS; ++s) {
         PlayerActor* r = slot_runner(s);
@@ -203,8 +199,7 @@ void RUNNER_AwardBases()
     }
 }
 
-int RUNNER_ReturnAfterFoul()
-{
+int RUNNER_ReturnAfterFoul() {
     MatchState& m = M();
     if (m.outs >= 3) return 1;
     bool inPlace = true;
@@ -228,8 +223,7 @@ int RUNNER_ReturnAfterFoul()
     return inPlace ? 1 : 0;
 }
 
-int RUNNER_HomeRunTrot()
-{
+int RUNNER_HomeRunTrot() {
     bool allOff = true;
     for (int s = 0; s < RUNNER_SLOTS; ++s) {
         PlayerActor* r = slot_runner(s);
@@ -245,8 +239,7 @@ int RUNNER_HomeRunTrot()
     return allOff ? 1 : 0;
 }
 
-int RUNNER_WalkOffOutRunners(int always)
-{
+int RUNNER_WalkOffOutRunners(int always) {
     MatchState& m = M();
     if (!always) {
         m.walkOffTicks = static_cast<uint16_t>(m.walkOffTicks + m.frameTicks);
@@ -269,13 +262,11 @@ int RUNNER_WalkOffOutRunners(int always)
     return onTheirWay ? 1 : 0;
 }
 
-void RUNNER_LeaveAfterScoring(PlayerActor* runner)
-{
+void RUNNER_LeaveAfterScoring(PlayerActor* runner) {
     if (runner) leave(runner);
 }
 
-void RUNNER_LeaveAfterOut(PlayerActor* runner)
-{
+void RUNNER_LeaveAfterOut(PlayerActor* runner) {
     if (!runner || runner->base >= ROUTE_DUGOUT) return;
     ANIM_Play(&runner->figure, kOutStand, runner->figure.heading, 0);
     leave(runner);

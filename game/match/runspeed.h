@@ -20,7 +20,7 @@ enum : uint32_t {
 
 // flags2 bits of the locomotion.
 enum : uint32_t {
-    ACTOR2_RUN_MODE_MASK = 7u << 2,     // 12 or 16: an all-out run
+    ACTOR2_RUN_MODE_MASK = 7u << 2,  // 12 or 16: an all-out run
     ACTOR2_CHASING_RUNNER = 1u << 5,
     ACTOR2_WALL_STOP = 1u << 8,
 };
@@ -34,6 +34,7 @@ int32_t PLAYER_RunSpeed(PlayerActor* actor, int32_t estimate);
 // Straight ground distance (x and z) in field units.
 int32_t PLAYER_GroundDistance(const int32_t a[3], const int32_t b[3]);
 // Ticks to reach the point; from null means the actor's position.
-int32_t PLAYER_TicksToPoint(PlayerActor* actor, const int32_t from[3], const int32_t point[3], int32_t estimate);
+int32_t PLAYER_TicksToPoint(PlayerActor* actor, const int32_t from[3], const int32_t point[3],
+                            int32_t estimate);
 int32_t RUNNER_TimeToPoint(PlayerActor* actor, const int32_t point[3], int32_t estimate);
 int32_t PLAYER_TicksForDistance(PlayerActor* actor, int32_t distance);

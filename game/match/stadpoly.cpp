@@ -14,13 +14,11 @@ constexpr float kNearPlane = 1.0f;
 // The software module draws the first two groups its own way; their quads take no hits.
 constexpr int kSoftwareSkippedGroups = 2;
 
-void sub(const float a[3], const float b[3], float out[3])
-{
+void sub(const float a[3], const float b[3], float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
 }
 
-void cross(const float a[3], const float b[3], float out[3])
-{
+void cross(const float a[3], const float b[3], float out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
@@ -28,8 +26,7 @@ void cross(const float a[3], const float b[3], float out[3])
 
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-int point_inside_quad(const float p[3], const float q[4][3], const float n[3])
-{
+int point_inside_quad(const float p[3], const float q[4][3], const float n[3]) {
     for (int k = 0; k < 4; ++k) {
         float edge[3], to[3], c[3];
         sub(q[(k + 1) & 3], q[k], edge);
@@ -41,8 +38,7 @@ int point_inside_quad(const float p[3], const float q[4][3], const float n[3])
 }
 
 // The entry of the polygon in the three hit-effect lists, searched in order.
-PolyEffect* find_collision_record(const StadiumPolygon* poly)
-{
+PolyEffect* find_collision_record(const StadiumPolygon* poly) {
     const PolyEffects* fx = STADIUM_Objects.effects;
     if (fx == nullptr) return nullptr;
     for (const PolyEffectList& list : fx->hits.lists)
@@ -51,14 +47,12 @@ PolyEffect* find_collision_record(const StadiumPolygon* poly)
     return nullptr;
 }
 
-void quad_of(const StadiumObject* o, const StadiumFace& face, float q[4][3])
-{
+void quad_of(const StadiumObject* o, const StadiumFace& face, float q[4][3]) {
     for (int c = 0; c < 4; ++c)
         for (int k = 0; k < 3; ++k) q[c][k] = o->vertices[3 * face.vertex[c] + k];
 }
 
-PolyEffect* record_at(const StadiumContact& c)
-{
+PolyEffect* record_at(const StadiumContact& c) {
     // The contact is in mesh units, sixteen to a field unit, like the traced segment.
     const float p[3] = {c.point[0] / 16.0f, c.point[1] / 16.0f, c.point[2] / 16.0f};
     return STADIUM_FindPolygonAt(p);
@@ -66,8 +60,7 @@ PolyEffect* record_at(const StadiumContact& c)
 
 }  // namespace
 
-int STADIUM_PointNearQuad(const float p[3], const float q[4][3], float t)
-{
+int STADIUM_PointNearQuad(const float p[3], const float q[4][3], float t) {
     float a[3], b[3], n[3];
     sub(q[2], q[1], a);
     sub(q[0], q[1], b);
@@ -81,8 +74,7 @@ int STADIUM_PointNearQuad(const float p[3], const float q[4][3], float t)
     return -t < d && d < t && point_inside_quad(p, q, n);
 }
 
-PolyEffect* STADIUM_FindPolygonAt(const float point[3])
-{
+PolyEffect* STADIUM_FindPolygonAt(const float point[3]) {
     const StadiumPolygon* pool = STADIUM_Layers.pool;
     if (pool == nullptr) return nullptr;
     const int first = RenderClass.load() == RENDERCLASS_SOFTWARE ? kSoftwareSkippedGroups : 0;
@@ -96,7 +88,9 @@ PolyEffect* STADIUM_FindPolygonAt(const float point[3])
                 const StadiumFace& face = o->faces[f];
                 if (face.count != 3 && face.count != 4) continue;
                 const int32_t at = index++;
-                if (g < first || face.count != 4 || !(face.flags & kHitEffectFace) || at >= STADIUM_Layers.count) continue;
+                if (g < first || face.count != 4 || !(face.flags & kHitEffectFace) ||
+                    at >= STADIUM_Layers.count)
+                    continue;
                 float q[4][3];
                 quad_of(o, face, q);
                 if (STADIUM_PointNearQuad(point, q, kNearPlane)) return find_collision_record(&pool[at]);
@@ -106,13 +100,11 @@ PolyEffect* STADIUM_FindPolygonAt(const float point[3])
     return nullptr;
 }
 
-void STADIUM_MarkPolygonHit(const StadiumContact& c)
-{
+void STADIUM_MarkPolygonHit(const StadiumContact& c) {
     if (PolyEffect* e = record_at(c)) e->active = 1;
 }
 
-void STADIUM_FlagPolygonIfAbove(const StadiumContact& c)
-{
+void STADIUM_FlagPolygonIfAbove(const StadiumContact& c) {
     PolyEffect* e = record_at(c);
     if (e != nullptr && e->rate > 0.0f) e->active = 1;
 }

@@ -11,13 +11,13 @@ using SURFACE_ValueRoutine = int32_t (*)(const StadiumContact& contact);
 using SURFACE_EffectRoutine = void (*)(const StadiumContact& contact);
 
 struct SurfaceType {
-    uint8_t flags;   // bits 0..3 impact mark, bit 4 commentary by the ring code
-    uint8_t value;   // points in units of 50
-    int32_t sound;   // effect id, -1 none
+    uint8_t flags;  // bits 0..3 impact mark, bit 4 commentary by the ring code
+    uint8_t value;  // points in units of 50
+    int32_t sound;  // effect id, -1 none
     SURFACE_HitRoutine hit;
     SURFACE_ValueRoutine valueOf;
     SURFACE_EffectRoutine onHit;
-    int32_t line;    // commentary line, 0 none
+    int32_t line;  // commentary line, 0 none
 };
 
 struct SurfaceImpact {

@@ -30,15 +30,13 @@ using namespace fielder_util;
 namespace {
 
 struct ClassThrows {
-    int32_t standing, standingRelease, running, runningFactor, runningRelease, runningStart, knees, kneesFactor,
-        kneesRelease;
+    int32_t standing, standingRelease, running, runningFactor, runningRelease, runningStart, knees,
+        kneesFactor, kneesRelease;
 };
 // By direction class 0..4 (0 never occurs).
 constexpr ClassThrows kClass[5] = {
-    {-1, -1, -1, 0, -1, 0, -1, 0, -1},
-    {83, 24, 89, 42598, 13, 4, -1, 0, -1},
-    {82, 29, 92, 55705, 18, 4, 85, 39321, 12},
-    {84, 21, 91, 65536, 14, 6, 88, 52428, 18},
+    {-1, -1, -1, 0, -1, 0, -1, 0, -1},         {83, 24, 89, 42598, 13, 4, -1, 0, -1},
+    {82, 29, 92, 55705, 18, 4, 85, 39321, 12}, {84, 21, 91, 65536, 14, 6, 88, 52428, 18},
     {79, 14, 90, 72089, 14, 3, 86, 45875, 9},
 };
 
@@ -60,23 +58,20 @@ PlayerActor* actor(uint32_t h) { return MATCH_Actor(M(), h); }
 
 void base_point(int32_t base, int32_t out[3]) { point_of(M().basePoint[base >= 4 ? 0 : base], out); }
 
-int32_t field_of(const PlayerActor* a, int32_t field)
-{
+int32_t field_of(const PlayerActor* a, int32_t field) {
     const PlayerRecord* r = MATCH_Record(M(), a->record);
     return r ? PLAYER_GetRecordField(r, field) : 0;
 }
 
 bool running(const PlayerActor* a) { return !ROUTE_Done(a); }
 
-bool runner_on_base()
-{
+bool runner_on_base() {
     for (int32_t s = 1; s < 4; ++s)
         if (const PlayerActor* r = actor(M().runnerSlot[s]); r && !(r->flags & ACTOR_OUT)) return true;
     return false;
 }
 
-bool announce_due(int32_t target)
-{
+bool announce_due(int32_t target) {
     if (target > 4) return false;
     const int32_t base = target == 0 ? 4 : target;
     for (int32_t b : {base, base - 1}) {
@@ -90,8 +85,7 @@ struct ThrowChoice {
     int32_t anim = -1, release = 0, start = 0, follow = -1, rate = 65536, facing, mode = 0;
 };
 
-void wild_draw(PlayerActor* thrower, int32_t target, int32_t d, int32_t range)
-{
+void wild_draw(PlayerActor* thrower, int32_t target, int32_t d, int32_t range) {
     MatchState& m = M();
     const int32_t k = field_of(thrower, 23) * 255 / 99;
     int32_t e = 1638 + (131 - 1638) * k / 256;
@@ -106,8 +100,7 @@ void wild_draw(PlayerActor* thrower, int32_t target, int32_t d, int32_t range)
     }
 }
 
-void hard_mark(PlayerActor* a, ThrowChoice& c, int32_t anim, int32_t release)
-{
+void hard_mark(PlayerActor* a, ThrowChoice& c, int32_t anim, int32_t release) {
     c.anim = anim;
     c.release = release;
     DIRECTOR_MarkRegister(kMarkHardThrow);
@@ -115,8 +108,7 @@ void hard_mark(PlayerActor* a, ThrowChoice& c, int32_t anim, int32_t release)
 }
 
 // The running throw of the class, or the long throw when he is far from home plate.
-bool running_throw(PlayerActor* a, PlayerActor* receiver, int32_t h, int32_t& v, ThrowChoice& c)
-{
+bool running_throw(PlayerActor* a, PlayerActor* receiver, int32_t h, int32_t& v, ThrowChoice& c) {
     const int32_t k = FIELDER_ThrowDirClass(a->pos, a->figure.heading, receiver->pos, field_of(a, 14));
     int32_t home[3];
     base_point(0, home);
@@ -134,8 +126,7 @@ bool running_throw(PlayerActor* a, PlayerActor* receiver, int32_t h, int32_t& v,
     return true;
 }
 
-void class_default(PlayerActor* a, PlayerActor* receiver, int32_t h, ThrowChoice& c)
-{
+void class_default(PlayerActor* a, PlayerActor* receiver, int32_t h, ThrowChoice& c) {
     const int32_t k = FIELDER_ThrowDirClass(a->pos, a->figure.heading, receiver->pos, field_of(a, 14));
     if (kClass[k].standing < 0) return;
     if (c.anim < 0 || (c.mode == 3 && k != 4)) {
@@ -146,10 +137,10 @@ void class_default(PlayerActor* a, PlayerActor* receiver, int32_t h, ThrowChoice
     }
 }
 
-bool snap_throw(PlayerActor* a, int32_t h, int32_t& v, ThrowChoice& c)
-{
+bool snap_throw(PlayerActor* a, int32_t h, int32_t& v, ThrowChoice& c) {
     MatchState& m = M();
-    if (!is(a, m.catcher) || running(a) || m.playPhase != 1 || !FIELDER_SnapThrow() || !FIELDER_HardThrow()) return false;
+    if (!is(a, m.catcher) || running(a) || m.playPhase != 1 || !FIELDER_SnapThrow() || !FIELDER_HardThrow())
+        return false;
     const int32_t k = field_of(a, 26) * 255 / 99;
     const int32_t startDiv = k * 10 / 255, rateDiv = k * 13107 / 255;
     c.anim = kSnap, c.release = kSnapRelease, c.follow = kSnapFollow, c.facing = h;
@@ -161,8 +152,7 @@ bool snap_throw(PlayerActor* a, int32_t h, int32_t& v, ThrowChoice& c)
 }
 
 // A holder chasing a runner close by flips the ball at once.
-bool flip_while_chasing(PlayerActor* a, PlayerActor* receiver, int32_t d, int32_t v)
-{
+bool flip_while_chasing(PlayerActor* a, PlayerActor* receiver, int32_t d, int32_t v) {
     MatchState& m = M();
     if (!(a->flags2 & ACTOR2_CHASING_RUNNER) || d >= 320 || !running(a)) return false;
     ROUTE_Stop(a);
@@ -175,8 +165,8 @@ bool flip_while_chasing(PlayerActor* a, PlayerActor* receiver, int32_t d, int32_
     return true;
 }
 
-void soft_or_standing(PlayerActor* a, int32_t pivot, int32_t target, int32_t d, int32_t h, int32_t& v, ThrowChoice& c)
-{
+void soft_or_standing(PlayerActor* a, int32_t pivot, int32_t target, int32_t d, int32_t h, int32_t& v,
+                      ThrowChoice& c) {
     if (pivot && FIELDER_HardThrow()) {
         hard_mark(a, c, kPivot, kPivotRelease);
         c.facing = h;
@@ -194,21 +184,21 @@ void soft_or_standing(PlayerActor* a, int32_t pivot, int32_t target, int32_t d, 
 }
 
 // A computer holder (or an assisted human) runs the ball to a base himself when that is faster.
-bool runs_it_himself(PlayerActor* holder, PlayerActor* receiver, int32_t target, const int32_t lead[3])
-{
+bool runs_it_himself(PlayerActor* holder, PlayerActor* receiver, int32_t target, const int32_t lead[3]) {
     if (target >= 4 || !receiver) return false;
     int32_t to[3];
     base_point(target, to);
     const int32_t own = RUNNER_TimeToPoint(holder, to, 1);
-    if (own > FIELDER_ThrowTicks(holder, holder->pos, lead, 0) + RUNNER_TimeToPoint(receiver, to, 1)) return false;
+    if (own > FIELDER_ThrowTicks(holder, holder->pos, lead, 0) + RUNNER_TimeToPoint(receiver, to, 1))
+        return false;
     if (!RUNNER_FindHeadingFor(target)) return false;
     const bool goingThere = holder->goal[0] == to[0] && holder->goal[2] == to[2];
-    if (!(goingThere && (running(holder) || FIELD_AtBase(holder->pos, target)))) PLAYER_RouteTo(holder, holder->pos, to, 8);
+    if (!(goingThere && (running(holder) || FIELD_AtBase(holder->pos, target))))
+        PLAYER_RouteTo(holder, holder->pos, to, 8);
     return true;
 }
 
-PlayerActor* receiver_for(PlayerActor* holder, int32_t target)
-{
+PlayerActor* receiver_for(PlayerActor* holder, int32_t target) {
     MatchState& m = M();
     if (target <= 4) {
         const int32_t b = target == 4 ? 0 : target;
@@ -229,26 +219,26 @@ PlayerActor* receiver_for(PlayerActor* holder, int32_t target)
     return nullptr;
 }
 
-int32_t human_target(PlayerActor* holder)
-{
+int32_t human_target(PlayerActor* holder) {
     MatchState& m = M();
     const PadSlot* pad = MATCH_Pad(m, holder->pad);
     if (!pad) return -1;
     if (m.playTimers[4] > 180) return m.throwTarget;
     int32_t t = -1;
-    const bool soft = PAD_TestCondition(pad, PAD_FIELDING, 30), hard = PAD_TestCondition(pad, PAD_FIELDING, 31);
+    const bool soft = PAD_TestCondition(pad, PAD_FIELDING, 30),
+               hard = PAD_TestCondition(pad, PAD_FIELDING, 31);
     if (soft || hard) {
         t = PAD_GetPlayerBaseTarget(holder);
         if (!soft) FIELDER_HardThrow() = 1;
-        if (t == PAD_NO_BASE && DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_THROWING) == 1) t = m.throwTarget;
+        if (t == PAD_NO_BASE && DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_THROWING) == 1)
+            t = m.throwTarget;
     }
     for (int32_t c = 35; c <= 38; ++c)
         if (PAD_TestCondition(pad, PAD_FIELDING, c)) t = c == 38 ? 0 : c - 34, FIELDER_HardThrow() = 1;
     return t;
 }
 
-void hand_over(PlayerActor* holder, PlayerActor* receiver)
-{
+void hand_over(PlayerActor* holder, PlayerActor* receiver) {
     MatchState& m = M();
     holder->flags2 &= ~ACTOR2_CHASING_RUNNER;
     m.thrower = MATCH_ActorHandle(m, holder);
@@ -263,9 +253,8 @@ void hand_over(PlayerActor* holder, PlayerActor* receiver)
 
 }  // namespace
 
-int32_t FIELDER_InterceptTime(int32_t targetX, int32_t targetZ, int32_t vx, int32_t vz, int32_t fromX, int32_t fromZ,
-                              int32_t speed, int32_t* outX, int32_t* outZ)
-{
+int32_t FIELDER_InterceptTime(int32_t targetX, int32_t targetZ, int32_t vx, int32_t vz, int32_t fromX,
+                              int32_t fromZ, int32_t speed, int32_t* outX, int32_t* outZ) {
     // Floating point on purpose (no contraction in this build): both peers get the same bits.
     double px = targetX - fromX, pz = targetZ - fromZ;
     double wx = vx / 65536.0, wz = vz / 65536.0;
@@ -292,8 +281,8 @@ int32_t FIELDER_InterceptTime(int32_t targetX, int32_t targetZ, int32_t vx, int3
     return static_cast<int32_t>(t * 65536.0);
 }
 
-void FIELDER_LeadPoint(PlayerActor* thrower, PlayerActor* receiver, int32_t out[3], int32_t speed, int32_t keepRoute)
-{
+void FIELDER_LeadPoint(PlayerActor* thrower, PlayerActor* receiver, int32_t out[3], int32_t speed,
+                       int32_t keepRoute) {
     out[0] = receiver->pos[0], out[1] = 64, out[2] = receiver->pos[2];
     if (receiver == thrower || !running(receiver)) return;
     const int32_t t = FIELDER_ThrowTicks(thrower, thrower->pos, receiver->goal, speed);
@@ -307,7 +296,8 @@ void FIELDER_LeadPoint(PlayerActor* thrower, PlayerActor* receiver, int32_t out[
                 const int32_t before = receiver->routeTicks;
                 const int32_t code = receiver->target;
                 PLAYER_RouteTo(receiver, receiver->pos, out, code);
-                if (receiver->routeTicks > before) FIELDER_StopAndFace(receiver, FIELDER_HeadingTo(receiver->pos, thrower->pos));
+                if (receiver->routeTicks > before)
+                    FIELDER_StopAndFace(receiver, FIELDER_HeadingTo(receiver->pos, thrower->pos));
             }
             return;
         }
@@ -315,17 +305,16 @@ void FIELDER_LeadPoint(PlayerActor* thrower, PlayerActor* receiver, int32_t out[
     out[0] = receiver->goal[0], out[1] = receiver->goal[1], out[2] = receiver->goal[2];
 }
 
-int FIELDER_ThrowReleased(const PlayerActor* a, int32_t hand)
-{
+int FIELDER_ThrowReleased(const PlayerActor* a, int32_t hand) {
     if (!a) return 0;
     if (!(a->figure.flags & ANIMF_LOCKED)) return 1;
     if (a->figure.id == kLocked69 && a->figure.frame >= 33) return 1;
     return (a->animEvents & (hand == 1 ? EVENT_RELEASE : EVENT_SECOND)) != 0;
 }
 
-void FIELDER_StartThrow(PlayerActor* thrower, PlayerActor* receiver, int32_t anim, int32_t speed, int32_t release,
-                        int32_t startFrame, int32_t followAnim, int32_t rate, int32_t bounce)
-{
+void FIELDER_StartThrow(PlayerActor* thrower, PlayerActor* receiver, int32_t anim, int32_t speed,
+                        int32_t release, int32_t startFrame, int32_t followAnim, int32_t rate,
+                        int32_t bounce) {
     MatchState& m = M();
     thrower->animEvents = 0;
     if (receiver) ANIM_SetLookTarget(&thrower->figure, receiver->position);
@@ -340,8 +329,7 @@ void FIELDER_StartThrow(PlayerActor* thrower, PlayerActor* receiver, int32_t ani
 }
 
 void FIELDER_Throw(int32_t, int32_t target, int32_t pivot, int32_t d, int32_t x, int32_t, int32_t z,
-                   PlayerActor* receiver, PlayerActor* thrower)
-{
+                   PlayerActor* receiver, PlayerActor* thrower) {
     if (!thrower || !receiver) return;
     thrower->flags2 &= ~kHardThrowStarted;
     int32_t v = FIELDER_ThrowSpeed(thrower);
@@ -367,7 +355,8 @@ void FIELDER_Throw(int32_t, int32_t target, int32_t pivot, int32_t d, int32_t x,
             }
             class_default(thrower, receiver, h, c);
         } else {
-            const int32_t k = FIELDER_ThrowDirClass(thrower->pos, thrower->figure.heading, receiver->pos, field_of(thrower, 14));
+            const int32_t k = FIELDER_ThrowDirClass(thrower->pos, thrower->figure.heading, receiver->pos,
+                                                    field_of(thrower, 14));
             const int32_t f = thrower->figure.frame;
             if (kClass[k].knees >= 0 && f >= 37 && f <= 55 && d <= 1920) {
                 ROUTE_Stop(thrower);
@@ -390,8 +379,7 @@ void FIELDER_Throw(int32_t, int32_t target, int32_t pivot, int32_t d, int32_t x,
     if (!running(receiver)) receiver->figure.heading = (h + 512) & 1023;
 }
 
-int FIELDER_TryRundown(PlayerActor* holder, int32_t, int32_t, int32_t)
-{
+int FIELDER_TryRundown(PlayerActor* holder, int32_t, int32_t, int32_t) {
     MatchState& m = M();
     const int32_t b = m.throwTarget;
     if (b > 3) return 0;
@@ -408,20 +396,23 @@ int FIELDER_TryRundown(PlayerActor* holder, int32_t, int32_t, int32_t)
         int32_t tgt[3];
         base_point(std::min<int32_t>(r->target, 4), tgt);
         if (forward && standing_at(holder, tgt) && RUNNER_TimeToPoint(r, tgt, 1) < 180) return 0;
-        if ((r->base == 0 && r->target == 0) || (r->flags & (RUNNER_FORCED | RUNNER_OVERRUN)) || r->base > 3 ||
-            r->target == 4)
+        if ((r->base == 0 && r->target == 0) || (r->flags & (RUNNER_FORCED | RUNNER_OVERRUN)) ||
+            r->base > 3 || r->target == 4)
             continue;
         int32_t lead[3];
         FIELDER_LeadPoint(holder, holder, lead, 0, 1);
         if (PLAYER_GroundDistance(holder->pos, basePt) > 1600) continue;
-        const bool inBox = holder->pos[0] > -1520 && holder->pos[2] < 1520 && holder->pos[0] <= 80 && holder->pos[2] >= -80;
+        const bool inBox =
+            holder->pos[0] > -1520 && holder->pos[2] < 1520 && holder->pos[0] <= 80 && holder->pos[2] >= -80;
         const int32_t t = RUNNER_BallThrowTicks(b) + ((r->flags & RUNNER_FORCED) ? 0 : 15);
         const int32_t rt = RUNNER_TicksTo(r, b);
         const int32_t adv = forward ? 30 : 0;
         if (rt < 30 && standing_at(holder, tgt)) return 1;
-        const int32_t toBase = FIELDER_HeadingTo(holder->pos, basePt), toRunner = FIELDER_HeadingTo(holder->pos, r->pos);
+        const int32_t toBase = FIELDER_HeadingTo(holder->pos, basePt),
+                      toRunner = FIELDER_HeadingTo(holder->pos, r->pos);
         const bool sector = std::abs(((toRunner - toBase + 512) & 1023) - 512) <= 64;
-        if (!((inBox && (rt - adv > t + 20 || rt < 3 || sector)) || r->target == RUNNER_TARGET_LEAD)) continue;
+        if (!((inBox && (rt - adv > t + 20 || rt < 3 || sector)) || r->target == RUNNER_TARGET_LEAD))
+            continue;
         CAMERA_Request(0, 60);
         holder->flags2 |= ACTOR2_CHASING_RUNNER;
         RUNNER_NoteChasedRunner(r);
@@ -431,8 +422,7 @@ int FIELDER_TryRundown(PlayerActor* holder, int32_t, int32_t, int32_t)
     return 0;
 }
 
-void FIELDER_HolderStep()
-{
+void FIELDER_HolderStep() {
     MatchState& m = M();
     PlayerActor* holder = actor(m.holder);
     if (!holder || m.outs >= 3) return;
@@ -479,6 +469,8 @@ void FIELDER_HolderStep()
     }
     FIELDER_PivotByte() = static_cast<uint8_t>(pivot);
     if (!FIELDER_ThrowReleased(holder, FIELDER_HardThrow())) return;
-    if (d > 80) FIELDER_Throw(11, t, pivot, d, holder->pos[0], 64, holder->pos[2], receiver, holder);
-    else hand_over(holder, receiver);
+    if (d > 80)
+        FIELDER_Throw(11, t, pivot, d, holder->pos[0], 64, holder->pos[2], receiver, holder);
+    else
+        hand_over(holder, receiver);
 }

@@ -28,15 +28,13 @@ bool alive(const PlayerActor* r) { return r && (r->flags & ACTOR_ACTIVE) && !(r-
 bool forced(const PlayerActor* r) { return (r->flags & RUNNER_FORCED) != 0; }
 bool owes_return(const PlayerActor* r) { return (r->flags & RUNNER_MUST_RETURN) != 0; }
 
-int32_t ball_from_spot()
-{
+int32_t ball_from_spot() {
     int32_t spot[3];
     point_of(M().fieldSpot[1], spot);
     return PLAYER_GroundDistance(M().ball.pos, spot);
 }
 
-bool double_play(Candidate& force)
-{
+bool double_play(Candidate& force) {
     MatchState& m = M();
     PlayerActor* r1 = actor(m.runnerSlot[1]);
     PlayerActor* batter = actor(m.runnerSlot[0]);
@@ -47,22 +45,24 @@ bool double_play(Candidate& force)
     const int32_t m2 = RUNNER_TicksTo(r1, 2) - ball_time(2);
     int32_t at[3];
     point_of(m.basePoint[2], at);
-    const int32_t relay = RUNNER_TicksTo(batter, 1) - ball_time(2) - FIELDER_TimeToBase(second, at, 1, 1) - 25;
+    const int32_t relay =
+        RUNNER_TicksTo(batter, 1) - ball_time(2) - FIELDER_TimeToBase(second, at, 1, 1) - 25;
     if (relay <= 0 || RUNNER_TicksTo(r1, 2) == 0 || m2 < 1) return false;
     force = {2, m2, ball_time(2), m.outs == 1};
     return true;
 }
 
-void force_scan(Candidate& force, int32_t q, bool far)
-{
+void force_scan(Candidate& force, int32_t q, bool far) {
     MatchState& m = M();
     for (int32_t slot = 0; slot < 4; ++slot) {
         PlayerActor* r = actor(m.runnerSlot[slot]);
         if (!alive(r) || !forced(r)) continue;
         const int32_t f = owes_return(r) ? slot : slot + 1;
         int32_t t = ball_time(f);
-        if (f == 1) t -= 15;
-        else if (f == q) t -= 10;
+        if (f == 1)
+            t -= 15;
+        else if (f == q)
+            t -= 10;
         const int32_t rt = RUNNER_TicksTo(r, f);
         const int32_t margin = rt - t;
         if (rt == 0 || margin < 1 || (far && f == 1 && !owes_return(r))) continue;
@@ -74,8 +74,7 @@ void force_scan(Candidate& force, int32_t q, bool far)
     }
 }
 
-bool tag_scan(Candidate& tag)
-{
+bool tag_scan(Candidate& tag) {
     MatchState& m = M();
     bool certain = false;
     int32_t lastTime = 1000;
@@ -83,9 +82,12 @@ bool tag_scan(Candidate& tag)
         PlayerActor* r = actor(m.runnerSlot[slot]);
         if (!alive(r) || (r->base >= 4 && !owes_return(r))) continue;
         int32_t p;
-        if (r->target >= 1 && r->target <= 4) p = r->base > r->target ? r->base : r->target;
-        else if (r->target == RUNNER_TARGET_LEAD) p = r->base;
-        else continue;
+        if (r->target >= 1 && r->target <= 4)
+            p = r->base > r->target ? r->base : r->target;
+        else if (r->target == RUNNER_TARGET_LEAD)
+            p = r->base;
+        else
+            continue;
         const int32_t rt = RUNNER_TicksTo(r, p);
         int32_t t = ball_time(p);
         if (is(actor(m.holder), m.catcher) && m.playPhase == 1) t -= 60;
@@ -115,8 +117,7 @@ bool tag_scan(Candidate& tag)
 
 }  // namespace
 
-void FIELDER_ChooseThrowTarget()
-{
+void FIELDER_ChooseThrowTarget() {
     MatchState& m = M();
     PlayerActor* holder = actor(m.holder);
     if (!holder) {
@@ -145,6 +146,7 @@ void FIELDER_ChooseThrowTarget()
         }
         return;
     }
-    if ((pick.margin > -60 && pick.margin < 120) || (holder->flags2 & ACTOR2_CHASING_RUNNER)) FIELDER_HardThrow() = 1;
+    if ((pick.margin > -60 && pick.margin < 120) || (holder->flags2 & ACTOR2_CHASING_RUNNER))
+        FIELDER_HardThrow() = 1;
     m.throwTarget = static_cast<uint8_t>(pick.base);
 }

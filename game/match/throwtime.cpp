@@ -38,28 +38,26 @@ void base_point(int32_t base, int32_t out[3]) { point_of(M().basePoint[base == 4
 int32_t run_ticks(PlayerActor* a, const int32_t to[3]) { return PLAYER_TicksToPoint(a, nullptr, to, 1); }
 
 // Launch speeds for a throw over d units rising 128 at speed s, then its ticks on the ground.
-int32_t flight_ticks(int32_t d, int32_t rise, int32_t s)
-{
+int32_t flight_ticks(int32_t d, int32_t rise, int32_t s) {
     int32_t vh = 0, vv = 0;
     BALL_SolveThrow(d, rise, s, &vh, &vv, 0);
     return BALL_FlightTicks(static_cast<int32_t>(static_cast<uint32_t>(d) << 16), vh, vv, 0);
 }
 
-int32_t relay_speed(const PlayerActor* a) { return FIX_mul(FIX_mul(FIELDER_ThrowSpeed(a), kOneFifteen), kOneTen); }
+int32_t relay_speed(const PlayerActor* a) {
+    return FIX_mul(FIX_mul(FIELDER_ThrowSpeed(a), kOneFifteen), kOneTen);
+}
 
-void fill(int32_t a[5], int32_t b[5], int32_t v)
-{
+void fill(int32_t a[5], int32_t b[5], int32_t v) {
     for (int i = 0; i < 5; ++i) a[i] = b[i] = v;
 }
 
-void copy_home(int32_t a[5], int32_t b[5])
-{
+void copy_home(int32_t a[5], int32_t b[5]) {
     a[4] = a[0];
     b[4] = b[0];
 }
 
-int32_t other_states(int32_t a[5], int32_t b[5])
-{
+int32_t other_states(int32_t a[5], int32_t b[5]) {
     MatchState& m = M();
     if (m.homeRun) {
         fill(a, b, kTrotTicks);
@@ -84,8 +82,7 @@ int32_t other_states(int32_t a[5], int32_t b[5])
     return 10;
 }
 
-int32_t pitch_state(int32_t a[5], int32_t b[5])
-{
+int32_t pitch_state(int32_t a[5], int32_t b[5]) {
     MatchState& m = M();
     PlayerActor* catcher = actor(m.catcher);
     int32_t home[3];
@@ -108,8 +105,7 @@ int32_t pitch_state(int32_t a[5], int32_t b[5])
 }
 
 // Bases a runner can be played at: the ones the runners stand on and run to.
-void bases_in_play(bool inPlay[4])
-{
+void bases_in_play(bool inPlay[4]) {
     MatchState& m = M();
     for (int32_t slot = 0; slot < 4; ++slot) {
         const PlayerActor* r = actor(m.runnerSlot[slot]);
@@ -125,18 +121,17 @@ void bases_in_play(bool inPlay[4])
 }
 
 // Ticks from now until the thrower's arm lets the ball go.
-int32_t release_term(PlayerActor* f, int32_t base)
-{
+int32_t release_term(PlayerActor* f, int32_t base) {
     int32_t to[3];
     base_point(base, to);
-    if (FIELDER_ThrowPending(f)) return std::max(0, ANIM_TicksFor(&f->figure, static_cast<int32_t>(f->throwArg) - f->figure.frame));
+    if (FIELDER_ThrowPending(f))
+        return std::max(0, ANIM_TicksFor(&f->figure, static_cast<int32_t>(f->throwArg) - f->figure.frame));
     if (FIELD_AtBase(f->pos, base)) return 0;
     return f->pos[0] <= kNearHalf && f->pos[2] <= kNearHalf ? 16 : 33;
 }
 
 // The live states: the ball held, chased or in the air on its way to a fielder.
-int32_t live_states(int32_t state, int32_t a[5], int32_t b[5])
-{
+int32_t live_states(int32_t state, int32_t a[5], int32_t b[5]) {
     MatchState& m = M();
     PlayerActor* holder = actor(m.holder);
     PlayerActor* chaser = actor(m.chaser);
@@ -152,13 +147,16 @@ int32_t live_states(int32_t state, int32_t a[5], int32_t b[5])
         if (picked) {
             point_of(points[0], pickPoint);
             const int32_t speed = std::max(PLAYER_RunSpeed(picked, 1), 1);
-            const int64_t gap = static_cast<int64_t>(PLAYER_GroundDistance(picked->pos, pickPoint) - kReach) << 16;
+            const int64_t gap = static_cast<int64_t>(PLAYER_GroundDistance(picked->pos, pickPoint) - kReach)
+                                << 16;
             const int32_t q = static_cast<int32_t>(gap / speed);
             lead = q <= 0 ? 0 : q + delay_of(picked);
         }
         if (m.ball.onTheFly) {
-            if (lead < m.ball.landingTicks) lead = m.ball.landingTicks;
-            else if (lead < m.ball.arrivalTicks) lead = m.ball.arrivalTicks;
+            if (lead < m.ball.landingTicks)
+                lead = m.ball.landingTicks;
+            else if (lead < m.ball.arrivalTicks)
+                lead = m.ball.arrivalTicks;
         }
     } else if (!holder && !chaser) {
         picked = actor(m.pickedChaser);
@@ -174,7 +172,8 @@ int32_t live_states(int32_t state, int32_t a[5], int32_t b[5])
         const int32_t d = PLAYER_GroundDistance(ball.pos, chaser->pos);
         const int64_t vx = ball.vel[0], vz = ball.vel[2];
         const int32_t vh = static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(vx * vx + vz * vz)));
-        ballTicks = BALL_FlightTicks(static_cast<int32_t>(static_cast<uint32_t>(d) << 16), vh, ball.vel[1], ball.pos[1]);
+        ballTicks = BALL_FlightTicks(static_cast<int32_t>(static_cast<uint32_t>(d) << 16), vh, ball.vel[1],
+                                     ball.pos[1]);
     }
     bool inPlay[4] = {};
     bases_in_play(inPlay);
@@ -190,7 +189,8 @@ int32_t live_states(int32_t state, int32_t a[5], int32_t b[5])
         if (holder && (!coverer || coverer == holder)) {
             t = FIELD_AtBase(holder->pos, base) ? 0 : run_ticks(holder, to);
         } else if (from) {
-            const int32_t flight = flight_ticks(PLAYER_GroundDistance(fromPoint, to), kThrowHeight, relay_speed(from));
+            const int32_t flight =
+                flight_ticks(PLAYER_GroundDistance(fromPoint, to), kThrowHeight, relay_speed(from));
             const int32_t c = coverer ? run_ticks(coverer, to) : 0;
             const int32_t r = PLAYER_TicksToPoint(from, fromPoint, to, 1);
             t = std::min(r, std::max(flight, c)) + release_term(from, base);
@@ -207,28 +207,24 @@ int32_t live_states(int32_t state, int32_t a[5], int32_t b[5])
 
 }  // namespace
 
-int FIELDER_ThrowPending(const PlayerActor* a)
-{
+int FIELDER_ThrowPending(const PlayerActor* a) {
     return a && a->figure.callback == PLAY_CallbackId(PLAY_ThrowRelease);
 }
 
-int32_t FIELDER_ThrowDirClass(const int32_t from[3], int32_t facing, const int32_t to[3], int32_t hand)
-{
+int32_t FIELDER_ThrowDirClass(const int32_t from[3], int32_t facing, const int32_t to[3], int32_t hand) {
     const int32_t rel = (FIELDER_HeadingTo(from, to) - facing) & 1023;
     if (hand == 1) return rel < 85 ? 4 : rel < 341 ? 2 : rel < 597 ? 1 : rel < 853 ? 3 : 4;
     return rel < 170 ? 4 : rel < 426 ? 3 : rel < 682 ? 1 : rel < 938 ? 2 : 4;
 }
 
-int32_t FIELDER_BallTimesToBases(int32_t throwTicks[5], int32_t totalTicks[5])
-{
+int32_t FIELDER_BallTimesToBases(int32_t throwTicks[5], int32_t totalTicks[5]) {
     const int32_t state = M().flowState;
     if (state == 8) return pitch_state(throwTicks, totalTicks);
     if (state == 12 || state == 19) return live_states(state, throwTicks, totalTicks);
     return other_states(throwTicks, totalTicks);
 }
 
-int32_t FIELDER_TimeToBase(PlayerActor* a, const int32_t from[3], int32_t base, int32_t forced)
-{
+int32_t FIELDER_TimeToBase(PlayerActor* a, const int32_t from[3], int32_t base, int32_t forced) {
     MatchState& m = M();
     if (!a || base > 4 || base < 0) return kTimeUnknown;
     if (base == 4) base = 0;
@@ -237,8 +233,9 @@ int32_t FIELDER_TimeToBase(PlayerActor* a, const int32_t from[3], int32_t base, 
     const int32_t* start = from ? from : a->pos;
     int32_t throwTicks;
     if (is(a, m.holder) && FIELDER_ThrowPending(a)) {
-        throwTicks = std::max(0, ANIM_TicksFor(&a->figure, static_cast<int32_t>(a->throwArg) - a->figure.frame)) +
-                     FIELDER_ThrowTicks(a, start, to, m.ball.relaunchSpeed);
+        throwTicks =
+            std::max(0, ANIM_TicksFor(&a->figure, static_cast<int32_t>(a->throwArg) - a->figure.frame)) +
+            FIELDER_ThrowTicks(a, start, to, m.ball.relaunchSpeed);
     } else {
         int32_t s = FIX_mul(FIELDER_ThrowSpeed(a), kOneTen);
         if (is(a, m.catcher) && m.playPhase == 1) s = FIX_mul(s, kOneTwenty);

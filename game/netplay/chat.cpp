@@ -303,7 +303,8 @@ int CHAT_SendInputLine() {
 
 int CHAT_CheckLinkLost() {
     if (!netGame() || !NETPLAY_HasFailed()) return 0;
-    if (S().lostOverlay >= 0 && S().lostArg1 >= 0) SETUP_PromptWithConnection(S().lostOverlay, S().lostArg1, S().lostArg2);
+    if (S().lostOverlay >= 0 && S().lostArg1 >= 0)
+        SETUP_PromptWithConnection(S().lostOverlay, S().lostArg1, S().lostArg2);
     CHAT_EndNetGame();
     return 1;
 }

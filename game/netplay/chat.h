@@ -37,7 +37,7 @@ enum : uint32_t {
     CHAT_STOP = 1u << 3,
     CHAT_CURSORSHIFT = 4,
     CHAT_CURSORMASK = 0xFFu << CHAT_CURSORSHIFT,
-    CHAT_STORED = 1u << 12,  // a taunt was stored with Ctrl: wait for its release
+    CHAT_STORED = 1u << 12,   // a taunt was stored with Ctrl: wait for its release
     CHAT_ALTSENT = 1u << 13,  // a taunt was put in the line with Alt: wait for its release
 };
 

@@ -119,7 +119,7 @@ void idleKey(uint32_t key) {
 
 bool saveTaunts() {
     const char* path = APP_DataPath(CHAT_TAUNTFILE);
-    struct stat st{};
+    struct stat st {};
     if (stat(path, &st) == 0 && !(st.st_mode & S_IWUSR)) chmod(path, st.st_mode | S_IWUSR);
     FILE* file = std::fopen(path, "wb");
     if (!file) return false;
@@ -203,8 +203,9 @@ uint32_t CHAT_Now() { return TIMER_ticks(); }
 void CHAT_Init(int load) {
     std::memset(&CHAT_state, 0, sizeof CHAT_state);
     CHAT_STATE& s = S();
-    for (int32_t* slot : {&s.window, &s.firstLine, &s.firstName, &s.inputBox, &s.title, &s.scrollBar, &s.maxInput,
-                          &s.lostOverlay, &s.lostArg1, &s.lostArg2, &s.chatButton, &s.secondButton})
+    for (int32_t* slot :
+         {&s.window, &s.firstLine, &s.firstName, &s.inputBox, &s.title, &s.scrollBar, &s.maxInput,
+          &s.lostOverlay, &s.lostArg1, &s.lostArg2, &s.chatButton, &s.secondButton})
         *slot = -1;
     if (load) loadTaunts();
     setCursor(' ');

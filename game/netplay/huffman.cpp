@@ -64,8 +64,8 @@ void runningsum(uint8_t* bytes, int32_t length) {
 // How the model passes and the writer see the input: each step is an optional run of
 // copies of the previous byte followed by one current byte.
 struct Step {
-    bool run;        // the step began on a byte equal to the previous one
-    int32_t count;   // copies of the previous byte the run stands for (0 for an empty run)
+    bool run;       // the step began on a byte equal to the previous one
+    int32_t count;  // copies of the previous byte the run stands for (0 for an empty run)
     uint8_t current;
 };
 
@@ -96,7 +96,7 @@ struct Steps {
 
 struct Work {
     uint32_t counts[256];
-    uint32_t runs[256];  // run lengths seen; slot 0 takes 255 and more, and empty runs
+    uint32_t runs[256];    // run lengths seen; slot 0 takes 255 and more, and empty runs
     uint8_t lengths[256];  // 0: no code
     uint16_t codes[256];
     uint32_t weight[512];  // leaves 0..255, nodes from 256
@@ -344,7 +344,8 @@ void putdata(Work& w, const uint8_t* bytes, int32_t length, uint8_t clue) {
     putbits(w, 0x100, 9);  // the end bit, then a byte of zeros; no partial byte is written
 }
 
-int32_t encodewith(Work& w, const uint8_t* bytes, int32_t length, uint16_t type, uint8_t* out, int32_t capacity) {
+int32_t encodewith(Work& w, const uint8_t* bytes, int32_t length, uint16_t type, uint8_t* out,
+                   int32_t capacity) {
     w.out = out;
     w.capacity = capacity;
     w.size = 0;
@@ -418,11 +419,11 @@ int64_t getnumber(BitReader& r) {
 }
 
 struct Code {
-    uint8_t symbols[256];       // in list order
+    uint8_t symbols[256];  // in list order
     int32_t count[HUF_MAXLENGTH + 1];
-    uint32_t first[HUF_MAXLENGTH + 1];   // first code of each length
-    int32_t offset[HUF_MAXLENGTH + 1];   // list position of that code
-    uint16_t table[256];        // next 8 bits -> length << 8 | symbol, 0 for longer codes
+    uint32_t first[HUF_MAXLENGTH + 1];  // first code of each length
+    int32_t offset[HUF_MAXLENGTH + 1];  // list position of that code
+    uint16_t table[256];                // next 8 bits -> length << 8 | symbol, 0 for longer codes
 };
 
 bool readcounts(BitReader& r, Code& c, int32_t& total) {

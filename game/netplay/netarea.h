@@ -57,7 +57,7 @@ struct NETPLAY_AREA {
     NET_SERVICEHANDLE ipxservice;
     NET_SERVICEHANDLE mservservice;
     GATHER_GAME game;
-    uint8_t advert[NETPLAY_ADVERTSIZE];  // name, channel, zero, player limit
+    uint8_t advert[NETPLAY_ADVERTSIZE];   // name, channel, zero, player limit
     uint8_t directpeer[NET_ADDRESSSIZE];  // written by the join callback before the flag
     int32_t settings[58];
     // The found list is filled by the enumeration's callback, which may run on the

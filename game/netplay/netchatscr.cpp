@@ -75,8 +75,8 @@ void open() {
     SETTINGS_Get()->netGame = 1;
     CHAT_ClearHistory();
     CHAT_OpenWindow(-1, slot("CHATRECORD1"), slot("INITIALRECORD1"), slot("CHATTEXT"), slot("INITIALTEXT"),
-                    slot("CHATSCROLLBAR"), kLines, 79, slot("OVCOMERR"), slot("OVCOMERROK"), slot("OVCOMERRTITLE"), -1,
-                    -1);
+                    slot("CHATSCROLLBAR"), kLines, 79, slot("OVCOMERR"), slot("OVCOMERROK"),
+                    slot("OVCOMERRTITLE"), -1, -1);
     for (int32_t n = 2; n <= kUsers; ++n) FE_ShowButtonFace(user(n), kFaceDisabled);
     if (host()) {
         char name[32];

@@ -99,7 +99,9 @@ void acceptslot(int32_t i) {
     NETPLAY_PushAllocFlags();
     const int opened = NETPLAY_OpenSlot(s, NETPLAY_OpenGathered);
     NETPLAY_PopAllocFlags();
-    NETPLAY_SetSlotState(i, opened == 1 ? NETPLAY_SLOTREADY : opened == 0 ? NETPLAY_SLOTDROPPED : NETPLAY_SLOTFREE);
+    NETPLAY_SetSlotState(i, opened == 1   ? NETPLAY_SLOTREADY
+                            : opened == 0 ? NETPLAY_SLOTDROPPED
+                                          : NETPLAY_SLOTFREE);
 }
 
 }  // namespace

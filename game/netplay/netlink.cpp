@@ -43,10 +43,13 @@ bool openslot0() {
 
 }  // namespace
 
-int32_t NETPLAY_GetGamePort() { return GATHER_isopen(&NETPLAY_Area().game) ? GATHER_port(&NETPLAY_Area().game) : 0; }
+int32_t NETPLAY_GetGamePort() {
+    return GATHER_isopen(&NETPLAY_Area().game) ? GATHER_port(&NETPLAY_Area().game) : 0;
+}
 
 int NETPLAY_OnDirectJoin(GATHER_GAME* game, const uint8_t* address) {
-    if (game != &NETPLAY_Area().game || !address || NETPLAY_Area().directpeerknown.load(std::memory_order_acquire))
+    if (game != &NETPLAY_Area().game || !address ||
+        NETPLAY_Area().directpeerknown.load(std::memory_order_acquire))
         return 1;
     std::memcpy(NETPLAY_Area().directpeer, address, NET_ADDRESSSIZE);
     NETPLAY_Area().directpeerknown.store(1, std::memory_order_release);

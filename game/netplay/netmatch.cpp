@@ -128,15 +128,12 @@ int NETPLAY_PumpMatchMessages() {
         return NETPLAY_HasFailed() ? 0 : 1;
     }
     switch (head[0]) {
-        case 'J':
-            break;  // the in-game interface's synchronisation takes it
-        case CHAT_KIND_FRONTEND:
-        case CHAT_KIND_MATCH:
-            CHAT_ReceiveMessage();  // takes the message whether it shows a line or not
-            break;
-        default:
-            NETPLAY_DropMessage();
-            break;
+    case 'J': break;  // the in-game interface's synchronisation takes it
+    case CHAT_KIND_FRONTEND:
+    case CHAT_KIND_MATCH:
+        CHAT_ReceiveMessage();  // takes the message whether it shows a line or not
+        break;
+    default: NETPLAY_DropMessage(); break;
     }
     return 1;
 }

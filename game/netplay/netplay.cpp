@@ -182,8 +182,9 @@ bool NETPLAY_Passed(uint32_t deadline) { return int32_t(TIMER_ticks() - deadline
 
 void NETPLAY_Reset() {
     NETPLAY_AREA& a = NETPLAY_Area();
-    for (std::atomic<int32_t>* w : {&a.status, &a.connecting, &a.hosting, &a.connstarted, &a.gameopen, &a.advertised,
-                                    &a.advertising, &a.stayopen, &a.sessionready, &a.directpeerknown, &a.tcp})
+    for (std::atomic<int32_t>* w :
+         {&a.status, &a.connecting, &a.hosting, &a.connstarted, &a.gameopen, &a.advertised, &a.advertising,
+          &a.stayopen, &a.sessionready, &a.directpeerknown, &a.tcp})
         w->store(0);
     a.linkkind.store(NETPLAY_LINKNONE);
     a.deadline.store(0);
@@ -381,7 +382,8 @@ void NETPLAY_ExcludeSlot(int32_t slot) {
 
 int32_t NETPLAY_CountConnected() {
     int32_t n = 0;
-    for (const auto& s : NETPLAY_Area().slotstate) n += s.load(std::memory_order_acquire) == NETPLAY_SLOTCONNECTED;
+    for (const auto& s : NETPLAY_Area().slotstate)
+        n += s.load(std::memory_order_acquire) == NETPLAY_SLOTCONNECTED;
     return n;
 }
 
@@ -469,7 +471,8 @@ int NETPLAY_ProbeTcpIp() {
     proberesult = -2;
     char text[16] = {};
     const bool node = NETPLAY_TcpNode(nullptr) != 0;
-    if (TCP_getlocaladdress(text) && (node || std::strncmp(text, "127.", 4) != 0) && std::strncmp(text, "0.", 2) != 0) {
+    if (TCP_getlocaladdress(text) && (node || std::strncmp(text, "127.", 4) != 0) &&
+        std::strncmp(text, "0.", 2) != 0) {
         proberesult = 1;
         copyname(localaddresstext, text, 15);
     }
@@ -502,7 +505,8 @@ int NETPLAY_IsNetDerby() {
 NETPLAY_SLOT* NETPLAY_GetSlot(int32_t slot) { return validslot(slot) ? &NETPLAY_Slots()[slot] : nullptr; }
 
 int32_t NETPLAY_GetSlotState(int32_t slot) {
-    return validslot(slot) ? NETPLAY_Area().slotstate[slot].load(std::memory_order_acquire) : NETPLAY_SLOTFREE;
+    return validslot(slot) ? NETPLAY_Area().slotstate[slot].load(std::memory_order_acquire)
+                           : NETPLAY_SLOTFREE;
 }
 
 void NETPLAY_SetSlotState(int32_t slot, int32_t state) {

@@ -12,7 +12,7 @@
 constexpr int32_t NETPLAY_SLOTS = 7;
 constexpr int32_t NETPLAY_VERSION = 4664;
 constexpr int32_t NETPLAY_MAXPAYLOAD = 126;
-constexpr int32_t NETPLAY_RAWBLOCK = 122;        // longer blocks go Huffman-coded
+constexpr int32_t NETPLAY_RAWBLOCK = 122;  // longer blocks go Huffman-coded
 constexpr int32_t NETPLAY_FILEPIECE = 124;
 constexpr uint32_t NETPLAY_MAXFILE = 16u << 20;  // larger sizes from a peer are refused
 constexpr int32_t NETPLAY_SENDTRIES = 400;
@@ -45,7 +45,7 @@ static_assert(sizeof(NETPLAY_FRAME) == 128);
 
 // The player-information frame, as it goes on the wire.
 struct NETPLAY_PLAYERINFO {
-    uint8_t kind;  // ','
+    uint8_t kind;    // ','
     uint8_t length;  // 40
     uint8_t replywanted;
     uint8_t unused;
@@ -170,7 +170,8 @@ int NETPLAY_RefreshGameList(int32_t ticks);
 int NETPLAY_GetGameList(char (*names)[32]);
 int NETPLAY_JoinListedGame(int32_t index);
 int NETPLAY_OnPlayerJoin(GATHER_GAME* game, const uint8_t* address);
-int NETPLAY_OnGameFound(GATHER_GAME* game, const void* advertisement, int32_t players, const uint8_t* address);
+int NETPLAY_OnGameFound(GATHER_GAME* game, const void* advertisement, int32_t players,
+                        const uint8_t* address);
 void NETPLAY_OnPeerLost(CONN* connection);
 int NETPLAY_OnPeerLostAlt(CONN* connection);
 
@@ -202,7 +203,7 @@ constexpr int32_t NETPLAY_STARTFLAGS = 40;
 static_assert(NETPLAY_STARTFLAGS + 8 * 4 == NETPLAY_STARTSIZE);
 struct NETPLAY_START {
     uint32_t random[6];
-    int32_t hostpad;   // -1..7
+    int32_t hostpad;    // -1..7
     uint32_t inuse[8];  // 0 or 1
 };
 void NETPLAY_BuildStartMessage(const NETPLAY_START& start, uint8_t out[NETPLAY_STARTSIZE]);

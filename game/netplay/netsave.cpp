@@ -53,8 +53,9 @@ bool within(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high
 // The words the screen uses as indices and counts: anything out of range would index
 // past its tables, so such a file is treated like one of another size.
 bool sound(const NetSetupStored& s) {
-    return within(s.kind, 0, 4) && within(s.create, 0, 1) && within(s.comport, -1, 7) && within(s.channel, 0, 99) &&
-           within(s.phonecount, 0, NETSETUP_BOOKMAX) && within(s.addresscount, 0, NETSETUP_BOOKMAX);
+    return within(s.kind, 0, 4) && within(s.create, 0, 1) && within(s.comport, -1, 7) &&
+           within(s.channel, 0, 99) && within(s.phonecount, 0, NETSETUP_BOOKMAX) &&
+           within(s.addresscount, 0, NETSETUP_BOOKMAX);
 }
 
 bool lobby() { return ONLINE_IsLobbyMatch() != 0; }
@@ -154,6 +155,7 @@ int NETSETUP_CheckAddress(const NetSetupSettings* settings, const char* text) {
     const bool loopbacknode = n[0] == 127 && NETPLAY_TcpNode(nullptr);
     if (n[0] == 0 || (n[0] == 127 && !loopbacknode) || n[0] == 255 || n[3] == 255) return 0;
     int32_t own[4];
-    if (settings && NETSETUP_ParseDotted(settings->localaddress, own) && std::memcmp(own, n, sizeof n) == 0) return 0;
+    if (settings && NETSETUP_ParseDotted(settings->localaddress, own) && std::memcmp(own, n, sizeof n) == 0)
+        return 0;
     return 1;
 }

@@ -27,12 +27,12 @@ struct NETSETUP_BOOKENTRY {
 
 // The stored part, in the file's order.
 struct NetSetupStored {
-    int32_t kind;      // 0..4
-    int32_t create;    // 1 host, 0 join
+    int32_t kind;    // 0..4
+    int32_t create;  // 1 host, 0 join
     int32_t port;
-    int32_t comport;   // 0..7, -1 none
-    int32_t channel;   // 0..99
-    int32_t modem;     // -1 none
+    int32_t comport;  // 0..7, -1 none
+    int32_t channel;  // 0..99
+    int32_t modem;    // -1 none
     char address[16];
     char gamename[32];
     char playername[32];
@@ -47,8 +47,8 @@ struct NetSetupStored {
 // Offsets of the fields in the file.
 constexpr size_t NETSETUP_OFFADDRESS = 24, NETSETUP_OFFGAMENAME = 40, NETSETUP_OFFPLAYER = 72,
                  NETSETUP_OFFPHONE = 104, NETSETUP_OFFTONE = 128, NETSETUP_OFFPHONEBOOK = 132,
-                 NETSETUP_OFFADDRESSBOOK = 1092, NETSETUP_OFFPHONECOUNT = 2052, NETSETUP_OFFADDRESSCOUNT = 2056,
-                 NETSETUP_OFFGAMETYPE = 2060;
+                 NETSETUP_OFFADDRESSBOOK = 1092, NETSETUP_OFFPHONECOUNT = 2052,
+                 NETSETUP_OFFADDRESSCOUNT = 2056, NETSETUP_OFFGAMETYPE = 2060;
 static_assert(sizeof(NETSETUP_BOOKENTRY) == 48);
 static_assert(NETSETUP_OFFPHONEBOOK + 20 * 48 == NETSETUP_OFFADDRESSBOOK &&
               NETSETUP_OFFADDRESSBOOK + 20 * 48 == NETSETUP_OFFPHONECOUNT &&

@@ -30,7 +30,9 @@ void NETPLAY_StartLink(int32_t kind, int32_t packettimeout) {
     NETPLAY_SetLinkKind(kind);
 }
 
-uint32_t NETPLAY_SecondsAhead(int32_t seconds) { return TIMER_ticks() + uint32_t(seconds * NETPLAY_TickRate()); }
+uint32_t NETPLAY_SecondsAhead(int32_t seconds) {
+    return TIMER_ticks() + uint32_t(seconds * NETPLAY_TickRate());
+}
 
 void NETPLAY_StopConnecting() {
     NETPLAY_Area().connecting.store(0);

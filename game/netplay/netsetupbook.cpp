@@ -13,7 +13,9 @@
 namespace {
 
 bool modem(const NetSetupSettings* s) { return s->stored.kind == NETSETUP_KINDMODEM; }
-NETSETUP_BOOKENTRY* entries(NetSetupSettings* s) { return modem(s) ? s->stored.phonebook : s->stored.addressbook; }
+NETSETUP_BOOKENTRY* entries(NetSetupSettings* s) {
+    return modem(s) ? s->stored.phonebook : s->stored.addressbook;
+}
 int32_t& count(NetSetupSettings* s) { return modem(s) ? s->stored.phonecount : s->stored.addresscount; }
 
 bool filled(int32_t slot) {

@@ -80,7 +80,7 @@ void comports(NetSetupSettings* s) {
     for (int32_t i = 0; i < 8; ++i) {
         const int handle = serialport::open(i);
         if (handle >= 0) serialport::close(handle);
-        const int32_t face = handle < 0 ? NETSETUP_FACEDISABLED
+        const int32_t face = handle < 0               ? NETSETUP_FACEDISABLED
                              : i == s->stored.comport ? NETSETUP_FACESELECTED
                                                       : NETSETUP_FACENORMAL;
         FE_ShowButtonFace(comslot(s, i), face);
@@ -105,10 +105,8 @@ Failure failure(int32_t kind, bool create, int result) {
         return {"OVCONNERR", 577, 590, true};
     case NETSETUP_KINDIPX:
         return create ? Failure{"OVIPXERR", 578, 591, false} : Failure{"OVCONNERR", 578, 590, false};
-    case NETSETUP_KINDMODEM:
-        return {"OVCONNERR", 579, sub, false};
-    case NETSETUP_KINDSERIAL:
-        return {"OVCONNERR", 639, sub, false};
+    case NETSETUP_KINDMODEM: return {"OVCONNERR", 579, sub, false};
+    case NETSETUP_KINDSERIAL: return {"OVCONNERR", 639, sub, false};
     default:
         if (result == -1) return {"OVNORAS", 580, sub, false};
         if (create && result == -2) return {"OVTCPERR", 580, 591, false};
@@ -156,9 +154,11 @@ void NETSETUP_ShowLocalAddress(NetSetupSettings* s) {
         const char* label;
         int32_t usable, unusable;
     };
-    static constexpr Help kHelp[] = {{"INTERNET", "INTERNETTXT", 178, 183}, {"QZVUZERENET", "QZVUZERENETTXT", 181, 182}};
+    static constexpr Help kHelp[] = {{"INTERNET", "INTERNETTXT", 178, 183},
+                                     {"QZVUZERENET", "QZVUZERENETTXT", 181, 182}};
     for (const Help& h : kHelp) {
-        FE_ShowButtonFace(NETSETUP_Slot(h.button), s->tcpusable ? NETSETUP_FACENORMAL : NETSETUP_FACEDISABLED);
+        FE_ShowButtonFace(NETSETUP_Slot(h.button),
+                          s->tcpusable ? NETSETUP_FACENORMAL : NETSETUP_FACEDISABLED);
         FE_ShowButtonFace(NETSETUP_Slot(h.label), s->tcpusable ? NETSETUP_FACENORMAL : NETSETUP_FACEDISABLED);
         FE_SetHelpId(NETSETUP_Slot(h.button), s->tcpusable ? h.usable : h.unusable);
     }
@@ -189,9 +189,7 @@ void NETSETUP_ApplyKind(NetSetupSettings* s) {
         if (join) FE_SetTextId(NETSETUP_Slot("PHNUMBLABEL"), s->stored.kind == NETSETUP_KINDTCP ? 567 : 651);
         NETSETUP_DrawAddressBook(s);
         break;
-    case NETSETUP_KINDSERIAL:
-        comports(s);
-        break;
+    case NETSETUP_KINDSERIAL: comports(s); break;
     default:
         std::memset(s->games, 0, sizeof s->games);
         if (s->stored.kind == NETSETUP_KINDINTERNET) {
@@ -270,9 +268,9 @@ void NETSETUP_FormatGameName(const NetSetupSettings* s, char* out) {
 
 int NETSETUP_Connect(NetSetupSettings* s) {
     const bool create = s->stored.create != 0;
-    const int32_t wait = !create                                     ? NETSETUP_Slot("REMOTEGRP")
+    const int32_t wait = !create                                   ? NETSETUP_Slot("REMOTEGRP")
                          : s->stored.kind == NETSETUP_KINDINTERNET ? NETSETUP_Slot("SPNETWAITGRP")
-                                                                     : -1;
+                                                                   : -1;
     FE_Show(wait);
     SCREEN_Frame();
     PAD_SetNetHost(create ? 1 : 0);

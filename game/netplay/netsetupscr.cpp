@@ -27,22 +27,29 @@
 namespace {
 
 constexpr const char* const kNames[] = {
-    "HELPTEXT", "FORWARD", "SCREENTITLE", "PLAYERNAME", "CREATEJOINLEFT", "CREATEJOINRIGHT", "CREATEJOINTEXT",
-    "IPCREATEGRP", "IPJOINGRP", "IPXCREATEGRP", "IPXJOINGRP", "MODEMCREATEGRP", "MODEMJOINGRP", "SPNETCREATEGRP",
-    "SPNETJOINGRP", "REMOTEGRP", "IPCREATEPORT", "IPJOINPORT", "IPJOINADDRESS", "IPXGAMENAME", "IPXGAMELIST",
-    "IPXPOLL", "SPNETGAMENAME", "SPNETGAMELIST", "SPNETPOLL", "INTERNETTXT", "NETWORKTXT", "MODEMTXT",
-    "QZVUZERENETTXT", "INTERNET", "NETWORK", "MODEM", "QZVUZERENET", "NETWAITGRP", "SPNETWAITGRP", "WAITINGGRP",
-    "SPNETGAMESB", "IPXGAMESB", "ADDRESSBOOKGRP", "SERIALCREATEGRP", "COMPORT1", "COMPORT2", "COMPORT3", "COMPORT4",
-    "COMPORT5", "COMPORT6", "COMPORT7", "COMPORT8", "SERIALJOINGRP", "COMPORT1", "COMPORT2", "COMPORT3", "COMPORT4",
-    "COMPORT5", "COMPORT6", "COMPORT7", "COMPORT8", "MODEMCREATETEXT", "MODEMCREATEUP", "MODEMCREATEDOWN",
-    "MODEMJOINTEXT", "MODEMJOINUP", "MODEMJOINDOWN", "RINGBUTUP", "RINGBUTDOWN", "PHONENUMTEXT", "TONEPULSETEXT",
-    "ADDRESSDG", "ADDBUTTON", "EDITBUTTON", "DELETEBUTTON", "ADDRESSVSB", "PHNUMBLABEL", "OVNORAS", "OVNORASTITLE",
-    "OVNORASSTITLE", "OVNORASOK", "OVTCPERR", "OVTCPERRTITLE", "OVTCPERRSTITLE", "OVTCPERROK", "OVCONNERR",
-    "OVCONNERRTITLE", "OVCONNERRSTITLE", "OVCONNERROK", "OVIPXERR", "OVIPXERRTITLE", "OVIPXERRSTITLE", "OVIPXERROK",
-    "OVSPNETERR", "OVSPNETERROK", "OVEDIT", "OVEDITUSERNAME", "OVEDITPHONENUM", "OVEDITOK", "OVEDITCAN",
-    "OVEDITTITLE1", "OVDELETE", "OVDELETEOK", "OVDELETECAN", "GAMETYPEGRP", "GAMETYPELEFT", "GAMETYPERIGHT",
-    "GAMETYPETEXT", "CHANNELGRP", "CHANNELLEFT", "CHANNELRIGHT", "CHANNELTEXT", "HOSTLOCALIP", "JOINLOCALIP",
-    "OVVERERR", "OVVERERROK", "OVWEBCHECK", "OVWEBCHECKNO", "OVWEBCHECKYES",
+    "HELPTEXT",        "FORWARD",        "SCREENTITLE",     "PLAYERNAME",      "CREATEJOINLEFT",
+    "CREATEJOINRIGHT", "CREATEJOINTEXT", "IPCREATEGRP",     "IPJOINGRP",       "IPXCREATEGRP",
+    "IPXJOINGRP",      "MODEMCREATEGRP", "MODEMJOINGRP",    "SPNETCREATEGRP",  "SPNETJOINGRP",
+    "REMOTEGRP",       "IPCREATEPORT",   "IPJOINPORT",      "IPJOINADDRESS",   "IPXGAMENAME",
+    "IPXGAMELIST",     "IPXPOLL",        "SPNETGAMENAME",   "SPNETGAMELIST",   "SPNETPOLL",
+    "INTERNETTXT",     "NETWORKTXT",     "MODEMTXT",        "QZVUZERENETTXT",  "INTERNET",
+    "NETWORK",         "MODEM",          "QZVUZERENET",     "NETWAITGRP",      "SPNETWAITGRP",
+    "WAITINGGRP",      "SPNETGAMESB",    "IPXGAMESB",       "ADDRESSBOOKGRP",  "SERIALCREATEGRP",
+    "COMPORT1",        "COMPORT2",       "COMPORT3",        "COMPORT4",        "COMPORT5",
+    "COMPORT6",        "COMPORT7",       "COMPORT8",        "SERIALJOINGRP",   "COMPORT1",
+    "COMPORT2",        "COMPORT3",       "COMPORT4",        "COMPORT5",        "COMPORT6",
+    "COMPORT7",        "COMPORT8",       "MODEMCREATETEXT", "MODEMCREATEUP",   "MODEMCREATEDOWN",
+    "MODEMJOINTEXT",   "MODEMJOINUP",    "MODEMJOINDOWN",   "RINGBUTUP",       "RINGBUTDOWN",
+    "PHONENUMTEXT",    "TONEPULSETEXT",  "ADDRESSDG",       "ADDBUTTON",       "EDITBUTTON",
+    "DELETEBUTTON",    "ADDRESSVSB",     "PHNUMBLABEL",     "OVNORAS",         "OVNORASTITLE",
+    "OVNORASSTITLE",   "OVNORASOK",      "OVTCPERR",        "OVTCPERRTITLE",   "OVTCPERRSTITLE",
+    "OVTCPERROK",      "OVCONNERR",      "OVCONNERRTITLE",  "OVCONNERRSTITLE", "OVCONNERROK",
+    "OVIPXERR",        "OVIPXERRTITLE",  "OVIPXERRSTITLE",  "OVIPXERROK",      "OVSPNETERR",
+    "OVSPNETERROK",    "OVEDIT",         "OVEDITUSERNAME",  "OVEDITPHONENUM",  "OVEDITOK",
+    "OVEDITCAN",       "OVEDITTITLE1",   "OVDELETE",        "OVDELETEOK",      "OVDELETECAN",
+    "GAMETYPEGRP",     "GAMETYPELEFT",   "GAMETYPERIGHT",   "GAMETYPETEXT",    "CHANNELGRP",
+    "CHANNELLEFT",     "CHANNELRIGHT",   "CHANNELTEXT",     "HOSTLOCALIP",     "JOINLOCALIP",
+    "OVVERERR",        "OVVERERROK",     "OVWEBCHECK",      "OVWEBCHECKNO",    "OVWEBCHECKYES",
 };
 constexpr int32_t kSlots = int32_t(std::size(kNames));
 static_assert(kSlots == 115);
@@ -87,9 +94,11 @@ void open() {
     binding[kSlots] = {nullptr, nullptr};
     SCREEN_Load(binding, "znetsetu.big", "netsetup.fel");
     SCREEN_Start();
-    for (const char* list : {"IPXGAMELIST", "SPNETGAMELIST"}) FE_SetActivateHandler(slot(list), NETSETUP_PickGame);
+    for (const char* list : {"IPXGAMELIST", "SPNETGAMELIST"})
+        FE_SetActivateHandler(slot(list), NETSETUP_PickGame);
     for (const char* poll : {"IPXPOLL", "SPNETPOLL"}) FE_SetActivateHandler(slot(poll), NETSETUP_OnPoll);
-    for (const char* bar : {"IPXGAMESB", "SPNETGAMESB"}) FE_SetChangeHandler(slot(bar), NETSETUP_ScrollGameList);
+    for (const char* bar : {"IPXGAMESB", "SPNETGAMESB"})
+        FE_SetChangeHandler(slot(bar), NETSETUP_ScrollGameList);
     FE_SetActivateHandler(slot("ADDRESSDG"), NETSETUP_PickAddress);
     FE_SetChangeHandler(slot("ADDRESSVSB"), NETSETUP_ScrollAddressBook);
     SCREEN_SetHelpElements(slot("HELPTEXT"), -1, -1);
@@ -317,8 +326,7 @@ void NETSETUP_ReadFields(NetSetupSettings* s) {
     case NETSETUP_KINDMODEM:
         if (!t.create) gettext("PHONENUMTEXT", t.phone, sizeof t.phone);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -340,15 +348,11 @@ int NETSETUP_IsComplete(const NetSetupSettings* s) {
     const NetSetupStored& t = s->stored;
     if (!t.playername[0]) return 0;
     switch (t.kind) {
-    case NETSETUP_KINDTCP:
-        return t.port > 0 && (t.create || NETSETUP_CheckAddress(s, t.address)) ? 1 : 0;
+    case NETSETUP_KINDTCP: return t.port > 0 && (t.create || NETSETUP_CheckAddress(s, t.address)) ? 1 : 0;
     case NETSETUP_KINDIPX:
-    case NETSETUP_KINDINTERNET:
-        return t.create ? t.gamename[0] != 0 : s->selectedgame >= 0;
-    case NETSETUP_KINDMODEM:
-        return t.create || (t.phone[0] && t.modem >= 0) ? 1 : 0;
-    default:
-        return t.comport >= 0 ? 1 : 0;
+    case NETSETUP_KINDINTERNET: return t.create ? t.gamename[0] != 0 : s->selectedgame >= 0;
+    case NETSETUP_KINDMODEM: return t.create || (t.phone[0] && t.modem >= 0) ? 1 : 0;
+    default: return t.comport >= 0 ? 1 : 0;
     }
 }
 
@@ -360,8 +364,8 @@ void NETSETUP_SetFieldRules(NetSetupSettings* s) {
         int32_t filter, length;
     };
     static constexpr Rule kRules[] = {
-        {"PLAYERNAME", 0, 31},    {"IPCREATEPORT", 1, 5},  {"IPJOINADDRESS", 1, 15}, {"IPJOINPORT", 3, 5},
-        {"IPXGAMENAME", 0, 26},   {"SPNETGAMENAME", 0, 26}, {"PHONENUMTEXT", 2, 31},  {"OVEDITUSERNAME", 0, 23},
+        {"PLAYERNAME", 0, 31},  {"IPCREATEPORT", 1, 5},   {"IPJOINADDRESS", 1, 15}, {"IPJOINPORT", 3, 5},
+        {"IPXGAMENAME", 0, 26}, {"SPNETGAMENAME", 0, 26}, {"PHONENUMTEXT", 2, 31},  {"OVEDITUSERNAME", 0, 23},
     };
     for (const Rule& r : kRules)
         if (edited == FE_GetElement(slot(r.field))) {
@@ -376,7 +380,8 @@ void NETSETUP_SetFieldRules(NetSetupSettings* s) {
 }
 
 void NETSETUP_ShowModemName(NetSetupSettings* s) {
-    const char* name = s->stored.modem >= 0 && s->stored.modem < s->modemcount ? s->modems[s->stored.modem] : "";
+    const char* name =
+        s->stored.modem >= 0 && s->stored.modem < s->modemcount ? s->modems[s->stored.modem] : "";
     FE_SetText(slot("MODEMCREATETEXT"), name);
     FE_SetText(slot("MODEMJOINTEXT"), name);
 }
@@ -398,7 +403,8 @@ void NETSETUP_ShowVersionWarning() {
 }
 
 void NETSETUP_DrawAddressBook(NetSetupSettings* s) {
-    const int32_t count = s->stored.kind == NETSETUP_KINDMODEM ? s->stored.phonecount : s->stored.addresscount;
+    const int32_t count =
+        s->stored.kind == NETSETUP_KINDMODEM ? s->stored.phonecount : s->stored.addresscount;
     const NETSETUP_BOOKENTRY* entries =
         s->stored.kind == NETSETUP_KINDMODEM ? s->stored.phonebook : s->stored.addressbook;
     for (int32_t r = 0; r < kBookRows; ++r) {
@@ -407,8 +413,10 @@ void NETSETUP_DrawAddressBook(NetSetupSettings* s) {
         FE_SetCellText(slot("ADDRESSDG"), r, 1, n < count ? entries[n].number : "");
     }
     FE_SetScrollBar(slot("ADDRESSVSB"), count > kBookRows ? count - kBookRows + 1 : 1, s->bookfirst);
-    FE_ShowButtonFace(slot("ADDBUTTON"), count >= NETSETUP_BOOKMAX ? NETSETUP_FACEDISABLED : NETSETUP_FACENORMAL);
-    const int32_t chosen = s->bookselection >= 0 && s->bookselection < count ? NETSETUP_FACENORMAL : NETSETUP_FACEDISABLED;
+    FE_ShowButtonFace(slot("ADDBUTTON"),
+                      count >= NETSETUP_BOOKMAX ? NETSETUP_FACEDISABLED : NETSETUP_FACENORMAL);
+    const int32_t chosen =
+        s->bookselection >= 0 && s->bookselection < count ? NETSETUP_FACENORMAL : NETSETUP_FACEDISABLED;
     FE_ShowButtonFace(slot("EDITBUTTON"), chosen);
     FE_ShowButtonFace(slot("DELETEBUTTON"), chosen);
 }

@@ -37,7 +37,9 @@ char stampAddress[16];
 char playerName[ONLINE_NAMESIZE];
 
 template <size_t N>
-void keep(char (&out)[N], const char* text) { NETPLAY_CopyName(out, text, N - 1); }
+void keep(char (&out)[N], const char* text) {
+    NETPLAY_CopyName(out, text, N - 1);
+}
 
 const char* skipColon(const char* text) { return text != nullptr && *text == ':' ? text + 1 : text; }
 
@@ -45,8 +47,8 @@ ONLINE_STAMP systemClock() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     gmtime_r(&now, &t);
-    return {uint32_t(t.tm_year + 1900), uint32_t(t.tm_mon + 1), uint32_t(t.tm_mday), uint32_t(t.tm_hour),
-            uint32_t(t.tm_min), uint32_t(t.tm_sec)};
+    return {uint32_t(t.tm_year + 1900), uint32_t(t.tm_mon + 1), uint32_t(t.tm_mday),
+            uint32_t(t.tm_hour),        uint32_t(t.tm_min),     uint32_t(t.tm_sec)};
 }
 ONLINE_ClockRoutine clockRoutine = systemClock;
 
@@ -81,7 +83,8 @@ void sendHeader() {
 void receiveHeader() {
     ONLINE_MATCHHEADER h{};
     if (NETPLAY_ReceiveBlock(&h, sizeof h) != int32_t(sizeof h)) return;
-    stamp = {getword(h.year), getword(h.month), getword(h.day), getword(h.hour), getword(h.minute), getword(h.second)};
+    stamp = {getword(h.year), getword(h.month),  getword(h.day),
+             getword(h.hour), getword(h.minute), getword(h.second)};
     // The peer's text need not end within its field.
     NETPLAY_CopyName(stampAddress, h.address, sizeof stampAddress - 1);
 }

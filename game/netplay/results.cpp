@@ -56,15 +56,25 @@ struct GamePair {
     bool joinerFirst;
 };
 constexpr GamePair kGamePairs[21] = {
-    {0, false},  {1, false},  {2, false},  {3, false},  {4, false},  {5, false},  {6, false},
-    {7, false},  {8, false},  {9, false},  {10, false}, {11, false}, {12, false}, {-1, false},
-    {13, false}, {14, false}, {15, true},  {16, false}, {17, true},  {-1, false}, {-1, false},
+    {0, false},  {1, false},  {2, false}, {3, false},  {4, false},  {5, false},  {6, false},
+    {7, false},  {8, false},  {9, false}, {10, false}, {11, false}, {12, false}, {-1, false},
+    {13, false}, {14, false}, {15, true}, {16, false}, {17, true},  {-1, false}, {-1, false},
 };
 
 // Words of the contest counters.
-enum { kHomeRuns, kLongest, kStreak, kPoints, kTargets, kTargetRun, kMostHomeRuns, kMostTargets, kMostPoints };
+enum {
+    kHomeRuns,
+    kLongest,
+    kStreak,
+    kPoints,
+    kTargets,
+    kTargetRun,
+    kMostHomeRuns,
+    kMostTargets,
+    kMostPoints
+};
 constexpr int32_t kContestPairs[] = {kHomeRuns, kHomeRuns, kLongest, kStreak, kMostHomeRuns};
-constexpr int32_t kTournamentPairs[] = {kHomeRuns, kPoints,       kLongest,  kStreak,    kMostHomeRuns,
+constexpr int32_t kTournamentPairs[] = {kHomeRuns, kPoints,      kLongest,   kStreak,    kMostHomeRuns,
                                         kTargets,  kMostTargets, kTargetRun, kMostPoints};
 
 // A participant's counter in the contest block, unsigned as the record writes it.
@@ -96,7 +106,8 @@ void appendCounterPairs(RESULTS_RECORD* record, const int32_t* pairs, size_t cou
     int32_t host[RESULTS_CONTESTWORDS], joiner[RESULTS_CONTESTWORDS];
     collectCounters(host, ONLINE_GetHostSide(), tournament);
     collectCounters(joiner, ONLINE_GetJoinerSide(), tournament);
-    for (size_t i = 0; i < count; ++i) appendPair(record, uint32_t(joiner[pairs[i]]), uint32_t(host[pairs[i]]));
+    for (size_t i = 0; i < count; ++i)
+        appendPair(record, uint32_t(joiner[pairs[i]]), uint32_t(host[pairs[i]]));
 }
 
 const char* kindCode(int32_t kind) {
@@ -128,8 +139,8 @@ void buildCommon(RESULTS_RECORD* record, char status) {
     const ONLINE_STAMP& t = ONLINE_GetStamp();
     char address[ONLINE_NAMESIZE];
     sanitize(address, sizeof address, ONLINE_GetStampAddress());
-    append(record, ",%.4u%.2u%.2u,%.2u%.2u%.2u,%s,", t.year, t.month, t.day, t.hour, t.minute,
-           t.second, address);
+    append(record, ",%.4u%.2u%.2u,%.2u%.2u%.2u,%s,", t.year, t.month, t.day, t.hour, t.minute, t.second,
+           address);
     const bool host = ONLINE_GetRole() == ONLINE_ROLE_HOST;
     RESULTS_AppendText(record, host ? ONLINE_GetPlayerName() : ONLINE_GetOpponentName());
     RESULTS_AppendText(record, host ? ONLINE_GetOpponentName() : ONLINE_GetPlayerName());
@@ -219,14 +230,17 @@ void RESULTS_AppendOutcome(RESULTS_RECORD* record) {
 void RESULTS_CollectSideStats(int32_t words[RESULTS_SIDEWORDS], int32_t side) {
     std::memset(words, 0, sizeof(int32_t) * RESULTS_SIDEWORDS);
     if (side < 0 || side > 1) return;
-    const int32_t filled = MATCH_state.rosterCounts[side] < kRosterSlots ? MATCH_state.rosterCounts[side] : kRosterSlots;
+    const int32_t filled =
+        MATCH_state.rosterCounts[side] < kRosterSlots ? MATCH_state.rosterCounts[side] : kRosterSlots;
     for (int32_t slot = 0; slot < filled; ++slot) {
-        const bool pitcher = PLAYER_GetRecordField(&MATCH_state.playerRecords[side][slot], kPositionField) == POS_P;
+        const bool pitcher =
+            PLAYER_GetRecordField(&MATCH_state.playerRecords[side][slot], kPositionField) == POS_P;
         for (size_t w = 0; w < std::size(kSideWords); ++w) {
             const SideWord& s = kSideWords[w];
             if (s.pitchersOnly && !pitcher) continue;
             const int32_t from = s.opposing ? 1 - side : side;
-            words[w] = int32_t(uint32_t(words[w]) + uint32_t(statReader(from, slot, kThisGame, s.field, s.split)));
+            words[w] =
+                int32_t(uint32_t(words[w]) + uint32_t(statReader(from, slot, kThisGame, s.field, s.split)));
         }
     }
 }
@@ -236,7 +250,8 @@ void RESULTS_AppendGameStats(RESULTS_RECORD* record) {
     RESULTS_CollectSideStats(host, ONLINE_GetHostSide());
     RESULTS_CollectSideStats(joiner, ONLINE_GetJoinerSide());
     for (const GamePair& p : kGamePairs) {
-        const uint32_t h = p.word < 0 ? 0 : uint32_t(host[p.word]), j = p.word < 0 ? 0 : uint32_t(joiner[p.word]);
+        const uint32_t h = p.word < 0 ? 0 : uint32_t(host[p.word]),
+                       j = p.word < 0 ? 0 : uint32_t(joiner[p.word]);
         if (p.joinerFirst)
             appendPair(record, j, h);
         else

@@ -44,5 +44,6 @@ int RESULTS_Upload(const RESULTS_RECORD* record, const char* server, int32_t por
 int RESULTS_CheckStep(int32_t code, const char* step);
 
 // The match statistic source (null: the match's own), for tests.
-using RESULTS_StatReader = int32_t (*)(int32_t side, int32_t slot, int32_t kind, int32_t field, uint32_t split);
+using RESULTS_StatReader = int32_t (*)(int32_t side, int32_t slot, int32_t kind, int32_t field,
+                                       uint32_t split);
 void RESULTS_SetStatReader(RESULTS_StatReader reader);

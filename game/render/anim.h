@@ -85,8 +85,7 @@ struct ModelRecord {
 // defaultLayout uses the fixed places of the default bank in place of the header.
 int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, AnimSequence* out,
                       uint16_t* totals, uint32_t capacity, uint32_t* count);
-int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skeletons,
-                        ModelRecord* models);
+int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skeletons, ModelRecord* models);
 const char* ANIM_LastError();
 
 // A file that keeps its sequences at fixed places. Without events every sequence has none.
@@ -94,8 +93,8 @@ struct AnimBankLayout {
     uint32_t count, table, keyTables, events, keyData;
     int withEvents;
 };
-int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLayout& layout, AnimSequence* out,
-                           uint16_t* totals, uint32_t capacity);
+int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLayout& layout,
+                           AnimSequence* out, uint16_t* totals, uint32_t capacity);
 // Where a model file keeps its skeleton table and records, and the base added to each record
 // word (offsets 4..48; -1 leaves the word as it is).
 struct AnimModelLayout {
@@ -107,16 +106,15 @@ int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLay
                           AnimSkeleton* skeletons, ModelRecord* models);
 
 // Decodes one key (joints x 3 + 4 values). 0 when the stream leaves the block.
-int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int joints,
-                   int16_t* values);
+int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int joints, int16_t* values);
 uint32_t ANIM_KeyOffset(const AnimSequence* seq, int key);
 int ANIM_EventFrame(const AnimSequence* seq, int index);
 int ANIM_EventId(const AnimSequence* seq, int index);
 
 // Where the match data comes from; null restores the runtime's whole-file loads.
 struct ANIM_FileSource {
-    int32_t (*size)(const char* name);                          // < 0 missing
-    int (*read)(const char* name, void* dest, int32_t size);    // 1 when read whole
+    int32_t (*size)(const char* name);                        // < 0 missing
+    int (*read)(const char* name, void* dest, int32_t size);  // 1 when read whole
 };
 void ANIM_SetFileSource(const ANIM_FileSource* source);
 
@@ -193,8 +191,8 @@ struct FigureAnim {
     uint32_t jointPositions;
     int32_t bodyVariant;
     int32_t jointCount;
-    int16_t lookYaw;      // look-at: the head's turn and tilt (13-bit) and the tick it was
-    int16_t lookPitch;    // last turned at
+    int16_t lookYaw;    // look-at: the head's turn and tilt (13-bit) and the tick it was
+    int16_t lookPitch;  // last turned at
     int32_t lookTick;
     int32_t matricesDirty;
     int32_t lastHeading;
@@ -245,28 +243,28 @@ using ANIM_Callback = void (*)(FigureAnim* fig);
 
 // What playback asks of the match; unset entries give the answer in brackets.
 struct ANIM_MatchHooks {
-    int (*ticks)();                                      // game ticks of this frame [1]
-    int (*isContest)();                                  // [0]
-    int (*replayPlaying)();                              // [0]
-    int (*cinematicPhase)();                             // [0]
-    int (*tick)();                                       // match tick counter [0]
+    int (*ticks)();           // game ticks of this frame [1]
+    int (*isContest)();       // [0]
+    int (*replayPlaying)();   // [0]
+    int (*cinematicPhase)();  // [0]
+    int (*tick)();            // match tick counter [0]
     void (*clearEventWord)(FigureAnim* fig);
     void (*setOwnerStatus)(FigureAnim* fig, uint32_t value);
     int (*travelBlocked)(FigureAnim* fig, const int32_t* from, const int32_t* to);  // [0]
-    int (*handMirror)(const FigureAnim* fig);            // bats or throws left [0]
-    int (*isCatcher)(const FigureAnim* fig);             // [0]
-    int (*isHolder)(const FigureAnim* fig);              // [0]
-    int (*cinematicEndPending)();                        // [0]
+    int (*handMirror)(const FigureAnim* fig);                                       // bats or throws left [0]
+    int (*isCatcher)(const FigureAnim* fig);                                        // [0]
+    int (*isHolder)(const FigureAnim* fig);                                         // [0]
+    int (*cinematicEndPending)();                                                   // [0]
     void (*updateLookAt)(FigureAnim* fig);
-    int (*rewardActive)(const FigureAnim* fig, int reward);  // [0]
-    int (*isFielding)(const FigureAnim* fig);            // [0]
-    int (*throwsLeft)(const FigureAnim* fig);            // [0]
+    int (*rewardActive)(const FigureAnim* fig, int reward);                        // [0]
+    int (*isFielding)(const FigureAnim* fig);                                      // [0]
+    int (*throwsLeft)(const FigureAnim* fig);                                      // [0]
     void (*bodyScales)(int player, int variant, int32_t* height, int32_t* girth);  // [1.0, 1.0]
-    int (*currentPitcher)(int* a, int* b);               // delivery attributes; 0 none
-    void (*markPitcher)();                               // bit 31 of the pitcher's action
+    int (*currentPitcher)(int* a, int* b);  // delivery attributes; 0 none
+    void (*markPitcher)();                  // bit 31 of the pitcher's action
     void (*replayReset)();
-    void (*playSound)(int sample, int volume);           // crowd sample of an action script
-    int (*figureActive)(const FigureAnim* fig);          // actor status bit 9 [1]
+    void (*playSound)(int sample, int volume);   // crowd sample of an action script
+    int (*figureActive)(const FigureAnim* fig);  // actor status bit 9 [1]
 };
 void ANIM_SetMatchHooks(const ANIM_MatchHooks* hooks);
 

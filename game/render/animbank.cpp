@@ -43,13 +43,12 @@ constexpr SlotInfo slotInfo[ANIM_SLOTS] = {
 
 // Only used to size the delivery bank's block.
 constexpr const char* deliveryBanks[ANIM_DELIVERYBANKS] = {
-    "zzp0006.mot", "zzp0042.mot", "zzp1415.mot", "zzp1516.mot", "zzp1617.mot", "zzp1718.mot",
-    "zzp1819.mot", "zzp1920.mot", "zzp2021.mot", "zzp2122.mot", "zzp2223.mot", "zzp2324.mot",
-    "zzp2425.mot", "zzp2526.mot", "zzp2627.mot", "zzp2728.mot", "zzp2829.mot", "zzp2930.mot",
-    "zzp3031.mot", "zzp3132.mot", "zzp3233.mot", "zzp3334.mot", "zzp3435.mot", "zzp3536.mot",
-    "zzp3637.mot", "zzp3738.mot", "zzp3839.mot", "zzp3940.mot", "zzp4041.mot", "zzp4142.mot",
-    "zzp4243.mot", "zzp4344.mot", "zzp4445.mot", "zzp4546.mot", "zzp4647.mot", "zzp4748.mot",
-    "zzp4849.mot", "zzp4950.mot", "zzp5051.mot", "zzp5152.mot",
+    "zzp0006.mot", "zzp0042.mot", "zzp1415.mot", "zzp1516.mot", "zzp1617.mot", "zzp1718.mot", "zzp1819.mot",
+    "zzp1920.mot", "zzp2021.mot", "zzp2122.mot", "zzp2223.mot", "zzp2324.mot", "zzp2425.mot", "zzp2526.mot",
+    "zzp2627.mot", "zzp2728.mot", "zzp2829.mot", "zzp2930.mot", "zzp3031.mot", "zzp3132.mot", "zzp3233.mot",
+    "zzp3334.mot", "zzp3435.mot", "zzp3536.mot", "zzp3637.mot", "zzp3738.mot", "zzp3839.mot", "zzp3940.mot",
+    "zzp4041.mot", "zzp4142.mot", "zzp4243.mot", "zzp4344.mot", "zzp4445.mot", "zzp4546.mot", "zzp4647.mot",
+    "zzp4748.mot", "zzp4849.mot", "zzp4950.mot", "zzp5051.mot", "zzp5152.mot",
 };
 
 struct Bank {
@@ -79,22 +78,18 @@ int loadedPitcherBank = 65535;
 char lastError[256];
 // The runtime's whole-file loads are the default source; tests may install their own.
 int32_t runtimeSize(const char* name) { return FILE_exists(name) ? FILE_getsizequiet(name) : -1; }
-int runtimeRead(const char* name, void* dest, int32_t size)
-{
+int runtimeRead(const char* name, void* dest, int32_t size) {
     return FILE_getsizequiet(name) == size && FILE_loadfileatquiet(name, dest) == dest;
 }
 constexpr ANIM_FileSource runtimeSource{runtimeSize, runtimeRead};
 ANIM_FileSource fileSource = runtimeSource;
-
-
 
 struct Nibbles {
     const uint8_t* data;
     uint32_t size;
     uint64_t at;  // nibble index from the block start
     bool ok;
-    int next()
-    {
+    int next() {
         const uint64_t byte = at >> 1;
         if (byte >= size) {
             ok = false;
@@ -104,8 +99,7 @@ struct Nibbles {
         ++at;
         return v;
     }
-    int value()
-    {
+    int value() {
         const int c = next();
         if (c < 8) return c - 4;
         if (c < 12) return (((c & 3) << 4) | next()) - 32;
@@ -120,16 +114,14 @@ struct Nibbles {
     }
 };
 
-void freeBlock(uint8_t*& p)
-{
+void freeBlock(uint8_t*& p) {
     anim_free(p);
     p = nullptr;
 }
 
 }  // namespace
 
-uint8_t* anim_load_file(const char* name, const char* block, uint32_t* size)
-{
+uint8_t* anim_load_file(const char* name, const char* block, uint32_t* size) {
     if (!fileSource.size || !fileSource.read) {
         anim_refuse("ANIM_LoadBank - no file source for %s\n", name);
         return nullptr;
@@ -151,8 +143,7 @@ uint8_t* anim_load_file(const char* name, const char* block, uint32_t* size)
 
 namespace {
 
-const AnimSequence* lookup(int id, const uint16_t** totals)
-{
+const AnimSequence* lookup(int id, const uint16_t** totals) {
     const int code = (id >> 12) & 15;
     const uint32_t index = static_cast<uint32_t>(id) & 0xFFFu;
     if (code >= 1 && code <= ANIM_SLOTS) {
@@ -168,8 +159,7 @@ const AnimSequence* lookup(int id, const uint16_t** totals)
 
 }  // namespace
 
-int anim_refuse(const char* format, ...)
-{
+int anim_refuse(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vsnprintf(lastError, sizeof lastError, format, args);
@@ -181,56 +171,49 @@ const char* ANIM_LastError() { return lastError; }
 
 // A match cannot run without its animation data: the failure goes to the abort
 // routine with the recorded message (a handler that returns gets 0).
-static int fatal()
-{
+static int fatal() {
     SYS_ABORT("%s", lastError);
     return 0;
 }
 void ANIM_SetFileSource(const ANIM_FileSource* source) { fileSource = source ? *source : runtimeSource; }
 
-int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int joints, int16_t* values)
-{
+int ANIM_DecodeKey(const uint8_t* data, uint32_t size, uint32_t offset, int joints, int16_t* values) {
     Nibbles s{data, size, static_cast<uint64_t>(offset) * 2, true};
     const int n = joints * 3 + 4;
     for (int i = 0; i < n; ++i) values[i] = static_cast<int16_t>(s.value());
     return s.ok ? 1 : 0;
 }
 
-uint32_t ANIM_KeyOffset(const AnimSequence* seq, int key)
-{
+uint32_t ANIM_KeyOffset(const AnimSequence* seq, int key) {
     return seq->keyBase + anim_le32(seq->data + seq->keyTable + 4u * static_cast<uint32_t>(key));
 }
 
-int ANIM_EventFrame(const AnimSequence* seq, int index)
-{
+int ANIM_EventFrame(const AnimSequence* seq, int index) {
     return anim_le16(seq->data + seq->eventFrames + 2u * static_cast<uint32_t>(index));
 }
 
-int ANIM_EventId(const AnimSequence* seq, int index)
-{
+int ANIM_EventId(const AnimSequence* seq, int index) {
     return anim_le16(seq->data + seq->eventIds + 2u * static_cast<uint32_t>(index));
 }
 
 int ANIM_RelocateBank(const uint8_t* data, uint32_t size, int defaultLayout, AnimSequence* out,
-                      uint16_t* totals, uint32_t capacity, uint32_t* count)
-{
+                      uint16_t* totals, uint32_t capacity, uint32_t* count) {
     *count = 0;
     if (!data || size < 20) return anim_refuse("ANIM_LoadBank - bank of %u bytes has no header\n", size);
-    AnimBankLayout layout{anim_le32(data), anim_le32(data + 4), anim_le32(data + 8), anim_le32(data + 12),
-                          anim_le32(data + 16), 1};
+    AnimBankLayout layout{anim_le32(data),      anim_le32(data + 4),  anim_le32(data + 8),
+                          anim_le32(data + 12), anim_le32(data + 16), 1};
     if (defaultLayout)
-        layout = {ANIM_DEFAULTSEQS, ANIM_DEFAULT_SEQTABLE, ANIM_DEFAULT_KEYTABLES, ANIM_DEFAULT_EVENTS,
-                  ANIM_DEFAULT_KEYDATA, 1};
+        layout = {ANIM_DEFAULTSEQS,    ANIM_DEFAULT_SEQTABLE, ANIM_DEFAULT_KEYTABLES,
+                  ANIM_DEFAULT_EVENTS, ANIM_DEFAULT_KEYDATA,  1};
     if (!ANIM_RelocateSequences(data, size, layout, out, totals, capacity)) return 0;
     *count = layout.count;
     return 1;
 }
 
-int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLayout& layout, AnimSequence* out,
-                           uint16_t* totals, uint32_t capacity)
-{
-    const uint32_t n = layout.count, table = layout.table, keyTables = layout.keyTables, events = layout.events,
-                   keyData = layout.keyData;
+int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLayout& layout,
+                           AnimSequence* out, uint16_t* totals, uint32_t capacity) {
+    const uint32_t n = layout.count, table = layout.table, keyTables = layout.keyTables,
+                   events = layout.events, keyData = layout.keyData;
     if (!data) return anim_refuse("ANIM_LoadBank - no bank\n");
     if (n > capacity) return anim_refuse("ANIM_LoadBank - %u sequences, the slot holds %u\n", n, capacity);
     if (!anim_inside(table, static_cast<uint64_t>(n) * ANIM_SEQRECORD, size))
@@ -251,7 +234,8 @@ int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLay
         q.keyBase = keyData;
         const uint64_t keyTable = static_cast<uint64_t>(anim_le32(r + 12)) + keyTables;
         if (q.rate == 0) return anim_refuse("ANIM_LoadBank - sequence %u has rate 0\n", i);
-        if (q.joints > ANIM_MAXJOINTS) return anim_refuse("ANIM_LoadBank - sequence %u drives %u joints\n", i, q.joints);
+        if (q.joints > ANIM_MAXJOINTS)
+            return anim_refuse("ANIM_LoadBank - sequence %u drives %u joints\n", i, q.joints);
         if (q.keyCount == 0) return anim_refuse("ANIM_LoadBank - sequence %u has no keys\n", i);
         if (!anim_inside(keyTable, 4ull * q.keyCount, size))
             return anim_refuse("ANIM_LoadBank - key table of sequence %u outside the bank\n", i);
@@ -288,18 +272,18 @@ int ANIM_RelocateSequences(const uint8_t* data, uint32_t size, const AnimBankLay
     return 1;
 }
 
-int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, ModelRecord* mdl)
-{
-    static constexpr AnimModelLayout match{ANIM_MODEL_SKELETONS, ANIM_MODEL_PARENTBASE, ANIM_MODEL_BONEBASE,
-                                           ANIM_MODEL_RECORDS, ANIM_MODELS,
-                                           {2900, 4580, -1, 22660, 24340, -1, 33836, 34960, -1, 39864, -1, 299712}};
-    if (!data || size < ANIM_MODEL_DATA) return anim_refuse("ANIM_LoadMatchData - model data of %u bytes\n", size);
+int ANIM_RelocateModels(const uint8_t* data, uint32_t size, AnimSkeleton* skel, ModelRecord* mdl) {
+    static constexpr AnimModelLayout match{
+        ANIM_MODEL_SKELETONS, ANIM_MODEL_PARENTBASE,
+        ANIM_MODEL_BONEBASE,  ANIM_MODEL_RECORDS,
+        ANIM_MODELS,          {2900, 4580, -1, 22660, 24340, -1, 33836, 34960, -1, 39864, -1, 299712}};
+    if (!data || size < ANIM_MODEL_DATA)
+        return anim_refuse("ANIM_LoadMatchData - model data of %u bytes\n", size);
     return ANIM_RelocateModelsAt(data, size, match, skel, mdl);
 }
 
-int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLayout& layout, AnimSkeleton* skel,
-                          ModelRecord* mdl)
-{
+int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLayout& layout,
+                          AnimSkeleton* skel, ModelRecord* mdl) {
     if (!data || !anim_inside(layout.skeletons, 12ull * ANIM_SKELETONS, size) ||
         !anim_inside(layout.records, uint64_t{ANIM_MODEL_RECORDSIZE} * layout.count, size))
         return anim_refuse("ANIM_LoadMatchData - model data of %u bytes\n", size);
@@ -308,7 +292,8 @@ int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLay
         const uint32_t joints = anim_le32(r);
         const uint64_t parents = static_cast<uint64_t>(anim_le32(r + 4)) + layout.parentBase;
         const uint64_t bones = static_cast<uint64_t>(anim_le32(r + 8)) + layout.boneBase;
-        if (joints > ANIM_MAXJOINTS || !anim_inside(parents, 2ull * joints, size) || !anim_inside(bones, 8ull * joints, size))
+        if (joints > ANIM_MAXJOINTS || !anim_inside(parents, 2ull * joints, size) ||
+            !anim_inside(bones, 8ull * joints, size))
             return anim_refuse("ANIM_LoadMatchData - skeleton %d is invalid\n", k);
         skel[k].joints = static_cast<int32_t>(joints);
         for (uint32_t j = 0; j < joints; ++j) {
@@ -316,7 +301,8 @@ int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLay
             // A parent must come from this skeleton; anything else is a root.
             if (p >= static_cast<int32_t>(joints) || p == static_cast<int16_t>(j)) p = -1;
             skel[k].parent[j] = p;
-            for (int c = 0; c < 4; ++c) skel[k].bone[j][c] = static_cast<int16_t>(anim_le16(data + bones + 8 * j + 2 * c));
+            for (int c = 0; c < 4; ++c)
+                skel[k].bone[j][c] = static_cast<int16_t>(anim_le16(data + bones + 8 * j + 2 * c));
         }
     }
     for (int m = 0; m < layout.count; ++m) {
@@ -326,7 +312,8 @@ int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLay
         rec.count = anim_le16(r + 2);
         rec.data = data;
         rec.size = size;
-        if (rec.skeleton >= ANIM_SKELETONS) return anim_refuse("ANIM_LoadMatchData - model %d uses skeleton %u\n", m, rec.skeleton);
+        if (rec.skeleton >= ANIM_SKELETONS)
+            return anim_refuse("ANIM_LoadMatchData - model %d uses skeleton %u\n", m, rec.skeleton);
         for (int w = 0; w < 12; ++w) {
             const uint32_t v = anim_le32(r + 4 + 4 * w);
             const int64_t base = layout.relocation[w];
@@ -336,7 +323,8 @@ int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLay
             }
             const uint64_t at = static_cast<uint64_t>(v) + static_cast<uint64_t>(base);
             // The mesh code bounds its reads by the data size; only a wrap is refused here.
-            if (at > 0xFFFFFFFFull) return anim_refuse("ANIM_LoadMatchData - model %d word %d outside the data\n", m, 4 + 4 * w);
+            if (at > 0xFFFFFFFFull)
+                return anim_refuse("ANIM_LoadMatchData - model %d word %d outside the data\n", m, 4 + 4 * w);
             rec.word[w] = static_cast<uint32_t>(at);
         }
         char why[128];
@@ -348,20 +336,17 @@ int ANIM_RelocateModelsAt(const uint8_t* data, uint32_t size, const AnimModelLay
 
 const AnimSequence* ANIM_GetSequence(int id) { return lookup(id, nullptr); }
 
-int ANIM_GetLength(int id)
-{
+int ANIM_GetLength(int id) {
     const uint16_t* t = nullptr;
     return lookup(id, &t) ? static_cast<int16_t>(*t) : 0;
 }
 
-int ANIM_GetRate(int id)
-{
+int ANIM_GetRate(int id) {
     const AnimSequence* q = lookup(id, nullptr);
     return q ? q->rate : 0;
 }
 
-int ANIM_FramesToTicks(int id, int32_t speed, int frames)
-{
+int ANIM_FramesToTicks(int id, int32_t speed, int frames) {
     const int rate = ANIM_GetRate(id);
     if (rate <= 0) return 0;
     const int64_t q = static_cast<int64_t>(frames) * 600 / rate;
@@ -369,8 +354,7 @@ int ANIM_FramesToTicks(int id, int32_t speed, int frames)
     return static_cast<int>((p >> 16) + ((p >> 15) & 1));
 }
 
-void ANIM_ComputeTravel(int id, int heading, int32_t scale, int32_t* xyz, int mirror)
-{
+void ANIM_ComputeTravel(int id, int heading, int32_t scale, int32_t* xyz, int mirror) {
     const AnimSequence* q = lookup(id, nullptr);
     int64_t x = q ? q->travelX : 0;
     const int64_t z = q ? q->travelZ : 0;
@@ -384,16 +368,14 @@ void ANIM_ComputeTravel(int id, int heading, int32_t scale, int32_t* xyz, int mi
     xyz[2] = anim_mul16(tz, scale);
 }
 
-void ANIM_GetTravel(int id, int32_t* x, int32_t* z)
-{
+void ANIM_GetTravel(int id, int32_t* x, int32_t* z) {
     int32_t v[3];
     ANIM_ComputeTravel(id, 0, 65536, v, 0);
     *x = v[0];
     *z = v[2];
 }
 
-int ANIM_FindEventFrame(int eventId, int id)
-{
+int ANIM_FindEventFrame(int eventId, int id) {
     const AnimSequence* q = lookup(id, nullptr);
     if (!q) return 0;
     for (int e = 0; e < q->eventCount; ++e)
@@ -401,35 +383,29 @@ int ANIM_FindEventFrame(int eventId, int id)
     return 0;
 }
 
-int ANIM_FindEventTicks(int eventId, int id)
-{
+int ANIM_FindEventTicks(int eventId, int id) {
     const int rate = ANIM_GetRate(id);
     return rate > 0 ? ANIM_FindEventFrame(eventId, id) * 600 / rate : 0;
 }
 
-const AnimSkeleton* ANIM_GetSkeleton(int number)
-{
+const AnimSkeleton* ANIM_GetSkeleton(int number) {
     return modelFile && number >= 0 && number < ANIM_SKELETONS ? &skeletons[number] : nullptr;
 }
 
-const ModelRecord* ANIM_GetModel(int number)
-{
+const ModelRecord* ANIM_GetModel(int number) {
     return modelFile && number >= 0 && number < ANIM_MODELS ? &models[number] : nullptr;
 }
 
-uint8_t* ANIM_ModelData(uint32_t* size)
-{
+uint8_t* ANIM_ModelData(uint32_t* size) {
     if (size != nullptr) *size = modelFile ? modelSize : 0;
     return modelFile;
 }
 
-const char* ANIM_DeliveryBankName(int index)
-{
+const char* ANIM_DeliveryBankName(int index) {
     return index >= 0 && index < ANIM_DELIVERYBANKS ? deliveryBanks[index] : nullptr;
 }
 
-int32_t ANIM_LargestPitcherBank()
-{
+int32_t ANIM_LargestPitcherBank() {
     int32_t largest = 1;
     for (const char* name : deliveryBanks) {
         const int32_t n = fileSource.size ? fileSource.size(name) : -1;
@@ -440,8 +416,7 @@ int32_t ANIM_LargestPitcherBank()
 
 int ANIM_LoadedPitcherBank() { return loadedPitcherBank; }
 
-void ANIM_PitcherBankName(int* id, char* name, int nameSize)
-{
+void ANIM_PitcherBankName(int* id, char* name, int nameSize) {
     const ANIM_MatchHooks& h = anim_hooks();
     if (h.isContest && h.isContest()) {
         *id = 6;
@@ -452,9 +427,12 @@ void ANIM_PitcherBankName(int* id, char* name, int nameSize)
     if (h.currentPitcher) h.currentPitcher(&a, &b);
     char pa[16], pb[16];
     auto part = [](char* out, int v) {
-        if (v >= 10) std::snprintf(out, 16, "%d", v);
-        else if (v >= 1) std::snprintf(out, 16, "0%d", v);
-        else std::snprintf(out, 16, "00");
+        if (v >= 10)
+            std::snprintf(out, 16, "%d", v);
+        else if (v >= 1)
+            std::snprintf(out, 16, "0%d", v);
+        else
+            std::snprintf(out, 16, "00");
     };
     part(pa, a);
     part(pb, b);
@@ -465,8 +443,7 @@ void ANIM_PitcherBankName(int* id, char* name, int nameSize)
     PRINT_debugger(PRINT_GENERAL, line);
 }
 
-int ANIM_LoadBank(int reset, const char* name, int bankId, int slot)
-{
+int ANIM_LoadBank(int reset, const char* name, int bankId, int slot) {
     if (slot < 0 || slot >= ANIM_SLOTS) return anim_refuse("ANIM_LoadBank - no slot %d\n", slot);
     Bank& b = slots[slot];
     const ANIM_MatchHooks& h = anim_hooks();
@@ -506,8 +483,7 @@ int ANIM_LoadBank(int reset, const char* name, int bankId, int slot)
     return 1;
 }
 
-int ANIM_LoadPitcherBank(int reset)
-{
+int ANIM_LoadPitcherBank(int reset) {
     const ANIM_MatchHooks& h = anim_hooks();
     int a = 0, b = 0;
     if (!h.currentPitcher || !h.currentPitcher(&a, &b)) return 0;
@@ -517,8 +493,7 @@ int ANIM_LoadPitcherBank(int reset)
     return ANIM_LoadBank(reset, name, id, 0);
 }
 
-int ANIM_LoadMatchData()
-{
+int ANIM_LoadMatchData() {
     ANIM_FreeAll();
     modelFile = anim_load_file("ymdldata.mot", "ymdldata.mot", &modelSize);
     MODEL_PartUVsResolved = 0;
@@ -527,9 +502,8 @@ int ANIM_LoadMatchData()
         return fatal();
     }
     defaults.file = anim_load_file("yanmdata.mot", "yanmdata.mot", &defaults.size);
-    if (!defaults.file ||
-        !ANIM_RelocateBank(defaults.file, defaults.size, 1, defaults.seqs, defaults.totals,
-                           ANIM_DEFAULTSEQS, &defaults.count)) {
+    if (!defaults.file || !ANIM_RelocateBank(defaults.file, defaults.size, 1, defaults.seqs, defaults.totals,
+                                             ANIM_DEFAULTSEQS, &defaults.count)) {
         ANIM_FreeAll();
         return fatal();
     }
@@ -557,8 +531,7 @@ int ANIM_LoadMatchData()
     return ANIM_LoadActionScripts();
 }
 
-void ANIM_FreeAll()
-{
+void ANIM_FreeAll() {
     anim_free_joints();
     freeBlock(modelFile);
     modelSize = 0;

@@ -26,8 +26,7 @@ int32_t jointTotal = 0;
 int ask(int (*hook)(), int fallback) { return hook ? hook() : fallback; }
 int askFig(int (*hook)(const FigureAnim*), const FigureAnim* fig) { return hook ? hook(fig) : 0; }
 
-bool isBankCHIK(int id)
-{
+bool isBankCHIK(int id) {
     const int code = (id >> 12) & 15;
     return code == 5 || code == 10 || code == 11 || code == 13;
 }
@@ -36,22 +35,19 @@ int skeletonOf(const AnimSequence* q) { return q->joints == 20 ? 1 : 0; }
 
 }  // namespace
 
-void* anim_alloc(const char* name, int32_t size)
-{
+void* anim_alloc(const char* name, int32_t size) {
     if (size < 1) size = 1;
     void* block = MEM_alloc(name, size, MEM_defaultflags);
     if (block) std::memset(block, 0, static_cast<size_t>(size));
     return block;
 }
 
-void anim_free(void* block)
-{
+void anim_free(void* block) {
     if (block) MEM_free(block);
 }
 const ANIM_MatchHooks& anim_hooks() { return hooks; }
 
-void anim_free_joints()
-{
+void anim_free_joints() {
     anim_free(jointBlock);
     jointBlock = nullptr;
     jointTotal = 0;
@@ -60,22 +56,19 @@ void anim_free_joints()
 void ANIM_SetMatchHooks(const ANIM_MatchHooks* h) { hooks = h ? *h : ANIM_MatchHooks{}; }
 void ANIM_SetEventHandler(ANIM_EventHandler handler) { eventHandler = handler; }
 
-void ANIM_SetCallbackTable(const ANIM_Callback* table, int count)
-{
+void ANIM_SetCallbackTable(const ANIM_Callback* table, int count) {
     callbackCount = 0;
     for (int i = 0; table && i < count && i < maxCallbacks; ++i) callbacks[callbackCount++] = table[i];
 }
 
-void ANIM_SetCallback(FigureAnim* fig, ANIM_Callback fn, int32_t frame)
-{
+void ANIM_SetCallback(FigureAnim* fig, ANIM_Callback fn, int32_t frame) {
     fig->callback = 0;
     fig->callbackFrame = frame;
     for (int i = 0; fn && i < callbackCount; ++i)
         if (callbacks[i] == fn) fig->callback = static_cast<uint32_t>(i + 1);
 }
 
-void ANIM_SetEndCallback(FigureAnim* fig, ANIM_Callback fn, int32_t argument)
-{
+void ANIM_SetEndCallback(FigureAnim* fig, ANIM_Callback fn, int32_t argument) {
     if (fig->flags & ANIMF_ENDED) {
         if (fn) fn(fig);
         return;
@@ -83,42 +76,35 @@ void ANIM_SetEndCallback(FigureAnim* fig, ANIM_Callback fn, int32_t argument)
     ANIM_SetCallback(fig, fn, argument);
 }
 
-void ANIM_BindFigures(FigureAnim* const* list, int count)
-{
+void ANIM_BindFigures(FigureAnim* const* list, int count) {
     for (int i = 0; i < ANIM_FIGURES; ++i) figures[i] = (list && i < count) ? list[i] : nullptr;
 }
 
-FigureAnim* ANIM_Figure(uint32_t handle)
-{
+FigureAnim* ANIM_Figure(uint32_t handle) {
     return handle >= 1 && handle <= ANIM_FIGURES ? figures[handle - 1] : nullptr;
 }
 
-int32_t* ANIM_OwnerPosition(FigureAnim* fig)
-{
+int32_t* ANIM_OwnerPosition(FigureAnim* fig) {
     // The owner's position follows the head in every figure record.
     return reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(fig) + sizeof(FigureAnim));
 }
 
-int16_t* ANIM_JointAngles(FigureAnim* fig)
-{
+int16_t* ANIM_JointAngles(FigureAnim* fig) {
     if (!jointBlock || fig->jointAngles == 0) return nullptr;
     return reinterpret_cast<int16_t*>(jointBlock) + 4 * (fig->jointAngles - 1);
 }
 
-int16_t* ANIM_JointPositions(FigureAnim* fig)
-{
+int16_t* ANIM_JointPositions(FigureAnim* fig) {
     if (!jointBlock || fig->jointPositions == 0) return nullptr;
     return reinterpret_cast<int16_t*>(jointBlock + 8 * jointTotal) + 4 * (fig->jointPositions - 1);
 }
 
-float* ANIM_JointMatrices(FigureAnim* fig)
-{
+float* ANIM_JointMatrices(FigureAnim* fig) {
     if (!jointBlock || fig->jointMatrices == 0) return nullptr;
     return reinterpret_cast<float*>(jointBlock + 16 * jointTotal) + 12 * (fig->jointMatrices - 1);
 }
 
-int ANIM_InitFigures()
-{
+int ANIM_InitFigures() {
     ANIM_LoadModelsScript();
     const ScriptBank* models = ANIM_ModelsBank();
     const AnimSkeleton* s0 = ANIM_GetSkeleton(0);
@@ -168,8 +154,10 @@ int ANIM_InitFigures()
         a.frame = -1;
         a.savedFrame = -1;
         a.step = player ? 0 : 4;
-        if (models) SCRIPT_Reset(&a.script, models);
-        else SCRIPT_SetIdle(&a.script);
+        if (models)
+            SCRIPT_Reset(&a.script, models);
+        else
+            SCRIPT_SetIdle(&a.script);
         const AnimSkeleton* s = player ? s1 : s0;
         f->jointCount = s ? s->joints : 0;
         total += f->jointCount;
@@ -187,8 +175,7 @@ int ANIM_InitFigures()
     return jointBlock != nullptr;
 }
 
-void ANIM_BindEvents(FigureAnim* fig, int startFrame)
-{
+void ANIM_BindEvents(FigureAnim* fig, int startFrame) {
     const AnimSequence* q = ANIM_GetSequence(fig->id);
     int first = 0;
     const int count = q ? q->eventCount : 0;
@@ -200,8 +187,7 @@ void ANIM_BindEvents(FigureAnim* fig, int startFrame)
     fig->eventsLeft = count - first;
 }
 
-void ANIM_Start(FigureAnim* fig, int id, int heading, int startFrame, int32_t speed, int32_t rate)
-{
+void ANIM_Start(FigureAnim* fig, int id, int heading, int startFrame, int32_t speed, int32_t rate) {
     if (fig->flags & ANIMF_LOCKED) return;
     const AnimSequence* q = ANIM_GetSequence(id);
     if (!q) return;
@@ -223,23 +209,19 @@ void ANIM_Start(FigureAnim* fig, int id, int heading, int startFrame, int32_t sp
     ANIM_BindEvents(fig, frame);
 }
 
-void ANIM_Play(FigureAnim* fig, int id, int heading, int startFrame)
-{
+void ANIM_Play(FigureAnim* fig, int id, int heading, int startFrame) {
     ANIM_Start(fig, id, heading, startFrame, 65536, fig->heightScale);
 }
 
-void ANIM_PlayAtRate(FigureAnim* fig, int id, int heading, int startFrame, int32_t speed)
-{
+void ANIM_PlayAtRate(FigureAnim* fig, int id, int heading, int startFrame, int32_t speed) {
     ANIM_Start(fig, id, heading, startFrame, speed, fig->heightScale);
 }
 
-void ANIM_PlayScaled(FigureAnim* fig, int id, int heading, int startFrame, int32_t factor)
-{
+void ANIM_PlayScaled(FigureAnim* fig, int id, int heading, int startFrame, int32_t factor) {
     ANIM_Start(fig, id, heading, startFrame, 65536, anim_mul16(fig->heightScale, factor));
 }
 
-void ANIM_QueueNext(FigureAnim* fig, int id, int heading, int32_t factor)
-{
+void ANIM_QueueNext(FigureAnim* fig, int id, int heading, int32_t factor) {
     fig->queued = id;
     fig->queuedHeading = heading;
     fig->queuedRate = factor == 65536000 ? fig->heightScale : anim_mul16(fig->heightScale, factor);
@@ -247,8 +229,7 @@ void ANIM_QueueNext(FigureAnim* fig, int id, int heading, int32_t factor)
 
 void ANIM_SetFrame(FigureAnim* fig, int frame) { fig->frame = frame; }
 
-void ANIM_DispatchEvents(FigureAnim* fig, int32_t newFrame)
-{
+void ANIM_DispatchEvents(FigureAnim* fig, int32_t newFrame) {
     const AnimSequence* q = ANIM_GetSequence(fig->id);
     const uint32_t startCount = starts;
     while (q && fig->eventsLeft > 0 && fig->eventFrame < q->eventCount && fig->eventId < q->eventCount) {
@@ -265,22 +246,20 @@ void ANIM_DispatchEvents(FigureAnim* fig, int32_t newFrame)
     }
 }
 
-static void runCallback(FigureAnim* fig)
-{
+static void runCallback(FigureAnim* fig) {
     const uint32_t c = fig->callback;
     fig->callback = 0;
     if (c >= 1 && c <= static_cast<uint32_t>(callbackCount) && callbacks[c - 1]) callbacks[c - 1](fig);
 }
 
-void ANIM_Step(FigureAnim* fig)
-{
+void ANIM_Step(FigureAnim* fig) {
     const AnimSequence* q = ANIM_GetSequence(fig->id);
     if (!q) return;
     fig->frameCount = static_cast<int16_t>(q->frames);
     fig->skeleton = static_cast<uint32_t>(skeletonOf(q) + 1);
     const int64_t ticks = ask(hooks.ticks, 1);
-    const int64_t advanced = static_cast<int64_t>(fig->position) +
-                             static_cast<int64_t>(q->rate) * fig->speed * ticks / 600;
+    const int64_t advanced =
+        static_cast<int64_t>(fig->position) + static_cast<int64_t>(q->rate) * fig->speed * ticks / 600;
     int32_t position = static_cast<int32_t>(advanced);
     const int32_t old = fig->frame;
     const int32_t next = position >> 16;
@@ -320,21 +299,22 @@ void ANIM_Step(FigureAnim* fig)
     if (fig->callback && old < fig->callbackFrame && fig->callbackFrame <= next) runCallback(fig);
 }
 
-int ANIM_TicksRemaining(FigureAnim* fig)
-{
+int ANIM_TicksRemaining(FigureAnim* fig) {
     return ANIM_FramesToTicks(fig->id, fig->speed, ANIM_GetLength(fig->id) - fig->frame);
 }
 
 int ANIM_TicksFor(FigureAnim* fig, int frames) { return ANIM_FramesToTicks(fig->id, fig->speed, frames); }
 
-void ANIM_UpdateFlags(FigureAnim* fig)
-{
+void ANIM_UpdateFlags(FigureAnim* fig) {
     if (!fig->playerOwner || ask(hooks.replayPlaying, 0)) return;
     const int phase = ask(hooks.cinematicPhase, 0);
     bool mirrored;
-    if (phase == 3 && isBankCHIK(fig->id)) mirrored = true;
-    else if (phase == 2 && isBankCHIK(fig->id)) mirrored = false;
-    else mirrored = askFig(hooks.handMirror, fig) != 0;
+    if (phase == 3 && isBankCHIK(fig->id))
+        mirrored = true;
+    else if (phase == 2 && isBankCHIK(fig->id))
+        mirrored = false;
+    else
+        mirrored = askFig(hooks.handMirror, fig) != 0;
     const bool fielding = askFig(hooks.isFielding, fig) != 0;
     uint32_t f = fig->flags & ~static_cast<uint32_t>(ANIMF_KEPT);
     if (mirrored) f |= ANIMF_MIRRORED;
@@ -344,7 +324,6 @@ void ANIM_UpdateFlags(FigureAnim* fig)
     fig->flags = f;
 }
 
-void ANIM_UpdateLookAt(FigureAnim* fig)
-{
+void ANIM_UpdateLookAt(FigureAnim* fig) {
     if ((fig->lookFlags & 4) && hooks.updateLookAt) hooks.updateLookAt(fig);
 }

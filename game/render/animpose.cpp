@@ -14,8 +14,7 @@ constexpr int16_t noHead = static_cast<int16_t>(ANIM_NOHEAD);
 
 int16_t wrap16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v))); }
 
-bool isBankCHIK(int id)
-{
+bool isBankCHIK(int id) {
     const int code = (id >> 12) & 15;
     return code == 5 || code == 10 || code == 11 || code == 13;
 }
@@ -24,34 +23,31 @@ struct Posing {
     FigureAnim* fig;
     const AnimSequence* q;
     int32_t* owner;
-    int joints;         // joints written to the figure's buffers
+    int joints;  // joints written to the figure's buffers
     bool mirrored;
     bool travel;
     int32_t travelRate;
-    int16_t* out;       // the figure's angle buffer
+    int16_t* out;  // the figure's angle buffer
     int16_t prevPose[ANIM_MAXJOINTS][3];
     int16_t prevRoot[3];
     int32_t prevOwner[2];
     int lastShift;
 
-    void turn(int64_t dx, int64_t dz, int32_t* x, int32_t* z) const
-    {
+    void turn(int64_t dx, int64_t dz, int32_t* x, int32_t* z) const {
         const int32_t theta = 1024 - fig->heading;
         const int32_t c = FIXED_cos(theta), s = FIXED_sin(theta);
         *x = anim_mul16(dx, c) + anim_mul16(dz, s);
         *z = anim_mul16(dz, c) - anim_mul16(dx, s);
     }
 
-    void restart()
-    {
+    void restart() {
         fig->keyIndex = -1;
         fig->keyFrame = -1;
         fig->interp = 0;
     }
 
     // Decodes the next key into the key pose and key root; false past the last key.
-    bool decodeNext()
-    {
+    bool decodeNext() {
         if (fig->keyIndex + 1 >= q->keyCount) return false;
         fig->keyIndex++;
         int16_t v[maxValues];
@@ -64,7 +60,8 @@ struct Posing {
             // Ground travel of this key (16.16 quarter units) moves the owner by
             // whole field units; only the remainder stays in the key root.
             int32_t x, z;
-            turn(sign * static_cast<int64_t>(v[0]) * travelRate, static_cast<int64_t>(v[2]) * travelRate, &x, &z);
+            turn(sign * static_cast<int64_t>(v[0]) * travelRate, static_cast<int64_t>(v[2]) * travelRate, &x,
+                 &z);
             int64_t rx = (static_cast<int64_t>(fig->keyRoot[0]) << 11) + x;
             int64_t rz = (static_cast<int64_t>(fig->keyRoot[2]) << 11) + z;
             const int64_t mx = (rx + 0x20000) >> 18;
@@ -98,23 +95,24 @@ struct Posing {
         return true;
     }
 
-    void outputKey()
-    {
+    void outputKey() {
         for (int j = 0; j < joints; ++j)
             for (int a = 0; a < 3; ++a) out[4 * j + a] = fig->keyPose[j][a];
         std::memcpy(fig->rootOffset, fig->keyRoot, sizeof fig->rootOffset);
     }
 
-    void advance(int32_t steps)
-    {
+    void advance(int32_t steps) {
         fig->stepIndex = static_cast<int16_t>(fig->stepIndex + steps);
         for (int j = 0; j < joints; ++j)
-            for (int a = 0; a < 3; ++a) out[4 * j + a] = wrap16(out[4 * j + a] + static_cast<int64_t>(fig->jointSteps[j][a]) * steps);
-        for (int a = 0; a < 3; ++a) fig->rootOffset[a] = wrap16(fig->rootOffset[a] + static_cast<int64_t>(fig->rootStep[a]) * steps);
+            for (int a = 0; a < 3; ++a)
+                out[4 * j + a] = wrap16(out[4 * j + a] + static_cast<int64_t>(fig->jointSteps[j][a]) * steps);
+        for (int a = 0; a < 3; ++a)
+            fig->rootOffset[a] = wrap16(fig->rootOffset[a] + static_cast<int64_t>(fig->rootStep[a]) * steps);
         if (travel) {
             for (int k = 0; k < 2; ++k) {
                 fig->worldPosition[k] = static_cast<int32_t>(static_cast<uint32_t>(fig->worldPosition[k]) +
-                                                             static_cast<uint32_t>(fig->worldStep[k]) * static_cast<uint32_t>(steps));
+                                                             static_cast<uint32_t>(fig->worldStep[k]) *
+                                                                 static_cast<uint32_t>(steps));
             }
             owner[0] = fig->worldPosition[0] >> 16;
             owner[2] = fig->worldPosition[1] >> 16;
@@ -122,8 +120,7 @@ struct Posing {
     }
 
     // f lies inside the span of the key just decoded: start stepping toward it.
-    void beginSpan(int32_t f)
-    {
+    void beginSpan(int32_t f) {
         const int s = lastShift;
         const int32_t p = fig->keyFrame - (1 << s);
         fig->interp = 2;
@@ -151,8 +148,7 @@ struct Posing {
         advance(f - p);
     }
 
-    void run(int32_t f, bool restartNow)
-    {
+    void run(int32_t f, bool restartNow) {
         if (restartNow) restart();
         const int32_t d = f - fig->lastPosedFrame;
         if (fig->interp && d >= 0 && fig->stepIndex + d <= fig->lastStep) {
@@ -186,8 +182,7 @@ struct Posing {
 
 }  // namespace
 
-void ANIM_ComputePose(FigureAnim* fig, const int32_t* position)
-{
+void ANIM_ComputePose(FigureAnim* fig, const int32_t* position) {
     const ANIM_MatchHooks& h = anim_hooks();
     const AnimSequence* q = ANIM_GetSequence(fig->id);
     if (!q) return;
@@ -258,20 +253,17 @@ void ANIM_ComputePose(FigureAnim* fig, const int32_t* position)
 
 namespace {
 
-void scaleRows(float* m, float factor)
-{
+void scaleRows(float* m, float factor) {
     for (int i = 0; i < 9; ++i) m[i] *= factor;
 }
 
-float pulse(int t)
-{
+float pulse(int t) {
     const float pi = 3.14159265f;
     return 2.5f * std::sin(pi * static_cast<float>(((t % 60) + 60) % 60) / 60.0f) + 0.5f;
 }
 
 // Rewards that change a player's proportions; they apply after every rebuild.
-void rewardScales(FigureAnim* fig, float* matrices)
-{
+void rewardScales(FigureAnim* fig, float* matrices) {
     const ANIM_MatchHooks& h = anim_hooks();
     if (!fig->playerOwner || !h.rewardActive) return;
     auto joint = [&](int j) -> float* { return j < fig->jointCount ? matrices + 12 * j : nullptr; };
@@ -295,15 +287,17 @@ void rewardScales(FigureAnim* fig, float* matrices)
     }
     const bool fielding = h.isFielding && h.isFielding(fig);
     const int arm = (h.throwsLeft && h.throwsLeft(fig)) ? 12 : 8;
-    if (fielding && h.rewardActive(fig, 4)) scale(arm, 1.5f);
-    else if (fielding && h.rewardActive(fig, 5)) scale(arm, 2.5f);
-    else if (h.rewardActive(fig, 6)) scale(arm, pulse(t + 30));
+    if (fielding && h.rewardActive(fig, 4))
+        scale(arm, 1.5f);
+    else if (fielding && h.rewardActive(fig, 5))
+        scale(arm, 2.5f);
+    else if (h.rewardActive(fig, 6))
+        scale(arm, pulse(t + 30));
 }
 
 }  // namespace
 
-int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror)
-{
+int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror) {
     float* mats = ANIM_JointMatrices(fig);
     int16_t* pos = ANIM_JointPositions(fig);
     const int16_t* ang = ANIM_JointAngles(fig);
@@ -361,10 +355,12 @@ int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror
                 }
             } else {
                 const float* pm = mats + 12 * parent;
-                const float b[3] = {static_cast<float>(skel->bone[j][0]), static_cast<float>(skel->bone[j][1]),
+                const float b[3] = {static_cast<float>(skel->bone[j][0]),
+                                    static_cast<float>(skel->bone[j][1]),
                                     static_cast<float>(skel->bone[j][2])};
                 for (int r = 0; r < 3; ++r) {
-                    const float v = pm[3 * r] * b[0] + pm[3 * r + 1] * b[1] + pm[3 * r + 2] * b[2] + pm[9 + r];
+                    const float v =
+                        pm[3 * r] * b[0] + pm[3 * r + 1] * b[1] + pm[3 * r + 2] * b[2] + pm[9 + r];
                     m[9 + r] = v;
                     pos[4 * j + r] = static_cast<int16_t>(static_cast<int32_t>(v));
                 }
@@ -377,8 +373,7 @@ int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror
     return 1;
 }
 
-void ANIM_GetJointTransform(FigureAnim* fig, int joint, int32_t* position, int16_t* angles)
-{
+void ANIM_GetJointTransform(FigureAnim* fig, int joint, int32_t* position, int16_t* angles) {
     const ANIM_MatchHooks& h = anim_hooks();
     int32_t* owner = ANIM_OwnerPosition(fig);
     if (!(h.cinematicEndPending && h.cinematicEndPending())) ANIM_ComputePose(fig, owner);
@@ -391,7 +386,6 @@ void ANIM_GetJointTransform(FigureAnim* fig, int joint, int32_t* position, int16
         for (int k = 0; k < 3; ++k) angles[k] = valid ? ang[4 * joint + k] : 0;
 }
 
-void ANIM_GetJointPosition(FigureAnim* fig, int joint, int32_t* position)
-{
+void ANIM_GetJointPosition(FigureAnim* fig, int joint, int32_t* position) {
     ANIM_GetJointTransform(fig, joint, position, nullptr);
 }

@@ -17,19 +17,30 @@ constexpr uint8_t modelsOperands[6] = {2, 1, 1, 1, 1, 1};
 #define PLAY(seq, speed, to) SETSEQ, seq, speed, FORWARD, to, S
 // Row k is label k + 1; the goto of row 1 names row 2.
 constexpr uint16_t modelsWords[] = {
-    SCRIPT_SETB, 0, SCRIPT_SETA, 0, S,  // row 0
-    SCRIPT_GOTO, 3, S,                  // row 1
-    PLAY(1, 60, 59),                    // row 2
-    PLAY(0, 60, 44),                    // row 3
-    PLAY(1, 30, 59),                    // row 4
-    PLAY(0, 30, 44),                    // row 5
-    PLAY(1, 30, 59), PLAY(1, 30, 59), PLAY(1, 30, 59), PLAY(1, 30, 59), PLAY(1, 30, 59),  // rows 6..10
-    PLAY(1, 30, 59),                    // row 11
-    PLAY(0, 30, 44),                    // row 12
-    PLAY(1, 30, 59), PLAY(1, 30, 59),   // rows 13, 14
-    PLAY(0, 60, 44),                    // row 15
-    PLAY(1, 30, 59),                    // row 16
-    PLAY(0, 30, 44),                    // row 17
+    SCRIPT_SETB,
+    0,
+    SCRIPT_SETA,
+    0,
+    S,  // row 0
+    SCRIPT_GOTO,
+    3,
+    S,                // row 1
+    PLAY(1, 60, 59),  // row 2
+    PLAY(0, 60, 44),  // row 3
+    PLAY(1, 30, 59),  // row 4
+    PLAY(0, 30, 44),  // row 5
+    PLAY(1, 30, 59),
+    PLAY(1, 30, 59),
+    PLAY(1, 30, 59),
+    PLAY(1, 30, 59),
+    PLAY(1, 30, 59),  // rows 6..10
+    PLAY(1, 30, 59),  // row 11
+    PLAY(0, 30, 44),  // row 12
+    PLAY(1, 30, 59),
+    PLAY(1, 30, 59),  // rows 13, 14
+    PLAY(0, 60, 44),  // row 15
+    PLAY(1, 30, 59),  // row 16
+    PLAY(0, 30, 44),  // row 17
     S,
 };
 #undef PLAY
@@ -56,17 +67,14 @@ int morphEntries = 0;
 MorphEntry entries[127];
 MorphState morph;
 
-
-void stopScript(FigureAnim* fig)
-{
+void stopScript(FigureAnim* fig) {
     SCRIPT_SetIdle(&fig->act.script);
     fig->act.step = STOPPED;
 }
 
 }  // namespace
 
-int ANIM_LoadModelsScript()
-{
+int ANIM_LoadModelsScript() {
     if (!modelsReady) {
         SCRIPT_InitBank(&modelsBank, modelsWords, sizeof modelsWords / sizeof modelsWords[0], "MODELS",
                         modelsOperands, 6);
@@ -79,14 +87,14 @@ const ScriptBank* ANIM_ModelsBank() { return modelsReady ? &modelsBank : nullptr
 
 void ANIM_UseScriptBank(const ScriptBank* bank) { actionBank = bank ? bank : &modelsBank; }
 
-int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size)
-{
+int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size) {
     morphEntries = 0;
     morphData = nullptr;
     if (!data || size < 4) return anim_refuse("ANIM_LoadActionScripts - morph file of %u bytes\n", size);
     int e = static_cast<int8_t>(data[0]);
     if (e < 0) e = 0;
-    if (!anim_inside(4, 12ull * e, size)) return anim_refuse("ANIM_LoadActionScripts - %d entries do not fit\n", e);
+    if (!anim_inside(4, 12ull * e, size))
+        return anim_refuse("ANIM_LoadActionScripts - %d entries do not fit\n", e);
     for (int i = 0; i < e; ++i) {
         const uint8_t* r = data + 4 + 12 * i;
         MorphEntry& m = entries[i];
@@ -102,7 +110,8 @@ int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size)
                 return anim_refuse("ANIM_LoadActionScripts - sequence %u frames outside the file\n", q);
             for (uint32_t f = 0; f < frames; ++f)
                 if (anim_le32(data + table + 4 * f) >= size)
-                    return anim_refuse("ANIM_LoadActionScripts - frame %u of sequence %u outside the file\n", f, q);
+                    return anim_refuse("ANIM_LoadActionScripts - frame %u of sequence %u outside the file\n",
+                                       f, q);
         }
     }
     morphData = data;
@@ -111,8 +120,7 @@ int ANIM_RelocateMorphs(const uint8_t* data, uint32_t size)
     return 1;
 }
 
-int ANIM_LoadActionScripts()
-{
+int ANIM_LoadActionScripts() {
     ANIM_FreeMorphs();
     morphFile = anim_load_file("yMdlAnim.ma", "yMdlAnim.ma", &morphSize);
     if (!morphFile || !ANIM_RelocateMorphs(morphFile, morphSize)) {
@@ -138,8 +146,7 @@ int ANIM_LoadActionScripts()
     return 1;
 }
 
-void ANIM_FreeMorphs()
-{
+void ANIM_FreeMorphs() {
     if (!morphFile) return;
     PRINT_debugger(PRINT_GENERAL, "  pMFile\n");
     anim_free(morphFile);
@@ -152,28 +159,24 @@ void ANIM_FreeMorphs()
 
 MorphState* ANIM_Morph() { return &morph; }
 
-int ANIM_FindScript(int model)
-{
+int ANIM_FindScript(int model) {
     for (int i = 0; i < morphEntries; ++i)
         if (entries[i].model == static_cast<uint32_t>(model & 0x7FFF)) return i;
     return -1;
 }
 
-int ANIM_MorphSequenceCount(int entry)
-{
+int ANIM_MorphSequenceCount(int entry) {
     return entry >= 0 && entry < morphEntries ? static_cast<int>(entries[entry].sequences) : 0;
 }
 
-int ANIM_MorphFrameCount(int entry, int sequence)
-{
+int ANIM_MorphFrameCount(int entry, int sequence) {
     if (entry < 0 || entry >= morphEntries || sequence < 0 ||
         static_cast<uint32_t>(sequence) >= entries[entry].sequences)
         return 0;
     return static_cast<int>(anim_le32(morphData + entries[entry].list + 8 * sequence));
 }
 
-const uint8_t* ANIM_MorphFrame(int entry, int sequence, int frame, uint32_t* bytes)
-{
+const uint8_t* ANIM_MorphFrame(int entry, int sequence, int frame, uint32_t* bytes) {
     *bytes = 0;
     if (frame < 0 || frame >= ANIM_MorphFrameCount(entry, sequence)) return nullptr;
     const uint32_t table = anim_le32(morphData + entries[entry].list + 8 * sequence + 4);
@@ -183,8 +186,7 @@ const uint8_t* ANIM_MorphFrame(int entry, int sequence, int frame, uint32_t* byt
     return morphData + at;
 }
 
-void ANIM_StepScript(FigureAnim* fig, int32_t rate)
-{
+void ANIM_StepScript(FigureAnim* fig, int32_t rate) {
     AnimScriptGroup& a = fig->act;
     if (a.model < 0 || a.step > IDLE || !modelsReady) return;
     if (rate <= 0) rate = 65536;
@@ -223,8 +225,10 @@ void ANIM_StepScript(FigureAnim* fig, int32_t rate)
                 continue;
             case BACKWARD:
                 a.step = PLAYBACK;
-                if (a.frame < 0) a.frame = static_cast<int16_t>(frames - 1);
-                else if (op > a.frame) op = a.frame;
+                if (a.frame < 0)
+                    a.frame = static_cast<int16_t>(frames - 1);
+                else if (op > a.frame)
+                    op = a.frame;
                 if (op == -2) op = -1;
                 a.target = static_cast<int8_t>(frames - 1 - op);
                 a.position = static_cast<int32_t>(static_cast<uint32_t>(a.frame) << 16);
@@ -234,10 +238,8 @@ void ANIM_StepScript(FigureAnim* fig, int32_t rate)
                 a.frame = static_cast<int16_t>(op);
                 continue;
             case SCRIPT_END:
-            case SCRIPT_SEPARATOR:
-                return;
-            default:
-                return stopScript(fig);
+            case SCRIPT_SEPARATOR: return;
+            default: return stopScript(fig);
             }
         }
     case WAITING:
@@ -247,7 +249,8 @@ void ANIM_StepScript(FigureAnim* fig, int32_t rate)
     case PLAYFWD:
     case PLAYBACK: {
         // The rate cancels: about speed / 40 frames a step.
-        const int32_t inc = anim_mul16(anim_mul16(static_cast<int64_t>(a.speed) << 16, rate), FIXED_div(1638, rate));
+        const int32_t inc =
+            anim_mul16(anim_mul16(static_cast<int64_t>(a.speed) << 16, rate), FIXED_div(1638, rate));
         if (a.step == PLAYFWD) {
             a.position += inc;
             a.frame = static_cast<int16_t>(a.position >> 16);
@@ -273,8 +276,7 @@ void ANIM_StepScript(FigureAnim* fig, int32_t rate)
     }
 }
 
-void ANIM_StepAllScripts(int32_t rate, int paused)
-{
+void ANIM_StepAllScripts(int32_t rate, int paused) {
     if (paused) return;
     const ANIM_MatchHooks& h = anim_hooks();
     for (uint32_t i = 1; i <= ANIM_PLAYERS; ++i) {
@@ -283,8 +285,7 @@ void ANIM_StepAllScripts(int32_t rate, int paused)
     }
 }
 
-void ANIM_SaveScriptPose()
-{
+void ANIM_SaveScriptPose() {
     for (uint32_t i = 1; i <= ANIM_PLAYERS + ANIM_UMPIRES; ++i) {
         if (FigureAnim* f = ANIM_Figure(i)) {
             f->act.savedSequence = f->act.sequence;
@@ -293,8 +294,7 @@ void ANIM_SaveScriptPose()
     }
 }
 
-void ANIM_RestoreScriptPose()
-{
+void ANIM_RestoreScriptPose() {
     for (uint32_t i = 1; i <= ANIM_PLAYERS + ANIM_UMPIRES; ++i) {
         if (FigureAnim* f = ANIM_Figure(i)) {
             f->act.sequence = f->act.savedSequence;

@@ -53,7 +53,6 @@ void SCENE_ResetBallTrail() {
 
 int32_t SCENE_BallTrailCount() { return trailCount; }
 
-
 void SCENE_HideBallTrail() { trailHidden = 1; }
 void SCENE_ShowBallTrail() { trailHidden = 0; }
 int SCENE_BallTrailHidden() { return trailHidden; }
@@ -88,7 +87,8 @@ float trail[TRAIL_SLOTS][3];
 bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
 
 bool rewardActive(int32_t id) {
-    return REWARD_IsActiveForTeam(id, MATCH_state.teams[0]) || REWARD_IsActiveForTeam(id, MATCH_state.teams[1]);
+    return REWARD_IsActiveForTeam(id, MATCH_state.teams[0]) ||
+           REWARD_IsActiveForTeam(id, MATCH_state.teams[1]);
 }
 
 // Stands or walls between the camera and the ball once it has left the park, or in replays.
@@ -106,8 +106,8 @@ float rewardScale() {
 }
 
 // Mesh origin and vertices through the transform, then onto the screen; point 0 the centre.
-int32_t projectBall(const ModelRecord* mesh, const float* transform, const ViewRecord* view, VEXHAL_VERTEX* out,
-                    uint32_t* codes) {
+int32_t projectBall(const ModelRecord* mesh, const float* transform, const ViewRecord* view,
+                    VEXHAL_VERTEX* out, uint32_t* codes) {
     int32_t n = 0;
     int16_t verts[4 * (BALL_MAXVERTICES + 1)] = {};
     if (mesh != nullptr && mesh->word[1] + 8ull * mesh->count <= mesh->size) {
@@ -218,7 +218,8 @@ void drawRibbon(const float* d, float length, const ViewRecord* view) {
     const float k = cameraFacing(side);
     float points[2 * TRAIL_SLOTS][3] = {};
     float fade[TRAIL_SLOTS] = {};
-    for (int32_t i = 0, slot = trailIndex; i < trailCount; ++i, slot = slot == TRAIL_SLOTS - 1 ? 0 : slot + 1) {
+    for (int32_t i = 0, slot = trailIndex; i < trailCount;
+         ++i, slot = slot == TRAIL_SLOTS - 1 ? 0 : slot + 1) {
         fade[slot] = (length - d[i]) / length;
         float w = fade[slot] * TRAIL_HALFWIDTH;
         if (glow) w *= TRAIL_WIDTHS[trailCount - 1 - i];

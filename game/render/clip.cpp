@@ -131,8 +131,10 @@ void drawface(const FaceContext& f, const uint8_t* record, int32_t corners) {
         v.u = f.baseU + lefloat(record + FACEUV + FACEUVSTEP * k);
         v.v = f.baseV + lefloat(record + FACEUV + FACEUVSTEP * k + 16);
     }
-    if (any == 0) CLIP_SubmitIndexed(corners, index, meshVertices);
-    else CLIP_ClipIndexed(corners, index, meshVertices, any, f.view);
+    if (any == 0)
+        CLIP_SubmitIndexed(corners, index, meshVertices);
+    else
+        CLIP_ClipIndexed(corners, index, meshVertices, any, f.view);
     if (!f.marking) return;
     for (int32_t k = 0; k < corners; ++k) {
         const VEXHAL_VERTEX& v = meshVertices[index[k]];
@@ -153,32 +155,36 @@ float CLIP_PlaneValue(uint32_t plane, const ViewRecord* view) {
     }
 }
 
-void CLIP_DrawPolygon(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices,
-                      const uint32_t* codes, const ViewRecord* view) {
+void CLIP_DrawPolygon(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices, const uint32_t* codes,
+                      const ViewRecord* view) {
     uint32_t all = CLIP_ALLPLANES, any = 0;
     for (int32_t k = 0; k < n; ++k) {
         all &= codes[indices[k]];
         any |= codes[indices[k]];
     }
     if (n <= 0 || all != 0) return;
-    if (any == 0) CLIP_SubmitIndexed(n, indices, vertices);
-    else CLIP_ClipIndexed(n, indices, vertices, any, view);
+    if (any == 0)
+        CLIP_SubmitIndexed(n, indices, vertices);
+    else
+        CLIP_ClipIndexed(n, indices, vertices, any, view);
 }
 
 void CLIP_SubmitIndexed(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices) {
-    if (n == 3) drawtri(&vertices[indices[0]], &vertices[indices[1]], &vertices[indices[2]]);
+    if (n == 3)
+        drawtri(&vertices[indices[0]], &vertices[indices[1]], &vertices[indices[2]]);
     else if (n == 4)
-        drawquad(&vertices[indices[0]], &vertices[indices[1]], &vertices[indices[2]],
-                 &vertices[indices[3]]);
+        drawquad(&vertices[indices[0]], &vertices[indices[1]], &vertices[indices[2]], &vertices[indices[3]]);
 }
 
 void CLIP_SubmitPacked(int32_t n, const VEXHAL_VERTEX* first) {
-    if (n == 3) drawtri(&first[0], &first[1], &first[2]);
-    else if (n == 4) drawquad(&first[0], &first[1], &first[2], &first[3]);
+    if (n == 3)
+        drawtri(&first[0], &first[1], &first[2]);
+    else if (n == 4)
+        drawquad(&first[0], &first[1], &first[2], &first[3]);
 }
 
-void CLIP_ClipIndexed(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices,
-                      uint32_t mask, const ViewRecord* view) {
+void CLIP_ClipIndexed(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices, uint32_t mask,
+                      const ViewRecord* view) {
     if (n < 3 || n > CLIP_MAXCORNERS) return;
     VEXHAL_VERTEX a[CLIP_BUFFER];
     for (int32_t k = 0; k < n; ++k) a[k] = vertices[indices[k]];
@@ -203,8 +209,8 @@ int32_t CLIP_Inside(uint32_t plane, float value, const VEXHAL_VERTEX* v) {
     }
 }
 
-void CLIP_ClipPlane(uint32_t plane, float value, const VEXHAL_VERTEX* in, int32_t n,
-                    VEXHAL_VERTEX* out, int32_t* outCount, const ViewRecord* view) {
+void CLIP_ClipPlane(uint32_t plane, float value, const VEXHAL_VERTEX* in, int32_t n, VEXHAL_VERTEX* out,
+                    int32_t* outCount, const ViewRecord* view) {
     int32_t count = 0;
     auto emit = [&](const VEXHAL_VERTEX& v) {
         if (count < CLIP_BUFFER) out[count] = v;
@@ -271,8 +277,8 @@ uint32_t CLIP_LerpColour(uint32_t a, float weightA, uint32_t b, float weightB) {
            channel(a, weightA, b, weightB, 0);
 }
 
-void CLIP_DrawMesh(const ModelRecord* mesh, const float* matrix, const ViewRecord* view,
-                   DTEX* texture, uint32_t colour, int32_t partTexture, int32_t markDirty) {
+void CLIP_DrawMesh(const ModelRecord* mesh, const float* matrix, const ViewRecord* view, DTEX* texture,
+                   uint32_t colour, int32_t partTexture, int32_t markDirty) {
     MeshView m;
     if (mesh == nullptr || !readmesh(mesh, &m)) return;
     for (int32_t i = 0; i < m.vertices * 4; ++i)

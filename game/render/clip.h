@@ -17,21 +17,21 @@ constexpr int32_t CLIP_MESHVERTICES = 122;
 
 constexpr uint32_t CLIP_ALLPLANES = 63;
 
-void CLIP_DrawPolygon(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices,
-                      const uint32_t* codes, const ViewRecord* view);
+void CLIP_DrawPolygon(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices, const uint32_t* codes,
+                      const ViewRecord* view);
 // 3: one triangle, 4: one quad, any other count nothing.
 void CLIP_SubmitIndexed(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices);
 void CLIP_SubmitPacked(int32_t n, const VEXHAL_VERTEX* first);
 // mask: the OR of the corners' clip codes. A polygon of more than CLIP_MAXCORNERS draws
 // nothing.
-void CLIP_ClipIndexed(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices,
-                      uint32_t mask, const ViewRecord* view);
+void CLIP_ClipIndexed(int32_t n, const int16_t* indices, const VEXHAL_VERTEX* vertices, uint32_t mask,
+                      const ViewRecord* view);
 void CLIP_ClipPacked(int32_t n, const VEXHAL_VERTEX* first, uint32_t mask, const ViewRecord* view);
 
 // One Sutherland-Hodgman pass; out holds CLIP_BUFFER vertices. Output that would not fit
 // gives a count of 0.
-void CLIP_ClipPlane(uint32_t plane, float value, const VEXHAL_VERTEX* in, int32_t n,
-                    VEXHAL_VERTEX* out, int32_t* outCount, const ViewRecord* view);
+void CLIP_ClipPlane(uint32_t plane, float value, const VEXHAL_VERTEX* in, int32_t n, VEXHAL_VERTEX* out,
+                    int32_t* outCount, const ViewRecord* view);
 int32_t CLIP_Inside(uint32_t plane, float value, const VEXHAL_VERTEX* v);
 void CLIP_Intersect(uint32_t plane, float value, const VEXHAL_VERTEX* a, const VEXHAL_VERTEX* b,
                     VEXHAL_VERTEX* out, const ViewRecord* view);
@@ -41,5 +41,5 @@ float CLIP_PlaneValue(uint32_t plane, const ViewRecord* view);
 
 // matrix: the object's placement, a 3x3 rotation row by row and a translation. A mesh
 // of more than CLIP_MESHVERTICES vertices, or one whose arrays leave its data, draws nothing.
-void CLIP_DrawMesh(const ModelRecord* mesh, const float* matrix, const ViewRecord* view,
-                   DTEX* texture, uint32_t colour, int32_t partTexture, int32_t markDirty);
+void CLIP_DrawMesh(const ModelRecord* mesh, const float* matrix, const ViewRecord* view, DTEX* texture,
+                   uint32_t colour, int32_t partTexture, int32_t markDirty);

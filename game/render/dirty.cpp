@@ -51,9 +51,7 @@ void collapse() {
     dirty.collapsed = true;
 }
 
-int32_t clamped(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 void restore(const DirtyRect& r, const SHAPE* background) {
     if (r.doubled != 0)

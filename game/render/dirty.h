@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct DirtyRect {
-    int32_t doubled;  // 1 when the display was line-doubled when it was opened
+    int32_t doubled;                   // 1 when the display was line-doubled when it was opened
     int32_t left, top, right, bottom;  // inclusive
 };
 static_assert(sizeof(DirtyRect) == 20);

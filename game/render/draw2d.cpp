@@ -29,10 +29,11 @@ VEXHAL_VERTEX at(int32_t x, int32_t y, uint32_t colour, float u = 0.0f, float v 
 
 void sprite(const PartTexture* entry, int32_t x, int32_t y, int32_t width, int32_t height) {
     const float* c = entry->corners;
-    VEXHAL_VERTEX v[4] = {{static_cast<float>(x), static_cast<float>(y), 0, 0, 0, 0, c[0], c[1]},
-                          {static_cast<float>(x + width), static_cast<float>(y), 0, 0, 0, 0, c[2], c[3]},
-                          {static_cast<float>(x + width), static_cast<float>(y + height), 0, 0, 0, 0, c[4], c[5]},
-                          {static_cast<float>(x), static_cast<float>(y + height), 0, 0, 0, 0, c[6], c[7]}};
+    VEXHAL_VERTEX v[4] = {
+        {static_cast<float>(x), static_cast<float>(y), 0, 0, 0, 0, c[0], c[1]},
+        {static_cast<float>(x + width), static_cast<float>(y), 0, 0, 0, 0, c[2], c[3]},
+        {static_cast<float>(x + width), static_cast<float>(y + height), 0, 0, 0, 0, c[4], c[5]},
+        {static_cast<float>(x), static_cast<float>(y + height), 0, 0, 0, 0, c[6], c[7]}};
     DTEX_settexture(reinterpret_cast<intptr_t>(entry->texture));
     // Opaque white: the texels show unmodulated.
     DRAW_Quad(v, 4, 0xFFFFFFFF);
@@ -74,8 +75,8 @@ void DRAW2D_SpriteSized(int32_t partTexture, int32_t x, int32_t y, int32_t width
 }
 
 void DRAW2D_FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
-    const VEXHAL_VERTEX v[4] = {at(x, y, colour), at(x + width, y, colour),
-                                at(x + width, y + height, colour), at(x, y + height, colour)};
+    const VEXHAL_VERTEX v[4] = {at(x, y, colour), at(x + width, y, colour), at(x + width, y + height, colour),
+                                at(x, y + height, colour)};
     DTEX_settexture(0);
     if (VEXHAL_procs.drawquad != nullptr) VEXHAL_procs.drawquad(&v[0], &v[1], &v[2], &v[3]);
 }

@@ -68,10 +68,10 @@ ChoiceNames buildChoiceNames() {
         std::snprintf(n.name[FACE_CH_HEADS + d], 5, "HEAD");
     }
     for (int r = 0; r < FACE_SECONDSET; ++r) std::memcpy(n.name[FACE_SECONDSET + r], n.name[r], 5);
-    static const char* const shared[32] = {
-        "mout", "teth", "sole", "ahnd", "bhnd", "chnd", "dhnd", "ehnd", "fhnd", "aarm", "barm",
-        "carm", "darm", "earm", "farm", "cgl1", "cgl2", "Hms1", "Hms2", "bgl1", "bgl2", "Usho",
-        "Ujer", "Ujrk", "Usll", "Uslr", "Uleg", "Uhat", "Usjr", "Usjk", "Uslg", "Hump"};
+    static const char* const shared[32] = {"mout", "teth", "sole", "ahnd", "bhnd", "chnd", "dhnd", "ehnd",
+                                           "fhnd", "aarm", "barm", "carm", "darm", "earm", "farm", "cgl1",
+                                           "cgl2", "Hms1", "Hms2", "bgl1", "bgl2", "Usho", "Ujer", "Ujrk",
+                                           "Usll", "Uslr", "Uleg", "Uhat", "Usjr", "Usjk", "Uslg", "Hump"};
     for (int r = 0; r < 32; ++r) std::snprintf(n.name[SHARED_FIRST + r], 5, "%s", shared[r]);
     return n;
 }
@@ -83,7 +83,8 @@ const ChoiceNames& choiceNames() {
 
 // The part-texture entry of a record, found by its part name in its file's range.
 int32_t entryOf(int32_t record) {
-    if (record >= SHARED_FIRST) return UNIFORM_FindPart(choiceNames().name[record], UNIFORM_PT_INGAME, UNIFORM_PT_SEO);
+    if (record >= SHARED_FIRST)
+        return UNIFORM_FindPart(choiceNames().name[record], UNIFORM_PT_INGAME, UNIFORM_PT_SEO);
     const int32_t set = record >= FACE_SECONDSET ? 1 : 0;
     const int32_t local = record - set * FACE_SECONDSET;
     const int32_t base = set ? UNIFORM_PT_AWAY : UNIFORM_PT_HOME;
@@ -126,13 +127,13 @@ struct HeadPartKind {
     const char* name;
     int32_t x, y;
 };
-constexpr HeadPartKind kinds[FACE_KINDS] = {{"blk", 0, 0},   {"lng", 0, 0},   {"sht", 90, 66}, {"lmu", 78, 49},
-                                            {"cgo", 79, 66}, {"goa", 76, 50}, {"mou", 80, 49}, {"brd", 41, 20},
-                                            {"pnt", 51, 32}, {"sde", 43, 28}};
+constexpr HeadPartKind kinds[FACE_KINDS] = {
+    {"blk", 0, 0},   {"lng", 0, 0},   {"sht", 90, 66}, {"lmu", 78, 49}, {"cgo", 79, 66},
+    {"goa", 76, 50}, {"mou", 80, 49}, {"brd", 41, 20}, {"pnt", 51, 32}, {"sde", 43, 28}};
 enum : int8_t { SHT = 2, LMU = 3, CGO = 4, GOA = 5, MOU = 6, BRD = 7, SDE = 9 };
 constexpr int8_t facialHair[17][3] = {
-    {-1, -1, -1}, {MOU, -1, -1}, {LMU, -1, -1}, {GOA, -1, -1}, {CGO, -1, -1}, {SHT, -1, -1},
-    {SDE, -1, -1}, {BRD, -1, -1}, {MOU, SHT, -1}, {SDE, MOU, -1}, {SDE, SHT, -1}, {SDE, GOA, -1},
+    {-1, -1, -1},   {MOU, -1, -1},  {LMU, -1, -1},  {GOA, -1, -1},   {CGO, -1, -1},  {SHT, -1, -1},
+    {SDE, -1, -1},  {BRD, -1, -1},  {MOU, SHT, -1}, {SDE, MOU, -1},  {SDE, SHT, -1}, {SDE, GOA, -1},
     {SDE, CGO, -1}, {SDE, LMU, -1}, {MOU, CGO, -1}, {SDE, MOU, SHT}, {SDE, MOU, CGO}};
 
 int32_t actorIndex(const PlayerActor* actor) {
@@ -200,7 +201,8 @@ const char* FACE_ChoicePart(int32_t record) {
 
 void FACE_SpecialTag(char tag[4], int32_t skinTone, int32_t playerId) {
     char text[16];
-    std::snprintf(text, sizeof text, "%c%-3d", 'a' + (skinTone % 6 + 6) % 6, static_cast<int>(playerId % 1000));
+    std::snprintf(text, sizeof text, "%c%-3d", 'a' + (skinTone % 6 + 6) % 6,
+                  static_cast<int>(playerId % 1000));
     std::memcpy(tag, text, 4);
 }
 
@@ -325,7 +327,8 @@ void choosePlayer(int32_t out[39], const FaceSubject& s) {
         const int32_t c = FACE_JerseyLetter(&s, backLetters[i]);
         out[28 + i] = c < 0 ? -1 : c + T;
     }
-    out[20] = s.glove ? FACE_CH_CATCHERGLOVE + s.look.catcherGloveVariant : FACE_CH_BATTINGGLOVE + s.look.battingGloveVariant;
+    out[20] = s.glove ? FACE_CH_CATCHERGLOVE + s.look.catcherGloveVariant
+                      : FACE_CH_BATTINGGLOVE + s.look.battingGloveVariant;
     out[21] = FACE_CH_SOLE;
     out[22] = FACE_CH_SHOE + T;
     out[23] = out[37] = FACE_CH_LEG + T;
@@ -387,7 +390,8 @@ const SHAPE* FACE_CheckCreated(uint8_t* block, size_t bytesRead) {
     auto* shape = reinterpret_cast<SHAPE*>(block);
     // Only direct-colour images: an indexed one would follow an attached table.
     if ((shape->type & 0x80) != 0 || SHAPE_depth(shape->type) < 15) return nullptr;
-    if (shape->width == 0 || shape->height == 0 || shape->width > 0x7FFF || shape->height > 0x7FFF) return nullptr;
+    if (shape->width == 0 || shape->height == 0 || shape->width > 0x7FFF || shape->height > 0x7FFF)
+        return nullptr;
     const uint64_t pixels = uint64_t(SHAPE_pitch(shape->type, shape->width)) * shape->height;
     if (sizeof(SHAPE) + pixels > bytesRead) return nullptr;
     shape->attach[0] = shape->attach[1] = shape->attach[2] = 0;
@@ -444,13 +448,14 @@ void FACE_Compose(PlayerActor* actor, int32_t x, int32_t y, int32_t team) {
     const int32_t stored = s.look.skinTone;
     FACE_ComposeLook(&s.look, s.playerId, x, y, team);
     // The hands and arms follow a special face's skin.
-    if (s.look.skinTone != stored) PLAYER_SetRecordField(MATCH_Record(MATCH_state, actor->record), FIELD_SKINTONE, s.look.skinTone);
+    if (s.look.skinTone != stored)
+        PLAYER_SetRecordField(MATCH_Record(MATCH_state, actor->record), FIELD_SKINTONE, s.look.skinTone);
 }
 
 int FACE_CheckChanged(const FaceSubject* s, int32_t notBattingTeam) {
     FaceCache& c = FACE_Cache[(s->orderSlot % 10) + 10 * (s->team & 1)];
     const FaceCache now{notBattingTeam, s->look.skinTone, s->look.facialHair, s->look.hairColour,
-                        s->look.number, s->mirrored, s->helmet};
+                        s->look.number, s->mirrored,      s->helmet};
     const bool changed = std::memcmp(&c, &now, sizeof now) != 0;
     c = now;
     return changed;
@@ -462,7 +467,8 @@ void FACE_LoadParts() {
     headParts = path ? static_cast<SHAPEFILE*>(FILE_loadfile(path, MEM_defaultflags)) : nullptr;
     for (int k = 0; k < FACE_KINDS * FACE_COLOURS; ++k) {
         PartTexture& e = UNIFORM_PartTextures[UNIFORM_PT_HEADPARTS + k];
-        e.shape = headParts ? SHAPE_locate(headParts, UNIFORM_Layout()[UNIFORM_PT_HEADPARTS + k].part) : nullptr;
+        e.shape =
+            headParts ? SHAPE_locate(headParts, UNIFORM_Layout()[UNIFORM_PT_HEADPARTS + k].part) : nullptr;
     }
     path = APP_VexhalTeamPath("specface.fsh");
     specFaces = path ? SHAPE_loadfilechecked(path, MEM_defaultflags) : nullptr;
@@ -520,5 +526,6 @@ void FACE_Free() {
     headParts = specFaces = nullptr;
     for (SHAPE*& b : faceBases) b = nullptr;
     for (SpecialFace& s : FACE_Specials) s.shape = nullptr;
-    for (int k = 0; k < FACE_KINDS * FACE_COLOURS; ++k) UNIFORM_PartTextures[UNIFORM_PT_HEADPARTS + k].shape = nullptr;
+    for (int k = 0; k < FACE_KINDS * FACE_COLOURS; ++k)
+        UNIFORM_PartTextures[UNIFORM_PT_HEADPARTS + k].shape = nullptr;
 }

@@ -60,7 +60,7 @@ struct PartChoice {
     int32_t partTexture;
     int32_t mirrored;
     int32_t spare[2];
-    uint8_t width;   // pixels of the entry on its tile
+    uint8_t width;  // pixels of the entry on its tile
     uint8_t height;
     SHAPE* shape;
     DTEX* texture;
@@ -85,11 +85,11 @@ struct PlayerAppearance {
 struct FaceSubject {
     PlayerAppearance look;
     int32_t playerId;
-    int32_t team;          // team bit
-    int32_t orderSlot;     // batting-order slot 0..9
+    int32_t team;       // team bit
+    int32_t orderSlot;  // batting-order slot 0..9
     int32_t uniformSide;
     int32_t helmet, mirrored, gear, glove;
-    const char* name;      // the player's name
+    const char* name;  // the player's name
 };
 
 // Fills a subject from a player actor of the match (its record, name and figure flags).

@@ -12,7 +12,8 @@
 #include "game/screens/create.h"
 #include "tolm/cmn/maths.h"
 
-const int32_t FEMODEL_Relocation[12] = {49232, 49844, -1, 58948, 59560, -1, 63816, 64428, -1, 67132, -1, 198028};
+const int32_t FEMODEL_Relocation[12] = {49232, 49844, -1, 58948, 59560, -1,
+                                        63816, 64428, -1, 67132, -1,    198028};
 
 namespace {
 
@@ -38,8 +39,7 @@ Loaded fe;
 constexpr FeCamera standingView{{0, 288, 1408, 0, 32768, 0, 5461, 4096}};
 int32_t standingEye = 288;  // follows the body size
 
-FeCamera standing()
-{
+FeCamera standing() {
     FeCamera c = standingView;
     c.v[1] = standingEye;
     return c;
@@ -47,19 +47,16 @@ FeCamera standing()
 
 int16_t wrap16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v))); }
 
-int32_t lerp16(int32_t from, int32_t to, int32_t e)
-{
+int32_t lerp16(int32_t from, int32_t to, int32_t e) {
     return anim_mul16(from, FEMODEL_ONE - e) + anim_mul16(to, e);
 }
 
-const AnimSequence* sequenceOf(int number)
-{
+const AnimSequence* sequenceOf(int number) {
     if (number == stanceSequence) return fe.stance ? &fe.stanceSeq : nullptr;
     return number >= 0 && number < FEMODEL_SEQUENCES && fe.file ? &fe.sequences[number] : nullptr;
 }
 
-int framesOf(int number)
-{
+int framesOf(int number) {
     if (number == stanceSequence) return fe.stance ? fe.stanceFrames : 0;
     return number >= 0 && number < FEMODEL_SEQUENCES && fe.totals ? fe.totals[number] : 0;
 }
@@ -83,8 +80,7 @@ struct Posing {
     int lastShift;
 
     // Each key sets the root from its own values: the model stays where it stands.
-    void setRoot(const int16_t* v)
-    {
+    void setRoot(const int16_t* v) {
         const int32_t a = 1024 - heading;
         int32_t s = 0, c = 0;
         FIXED_sincos(a, &s, &c);
@@ -96,8 +92,7 @@ struct Posing {
         m->keyRoot[1] = wrap16(anim_mul16(static_cast<int64_t>(v[1]) * 32, heightScale));
     }
 
-    bool decodeNext()
-    {
+    bool decodeNext() {
         if (m->keyIndex + 1 >= q->keyCount) return false;
         int16_t v[maxValues];
         if (!ANIM_DecodeKey(q->data, q->size, ANIM_KeyOffset(q, m->keyIndex + 1), q->joints, v)) return false;
@@ -115,30 +110,29 @@ struct Posing {
         return true;
     }
 
-    void outputKey()
-    {
+    void outputKey() {
         for (int j = 0; j < joints; ++j)
             for (int a = 0; a < 3; ++a) out[4 * j + a] = m->keyPose[j][a];
         std::memcpy(root, m->keyRoot, sizeof m->keyRoot);
     }
 
-    void advance(int32_t steps)
-    {
+    void advance(int32_t steps) {
         m->stepIndex += steps;
         for (int j = 0; j < joints; ++j)
-            for (int a = 0; a < 3; ++a) out[4 * j + a] = wrap16(out[4 * j + a] + int64_t{m->jointSteps[j][a]} * steps);
+            for (int a = 0; a < 3; ++a)
+                out[4 * j + a] = wrap16(out[4 * j + a] + int64_t{m->jointSteps[j][a]} * steps);
         for (int a = 0; a < 3; ++a) root[a] = wrap16(root[a] + int64_t{m->rootStep[a]} * steps);
     }
 
-    void beginSpan(int32_t f)
-    {
+    void beginSpan(int32_t f) {
         const int s = lastShift;
         m->interp = 2;
         m->lastStep = (1 << s) - 1;
         m->stepIndex = -1;
         for (int j = 0; j < joints; ++j)
             for (int a = 0; a < 3; ++a) {
-                m->jointSteps[j][a] = static_cast<int16_t>(anim_shift_toward0(anim_angle_step(prevPose[j][a], m->keyPose[j][a]), s));
+                m->jointSteps[j][a] = static_cast<int16_t>(
+                    anim_shift_toward0(anim_angle_step(prevPose[j][a], m->keyPose[j][a]), s));
                 out[4 * j + a] = prevPose[j][a];
             }
         for (int a = 0; a < 3; ++a) {
@@ -148,8 +142,7 @@ struct Posing {
         advance(f - (m->keyFrame - (1 << s)));
     }
 
-    void run(int32_t f, int32_t previous, bool restart)
-    {
+    void run(int32_t f, int32_t previous, bool restart) {
         if (restart) {
             m->keyIndex = -1;
             m->keyFrame = -1;
@@ -178,36 +171,31 @@ struct Posing {
     }
 };
 
-void poseNow(FeModel* m)
-{
-    FEMODEL_Pose(currentSequence(m), m->frame, m->previousSequence, m->previousFrame, m->root, &m->angles[0][0],
-                 FEMODEL_ONE, m->heightScale, m->heading, m->mirrored);
+void poseNow(FeModel* m) {
+    FEMODEL_Pose(currentSequence(m), m->frame, m->previousSequence, m->previousFrame, m->root,
+                 &m->angles[0][0], FEMODEL_ONE, m->heightScale, m->heading, m->mirrored);
     m->previousSequence = currentSequence(m);
     m->previousFrame = m->frame;
 }
 
-void startCamera(FeModel* m, const FeCamera& target)
-{
+void startCamera(FeModel* m, const FeCamera& target) {
     m->cameraStart = m->camera;
     m->cameraTarget = target;
     m->cameraProgress = 0;
 }
 
-void startTurn(FeModel* m, int32_t heading)
-{
+void startTurn(FeModel* m, int32_t heading) {
     m->headingStart = m->heading;
     m->headingEnd = heading;
     m->headingProgress = 0;
 }
 
-FeCamera closeUp(const FeModel* m)
-{
+FeCamera closeUp(const FeModel* m) {
     FeCamera c{{0, anim_mul16(384, m->heightScale), 512, 0, 32768, 0, 5461, 4096}};
     return c;
 }
 
-void freeStanceFile()
-{
+void freeStanceFile() {
     anim_free(fe.stance);
     fe.stance = nullptr;
     fe.stanceSize = 0;
@@ -218,32 +206,29 @@ void freeStanceFile()
 
 FeModel* FEMODEL_State() { return fe.state; }
 const AnimSequence* FEMODEL_Sequence(int index) { return index >= 0 ? sequenceOf(index) : nullptr; }
-const ModelRecord* FEMODEL_Model(int index)
-{
+const ModelRecord* FEMODEL_Model(int index) {
     return fe.file && index >= 0 && index < FEMODEL_MODELS ? &fe.models[index] : nullptr;
 }
-const AnimSkeleton* FEMODEL_Skeleton(int index)
-{
+const AnimSkeleton* FEMODEL_Skeleton(int index) {
     return fe.file && index >= 0 && index < ANIM_SKELETONS ? &fe.skeletons[index] : nullptr;
 }
 const AnimSequence* FEMODEL_StanceSequence() { return sequenceOf(stanceSequence); }
 int FEMODEL_SequenceTotal(int index) { return index >= 0 ? framesOf(index) : 0; }
 
-int32_t FEMODEL_Ease(int32_t t)
-{
+int32_t FEMODEL_Ease(int32_t t) {
     if (t < FEMODEL_ONE / 2) return 2 * anim_mul16(t, t);
     return 2 * (2 * t - FEMODEL_ONE / 2 - anim_mul16(t, t));
 }
 
-int FEMODEL_Init()
-{
+int FEMODEL_Init() {
     FEMODEL_Free();
     uint32_t size = 0;
     uint8_t* file = anim_load_file("yfemot.mot", "yfemot.mot", &size);
     if (!file) return 0;
     fe.file = file;
     fe.size = size;
-    AnimModelLayout layout{FEMODEL_SKELETONS, FEMODEL_PARENTBASE, FEMODEL_BONEBASE, FEMODEL_RECORDS, FEMODEL_MODELS, {}};
+    AnimModelLayout layout{FEMODEL_SKELETONS, FEMODEL_PARENTBASE, FEMODEL_BONEBASE,
+                           FEMODEL_RECORDS,   FEMODEL_MODELS,     {}};
     std::memcpy(layout.relocation, FEMODEL_Relocation, sizeof layout.relocation);
     const AnimBankLayout seqs{FEMODEL_SEQUENCES, FEMODEL_SEQTABLE, FEMODEL_KEYTABLES, 0, FEMODEL_KEYDATA, 0};
     fe.totals = static_cast<uint16_t*>(anim_alloc("FESeqTotals", 2 * FEMODEL_SEQUENCES));
@@ -273,8 +258,7 @@ int FEMODEL_Init()
     return 1;
 }
 
-const char* FEMODEL_StanceName(int number, int kind)
-{
+const char* FEMODEL_StanceName(int number, int kind) {
     static char name[16];
     if (kind == 0) {
         if (number < 0 || number >= FEMODEL_BATTINGSTANCES) return nullptr;
@@ -288,8 +272,7 @@ const char* FEMODEL_StanceName(int number, int kind)
     return name;
 }
 
-int FEMODEL_LoadStance(int number, int kind)
-{
+int FEMODEL_LoadStance(int number, int kind) {
     const char* name = FEMODEL_StanceName(number, kind);
     if (!name) return anim_refuse("FEMODEL_LoadStance - no stance %d of kind %d\n", number, kind);
     uint32_t size = 0;
@@ -298,8 +281,9 @@ int FEMODEL_LoadStance(int number, int kind)
     AnimSequence seq{};
     uint16_t frames = 0;
     const bool ok = size >= 20 &&
-                    ANIM_RelocateSequences(file, size, {1, anim_le32(file + 4), anim_le32(file + 8), 0, anim_le32(file + 16), 0},
-                                           &seq, &frames, 1);
+                    ANIM_RelocateSequences(
+                        file, size, {1, anim_le32(file + 4), anim_le32(file + 8), 0, anim_le32(file + 16), 0},
+                        &seq, &frames, 1);
     if (!ok) {
         if (size < 20) anim_refuse("FEMODEL_LoadStance - %s has no header\n", name);
         anim_free(file);
@@ -322,8 +306,7 @@ int FEMODEL_LoadStance(int number, int kind)
 
 void FEMODEL_FreeStance() { freeStanceFile(); }
 
-void FEMODEL_Free()
-{
+void FEMODEL_Free() {
     anim_free(fe.file);
     anim_free(fe.totals);
     anim_free(fe.state);
@@ -332,9 +315,8 @@ void FEMODEL_Free()
     FEMODEL_ReleaseTextures();
 }
 
-void FEMODEL_Pose(int sequence, int frame, int previousSequence, int previousFrame, int16_t* root, int16_t* angles,
-                  int32_t speed, int32_t heightScale, int32_t heading, int mirrored)
-{
+void FEMODEL_Pose(int sequence, int frame, int previousSequence, int previousFrame, int16_t* root,
+                  int16_t* angles, int32_t speed, int32_t heightScale, int32_t heading, int mirrored) {
     FeModel* m = fe.state;
     const AnimSequence* q = sequenceOf(sequence);
     const int count = framesOf(sequence);
@@ -346,8 +328,7 @@ void FEMODEL_Pose(int sequence, int frame, int previousSequence, int previousFra
     p.run(frame, previousFrame, restart);
 }
 
-int FEMODEL_Animate(int32_t ticks)
-{
+int FEMODEL_Animate(int32_t ticks) {
     FeModel* m = fe.state;
     if (!m) return 0;
     const int seq = currentSequence(m);
@@ -385,8 +366,7 @@ int FEMODEL_Animate(int32_t ticks)
 
 // ---- Display modes and poses -------------------------------------------------------------------
 
-void FEMODEL_SetDisplayMode(int mode)
-{
+void FEMODEL_SetDisplayMode(int mode) {
     FeModel* m = fe.state;
     if (!m || mode < 0 || mode > 3) return;
     m->displayMode = mode;
@@ -395,8 +375,7 @@ void FEMODEL_SetDisplayMode(int mode)
 
 int FEMODEL_GetDisplayMode() { return fe.state ? fe.state->displayMode : FEMODEL_NONE; }
 
-void FEMODEL_SetPose(int pose)
-{
+void FEMODEL_SetPose(int pose) {
     FeModel* m = fe.state;
     if (!m || pose < 0 || pose > 6 || pose == m->pose) return;
     m->pose = pose;
@@ -420,17 +399,25 @@ void FEMODEL_SetPose(int pose)
     FEMODEL_BuildTextures();
 }
 
-void FEMODEL_ShowForField(int field, int force)
-{
+void FEMODEL_ShowForField(int field, int force) {
     FeModel* m = fe.state;
     if (!m) return;
     const int position = CREATE_Player.position;
     int mode = position == 0 ? 0 : (position == 1 ? 2 : 1);
     int pose = m->pose;
     switch (field) {
-    case 0: case 1: case 2: case 8: pose = mode == 0 ? 1 : 0; break;
-    case 3: pose = 2; mode = 3; break;
-    case 4: pose = 3; mode = 3; break;
+    case 0:
+    case 1:
+    case 2:
+    case 8: pose = mode == 0 ? 1 : 0; break;
+    case 3:
+        pose = 2;
+        mode = 3;
+        break;
+    case 4:
+        pose = 3;
+        mode = 3;
+        break;
     case 5: pose = 5; break;
     case 6:
         pose = 6;
@@ -445,8 +432,7 @@ void FEMODEL_ShowForField(int field, int force)
     FEMODEL_SetDisplayMode(mode);
 }
 
-void FEMODEL_ResetToFirstFrame()
-{
+void FEMODEL_ResetToFirstFrame() {
     FeModel* m = fe.state;
     if (!m) return;
     FEMODEL_SetPose(6);
@@ -458,8 +444,7 @@ void FEMODEL_ResetToFirstFrame()
     poseNow(m);
 }
 
-void FEMODEL_SetCameraPosition(int32_t x, int32_t y, int32_t z)
-{
+void FEMODEL_SetCameraPosition(int32_t x, int32_t y, int32_t z) {
     if (FeModel* m = fe.state) {
         m->camera.v[0] = x;
         m->camera.v[1] = y;
@@ -467,8 +452,7 @@ void FEMODEL_SetCameraPosition(int32_t x, int32_t y, int32_t z)
     }
 }
 
-void FEMODEL_SetCameraAngles(int32_t a, int32_t b, int32_t c)
-{
+void FEMODEL_SetCameraAngles(int32_t a, int32_t b, int32_t c) {
     if (FeModel* m = fe.state) {
         m->camera.v[3] = a;
         m->camera.v[4] = b;
@@ -476,13 +460,11 @@ void FEMODEL_SetCameraAngles(int32_t a, int32_t b, int32_t c)
     }
 }
 
-void FEMODEL_SetHeading(int32_t heading)
-{
+void FEMODEL_SetHeading(int32_t heading) {
     if (FeModel* m = fe.state) m->heading = heading;
 }
 
-void FEMODEL_SetBodySize(int32_t weight, int32_t height)
-{
+void FEMODEL_SetBodySize(int32_t weight, int32_t height) {
     FeModel* m = fe.state;
     if (!m) return;
     PLAYER_ComputeBodyScale(&m->heightScale, &m->widthScale, height, weight);
@@ -491,27 +473,22 @@ void FEMODEL_SetBodySize(int32_t weight, int32_t height)
         if (c->v[2] == standingView.v[2]) c->v[1] = standingEye;
 }
 
-void FEMODEL_CameraToDefault()
-{
+void FEMODEL_CameraToDefault() {
     if (FeModel* m = fe.state) startCamera(m, standing());
 }
 
-void FEMODEL_CameraToCloseUp()
-{
+void FEMODEL_CameraToCloseUp() {
     if (FeModel* m = fe.state) startCamera(m, closeUp(m));
 }
 
-void FEMODEL_TurnToFront()
-{
+void FEMODEL_TurnToFront() {
     if (FeModel* m = fe.state) startTurn(m, 0);
 }
 
-void FEMODEL_TurnSlightly()
-{
+void FEMODEL_TurnSlightly() {
     if (FeModel* m = fe.state) startTurn(m, m->mirrored ? -100 : 100);
 }
 
-void FEMODEL_TurnAround()
-{
+void FEMODEL_TurnAround() {
     if (FeModel* m = fe.state) startTurn(m, 512);
 }

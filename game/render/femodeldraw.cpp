@@ -28,9 +28,9 @@ constexpr int tiles = 3;
 constexpr int headParts = 14;
 constexpr int paletteShapes = 9;
 constexpr const char* headNames[headParts] = {"Hhlm", "Hblk", "Hlng", "Hsho", "Hwht", "Hpnt", "Hsht",
-                                             "Hlmu", "Hcgo", "Hgoa", "Hmou", "Hsmo", "Hsde", "Hbrd"};
+                                              "Hlmu", "Hcgo", "Hgoa", "Hmou", "Hsmo", "Hsde", "Hbrd"};
 constexpr const char* paletteNames[paletteShapes] = {"!WB ", "!his", "!dar", "!hr1", "!hr2",
-                                                    "!hr3", "!hat", "!hel", "!dum"};
+                                                     "!hr3", "!hat", "!hel", "!dum"};
 enum { H_HELMET = 0, H_BLACK = 1, H_LONG = 2, H_SHORT = 3, H_WHITE = 4 };
 enum { P_HR1 = 3, P_HR2 = 4, P_HR3 = 5, P_HAT = 6, P_HEL = 7 };
 
@@ -92,21 +92,20 @@ struct Skinned {
 };
 Skinned skinned;
 
-void setState(int32_t state, intptr_t value)
-{
+void setState(int32_t state, intptr_t value) {
     if (VEXHAL_procs.setstate) VEXHAL_procs.setstate(state, value);
 }
 
-int32_t pixelsOf(float extent, int32_t size) { return static_cast<int32_t>(extent * static_cast<float>(size)); }
+int32_t pixelsOf(float extent, int32_t size) {
+    return static_cast<int32_t>(extent * static_cast<float>(size));
+}
 
-int32_t signed12(uint32_t v)
-{
+int32_t signed12(uint32_t v) {
     v &= 0xFFF;
     return v & 0x800 ? static_cast<int32_t>(v) - 0x1000 : static_cast<int32_t>(v);
 }
 
-void copyHalf(uint32_t* out, int count, const SHAPE* palette, int half, const void* base, size_t size)
-{
+void copyHalf(uint32_t* out, int count, const SHAPE* palette, int half, const void* base, size_t size) {
     std::memset(out, 0, sizeof(uint32_t) * static_cast<size_t>(count));
     const SHAPE* clut = palette ? SHAPE_clutin(base, size, palette) : nullptr;
     if (!clut) return;
@@ -117,25 +116,26 @@ void copyHalf(uint32_t* out, int count, const SHAPE* palette, int half, const vo
 }
 
 // Tile shapes are drawn into and uploaded as 16-bit pixels.
-bool usableTile(const SHAPE* s) { return s && !(s->type & 0x80) && SHAPE_storagebits(s->type) == 16 && s->width && s->height; }
-
-void drawHead(int part, int32_t ox, int32_t oy)
-{
-    const HeadPart& h = fm.head[part];
-    if (!h.shape) return;
-    if (h.keyed) SHAPE_drawkey(h.shape, ox + h.x, oy + h.y);
-    else SHAPE_draw(h.shape, ox + h.x, oy + h.y);
+bool usableTile(const SHAPE* s) {
+    return s && !(s->type & 0x80) && SHAPE_storagebits(s->type) == 16 && s->width && s->height;
 }
 
-int headIndex(const char* name)
-{
+void drawHead(int part, int32_t ox, int32_t oy) {
+    const HeadPart& h = fm.head[part];
+    if (!h.shape) return;
+    if (h.keyed)
+        SHAPE_drawkey(h.shape, ox + h.x, oy + h.y);
+    else
+        SHAPE_draw(h.shape, ox + h.x, oy + h.y);
+}
+
+int headIndex(const char* name) {
     for (int i = 0; i < headParts; ++i)
         if (std::memcmp(headNames[i], name, 4) == 0) return i;
     return -1;
 }
 
-void markTileOf(int partTexture)
-{
+void markTileOf(int partTexture) {
     const char* tile = FEMODEL_PartTextures[partTexture].tile;
     if (tile[0]) fm.tile[tile[3] - '0'].dirty = 1;
 }
@@ -147,10 +147,11 @@ WINDOW* FEMODEL_CaptureWindow() { return fm.capture; }
 VEXHAL_VERTEX* FEMODEL_WorkVertices() { return faces.work; }
 uint32_t* FEMODEL_WorkCodes() { return faces.codes; }
 int32_t FEMODEL_FaceCount() { return faces.count; }
-const FeFace* FEMODEL_Face(int32_t index) { return index >= 0 && index < faces.count ? &faces.face[index] : nullptr; }
+const FeFace* FEMODEL_Face(int32_t index) {
+    return index >= 0 && index < faces.count ? &faces.face[index] : nullptr;
+}
 
-void FEMODEL_ReleaseTextures()
-{
+void FEMODEL_ReleaseTextures() {
     for (Tile& t : fm.tile) {
         if (t.window) WINDOW_destroy(t.window);
         if (t.texture) DTEX_destroy(t.texture);
@@ -172,8 +173,7 @@ void FEMODEL_ReleaseTextures()
     fm.capture = capture;  // made once, kept for the program's life
 }
 
-int FEMODEL_LoadTextures(const void* shapeFile, size_t size)
-{
+int FEMODEL_LoadTextures(const void* shapeFile, size_t size) {
     const auto* file = static_cast<const SHAPEFILE*>(shapeFile);
     if (FEMODEL_PartTextures[0].tile[0] == 0) FEMODEL_ResetPartTables();
     for (FePartTexture& e : FEMODEL_PartTextures) {
@@ -215,15 +215,16 @@ int FEMODEL_LoadTextures(const void* shapeFile, size_t size)
 }
 
 // The head parts with their places, then the palette shapes and the palettes built from them.
-void FEMODEL_LoadHeadShapes(SHAPEFILE* heads, size_t size)
-{
+void FEMODEL_LoadHeadShapes(SHAPEFILE* heads, size_t size) {
     fm.heads = heads;
     fm.headsSize = size;
     for (int i = 0; i < headParts; ++i) {
         SHAPE* s = heads ? SHAPE_locatein(heads, size, headNames[i]) : nullptr;
-        fm.head[i] = {s, s ? signed12(s->position) : 0, s ? signed12(s->position >> 16) : 0, i != H_BLACK && i != H_WHITE};
+        fm.head[i] = {s, s ? signed12(s->position) : 0, s ? signed12(s->position >> 16) : 0,
+                      i != H_BLACK && i != H_WHITE};
     }
-    for (int i = 0; i < paletteShapes; ++i) fm.palette[i] = heads ? SHAPE_locatein(heads, size, paletteNames[i]) : nullptr;
+    for (int i = 0; i < paletteShapes; ++i)
+        fm.palette[i] = heads ? SHAPE_locatein(heads, size, paletteNames[i]) : nullptr;
     for (int k = 0; k < 6; ++k) copyHalf(fm.skin[k], 128, fm.palette[k / 2], k % 2, heads, size);
     static constexpr int hairShape[5] = {P_HR2, P_HR1, P_HR3, P_HR2, P_HR1};
     static constexpr int hairHalf[5] = {1, 0, 0, 0, 1};
@@ -235,22 +236,19 @@ void FEMODEL_LoadHeadShapes(SHAPEFILE* heads, size_t size)
         if (h.shape) std::memset(h.shape->attach, 0, sizeof h.shape->attach);
 }
 
-void FEMODEL_GetSkinPalette(SHAPE** shape, const uint32_t** palette)
-{
+void FEMODEL_GetSkinPalette(SHAPE** shape, const uint32_t** palette) {
     const int skin = ((FEMODEL_GetSkinTone() % 6) + 6) % 6;
     *shape = fm.head[skin < 3 ? H_WHITE : H_BLACK].shape;
     *palette = fm.skin[skinPalette[skin]];
 }
 
-void FEMODEL_GetSkinPalettes(SHAPE** white, SHAPE** black, const uint32_t* palettes[6])
-{
+void FEMODEL_GetSkinPalettes(SHAPE** white, SHAPE** black, const uint32_t* palettes[6]) {
     *white = fm.head[H_WHITE].shape;
     *black = fm.head[H_BLACK].shape;
     for (int k = 0; k < 6; ++k) palettes[k] = fm.skin[k];
 }
 
-void FEMODEL_BuildTextures()
-{
+void FEMODEL_BuildTextures() {
     const FeModel* m = FEMODEL_State();
     Tile& t = fm.tile[0];
     if (!fm.open || !m || !t.window) return;
@@ -285,18 +283,19 @@ void FEMODEL_BuildTextures()
     markTileOf(2);
 }
 
-int FEMODEL_OpenArchive(const void* archive, size_t size)
-{
+int FEMODEL_OpenArchive(const void* archive, size_t size) {
     if (RenderClass.load() == RENDERCLASS_SOFTWARE) {
-        static constexpr int32_t states[][2] = {{STATE_DEPTHBUFFER, 0}, {STATE_DITHER, 0}, {STATE_SHADE, 0},
-                                                {STATE_FILTER, 0}, {STATE_DRAWSWITCH, 0}, {STATE_MIPMAP, 0},
-                                                {STATE_TEXTURECLAMP, 1}, {STATE_TRANSPARENCY, 0}, {STATE_VIEWSPLIT, 0}};
+        static constexpr int32_t states[][2] = {
+            {STATE_DEPTHBUFFER, 0},  {STATE_DITHER, 0},       {STATE_SHADE, 0},
+            {STATE_FILTER, 0},       {STATE_DRAWSWITCH, 0},   {STATE_MIPMAP, 0},
+            {STATE_TEXTURECLAMP, 1}, {STATE_TRANSPARENCY, 0}, {STATE_VIEWSPLIT, 0}};
         for (const auto& s : states) setState(s[0], s[1]);
         if (VEXHAL_procs.clip) VEXHAL_procs.clip(0, 0, 640, 480);
     } else if (VEXHAL_procs.setstate) {
-        static constexpr int32_t states[][2] = {{STATE_DEPTHBUFFER, 0}, {STATE_DITHER, 1}, {STATE_SHADE, 1},
-                                                {STATE_FILTER, 1}, {STATE_DRAWSWITCH, 0}, {STATE_MIPMAP, 0},
-                                                {STATE_TEXTURECLAMP, 1}, {STATE_TRANSPARENCY, 0}, {STATE_ALPHA, 0}};
+        static constexpr int32_t states[][2] = {
+            {STATE_DEPTHBUFFER, 0},  {STATE_DITHER, 1},       {STATE_SHADE, 1},
+            {STATE_FILTER, 1},       {STATE_DRAWSWITCH, 0},   {STATE_MIPMAP, 0},
+            {STATE_TEXTURECLAMP, 1}, {STATE_TRANSPARENCY, 0}, {STATE_ALPHA, 0}};
         for (const auto& s : states) setState(s[0], s[1]);
     }
     size_t femdlSize = 0, headsSize = 0;
@@ -313,27 +312,25 @@ int FEMODEL_OpenArchive(const void* archive, size_t size)
     return 1;
 }
 
-int FEMODEL_Open()
-{
+int FEMODEL_Open() {
     char path[512];
     std::snprintf(path, sizeof path, "%s", APP_FrontendPath("zfemdl.big"));
     const int32_t size = FILE_getsize(path);
     if (size <= 0) return anim_refuse("FEMODEL_Open - no archive %s\n", path);
     void* block = CREATE_ArenaAlloc(size);
-    if (!block || FILE_loadfileat(path, block) != block) return anim_refuse("FEMODEL_Open - cannot read %s\n", path);
+    if (!block || FILE_loadfileat(path, block) != block)
+        return anim_refuse("FEMODEL_Open - cannot read %s\n", path);
     return FEMODEL_OpenArchive(block, static_cast<size_t>(size));
 }
 
 // ---- Skinning ---------------------------------------------------------------------------------
 
-const float* FEMODEL_PartVertices(int k, int32_t* count)
-{
+const float* FEMODEL_PartVertices(int k, int32_t* count) {
     *count = k >= 0 && k < FEMODEL_MAXPARTS ? skinned.count[k] : 0;
     return *count ? skinned.points[k] : nullptr;
 }
 
-void FEMODEL_SkinVertices()
-{
+void FEMODEL_SkinVertices() {
     FeModel* m = FEMODEL_State();
     std::memset(skinned.count, 0, sizeof skinned.count);
     if (!m || m->partCount <= 0) return;
@@ -379,7 +376,8 @@ void FEMODEL_SkinVertices()
         for (int j = 0; j < groups; ++j) {
             const uint32_t n = anim_le16(counts + 2 * j);
             int16_t shorts[4 * MODEL_POOLVERTICES];
-            for (uint32_t i = 0; i < 4 * n; ++i) shorts[i] = static_cast<int16_t>(anim_le16(verts + 2 * (4 * at + i)));
+            for (uint32_t i = 0; i < 4 * n; ++i)
+                shorts[i] = static_cast<int16_t>(anim_le16(verts + 2 * (4 * at + i)));
             VIEW_TransformShortVerts(static_cast<int32_t>(n), shorts, skinned.joints[j], out + 3 * at);
             at += n;
         }
@@ -408,14 +406,12 @@ void FEMODEL_SkinVertices()
 
 // ---- Faces ------------------------------------------------------------------------------------
 
-void FEMODEL_ResetFaces()
-{
+void FEMODEL_ResetFaces() {
     faces.count = 0;
     for (VEXHAL_VERTEX& v : faces.work) v.colour = 0xFFFFFFFF;
 }
 
-void FEMODEL_CollectFaces(const ModelRecord* part, int32_t bias, int mirrored)
-{
+void FEMODEL_CollectFaces(const ModelRecord* part, int32_t bias, int mirrored) {
     const FeModel* m = FEMODEL_State();
     if (!m || !part) return;
     for (const FeFaceForm& f : FEMODEL_FaceForms)
@@ -462,8 +458,7 @@ void FEMODEL_CollectFaces(const ModelRecord* part, int32_t bias, int mirrored)
         }
 }
 
-void FEMODEL_FlushFaces(const ViewRecord* view)
-{
+void FEMODEL_FlushFaces(const ViewRecord* view) {
     SORT_keyvalue(faces.count, faces.keys, faces.order);
     DTEX* current = nullptr;
     bool first = true;
@@ -472,8 +467,10 @@ void FEMODEL_FlushFaces(const ViewRecord* view)
         if (first || f.texture != current) DTEX_settexture(reinterpret_cast<intptr_t>(f.texture));
         first = false;
         current = f.texture;
-        if (f.codes == 0) CLIP_SubmitPacked(f.corners, f.v);
-        else CLIP_ClipPacked(f.corners, f.v, f.codes, view);
+        if (f.codes == 0)
+            CLIP_SubmitPacked(f.corners, f.v);
+        else
+            CLIP_ClipPacked(f.corners, f.v, f.codes, view);
     }
 }
 
@@ -481,8 +478,7 @@ void FEMODEL_FlushFaces(const ViewRecord* view)
 
 namespace {
 
-void drawParts(const ViewRecord* view)
-{
+void drawParts(const ViewRecord* view) {
     FeModel* m = FEMODEL_State();
     setState(STATE_CULL, 0);
     FEMODEL_ResetFaces();
@@ -502,8 +498,9 @@ void drawParts(const ViewRecord* view)
                 float p[3];
                 for (int c = 0; c < 3; ++c) p[c] = static_cast<int16_t>(anim_le16(verts + 8 * i + 2 * c));
                 for (int row = 0; row < 3; ++row)
-                    placed[3 * i + row] = 0.25f * (r[3 * row] * p[0] + r[3 * row + 1] * p[1] + r[3 * row + 2] * p[2]) +
-                                          m->batJoint[row];
+                    placed[3 * i + row] =
+                        0.25f * (r[3 * row] * p[0] + r[3 * row + 1] * p[1] + r[3 * row + 2] * p[2]) +
+                        m->batJoint[row];
             }
             points = placed;
             bias = 24;
@@ -516,8 +513,7 @@ void drawParts(const ViewRecord* view)
 
 }  // namespace
 
-void FEMODEL_Draw()
-{
+void FEMODEL_Draw() {
     FeModel* m = FEMODEL_State();
     if (!m) return;
     for (Tile& t : fm.tile)
@@ -529,19 +525,21 @@ void FEMODEL_Draw()
     ViewRecord view{};
     const float unit = ANIM_TWOPI / 65536.0f;
     const int32_t* c = m->camera.v;
-    VIEW_Build(&view, c[3] * unit, c[4] * unit, c[5] * unit, static_cast<float>(c[0]), static_cast<float>(c[1]),
-               static_cast<float>(c[2]), 640, 480, 220.0f, 20.0f, c[6] * unit, c[7] * unit);
+    VIEW_Build(&view, c[3] * unit, c[4] * unit, c[5] * unit, static_cast<float>(c[0]),
+               static_cast<float>(c[1]), static_cast<float>(c[2]), 640, 480, 220.0f, 20.0f, c[6] * unit,
+               c[7] * unit);
     drawParts(&view);
 }
 
 namespace {
 
-void backdrop(int32_t x, int32_t y, int32_t w, int32_t h)
-{
+void backdrop(int32_t x, int32_t y, int32_t w, int32_t h) {
     const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
     const float x1 = static_cast<float>(x + w), y1 = static_cast<float>(y + h);
-    VEXHAL_VERTEX v[4] = {{x0, y0, 0, 0, 0xFF026075, 0, 0, 0}, {x1, y0, 0, 0, 0xFF000000, 0, 0, 0},
-                          {x1, y1, 0, 0, 0xFF026075, 0, 0, 0}, {x0, y1, 0, 0, 0xFFFFFFFF, 0, 0, 0}};
+    VEXHAL_VERTEX v[4] = {{x0, y0, 0, 0, 0xFF026075, 0, 0, 0},
+                          {x1, y0, 0, 0, 0xFF000000, 0, 0, 0},
+                          {x1, y1, 0, 0, 0xFF026075, 0, 0, 0},
+                          {x0, y1, 0, 0, 0xFFFFFFFF, 0, 0, 0}};
     for (VEXHAL_VERTEX& p : v) {
         std::memcpy(&p.z, &DRAW_SCREENZBITS, 4);
         std::memcpy(&p.oow, &DRAW_SCREENOOWBITS, 4);
@@ -552,13 +550,11 @@ void backdrop(int32_t x, int32_t y, int32_t w, int32_t h)
 
 }  // namespace
 
-void FEMODEL_DrawBackdrop(int element)
-{
+void FEMODEL_DrawBackdrop(int element) {
     backdrop(FE_GetX(element), FE_GetY(element), FE_GetWidth(element), FE_GetHeight(element));
 }
 
-void FEMODEL_CaptureRect(int32_t x, int32_t y, int32_t w, int32_t h)
-{
+void FEMODEL_CaptureRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!fm.open || w <= 0 || h <= 0) return;
     if (!fm.capture) fm.capture = WINDOW_createdefault(w, h, 16, 0);
     if (!fm.capture) return;
@@ -573,16 +569,14 @@ void FEMODEL_CaptureRect(int32_t x, int32_t y, int32_t w, int32_t h)
         VEXHAL_procs.readrect(x, y, w, h, fm.capture->pixels);
 }
 
-void FEMODEL_DrawInElement()
-{
+void FEMODEL_DrawInElement() {
     if (!fm.open || !FE_IsVisible(FEMODEL_ELEMENT)) return;
     FEMODEL_CaptureRect(FE_GetX(FEMODEL_ELEMENT), FE_GetY(FEMODEL_ELEMENT), FE_GetWidth(FEMODEL_ELEMENT),
                         FE_GetHeight(FEMODEL_ELEMENT));
     FE_Invalidate(FEMODEL_ELEMENT);
 }
 
-void FEMODEL_BlitToElement()
-{
+void FEMODEL_BlitToElement() {
     if (!fm.capture) return;
     SHAPE_drawcentred(fm.capture->shape, FE_GetX(FEMODEL_ELEMENT) + FE_GetWidth(FEMODEL_ELEMENT) / 2,
                       FE_GetY(FEMODEL_ELEMENT) + FE_GetHeight(FEMODEL_ELEMENT) / 2);

@@ -27,7 +27,7 @@ extern FePartTexture FEMODEL_PartTextures[FEMODEL_PARTTEXTURES];
 
 struct FePartChoice {
     int32_t partTexture;
-    float u, v;  // top-left of the entry
+    float u, v;             // top-left of the entry
     int32_t width, height;  // pixels
     SHAPE* shape;
     DTEX* texture;

@@ -18,31 +18,43 @@ struct Place {
 };
 
 constexpr Place places[FEMODEL_PARTTEXTURES] = {
-    {"TIL0", "Hwht", 0, 0, 128, 128},  {"TIL0", "glvb", 128, 0, 64, 64},   {"TIL0", "ahnd", 192, 0, 32, 32},
-    {"TIL0", "bhnd", 224, 0, 32, 32},  {"TIL0", "chnd", 192, 32, 32, 32},  {"TIL0", "dhnd", 224, 32, 32, 32},
-    {"TIL0", "ehnd", 192, 64, 32, 32}, {"TIL0", "fhnd", 224, 64, 32, 32},  {"TIL0", "lega", 0, 128, 64, 64},
-    {"TIL0", "legb", 64, 128, 64, 64}, {"TIL0", "leg ", 128, 128, 64, 64}, {"TIL0", "0   ", 192, 128, 16, 32},
+    {"TIL0", "Hwht", 0, 0, 128, 128},   {"TIL0", "glvb", 128, 0, 64, 64},
+    {"TIL0", "ahnd", 192, 0, 32, 32},   {"TIL0", "bhnd", 224, 0, 32, 32},
+    {"TIL0", "chnd", 192, 32, 32, 32},  {"TIL0", "dhnd", 224, 32, 32, 32},
+    {"TIL0", "ehnd", 192, 64, 32, 32},  {"TIL0", "fhnd", 224, 64, 32, 32},
+    {"TIL0", "lega", 0, 128, 64, 64},   {"TIL0", "legb", 64, 128, 64, 64},
+    {"TIL0", "leg ", 128, 128, 64, 64}, {"TIL0", "0   ", 192, 128, 16, 32},
     {"TIL0", "1   ", 208, 128, 16, 32}, {"TIL0", "2   ", 224, 128, 16, 32},
-    {"TIL1", "legc", 0, 0, 64, 64},    {"TIL1", "jerc", 64, 0, 64, 64},    {"TIL1", "jerf", 128, 0, 64, 64},
-    {"TIL1", "jerk", 192, 0, 64, 64},  {"TIL1", "jers", 0, 64, 64, 64},    {"TIL1", "aarm", 64, 64, 32, 32},
-    {"TIL1", "barm", 96, 64, 32, 32},  {"TIL1", "carm", 128, 64, 32, 32},  {"TIL1", "darm", 160, 64, 32, 32},
-    {"TIL1", "earm", 64, 96, 32, 32},  {"TIL1", "farm", 96, 96, 32, 32},   {"TIL1", "mask", 192, 64, 64, 64},
-    {"TIL1", "3   ", 0, 128, 16, 32},  {"TIL1", "4   ", 16, 128, 16, 32},  {"TIL1", "5   ", 32, 128, 16, 32},
-    {"TIL1", "6   ", 48, 128, 16, 32}, {"TIL1", "7   ", 64, 128, 16, 32},  {"TIL1", "slvl", 128, 128, 32, 32},
-    {"TIL1", "slvr", 160, 128, 32, 32}, {"TIL1", "spac", 192, 128, 16, 16}, {"TIL1", "A   ", 0, 192, 16, 16},
-    {"TIL1", "B   ", 16, 192, 16, 16}, {"TIL1", "C   ", 32, 192, 16, 16},  {"TIL1", "D   ", 48, 192, 16, 16},
-    {"TIL1", "E   ", 64, 192, 16, 16}, {"TIL1", "F   ", 80, 192, 16, 16},  {"TIL1", "G   ", 96, 192, 16, 16},
-    {"TIL1", "H   ", 112, 192, 16, 16}, {"TIL1", "I   ", 128, 192, 16, 16}, {"TIL1", "J   ", 144, 192, 16, 16},
-    {"TIL2", "sole", 0, 0, 64, 32},    {"TIL2", "hat ", 64, 0, 64, 64},    {"TIL2", "hat2", 128, 0, 64, 64},
-    {"TIL2", "hel ", 192, 0, 64, 64},  {"TIL2", "hel2", 0, 64, 64, 64},    {"TIL2", "8   ", 64, 64, 16, 32},
-    {"TIL2", "9   ", 80, 64, 16, 32},  {"TIL2", "helm", 96, 64, 64, 64},   {"TIL2", "cgl1", 160, 64, 32, 32},
-    {"TIL2", "cgl2", 192, 64, 32, 32}, {"TIL2", "shoe", 0, 128, 64, 32},   {"TIL2", "K   ", 0, 160, 16, 16},
-    {"TIL2", "L   ", 16, 160, 16, 16}, {"TIL2", "M   ", 32, 160, 16, 16},  {"TIL2", "N   ", 48, 160, 16, 16},
-    {"TIL2", "O   ", 64, 160, 16, 16}, {"TIL2", "P   ", 80, 160, 16, 16},  {"TIL2", "Q   ", 96, 160, 16, 16},
-    {"TIL2", "R   ", 112, 160, 16, 16}, {"TIL2", "S   ", 128, 160, 16, 16}, {"TIL2", "T   ", 144, 160, 16, 16},
-    {"TIL2", "U   ", 160, 160, 16, 16}, {"TIL2", "V   ", 176, 160, 16, 16}, {"TIL2", "W   ", 192, 160, 16, 16},
-    {"TIL2", "X   ", 208, 160, 16, 16}, {"TIL2", "Y   ", 224, 160, 16, 16}, {"TIL2", "Z   ", 240, 160, 16, 16},
-    {"TIL2", "bat0", 0, 192, 128, 16}, {"TIL2", "bat1", 0, 208, 128, 16},  {"TIL2", "bat2", 0, 224, 128, 16},
+    {"TIL1", "legc", 0, 0, 64, 64},     {"TIL1", "jerc", 64, 0, 64, 64},
+    {"TIL1", "jerf", 128, 0, 64, 64},   {"TIL1", "jerk", 192, 0, 64, 64},
+    {"TIL1", "jers", 0, 64, 64, 64},    {"TIL1", "aarm", 64, 64, 32, 32},
+    {"TIL1", "barm", 96, 64, 32, 32},   {"TIL1", "carm", 128, 64, 32, 32},
+    {"TIL1", "darm", 160, 64, 32, 32},  {"TIL1", "earm", 64, 96, 32, 32},
+    {"TIL1", "farm", 96, 96, 32, 32},   {"TIL1", "mask", 192, 64, 64, 64},
+    {"TIL1", "3   ", 0, 128, 16, 32},   {"TIL1", "4   ", 16, 128, 16, 32},
+    {"TIL1", "5   ", 32, 128, 16, 32},  {"TIL1", "6   ", 48, 128, 16, 32},
+    {"TIL1", "7   ", 64, 128, 16, 32},  {"TIL1", "slvl", 128, 128, 32, 32},
+    {"TIL1", "slvr", 160, 128, 32, 32}, {"TIL1", "spac", 192, 128, 16, 16},
+    {"TIL1", "A   ", 0, 192, 16, 16},   {"TIL1", "B   ", 16, 192, 16, 16},
+    {"TIL1", "C   ", 32, 192, 16, 16},  {"TIL1", "D   ", 48, 192, 16, 16},
+    {"TIL1", "E   ", 64, 192, 16, 16},  {"TIL1", "F   ", 80, 192, 16, 16},
+    {"TIL1", "G   ", 96, 192, 16, 16},  {"TIL1", "H   ", 112, 192, 16, 16},
+    {"TIL1", "I   ", 128, 192, 16, 16}, {"TIL1", "J   ", 144, 192, 16, 16},
+    {"TIL2", "sole", 0, 0, 64, 32},     {"TIL2", "hat ", 64, 0, 64, 64},
+    {"TIL2", "hat2", 128, 0, 64, 64},   {"TIL2", "hel ", 192, 0, 64, 64},
+    {"TIL2", "hel2", 0, 64, 64, 64},    {"TIL2", "8   ", 64, 64, 16, 32},
+    {"TIL2", "9   ", 80, 64, 16, 32},   {"TIL2", "helm", 96, 64, 64, 64},
+    {"TIL2", "cgl1", 160, 64, 32, 32},  {"TIL2", "cgl2", 192, 64, 32, 32},
+    {"TIL2", "shoe", 0, 128, 64, 32},   {"TIL2", "K   ", 0, 160, 16, 16},
+    {"TIL2", "L   ", 16, 160, 16, 16},  {"TIL2", "M   ", 32, 160, 16, 16},
+    {"TIL2", "N   ", 48, 160, 16, 16},  {"TIL2", "O   ", 64, 160, 16, 16},
+    {"TIL2", "P   ", 80, 160, 16, 16},  {"TIL2", "Q   ", 96, 160, 16, 16},
+    {"TIL2", "R   ", 112, 160, 16, 16}, {"TIL2", "S   ", 128, 160, 16, 16},
+    {"TIL2", "T   ", 144, 160, 16, 16}, {"TIL2", "U   ", 160, 160, 16, 16},
+    {"TIL2", "V   ", 176, 160, 16, 16}, {"TIL2", "W   ", 192, 160, 16, 16},
+    {"TIL2", "X   ", 208, 160, 16, 16}, {"TIL2", "Y   ", 224, 160, 16, 16},
+    {"TIL2", "Z   ", 240, 160, 16, 16}, {"TIL2", "bat0", 0, 192, 128, 16},
+    {"TIL2", "bat1", 0, 208, 128, 16},  {"TIL2", "bat2", 0, 224, 128, 16},
 };
 
 // Part-texture names of the 73 choices, in choice order.
@@ -55,8 +67,7 @@ constexpr const char* choiceParts[FEMODEL_CHOICES] = {
     "2   ", "3   ", "4   ", "5   ", "6   ", "7   ", "8   ", "9   ",
 };
 
-FePartTexture built(const Place& p)
-{
+FePartTexture built(const Place& p) {
     FePartTexture t{};
     std::memcpy(t.tile, p.tile, 5);
     std::memcpy(t.part, p.part, 5);
@@ -67,30 +78,26 @@ FePartTexture built(const Place& p)
     return t;
 }
 
-int findPart(const char* part)
-{
+int findPart(const char* part) {
     for (int i = 0; i < FEMODEL_PARTTEXTURES; ++i)
         if (std::memcmp(places[i].part, part, 4) == 0) return i;
     return -1;
 }
 
-int32_t nameLength(const FeModel* m)
-{
+int32_t nameLength(const FeModel* m) {
     char shortName[16];
     FEMODEL_ShortenName(shortName, m->jerseyName, 8, 1);
     return static_cast<int32_t>(std::strlen(shortName));
 }
 
 // A JR word starts at i: the two letters, then the end, a blank or a full stop.
-bool jrAt(const char* name, size_t i, size_t len)
-{
+bool jrAt(const char* name, size_t i, size_t len) {
     if (i + 2 > len) return false;
     const bool jr = (name[i] == 'J' || name[i] == 'j') && (name[i + 1] == 'R' || name[i + 1] == 'r');
     return jr && (i + 2 == len || name[i + 2] == ' ' || name[i + 2] == '.');
 }
 
-bool endsWith(const char* s, size_t n, const char* tail)
-{
+bool endsWith(const char* s, size_t n, const char* tail) {
     const size_t t = std::strlen(tail);
     if (n < t) return false;
     for (size_t i = 0; i < t; ++i)
@@ -110,22 +117,26 @@ const int8_t FEMODEL_SlotExtent[FEMODEL_SLOTS] = {71, 54, 25, 0,  45, 34, 34, 34
                                                   51, 19, 19, 31, 2,  44, 54, 10, 9,  11, 11, 32, 17, 18, 54};
 const uint8_t FEMODEL_SlotMirrored[FEMODEL_SLOTS] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0,
                                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 0};
-const int8_t FEMODEL_SlotBias[FEMODEL_SLOTS] = {0,  0,  0, 0, 0, 30, 30, 30, 30, 30, 30, 30, 30, 0, 2,
-                                                7,  5,  0, 5, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0, 0};
+const int8_t FEMODEL_SlotBias[FEMODEL_SLOTS] = {0, 0, 0, 0, 0, 30, 30, 30, 30, 30, 30, 30, 30, 0, 2,
+                                                7, 5, 0, 5, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0, 0};
 
-void FEMODEL_ResetPartTables()
-{
+void FEMODEL_ResetPartTables() {
     for (int i = 0; i < FEMODEL_PARTTEXTURES; ++i) FEMODEL_PartTextures[i] = built(places[i]);
     for (int c = 0; c < FEMODEL_CHOICES; ++c) {
         const int e = findPart(choiceParts[c]);
         const Place& p = places[e];
-        FEMODEL_Choices[c] = {e, FEMODEL_PartTextures[e].corners[0], FEMODEL_PartTextures[e].corners[1], p.w, p.h,
-                              nullptr, nullptr, -1};
+        FEMODEL_Choices[c] = {e,
+                              FEMODEL_PartTextures[e].corners[0],
+                              FEMODEL_PartTextures[e].corners[1],
+                              p.w,
+                              p.h,
+                              nullptr,
+                              nullptr,
+                              -1};
     }
 }
 
-int FEMODEL_ResolveUVs()
-{
+int FEMODEL_ResolveUVs() {
     if (FEMODEL_PartTextures[0].tile[0] == 0) FEMODEL_ResetPartTables();
     for (int m = 0; m < FEMODEL_MODELS; ++m) {
         const ModelRecord* r = FEMODEL_Model(m);
@@ -153,42 +164,39 @@ int FEMODEL_ResolveUVs()
 
 // ---- Single slots -----------------------------------------------------------------------------
 
-int FEMODEL_CapChoice()
-{
+int FEMODEL_CapChoice() {
     const FeModel* m = FEMODEL_State();
     if (!m) return FECH_HAT;
     if (m->displayMode == 0 || m->pose == 2 || m->pose == 3) return m->mirrored ? FECH_HELMET2 : FECH_HELMET;
     return m->mirrored ? FECH_HAT2 : FECH_HAT;
 }
 
-int FEMODEL_JerseyChoice()
-{
+int FEMODEL_JerseyChoice() {
     const FeModel* m = FEMODEL_State();
     if (!m) return FECH_JERSEYPLAIN;
-    const bool full = (m->displayMode >= 1 && m->displayMode <= 3) || m->pose == 2 || m->pose == 3 || m->pose == 6;
+    const bool full =
+        (m->displayMode >= 1 && m->displayMode <= 3) || m->pose == 2 || m->pose == 3 || m->pose == 6;
     return full ? FECH_JERSEY : FECH_JERSEYPLAIN;
 }
 
-int FEMODEL_BatChoice()
-{
+int FEMODEL_BatChoice() {
     const FeModel* m = FEMODEL_State();
     return FECH_BATS + (m && m->bat >= 0 && m->bat <= 2 ? m->bat : 0);
 }
 
-int FEMODEL_GloveChoice()
-{
+int FEMODEL_GloveChoice() {
     const FeModel* m = FEMODEL_State();
     return m && m->glove == 1 ? FECH_GLOVE2 : FECH_GLOVE;
 }
 
 // ---- Part sets ------------------------------------------------------------------------------
 
-void FEMODEL_BuildPartSet()
-{
+void FEMODEL_BuildPartSet() {
     FeModel* m = FEMODEL_State();
     if (!m || m->displayMode < 0) return;
     const int mode = m->displayMode;
-    static constexpr int lists[3][8] = {{2, 15, 9, 14, 7, 13, 4, -1}, {5, 15, 9, 14, 7, 13, 4, -1}, {5, 15, 9, 14, 7, 13, 8, 6}};
+    static constexpr int lists[3][8] = {
+        {2, 15, 9, 14, 7, 13, 4, -1}, {5, 15, 9, 14, 7, 13, 4, -1}, {5, 15, 9, 14, 7, 13, 8, 6}};
     const int* list = lists[mode == 0 ? 0 : (mode == 3 ? 2 : 1)];
     m->partCount = 0;
     for (int i = 0; i < 8 && list[i] >= 0; ++i) m->parts[m->partCount++] = list[i];
@@ -226,8 +234,7 @@ void FEMODEL_BuildPartSet()
     FEMODEL_SetJerseyText();
 }
 
-void FEMODEL_SetJerseyText()
-{
+void FEMODEL_SetJerseyText() {
     FeModel* m = FEMODEL_State();
     if (!m) return;
     char text[16];
@@ -259,8 +266,7 @@ void FEMODEL_SetJerseyText()
     }
 }
 
-void FEMODEL_ShortenName(char* out, const char* name, int max, int surnameOnly)
-{
+void FEMODEL_ShortenName(char* out, const char* name, int max, int surnameOnly) {
     if (max < 0) max = 0;
     size_t len = std::strlen(name);
     if (!surnameOnly && len <= static_cast<size_t>(max)) {
@@ -309,8 +315,7 @@ void FEMODEL_ShortenName(char* out, const char* name, int max, int surnameOnly)
 
 // ---- Appearance -----------------------------------------------------------------------------
 
-void FEMODEL_SetSkinTone(int skin)
-{
+void FEMODEL_SetSkinTone(int skin) {
     FeModel* m = FEMODEL_State();
     if (!m) return;
     m->skin = skin;
@@ -318,54 +323,47 @@ void FEMODEL_SetSkinTone(int skin)
     FEMODEL_BuildTextures();
 }
 
-int FEMODEL_GetSkinTone()
-{
+int FEMODEL_GetSkinTone() {
     const FeModel* m = FEMODEL_State();
     return m ? m->skin : 0;
 }
 
-void FEMODEL_SetHeadPart(int kind)
-{
+void FEMODEL_SetHeadPart(int kind) {
     if (FeModel* m = FEMODEL_State()) {
         m->facialHair = kind;
         FEMODEL_BuildTextures();
     }
 }
 
-void FEMODEL_SetPartColour(int colour)
-{
+void FEMODEL_SetPartColour(int colour) {
     if (FeModel* m = FEMODEL_State()) {
         m->hairColour = colour;
         FEMODEL_BuildTextures();
     }
 }
 
-void FEMODEL_SetHairStyle(int style)
-{
+void FEMODEL_SetHairStyle(int style) {
     if (FeModel* m = FEMODEL_State()) {
         m->hairStyle = style;
         FEMODEL_BuildTextures();
     }
 }
 
-void FEMODEL_SetGlove(int glove)
-{
+void FEMODEL_SetGlove(int glove) {
     FeModel* m = FEMODEL_State();
     if (!m) return;
     m->glove = glove;
     if (m->displayMode >= 0 && m->displayMode <= 2) m->slots[13] = FEMODEL_GloveChoice();
 }
 
-void FEMODEL_SetUniformNumber(int number)
-{
+void FEMODEL_SetUniformNumber(int number) {
     if (FeModel* m = FEMODEL_State()) {
         m->uniformNumber = number;
         FEMODEL_BuildPartSet();
     }
 }
 
-void FEMODEL_SetJerseyName(const char* text)
-{
+void FEMODEL_SetJerseyName(const char* text) {
     FeModel* m = FEMODEL_State();
     if (!m || !text || std::strncmp(m->jerseyName, text, sizeof m->jerseyName - 1) == 0) return;
     std::strncpy(m->jerseyName, text, sizeof m->jerseyName - 1);
@@ -373,8 +371,7 @@ void FEMODEL_SetJerseyName(const char* text)
     FEMODEL_BuildPartSet();
 }
 
-void FEMODEL_SetThrowingHand(int hand)
-{
+void FEMODEL_SetThrowingHand(int hand) {
     FeModel* m = FEMODEL_State();
     if (!m || hand == m->throwingHand) return;
     m->throwingHand = hand;
@@ -383,8 +380,7 @@ void FEMODEL_SetThrowingHand(int hand)
     m->slots[4] = FEMODEL_CapChoice();
 }
 
-void FEMODEL_SetBattingSide(int side)
-{
+void FEMODEL_SetBattingSide(int side) {
     FeModel* m = FEMODEL_State();
     if (!m || side == m->battingSide) return;
     m->battingSide = side;

@@ -34,8 +34,7 @@ float sunAngle = 0.625f;
 
 bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
 
-void buildProjection(float theta)
-{
+void buildProjection(float theta) {
     sunAngle = theta;
     const float s = std::sin(theta), c = std::cos(theta);
     const float p[6] = {-0.2f * s, 0.2f * c, 0, 0.1333f * c, 0.1333f * s, 0};
@@ -45,23 +44,20 @@ void buildProjection(float theta)
 // Texture pixels back to field x, z: the inverse of the fitted projection, at field scale.
 struct Fit {
     float su, sv, u0, v0;
-    void toField(float pu, float pv, float* x, float* z) const
-    {
+    void toField(float pu, float pv, float* x, float* z) const {
         const float u = pu / su + u0, v = pv / sv + v0;
         const float s = std::sin(sunAngle), c = std::cos(sunAngle);
         *x = 0.25f * (-5.0f * s * u + 7.5f * c * v);
         *z = 0.25f * (5.0f * c * u + 7.5f * s * v);
     }
-    void toPixels(const float* p, int32_t* out) const
-    {
+    void toPixels(const float* p, int32_t* out) const {
         const float u = baseP[0] * p[0] + baseP[1] * p[2], v = baseP[3] * p[0] + baseP[4] * p[2];
         out[0] = static_cast<int32_t>(su * (u - u0));
         out[1] = static_cast<int32_t>(sv * (v - v0));
     }
 };
 
-Fit fitTo(const float* points, int32_t n, int32_t side)
-{
+Fit fitTo(const float* points, int32_t n, int32_t side) {
     float umin = 1e30f, umax = -1e30f, vmin = 1e30f, vmax = -1e30f;
     for (int32_t k = 0; k < n; ++k) {
         const float* p = points + 3 * k;
@@ -83,10 +79,9 @@ struct Ground {
 
 // The ground quad (or the 3 x 3 grid of class 0) under the fitted texture; false when no
 // quad is on screen.
-bool placeGround(const Fit& fit, int32_t cls, int32_t side, Ground& g)
-{
-    static const float grid[9][2] = {{0, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}, {1, 0},
-                                     {1, 0.5f}, {0.5f, 1}, {0, 1}, {1, 1}};
+bool placeGround(const Fit& fit, int32_t cls, int32_t side, Ground& g) {
+    static const float grid[9][2] = {{0, 0},    {0.5f, 0}, {0.5f, 0.5f}, {0, 0.5f}, {1, 0},
+                                     {1, 0.5f}, {0.5f, 1}, {0, 1},       {1, 1}};
     static const float single[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     static const uint32_t gridOrder[16] = {0, 1, 2, 3, 1, 4, 5, 2, 3, 2, 6, 7, 2, 5, 8, 6};
     const float(*corners)[2] = cls == 0 ? grid : single;
@@ -95,16 +90,19 @@ bool placeGround(const Fit& fit, int32_t cls, int32_t side, Ground& g)
     float points[9 * 3];
     for (int32_t k = 0; k < g.count; ++k) {
         float x, z;
-        fit.toField(corners[k][0] * static_cast<float>(side), corners[k][1] * static_cast<float>(side), &x, &z);
+        fit.toField(corners[k][0] * static_cast<float>(side), corners[k][1] * static_cast<float>(side), &x,
+                    &z);
         const int32_t at[3] = {static_cast<int32_t>(x), 0, static_cast<int32_t>(z)};
-        points[3 * k] = x, points[3 * k + 1] = static_cast<float>(MOUND_Height(at) + 4), points[3 * k + 2] = z;
+        points[3 * k] = x, points[3 * k + 1] = static_cast<float>(MOUND_Height(at) + 4),
+                   points[3 * k + 2] = z;
         g.v[k] = {0, 0, 0, 0, GROUND_COLOUR, 0, corners[k][0], corners[k][1]};
         g.order[k] = static_cast<uint32_t>(k);
     }
     if (cls == 0) std::memcpy(g.order, gridOrder, sizeof gridOrder);
     std::memset(g.codes, 0, sizeof g.codes);
     uint8_t* saved = GRAPH_setoutcodes(g.codes);
-    GRAPH_transform(GRAPH_XFROTATE | GRAPH_XFTRANSLATE | GRAPH_XFPROJECT | GRAPH_XFOUTCODES, g.count, points, g.v);
+    GRAPH_transform(GRAPH_XFROTATE | GRAPH_XFTRANSLATE | GRAPH_XFPROJECT | GRAPH_XFOUTCODES, g.count, points,
+                    g.v);
     GRAPH_setoutcodes(saved);
     bool any = false;
     for (int32_t q = 0; q < g.quads; ++q) {
@@ -116,8 +114,7 @@ bool placeGround(const Fit& fit, int32_t cls, int32_t side, Ground& g)
     return any;
 }
 
-void drawGround(const Ground& g, DTEX* texture)
-{
+void drawGround(const Ground& g, DTEX* texture) {
     DTEX_settexture(reinterpret_cast<intptr_t>(texture));
     for (int32_t q = 0; q < g.quads; ++q) {
         if (!g.visible[q]) continue;
@@ -133,8 +130,7 @@ void drawGround(const Ground& g, DTEX* texture)
 }
 
 // Mesh vertices (16-bit, four to a record) through a transform.
-int32_t batPoints(const float* transform, float* out)
-{
+int32_t batPoints(const float* transform, float* out) {
     const ModelRecord* bat = ANIM_GetModel(MODEL_BAT);
     if (bat == nullptr || uint64_t{bat->word[MESH_VERTICES]} + 8ull * bat->count > bat->size) return 0;
     const int32_t n = std::min<int32_t>(bat->count, BAT_VERTICES);
@@ -144,14 +140,15 @@ int32_t batPoints(const float* transform, float* out)
     return n;
 }
 
-void fillModel(const RenderModel* model, const Fit& fit)
-{
+void fillModel(const RenderModel* model, const Fit& fit) {
     static int32_t pixels[2 * MODEL_POOLVERTICES];
     uint32_t first = 0;
     for (int32_t p = 0; p < model->partCount; ++p) {
         const ModelRecord* m = model->parts[p].model;
-        if (m == nullptr || m->count > MODEL_POOLVERTICES || first + m->count > uint32_t(model->capacity)) return;
-        for (uint32_t k = 0; k < m->count; ++k) fit.toPixels(model->vertices + 3 * (first + k), pixels + 2 * k);
+        if (m == nullptr || m->count > MODEL_POOLVERTICES || first + m->count > uint32_t(model->capacity))
+            return;
+        for (uint32_t k = 0; k < m->count; ++k)
+            fit.toPixels(model->vertices + 3 * (first + k), pixels + 2 * k);
         SCENE_FillShadowPolygons(m, pixels);
         first += m->count;
     }
@@ -161,11 +158,11 @@ void fillModel(const RenderModel* model, const Fit& fit)
 
 void SCENE_SetShadowProjection(float theta) { buildProjection(theta); }
 
-void SCENE_FillShadowPolygons(const ModelRecord* model, const int32_t* points)
-{
+void SCENE_FillShadowPolygons(const ModelRecord* model, const int32_t* points) {
     static const struct {
         int32_t countWord, listWord, size, corners;
-    } forms[2] = {{MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 3}, {MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 4}};
+    } forms[2] = {{MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 3},
+                  {MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 4}};
     for (const auto& f : forms) {
         const uint32_t count = model->word[f.countWord], at = model->word[f.listWord];
         if (uint64_t{at} + uint64_t{count} * uint32_t(f.size) > model->size) continue;
@@ -186,8 +183,7 @@ void SCENE_FillShadowPolygons(const ModelRecord* model, const int32_t* points)
     }
 }
 
-int SCENE_DrawFigureShadow(const ShadowRequest& r)
-{
+int SCENE_DrawFigureShadow(const ShadowRequest& r) {
     const bool batOnly = (r.flags & SHADOW_FIGURE) == 0;
     const int32_t cls = SCENE_ShadowClass(r.size, batOnly ? 1 : 0), side = SCENE_ShadowSides[cls];
     static float points[3 * MAX_POINTS];
@@ -226,11 +222,11 @@ int SCENE_DrawFigureShadow(const ShadowRequest& r)
     return 1;
 }
 
-void SCENE_DrawFigureShadows(const ViewRecord* view, int32_t)
-{
+void SCENE_DrawFigureShadows(const ViewRecord* view, int32_t) {
     buildProjection(SCENE_ShadowAngle);
     const bool loose = MATCH_state.bat.state == 2;
-    if (loose) SCENE_DrawFigureShadow({SHADOW_BAT, nullptr, nullptr, nullptr, view, MODEL_Bat.screenDepth / 2});
+    if (loose)
+        SCENE_DrawFigureShadow({SHADOW_BAT, nullptr, nullptr, nullptr, view, MODEL_Bat.screenDepth / 2});
     bool batGiven = loose;
     for (int32_t i = 0; i < MODEL_DrawCount; ++i) {
         const DrawEntry& e = MODEL_DrawList[i];
@@ -240,8 +236,8 @@ void SCENE_DrawFigureShadows(const ViewRecord* view, int32_t)
             flags |= SHADOW_BAT;
             batGiven = true;
         }
-        SCENE_DrawFigureShadow({flags, e.model, flags & SHADOW_BAT ? e.figure : nullptr, e.figure, view,
-                                e.model->distance / 2});
+        SCENE_DrawFigureShadow(
+            {flags, e.model, flags & SHADOW_BAT ? e.figure : nullptr, e.figure, view, e.model->distance / 2});
     }
     for (int32_t i = 0; i < MODEL_DrawCount; ++i) {
         const DrawEntry& e = MODEL_DrawList[i];

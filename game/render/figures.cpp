@@ -17,7 +17,8 @@
 #include "tolm/cmn/maths.h"
 #include "tolm/pc/screensize.h"
 
-const ModelClass SCENE_ModelClasses[SCENE_MODELCLASSES] = {{26, 92, 68}, {18, 179, 130}, {16, 501, 270}, {14, 822, 362}};
+const ModelClass SCENE_ModelClasses[SCENE_MODELCLASSES] = {
+    {26, 92, 68}, {18, 179, 130}, {16, 501, 270}, {14, 822, 362}};
 
 namespace {
 
@@ -93,11 +94,20 @@ struct PartList {
 
 // Batting side, fielding side, catcher, home-plate umpire, field umpire; by level.
 constexpr PartList lists[5][4] = {
-    {{8, {30, 21, 25, 28, 29, 20, MORPHPART, 19}}, {8, {44, 38, 43, 36, 42, 37, 34, 35}}, {3, {4, 7, 8}}, {2, {12, 14}}},
-    {{7, {30, 21, 25, 28, 29, 17, MORPHPART}}, {7, {44, 38, 43, 36, 42, 33, 34}}, {3, {4, 7, 6}}, {2, {12, 13}}},
+    {{8, {30, 21, 25, 28, 29, 20, MORPHPART, 19}},
+     {8, {44, 38, 43, 36, 42, 37, 34, 35}},
+     {3, {4, 7, 8}},
+     {2, {12, 14}}},
+    {{7, {30, 21, 25, 28, 29, 17, MORPHPART}},
+     {7, {44, 38, 43, 36, 42, 33, 34}},
+     {3, {4, 7, 6}},
+     {2, {12, 13}}},
     {{7, {15, 30, 21, 25, 28, 29, 17}}, {7, {31, 44, 38, 43, 36, 42, 33}}, {4, {4, 7, 6, 3}}, {2, {12, 13}}},
     {{7, {15, 30, 26, 27, 28, 29, 20}}, {7, {31, 44, 45, 46, 36, 42, 37}}, {4, {4, 7, 8, 3}}, {2, {12, 14}}},
-    {{7, {MORPHPART, 30, 26, 27, 28, 29, 20}}, {7, {34, 44, 45, 46, 36, 42, 37}}, {3, {4, 7, 8}}, {2, {12, 14}}},
+    {{7, {MORPHPART, 30, 26, 27, 28, 29, 20}},
+     {7, {34, 44, 45, 46, 36, 42, 37}},
+     {3, {4, 7, 8}},
+     {2, {12, 14}}},
 };
 
 // Jersey parts of levels 0..2: the odd-length form first, then the even-length first part.
@@ -120,8 +130,10 @@ int32_t SCENE_PlayerPartList(const PlayerActor* player, int32_t level, int32_t* 
     if (level < 0 || level > 3) return 0;
     const uint32_t flags = player->figure.flags;
     int32_t kind = 0;
-    if ((flags & (ANIMF_CATCHER | ANIMF_FIELDING)) == (ANIMF_CATCHER | ANIMF_FIELDING)) kind = 2;
-    else if (flags & ANIMF_FIELDING) kind = 1;
+    if ((flags & (ANIMF_CATCHER | ANIMF_FIELDING)) == (ANIMF_CATCHER | ANIMF_FIELDING))
+        kind = 2;
+    else if (flags & ANIMF_FIELDING)
+        kind = 1;
     const int32_t n = copyList(lists[kind][level], out);
     return level < 3 ? SCENE_AddJerseyParts(player, n, out, level) : n;
 }
@@ -141,8 +153,8 @@ int32_t SCENE_AddJerseyParts(const PlayerActor* player, int32_t count, int32_t* 
     return count + 3;
 }
 
-RenderModel* SCENE_AssembleModel(const int32_t* parts, int32_t count, const PlayerActor* player, int32_t homePlate,
-                                 int32_t level) {
+RenderModel* SCENE_AssembleModel(const int32_t* parts, int32_t count, const PlayerActor* player,
+                                 int32_t homePlate, int32_t level) {
     if (slots == nullptr || count <= 0 || count > MODEL_MAXPARTS) return nullptr;
     RenderPart chosen[MODEL_MAXPARTS];
     int64_t vertices = 0, colours = 0;
@@ -150,9 +162,12 @@ RenderModel* SCENE_AssembleModel(const int32_t* parts, int32_t count, const Play
         const int32_t number = parts[i];
         const MorphState* morph = ANIM_Morph();
         const bool morphed = (number & 0x8000) != 0;
-        const ModelRecord* m = morphed ? (morph->model == (number & 0x7FFF) ? morph->record : nullptr) : ANIM_GetModel(number);
+        const ModelRecord* m =
+            morphed ? (morph->model == (number & 0x7FFF) ? morph->record : nullptr) : ANIM_GetModel(number);
         if (m == nullptr) return nullptr;
-        chosen[i] = {m, static_cast<int32_t>(MODEL_QUADBYTES * m->word[MESH_QUADCOUNT] + MODEL_TRIANGLEBYTES * m->word[MESH_TRIANGLECOUNT]),
+        chosen[i] = {m,
+                     static_cast<int32_t>(MODEL_QUADBYTES * m->word[MESH_QUADCOUNT] +
+                                          MODEL_TRIANGLEBYTES * m->word[MESH_TRIANGLECOUNT]),
                      number, morphed ? 0 : -1};
         vertices += m->count;
         colours += m->word[MESH_LIT];
@@ -162,7 +177,8 @@ RenderModel* SCENE_AssembleModel(const int32_t* parts, int32_t count, const Play
         if (slotUsed[s] || r.capacity < vertices || r.colourCapacity < colours) continue;
         slotUsed[s] = 1;
         r.partCount = count;
-        for (int32_t i = 0; i < MODEL_MAXPARTS; ++i) r.parts[i] = i < count ? chosen[i] : RenderPart{nullptr, 0, 0, -1};
+        for (int32_t i = 0; i < MODEL_MAXPARTS; ++i)
+            r.parts[i] = i < count ? chosen[i] : RenderPart{nullptr, 0, 0, -1};
         (void)homePlate;
         FACE_ChooseParts(r.choices, player, level);
         return &r;
@@ -209,7 +225,8 @@ namespace {
 
 bool battingView() {
     const ANIM_MatchHooks& h = anim_hooks();
-    return CAMERA_State.battingViewFlag != 0 && !CAMERA_IsNamedCameraActive() && !(h.replayPlaying && h.replayPlaying());
+    return CAMERA_State.battingViewFlag != 0 && !CAMERA_IsNamedCameraActive() &&
+           !(h.replayPlaying && h.replayPlaying());
 }
 
 FigureAnim* roleFigure(uint32_t handle) {
@@ -368,11 +385,14 @@ void SCENE_PlaceBat(const ViewRecord* view, FigureAnim* holder, const RenderMode
         std::memcpy(b.transform + 9, mats + 12 * MODEL_BATJOINT + 9, 3 * sizeof(float));
     } else {
         std::memcpy(b.transform, MATCH_state.bat.orientation, 9 * sizeof(float));
-        for (int k = 0; k < 3; ++k) b.transform[9 + k] = static_cast<float>(MATCH_state.bat.pos[k]) / 16384.0f;
+        for (int k = 0; k < 3; ++k)
+            b.transform[9 + k] = static_cast<float>(MATCH_state.bat.pos[k]) / 16384.0f;
     }
     std::memcpy(b.lighting, b.transform, sizeof b.lighting);
     const int32_t team = MATCH_state.teams[MATCH_state.battingSide & 1];
-    const float size = REWARD_IsActiveForTeam(22, team) ? 0.375f : REWARD_IsActiveForTeam(23, team) ? 0.125f : 0.25f;
+    const float size = REWARD_IsActiveForTeam(22, team)   ? 0.375f
+                       : REWARD_IsActiveForTeam(23, team) ? 0.125f
+                                                          : 0.25f;
     MODEL_ScaleMatrixColumns(b.transform, size, size, size);
     static constexpr float ends[6] = {0.0f, 0.0f, 0.0f, 0.0f, 1000.0f, 0.0f};
     for (int p = 0; p < 2; ++p)
@@ -387,7 +407,8 @@ void SCENE_PlaceBat(const ViewRecord* view, FigureAnim* holder, const RenderMode
 }
 
 int32_t SCENE_BallDepth(const ViewRecord* view) {
-    const float p[3] = {static_cast<float>(MATCH_state.ball.pos[0] * 4), static_cast<float>(MATCH_state.ball.pos[1] * 4),
+    const float p[3] = {static_cast<float>(MATCH_state.ball.pos[0] * 4),
+                        static_cast<float>(MATCH_state.ball.pos[1] * 4),
                         static_cast<float>(MATCH_state.ball.pos[2] * 4)};
     float camera[3];
     VIEW_TransformPoints(1, p, view, camera);
@@ -412,7 +433,8 @@ void MODEL_SetupPlayer(int32_t side, int32_t slot) {
     const uint32_t w0 = record != nullptr ? record->w[0] : 0;
     int32_t height = 65536, girth = 65536;
     PLAYER_SetSpecialModel(variant);
-    PLAYER_ComputeBodyScale(&height, &girth, static_cast<int32_t>(w0 >> 25), static_cast<int32_t>((w0 >> 16) & 0x1FF));
+    PLAYER_ComputeBodyScale(&height, &girth, static_cast<int32_t>(w0 >> 25),
+                            static_cast<int32_t>((w0 >> 16) & 0x1FF));
     a.figure.heightScale = height;
     a.figure.travelRate = height;
     a.figure.girthScale = girth;

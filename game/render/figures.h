@@ -50,8 +50,8 @@ RenderModel* SCENE_UmpireModel(int32_t metric, int32_t homePlate);
 int32_t SCENE_PlayerPartList(const PlayerActor* player, int32_t level, int32_t* out);
 int32_t SCENE_UmpirePartList(int32_t homePlate, int32_t level, int32_t* out);
 int32_t SCENE_AddJerseyParts(const PlayerActor* player, int32_t count, int32_t* list, int32_t level);
-RenderModel* SCENE_AssembleModel(const int32_t* parts, int32_t count, const PlayerActor* player, int32_t homePlate,
-                                 int32_t level);
+RenderModel* SCENE_AssembleModel(const int32_t* parts, int32_t count, const PlayerActor* player,
+                                 int32_t homePlate, int32_t level);
 void SCENE_PlaceBat(const ViewRecord* view, FigureAnim* holder, const RenderModel* model);
 int32_t SCENE_BallDepth(const ViewRecord* view);
 void MODEL_SetupPlayer(int32_t side, int32_t slot);

@@ -36,6 +36,6 @@ uint32_t SCENE_TintToGround(uint32_t colour, int32_t factor);
 // The markings' alpha for a 16.16 line fade.
 uint32_t SCENE_MarkingAlpha(int32_t fade);
 void SCENE_DrawGround(const ViewRecord* view);
-void SCENE_DrawGroundStrip(int32_t count, const float* points, const ViewRecord* view, VEXHAL_VERTEX* vertices,
-                           uint32_t* codes, uint32_t colour);
+void SCENE_DrawGroundStrip(int32_t count, const float* points, const ViewRecord* view,
+                           VEXHAL_VERTEX* vertices, uint32_t* codes, uint32_t colour);
 void SCENE_DrawBase(const ViewRecord* view, float x, float z);

@@ -48,21 +48,18 @@ std::vector<uint16_t> rowBuffer;
 bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
 
 template <uint32_t S>
-inline uint16_t infieldTexel(const SpanState* s, uint32_t u, uint32_t v)
-{
+inline uint16_t infieldTexel(const SpanState* s, uint32_t u, uint32_t v) {
     return s->infield[((v >> 16) & (S - 1)) * S + ((u >> 16) & (S - 1))];
 }
 
 template <uint32_t T>
-inline uint16_t outfieldTexel(const SpanState* s, uint32_t u, uint32_t v)
-{
+inline uint16_t outfieldTexel(const SpanState* s, uint32_t u, uint32_t v) {
     return s->outfield[((v >> 16) & (T - 1)) * T + ((u >> 16) & (T - 1))];
 }
 
 // Four pixels a pass; the row buffer holds whole passes.
 template <typename Texel>
-inline void walk(SpanState* s, uint16_t* row, Texel texel)
-{
+inline void walk(SpanState* s, uint16_t* row, Texel texel) {
     uint32_t u = s->u, v = s->v;
     const uint32_t du = s->du, dv = s->dv;
     for (int32_t done = 0; done < s->bytes; done += 8, row += 4)
@@ -71,39 +68,35 @@ inline void walk(SpanState* s, uint16_t* row, Texel texel)
 }
 
 template <uint32_t S>
-void spanInfield(SpanState* s, uint16_t* row)
-{
+void spanInfield(SpanState* s, uint16_t* row) {
     walk(s, row, [s](uint32_t u, uint32_t v) { return infieldTexel<S>(s, u, v); });
 }
 
 template <uint32_t T>
-void spanOutfield(SpanState* s, uint16_t* row)
-{
+void spanOutfield(SpanState* s, uint16_t* row) {
     walk(s, row, [s](uint32_t u, uint32_t v) { return outfieldTexel<T>(s, u, v); });
 }
 
 // Per pixel: the infield while both coordinates lie inside the map.
 template <uint32_t S, uint32_t T>
-void spanMixed(SpanState* s, uint16_t* row)
-{
+void spanMixed(SpanState* s, uint16_t* row) {
     walk(s, row, [s](uint32_t u, uint32_t v) {
         return (u | v) < S * 65536u ? infieldTexel<S>(s, u, v) : outfieldTexel<T>(s, u, v);
     });
 }
 
-bool inside(int32_t coordinate) { return (static_cast<uint32_t>(coordinate) & SCENE_Ground.outsideMask) == 0; }
-
-void fail(const char* file, const char* why)
-{
-    SYS_ABORT("STADIUM_LoadGroundMap - %s %s", file, why);
+bool inside(int32_t coordinate) {
+    return (static_cast<uint32_t>(coordinate) & SCENE_Ground.outsideMask) == 0;
 }
 
+void fail(const char* file, const char* why) { SYS_ABORT("STADIUM_LoadGroundMap - %s %s", file, why); }
+
 // The shape tagged, 16 bits in the display's format and side x side, wholly in the block.
-const uint16_t* mapPixels(const char* file, const char* tag, int32_t side, int32_t type)
-{
+const uint16_t* mapPixels(const char* file, const char* tag, int32_t side, int32_t type) {
     const auto* shapes = static_cast<const SHAPEFILE*>(SCENE_Ground.block);
     const int32_t bytes = MEM_size(SCENE_Ground.block);
-    const SHAPE* s = bytes >= int32_t(sizeof(SHAPEFILE)) ? SHAPE_locatein(shapes, size_t(bytes), tag) : nullptr;
+    const SHAPE* s =
+        bytes >= int32_t(sizeof(SHAPEFILE)) ? SHAPE_locatein(shapes, size_t(bytes), tag) : nullptr;
     if (s == nullptr) {
         fail(file, "has no shape of that name");
         return nullptr;
@@ -118,11 +111,11 @@ const uint16_t* mapPixels(const char* file, const char* tag, int32_t side, int32
 }
 
 // The pushed-out wall outline, once a map.
-void buildOutline()
-{
+void buildOutline() {
     GroundMap& g = SCENE_Ground;
     g.outlineBuilt = 1;
-    g.outlineCount = std::clamp(STADIUM_Walls.points != nullptr ? STADIUM_Walls.count : 0, 0, GROUND_OUTLINEPOINTS);
+    g.outlineCount =
+        std::clamp(STADIUM_Walls.points != nullptr ? STADIUM_Walls.count : 0, 0, GROUND_OUTLINEPOINTS);
     for (int32_t i = 0; i < g.outlineCount; ++i) {
         const float x = STADIUM_Walls.points[i].x, z = STADIUM_Walls.points[i].z;
         const float length = std::sqrt(x * x + z * z);
@@ -132,8 +125,8 @@ void buildOutline()
 }
 
 // The rows a closed polygon covers: [low, high) widened by every edge seen in front.
-void rowRange(const float* points, int32_t n, const ViewRecord* view, int32_t rows, int32_t& low, int32_t& high)
-{
+void rowRange(const float* points, int32_t n, const ViewRecord* view, int32_t rows, int32_t& low,
+              int32_t& high) {
     int32_t xy[2 * GROUND_OUTLINEPOINTS];
     float depth[GROUND_OUTLINEPOINTS];
     n = std::min(n, GROUND_OUTLINEPOINTS);
@@ -151,8 +144,10 @@ void rowRange(const float* points, int32_t n, const ViewRecord* view, int32_t ro
             widen(xy[2 * (a ? i : j) + 1]);
             const float dd = depth[i] - depth[j];
             const auto dy = static_cast<float>(xy[2 * i + 1] - xy[2 * j + 1]);
-            if (dd * dy < 0) low = 0;
-            else high = rows;
+            if (dd * dy < 0)
+                low = 0;
+            else
+                high = rows;
         }
     }
 }
@@ -166,13 +161,12 @@ void SPAN_Infield512(SpanState* s, uint16_t* row) { spanInfield<512>(s, row); }
 void SPAN_Outfield64(SpanState* s, uint16_t* row) { spanOutfield<64>(s, row); }
 void SPAN_Mixed512(SpanState* s, uint16_t* row) { spanMixed<512, 64>(s, row); }
 
-void STADIUM_GroundMapName(char* out, int32_t depth, int32_t largeMemory, int32_t number)
-{
-    std::snprintf(out, 32, depth == 16 ? "%sld565_%d.qfs" : "%sld555_%d.qfs", largeMemory ? "f" : "s", number);
+void STADIUM_GroundMapName(char* out, int32_t depth, int32_t largeMemory, int32_t number) {
+    std::snprintf(out, 32, depth == 16 ? "%sld565_%d.qfs" : "%sld555_%d.qfs", largeMemory ? "f" : "s",
+                  number);
 }
 
-void STADIUM_SetupGroundMap(int32_t largeMemory, int32_t number)
-{
+void STADIUM_SetupGroundMap(int32_t largeMemory, int32_t number) {
     GroundMap& g = SCENE_Ground;
     const SetupEntry e = SETUP[number >= 1 && number <= 9 ? number : 0];
     if (largeMemory) {
@@ -188,14 +182,15 @@ void STADIUM_SetupGroundMap(int32_t largeMemory, int32_t number)
     }
     g.outsideMask = ~(static_cast<uint32_t>(g.size) * 65536u - 1u);
     const auto s = static_cast<float>(g.size);
-    const float x0 = static_cast<float>(-g.originX) * g.scale, x1 = (s - static_cast<float>(g.originX)) * g.scale;
-    const float z0 = static_cast<float>(-g.originZ) * g.scale, z1 = (s - static_cast<float>(g.originZ)) * g.scale;
+    const float x0 = static_cast<float>(-g.originX) * g.scale,
+                x1 = (s - static_cast<float>(g.originX)) * g.scale;
+    const float z0 = static_cast<float>(-g.originZ) * g.scale,
+                z1 = (s - static_cast<float>(g.originZ)) * g.scale;
     const float corners[4][3] = {{x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}};
     std::memcpy(g.corners, corners, sizeof corners);
 }
 
-int STADIUM_UseGroundMap(void* block, const char* name)
-{
+int STADIUM_UseGroundMap(void* block, const char* name) {
     GroundMap& g = SCENE_Ground;
     g.block = block;
     if (block == nullptr) {
@@ -214,8 +209,7 @@ int STADIUM_UseGroundMap(void* block, const char* name)
     return 1;
 }
 
-void STADIUM_LoadGroundMap()
-{
+void STADIUM_LoadGroundMap() {
     if (STADIUM_Current == nullptr) return;
     const int32_t number = static_cast<int32_t>(STADIUM_Current->groundMap & 15);
     if (software()) {
@@ -229,8 +223,7 @@ void STADIUM_LoadGroundMap()
     SCENE_BuildArcIfAsked();
 }
 
-void STADIUM_FreeGroundMap()
-{
+void STADIUM_FreeGroundMap() {
     GroundMap& g = SCENE_Ground;
     if (g.block != nullptr) MEM_free(g.block);
     g.block = nullptr;
@@ -239,8 +232,7 @@ void STADIUM_FreeGroundMap()
     STADIUM_FreeArc();
 }
 
-void SCENE_UnprojectToGround(const ViewRecord* view, float sx, float sy, float* out)
-{
+void SCENE_UnprojectToGround(const ViewRecord* view, float sx, float sy, float* out) {
     const float* m = view->transform;
     const float a = static_cast<float>(VIEW_Truncate(sx - view->centreX)) / view->focalX;
     const float b = static_cast<float>(VIEW_Truncate(sy - view->centreY)) / view->focalY;
@@ -254,15 +246,15 @@ void SCENE_UnprojectToGround(const ViewRecord* view, float sx, float sy, float* 
     out[2] = (a11 * c2 - c1 * a21) / det / SCENE_Ground.scale;
 }
 
-int32_t SCENE_DrawGroundMap(const ViewRecord* view, const CameraView& eye)
-{
+int32_t SCENE_DrawGroundMap(const ViewRecord* view, const CameraView& eye) {
     GroundMap& g = SCENE_Ground;
     if (g.infield == nullptr || g.outfield == nullptr) return 0;
     const GRAPH_SCREENSIZE screen = GRAPH_screensize();
     const int32_t rows = SCENE_HalfHeight ? screen.height / 2 : screen.height;
     ViewRecord map{};
-    VIEW_Build(&map, static_cast<float>(eye.pitch) * TURN, static_cast<float>(eye.yaw) * TURN + THREE_QUARTER_PI,
-               0, -static_cast<float>(eye.pos[0] + eye.pos[2]) * HALF_ROOT2, static_cast<float>(eye.pos[1]),
+    VIEW_Build(&map, static_cast<float>(eye.pitch) * TURN,
+               static_cast<float>(eye.yaw) * TURN + THREE_QUARTER_PI, 0,
+               -static_cast<float>(eye.pos[0] + eye.pos[2]) * HALF_ROOT2, static_cast<float>(eye.pos[1]),
                static_cast<float>(eye.pos[0] - eye.pos[2]) * HALF_ROOT2, screen.width, rows, 0, 0,
                static_cast<float>(eye.scale[0]) * TURN, static_cast<float>(eye.scale[1]) * TURN);
     if (!g.outlineBuilt) buildOutline();
@@ -283,14 +275,20 @@ int32_t SCENE_DrawGroundMap(const ViewRecord* view, const CameraView& eye)
         SCENE_UnprojectToGround(&map, static_cast<float>(screen.width), static_cast<float>(y), right);
         SpanState span{g.infield, g.outfield, 0, 0, 0, 0, 2 * screen.width};
         const auto fixed = [](float f) { return VIEW_Truncate(f * 65536.0f); };
-        const int32_t u = fixed(static_cast<float>(g.originX) + left[0]), v = fixed(static_cast<float>(g.originZ) + left[2]);
-        const int32_t ur = fixed(static_cast<float>(g.originX) + right[0]), vr = fixed(static_cast<float>(g.originZ) + right[2]);
+        const int32_t u = fixed(static_cast<float>(g.originX) + left[0]),
+                      v = fixed(static_cast<float>(g.originZ) + left[2]);
+        const int32_t ur = fixed(static_cast<float>(g.originX) + right[0]),
+                      vr = fixed(static_cast<float>(g.originZ) + right[2]);
         span.u = static_cast<uint32_t>(u), span.v = static_cast<uint32_t>(v);
-        span.du = static_cast<uint32_t>(VIEW_Truncate((right[0] - left[0]) * 65536.0f / static_cast<float>(screen.width)));
-        span.dv = static_cast<uint32_t>(VIEW_Truncate((right[2] - left[2]) * 65536.0f / static_cast<float>(screen.width)));
+        span.du = static_cast<uint32_t>(
+            VIEW_Truncate((right[0] - left[0]) * 65536.0f / static_cast<float>(screen.width)));
+        span.dv = static_cast<uint32_t>(
+            VIEW_Truncate((right[2] - left[2]) * 65536.0f / static_cast<float>(screen.width)));
         SpanRoutine routine = routines.mixed;
-        if (y < mapLow || y > mapHigh) routine = routines.outfield;
-        else if (inside(u) && inside(v) && inside(ur) && inside(vr)) routine = routines.infield;
+        if (y < mapLow || y > mapHigh)
+            routine = routines.outfield;
+        else if (inside(u) && inside(v) && inside(ur) && inside(vr))
+            routine = routines.infield;
         routine(&span, rowBuffer.data());
         std::memcpy(target, rowBuffer.data(), size_t(width) * 2);
         ++painted;

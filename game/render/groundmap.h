@@ -8,9 +8,9 @@ struct ViewRecord;
 struct CameraView;
 
 struct GroundMap {
-    int32_t size;  // S: 512 or 1024 texels square
-    int32_t tile;  // T: 64 or 128
-    float scale;   // world units a texel
+    int32_t size;              // S: 512 or 1024 texels square
+    int32_t tile;              // T: 64 or 128
+    float scale;               // world units a texel
     int32_t originX, originZ;  // texel position of home plate
     float corners[4][3];       // (0, 0), (0, S), (S, S), (S, 0) as ground points
     uint32_t outsideMask;      // a 16.16 coordinate inside the map shares no bit with it

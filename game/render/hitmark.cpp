@@ -24,15 +24,13 @@ constexpr uint16_t FACE_OWNTABLE = 0x200, FACE_SECONDROW = 0x100;
 
 bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
 
-int32_t markOfRow(const SurfaceSet& set, int32_t row)
-{
+int32_t markOfRow(const SurfaceSet& set, int32_t row) {
     if (set.types == nullptr || row < 1 || row > set.count) return 0;
     return set.types[row - 1].flags & 0x0F;
 }
 
 // A wall or collision quad between the camera and the point pulled in by 0.1 %.
-bool hidden(const StadiumContact& hit)
-{
+bool hidden(const StadiumContact& hit) {
     int32_t end[3];
     for (int k = 0; k < 3; ++k)
         end[k] = static_cast<int16_t>(static_cast<int32_t>(static_cast<float>(hit.point[k]) * 0.999f));
@@ -40,40 +38,38 @@ bool hidden(const StadiumContact& hit)
     return (r & 0x7F) == 1 || (r & 0x180) != 0;
 }
 
-void asFloats(const int32_t* v, float scale, float* out)
-{
+void asFloats(const int32_t* v, float scale, float* out) {
     for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(v[k]) * scale;
 }
 
-void dirtyOver(const VEXHAL_VERTEX* v, const int16_t* index, int32_t n)
-{
+void dirtyOver(const VEXHAL_VERTEX* v, const int16_t* index, int32_t n) {
     if (!software()) return;
-    for (int32_t k = 0; k < n; ++k) DIRTY_GrowRect(static_cast<int32_t>(v[index[k]].x), static_cast<int32_t>(v[index[k]].y));
+    for (int32_t k = 0; k < n; ++k)
+        DIRTY_GrowRect(static_cast<int32_t>(v[index[k]].x), static_cast<int32_t>(v[index[k]].y));
 }
 
 }  // namespace
 
-int32_t SCENE_HitMarkKind(const StadiumContact& hit)
-{
+int32_t SCENE_HitMarkKind(const StadiumContact& hit) {
     if (hit.flags & FACE_OWNTABLE) return markOfRow(STADIUM_Surfaces, hit.flags & 0x1F);
     return markOfRow(STADIUM_SurfaceKind(0), hit.flags & FACE_SECONDROW ? 2 : 1);
 }
 
-void SCENE_DrawContestHitMark(const StadiumContact& hit, const ViewRecord* view)
-{
+void SCENE_DrawContestHitMark(const StadiumContact& hit, const ViewRecord* view) {
     if (hit.quad == nullptr) return;
     const int32_t kind = SCENE_HitMarkKind(hit);
     if ((kind != 1 && kind != 2) || hidden(hit)) return;
     const intptr_t alpha = RSTATE_Get(STATE_ALPHA);
     RSTATE_Set(STATE_ALPHA, 1);
-    if (kind == 1) SCENE_DrawHitRing(view, hit, 80, 0xBEDC0000u, 0x64000000u);
-    else SCENE_DrawHitArrow(view, hit, 160, 32, 0xC8FFFFFFu);
+    if (kind == 1)
+        SCENE_DrawHitRing(view, hit, 80, 0xBEDC0000u, 0x64000000u);
+    else
+        SCENE_DrawHitArrow(view, hit, 160, 32, 0xC8FFFFFFu);
     RSTATE_Set(STATE_ALPHA, alpha);
 }
 
 void SCENE_DrawHitRing(const ViewRecord* view, const StadiumContact& hit, float radius, uint32_t centre,
-                       uint32_t rim)
-{
+                       uint32_t rim) {
     const intptr_t alpha = RSTATE_Get(STATE_ALPHA);
     RSTATE_Set(STATE_ALPHA, 0);
     float c[3], n[3];
@@ -112,8 +108,7 @@ void SCENE_DrawHitRing(const ViewRecord* view, const StadiumContact& hit, float 
 }
 
 void SCENE_DrawHitArrow(const ViewRecord* view, const StadiumContact& hit, float length, float width,
-                        uint32_t colour)
-{
+                        uint32_t colour) {
     const intptr_t alpha = RSTATE_Get(STATE_ALPHA);
     RSTATE_Set(STATE_ALPHA, 1);
     float c[3], n[3], d[3], v1[3], v2[3];
@@ -132,8 +127,10 @@ void SCENE_DrawHitArrow(const ViewRecord* view, const StadiumContact& hit, float
     const PartTexture* flag = UNIFORM_PartTexture(UNIFORM_PT_FLAG);
     const float* t = flag != nullptr ? flag->corners : nullptr;
     const float u0 = t ? t[0] : 0, u1 = t ? t[2] : 0, v0 = t ? t[1] : 0, v3 = t ? t[7] : 0;
-    VEXHAL_VERTEX v[4] = {{0, 0, 0, 0, colour, 0, u0, v0}, {0, 0, 0, 0, colour, 0, u1, v0},
-                          {0, 0, 0, 0, colour, 0, u0, v3}, {0, 0, 0, 0, colour, 0, u1, v3}};
+    VEXHAL_VERTEX v[4] = {{0, 0, 0, 0, colour, 0, u0, v0},
+                          {0, 0, 0, 0, colour, 0, u1, v0},
+                          {0, 0, 0, 0, colour, 0, u0, v3},
+                          {0, 0, 0, 0, colour, 0, u1, v3}};
     uint32_t codes[4];
     VIEW_TransformVertices(4, &p[0][0], v, codes, view);
     DTEX_settexture(reinterpret_cast<intptr_t>(flag != nullptr ? flag->texture : nullptr));

@@ -53,14 +53,17 @@ int checkPolygons(const ModelRecord* m, int32_t countWord, int32_t listWord, uin
                   int32_t corners, uint32_t slotAt, uint32_t colourAt, uint32_t vertices, uint32_t lit,
                   char* why, size_t whySize) {
     const uint32_t n = m->word[countWord];
-    if (n > static_cast<uint32_t>(MODEL_POOLPOLYGONS)) return checkFail(why, whySize, "%u polygons in one part", n);
+    if (n > static_cast<uint32_t>(MODEL_POOLPOLYGONS))
+        return checkFail(why, whySize, "%u polygons in one part", n);
     if (n > 0 && !anim_inside(m->word[listWord], uint64_t{recordSize} * n, m->size))
         return checkFail(why, whySize, "polygon list of %u entries outside the data", n);
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* r = at(m, listWord) + recordSize * i;
         for (int32_t k = 0; k < corners; ++k) {
-            if (le16(r + 2 * k) >= vertices) return checkFail(why, whySize, "polygon vertex %u past the count", le16(r + 2 * k));
-            if (r[colourAt + k] >= lit) return checkFail(why, whySize, "colour index %u past the lit count", r[colourAt + k]);
+            if (le16(r + 2 * k) >= vertices)
+                return checkFail(why, whySize, "polygon vertex %u past the count", le16(r + 2 * k));
+            if (r[colourAt + k] >= lit)
+                return checkFail(why, whySize, "colour index %u past the lit count", r[colourAt + k]);
         }
         if (le16(r + slotAt) >= static_cast<uint32_t>(MODEL_TEXTURESLOTS))
             return checkFail(why, whySize, "texture slot %u above 38", le16(r + slotAt));
@@ -80,36 +83,52 @@ uint32_t groupSum(const ModelRecord* m, int32_t word, int32_t joints) {
 
 int MODEL_CheckMesh(const ModelRecord* m, int32_t joints, char* why, size_t whySize) {
     const uint32_t vertices = groupSum(m, MESH_JOINTCOUNTS, joints);
-    if (vertices == UINT32_MAX) return checkFail(why, whySize, "joint groups of %u joints outside the data", static_cast<uint32_t>(joints));
-    if (vertices > static_cast<uint32_t>(MODEL_POOLVERTICES)) return checkFail(why, whySize, "a part of %u vertices (above 122)", vertices);
-    if (vertices != m->count) return checkFail(why, whySize, "joint groups hold %u vertices, not the part's count", vertices);
-    if (vertices > 0 && !anim_inside(m->word[MESH_VERTICES], 8ull * vertices, m->size)) return checkFail(why, whySize, "%u vertices outside the data", vertices);
+    if (vertices == UINT32_MAX)
+        return checkFail(why, whySize, "joint groups of %u joints outside the data",
+                         static_cast<uint32_t>(joints));
+    if (vertices > static_cast<uint32_t>(MODEL_POOLVERTICES))
+        return checkFail(why, whySize, "a part of %u vertices (above 122)", vertices);
+    if (vertices != m->count)
+        return checkFail(why, whySize, "joint groups hold %u vertices, not the part's count", vertices);
+    if (vertices > 0 && !anim_inside(m->word[MESH_VERTICES], 8ull * vertices, m->size))
+        return checkFail(why, whySize, "%u vertices outside the data", vertices);
     const uint32_t lit = m->word[MESH_LIT];
-    if (lit > static_cast<uint32_t>(MODEL_POOLVERTICES)) return checkFail(why, whySize, "%u lit vertices (above 122)", lit);
-    if (groupSum(m, MESH_NORMALCOUNTS, joints) != lit) return checkFail(why, whySize, "normal groups do not hold the %u lit vertices", lit);
-    if (lit > 0 && !anim_inside(m->word[MESH_NORMALS], 8ull * lit, m->size)) return checkFail(why, whySize, "%u normals outside the data", lit);
+    if (lit > static_cast<uint32_t>(MODEL_POOLVERTICES))
+        return checkFail(why, whySize, "%u lit vertices (above 122)", lit);
+    if (groupSum(m, MESH_NORMALCOUNTS, joints) != lit)
+        return checkFail(why, whySize, "normal groups do not hold the %u lit vertices", lit);
+    if (lit > 0 && !anim_inside(m->word[MESH_NORMALS], 8ull * lit, m->size))
+        return checkFail(why, whySize, "%u normals outside the data", lit);
     const uint32_t blended = m->word[MESH_BLENDED];
     if (blended > vertices) return checkFail(why, whySize, "%u blended vertices past the count", blended);
-    if (blended > 0 && !anim_inside(m->word[MESH_WEIGHTCOUNTS], 2ull * blended, m->size)) return checkFail(why, whySize, "weight counts of %u vertices outside the data", blended);
+    if (blended > 0 && !anim_inside(m->word[MESH_WEIGHTCOUNTS], 2ull * blended, m->size))
+        return checkFail(why, whySize, "weight counts of %u vertices outside the data", blended);
     uint64_t weights = 0;
     for (uint32_t b = 0; b < blended; ++b) weights += le16(at(m, MESH_WEIGHTCOUNTS) + 2 * b);
-    if (weights > 0 && !anim_inside(m->word[MESH_WEIGHTS], 4 * weights, m->size)) return checkFail(why, whySize, "%u weights outside the data", static_cast<uint32_t>(weights));
+    if (weights > 0 && !anim_inside(m->word[MESH_WEIGHTS], 4 * weights, m->size))
+        return checkFail(why, whySize, "%u weights outside the data", static_cast<uint32_t>(weights));
     for (uint64_t w = 0; w < weights; ++w)
-        if (le16(at(m, MESH_WEIGHTS) + 4 * w) >= vertices) return checkFail(why, whySize, "weight vertex %u past the count", le16(at(m, MESH_WEIGHTS) + 4 * w));
-    return checkPolygons(m, MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 3, 6, 8, vertices, lit, why, whySize) &&
-           checkPolygons(m, MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 4, 140, 8, vertices, lit, why, whySize);
+        if (le16(at(m, MESH_WEIGHTS) + 4 * w) >= vertices)
+            return checkFail(why, whySize, "weight vertex %u past the count",
+                             le16(at(m, MESH_WEIGHTS) + 4 * w));
+    return checkPolygons(m, MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 3, 6, 8, vertices, lit,
+                         why, whySize) &&
+           checkPolygons(m, MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 4, 140, 8, vertices, lit, why,
+                         whySize);
 }
 
 // ---- Lights -------------------------------------------------------------------------------
 
-float MODEL_Lights[MODEL_LIGHTFLOATS] = {0.46f, 0.46f, 0.46f, 0.66f, 0.74f, 0.0f, 0.86f, 0.0f,
-                                         -0.5f, -0.5f, 0.86f, 0.0f, 0.0f, 0.0f, 0.0f, 0.71f,
-                                         0.05f, 0.0f, 0.71f, 0.07f, 0.08f, 0.71f, 0.02f, 0.08f};
+float MODEL_Lights[MODEL_LIGHTFLOATS] = {0.46f, 0.46f, 0.46f, 0.66f, 0.74f, 0.0f,  0.86f, 0.0f,
+                                         -0.5f, -0.5f, 0.86f, 0.0f,  0.0f,  0.0f,  0.0f,  0.71f,
+                                         0.05f, 0.0f,  0.71f, 0.07f, 0.08f, 0.71f, 0.02f, 0.08f};
 
 void MODEL_SetLightsForSlot(int32_t slot) {
-    static constexpr float day[12] = {0.46f, 0.46f, 0.46f, 0.66f, 0.74f, 0.0f, 0.86f, 0.0f, -0.5f, -0.5f, 0.86f, 0.0f};
+    static constexpr float day[12] = {0.46f, 0.46f, 0.46f, 0.66f, 0.74f, 0.0f,
+                                      0.86f, 0.0f,  -0.5f, -0.5f, 0.86f, 0.0f};
     static constexpr float dayColours[9] = {0.71f, 0.05f, 0.0f, 0.71f, 0.07f, 0.08f, 0.71f, 0.02f, 0.08f};
-    static constexpr float late[12] = {0.64f, 0.56f, 0.4f, 0.86f, 0.49f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    static constexpr float late[12] = {0.64f, 0.56f, 0.4f, 0.86f, 0.49f, 0.0f,
+                                       0.0f,  0.0f,  0.0f, 0.0f,  0.0f,  0.0f};
     static constexpr float lateColours[9] = {0.5f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f};
     const float* head = slot == 2 ? late : (slot == 1 || slot == 3 ? day : nullptr);
     if (head == nullptr) return;
@@ -120,7 +139,8 @@ void MODEL_SetLightsForSlot(int32_t slot) {
 void MODEL_MultiplyMatrices(const float* a, const float* b, float* out) {
     float r[9];
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+        for (int j = 0; j < 3; ++j)
+            r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
     std::memcpy(out, r, sizeof r);
 }
 
@@ -182,7 +202,8 @@ bool skinOf(const PartDraw* d, uint32_t slot, int32_t batTexture, bool triangle,
         if (choice < 0 || choice >= FACE_CHOICES) return false;
         const PartChoice& c = FACE_Choices[choice];
         // The team logos are cut for quads only.
-        if (triangle && (c.partTexture == UNIFORM_PT_HOMELOGO || c.partTexture == UNIFORM_PT_AWAYLOGO)) return false;
+        if (triangle && (c.partTexture == UNIFORM_PT_HOMELOGO || c.partTexture == UNIFORM_PT_AWAYLOGO))
+            return false;
         entry = UNIFORM_PartTexture(c.partTexture);
         out->texture = c.texture;
         out->set = c.mirrored >= 0 && c.mirrored < 4 ? c.mirrored : 0;
@@ -226,7 +247,8 @@ struct PolygonForm {
     int32_t keyCorners[3];  // the corners whose depths make the sort key
     bool triangle;
 };
-constexpr PolygonForm triangleForm{MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 6, 3, {0, 1, 2}, true};
+constexpr PolygonForm triangleForm{
+    MESH_TRIANGLECOUNT, MESH_TRIANGLES, MODEL_TRIANGLEBYTES, 6, 3, {0, 1, 2}, true};
 constexpr PolygonForm quadForm{MESH_QUADCOUNT, MESH_QUADS, MODEL_QUADBYTES, 140, 4, {0, 2, 3}, false};
 
 // Sort entries name triangle t as t and quad q as -1 - q.
@@ -266,19 +288,22 @@ int MODEL_TransformToPool(int32_t n, const float* points) {
     uint8_t* codes = GRAPH_setoutcodes(poolCodes);
     float* view = GRAPH_setviewbuffer(poolView);
     const uint32_t stride = GRAPH_setvertexstride(sizeof(VEXHAL_VERTEX));
-    GRAPH_transform(GRAPH_XFROTATE | GRAPH_XFTRANSLATE | GRAPH_XFPROJECT | GRAPH_XFVIEW | GRAPH_XFOUTCODES, n, points,
-                    poolVertices);
+    GRAPH_transform(GRAPH_XFROTATE | GRAPH_XFTRANSLATE | GRAPH_XFPROJECT | GRAPH_XFVIEW | GRAPH_XFOUTCODES, n,
+                    points, poolVertices);
     GRAPH_setoutcodes(codes);
     GRAPH_setviewbuffer(view);
     GRAPH_setvertexstride(stride);
     if (software())
-        for (int32_t i = 0; i < n; ++i) DIRTY_GrowRect(VIEW_Truncate(poolVertices[i].x), VIEW_Truncate(poolVertices[i].y));
+        for (int32_t i = 0; i < n; ++i)
+            DIRTY_GrowRect(VIEW_Truncate(poolVertices[i].x), VIEW_Truncate(poolVertices[i].y));
     return 1;
 }
 
 void MODEL_GatherPolygons(const PartDraw* draw) { gather(draw, -1); }
 
-void MODEL_GatherBatPolygons(const PartDraw* draw, int32_t partTexture) { gather(draw, partTexture < 0 ? 0 : partTexture); }
+void MODEL_GatherBatPolygons(const PartDraw* draw, int32_t partTexture) {
+    gather(draw, partTexture < 0 ? 0 : partTexture);
+}
 
 void MODEL_FlushPolygons(int32_t mode) {
     if (mode != 2) return;
@@ -292,8 +317,10 @@ void MODEL_FlushPolygons(int32_t mode) {
         if (first || texture != current) DTEX_settexture(reinterpret_cast<intptr_t>(texture));
         first = false;
         current = texture;
-        if (e >= 0) GRAPH_drawtrisclip(1, triangles[e].v, order, triangles[e].codes);
-        else GRAPH_drawquadsclip(1, quads[-1 - e].v, order, quads[-1 - e].codes);
+        if (e >= 0)
+            GRAPH_drawtrisclip(1, triangles[e].v, order, triangles[e].codes);
+        else
+            GRAPH_drawquadsclip(1, quads[-1 - e].v, order, quads[-1 - e].codes);
     }
 }
 
@@ -358,7 +385,8 @@ int16_t shorts[MODEL_POOLVERTICES * 4];
 
 // A part's vertices as 16-bit words (the data need not be aligned).
 void readVertices(const ModelRecord* m) {
-    for (uint32_t i = 0; i < 4u * m->count; ++i) shorts[i] = static_cast<int16_t>(le16(at(m, MESH_VERTICES) + 2 * i));
+    for (uint32_t i = 0; i < 4u * m->count; ++i)
+        shorts[i] = static_cast<int16_t>(le16(at(m, MESH_VERTICES) + 2 * i));
 }
 
 void poseGroups(const ModelRecord* m, float* out, FigureAnim* figure) {
@@ -368,7 +396,8 @@ void poseGroups(const ModelRecord* m, float* out, FigureAnim* figure) {
     for (int32_t g = 0; g < groupsOf(m); ++g) {
         const uint32_t n = le16(at(m, MESH_JOINTCOUNTS) + 2 * g);
         if (mats != nullptr && g < figure->jointCount)
-            VIEW_TransformShortVerts(static_cast<int32_t>(n), shorts + 4 * first, mats + 12 * g, out + 3 * first);
+            VIEW_TransformShortVerts(static_cast<int32_t>(n), shorts + 4 * first, mats + 12 * g,
+                                     out + 3 * first);
         else
             std::memset(out + 3 * first, 0, 12u * n);
         first += n;
@@ -395,8 +424,8 @@ float undoScale(int32_t scale) {
 }
 
 // Colours of one mesh's normals, joint group by joint group.
-void lightGroups(const ModelRecord* m, uint32_t* colours, uint32_t capacity, const float* (*matrixOf)(int32_t, void*),
-                 void* context, float redBoost) {
+void lightGroups(const ModelRecord* m, uint32_t* colours, uint32_t capacity,
+                 const float* (*matrixOf)(int32_t, void*), void* context, float redBoost) {
     const uint8_t* normals = at(m, MESH_NORMALS);
     uint32_t done = 0;
     for (int32_t g = 0; g < groupsOf(m); ++g) {
@@ -404,7 +433,8 @@ void lightGroups(const ModelRecord* m, uint32_t* colours, uint32_t capacity, con
         float l[9];
         MODEL_LightMatrix(matrixOf(g, context), l);
         for (uint32_t i = 0; i < n && done < capacity; ++i, ++done) {
-            const int16_t v[3] = {static_cast<int16_t>(le16(normals + 8 * done)), static_cast<int16_t>(le16(normals + 8 * done + 2)),
+            const int16_t v[3] = {static_cast<int16_t>(le16(normals + 8 * done)),
+                                  static_cast<int16_t>(le16(normals + 8 * done + 2)),
                                   static_cast<int16_t>(le16(normals + 8 * done + 4))};
             colours[done] = MODEL_LitColour(l, v, redBoost);
         }
@@ -476,7 +506,8 @@ void drawParts(const RenderModel* model) {
             colours + lights > static_cast<uint32_t>(model->colourCapacity))
             return;
         MODEL_TransformToPool(m->count, model->vertices + 3 * first);
-        const PartDraw draw{m, lit ? model->colours + colours : nullptr, static_cast<int32_t>(lights), model->choices};
+        const PartDraw draw{m, lit ? model->colours + colours : nullptr, static_cast<int32_t>(lights),
+                            model->choices};
         MODEL_GatherPolygons(&draw);
         colours += lights;
         first += m->count;
@@ -498,7 +529,8 @@ BatRecord MODEL_Bat{};
 BatEffect MODEL_BatTrail{};
 
 int MODEL_PowerState() {
-    return REWARD_IsActiveForTeam(24, MATCH_state.teams[0]) || REWARD_IsActiveForTeam(24, MATCH_state.teams[1]);
+    return REWARD_IsActiveForTeam(24, MATCH_state.teams[0]) ||
+           REWARD_IsActiveForTeam(24, MATCH_state.teams[1]);
 }
 
 int32_t MODEL_BatKind(const FigureAnim* player) {
@@ -523,7 +555,10 @@ void MODEL_LightBat(uint32_t* colours, int32_t capacity, const float* matrix) {
     if (bat == nullptr || capacity <= 0) return;
     float m[9];
     std::memcpy(m, matrix, sizeof m);
-    const float boost = MODEL_PowerState() ? (1.0f - MODEL_Lights[0]) * static_cast<float>(std::abs(MODEL_BatTrail.pulse - 23)) / 23.0f : 0.0f;
+    const float boost =
+        MODEL_PowerState()
+            ? (1.0f - MODEL_Lights[0]) * static_cast<float>(std::abs(MODEL_BatTrail.pulse - 23)) / 23.0f
+            : 0.0f;
     lightGroups(bat, colours, static_cast<uint32_t>(capacity), fixedMatrix, m, boost);
 }
 
@@ -539,8 +574,8 @@ void gatherBat(const float* transform, int32_t kind) {
     VIEW_TransformShortVerts(bat->count, shorts, transform, batPoints);
     MODEL_TransformToPool(bat->count, batPoints);
     const int32_t lit = static_cast<int32_t>(bat->word[MESH_LIT]);
-    const PartDraw draw{bat, MODEL_LightingOn() ? batColours : nullptr, lit < MODEL_BATCOLOURS ? lit : MODEL_BATCOLOURS,
-                        nullptr};
+    const PartDraw draw{bat, MODEL_LightingOn() ? batColours : nullptr,
+                        lit < MODEL_BATCOLOURS ? lit : MODEL_BATCOLOURS, nullptr};
     MODEL_GatherBatPolygons(&draw, MODEL_BatTexture(kind));
 }
 
@@ -554,7 +589,8 @@ void MODEL_DrawFigureWithBat(RenderModel* model, const ViewRecord* view, FigureA
     if (power) {
         const ANIM_MatchHooks& h = anim_hooks();
         const int ticks = h.ticks != nullptr ? h.ticks() : 1;
-        MODEL_BatTrail.pulse = static_cast<int32_t>((static_cast<uint32_t>(MODEL_BatTrail.pulse) + static_cast<uint32_t>(ticks)) % MODEL_PULSE);
+        MODEL_BatTrail.pulse = static_cast<int32_t>(
+            (static_cast<uint32_t>(MODEL_BatTrail.pulse) + static_cast<uint32_t>(ticks)) % MODEL_PULSE);
     }
     const AnimSkeleton* skeleton = ANIM_GetSkeleton(static_cast<int>(player->skeleton) - 1);
     if (skeleton == nullptr || skeleton->joints != 20) return MODEL_DrawFigure(model, view, player);
@@ -587,10 +623,13 @@ struct TrailKind {
     float alpha, red, green, blue;
 };
 constexpr TrailKind trailKinds[5] = {
-    {0, 0.15f, 0.14f, 0.14f, 0.14f}, {1, 1.0f, 0.462f, 0.36f, 0.14f}, {1, 1.0f, 0.4675f, 0.1955f, 0.0f},
-    {1, 1.0f, 0.4675f, 0.1955f, 0.0f} /* 3 never asked: kinds are taken mod 3 */, {1, 1.0f, 1.0f, 0.0f, 0.0f}};
-constexpr float plainRamp[MODEL_BATSLOTS] = {0.0f,  0.083f, 0.166f, 0.25f,  0.333f, 0.416f,
-                                             0.5f,  0.583f, 0.666f, 0.75f,  0.833f, 0.916f};
+    {0, 0.15f, 0.14f, 0.14f, 0.14f},
+    {1, 1.0f, 0.462f, 0.36f, 0.14f},
+    {1, 1.0f, 0.4675f, 0.1955f, 0.0f},
+    {1, 1.0f, 0.4675f, 0.1955f, 0.0f} /* 3 never asked: kinds are taken mod 3 */,
+    {1, 1.0f, 1.0f, 0.0f, 0.0f}};
+constexpr float plainRamp[MODEL_BATSLOTS] = {0.0f, 0.083f, 0.166f, 0.25f, 0.333f, 0.416f,
+                                             0.5f, 0.583f, 0.666f, 0.75f, 0.833f, 0.916f};
 
 float rampOf(int32_t kind, int32_t step) {
     if (step < 0) step = 0;
@@ -623,8 +662,8 @@ void MODEL_DrawBatEffect(const float trail[2][3], FigureAnim* player) {
     int32_t points = 2 * e.count + 2;
     if (points > 2 * MODEL_BATSLOTS) points = 2 * MODEL_BATSLOTS;
     uint8_t* codes = GRAPH_setoutcodes(trailCodes);
-    GRAPH_transform(GRAPH_XFROTATE | GRAPH_XFTRANSLATE | GRAPH_XFPROJECT | GRAPH_XFOUTCODES, points, &e.ring[0][0][0],
-                    trailVertices);
+    GRAPH_transform(GRAPH_XFROTATE | GRAPH_XFTRANSLATE | GRAPH_XFPROJECT | GRAPH_XFOUTCODES, points,
+                    &e.ring[0][0][0], trailVertices);
     GRAPH_setoutcodes(codes);
     DTEX_settexture(0);
     const intptr_t savedAlpha = VEXHAL_procs.getstate != nullptr ? VEXHAL_procs.getstate(STATE_ALPHA) : 0;
@@ -707,8 +746,10 @@ void drawEntry(const DrawEntry& e, ViewRecord* view) {
     case DRAW_PLAYER:
         if (!SCENE_Detail.players || e.model == nullptr) return;
         if (h.rewardActive != nullptr && h.rewardActive(e.figure, 21)) return;
-        if ((e.figure->flags & ANIMF_BAT) && !batLoose()) MODEL_DrawFigureWithBat(e.model, view, e.figure);
-        else MODEL_DrawFigure(e.model, view, e.figure);
+        if ((e.figure->flags & ANIMF_BAT) && !batLoose())
+            MODEL_DrawFigureWithBat(e.model, view, e.figure);
+        else
+            MODEL_DrawFigure(e.model, view, e.figure);
         return;
     case DRAW_FIGURE:
         if (SCENE_Detail.players && e.model != nullptr) MODEL_DrawFigure(e.model, view, e.figure);
@@ -718,11 +759,8 @@ void drawEntry(const DrawEntry& e, ViewRecord* view) {
         SCENE_OrientBall();
         SCENE_DrawBall(SCENE_BallTransform, view, 0xFFFFFFFFu);
         return;
-    case DRAW_LOOSEBAT:
-        MODEL_DrawLooseBat(view, e.figure);
-        return;
-    default:
-        return;
+    case DRAW_LOOSEBAT: MODEL_DrawLooseBat(view, e.figure); return;
+    default: return;
     }
 }
 
@@ -732,8 +770,10 @@ void SCENE_DrawModels(ViewRecord* view, int32_t pass) {
     VIEW_Scale(view, 4.0f);
     // The figures are posed at four times field scale; the runtime takes them to camera space.
     setRuntimeView(view, 0.25f);
-    if (pass == 0 && SCENE_BallShown()) SCENE_InsertBall();
-    else SCENE_ResetBallTrail();
+    if (pass == 0 && SCENE_BallShown())
+        SCENE_InsertBall();
+    else
+        SCENE_ResetBallTrail();
     if (batLoose()) SCENE_InsertLooseBat();
     for (const DrawEntry& e : MODEL_DrawList) drawEntry(e, view);
     setState(STATE_CULL, 0);

@@ -102,7 +102,7 @@ struct PartDraw {
     const ModelRecord* model;
     const uint32_t* colours;  // the part's lit colours, null without lighting
     int32_t colourCount;
-    const int32_t* choices;   // the figure's 39 part choices
+    const int32_t* choices;  // the figure's 39 part choices
 };
 
 void MODEL_ResetPools();

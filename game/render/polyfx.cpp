@@ -18,8 +18,8 @@ namespace {
 
 constexpr int32_t RESTART_TICKS = 500;
 constexpr int32_t BLINK_TICKS = 600;
-constexpr uint16_t FX_BLINK = 0x04, FX_HIT = 0x08, FX_SCOREBOARD = 0x20, FX_TOFRO = 0x80,
-                   FX_USCROLL = 0x200, FX_VSCROLL = 0x400, FX_NOFLIP = 0x800;
+constexpr uint16_t FX_BLINK = 0x04, FX_HIT = 0x08, FX_SCOREBOARD = 0x20, FX_TOFRO = 0x80, FX_USCROLL = 0x200,
+                   FX_VSCROLL = 0x400, FX_NOFLIP = 0x800;
 
 // Where each counter's units and tens go (-1: no tens digit).
 constexpr int unitsSlot[6] = {1, 3, 5, 7, 8, 9};
@@ -29,8 +29,7 @@ struct Sizes {
     float w, h;
 };
 
-Sizes sizeOf(const StadiumPolygon* poly)
-{
+Sizes sizeOf(const StadiumPolygon* poly) {
     Sizes s{1.0f, 1.0f};
     if (poly->texture < STADIUM_TextureTotal && STADIUM_Textures != nullptr) {
         const SHAPE* shape = STADIUM_Textures[poly->texture].shape;
@@ -44,8 +43,7 @@ Sizes sizeOf(const StadiumPolygon* poly)
     return s;
 }
 
-float rateOf(uint16_t f)
-{
+float rateOf(uint16_t f) {
     const int b = (f >> 11) & 15;
     return (f & 0x8000) != 0 ? -static_cast<float>(16 - b) : static_cast<float>(b + 1);
 }
@@ -55,8 +53,7 @@ struct Place {
     int set, list;
 };
 
-Place placeOf(uint16_t f)
-{
+Place placeOf(uint16_t f) {
     if ((f & FX_SCOREBOARD) != 0) return {-1, -1};
     if ((f & FX_HIT) != 0) {
         if ((f & FX_USCROLL) != 0) return {1, 1};
@@ -69,8 +66,7 @@ Place placeOf(uint16_t f)
     return {-1, -1};
 }
 
-void fillEffect(PolyEffect* e, StadiumPolygon* poly, Place place)
-{
+void fillEffect(PolyEffect* e, StadiumPolygon* poly, Place place) {
     const uint16_t f = poly->flags;
     const Sizes size = sizeOf(poly);
     const float rate = rateOf(f);
@@ -103,22 +99,19 @@ void fillEffect(PolyEffect* e, StadiumPolygon* poly, Place place)
 }
 
 template <typename Visit>
-void walkQuads(Visit visit)
-{
+void walkQuads(Visit visit) {
     for (auto& group : STADIUM_Layers.heads)
         for (StadiumPolygon* head : group)
             for (StadiumPolygon* p = head; p != nullptr; p = p->next)
                 if (p->kind == 2) visit(p);
 }
 
-void storeCoords(StadiumPolygon* poly, const float c[4], int which)
-{
+void storeCoords(StadiumPolygon* poly, const float c[4], int which) {
     for (int k = 0; k < 4; ++k) (which == 0 ? poly->v[k].u : poly->v[k].v) = c[k];
 }
 
 // One entry of a to-and-fro list; v entries reverse only on hit quads.
-void stepToFro(PolyEffect* e, float h, int which)
-{
+void stepToFro(PolyEffect* e, float h, int which) {
     const bool reverses = which == 0 || (e->poly->flags & FX_HIT) != 0;
     float d = h * e->rate;
     e->offset += d * e->span;
@@ -140,8 +133,7 @@ void stepToFro(PolyEffect* e, float h, int which)
     storeCoords(e->poly, e->base, which);
 }
 
-void stepList(PolyEffectList* list, float h, int restart, int which)
-{
+void stepList(PolyEffectList* list, float h, int restart, int which) {
     for (int32_t i = 0; i < list->count; ++i) {
         PolyEffect* e = &list->entries[i];
         if ((e->poly->flags & FX_TOFRO) == 0) {
@@ -160,18 +152,15 @@ void stepList(PolyEffectList* list, float h, int restart, int which)
 
 }  // namespace
 
-void STADIUM_GetPolyCoords(float out[4], const StadiumPolygon* poly, int which)
-{
+void STADIUM_GetPolyCoords(float out[4], const StadiumPolygon* poly, int which) {
     for (int k = 0; k < 4; ++k) out[k] = which == 0 ? poly->v[k].u : poly->v[k].v;
 }
 
-void POLYFX_AddToCoords(float coords[4], float value)
-{
+void POLYFX_AddToCoords(float coords[4], float value) {
     for (int k = 0; k < 4; ++k) coords[k] += value;
 }
 
-PolyEffects* STADIUM_BuildPolyEffects()
-{
+PolyEffects* STADIUM_BuildPolyEffects() {
     int32_t counts[2][3] = {};
     int32_t blinkers = 0;
     walkQuads([&](StadiumPolygon* p) {
@@ -202,8 +191,7 @@ PolyEffects* STADIUM_BuildPolyEffects()
             const int slot = f & 0x0F;
             if (slot < POLYFX_SLOTS) {
                 fx->slots[slot].poly = p;
-                fx->slots[slot].scale =
-                    static_cast<float>(((f >> 11) & 15) + 1) / sizeOf(p).w;
+                fx->slots[slot].scale = static_cast<float>(((f >> 11) & 15) + 1) / sizeOf(p).w;
             }
             return;
         }
@@ -217,13 +205,11 @@ PolyEffects* STADIUM_BuildPolyEffects()
     return fx;
 }
 
-void STADIUM_FreePolyEffects(PolyEffects* effects)
-{
+void STADIUM_FreePolyEffects(PolyEffects* effects) {
     if (effects != nullptr) MEM_free(effects);
 }
 
-void POLYFX_StepScrolls(PolyEffectSet* set, int restart)
-{
+void POLYFX_StepScrolls(PolyEffectSet* set, int restart) {
     const float h = POLYFX_FrameFactor > 1.0f ? 0.5f : POLYFX_FrameFactor * 0.5f;
     stepList(&set->lists[1], h, restart, 0);
     stepList(&set->lists[2], h, restart, 1);
@@ -238,8 +224,7 @@ void POLYFX_StepScrolls(PolyEffectSet* set, int restart)
     }
 }
 
-void POLYFX_StepBlinkers(PolyEffects* fx)
-{
+void POLYFX_StepBlinkers(PolyEffects* fx) {
     const int32_t t = POLYFX_FrameTicks;
     if ((STADIUM_EventWord & 0x100) != 0) fx->blinkTime = BLINK_TICKS;
     if (fx->blinkTime == 0) return;
@@ -258,23 +243,20 @@ void POLYFX_StepBlinkers(PolyEffects* fx)
     fx->blinkTime = fx->blinkTime < t ? 0 : fx->blinkTime - t;
 }
 
-void POLYFX_ShowDigit(DigitSlot* slot)
-{
+void POLYFX_ShowDigit(DigitSlot* slot) {
     const float w = 16.0f * slot->scale;
     const float left = static_cast<float>(slot->digit % 10) * w;
     slot->poly->v[0].u = slot->poly->v[1].u = left + w;
     slot->poly->v[2].u = slot->poly->v[3].u = left;
 }
 
-void POLYFX_UpdateScoreboard(PolyEffects* fx)
-{
+void POLYFX_UpdateScoreboard(PolyEffects* fx) {
     for (int c = 0; c < 6; ++c) {
         const auto value = static_cast<uint8_t>(POLYFX_Counters[c]);
         if (value == fx->shown[c]) continue;
         fx->shown[c] = value;
         const int slots[2] = {unitsSlot[c], tensSlot[c]};
-        const uint8_t digits[2] = {static_cast<uint8_t>(value % 10),
-                                   static_cast<uint8_t>(value / 10)};
+        const uint8_t digits[2] = {static_cast<uint8_t>(value % 10), static_cast<uint8_t>(value / 10)};
         for (int k = 0; k < 2; ++k) {
             if (slots[k] < 0) continue;
             DigitSlot& slot = fx->slots[slots[k]];
@@ -284,8 +266,7 @@ void POLYFX_UpdateScoreboard(PolyEffects* fx)
     }
 }
 
-void POLYFX_Animate(PolyEffects* fx)
-{
+void POLYFX_Animate(PolyEffects* fx) {
     fx->restartTimer -= static_cast<int32_t>(std::lround(POLYFX_FrameFactor));
     int restart = 0;
     if (fx->restartTimer <= 0) {

@@ -82,8 +82,7 @@ float runtimeMatrix[9];
 float runtimeTranslation[3];
 
 bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
-bool hardware()
-{
+bool hardware() {
     const int32_t c = RenderClass.load();
     return c != RENDERCLASS_NONE && c != RENDERCLASS_SOFTWARE;
 }
@@ -91,14 +90,12 @@ bool replayPlays() { return MATCH_state.replayShown != 0; }
 bool paused() { return MATCH_state.paused != 0 || MENU_IsOpen(); }
 bool helpShown() { return CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP; }
 
-void setState(int32_t state, intptr_t value)
-{
+void setState(int32_t state, intptr_t value) {
     if (VEXHAL_procs.setstate != nullptr) VEXHAL_procs.setstate(state, value);
 }
 
 // 1. Frame rate from the timer, never wall time.
-int32_t measureFrame()
-{
+int32_t measureFrame() {
     const uint32_t now = TIMER_ticks();
     int32_t d = 0;
     if (frame.lastTimer >= 0) d = static_cast<int32_t>(now - static_cast<uint32_t>(frame.lastTimer));
@@ -111,8 +108,7 @@ int32_t measureFrame()
 }
 
 // 3. F9 takes a larger mode back to 640 x 480.
-void modeEscape()
-{
+void modeEscape() {
     if (!SCENE_IsKeyDown(KEY_F9) || SCENE_IsKeyDown(KEY_CTRL) || MATCH_state.demoMatch) return;
     if (VMODE_Screen.width == 640 || VMODE_Screen.height == 480) return;
     DTEX_flush();
@@ -126,22 +122,22 @@ void modeEscape()
 int32_t drawnHeight(int32_t height) { return SCENE_HalfHeight ? height / 2 : height; }
 
 // 7. The views from the camera.
-void buildViews(int32_t width, int32_t height)
-{
+void buildViews(int32_t width, int32_t height) {
     const CameraView& c = CAMERA_State.live;
     const float pitch = static_cast<float>(c.pitch) * TURN, yaw = static_cast<float>(c.yaw) * TURN;
     const float fovX = static_cast<float>(c.scale[0]) * TURN, fovY = static_cast<float>(c.scale[1]) * TURN;
-    const auto x = static_cast<float>(c.pos[0]), y = static_cast<float>(c.pos[1]), z = static_cast<float>(c.pos[2]);
+    const auto x = static_cast<float>(c.pos[0]), y = static_cast<float>(c.pos[1]),
+               z = static_cast<float>(c.pos[2]);
     VIEW_Build(&SCENE_View, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX, fovY);
-    VIEW_BuildInverse(&SCENE_View, &SCENE_InverseView, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX, fovY);
+    VIEW_BuildInverse(&SCENE_View, &SCENE_InverseView, pitch, yaw, 0, x, y, z, width, height, 0, 0, fovX,
+                      fovY);
     SCENE_DrawView = SCENE_View;
     if (SCENE_HalfHeight)
         VIEW_Build(&SCENE_DrawView, pitch, yaw, 0, x, y, z, width, height / 2, 0, 0, fovX, fovY);
 }
 
 // 8. The runtime's pipeline: the same camera for the stadium's vertices.
-void setPipeline(int32_t width, int32_t height)
-{
+void setPipeline(int32_t width, int32_t height) {
     const CameraView& c = CAMERA_State.live;
     GRAPH_setviewport(0, 0, width, drawnHeight(height), 1.0f, 100000.0f,
                       static_cast<float>(c.scale[0]) / 65536.0f, static_cast<float>(c.scale[1]) / 65536.0f);
@@ -152,8 +148,7 @@ void setPipeline(int32_t width, int32_t height)
 }
 
 // 10. Day turns to night over the match (hardware modules).
-void blendDayNight()
-{
+void blendDayNight() {
     const float f = std::min(1.0f, static_cast<float>(int64_t{MATCH_state.tickCounter} * 2 / 3) / 65536.0f);
     SCENE_BlendFactor = f;
     SCENE_BlendFixed = static_cast<int32_t>(f * 64.0f) << 10;
@@ -161,28 +156,25 @@ void blendDayNight()
 }
 
 // 11 and 28: players stand on the mound only while the frame draws them.
-void liftPlayers(bool onMound)
-{
+void liftPlayers(bool onMound) {
     for (PlayerActor& a : MATCH_state.actors)
         if (a.flags & ACTOR_ACTIVE) a.pos[1] = onMound ? MOUND_Height(a.pos) : 0;
 }
 
-void cullAndTransform()
-{
+void cullAndTransform() {
     const CameraView& c = CAMERA_State.live;
     SCENE_CullStadiumGroups({c.pos[0], c.pos[2], c.yaw, c.scale[0]});
     SCENE_TransformStadium();
 }
 
 // Mip-mapping of the stadium's textures by render class.
-void mipState(bool clamp)
-{
+void mipState(bool clamp) {
     const int32_t cls = RenderClass.load();
     if (cls == RENDERCLASS_VOODOO) {
         setState(STATE_MIPMAP, 1);
     } else if (cls == RENDERCLASS_VOODOO2 || cls == RENDERCLASS_DX6) {
-        const bool trilinear = SCENE_DetailOptions()[4] == 2 &&
-                               (VEXHAL_procs.setstate == nullptr || VEXHAL_procs.setstate(STATE_MIPMAP, 3) != 0);
+        const bool trilinear = SCENE_DetailOptions()[4] == 2 && (VEXHAL_procs.setstate == nullptr ||
+                                                                 VEXHAL_procs.setstate(STATE_MIPMAP, 3) != 0);
         if (!trilinear) setState(STATE_MIPMAP, 1);
         setState(8, 0);
         if (clamp) setState(STATE_TEXTURECLAMP, 1);
@@ -192,28 +184,27 @@ void mipState(bool clamp)
 }
 
 // The line from the field's origin to the eye crossing a wall makes the near stands see-through.
-int seeThrough()
-{
+int seeThrough() {
     const CameraView& c = CAMERA_State.live;
     const int32_t origin[3] = {0, 0, 0};
     return c.pos[0] < c.pos[2] && BALL_LineHitsWall(origin, c.pos) ? 1 : 0;
 }
 
 // Without the sky: the average of its two colours.
-void clearBackground()
-{
+void clearBackground() {
     uint32_t c = 0xFF000000u;
     for (int k = 0; k < 3; ++k)
-        c |= (static_cast<uint32_t>(static_cast<int32_t>((SCENE_Sky.horizon[k] + SCENE_Sky.zenith[k]) / 2)) & 0xFF)
+        c |= (static_cast<uint32_t>(static_cast<int32_t>((SCENE_Sky.horizon[k] + SCENE_Sky.zenith[k]) / 2)) &
+              0xFF)
              << (16 - 8 * k);
     setState(STATE_BACKGROUNDCOLOUR, static_cast<intptr_t>(c));
     if (VEXHAL_procs.clearwindow != nullptr) VEXHAL_procs.clearwindow();
 }
 
 // The software ground straight into the locked back page.
-void paintGroundMap()
-{
-    if (SCENE_Ground.infield == nullptr || VEXHAL_procs.lockwindow == nullptr || SoftwareModeWindows.display == nullptr)
+void paintGroundMap() {
+    if (SCENE_Ground.infield == nullptr || VEXHAL_procs.lockwindow == nullptr ||
+        SoftwareModeWindows.display == nullptr)
         return;
     VEXHAL_LOCK* lock = VEXHAL_procs.lockwindow();
     if (lock == nullptr) return;
@@ -224,10 +215,11 @@ void paintGroundMap()
 }
 
 // 18. Background, stadium groups and layers.
-void drawBackground()
-{
-    if (SCENE_Detail.sky) SCENE_DrawSky(&SCENE_DrawView);
-    else clearBackground();
+void drawBackground() {
+    if (SCENE_Detail.sky)
+        SCENE_DrawSky(&SCENE_DrawView);
+    else
+        clearBackground();
     if (SCENE_Detail.groups) {
         if (software()) {
             paintGroundMap();
@@ -247,8 +239,7 @@ void drawBackground()
     }
 }
 
-bool effectsPending()
-{
+bool effectsPending() {
     const PolyEffects* e = STADIUM_Objects.effects;
     if (e == nullptr) return false;
     for (const PolyEffectSet* set : {&e->scrolls, &e->hits})
@@ -258,8 +249,7 @@ bool effectsPending()
 }
 
 // 19. The still background the dirty rectangles are restored from.
-void keepStillBackground()
-{
+void keepStillBackground() {
     WINDOW* scene = SoftwareModeWindows.scene;
     if (scene == nullptr || scene->pixels == nullptr || VEXHAL_procs.lockwindow == nullptr) return;
     if (VEXHAL_procs.flushwindow != nullptr) VEXHAL_procs.flushwindow();
@@ -276,8 +266,7 @@ void keepStillBackground()
 }
 
 // 23. The runtime's MMX-class 2D paths stay off while models are drawn.
-void drawModels()
-{
+void drawModels() {
     const uint32_t mmx = CPU_info.mmx, k3d = CPU_info.k3d;
     CPU_info.mmx = CPU_info.k3d = 0;
     if (SCENE_Detail.models) SCENE_DrawModels(&SCENE_DrawView, 0);
@@ -291,8 +280,7 @@ void drawModels()
 }
 
 // 24. The half-height drawing ends: the rest of the frame is drawn at full size.
-void endHalfHeight(int32_t width, int32_t height)
-{
+void endHalfHeight(int32_t width, int32_t height) {
     if (!SCENE_HalfHeight) return;
     if (VEXHAL_procs.flushwindow != nullptr) VEXHAL_procs.flushwindow();
     SCENE_HalfHeight = 0;
@@ -300,17 +288,19 @@ void endHalfHeight(int32_t width, int32_t height)
     if (VEXHAL_procs.clip != nullptr) VEXHAL_procs.clip(0, 0, width, height);
 }
 
-void drawCharts()
-{
-    if (CHART_PitchChart.drawMode == CHART_DRAW_OPENING) CHART_DrawPitchChartFrame();
-    else if (CHART_PitchChart.drawMode == CHART_DRAW_CHART) CHART_DrawPitchChart();
-    if (CHART_SprayChart.drawMode == CHART_DRAW_OPENING) CHART_DimScreen();
-    else if (CHART_SprayChart.drawMode == CHART_DRAW_CHART) CHART_DrawSprayChart();
+void drawCharts() {
+    if (CHART_PitchChart.drawMode == CHART_DRAW_OPENING)
+        CHART_DrawPitchChartFrame();
+    else if (CHART_PitchChart.drawMode == CHART_DRAW_CHART)
+        CHART_DrawPitchChart();
+    if (CHART_SprayChart.drawMode == CHART_DRAW_OPENING)
+        CHART_DimScreen();
+    else if (CHART_SprayChart.drawMode == CHART_DRAW_CHART)
+        CHART_DrawSprayChart();
 }
 
 // 26 and 27: the 2D layers.
-void drawOverlays()
-{
+void drawOverlays() {
     if (!MENU_IsOpen()) {
         // The sky effect and the banners join here with their owners.
         if (!frame.overlaysHidden) HUD_DrawWidgets();
@@ -324,15 +314,13 @@ void drawOverlays()
 
 }  // namespace
 
-void SCENE_ResetFrameCounters()
-{
+void SCENE_ResetFrameCounters() {
     frame.frames = 0;
     frame.lastTimer = -1;
     SCENE_FrameRate = 0;
 }
 
-void SCENE_PoseFigures()
-{
+void SCENE_PoseFigures() {
     for (UmpireFigure& u : MATCH_state.umpires)
         if (u.word != 0) ANIM_ComputePose(&u.figure, u.pos);
     for (FurtherFigure& f : MATCH_state.further)
@@ -343,8 +331,7 @@ void SCENE_PoseFigures()
     ANIM_StepAllScripts(static_cast<int32_t>(rate * 65536.0f), 0);
 }
 
-void SCENE_RenderFrame()
-{
+void SCENE_RenderFrame() {
     ++frame.frames;
     const int32_t d = measureFrame();
     if (VEXHAL_procs.window == nullptr) return;  // no render module: nothing to draw
@@ -372,7 +359,8 @@ void SCENE_RenderFrame()
     if (SCENE_Detail.players) SCENE_DrawPlayers(&SCENE_DrawView);
     SCENE_FindHorizonRow(&SCENE_DrawView);
     const bool moving = STADIUM_HasMovingObjects() != 0;
-    if (moving && !paused() && !replayPlays() && !m.networkGame) STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
+    if (moving && !paused() && !replayPlays() && !m.networkGame)
+        STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
     const int32_t still = CAMERA_State.stillFrames;
     if (still == 0 || moving) cullAndTransform();
     // The effects' per-frame update joins here with the effects.
@@ -392,8 +380,7 @@ void SCENE_RenderFrame()
     STADIUM_EventWord = 0;
 }
 
-void SCENE_EndFrame()
-{
+void SCENE_EndFrame() {
     if (!software()) {
         if (VEXHAL_procs.flushwindow != nullptr) VEXHAL_procs.flushwindow();
         if (VEXHAL_procs.pageflip != nullptr) VEXHAL_procs.pageflip();
@@ -410,8 +397,7 @@ void SCENE_EndFrame()
     if (VEXHAL_procs.sync != nullptr) VEXHAL_procs.sync(0);
 }
 
-void SCENE_SelectWindow()
-{
+void SCENE_SelectWindow() {
     if (!software() && VEXHAL_procs.window != nullptr) VEXHAL_procs.window(2);
 }
 
@@ -429,8 +415,7 @@ void SCENE_SetSkyEffect(int32_t on) { SCENE_Detail.skyEffect = on; }
 
 int SCENE_IsKeyDown(int32_t scan) { return KEY_isdown(scan) ? 1 : 0; }
 
-int32_t SCENE_FindHorizonRow(const ViewRecord* view)
-{
+int32_t SCENE_FindHorizonRow(const ViewRecord* view) {
     static const float corners[12] = {1120, 0, -1120, 1120, 0, 6880, -6880, 0, -1120, -6880, 0, 6880};
     int32_t xy[8];
     float depth[4];
@@ -442,14 +427,12 @@ int32_t SCENE_FindHorizonRow(const ViewRecord* view)
     return SCENE_HorizonRow;
 }
 
-void SCENE_ResetBannerState()
-{
+void SCENE_ResetBannerState() {
     SCENE_BannerClock = 0;
     frame.bannerArmed = false;
 }
 
-void SCENE_TickBannerClock()
-{
+void SCENE_TickBannerClock() {
     const auto now = static_cast<uint16_t>(TIMER_ticks());
     if (SCENE_BannerClock == 0 && !frame.bannerArmed) {
         frame.bannerTimer = now;

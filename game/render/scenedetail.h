@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct SceneDetail {
-    int32_t layers, groups, ground, sky, players, models, hardwareLighting, shadows, hudText,
-        chaseArrow, skyEffect, catchWatch;
+    int32_t layers, groups, ground, sky, players, models, hardwareLighting, shadows, hudText, chaseArrow,
+        skyEffect, catchWatch;
 };
 
 // The six options in menu order: level of detail, shadows, sky, low resolution, filter,

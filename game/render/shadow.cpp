@@ -53,15 +53,13 @@ VEXHAL_VERTEX plain(uint32_t colour) { return {0, 0, 0, 0, colour, 0, 0, 0}; }
 
 // Projects n points into coloured, untextured vertices.
 void project(int32_t n, const float* points, const ViewRecord* view, uint32_t colour, VEXHAL_VERTEX* v,
-             uint32_t* codes)
-{
+             uint32_t* codes) {
     for (int32_t k = 0; k < n; ++k) v[k] = plain(colour);
     VIEW_TransformVertices(n, points, v, codes, view);
 }
 
 // A shape of n ground offsets (x, z) repeated in the four quadrants around a point.
-void mirrorQuadrants(const float (*shape)[2], int32_t n, float x, float y, float z, float* out)
-{
+void mirrorQuadrants(const float (*shape)[2], int32_t n, float x, float y, float z, float* out) {
     for (int32_t q = 0; q < 4; ++q)
         for (int32_t k = 0; k < n; ++k) {
             float* p = out + 3 * (n * q + k);
@@ -71,31 +69,29 @@ void mirrorQuadrants(const float (*shape)[2], int32_t n, float x, float y, float
         }
 }
 
-void growHud(const VEXHAL_VERTEX* v, int32_t n)
-{
-    for (int32_t k = 0; k < n; ++k) HUD_MarkDirtyPoint(static_cast<int32_t>(v[k].x), static_cast<int32_t>(v[k].y));
+void growHud(const VEXHAL_VERTEX* v, int32_t n) {
+    for (int32_t k = 0; k < n; ++k)
+        HUD_MarkDirtyPoint(static_cast<int32_t>(v[k].x), static_cast<int32_t>(v[k].y));
 }
 
 // The chasing fielder in the fielding state, or null.
-PlayerActor* chaser()
-{
+PlayerActor* chaser() {
     if (MATCH_state.flowState != FLOW_FIELDING) return nullptr;
     return MATCH_Actor(MATCH_state, MATCH_state.chaser);
 }
 
 // Chevron corners around P along d (x, z) with side e: tip, then the two back corners.
-void chevron(const float* p, const float* d, float size, float back, float* out)
-{
+void chevron(const float* p, const float* d, float size, float back, float* out) {
     const float e[2] = {d[1], -d[0]};
     out[0] = p[0], out[1] = p[1];
     out[2] = p[0] + size * e[0] - back * size * d[0], out[3] = p[1] + size * e[1] - back * size * d[1];
     out[4] = p[0] - size * e[0] - back * size * d[0], out[5] = p[1] - size * e[1] - back * size * d[1];
 }
 
-void drawLandingAid(const ViewRecord* view)
-{
+void drawLandingAid(const ViewRecord* view) {
     const BallState& b = MATCH_state.ball;
-    if (MATCH_state.replayShown || SETTINGS_block.gameOptions[0] == 0 || b.kind != 1 || !DIRECTOR_AutoRunHeld())
+    if (MATCH_state.replayShown || SETTINGS_block.gameOptions[0] == 0 || b.kind != 1 ||
+        !DIRECTOR_AutoRunHeld())
         return;
     const auto size = static_cast<float>(SCENE_LandingMarkerSize(b.pos[1]));
     const auto lx = static_cast<float>(b.landingPoint[0]), lz = static_cast<float>(b.landingPoint[2]);
@@ -114,8 +110,7 @@ void drawLandingAid(const ViewRecord* view)
 
 }  // namespace
 
-void SCENE_CreateShadowTextures()
-{
+void SCENE_CreateShadowTextures() {
     SCENE_FreeShadowTextures();
     shadowGeneration = DTEX_generation();
     static const char* const names[SHADOW_CLASSES] = {"SDW_BIG", "SDW_MED", "SDW_SML", "SDW_VSM"};
@@ -124,8 +119,7 @@ void SCENE_CreateShadowTextures()
             DTEX_create(SCENE_ShadowSides[c], SCENE_ShadowSides[c], TEXTURE_ARGB_1555, 0, 0, names[c]);
 }
 
-void SCENE_FreeShadowTextures()
-{
+void SCENE_FreeShadowTextures() {
     // A reset of the dynamic textures since they were made has freed them already.
     const bool live = shadowGeneration == DTEX_generation();
     for (DTEX*& t : SCENE_ShadowTextures) {
@@ -138,14 +132,12 @@ int32_t SCENE_BallShadowRadius(int32_t height) { return 6 + std::max(0, (height 
 
 int32_t SCENE_LandingMarkerSize(int32_t height) { return std::clamp(height / 20 + 64, 64, 288); }
 
-int32_t SCENE_ShadowClass(int32_t size, int32_t batOnly)
-{
+int32_t SCENE_ShadowClass(int32_t size, int32_t batOnly) {
     const int32_t c = size < 240 ? 0 : size < 400 ? 1 : size < 640 ? 2 : 3;
     return batOnly ? std::max(c, 1) : c;
 }
 
-int32_t SCENE_RingSegments(const ViewRecord* view, const VEXHAL_VERTEX& centre, float radius)
-{
+int32_t SCENE_RingSegments(const ViewRecord* view, const VEXHAL_VERTEX& centre, float radius) {
     const auto screen = static_cast<float>(GRAPH_screensize().height * 300 / 240);
     const float q = screen * centre.z / (view->focalY * view->depthScale);
     if (q < 0) return 36;
@@ -154,8 +146,7 @@ int32_t SCENE_RingSegments(const ViewRecord* view, const VEXHAL_VERTEX& centre, 
 }
 
 void SCENE_DrawBlobShadow(const ViewRecord* view, float x, float y, float z, float radius, uint32_t centre,
-                          uint32_t rim)
-{
+                          uint32_t rim) {
     float points[3 * 37] = {x, y, z};
     VEXHAL_VERTEX v[37];
     uint32_t codes[37];
@@ -184,12 +175,12 @@ void SCENE_DrawBlobShadow(const ViewRecord* view, float x, float y, float z, flo
 }
 
 void SCENE_DrawLandingMarker(const ViewRecord* view, float x, float y, float z, float size, float thickness,
-                             uint32_t colour)
-{
+                             uint32_t colour) {
     const float s = size, t = thickness, a = s / 3, h = t / 2;
-    const float shape[16][2] = {{s, s}, {s - t, s - t}, {s - a, s - t}, {s - a, s}, {s, s}, {s - t, s - t},
-                                {s - t, s - a}, {s, s - a}, {a, h}, {a, 0}, {0, 0}, {h, h},
-                                {h, a}, {0, a}, {0, 0}, {h, h}};
+    const float shape[16][2] = {{s, s}, {s - t, s - t}, {s - a, s - t}, {s - a, s},
+                                {s, s}, {s - t, s - t}, {s - t, s - a}, {s, s - a},
+                                {a, h}, {a, 0},         {0, 0},         {h, h},
+                                {h, a}, {0, a},         {0, 0},         {h, h}};
     float points[64 * 3];
     mirrorQuadrants(shape, 16, x, y, z, points);
     VEXHAL_VERTEX v[64];
@@ -204,8 +195,7 @@ void SCENE_DrawLandingMarker(const ViewRecord* view, float x, float y, float z, 
     growHud(v, 64);
 }
 
-void SCENE_DrawChaseArrows(const ViewRecord* view, const int32_t target[3])
-{
+void SCENE_DrawChaseArrows(const ViewRecord* view, const int32_t target[3]) {
     const PlayerActor* f = chaser();
     if (f == nullptr) return;
     const float from[2] = {static_cast<float>(f->pos[0]), static_cast<float>(f->pos[2])};
@@ -228,8 +218,7 @@ void SCENE_DrawChaseArrows(const ViewRecord* view, const int32_t target[3])
     }
 }
 
-void SCENE_DrawChaseRadar()
-{
+void SCENE_DrawChaseRadar() {
     const PlayerActor* f = chaser();
     if (f == nullptr || VEXHAL_procs.drawtri == nullptr) return;
     const BallState& b = MATCH_state.ball;
@@ -258,8 +247,7 @@ void SCENE_DrawChaseRadar()
     }
 }
 
-void SCENE_DrawAimMarker(const ViewRecord*, float x, float y, float z, float radius, uint32_t colour)
-{
+void SCENE_DrawAimMarker(const ViewRecord*, float x, float y, float z, float radius, uint32_t colour) {
     const float r = radius;
     const float shape[3][2] = {{2 * r, 3 * r}, {3 * r, 2 * r}, {r, r}};
     float points[12 * 3];
@@ -278,16 +266,16 @@ void SCENE_DrawAimMarker(const ViewRecord*, float x, float y, float z, float rad
     growHud(v, 12);
 }
 
-void SCENE_DrawShadows(const ViewRecord* view, int32_t pass)
-{
+void SCENE_DrawShadows(const ViewRecord* view, int32_t pass) {
     if (SCENE_Detail.shadows) SCENE_DrawFigureShadows(view, pass);
     const BallState& b = MATCH_state.ball;
     if (pass == 0 && SCENE_BallShown()) {
         const int32_t ground[3] = {b.pos[0], 0, b.pos[2]};
         SCENE_DrawBlobShadow(view, static_cast<float>(b.pos[0]), static_cast<float>(MOUND_Height(ground)),
-                             static_cast<float>(b.pos[2]), static_cast<float>(SCENE_BallShadowRadius(b.pos[1])),
-                             BLOB_COLOUR, BLOB_COLOUR);
+                             static_cast<float>(b.pos[2]),
+                             static_cast<float>(SCENE_BallShadowRadius(b.pos[1])), BLOB_COLOUR, BLOB_COLOUR);
     }
     drawLandingAid(view);
-    if (MATCH_state.contest && DERBY_IsTargetContest() && !MATCH_state.replayShown) SCENE_DrawContestHitMark(ContestHit, view);
+    if (MATCH_state.contest && DERBY_IsTargetContest() && !MATCH_state.replayShown)
+        SCENE_DrawContestHitMark(ContestHit, view);
 }

@@ -27,22 +27,20 @@ constexpr int32_t BOARD_I740 = 2;
 constexpr int32_t GRADIENT_SPAN = 3276;  // of 65536 to the turn, above the horizon
 constexpr uint32_t SKY_DEPTH = 0x3F7FFF00u, SKY_OOW = 0x37800080u;
 
-float fromBits(uint32_t b)
-{
+float fromBits(uint32_t b) {
     float f;
     std::memcpy(&f, &b, 4);
     return f;
 }
 
-uint32_t opaque(const float* rgb)
-{
+uint32_t opaque(const float* rgb) {
     uint32_t c = 0xFF000000u;
-    for (int k = 0; k < 3; ++k) c |= (static_cast<uint32_t>(static_cast<int32_t>(rgb[k])) & 0xFF) << (16 - 8 * k);
+    for (int k = 0; k < 3; ++k)
+        c |= (static_cast<uint32_t>(static_cast<int32_t>(rgb[k])) & 0xFF) << (16 - 8 * k);
     return c;
 }
 
-void quad(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom)
-{
+void quad(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom) {
     const float z = fromBits(SKY_DEPTH), oow = fromBits(SKY_OOW);
     const VEXHAL_VERTEX v[4] = {{x0, y0, z, oow, top, 0, 0, 0},
                                 {x1, y0, z, oow, top, 0, 0, 0},
@@ -53,8 +51,7 @@ void quad(float x0, float y0, float x1, float y1, uint32_t top, uint32_t bottom)
 }
 
 // Cuts the gradient to the screen, keeping the colours it would have at the cut rows.
-void clampRows(int32_t& y1, int32_t& y2, float* h, float* z, int32_t height)
-{
+void clampRows(int32_t& y1, int32_t& y2, float* h, float* z, int32_t height) {
     if (y1 < 0) {
         y1 = y2 = 0;
         return;
@@ -77,8 +74,7 @@ void clampRows(int32_t& y1, int32_t& y2, float* h, float* z, int32_t height)
 
 }  // namespace
 
-void SCENE_SetupSky(int32_t lighting, int32_t cover)
-{
+void SCENE_SetupSky(int32_t lighting, int32_t cover) {
     SCENE_Sky.firstFrameDone = 0;
     if (cover == 0 || cover == 1) {
         const uint8_t* row = SCENE_SkyColours[lighting >= 0 && lighting < SKY_LIGHTINGCODES ? lighting : 0];
@@ -93,8 +89,7 @@ void SCENE_SetupSky(int32_t lighting, int32_t cover)
     }
 }
 
-int32_t SCENE_SkyRow(int32_t angle)
-{
+int32_t SCENE_SkyRow(int32_t angle) {
     const auto s = static_cast<float>(static_cast<int16_t>(angle & 0xFFFF));
     const int32_t sy = CAMERA_State.live.scale[1];
     const auto h = static_cast<float>(GRAPH_screensize().height);
@@ -102,8 +97,7 @@ int32_t SCENE_SkyRow(int32_t angle)
     return static_cast<int32_t>(s / static_cast<float>(sy) * h * 0.5f + h * 0.5f);
 }
 
-void SCENE_DrawSky(const ViewRecord*)
-{
+void SCENE_DrawSky(const ViewRecord*) {
     if (!SCENE_Sky.firstFrameDone) {
         SCENE_Sky.firstFrameDone = 1;
         return;

@@ -22,11 +22,10 @@
 
 namespace {
 
-constexpr uint32_t pack(uint32_t dir, uint32_t a, uint32_t b, uint32_t a2, uint32_t b2,
-                        uint32_t arc, uint32_t cover, uint32_t marks)
-{
-    return (dir & 15) | ((a & 15) << 4) | ((b & 31) << 8) | ((a2 & 15) << 13) |
-           ((b2 & 31) << 17) | ((arc & 3) << 24) | ((cover & 3) << 26) | ((marks & 1) << 28);
+constexpr uint32_t pack(uint32_t dir, uint32_t a, uint32_t b, uint32_t a2, uint32_t b2, uint32_t arc,
+                        uint32_t cover, uint32_t marks) {
+    return (dir & 15) | ((a & 15) << 4) | ((b & 31) << 8) | ((a2 & 15) << 13) | ((b2 & 31) << 17) |
+           ((arc & 3) << 24) | ((cover & 3) << 26) | ((marks & 1) << 28);
 }
 
 constexpr uint32_t COVERED_BITS = 0x0C000000u;
@@ -79,18 +78,13 @@ const StadiumRecord* STADIUM_Current = &STADIUM_Table[0];
 int32_t STADIUM_NetWind[3] = {0, 0, 0};
 int32_t STADIUM_MipLevels = 0;
 
-void STADIUM_Select(int32_t id)
-{
-    STADIUM_Current = &STADIUM_Table[id >= 0 && id < STADIUM_COUNT ? id : 0];
-}
+void STADIUM_Select(int32_t id) { STADIUM_Current = &STADIUM_Table[id >= 0 && id < STADIUM_COUNT ? id : 0]; }
 
-int32_t STADIUM_CoverCode(const StadiumRecord* record)
-{
+int32_t STADIUM_CoverCode(const StadiumRecord* record) {
     return static_cast<int32_t>((record->packed >> 26) & 3);
 }
 
-char STADIUM_LightingLetter()
-{
+char STADIUM_LightingLetter() {
     if ((STADIUM_Current->packed & COVERED_BITS) != 0) return 'D';
     switch (SETTINGS_block.lightingCode) {
     case 2: return 'L';
@@ -99,16 +93,14 @@ char STADIUM_LightingLetter()
     }
 }
 
-int32_t STADIUM_MipLevelsForClass(int32_t renderClass)
-{
+int32_t STADIUM_MipLevelsForClass(int32_t renderClass) {
     if (renderClass == 1 || renderClass == 3) return 5;
     return renderClass == 5 ? 3 : 0;
 }
 
 namespace {
 
-int32_t rollSum()
-{
+int32_t rollSum() {
     int32_t sum = 0;
     for (int i = 0; i < 4; ++i) sum += static_cast<int32_t>(MATCH_RandomNext() & 0x3FFF);
     return sum;
@@ -119,15 +111,13 @@ int64_t mul16(int64_t a, int64_t b) { return (a * b + 0x8000) >> 16; }
 
 }  // namespace
 
-void STADIUM_RollNetWind(int32_t out[3])
-{
+void STADIUM_RollNetWind(int32_t out[3]) {
     out[0] = rollSum();
     out[1] = MATCH_Rand15() & 0xFFFF;
     out[2] = rollSum();
 }
 
-void STADIUM_RollWind()
-{
+void STADIUM_RollWind() {
     if (SETTINGS_block.windOption == 0) {
         MATCH_state.windSpeed = 0;
         MATCH_state.windDirection = 0;
@@ -147,8 +137,7 @@ void STADIUM_RollWind()
         MATCH_state.windDirection = net ? STADIUM_NetWind[1] : MATCH_Rand15();
     } else {
         const int64_t r2 = net ? STADIUM_NetWind[2] : rollSum();
-        MATCH_state.windDirection =
-            static_cast<int32_t>((r2 - int64_t{dirCode} * 8192 - 16384) & 0xFFFF);
+        MATCH_state.windDirection = static_cast<int32_t>((r2 - int64_t{dirCode} * 8192 - 16384) & 0xFFFF);
     }
 }
 
@@ -159,8 +148,7 @@ struct ArchiveFiles {
     size_t size[4];
 };
 
-void freeFiles(ArchiveFiles* files)
-{
+void freeFiles(ArchiveFiles* files) {
     for (uint8_t*& block : files->data) {
         if (block != nullptr) MEM_free(block);
         block = nullptr;
@@ -169,16 +157,16 @@ void freeFiles(ArchiveFiles* files)
 
 // Copies the four files out of the archive, each into a block of its own (so that its
 // records are aligned); a missing one is refused by name.
-bool loadFiles(const uint8_t* archive, size_t bytes, const char names[4][16], ArchiveFiles* out)
-{
+bool loadFiles(const uint8_t* archive, size_t bytes, const char names[4][16], ArchiveFiles* out) {
     for (int i = 0; i < 4; ++i) {
         uint32_t offset = 0, size = 0;
-        if (BIG_findentryin(archive, bytes, bytes, names[i], 0, &offset, &size) == nullptr ||
-            size == 0 || offset > bytes || bytes - offset < size) {
+        if (BIG_findentryin(archive, bytes, bytes, names[i], 0, &offset, &size) == nullptr || size == 0 ||
+            offset > bytes || bytes - offset < size) {
             SYS_ABORT("STADIUM_Load - stadium file %s missing", names[i]);
             return false;
         }
-        out->data[i] = static_cast<uint8_t*>(MEM_alloc(names[i], static_cast<int32_t>(size), MEM_defaultflags));
+        out->data[i] =
+            static_cast<uint8_t*>(MEM_alloc(names[i], static_cast<int32_t>(size), MEM_defaultflags));
         if (out->data[i] == nullptr) return false;
         std::memcpy(out->data[i], archive + offset, size);
         out->size[i] = size;
@@ -188,8 +176,7 @@ bool loadFiles(const uint8_t* archive, size_t bytes, const char names[4][16], Ar
 
 }  // namespace
 
-int STADIUM_Load()
-{
+int STADIUM_Load() {
     const char* stem = STADIUM_Current->stem;
     const char letter = STADIUM_LightingLetter();
     char names[4][16];
@@ -216,8 +203,7 @@ int STADIUM_Load()
     return ok;
 }
 
-void STADIUM_Free()
-{
+void STADIUM_Free() {
     UNIFORM_Free();
     STADIUM_FreePolygons();
     STADIUM_FreeTextures();

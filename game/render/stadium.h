@@ -6,10 +6,10 @@
 constexpr int STADIUM_COUNT = 38;
 
 struct StadiumRecord {
-    const char* stem;     // four characters
-    uint32_t skyColour;   // ARGB
+    const char* stem;    // four characters
+    uint32_t skyColour;  // ARGB
     uint32_t groundColour;
-    uint32_t packed;      // wind codes, arc switch, cover code, field markings
+    uint32_t packed;  // wind codes, arc switch, cover code, field markings
     uint32_t groundMap;
     uint32_t spare;
 };

@@ -26,21 +26,18 @@ STADIUM_SurfaceHandler surfaceHandler = nullptr;
 
 uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 int16_t rds16(const uint8_t* p) { return static_cast<int16_t>(rd16(p)); }
-uint32_t rd32(const uint8_t* p)
-{
+uint32_t rd32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-float rdf(const uint8_t* p)
-{
+float rdf(const uint8_t* p) {
     const uint32_t bits = rd32(p);
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
 
-void* zalloc(const char* name, size_t size)
-{
+void* zalloc(const char* name, size_t size) {
     void* block = MEM_alloc(name, static_cast<int32_t>(size == 0 ? 1 : size), MEM_defaultflags);
     if (block != nullptr) std::memset(block, 0, size == 0 ? 1 : size);
     return block;
@@ -49,8 +46,7 @@ void* zalloc(const char* name, size_t size)
 size_t align4(size_t n) { return (n + 3) & ~size_t{3}; }
 
 // Group of a drawn kind, -1 for collision kinds and unknown kinds.
-int groupOfKind(uint32_t kind)
-{
+int groupOfKind(uint32_t kind) {
     switch (kind) {
     case 0x4: return 0;
     case 0x1: return 1;
@@ -67,9 +63,8 @@ int groupOfKind(uint32_t kind)
 
 bool passedToWalls(uint32_t kind) { return kind == 0x10 || (kind >= 0x100 && kind <= 0x8000); }
 
-void trailerMotion(const uint8_t* t, float scale, uint16_t* motion, float* speed, float axis[3],
-                   float* lower, float* upper, uint16_t* delay, uint16_t* reload)
-{
+void trailerMotion(const uint8_t* t, float scale, uint16_t* motion, float* speed, float axis[3], float* lower,
+                   float* upper, uint16_t* delay, uint16_t* reload) {
     *motion = rd16(t);
     *speed = static_cast<float>(rds16(t + 2)) * scale;
     float a[3];
@@ -81,8 +76,7 @@ void trailerMotion(const uint8_t* t, float scale, uint16_t* motion, float* speed
     *delay = *reload = rd16(t + 16);
 }
 
-void cross(const float a[3], const float b[3], float out[3])
-{
+void cross(const float a[3], const float b[3], float out[3]) {
     out[0] = a[1] * b[2] - a[2] * b[1];
     out[1] = a[2] * b[0] - a[0] * b[2];
     out[2] = a[0] * b[1] - a[1] * b[0];
@@ -90,16 +84,14 @@ void cross(const float a[3], const float b[3], float out[3])
 
 float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void normalise(float v[3])
-{
+void normalise(float v[3]) {
     const float len = std::sqrt(dot(v, v));
     if (len > 0.0f)
         for (int i = 0; i < 3; ++i) v[i] /= len;
 }
 
 // Parses one object at offset; returns the offset behind it, or 0 when it does not fit.
-size_t readHeader(const uint8_t* image, size_t size, size_t at, StadiumObjectHeader* h)
-{
+size_t readHeader(const uint8_t* image, size_t size, size_t at, StadiumObjectHeader* h) {
     if (size - at < OBJ_FIXED) return 0;
     const uint8_t* p = image + at;
     *h = {};
@@ -111,8 +103,8 @@ size_t readHeader(const uint8_t* image, size_t size, size_t at, StadiumObjectHea
     h->nt = rd16(p + 8);
     for (int c = 0; c < 8; ++c)
         for (int k = 0; k < 4; ++k) h->box[c][k] = rds16(p + 10 + 8 * c + 2 * k);
-    const size_t body = 8 * size_t{h->na} + 8 * size_t{h->nv} + 8 * size_t{h->nt} +
-                        FACE_SIZE * size_t{h->nf} + OBJ_TRAILER;
+    const size_t body =
+        8 * size_t{h->na} + 8 * size_t{h->nv} + 8 * size_t{h->nt} + FACE_SIZE * size_t{h->nf} + OBJ_TRAILER;
     if (size - at - OBJ_FIXED < body) return 0;
     h->firstTable = p + OBJ_FIXED;
     h->vertices = h->firstTable + 8 * size_t{h->na};
@@ -123,8 +115,7 @@ size_t readHeader(const uint8_t* image, size_t size, size_t at, StadiumObjectHea
 }
 
 // Faces must name vertices and coordinates the object has (only the ones they use).
-bool facesInRange(const StadiumObjectHeader* h)
-{
+bool facesInRange(const StadiumObjectHeader* h) {
     for (int f = 0; f < h->nf; ++f) {
         const uint8_t* face = h->faces + FACE_SIZE * size_t(f);
         const int n = face[4];
@@ -137,33 +128,27 @@ bool facesInRange(const StadiumObjectHeader* h)
     return true;
 }
 
-void addObject(StadiumGroup* group, StadiumObject* object)
-{
-    group->objects[group->count++] = object;
-}
+void addObject(StadiumGroup* group, StadiumObject* object) { group->objects[group->count++] = object; }
 
 }  // namespace
 
 void STADIUM_SetSurfaceHandler(STADIUM_SurfaceHandler handler) { surfaceHandler = handler; }
 
-int32_t STADIUM_TextureCount(const uint8_t* image, size_t size)
-{
+int32_t STADIUM_TextureCount(const uint8_t* image, size_t size) {
     if (image == nullptr || size < 2) return -1;
     const int32_t n = rds16(image);
     if (n < 0 || size - 2 < static_cast<size_t>(n) * 6) return -1;
     return n;
 }
 
-void STADIUM_TextureEntry(const uint8_t* image, int32_t i, uint32_t* flags, char name[5])
-{
+void STADIUM_TextureEntry(const uint8_t* image, int32_t i, uint32_t* flags, char name[5]) {
     const int32_t n = rds16(image);
     *flags = static_cast<uint32_t>(static_cast<int32_t>(rds16(image + 2 + 2 * i)));
     std::memcpy(name, image + 2 + 2 * n + 4 * i, 4);
     name[4] = '\0';
 }
 
-LightBank* STADIUM_LoadLightBank(const uint8_t* image, size_t size)
-{
+LightBank* STADIUM_LoadLightBank(const uint8_t* image, size_t size) {
     if (image == nullptr || size < 4) return nullptr;
     const uint32_t n = rd32(image);
     if ((size - 4) / 4 < n || size - 4 - 4 * size_t{n} < 4) {
@@ -196,8 +181,7 @@ LightBank* STADIUM_LoadLightBank(const uint8_t* image, size_t size)
         block.data = image + data;
         for (uint32_t k = 0; k < block.size; ++k)
             if (block.data[k] >= n) {
-                APP_DebugPrintf("STADIUM_LoadLightBank - colour %u outside the palette\n",
-                                block.data[k]);
+                APP_DebugPrintf("STADIUM_LoadLightBank - colour %u outside the palette\n", block.data[k]);
                 MEM_free(bank);
                 return nullptr;
             }
@@ -206,13 +190,11 @@ LightBank* STADIUM_LoadLightBank(const uint8_t* image, size_t size)
     return bank;
 }
 
-void STADIUM_FreeLightBank(LightBank* bank)
-{
+void STADIUM_FreeLightBank(LightBank* bank) {
     if (bank != nullptr) MEM_free(bank);
 }
 
-StadiumObject* STADIUM_BuildObject(const StadiumObjectHeader* h)
-{
+StadiumObject* STADIUM_BuildObject(const StadiumObjectHeader* h) {
     const size_t nv = h->nv, nf = h->nf, nt = h->nt, na = h->na;
     size_t at = align4(sizeof(StadiumObject));
     const size_t work1 = at;
@@ -267,26 +249,23 @@ StadiumObject* STADIUM_BuildObject(const StadiumObjectHeader* h)
     }
     for (int c = 0; c < 8; ++c)
         for (int k = 0; k < 3; ++k) o->box[c][k] = static_cast<float>(h->box[c][k]);
-    trailerMotion(h->trailer, 1.0f, &o->motion, &o->speed, o->axis, &o->lower, &o->upper,
-                  &o->delay, &o->delayReload);
+    trailerMotion(h->trailer, 1.0f, &o->motion, &o->speed, o->axis, &o->lower, &o->upper, &o->delay,
+                  &o->delayReload);
     return o;
 }
 
-StadiumObject* STADIUM_FlattenObject(StadiumObject* o, int32_t band, int keepHome, float height)
-{
+StadiumObject* STADIUM_FlattenObject(StadiumObject* o, int32_t band, int keepHome, float height) {
     const auto b = static_cast<float>(band);
     for (int32_t v = 0; v < o->nv; ++v) {
         float* p = o->vertices + 3 * v;
         if (!(p[1] > -b && p[1] < b)) continue;
-        if (keepHome && p[0] >= -HOME_SQUARE && p[0] <= 0 && p[2] >= 0 && p[2] <= HOME_SQUARE)
-            continue;
+        if (keepHome && p[0] >= -HOME_SQUARE && p[0] <= 0 && p[2] >= 0 && p[2] <= HOME_SQUARE) continue;
         p[1] = height;
     }
     return o;
 }
 
-void STADIUM_BuildQuadPlanes(const float P[4][3], CollisionQuad* quad)
-{
+void STADIUM_BuildQuadPlanes(const float P[4][3], CollisionQuad* quad) {
     float a[3], b[3], n[3];
     for (int k = 0; k < 3; ++k) {
         a[k] = P[2][k] - P[1][k];
@@ -307,8 +286,7 @@ void STADIUM_BuildQuadPlanes(const float P[4][3], CollisionQuad* quad)
     }
 }
 
-void STADIUM_QuadExtent(const float P[4][3], const float axis[3], float* high, float* low)
-{
+void STADIUM_QuadExtent(const float P[4][3], const float axis[3], float* high, float* low) {
     float hi = dot(P[0], axis), lo = hi;
     for (int i = 1; i < 4; ++i) {
         const float d = dot(P[i], axis);
@@ -319,8 +297,7 @@ void STADIUM_QuadExtent(const float P[4][3], const float axis[3], float* high, f
     *low = -lo;
 }
 
-CollisionMesh* STADIUM_BuildCollisionMesh(const StadiumObjectHeader* h)
-{
+CollisionMesh* STADIUM_BuildCollisionMesh(const StadiumObjectHeader* h) {
     const bool moving = h->kind == 0x40000;
     int32_t quads = 0;
     for (int f = 0; f < h->nf; ++f)
@@ -336,8 +313,8 @@ CollisionMesh* STADIUM_BuildCollisionMesh(const StadiumObjectHeader* h)
     mesh->count = quads;
     mesh->quads = reinterpret_cast<CollisionQuad*>(base + quadAt);
     if (moving) {
-        trailerMotion(h->trailer, 16.0f, &mesh->motion, &mesh->speed, mesh->axis, &mesh->lower,
-                      &mesh->upper, &mesh->delay, &mesh->delayReload);
+        trailerMotion(h->trailer, 16.0f, &mesh->motion, &mesh->speed, mesh->axis, &mesh->lower, &mesh->upper,
+                      &mesh->delay, &mesh->delayReload);
         mesh->high = reinterpret_cast<float*>(base + highAt);
         mesh->low = mesh->high + quads;
     }
@@ -359,8 +336,7 @@ CollisionMesh* STADIUM_BuildCollisionMesh(const StadiumObjectHeader* h)
 }
 
 int STADIUM_LoadObjects(const uint8_t* image, size_t size, StadiumObjects* objects,
-                        StadiumObjectHeader* headers[STADIUM_WALLHEADERS])
-{
+                        StadiumObjectHeader* headers[STADIUM_WALLHEADERS]) {
     std::memset(objects->groups, 0, sizeof objects->groups);
     objects->hasMoving = 0;
     if (image == nullptr || size < 8 || rd32(image) != STADIUM_OBJMAGIC) {
@@ -382,8 +358,7 @@ int STADIUM_LoadObjects(const uint8_t* image, size_t size, StadiumObjects* objec
         if (h.kind == 0x10 || h.kind == 0x40000) objects->hasMoving = 1;
         if (h.kind == 0x8 || h.kind == 0x40000) {
             CollisionGroup& table = h.kind == 0x8 ? objects->statics : objects->moving;
-            if (table.count < STADIUM_GROUPSIZE)
-                table.meshes[table.count++] = STADIUM_BuildCollisionMesh(&h);
+            if (table.count < STADIUM_GROUPSIZE) table.meshes[table.count++] = STADIUM_BuildCollisionMesh(&h);
             continue;
         }
         const int g = groupOfKind(h.kind);
@@ -406,8 +381,7 @@ int STADIUM_LoadObjects(const uint8_t* image, size_t size, StadiumObjects* objec
     return 1;
 }
 
-int STADIUM_InsideQuad(const float point[3], const CollisionQuad* quad)
-{
+int STADIUM_InsideQuad(const float point[3], const CollisionQuad* quad) {
     for (const auto& e : quad->edges)
         if (dot(e, point) + e[3] < 0.0f) return 0;
     return 1;
@@ -416,8 +390,7 @@ int STADIUM_InsideQuad(const float point[3], const CollisionQuad* quad)
 namespace {
 
 int traceQuads(const float A[3], const float B[3], CollisionMesh* mesh, bool firstPass,
-               StadiumContact* contact)
-{
+               StadiumContact* contact) {
     contact->flags = 0;
     for (int32_t q = 0; q < mesh->count; ++q) {
         const CollisionQuad* quad = &mesh->quads[q];
@@ -443,28 +416,23 @@ int traceQuads(const float A[3], const float B[3], CollisionMesh* mesh, bool fir
 
 }  // namespace
 
-int STADIUM_TraceMesh(const int32_t from[3], const int32_t to[3], StadiumContact* contact)
-{
+int STADIUM_TraceMesh(const int32_t from[3], const int32_t to[3], StadiumContact* contact) {
     const float A[3] = {static_cast<float>(from[0]), static_cast<float>(from[1]),
                         static_cast<float>(from[2])};
-    const float B[3] = {static_cast<float>(to[0]), static_cast<float>(to[1]),
-                        static_cast<float>(to[2])};
+    const float B[3] = {static_cast<float>(to[0]), static_cast<float>(to[1]), static_cast<float>(to[2])};
     for (const bool firstPass : {true, false})
         for (CollisionGroup* table : {&STADIUM_Objects.statics, &STADIUM_Objects.moving})
             for (int32_t m = 0; m < table->count; ++m)
-                if (table->meshes[m] != nullptr &&
-                    traceQuads(A, B, table->meshes[m], firstPass, contact))
+                if (table->meshes[m] != nullptr && traceQuads(A, B, table->meshes[m], firstPass, contact))
                     return 1;
     return 0;
 }
 
-void STADIUM_FreeObject(void* object)
-{
+void STADIUM_FreeObject(void* object) {
     if (object != nullptr) MEM_free(object);
 }
 
-void STADIUM_FreeObjects(StadiumObjects* objects)
-{
+void STADIUM_FreeObjects(StadiumObjects* objects) {
     for (auto& group : objects->groups) {
         for (int32_t i = 0; i < group.count; ++i) STADIUM_FreeObject(group.objects[i]);
         group = {};
@@ -478,8 +446,7 @@ void STADIUM_FreeObjects(StadiumObjects* objects)
 
 namespace {
 
-const LightBlock* lightBlockOf(const LightBank* bank, uint32_t kind, int place)
-{
+const LightBlock* lightBlockOf(const LightBank* bank, uint32_t kind, int place) {
     if (bank == nullptr) return nullptr;
     int seen = 0;
     for (uint32_t b = 0; b < bank->blockCount; ++b)
@@ -489,15 +456,13 @@ const LightBlock* lightBlockOf(const LightBank* bank, uint32_t kind, int place)
 
 uint8_t widen(uint8_t c) { return c < 127 ? static_cast<uint8_t>(2 * c) : 255; }
 
-constexpr uint32_t kindOfGroup[STADIUM_GROUPS] = {0x4,    0x1,    0x2,    0x100,  0x200,
-                                                  0x400,  0x800,  0x1000, 0x2000, 0x4000,
-                                                  0x8000, 0x10,   0x10000, 0x20000};
+constexpr uint32_t kindOfGroup[STADIUM_GROUPS] = {0x4,    0x1,    0x2,    0x100,  0x200, 0x400,   0x800,
+                                                  0x1000, 0x2000, 0x4000, 0x8000, 0x10,  0x10000, 0x20000};
 
 }  // namespace
 
-int STADIUM_BuildPolygons(StadiumObjects* objects, const LightBank* bank,
-                          StadiumTexture* textures, int32_t textureCount)
-{
+int STADIUM_BuildPolygons(StadiumObjects* objects, const LightBank* bank, StadiumTexture* textures,
+                          int32_t textureCount) {
     STADIUM_FreePolygons();
     int32_t total = 0;
     for (const auto& group : objects->groups)
@@ -526,8 +491,8 @@ int STADIUM_BuildPolygons(StadiumObjects* objects, const LightBank* bank,
                 poly->flags = face.flags;
                 poly->texture = face.texture;
                 poly->layer = face.layer;
-                const bool fixed = face.texture < textureCount &&
-                                   (textures[face.texture].flags & 0x0A) == 0x0A;
+                const bool fixed =
+                    face.texture < textureCount && (textures[face.texture].flags & 0x0A) == 0x0A;
                 for (int k = 0; k < face.count; ++k) {
                     poly->vertex[k] = face.vertex[k];
                     VEXHAL_VERTEX& v = poly->v[k];
@@ -559,8 +524,7 @@ int STADIUM_BuildPolygons(StadiumObjects* objects, const LightBank* bank,
     return 1;
 }
 
-void STADIUM_FreePolygons()
-{
+void STADIUM_FreePolygons() {
     if (STADIUM_Layers.pool != nullptr) MEM_free(STADIUM_Layers.pool);
     STADIUM_Layers = {};
 }

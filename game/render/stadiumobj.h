@@ -162,12 +162,10 @@ void STADIUM_FreeLightBank(LightBank* bank);
 int STADIUM_LoadObjects(const uint8_t* image, size_t size, StadiumObjects* objects,
                         StadiumObjectHeader* headers[STADIUM_WALLHEADERS]);
 StadiumObject* STADIUM_BuildObject(const StadiumObjectHeader* header);
-StadiumObject* STADIUM_FlattenObject(StadiumObject* object, int32_t band, int keepHome,
-                                     float height);
+StadiumObject* STADIUM_FlattenObject(StadiumObject* object, int32_t band, int keepHome, float height);
 CollisionMesh* STADIUM_BuildCollisionMesh(const StadiumObjectHeader* header);
 void STADIUM_BuildQuadPlanes(const float corners[4][3], CollisionQuad* quad);
-void STADIUM_QuadExtent(const float corners[4][3], const float axis[3], float* high,
-                        float* low);
+void STADIUM_QuadExtent(const float corners[4][3], const float axis[3], float* high, float* low);
 int STADIUM_InsideQuad(const float point[3], const CollisionQuad* quad);
 int STADIUM_TraceMesh(const int32_t from[3], const int32_t to[3], StadiumContact* contact);
 void STADIUM_FreeObject(void* object);
@@ -175,8 +173,8 @@ void STADIUM_FreeObject(void* object);
 void STADIUM_FreeObjects(StadiumObjects* objects);
 
 // The polygon lists of every drawn object; 0 when a light block is too short.
-int STADIUM_BuildPolygons(StadiumObjects* objects, const LightBank* bank,
-                          StadiumTexture* textures, int32_t textureCount);
+int STADIUM_BuildPolygons(StadiumObjects* objects, const LightBank* bank, StadiumTexture* textures,
+                          int32_t textureCount);
 void STADIUM_FreePolygons();
 
 // The "TEXTUREs" table of the loaded stadium.

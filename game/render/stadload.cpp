@@ -37,12 +37,10 @@ bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
 
 }  // namespace
 
-int STADIUM_BuildFromImages(const uint8_t* shapes, size_t shapesSize, const uint8_t* list,
-                            size_t listSize, const uint8_t* lights, size_t lightsSize,
-                            const uint8_t* objects, size_t objectsSize)
-{
-    if (!STADIUM_LoadTextures(list, listSize, reinterpret_cast<const SHAPEFILE*>(shapes),
-                              shapesSize)) {
+int STADIUM_BuildFromImages(const uint8_t* shapes, size_t shapesSize, const uint8_t* list, size_t listSize,
+                            const uint8_t* lights, size_t lightsSize, const uint8_t* objects,
+                            size_t objectsSize) {
+    if (!STADIUM_LoadTextures(list, listSize, reinterpret_cast<const SHAPEFILE*>(shapes), shapesSize)) {
         SYS_ABORT("STADIUM_Load - bad texture list or shape file");
         return 0;
     }
@@ -76,8 +74,7 @@ int STADIUM_BuildFromImages(const uint8_t* shapes, size_t shapesSize, const uint
     return ok;
 }
 
-void SCENE_InitForMatch()
-{
+void SCENE_InitForMatch() {
     STADIUM_Select(MATCH_state.stadium);
     if (MATCH_state.stadium == LIGHTING_FORCED_STADIUM) SETTINGS_block.lightingCode = 0;
     SCENE_SetDetailWords();
@@ -86,8 +83,7 @@ void SCENE_InitForMatch()
     SCENE_Load();
 }
 
-int SCENE_Load()
-{
+int SCENE_Load() {
     SCENE_FullRepaint = 0;
     SCENE_ApplyDetailOptions();
     if (software()) {
@@ -106,7 +102,8 @@ int SCENE_Load()
     const int32_t lighting = SETTINGS_block.lightingCode == 6 ? 0 : SETTINGS_block.lightingCode;
     STADIUM_LoadGroundMap();
     SCENE_ResetBallSpin();
-    SCENE_SetupSky(lighting, STADIUM_Current != nullptr ? static_cast<int32_t>(STADIUM_Current->packed >> 26 & 3) : 0);
+    SCENE_SetupSky(lighting,
+                   STADIUM_Current != nullptr ? static_cast<int32_t>(STADIUM_Current->packed >> 26 & 3) : 0);
     SCENE_ReserveTextureSlots();
     CAMERA_State.stillFrames = 0;
     GRAPH_initreciprocals();
@@ -114,8 +111,7 @@ int SCENE_Load()
     return 1;
 }
 
-void SCENE_Unload()
-{
+void SCENE_Unload() {
     DTEX_flush();
     STADIUM_FreeGroundMap();
     STADIUM_Free();
@@ -127,8 +123,7 @@ void SCENE_Unload()
     DTEX_reset();
 }
 
-void SCENE_Purge()
-{
+void SCENE_Purge() {
     APP_DebugPrintf("Purging\n overlays\n");
     APP_DebugPrintf(" anims\n");
     ANIM_FreeAll();

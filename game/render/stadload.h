@@ -6,9 +6,9 @@
 
 // Builds textures, light bank, objects, polygon lists and polygon effects from the images
 // of the shape file, texture list, light bank and object file; 1 when built.
-int STADIUM_BuildFromImages(const uint8_t* shapes, size_t shapesSize, const uint8_t* list,
-                            size_t listSize, const uint8_t* lights, size_t lightsSize,
-                            const uint8_t* objects, size_t objectsSize);
+int STADIUM_BuildFromImages(const uint8_t* shapes, size_t shapesSize, const uint8_t* list, size_t listSize,
+                            const uint8_t* lights, size_t lightsSize, const uint8_t* objects,
+                            size_t objectsSize);
 
 int SCENE_Load();
 void SCENE_Unload();

@@ -29,14 +29,12 @@ constexpr int32_t hardwareGroups[] = {0, 1, 13, 2};
 constexpr int32_t softwareGroups[] = {13, 2};
 
 bool software() { return RenderClass.load() == RENDERCLASS_SOFTWARE; }
-bool clampClass()
-{
+bool clampClass() {
     const int32_t c = RenderClass.load();
     return c == RENDERCLASS_VOODOO2 || c == RENDERCLASS_DX6;
 }
 
-void setState(int32_t state, intptr_t value)
-{
+void setState(int32_t state, intptr_t value) {
     if (VEXHAL_procs.setstate != nullptr) VEXHAL_procs.setstate(state, value);
 }
 
@@ -44,24 +42,21 @@ void setState(int32_t state, intptr_t value)
 
 struct HalfPlane {
     int32_t cosine, sine, offset;
-    bool inside(int32_t x, int32_t z) const
-    {
+    bool inside(int32_t x, int32_t z) const {
         const int64_t d = ((int64_t{cosine} * (int64_t{x} * 16) + 0x8000) >> 16) +
                           ((int64_t{sine} * (int64_t{z} * 16) + 0x8000) >> 16) + offset;
         return d >= 0;
     }
 };
 
-HalfPlane planeAt(int32_t angle, int32_t eyeX, int32_t eyeZ)
-{
+HalfPlane planeAt(int32_t angle, int32_t eyeX, int32_t eyeZ) {
     HalfPlane p{FIXED_cos16(angle & 0xFFFF), FIXED_sin16(angle & 0xFFFF), 0};
     p.offset = static_cast<int32_t>(-(((int64_t{p.cosine} * (int64_t{eyeX} * 16) + 0x8000) >> 16) +
                                       ((int64_t{p.sine} * (int64_t{eyeZ} * 16) + 0x8000) >> 16)));
     return p;
 }
 
-bool groupSeen(const StadiumObject* first, const HalfPlane& a, const HalfPlane& b, const HalfPlane& c)
-{
+bool groupSeen(const StadiumObject* first, const HalfPlane& a, const HalfPlane& b, const HalfPlane& c) {
     int32_t code[4];
     for (int k = 0; k < 4; ++k) {
         const auto x = static_cast<int32_t>(first->box[k][0]);
@@ -82,8 +77,7 @@ bool groupSeen(const StadiumObject* first, const HalfPlane& a, const HalfPlane& 
 VEXHAL_VERTEX scratch[256];
 uint8_t scratchCodes[256];
 
-void collapse(StadiumPolygon* poly)
-{
+void collapse(StadiumPolygon* poly) {
     for (int k = 1; k < 4; ++k) {
         const uint32_t colour = poly->v[k].colour;
         const float u = poly->v[k].u, v = poly->v[k].v;
@@ -93,8 +87,7 @@ void collapse(StadiumPolygon* poly)
     }
 }
 
-void transformObject(const StadiumObject* o, StadiumPolygon*& next, int32_t group)
-{
+void transformObject(const StadiumObject* o, StadiumPolygon*& next, int32_t group) {
     const int32_t nv = o->nv < 0 ? 0 : (o->nv > 256 ? 256 : o->nv);
     uint8_t* codes = GRAPH_setoutcodes(scratchCodes);
     const uint32_t stride = GRAPH_setvertexstride(sizeof(VEXHAL_VERTEX));
@@ -117,8 +110,7 @@ void transformObject(const StadiumObject* o, StadiumPolygon*& next, int32_t grou
     }
 }
 
-int32_t polygonsOf(const StadiumObject* o)
-{
+int32_t polygonsOf(const StadiumObject* o) {
     int32_t n = 0;
     for (int32_t f = 0; f < o->nf; ++f) n += o->faces[f].count == 3 || o->faces[f].count == 4;
     return n;
@@ -128,8 +120,7 @@ int32_t polygonsOf(const StadiumObject* o)
 
 struct Selector {
     int32_t last = -1;
-    void select(uint16_t texture)
-    {
+    void select(uint16_t texture) {
         if (texture == last) return;
         last = texture;
         DTEX* slot = texture < STADIUM_SlotCount ? STADIUM_TextureSlots[texture] : nullptr;
@@ -137,30 +128,26 @@ struct Selector {
     }
 };
 
-void drawTriangle(const VEXHAL_VERTEX* v, const uint8_t* c, int a, int b, int d)
-{
+void drawTriangle(const VEXHAL_VERTEX* v, const uint8_t* c, int a, int b, int d) {
     if ((c[a] & c[b] & c[d]) != 0) return;
     const VEXHAL_VERTEXP corners[3] = {&v[a], &v[b], &v[d]};
     const uint8_t codes[3] = {c[a], c[b], c[d]};
     GRAPH_drawtriclip(corners, codes);
 }
 
-void drawQuad(const VEXHAL_VERTEX* v, const uint8_t* c)
-{
+void drawQuad(const VEXHAL_VERTEX* v, const uint8_t* c) {
     if ((c[0] & c[1] & c[2] & c[3]) != 0) return;
     VEXHAL_VERTEXP corners[4] = {&v[0], &v[1], &v[2], &v[3]};
     uint8_t codes[4] = {c[0], c[1], c[2], c[3]};
     GRAPH_drawquadclip(corners, codes);
 }
 
-bool alphaTexture(uint16_t texture)
-{
+bool alphaTexture(uint16_t texture) {
     return texture < STADIUM_TextureTotal && STADIUM_Textures != nullptr &&
            (STADIUM_Textures[texture].flags & TX_ALPHA) == TX_ALPHA;
 }
 
-void drawLayered(const StadiumPolygon* p, bool seeThrough, Selector& selector)
-{
+void drawLayered(const StadiumPolygon* p, bool seeThrough, Selector& selector) {
     selector.select(p->texture);
     const int n = p->kind == 1 ? 3 : 4;
     VEXHAL_VERTEX faded[4];
@@ -172,16 +159,17 @@ void drawLayered(const StadiumPolygon* p, bool seeThrough, Selector& selector)
     }
     const bool alpha = seeThrough || alphaTexture(p->texture);
     if (alpha) setState(STATE_ALPHA, 1);
-    if (n == 3) drawTriangle(v, p->clip, 0, 1, 2);
-    else drawQuad(v, p->clip);
+    if (n == 3)
+        drawTriangle(v, p->clip, 0, 1, 2);
+    else
+        drawQuad(v, p->clip);
     if (alpha) setState(STATE_ALPHA, 0);
     if (seeThrough) selector.last = -1;
 }
 
 }  // namespace
 
-void SCENE_CullStadiumGroups(const CullCamera& camera)
-{
+void SCENE_CullStadiumGroups(const CullCamera& camera) {
     const HalfPlane a = planeAt(camera.yaw + camera.halfFov, camera.x, camera.z);
     const HalfPlane b = planeAt(camera.yaw - camera.halfFov + 32768, camera.x, camera.z);
     const HalfPlane c = planeAt(camera.yaw + 16384, camera.x, camera.z);
@@ -192,8 +180,7 @@ void SCENE_CullStadiumGroups(const CullCamera& camera)
 }
 
 bool SCENE_HideStretchedPolygon(const StadiumPolygon* polygon, const float* vertices,
-                                const StadiumObject* object)
-{
+                                const StadiumObject* object) {
     if ((object->motion & MOTION_KIND) != 1) return false;
     const float limit = 0.8f * (object->upper - object->lower);
     for (int i = 0; i < 4; ++i) {
@@ -206,8 +193,7 @@ bool SCENE_HideStretchedPolygon(const StadiumPolygon* polygon, const float* vert
     return false;
 }
 
-void SCENE_TransformStadium()
-{
+void SCENE_TransformStadium() {
     StadiumPolygon* next = STADIUM_Layers.pool;
     if (next == nullptr) return;
     const int32_t first = software() ? 2 : 0;
@@ -215,14 +201,15 @@ void SCENE_TransformStadium()
         const StadiumGroup& group = STADIUM_Objects.groups[g];
         for (int32_t i = 0; i < group.count; ++i) {
             const StadiumObject* o = group.objects[i];
-            if (g < first || !STADIUM_GroupVisible[g]) next += polygonsOf(o);
-            else transformObject(o, next, g);
+            if (g < first || !STADIUM_GroupVisible[g])
+                next += polygonsOf(o);
+            else
+                transformObject(o, next, g);
         }
     }
 }
 
-void SCENE_DrawStadiumGroups()
-{
+void SCENE_DrawStadiumGroups() {
     const bool soft = software();
     const int32_t* groups = soft ? softwareGroups : hardwareGroups;
     const int32_t count = soft ? 2 : 4;
@@ -239,8 +226,7 @@ void SCENE_DrawStadiumGroups()
         }
 }
 
-void SCENE_DrawStadiumLayers(int seeThrough)
-{
+void SCENE_DrawStadiumLayers(int seeThrough) {
     setState(STATE_ALPHA, 0);
     Selector selector;
     for (int32_t layer = STADIUM_LAYERS - 1; layer >= 0; --layer)

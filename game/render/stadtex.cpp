@@ -19,8 +19,7 @@ int32_t STADIUM_MissingNames = 0;
 
 namespace {
 
-constexpr uint32_t TX_OWN = 0x02 | 0x04, TX_NIGHTPAIR = 0x08, TX_PLAYOFFPAIR = 0x10,
-                   TX_NEVER = 0x20;
+constexpr uint32_t TX_OWN = 0x02 | 0x04, TX_NIGHTPAIR = 0x08, TX_PLAYOFFPAIR = 0x10, TX_NEVER = 0x20;
 constexpr int32_t SLOTS_EACH = 100;
 
 struct TilePage {
@@ -35,23 +34,20 @@ bool isNight() { return SETTINGS_block.lightingCode == 3; }
 bool isPlayoffs() { return SETTINGS_block.gameMode == 2; }
 
 // Whether this variant of a paired texture is the one of the match.
-bool variantWanted(const StadiumTexture& t)
-{
+bool variantWanted(const StadiumTexture& t) {
     const char fourth = t.name[3];
     if ((t.flags & TX_NIGHTPAIR) != 0) return fourth == (isNight() ? '1' : '0');
     if ((t.flags & TX_PLAYOFFPAIR) != 0) return fourth == (isPlayoffs() ? '0' : '1');
     return (t.flags & TX_NEVER) == 0;
 }
 
-bool usable16(const SHAPE* s)
-{
+bool usable16(const SHAPE* s) {
     return s != nullptr && (s->type & 0x80) == 0 && SHAPE_storagebits(s->type) == 16 &&
            sideOf(s->width) > 0 && sideOf(s->height) > 0;
 }
 
 // Levels the texture's sides can give: the smallest level comes from at least 2 x 2.
-int32_t levelsFor(const SHAPE* s, int32_t wanted)
-{
+int32_t levelsFor(const SHAPE* s, int32_t wanted) {
     int32_t levels = 0;
     int32_t w = sideOf(s->width), h = sideOf(s->height);
     while (levels < wanted && w >= 2 && h >= 2) {
@@ -62,32 +58,29 @@ int32_t levelsFor(const SHAPE* s, int32_t wanted)
     return levels;
 }
 
-DTEX* makeTexture(const StadiumTexture& t, WINDOW** chainOut)
-{
+DTEX* makeTexture(const StadiumTexture& t, WINDOW** chainOut) {
     if (!usable16(t.shape)) {
         APP_DebugPrintf("STADIUM_LoadTextures - %s is not a 16-bit image\n", t.name);
         return nullptr;
     }
     if (STADIUM_SlotCount >= STADIUM_MAXSLOTS) return nullptr;
     const int32_t levels = levelsFor(t.shape, STADIUM_MipLevels);
-    DTEX* tex = DTEX_create(sideOf(t.shape->width), sideOf(t.shape->height), TEXTURE_ARGB_1555,
-                            0, static_cast<uint32_t>(levels), t.name);
+    DTEX* tex = DTEX_create(sideOf(t.shape->width), sideOf(t.shape->height), TEXTURE_ARGB_1555, 0,
+                            static_cast<uint32_t>(levels), t.name);
     WINDOW* chain = STADIUM_MakeMipChain(t.shape, levels);
     STADIUM_TextureSlots[STADIUM_SlotCount++] = tex;
     *chainOut = chain;
     return tex;
 }
 
-void upload(DTEX* tex, WINDOW* chain)
-{
+void upload(DTEX* tex, WINDOW* chain) {
     if (chain != nullptr) STADIUM_FillMipLevels(chain, levelsFor(chain->shape, STADIUM_MipLevels));
     if (tex != nullptr && chain != nullptr) DTEX_update(tex, chain->pixels, nullptr);
     if (chain != nullptr) STADIUM_FreeMipChain(chain);
 }
 
 // Draws a piece onto its page's level 0 at the piece's position.
-void drawPiece(const StadiumTexture& t)
-{
+void drawPiece(const StadiumTexture& t) {
     const SHAPE* s = t.shape;
     const int page = s->centrex;
     if (!usable16(s) || page < 0 || page > 9 || pages[page].chain == nullptr) return;
@@ -108,8 +101,7 @@ void drawPiece(const StadiumTexture& t)
 
 }  // namespace
 
-WINDOW* STADIUM_MakeMipChain(const SHAPE* shape, int32_t levels)
-{
+WINDOW* STADIUM_MakeMipChain(const SHAPE* shape, int32_t levels) {
     const int32_t bytesPerPixel = SHAPE_storagebits(shape->type) / 8;
     int32_t w = sideOf(shape->width), h = sideOf(shape->height);
     size_t pixels = 0;
@@ -122,7 +114,8 @@ WINDOW* STADIUM_MakeMipChain(const SHAPE* shape, int32_t levels)
     auto* copy = static_cast<SHAPE*>(MEM_alloc("TMPMIP", static_cast<int32_t>(bytes), MEM_TOP));
     if (copy == nullptr) return nullptr;
     std::memset(copy, 0, bytes);
-    const size_t level0 = size_t(sideOf(shape->width)) * size_t(sideOf(shape->height)) * size_t(bytesPerPixel);
+    const size_t level0 =
+        size_t(sideOf(shape->width)) * size_t(sideOf(shape->height)) * size_t(bytesPerPixel);
     std::memcpy(copy, shape, sizeof(SHAPE) + level0);
     copy->attach[0] = copy->attach[1] = copy->attach[2] = 0;
     WINDOW* window = WINDOW_fromshape(copy, 0);
@@ -130,8 +123,7 @@ WINDOW* STADIUM_MakeMipChain(const SHAPE* shape, int32_t levels)
     return window;
 }
 
-void STADIUM_FillMipLevels(WINDOW* window, int32_t levels)
-{
+void STADIUM_FillMipLevels(WINDOW* window, int32_t levels) {
     auto* level = static_cast<uint16_t*>(window->pixels);
     int32_t w = window->width, h = window->height;
     for (int32_t k = 0; k < levels && w >= 2 && h >= 2; ++k) {
@@ -162,17 +154,14 @@ void STADIUM_FillMipLevels(WINDOW* window, int32_t levels)
     }
 }
 
-void STADIUM_FreeMipChain(WINDOW* window)
-{
+void STADIUM_FreeMipChain(WINDOW* window) {
     if (window == nullptr) return;
     SHAPE* copy = window->shape;
     WINDOW_destroy(window);
     if (copy != nullptr) MEM_free(copy);
 }
 
-int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* shapes,
-                         size_t shapesSize)
-{
+int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* shapes, size_t shapesSize) {
     STADIUM_FreeTextures();
     const int32_t n = STADIUM_TextureCount(list, listSize);
     SHAPE* first = nullptr;
@@ -185,8 +174,8 @@ int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* 
         APP_DebugPrintf("STADIUM_LoadTextures - unusable texture list or shape file\n");
         return 0;
     }
-    auto* table = static_cast<StadiumTexture*>(
-        MEM_alloc("TEXTUREs", static_cast<int32_t>(sizeof(StadiumTexture) * size_t(n > 0 ? n : 1)), MEM_defaultflags));
+    auto* table = static_cast<StadiumTexture*>(MEM_alloc(
+        "TEXTUREs", static_cast<int32_t>(sizeof(StadiumTexture) * size_t(n > 0 ? n : 1)), MEM_defaultflags));
     if (table == nullptr) return 0;
     std::memset(table, 0, sizeof(StadiumTexture) * size_t(n > 0 ? n : 1));
     STADIUM_Textures = table;
@@ -199,8 +188,7 @@ int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* 
         if (table[i].shape == nullptr) {
             // Each missing name once; the stadium is still drawn, with the first shape.
             bool seen = false;
-            for (int32_t j = 0; j < i && !seen; ++j)
-                seen = std::memcmp(table[j].name, name, 4) == 0;
+            for (int32_t j = 0; j < i && !seen; ++j) seen = std::memcmp(table[j].name, name, 4) == 0;
             if (!seen) APP_DebugPrintf("STADIUM_LoadTextures - missing texture %s\n", name);
             table[i].shape = first;
             ++STADIUM_MissingNames;
@@ -228,8 +216,7 @@ int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* 
             continue;
         }
         const bool drawn = ((t.flags & TX_NIGHTPAIR) != 0 && isNight()) ||
-                           ((t.flags & TX_PLAYOFFPAIR) != 0 && (t.flags & TX_NIGHTPAIR) == 0 &&
-                            isPlayoffs());
+                           ((t.flags & TX_PLAYOFFPAIR) != 0 && (t.flags & TX_NIGHTPAIR) == 0 && isPlayoffs());
         if (drawn) drawPiece(t);
     }
     for (auto& page : pages) {
@@ -239,8 +226,7 @@ int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* 
     return 1;
 }
 
-void STADIUM_FreeTextures()
-{
+void STADIUM_FreeTextures() {
     if (STADIUM_Textures != nullptr) MEM_free(STADIUM_Textures);
     STADIUM_Textures = nullptr;
     STADIUM_TextureTotal = 0;
@@ -249,14 +235,11 @@ void STADIUM_FreeTextures()
     std::memset(STADIUM_TextureSlots, 0, sizeof STADIUM_TextureSlots);
 }
 
-int32_t SCENE_ReserveTextureSlots()
-{
+int32_t SCENE_ReserveTextureSlots() {
     const auto mip = static_cast<uint32_t>(STADIUM_MipLevels);
-    for (int32_t side : {256, 64, 32})
-        DTEX_reserve(0, SLOTS_EACH, side, side, TEXTURE_ARGB_1555, 0, mip);
+    for (int32_t side : {256, 64, 32}) DTEX_reserve(0, SLOTS_EACH, side, side, TEXTURE_ARGB_1555, 0, mip);
     for (int32_t side : {256, 128, 64, 32, 16})
         DTEX_reserve(0, SLOTS_EACH, side, side, TEXTURE_ARGB_1555, 0, 0);
-    for (int32_t side : {256, 128})
-        DTEX_reserve(0, SLOTS_EACH, side, side, TEXTURE_ARGB_4444, 0, 1u << 16);
+    for (int32_t side : {256, 128}) DTEX_reserve(0, SLOTS_EACH, side, side, TEXTURE_ARGB_4444, 0, 1u << 16);
     return DTEX_layoutslots();
 }

@@ -19,8 +19,7 @@ extern int32_t STADIUM_MissingNames;
 
 // Builds "TEXTUREs" and the stadium's textures; 0 for a texture list that does not fit its
 // image or a shape file without shapes.
-int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* shapes,
-                         size_t shapesSize);
+int STADIUM_LoadTextures(const uint8_t* list, size_t listSize, const SHAPEFILE* shapes, size_t shapesSize);
 void STADIUM_FreeTextures();
 
 WINDOW* STADIUM_MakeMipChain(const SHAPE* shape, int32_t levels);

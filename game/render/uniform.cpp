@@ -66,7 +66,8 @@ SHAPEFILE* loadTeamFile(int32_t team, char letter, bool quiet) {
     std::snprintf(name, sizeof name, "%cytm%02d%c.qfs", 'x', static_cast<int>(team), letter);
     const char* path = APP_VexhalTeamPath(name);
     if (path == nullptr) return nullptr;
-    void* block = quiet ? FILE_loadpackedquiet(path, MEM_defaultflags) : FILE_loadpacked(path, MEM_defaultflags);
+    void* block =
+        quiet ? FILE_loadpackedquiet(path, MEM_defaultflags) : FILE_loadpacked(path, MEM_defaultflags);
     return static_cast<SHAPEFILE*>(block);
 }
 
@@ -100,12 +101,15 @@ bool loadShared() {
     char name[32];
     std::snprintf(name, sizeof name, "%cingame.qfs", 'x');
     const char* path = APP_VexhalStadiumPath(name);
-    UNIFORM_Files[UNIFORM_FILE_INGAME] = path ? static_cast<SHAPEFILE*>(FILE_loadpacked(path, MEM_defaultflags)) : nullptr;
+    UNIFORM_Files[UNIFORM_FILE_INGAME] =
+        path ? static_cast<SHAPEFILE*>(FILE_loadpacked(path, MEM_defaultflags)) : nullptr;
     if (UNIFORM_Files[UNIFORM_FILE_INGAME] == nullptr) return false;
     static constexpr struct {
         int32_t slot;
         const char* name;
-    } plainFiles[3] = {{UNIFORM_FILE_SKINS, "zskins.fsh"}, {UNIFORM_FILE_SEO, "zseo.fsh"}, {UNIFORM_FILE_SHADOWS, "SMRT_PC.fsh"}};
+    } plainFiles[3] = {{UNIFORM_FILE_SKINS, "zskins.fsh"},
+                       {UNIFORM_FILE_SEO, "zseo.fsh"},
+                       {UNIFORM_FILE_SHADOWS, "SMRT_PC.fsh"}};
     for (const auto& f : plainFiles) {
         path = APP_VexhalTeamPath(f.name);
         UNIFORM_Files[f.slot] = path ? static_cast<SHAPEFILE*>(FILE_loadfile(path, MEM_TOP)) : nullptr;
@@ -137,8 +141,11 @@ DTEX* textureOf(const SHAPE* shape, const char* name) {
 }
 
 void makeShadowPoses() {
-    static const char* const poses[UNIFORM_SHADOWPOSES][2] = {
-        {"PIT2", "SHO_PIT"}, {"FLD2", "SHO_FLD"}, {"ING2", "SHO_ING"}, {"BAT2", "SHO_BAT"}, {"RUN2", "SHO_RUN"}};
+    static const char* const poses[UNIFORM_SHADOWPOSES][2] = {{"PIT2", "SHO_PIT"},
+                                                              {"FLD2", "SHO_FLD"},
+                                                              {"ING2", "SHO_ING"},
+                                                              {"BAT2", "SHO_BAT"},
+                                                              {"RUN2", "SHO_RUN"}};
     for (int i = 0; i < UNIFORM_SHADOWPOSES; ++i)
         UNIFORM_ShadowPoses[i] = textureOf(locate(UNIFORM_FILE_SHADOWS, poses[i][0]), poses[i][1]);
 }

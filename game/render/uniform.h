@@ -18,7 +18,7 @@ struct PartTexture {
     float corners[8];
     SHAPE* shape;  // the tile, filled at load
     uint32_t spare[2];
-    DTEX* texture;  // render texture of the tile, or null
+    DTEX* texture;   // render texture of the tile, or null
     uint32_t state;  // 0 not loaded, 1 being loaded, 2 loaded
 };
 

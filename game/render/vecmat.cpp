@@ -54,9 +54,9 @@ void MODEL_BuildRotation(float* out, int32_t a, int32_t b, int32_t c, int32_t fl
     const double sb = std::sin(rb), cb = std::cos(rb);
     const double sc = std::sin(rc), cc = std::cos(rc);
     const double s = flag != 0 ? 1.0 : -1.0;
-    const double m[9] = {s * (cc * ca + sc * sa * sb), s * (cc * sa - sc * sb * ca), s * (sc * cb),
-                         -cb * sa,                     cb * ca,                      sb,
-                         cc * sa * sb - sc * ca,       -sc * sa - cc * sb * ca,      cc * cb};
+    const double m[9] = {
+        s * (cc * ca + sc * sa * sb), s * (cc * sa - sc * sb * ca), s * (sc * cb), -cb * sa, cb * ca, sb,
+        cc * sa * sb - sc * ca,       -sc * sa - cc * sb * ca,      cc * cb};
     for (int i = 0; i < 9; ++i) out[i] = static_cast<float>(m[i]);
 }
 

@@ -10,8 +10,8 @@ float rowdot(const float* m, int row, const float* p) {
     return m[3 * row] * p[0] + m[3 * row + 1] * p[1] + m[3 * row + 2] * p[2] + m[9 + row];
 }
 
-void projection(ViewRecord* view, int32_t width, int32_t height, float offsetX, float offsetY,
-                float fovX, float fovY) {
+void projection(ViewRecord* view, int32_t width, int32_t height, float offsetX, float offsetY, float fovX,
+                float fovY) {
     view->focalX = static_cast<float>(width) / (2.0f * std::tan(fovX));
     view->focalY = static_cast<float>(height) / (2.0f * std::tan(fovY));
     view->centreX = static_cast<float>(width) * 0.5f + offsetX;
@@ -61,9 +61,8 @@ int32_t VIEW_Truncate(float value) {
     return static_cast<int32_t>(value);
 }
 
-void VIEW_Build(ViewRecord* view, float alpha, float beta, float gamma, float eyeX, float eyeY,
-                float eyeZ, int32_t width, int32_t height, float offsetX, float offsetY,
-                float fovX, float fovY) {
+void VIEW_Build(ViewRecord* view, float alpha, float beta, float gamma, float eyeX, float eyeY, float eyeZ,
+                int32_t width, int32_t height, float offsetX, float offsetY, float fovX, float fovY) {
     const float s1 = std::sin(alpha), c1 = std::cos(alpha);
     const float s2 = std::sin(beta), c2 = std::cos(beta);
     const float s3 = std::sin(gamma), c3 = std::cos(gamma);
@@ -85,9 +84,9 @@ void VIEW_Build(ViewRecord* view, float alpha, float beta, float gamma, float ey
                  static_cast<float>(height) + offsetY, VIEW_NEAR, VIEW_FAR);
 }
 
-void VIEW_BuildInverse(const ViewRecord* view, ViewRecord* inverse, float alpha, float beta,
-                       float gamma, float, float, float, int32_t width, int32_t height,
-                       float offsetX, float offsetY, float fovX, float fovY) {
+void VIEW_BuildInverse(const ViewRecord* view, ViewRecord* inverse, float alpha, float beta, float gamma,
+                       float, float, float, int32_t width, int32_t height, float offsetX, float offsetY,
+                       float fovX, float fovY) {
     const float sa = std::sin(-alpha), ca = std::cos(-alpha);
     const float sb = std::sin(-beta), cb = std::cos(-beta);
     const float sc = std::sin(-gamma), cc = std::cos(-gamma);
@@ -105,8 +104,7 @@ void VIEW_BuildInverse(const ViewRecord* view, ViewRecord* inverse, float alpha,
     projection(inverse, width, height, offsetX, offsetY, fovX, fovY);
 }
 
-void VIEW_SetClip(ViewRecord* view, float left, float right, float top, float bottom, float near,
-                  float far) {
+void VIEW_SetClip(ViewRecord* view, float left, float right, float top, float bottom, float near, float far) {
     const float k = VIEW_DEPTHRANGE / far;
     view->clipLeft = left;
     view->clipRight = right;
@@ -130,8 +128,7 @@ void VIEW_RuntimeTransform(const ViewRecord* view, float scale, float* matrix, f
     }
 }
 
-void VIEW_ProjectPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy,
-                        float* depth) {
+void VIEW_ProjectPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy, float* depth) {
     for (int32_t i = 0; i < n; ++i) {
         const Projected p = project(view, points + 3 * i);
         xy[2 * i] = VIEW_Truncate(p.x);
@@ -140,8 +137,8 @@ void VIEW_ProjectPoints(int32_t n, const float* points, const ViewRecord* view, 
     }
 }
 
-void VIEW_ProjectClipPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy,
-                            float* depth, uint32_t* codes) {
+void VIEW_ProjectClipPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy, float* depth,
+                            uint32_t* codes) {
     for (int32_t i = 0; i < n; ++i) {
         const Projected p = project(view, points + 3 * i);
         const int32_t x = VIEW_Truncate(p.x), y = VIEW_Truncate(p.y);
@@ -153,8 +150,8 @@ void VIEW_ProjectClipPoints(int32_t n, const float* points, const ViewRecord* vi
     }
 }
 
-void VIEW_TransformVertices(int32_t n, const float* points, VEXHAL_VERTEX* vertices,
-                            uint32_t* codes, const ViewRecord* view) {
+void VIEW_TransformVertices(int32_t n, const float* points, VEXHAL_VERTEX* vertices, uint32_t* codes,
+                            const ViewRecord* view) {
     for (int32_t i = 0; i < n; ++i) {
         const Projected p = project(view, points + 3 * i);
         VEXHAL_VERTEX& v = vertices[i];
@@ -195,24 +192,21 @@ void VIEW_InverseTransform(int32_t n, const float* points, const ViewRecord* inv
     }
 }
 
-void VIEW_TransformShortVerts(int32_t n, const int16_t* vertices, const float* transform,
-                              float* out) {
+void VIEW_TransformShortVerts(int32_t n, const int16_t* vertices, const float* transform, float* out) {
     for (int32_t i = 0; i < n; ++i) {
-        const float p[3] = {static_cast<float>(vertices[4 * i]),
-                            static_cast<float>(vertices[4 * i + 1]),
+        const float p[3] = {static_cast<float>(vertices[4 * i]), static_cast<float>(vertices[4 * i + 1]),
                             static_cast<float>(vertices[4 * i + 2])};
         for (int r = 0; r < 3; ++r) out[3 * i + r] = rowdot(transform, r, p);
     }
 }
 
 int32_t VIEW_ScreenToField(const ViewRecord* inverse, int32_t sx, int32_t sy, float* point) {
-    const float camera[6] = {
-        (static_cast<float>(sx) - inverse->centreX) * 100.0f / inverse->focalX,
-        (static_cast<float>(sy) - inverse->centreY) * 100.0f / inverse->focalY,
-        100.0f,
-        0.0f,
-        0.0f,
-        0.0f};
+    const float camera[6] = {(static_cast<float>(sx) - inverse->centreX) * 100.0f / inverse->focalX,
+                             (static_cast<float>(sy) - inverse->centreY) * 100.0f / inverse->focalY,
+                             100.0f,
+                             0.0f,
+                             0.0f,
+                             0.0f};
     float field[6];
     VIEW_InverseTransform(2, camera, inverse, field);
     const float* o = field + 3;

@@ -38,15 +38,13 @@ constexpr float VIEW_NEAR = 16.0f;
 constexpr float VIEW_FAR = 80000.0f;
 
 // Angles in radians, eye in field units, half fields of view in radians.
-void VIEW_Build(ViewRecord* view, float alpha, float beta, float gamma, float eyeX, float eyeY,
-                float eyeZ, int32_t width, int32_t height, float offsetX, float offsetY,
-                float fovX, float fovY);
+void VIEW_Build(ViewRecord* view, float alpha, float beta, float gamma, float eyeX, float eyeY, float eyeZ,
+                int32_t width, int32_t height, float offsetX, float offsetY, float fovX, float fovY);
 // Reads the translation of view; fills the first 16 floats of inverse.
-void VIEW_BuildInverse(const ViewRecord* view, ViewRecord* inverse, float alpha, float beta,
-                       float gamma, float eyeX, float eyeY, float eyeZ, int32_t width,
-                       int32_t height, float offsetX, float offsetY, float fovX, float fovY);
-void VIEW_SetClip(ViewRecord* view, float left, float right, float top, float bottom, float near,
-                  float far);
+void VIEW_BuildInverse(const ViewRecord* view, ViewRecord* inverse, float alpha, float beta, float gamma,
+                       float eyeX, float eyeY, float eyeZ, int32_t width, int32_t height, float offsetX,
+                       float offsetY, float fovX, float fovY);
+void VIEW_SetClip(ViewRecord* view, float left, float right, float top, float bottom, float near, float far);
 void VIEW_Scale(ViewRecord* view, float factor);
 // The view as the runtime's transform takes it (row vectors, screen y growing up): a 3x3
 // matrix and a translation, both times scale. Keeps every runtime-drawn object on the same
@@ -54,19 +52,17 @@ void VIEW_Scale(ViewRecord* view, float factor);
 void VIEW_RuntimeTransform(const ViewRecord* view, float scale, float* matrix, float* translation);
 
 // Points are float x, y, z triples; xy gets integer pairs.
-void VIEW_ProjectPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy,
-                        float* depth);
-void VIEW_ProjectClipPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy,
-                            float* depth, uint32_t* codes);
+void VIEW_ProjectPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy, float* depth);
+void VIEW_ProjectClipPoints(int32_t n, const float* points, const ViewRecord* view, int32_t* xy, float* depth,
+                            uint32_t* codes);
 // Writes x, y, z' and 1/w of each vertex; colours and texture coordinates stay.
-void VIEW_TransformVertices(int32_t n, const float* points, VEXHAL_VERTEX* vertices,
-                            uint32_t* codes, const ViewRecord* view);
+void VIEW_TransformVertices(int32_t n, const float* points, VEXHAL_VERTEX* vertices, uint32_t* codes,
+                            const ViewRecord* view);
 void VIEW_TransformXY(int32_t n, const float* points, const ViewRecord* view, int32_t* xy);
 void VIEW_TransformPoints(int32_t n, const float* points, const ViewRecord* view, float* out);
 void VIEW_InverseTransform(int32_t n, const float* points, const ViewRecord* inverse, float* out);
 // Vertices of four 16-bit integers (x, y, z, spare) through a transform's twelve floats.
-void VIEW_TransformShortVerts(int32_t n, const int16_t* vertices, const float* transform,
-                              float* out);
+void VIEW_TransformShortVerts(int32_t n, const int16_t* vertices, const float* transform, float* out);
 // 1 and the ground point (y = 0) under the pixel, or -1.
 int32_t VIEW_ScreenToField(const ViewRecord* inverse, int32_t sx, int32_t sy, float* point);
 

@@ -32,15 +32,15 @@ constexpr uint32_t kPast = 0xFFFFFF, kAhead = 0xFF0000;
 constexpr uint32_t kSeasonOver = 1u << 8;
 
 constexpr const char* kNames[] = {
-    "HELPTEXT1", "DAY0",        "DAY1",        "DAY2",        "DAY3",         "DAY4",         "DAY5",
-    "DAY6",      "DAY7",        "DAY8",        "DAY9",        "DAY10",        "DAY11",        "DAY12",
-    "DAY13",     "DAY14",       "DAY15",       "DAY16",       "DAY17",        "DAY18",        "DAY19",
-    "DAY20",     "DAY21",       "DAY22",       "DAY23",       "DAY24",        "DAY25",        "DAY26",
-    "DAY27",     "DAY28",       "DAY29",       "DAY30",       "DAY31",        "DAY32",        "DAY33",
-    "DAY34",     "SEAMONTH",    "SEAYEAR",     "SEAMONTHSHD", "SEAYEARSHD",   "TEAMLOGO",     "TEAMNAME",
-    "SHDTEAMNAME", "CITYNAME",  "SHDCITYNAME", "STATLEFT",    "STATRIGHT",    "MONTH1",       "MONTH2",
-    "MONTH3",    "MONTH4",      "MONTH5",      "MONTH6",      "MONTH7",       "MONTHBUT1",    "MONTHBUT2",
-    "MONTHBUT3", "MONTHBUT4",   "MONTHBUT5",   "MONTHBUT6",   "MONTHBUT7",
+    "HELPTEXT1",   "DAY0",      "DAY1",        "DAY2",        "DAY3",       "DAY4",      "DAY5",
+    "DAY6",        "DAY7",      "DAY8",        "DAY9",        "DAY10",      "DAY11",     "DAY12",
+    "DAY13",       "DAY14",     "DAY15",       "DAY16",       "DAY17",      "DAY18",     "DAY19",
+    "DAY20",       "DAY21",     "DAY22",       "DAY23",       "DAY24",      "DAY25",     "DAY26",
+    "DAY27",       "DAY28",     "DAY29",       "DAY30",       "DAY31",      "DAY32",     "DAY33",
+    "DAY34",       "SEAMONTH",  "SEAYEAR",     "SEAMONTHSHD", "SEAYEARSHD", "TEAMLOGO",  "TEAMNAME",
+    "SHDTEAMNAME", "CITYNAME",  "SHDCITYNAME", "STATLEFT",    "STATRIGHT",  "MONTH1",    "MONTH2",
+    "MONTH3",      "MONTH4",    "MONTH5",      "MONTH6",      "MONTH7",     "MONTHBUT1", "MONTHBUT2",
+    "MONTHBUT3",   "MONTHBUT4", "MONTHBUT5",   "MONTHBUT6",   "MONTHBUT7",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
@@ -84,7 +84,8 @@ bool read_game(uint32_t word, CalendarCell* c) {
     } else if (visitor == kAllStarTeam) {
         *c = {home, 0, 0, firstLeague ? homeRuns : visitorRuns, firstLeague ? visitorRuns : homeRuns, 1, 0};
     } else if (home == kAllStarTeam) {
-        *c = {visitor, 0, 0, firstLeague ? visitorRuns : homeRuns, firstLeague ? homeRuns : visitorRuns, 1, 0};
+        *c = {visitor, 0, 0, firstLeague ? visitorRuns : homeRuns, firstLeague ? homeRuns : visitorRuns,
+              1,       0};
     } else {
         return false;
     }
@@ -118,8 +119,10 @@ void set_pair(int32_t i, const char* a, const char* b, const char* text) {
 void draw_date(int32_t i) {
     const int32_t w = cal.weekday;
     int32_t date = -1;
-    if (i < w) date = cal.month == kApril ? i + 26 : cal.month == kAugust ? i + 30 : -1;
-    else if (i < w + month_length(cal.month)) date = i - w + 1;
+    if (i < w)
+        date = cal.month == kApril ? i + 26 : cal.month == kAugust ? i + 30 : -1;
+    else if (i < w + month_length(cal.month))
+        date = i - w + 1;
     FeElement* e = cell_part(i, "DATE");
     if (date < 0) {
         FEELEM_Hide(e);
@@ -168,8 +171,10 @@ void draw_cells() {
     FE_SetTextId(slot("SEAMONTH"), kMonthNameText + cal.month);
     FE_SetTextId(slot("SEAMONTHSHD"), kMonthNameText + cal.month);
     for (const char* name : {"USERCPUTEXT", "SHDUSERCPUTEXT"}) {
-        if (user_team(cal.team)) FEELEM_ShowByName(FELAYOUT_Root(), name);
-        else FEELEM_HideByName(FELAYOUT_Root(), name);
+        if (user_team(cal.team))
+            FEELEM_ShowByName(FELAYOUT_Root(), name);
+        else
+            FEELEM_HideByName(FELAYOUT_Root(), name);
     }
     for (int32_t i = 0; i < SEASONSCR_CALENDAR_CELLS; ++i) draw_cell(i);
 }
@@ -184,7 +189,8 @@ void colour_months() {
             uint32_t colour = m < cal.month ? kPast : kAhead;
             if (m == cal.month) {
                 const int32_t i = k - 1;
-                const bool ahead = !cal.cells[i].played && i > cal.weekday && i >= cal.weekday + cal.dayOfMonth;
+                const bool ahead =
+                    !cal.cells[i].played && i > cal.weekday && i >= cal.weekday + cal.dayOfMonth;
                 colour = ahead ? kAhead : kPast;
             }
             FEELEM_SetTextColour(FELAYOUT_FindByName(grid->child, name), colour);
@@ -248,8 +254,8 @@ bool month_buttons() {
 
 void cell_buttons() {
     for (int32_t i = 0; i < SEASONSCR_CALENDAR_CELLS; ++i) {
-        const bool pressed =
-            FEELEM_IsPressedNow(cell_part(i, "YFRAMEBUTTON")) || FEELEM_IsPressedNow(cell_part(i, "BFRAMEBUTTON"));
+        const bool pressed = FEELEM_IsPressedNow(cell_part(i, "YFRAMEBUTTON")) ||
+                             FEELEM_IsPressedNow(cell_part(i, "BFRAMEBUTTON"));
         CalendarCell& c = cal.cells[i];
         // An all-star game is no game of the shown club: there is nothing of his to hand over.
         if (!pressed || c.opponent < 0 || c.played || c.allStar) continue;
@@ -269,9 +275,12 @@ bool act(uint32_t code) {
         SFX_Command(kSoundWeb);
         APP_OpenWebPage(1);
     }
-    if (FE_IsPressedNow(slot("STATLEFT"))) step_team(-1);
-    else if (FE_IsPressedNow(slot("STATRIGHT"))) step_team(1);
-    else if (!month_buttons()) cell_buttons();
+    if (FE_IsPressedNow(slot("STATLEFT")))
+        step_team(-1);
+    else if (FE_IsPressedNow(slot("STATRIGHT")))
+        step_team(1);
+    else if (!month_buttons())
+        cell_buttons();
     return false;
 }
 

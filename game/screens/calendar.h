@@ -6,9 +6,9 @@
 constexpr int32_t SEASONSCR_CALENDAR_CELLS = 35;
 
 struct CalendarCell {
-    int32_t opponent;  // -1 no game
-    int32_t cpu;       // bit 14 of the game word
-    int32_t played;    // bit 15
+    int32_t opponent;                 // -1 no game
+    int32_t cpu;                      // bit 14 of the game word
+    int32_t played;                   // bit 15
     int32_t ownScore, opponentScore;  // played games only
     int32_t allStar;
     int32_t home;  // the shown club is at home

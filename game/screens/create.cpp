@@ -11,8 +11,7 @@ uint8_t* arena;
 int32_t used;
 }  // namespace
 
-void* CREATE_ArenaAlloc(int32_t size)
-{
+void* CREATE_ArenaAlloc(int32_t size) {
     if (!arena) arena = static_cast<uint8_t*>(MEM_alloc("fecreate", CREATE_ARENASIZE, 0));
     const int64_t rounded = (int64_t{size} + 3) & ~int64_t{3};
     if (!arena || size < 0 || rounded > CREATE_ARENASIZE - used) {
@@ -26,8 +25,7 @@ void* CREATE_ArenaAlloc(int32_t size)
 
 int32_t CREATE_ArenaUsed() { return used; }
 
-void CREATE_ArenaFree()
-{
+void CREATE_ArenaFree() {
     if (arena) MEM_free(arena);
     arena = nullptr;
     used = 0;

@@ -39,16 +39,18 @@ constexpr int32_t kPositionTexts = 93, kStarterWord = 898, kRelieverWord = 899, 
 constexpr int32_t kPlaceNameWidth = 145, kReviewScrollItems = 14, kCpuFinishKind = 24;
 
 constexpr const char* kNames[] = {
-    "OPTIONGROUP", "RESETTXT", "CPUFINISHTXT", "DRAFTREVTXT", "CPUFINISHDRAFT", "RESETDRAFT", "DRAFTREV",
-    "HELPTEXT1", "HELPTEXT2", "HELPTEXT2", "TEAMLOGO", "LEFTTEAMGROUP", "CITYNAME", "TEAMNAME", "SHDCITYNAME",
-    "SHDTEAMNAME", "POOLGRID", "TEAMLEFT", "TEAMRIGHT", "DRAFTPOSLOGO", "POSITIONNAME", "SHDPOSITIONNAME",
-    "OVERLAY9", "POINTSTEXT", "ROUNDRIGHT", "ROUNDLEFT", "REVIEWSCROLL", "MODETEXT", "SHDMODETEXT",
-    "OVRESETDRAFT", "OVRESETYES", "OVRESETNO",
+    "OPTIONGROUP", "RESETTXT",     "CPUFINISHTXT", "DRAFTREVTXT",     "CPUFINISHDRAFT", "RESETDRAFT",
+    "DRAFTREV",    "HELPTEXT1",    "HELPTEXT2",    "HELPTEXT2",       "TEAMLOGO",       "LEFTTEAMGROUP",
+    "CITYNAME",    "TEAMNAME",     "SHDCITYNAME",  "SHDTEAMNAME",     "POOLGRID",       "TEAMLEFT",
+    "TEAMRIGHT",   "DRAFTPOSLOGO", "POSITIONNAME", "SHDPOSITIONNAME", "OVERLAY9",       "POINTSTEXT",
+    "ROUNDRIGHT",  "ROUNDLEFT",    "REVIEWSCROLL", "MODETEXT",        "SHDMODETEXT",    "OVRESETDRAFT",
+    "OVRESETYES",  "OVRESETNO",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 // The six buttons: the three texts and the three buttons.
-constexpr const char* kButtons[] = {"RESETTXT", "CPUFINISHTXT", "DRAFTREVTXT", "CPUFINISHDRAFT", "RESETDRAFT", "DRAFTREV"};
+constexpr const char* kButtons[] = {"RESETTXT",       "CPUFINISHTXT", "DRAFTREVTXT",
+                                    "CPUFINISHDRAFT", "RESETDRAFT",   "DRAFTREV"};
 
 // The heading text and logo frame of each place.
 struct Heading {
@@ -56,8 +58,9 @@ struct Heading {
 };
 constexpr Heading kSP{743, 8}, kRP{744, 9}, kOF{748, 13}, kC{921, 0};
 constexpr Heading kHeadings[DRAFT_PLACES] = {
-    kSP, {745, 10}, kC, {736, 1}, {737, 2}, {738, 3}, {739, 4}, {740, 5}, {741, 6}, {742, 7}, kSP, kRP, kSP,
-    kC, {746, 11}, {747, 12}, kOF, kSP, kRP, kOF, kSP, kRP, kOF, kRP, {749, 14},
+    kSP,      {745, 10}, kC,  {736, 1}, {737, 2}, {738, 3},  {739, 4},  {740, 5}, {741, 6},
+    {742, 7}, kSP,       kRP, kSP,      kC,       {746, 11}, {747, 12}, kOF,      kSP,
+    kRP,      kOF,       kSP, kRP,      kOF,      kRP,       {749, 14},
 };
 
 FeBinding binding[kSlots + 1];
@@ -239,7 +242,8 @@ void overlay_step() {
         s.overlay = 2;
         break;
     case 2:
-        if (pressed("YESBUTT")) close_overlay("OVERLAY1");
+        if (pressed("YESBUTT"))
+            close_overlay("OVERLAY1");
         else if (pressed("NOBUTT")) {
             for (DraftClub& c : draft().clubs) c.turnMode = 2;
             close_overlay("OVERLAY1");
@@ -250,8 +254,10 @@ void overlay_step() {
         s.overlay = 8;
         break;
     case 8:
-        if (pressed("NOBUTTON1")) close_overlay("OVERLAY5");
-        else if (pressed("YESBUTTON1")) abandon();
+        if (pressed("NOBUTTON1"))
+            close_overlay("OVERLAY5");
+        else if (pressed("YESBUTTON1"))
+            abandon();
         break;
     case DRAFT_OV_LOG:
         open_overlay("OVERLAY3");
@@ -310,14 +316,17 @@ void overlay_step() {
         s.overlay = 22;
         break;
     case 22:
-        if (FE_WasPressed(slot("ROUNDRIGHT"))) step_review(1);
-        else if (FE_WasPressed(slot("ROUNDLEFT"))) step_review(-1);
-        else if (pressed("DONEREVBUTT")) close_overlay("DRAFTREVIEW");
-        else break;
+        if (FE_WasPressed(slot("ROUNDRIGHT")))
+            step_review(1);
+        else if (FE_WasPressed(slot("ROUNDLEFT")))
+            step_review(-1);
+        else if (pressed("DONEREVBUTT"))
+            close_overlay("DRAFTREVIEW");
+        else
+            break;
         DRAFT_ShowReviewRound();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -352,8 +361,10 @@ void turn() {
             return;
         }
         if (c->turnMode == 1) {
-            if (c->computer != 0) DRAFT_CpuTurn();
-            else DRAFT_UserTurn();
+            if (c->computer != 0)
+                DRAFT_CpuTurn();
+            else
+                DRAFT_UserTurn();
             after_pick();
             return;
         }
@@ -395,11 +406,13 @@ void open() {
     DRAFT_screen.shownPlace = -1;
     std::memset(&DRAFT_state, 0, sizeof DRAFT_state);
     if (pool == nullptr) pool = static_cast<DraftList*>(MEM_alloc("pool", sizeof(DraftList), MEM_TOP));
-    if (subset == nullptr) subset = static_cast<DraftList*>(MEM_alloc("poolsubset", sizeof(DraftList), MEM_TOP));
+    if (subset == nullptr)
+        subset = static_cast<DraftList*>(MEM_alloc("poolsubset", sizeof(DraftList), MEM_TOP));
     DRAFT_InitClubs();
     FE_ClearFreeAgents();
     DRAFT_Reset(pool, subset, 1);
-    DRAFT_screen.overlay = !DRAFT_IsExhibitionFlow() && draft().anyUser != 0 ? DRAFT_OV_ASK_CPU : DRAFT_OV_NONE;
+    DRAFT_screen.overlay =
+        !DRAFT_IsExhibitionFlow() && draft().anyUser != 0 ? DRAFT_OV_ASK_CPU : DRAFT_OV_NONE;
     draft().current = 0;
     show_club_names();
     SCREEN_SetHelpElements(slot("HELPTEXT1"), slot("HELPTEXT2"), -1);
@@ -424,8 +437,10 @@ bool handle_leaving(uint32_t code) {
     if (code == kCodeForward) {
         if (all_finished() && draft().complete != 0) {
             SFX_Command(kSoundButton);
-            if (DRAFT_IsExhibitionFlow()) SCREEN_GoTo(SCREEN_PICKTEAM);
-            else SCREEN_NextInFlow();
+            if (DRAFT_IsExhibitionFlow())
+                SCREEN_GoTo(SCREEN_PICKTEAM);
+            else
+                SCREEN_NextInFlow();
             DRAFT_CommitRosters(pool, subset);
             leave(0);
             return true;
@@ -655,7 +670,8 @@ void DRAFT_AddLogLine(const char* line) {
     }
     std::snprintf(s.logText[s.logLines++], sizeof s.logText[0], "%s", line);
     FeElement* grid = named("DG1");
-    for (int32_t r = 0; r < DRAFT_LOG_ROWS; ++r) FEELEM_SetCellText(grid, r, 0, r < s.logLines ? s.logText[r] : "");
+    for (int32_t r = 0; r < DRAFT_LOG_ROWS; ++r)
+        FEELEM_SetCellText(grid, r, 0, r < s.logLines ? s.logText[r] : "");
     FEELEM_Invalidate(grid);
 }
 
@@ -705,8 +721,10 @@ void DRAFT_NextPlace() {
 void DRAFT_SetupElements() {
     const bool shown = !DRAFT_IsExhibitionFlow() && budgets_on();
     for (const char* name : {"SALARY", "DRAFTSQBAR", "DRAFTROUNDBAR", "SALARYCAP"}) {
-        if (shown) FEELEM_Show(named(name));
-        else FEELEM_Hide(named(name));
+        if (shown)
+            FEELEM_Show(named(name));
+        else
+            FEELEM_Hide(named(name));
     }
     FE_SetScrollBarByName("VERTSB1", DRAFT_PLACES, 0);
     DRAFT_ShowSubsetBar(subset->count);
@@ -729,7 +747,8 @@ void DRAFT_PlacesScrolled(FeElement* bar) {
     const int32_t top = bar->state > DRAFT_TOP_PLACE ? static_cast<int32_t>(DRAFT_TOP_PLACE) : bar->state;
     const int32_t place = DRAFT_CurrentPlace();
     c->placeTop = top;
-    c->placeRow = place < top ? 0 : (place >= top + DRAFT_SHOWN_PLACES ? DRAFT_SHOWN_PLACES - 1 : place - top);
+    c->placeRow =
+        place < top ? 0 : (place >= top + DRAFT_SHOWN_PLACES ? DRAFT_SHOWN_PLACES - 1 : place - top);
     DRAFT_RefreshGrids();
 }
 

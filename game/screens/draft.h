@@ -11,17 +11,17 @@ struct FeElement;
 // The screen's overlay states.
 enum : int32_t {
     DRAFT_OV_NONE = 0,
-    DRAFT_OV_ASK_CPU = 1,      // "OVERLAY1": does the user draft?
-    DRAFT_OV_ABANDON = 7,      // "OVERLAY5"
-    DRAFT_OV_LOG = 9,          // "OVERLAY3", the computer's picks
+    DRAFT_OV_ASK_CPU = 1,  // "OVERLAY1": does the user draft?
+    DRAFT_OV_ABANDON = 7,  // "OVERLAY5"
+    DRAFT_OV_LOG = 9,      // "OVERLAY3", the computer's picks
     DRAFT_OV_LOG_UP = 10,
-    DRAFT_OV_TAKEN = 11,       // "OVERLAY4"
+    DRAFT_OV_TAKEN = 11,  // "OVERLAY4"
     DRAFT_OV_LOG_CLOSE = 13,
     DRAFT_OV_LOG_PAUSE = 14,
-    DRAFT_OV_NOT_OPEN = 15,    // "OVERLAY6"
-    DRAFT_OV_OVER_CAP = 17,    // "OVERLAY7"
-    DRAFT_OV_FINISHED = 19,    // "OVERLAY8"
-    DRAFT_OV_REVIEW = 21,      // "DRAFTREVIEW"
+    DRAFT_OV_NOT_OPEN = 15,  // "OVERLAY6"
+    DRAFT_OV_OVER_CAP = 17,  // "OVERLAY7"
+    DRAFT_OV_FINISHED = 19,  // "OVERLAY8"
+    DRAFT_OV_REVIEW = 21,    // "DRAFTREVIEW"
     DRAFT_LOG_ROWS = 20,
     DRAFT_REVIEW_ROWS = 17,
     DRAFT_LOG_PAUSE_TICKS = 150,
@@ -35,7 +35,7 @@ struct DraftScreenState {
     int32_t cpuPicksShown;   // computer picks shown since the last user turn
     int32_t shownPlace;      // the place the subset was last built for (-1 none)
     int32_t abandonPending;
-    int32_t leftBack;        // the abandon question came from the back code
+    int32_t leftBack;  // the abandon question came from the back code
     int32_t ends;
     int32_t abandoned;
     int32_t logLines;

@@ -23,8 +23,9 @@
 
 DraftOrderState DRAFTORDER_state;
 
-const int32_t DRAFTORDER_Order1998[DRAFTORDER_SLOTS] = {8,  26, 7,  19, 27, 12, 6,  0, 15, 17, 22, 24, 4,  16, 29,
-                                                        9,  23, 2,  13, 18, 1,  10, 3, 20, 28, 21, 5,  11, 14, 25};
+const int32_t DRAFTORDER_Order1998[DRAFTORDER_SLOTS] = {8,  26, 7, 19, 27, 12, 6,  0,  15, 17,
+                                                        22, 24, 4, 16, 29, 9,  23, 2,  13, 18,
+                                                        1,  10, 3, 20, 28, 21, 5,  11, 14, 25};
 
 namespace {
 
@@ -38,11 +39,12 @@ constexpr int32_t kNoUserPanelClub = 25;
 constexpr int32_t kChooserPositions = 15;
 
 constexpr const char* kNames[] = {
-    "OPTIONGROUP", "RANDOMTXT", "SEASON98TXT", "CPUFINISHTXT", "CLEARLISTTXT", "RANDOM", "SEASON98", "CPUFINISH",
-    "CLEARLIST", "HELPTEXT1", "HELPTEXT1", "HELPTEXT1", "TEAMGROUP", "LOGOAWAY", "AWAYNAMEGROUP", "AWAYCITYNAME",
-    "AWAYTEAMNAME", "SHDCITYNAME", "SHDTEAMNAME", "RANDOM", "AWAYRIGHT", "AWAYLEFT", "RANDOM", "RANDOM",
-    "SCROLLBAR", "AWAYTEAMOVER", "XBUTTONOV1", "SCROLLBARAWAY", "FOUNDEDTEXT", "BESTYEARTEXT", "LASTYEARTEXT",
-    "DIVISIONTEXT", "TITLESTEXT", "PENANTSTEXT", "STADIUMTEXT",
+    "OPTIONGROUP",  "RANDOMTXT",    "SEASON98TXT",   "CPUFINISHTXT",  "CLEARLISTTXT", "RANDOM",
+    "SEASON98",     "CPUFINISH",    "CLEARLIST",     "HELPTEXT1",     "HELPTEXT1",    "HELPTEXT1",
+    "TEAMGROUP",    "LOGOAWAY",     "AWAYNAMEGROUP", "AWAYCITYNAME",  "AWAYTEAMNAME", "SHDCITYNAME",
+    "SHDTEAMNAME",  "RANDOM",       "AWAYRIGHT",     "AWAYLEFT",      "RANDOM",       "RANDOM",
+    "SCROLLBAR",    "AWAYTEAMOVER", "XBUTTONOV1",    "SCROLLBARAWAY", "FOUNDEDTEXT",  "BESTYEARTEXT",
+    "LASTYEARTEXT", "DIVISIONTEXT", "TITLESTEXT",    "PENANTSTEXT",   "STADIUMTEXT",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
@@ -70,7 +72,8 @@ bool season_flow() { return SCREEN_runner.flow == FLOW_SEASON; }
 int32_t user_club_count() {
     const uint8_t* season = LEAGUE_GetSeasonRecord();
     int32_t n = 0;
-    for (int32_t k = 0; k < DRAFTORDER_SLOTS; ++k) n += static_cast<int8_t>(season[SEASON_USER_TEAMS + k]) != -1;
+    for (int32_t k = 0; k < DRAFTORDER_SLOTS; ++k)
+        n += static_cast<int8_t>(season[SEASON_USER_TEAMS + k]) != -1;
     return n;
 }
 
@@ -97,8 +100,10 @@ void show_panel_club() {
 
 void show_panel(bool shown) {
     for (const char* name : {"TEAMGROUP", "LOGOAWAY", "AWAYNAMEGROUP", "AWAYLEFT", "AWAYRIGHT"}) {
-        if (shown) FE_Show(slot(name));
-        else FE_Hide(slot(name));
+        if (shown)
+            FE_Show(slot(name));
+        else
+            FE_Hide(slot(name));
     }
 }
 
@@ -157,7 +162,8 @@ void end_fill() {
 // On leaving: the order goes to the draft unless the user went back from an unfinished one.
 void store_order() {
     int32_t* order = FE_GetDraftOrderList();
-    for (int32_t s = 0; s < DRAFTORDER_SLOTS; ++s) order[s] = st().slots[s] == DRAFTORDER_EMPTY ? -1 : st().slots[s];
+    for (int32_t s = 0; s < DRAFTORDER_SLOTS; ++s)
+        order[s] = st().slots[s] == DRAFTORDER_EMPTY ? -1 : st().slots[s];
     SETTINGS_Get()->draftState[DRAFT_ORDER_SET] = 1;
 }
 
@@ -177,7 +183,9 @@ void close_chooser() {
     SFX_Command(kSoundButton);
 }
 
-bool chooser_open() { return FE_GetInputLayer() != nullptr && FE_GetInputLayer() == FE_GetElement(slot("AWAYTEAMOVER")); }
+bool chooser_open() {
+    return FE_GetInputLayer() != nullptr && FE_GetInputLayer() == FE_GetElement(slot("AWAYTEAMOVER"));
+}
 
 void chooser_input() {
     if (FE_WasPressed(slot("XBUTTONOV1"))) {
@@ -187,7 +195,8 @@ void chooser_input() {
     for (int32_t i = 0; i < DRAFTORDER_CHOOSER_ROWS; ++i) {
         if (FEELEM_WasPressed(chooser[i]) == 0) continue;
         const int32_t club = st().chooserTop + i;
-        if (club < DRAFTORDER_SLOTS && st().placed[club] == 0 && st().slots[st().cursor] == DRAFTORDER_EMPTY) {
+        if (club < DRAFTORDER_SLOTS && st().placed[club] == 0 &&
+            st().slots[st().cursor] == DRAFTORDER_EMPTY) {
             st().panelClub = club;
             DRAFTORDER_PlaceClub();
             SFX_Command(kSoundButton);
@@ -203,7 +212,8 @@ void row_clicks() {
         if (s >= st().slotCount) break;
         const Row& row = rows[r];
         if (st().slots[s] != DRAFTORDER_EMPTY) {
-            if (FEELEM_WasPressed(row.button) || FEELEM_WasPressed(row.teamBar) || FEELEM_WasPressed(row.logo)) {
+            if (FEELEM_WasPressed(row.button) || FEELEM_WasPressed(row.teamBar) ||
+                FEELEM_WasPressed(row.logo)) {
                 DRAFTORDER_RemoveClub(s);
                 SFX_Command(kSoundButton);
                 return;
@@ -226,7 +236,8 @@ void panel_input() {
         DRAFTORDER_NextClub();
         SFX_Command(kSoundButton);
     } else if (FE_WasPressed(slot("LOGOAWAY"))) {
-        if (st().complete == 0 && st().placed[st().panelClub] == 0 && st().slots[st().cursor] == DRAFTORDER_EMPTY) {
+        if (st().complete == 0 && st().placed[st().panelClub] == 0 &&
+            st().slots[st().cursor] == DRAFTORDER_EMPTY) {
             DRAFTORDER_PlaceClub();
             SFX_Command(kSoundScroll);
         } else {

@@ -14,19 +14,19 @@ enum : int32_t {
 };
 
 struct DraftOrderState {
-    int32_t slots[DRAFTORDER_SLOTS];  // club ids, 99 = empty
+    int32_t slots[DRAFTORDER_SLOTS];   // club ids, 99 = empty
     int32_t placed[DRAFTORDER_SLOTS];  // by club
     int32_t slotCount;
-    int32_t cursor;      // the empty slot that takes the next club
+    int32_t cursor;  // the empty slot that takes the next club
     int32_t firstShown;
     int32_t panelClub;
     int32_t placedCount;
     int32_t complete;
     int32_t randomFill, computerFill, seasonFill;
-    int32_t fillAt;      // the slot the running fill reached, -1 before the first
+    int32_t fillAt;                  // the slot the running fill reached, -1 before the first
     int32_t used[DRAFTORDER_SLOTS];  // clubs the random fill has drawn
     int32_t chooserTop;
-    int32_t notice;      // no user club: only the notice acts
+    int32_t notice;  // no user club: only the notice acts
     int32_t leaveAfterFill;
 };
 extern DraftOrderState DRAFTORDER_state;

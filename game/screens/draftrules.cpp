@@ -56,9 +56,22 @@ constexpr int32_t kNameWidth = 160;
 constexpr int32_t kSoundButton = 1007;
 
 enum : int32_t {
-    kPlaceSP = 0, kPlaceCP = 1, kPlaceC = 2, kPlace1B = 3, kPlace2B = 4, kPlaceSS = 5, kPlace3B = 6,
-    kPlaceLF = 7, kPlaceCF = 8, kPlaceRF = 9, kPlaceRP = 11, kPlaceBackupC = 13, kPlaceCorner = 14,
-    kPlaceMiddle = 15, kPlaceOF = 16, kPlaceSwing = 24,
+    kPlaceSP = 0,
+    kPlaceCP = 1,
+    kPlaceC = 2,
+    kPlace1B = 3,
+    kPlace2B = 4,
+    kPlaceSS = 5,
+    kPlace3B = 6,
+    kPlaceLF = 7,
+    kPlaceCF = 8,
+    kPlaceRF = 9,
+    kPlaceRP = 11,
+    kPlaceBackupC = 13,
+    kPlaceCorner = 14,
+    kPlaceMiddle = 15,
+    kPlaceOF = 16,
+    kPlaceSwing = 24,
 };
 
 // What may fill a place: a set of position codes for fielders and of roles for pitchers.
@@ -118,7 +131,8 @@ uint8_t* season() { return LEAGUE_GetSeasonRecord(); }
 
 // The user's clubs: the draft's human flags in the exhibition flow, else the season's list.
 bool is_user_club(int32_t club) {
-    if (DRAFT_IsExhibitionFlow()) return club >= 0 && club < DRAFT_CLUBS && season()[kSeasonHumanFlags + club] != 0;
+    if (DRAFT_IsExhibitionFlow())
+        return club >= 0 && club < DRAFT_CLUBS && season()[kSeasonHumanFlags + club] != 0;
     for (int32_t k = 0; k < DRAFT_CLUBS; ++k)
         if (static_cast<int8_t>(season()[SEASON_USER_TEAMS + k]) == club) return true;
     return false;
@@ -158,7 +172,9 @@ int32_t DRAFT_PitcherRole(int32_t club, int32_t slot) {
     return PLAYER_GetPitcherField(&record, 67);
 }
 
-const char* DRAFT_PlaceLabel(int32_t place) { return place >= 0 && place < DRAFT_PLACES ? kPlaces[place].label : ""; }
+const char* DRAFT_PlaceLabel(int32_t place) {
+    return place >= 0 && place < DRAFT_PLACES ? kPlaces[place].label : "";
+}
 
 int32_t DRAFT_Fits(int32_t kind, int32_t club, int32_t slot) {
     if (kind < 0 || kind >= DRAFT_PLACES) return 0;
@@ -285,15 +301,17 @@ void DRAFT_BuildSubset(int32_t kind, const DraftList* pool, DraftList* subset) {
         subset->rating[subset->count] = pool->rating[i];
         ++subset->count;
     }
-    if (subset->count == 0) std::memcpy(subset, pool, sizeof *subset);
-    else DRAFT_SortList(subset->count, subset);
+    if (subset->count == 0)
+        std::memcpy(subset, pool, sizeof *subset);
+    else
+        DRAFT_SortList(subset->count, subset);
     DRAFT_state.subsetKind = kind;
     DRAFT_ShowPlaceName(kind);
     DRAFT_ShowSubsetBar(subset->count);
 }
 
 int32_t DRAFT_StrategyPickKind(int32_t club, int32_t pick) {
-    static constexpr int32_t kKinds[12] = {kPlaceRP, kPlaceSP, kPlaceC, kPlace1B, kPlace2B, kPlace3B,
+    static constexpr int32_t kKinds[12] = {kPlaceRP, kPlaceSP, kPlaceC,  kPlace1B, kPlace2B, kPlace3B,
                                            kPlaceSS, kPlaceLF, kPlaceCF, kPlaceRF, kPlaceRP, kPlaceCP};
     if (club < 0 || club >= DRAFT_CLUBS || pick < 0 || pick >= DRAFT_PLACES) return kPlaceRP;
     const int32_t value = DRAFT_Plan[club][pick];
@@ -305,7 +323,8 @@ namespace {
 // The text of the position word of a plan value in the pick log.
 int32_t position_word(int32_t club, int32_t pick) {
     static constexpr int32_t kWords[12] = {94, 94, 93, 95, 96, 98, 97, 99, 100, 101, 94, 94};
-    const int32_t value = club >= 0 && club < DRAFT_CLUBS && pick >= 0 && pick < DRAFT_PLACES ? DRAFT_Plan[club][pick] : 0;
+    const int32_t value =
+        club >= 0 && club < DRAFT_CLUBS && pick >= 0 && pick < DRAFT_PLACES ? DRAFT_Plan[club][pick] : 0;
     return value < 12 ? kWords[value] : 94;
 }
 
@@ -368,12 +387,15 @@ void DRAFT_CpuPick(DraftList* pool, DraftList* subset, int32_t* picked, char* na
     if (c->picks >= DRAFT_PLACES) c->finished = 1;
 }
 
-int32_t DRAFT_Spendable(const DraftClub* club) { return club->capLeft - DRAFT_FLOOR * (DRAFT_PLACES - 1 - club->picks); }
+int32_t DRAFT_Spendable(const DraftClub* club) {
+    return club->capLeft - DRAFT_FLOOR * (DRAFT_PLACES - 1 - club->picks);
+}
 
 int32_t DRAFT_TryPick(DraftList* pool, DraftList* subset) {
     DraftClub* c = DRAFT_CurrentClub();
     const int32_t place = DRAFT_CurrentPlace();
-    if (c->picks > DRAFT_PLACES - 1 || place < 0 || place >= DRAFT_PLACES || c->sourceClub[place] != DRAFT_EMPTY)
+    if (c->picks > DRAFT_PLACES - 1 || place < 0 || place >= DRAFT_PLACES ||
+        c->sourceClub[place] != DRAFT_EMPTY)
         return 3;
     if (!DRAFT_IsPlaceOpen(place)) return 1;
     int32_t row = c->poolTop + c->poolRow;
@@ -398,14 +420,17 @@ int32_t DRAFT_IsPlaceOpen(int32_t place) {
         return true;
     };
     switch (place) {
-    case 13: case 14: case 15: case 18: case 21: case 23:
-        return filled({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) ? 1 : 0;
-    case 16: case 19: case 22:
-        return filled({7, 8, 9}) ? 1 : 0;
-    case 24:
-        return filled({0, 1, 7, 8, 9, 10, 11, 12, 17, 18, 20, 21, 23}) ? 1 : 0;
-    default:
-        return place >= 0 && place < DRAFT_PLACES ? 1 : 0;
+    case 13:
+    case 14:
+    case 15:
+    case 18:
+    case 21:
+    case 23: return filled({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) ? 1 : 0;
+    case 16:
+    case 19:
+    case 22: return filled({7, 8, 9}) ? 1 : 0;
+    case 24: return filled({0, 1, 7, 8, 9, 10, 11, 12, 17, 18, 20, 21, 23}) ? 1 : 0;
+    default: return place >= 0 && place < DRAFT_PLACES ? 1 : 0;
     }
 }
 
@@ -431,8 +456,10 @@ void DRAFT_LogPick(int32_t draftingClub, int32_t sourceClub, int32_t sourceSlot)
 
 void DRAFT_MovePlace(int32_t place, int32_t forward) {
     DraftClub* c = DRAFT_CurrentClub();
-    int32_t p = forward != 0 ? first_empty(*c, place + 1, DRAFT_PLACES, 1) : first_empty(*c, place - 1, -1, -1);
-    if (p < 0) p = forward != 0 ? first_empty(*c, 0, DRAFT_PLACES, 1) : first_empty(*c, DRAFT_PLACES - 1, -1, -1);
+    int32_t p =
+        forward != 0 ? first_empty(*c, place + 1, DRAFT_PLACES, 1) : first_empty(*c, place - 1, -1, -1);
+    if (p < 0)
+        p = forward != 0 ? first_empty(*c, 0, DRAFT_PLACES, 1) : first_empty(*c, DRAFT_PLACES - 1, -1, -1);
     if (p < 0) p = place < 0 ? 0 : (place >= DRAFT_PLACES ? DRAFT_PLACES - 1 : place);
     if (p < c->placeTop) c->placeTop = p;
     if (p >= c->placeTop + DRAFT_SHOWN_PLACES) c->placeTop = p - DRAFT_SHOWN_PLACES + 1;
@@ -447,10 +474,13 @@ void DRAFT_MovePlace(int32_t place, int32_t forward) {
 namespace {
 
 int16_t pick_id(const DraftClub& c, int32_t place) {
-    return c.sourceClub[place] == DRAFT_EMPTY ? static_cast<int16_t>(-1) : PLAYER_GetIdAt(c.sourceClub[place], c.sourceSlot[place]);
+    return c.sourceClub[place] == DRAFT_EMPTY ? static_cast<int16_t>(-1)
+                                              : PLAYER_GetIdAt(c.sourceClub[place], c.sourceSlot[place]);
 }
 
-bool is_pitcher(const DraftClub& c, int32_t place) { return position_of(c.sourceClub[place], c.sourceSlot[place]) == POS_P; }
+bool is_pitcher(const DraftClub& c, int32_t place) {
+    return position_of(c.sourceClub[place], c.sourceSlot[place]) == POS_P;
+}
 
 // The best-rated pick not yet used that passes the test, the first in place order on ties;
 // -1 when none does.
@@ -470,7 +500,8 @@ int32_t best_pick(const DraftClub& c, const bool used[DRAFT_PLACES], Test test) 
 
 // The refill kind of a drafted player: the place kind whose subset replaces him.
 int32_t refill_kind(int32_t club, int32_t slot) {
-    static constexpr int32_t kByCode[9] = {kPlaceC, -1, kPlace1B, kPlace2B, kPlaceSS, kPlace3B, kPlaceLF, kPlaceCF, kPlaceRF};
+    static constexpr int32_t kByCode[9] = {kPlaceC,  -1,       kPlace1B, kPlace2B, kPlaceSS,
+                                           kPlace3B, kPlaceLF, kPlaceCF, kPlaceRF};
     const int32_t position = position_of(club, slot);
     if (position == POS_P) {
         const int32_t r = role_of(club, slot);
@@ -496,7 +527,8 @@ void DRAFT_SetRotation(int32_t index) {
     int16_t ids[5];
     int32_t n = 0;
     for (int32_t p = 0; p < DRAFT_PLACES && n < 5; ++p)
-        if (c.sourceClub[p] != DRAFT_EMPTY && is_pitcher(c, p) && role_of(c.sourceClub[p], c.sourceSlot[p]) == 1) {
+        if (c.sourceClub[p] != DRAFT_EMPTY && is_pitcher(c, p) &&
+            role_of(c.sourceClub[p], c.sourceSlot[p]) == 1) {
             ids[n++] = pick_id(c, p);
             used[p] = true;
         }
@@ -518,7 +550,8 @@ void DRAFT_SetLineups(int32_t index) {
     for (int32_t code = 0; code < 9; ++code) {
         chosen[code] = -1;
         for (int32_t p = 0; p < DRAFT_PLACES; ++p)
-            if (!used[p] && c.sourceClub[p] != DRAFT_EMPTY && position_of(c.sourceClub[p], c.sourceSlot[p]) == code) {
+            if (!used[p] && c.sourceClub[p] != DRAFT_EMPTY &&
+                position_of(c.sourceClub[p], c.sourceSlot[p]) == code) {
                 chosen[code] = p;
                 used[p] = true;
                 break;

@@ -11,12 +11,12 @@ using DraftList = LEAGUE_PlayerList;
 enum : int32_t {
     DRAFT_CLUBS = 30,
     DRAFT_PLACES = 25,
-    DRAFT_EMPTY = 99,       // an empty place, or an empty entry of the pick log
+    DRAFT_EMPTY = 99,  // an empty place, or an empty entry of the pick log
     DRAFT_CAP = 1875,
     DRAFT_SMALL_CAP = 1975,  // fewer than five clubs draft in the exhibition flow
     DRAFT_FLOOR = 73,        // every place left must still afford a player this good
     DRAFT_SHOWN_PLACES = 9,
-    DRAFT_TOP_PLACE = 16,    // the last first-row of the places view
+    DRAFT_TOP_PLACE = 16,  // the last first-row of the places view
     DRAFT_BUDGET = 200,
     DRAFT_CREATED_TEAM = 40,
     // The two draft bytes of the game settings.

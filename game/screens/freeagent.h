@@ -6,5 +6,5 @@
 
 // The sign button on the current selection (a side's first slot -1 = its list is empty).
 TradeCheck FREEAGENT_CheckSigning(const TradeSide& club, const TradeSide& pool);
-void FREEAGENT_Execute(int32_t teamA, int32_t a1, int32_t a2, int32_t a3, int32_t poolTeam, int32_t b1, int32_t b2,
-                       int32_t b3);
+void FREEAGENT_Execute(int32_t teamA, int32_t a1, int32_t a2, int32_t a3, int32_t poolTeam, int32_t b1,
+                       int32_t b2, int32_t b3);

@@ -32,18 +32,103 @@ using namespace tradeview;
 namespace {
 
 constexpr const char* kNames[] = {
-    "SIGNBUTTON", "TRADEBUTTON", "SIGNBUTTON", "SIGNBUTTON", "HELPTEXT1", "TEAMGRID", "POOLGRID", "TEAMBLOCK",
-    "POOLBLOCK", "LTCITYNAME", "LTTEAMNAME", "LTSHDCITYNAME", "LTSHDTEAMNAME", "RTCITYNAME", "RTTEAMNAME",
-    "RTSHDCITYNAME", "RTSHDTEAMNAME", "OV1", "TX1", "TX2", "OV3", "OV2", "OV4", "OV5", "OK", "YES", "NO", "YESBUTT",
-    "NOBUTT", "OKBUTT", "OKBUTTON", "TEAMTOPAY", "COST", "COST", "COST", "COST", "COST", "COST", "COST", "COST",
-    "TEAM1GROUP", "LEFTROSTERGROUP", "TEAM2GROUP", "RGHTROSTERGROUP", "POOLBAR", "TEAMBAR", "BANK0PTSTXT",
-    "BANK1PTSTXT", "BANK0BAR", "BANK1BAR", "BANK0LABEL", "BANK1LABEL", "LTTEAMRIGHT", "RTTEAMRIGHT", "LTTEAMLEFT",
-    "RTTEAMLEFT", "LEFTROSTERGROUP", "RGHTROSTERGROUP", "BUTTONGROUP", "MODETEXT", "SHDMODETEXT", "TEAMOVERLEFT",
-    "ATEAMNAME1", "ATEAMNAME2", "ATEAMNAME3", "ATEAMNAME4", "ATEAMNAME5", "ATEAMNAME6", "ATEAMNAME7", "ATEAMNAME8",
-    "ATEAMNAME9", "ATEAMNAME10", "ATEAMNAME11", "ATEAMNAME12", "ATEAMNAME13", "ATEAMNAME14", "ATEAMNAME15",
-    "ATEAMNAME16", "SCROLLBARAWAY", "XBUTTONOV1", "OVCOMERR", "OVCOMERROK", "OVCOMERRTITLE", "CHATGRP", "CHATTEXT",
-    "CHATRECORD1", "CHATRECORD2", "CHATRECORD3", "CHATRECORD4", "CHATSCROLLBAR", "CHATBTNGRP", "CHATBUTTON",
-    "INITIALTEXT", "INITIALRECORD1", "INITIALRECORD2", "INITIALRECORD3", "INITIALRECORD4",
+    "SIGNBUTTON",
+    "TRADEBUTTON",
+    "SIGNBUTTON",
+    "SIGNBUTTON",
+    "HELPTEXT1",
+    "TEAMGRID",
+    "POOLGRID",
+    "TEAMBLOCK",
+    "POOLBLOCK",
+    "LTCITYNAME",
+    "LTTEAMNAME",
+    "LTSHDCITYNAME",
+    "LTSHDTEAMNAME",
+    "RTCITYNAME",
+    "RTTEAMNAME",
+    "RTSHDCITYNAME",
+    "RTSHDTEAMNAME",
+    "OV1",
+    "TX1",
+    "TX2",
+    "OV3",
+    "OV2",
+    "OV4",
+    "OV5",
+    "OK",
+    "YES",
+    "NO",
+    "YESBUTT",
+    "NOBUTT",
+    "OKBUTT",
+    "OKBUTTON",
+    "TEAMTOPAY",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "TEAM1GROUP",
+    "LEFTROSTERGROUP",
+    "TEAM2GROUP",
+    "RGHTROSTERGROUP",
+    "POOLBAR",
+    "TEAMBAR",
+    "BANK0PTSTXT",
+    "BANK1PTSTXT",
+    "BANK0BAR",
+    "BANK1BAR",
+    "BANK0LABEL",
+    "BANK1LABEL",
+    "LTTEAMRIGHT",
+    "RTTEAMRIGHT",
+    "LTTEAMLEFT",
+    "RTTEAMLEFT",
+    "LEFTROSTERGROUP",
+    "RGHTROSTERGROUP",
+    "BUTTONGROUP",
+    "MODETEXT",
+    "SHDMODETEXT",
+    "TEAMOVERLEFT",
+    "ATEAMNAME1",
+    "ATEAMNAME2",
+    "ATEAMNAME3",
+    "ATEAMNAME4",
+    "ATEAMNAME5",
+    "ATEAMNAME6",
+    "ATEAMNAME7",
+    "ATEAMNAME8",
+    "ATEAMNAME9",
+    "ATEAMNAME10",
+    "ATEAMNAME11",
+    "ATEAMNAME12",
+    "ATEAMNAME13",
+    "ATEAMNAME14",
+    "ATEAMNAME15",
+    "ATEAMNAME16",
+    "SCROLLBARAWAY",
+    "XBUTTONOV1",
+    "OVCOMERR",
+    "OVCOMERROK",
+    "OVCOMERRTITLE",
+    "CHATGRP",
+    "CHATTEXT",
+    "CHATRECORD1",
+    "CHATRECORD2",
+    "CHATRECORD3",
+    "CHATRECORD4",
+    "CHATSCROLLBAR",
+    "CHATBTNGRP",
+    "CHATBUTTON",
+    "INITIALTEXT",
+    "INITIALRECORD1",
+    "INITIALRECORD2",
+    "INITIALRECORD3",
+    "INITIALRECORD4",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
@@ -94,8 +179,8 @@ bool playoff_club(int32_t club) {
 
 int32_t return_screen() {
     const int32_t last = SCREEN_GetLastScreen();
-    if (last == SCREEN_CREATEENTRY && handOver.from == SCREEN_CREATEENTRY && handOver.lastScreen >= SCREEN_FIRST &&
-        handOver.lastScreen <= SCREEN_LAST)
+    if (last == SCREEN_CREATEENTRY && handOver.from == SCREEN_CREATEENTRY &&
+        handOver.lastScreen >= SCREEN_FIRST && handOver.lastScreen <= SCREEN_LAST)
         return handOver.lastScreen;
     return last;
 }
@@ -124,8 +209,10 @@ int32_t opening_club() {
 // ---- choosing and signing ---------------------------------------------------------------------
 
 void drop_choice(int32_t side) {
-    if (side == 0) st().chosenSlot = -1;
-    else st().chosenPoolTeam = st().chosenPoolSlot = -1;
+    if (side == 0)
+        st().chosenSlot = -1;
+    else
+        st().chosenPoolTeam = st().chosenPoolSlot = -1;
 }
 
 void sign() {
@@ -197,8 +284,10 @@ void hold_for_card(int32_t side) {
 void scrolled(int32_t side, FeElement* bar) {
     const int32_t v = bar->state;
     st().selected[side] = v;
-    if (v < st().top[side]) st().top[side] = v;
-    else if (v >= st().top[side] + kRows) st().top[side] = v - (kRows - 1);
+    if (v < st().top[side])
+        st().top[side] = v;
+    else if (v >= st().top[side] + kRows)
+        st().top[side] = v - (kRows - 1);
     SFX_Command(kSoundScroll);
     FREEAGENT_RefreshLists();
 }
@@ -231,9 +320,12 @@ void screen_input() {
         hold_for_card(side);
     }
     if (st().network != 0) return;
-    if (pressed("LTTEAMRIGHT")) step_club(0);
-    else if (pressed("LTTEAMLEFT")) step_club(1);
-    else if (pressed("TEAM1GROUP")) chooser_open(chooser, st().club);
+    if (pressed("LTTEAMRIGHT"))
+        step_club(0);
+    else if (pressed("LTTEAMLEFT"))
+        step_club(1);
+    else if (pressed("TEAM1GROUP"))
+        chooser_open(chooser, st().club);
 }
 
 bool act(uint32_t code) {
@@ -275,11 +367,12 @@ void open() {
     FREEAGENT_RefreshLists();
     FREEAGENT_ShowClubNames();
     SCREEN_SetHelpElements(slot("HELPTEXT1"), -1, -1);
-    open_chat({slot("CHATGRP"), slot("CHATRECORD1"), slot("INITIALRECORD1"), slot("CHATTEXT"), slot("INITIALTEXT"),
-               slot("CHATSCROLLBAR"), slot("OVCOMERR"), slot("OVCOMERROK"), slot("OVCOMERRTITLE"),
-               slot("CHATBUTTON"), slot("CHATBTNGRP")});
+    open_chat({slot("CHATGRP"), slot("CHATRECORD1"), slot("INITIALRECORD1"), slot("CHATTEXT"),
+               slot("INITIALTEXT"), slot("CHATSCROLLBAR"), slot("OVCOMERR"), slot("OVCOMERROK"),
+               slot("OVCOMERRTITLE"), slot("CHATBUTTON"), slot("CHATBTNGRP")});
     if (st().network != 0)
-        for (const char* arrow : {"LTTEAMLEFT", "LTTEAMRIGHT"}) FEELEM_ShowButtonFace(named(arrow), kFaceDisabled);
+        for (const char* arrow : {"LTTEAMLEFT", "LTTEAMRIGHT"})
+            FEELEM_ShowButtonFace(named(arrow), kFaceDisabled);
 }
 
 }  // namespace

@@ -7,13 +7,18 @@
 #include "game/screens/tradeview.h"
 
 enum : int32_t { FREEAGENT_STATE_NORMAL = 0, FREEAGENT_STATE_RULE = 1 };
-enum : int32_t { FREEAGENT_POOL = 40, FREEAGENT_LEGENDS = 38, FREEAGENT_FREE = 39, FREEAGENT_HIDDEN_LEGEND = 671 };
+enum : int32_t {
+    FREEAGENT_POOL = 40,
+    FREEAGENT_LEGENDS = 38,
+    FREEAGENT_FREE = 39,
+    FREEAGENT_HIDDEN_LEGEND = 671
+};
 
 struct FreeAgentScreenState {
     int32_t club;
     tradeview::ClubList lists[2];  // 0 the club, 1 the pool
     int32_t top[2], selected[2];
-    int32_t chosenSlot;                    // the club's, -1 none
+    int32_t chosenSlot;                      // the club's, -1 none
     int32_t chosenPoolTeam, chosenPoolSlot;  // -1 none
     int32_t state;
     int32_t returnScreen;

@@ -49,33 +49,38 @@ constexpr int32_t kOverlayClickFrame = 8, kChosenWait = 30;
 constexpr const char* kControllerNames[9] = {"Keyboard",    "Gamepad", "Gamepad",    "Joystick", "Mouse",
                                              "XTerminator", "Gamepad", "Sidewinder", "WingMan"};
 // The team chooser's order of teams 0..31.
-constexpr int32_t kTeamOrder[kTeamTable] = {0,  14, 25, 9,  10, 19, 4, 20, 5,  15, 6,  26, 21, 7,  16, 22,
-                                            8,  27, 28, 11, 1,  29, 23, 17, 18, 2, 24, 12, 3,  13, 30, 31};
+constexpr int32_t kTeamOrder[kTeamTable] = {0, 14, 25, 9,  10, 19, 4,  20, 5,  15, 6,  26, 21, 7,  16, 22,
+                                            8, 27, 28, 11, 1,  29, 23, 17, 18, 2,  24, 12, 3,  13, 30, 31};
 
 constexpr const char* kNames[] = {
-    "HELPTEXT1", "SCREENTITLE", "SCREENTITLEHRL", "SCREENTITLEZHT", "TYPESELECT", "INNINGSELECT", "DIFFSELECT",
-    "TEAMGROUPL", "CITYNAME", "SHDCITYNAME", "TEAMNAME", "SHDTEAMNAME", "TEAMLOGO", "TEAMLEFT", "TEAMRIGHT",
-    "TEAMNAMEGROUP", "ROSTERGROUPL", "ROSTSCROLLBAR", "PLAYERNAME1", "PLAYERNAME2", "PLAYERNAME3", "PLAYERNAME4",
-    "PLAYERNAME5", "PLAYERNAME6", "PLAYERNAME7", "PLAYERNAME8", "PLAYERNAME9", "PLAYERNAME10", "HRTEXT1", "HRTEXT2",
-    "HRTEXT3", "HRTEXT4", "HRTEXT5", "HRTEXT6", "HRTEXT7", "HRTEXT8", "HRTEXT9", "HRTEXT10", "PLAYERGROUPL",
-    "PHOTO", "PLAYERNAME", "TEAMOVERLEFT", "ATEAMNAME1", "ATEAMNAME2", "ATEAMNAME3", "ATEAMNAME4", "ATEAMNAME5",
-    "ATEAMNAME6", "ATEAMNAME7", "ATEAMNAME8", "ATEAMNAME9", "ATEAMNAME10", "ATEAMNAME11", "ATEAMNAME12",
-    "ATEAMNAME13", "ATEAMNAME14", "ATEAMNAME15", "ATEAMNAME16", "XBUTTONOV1", "SCROLLBARAWAY", "TEAMGROUPR",
-    "CITYNAME", "SHDCITYNAME", "TEAMNAME", "SHDTEAMNAME", "TEAMLOGO", "TEAMLEFT", "TEAMRIGHT", "TEAMNAMEGROUP",
-    "ROSTERGROUPR", "ROSTSCROLLBAR", "PLAYERNAME1", "PLAYERNAME2", "PLAYERNAME3", "PLAYERNAME4", "PLAYERNAME5",
-    "PLAYERNAME6", "PLAYERNAME7", "PLAYERNAME8", "PLAYERNAME9", "PLAYERNAME10", "HRTEXT1", "HRTEXT2", "HRTEXT3",
-    "HRTEXT4", "HRTEXT5", "HRTEXT6", "HRTEXT7", "HRTEXT8", "HRTEXT9", "HRTEXT10", "PLAYERGROUPR", "PHOTO",
-    "PLAYERNAME", "TEAMOVERRIGHT", "ATEAMNAME1", "ATEAMNAME2", "ATEAMNAME3", "ATEAMNAME4", "ATEAMNAME5",
-    "ATEAMNAME6", "ATEAMNAME7", "ATEAMNAME8", "ATEAMNAME9", "ATEAMNAME10", "ATEAMNAME11", "ATEAMNAME12",
-    "ATEAMNAME13", "ATEAMNAME14", "ATEAMNAME15", "ATEAMNAME16", "XBUTTONOV1", "SCROLLBARAWAY", "MODELEFT",
-    "MODERIGHT", "HRDMODETEXT", "DIFFTEXT", "DIFFLEFT", "DIFFRIGHT", "GAMELENTEXT", "SHGAMELENTEXT",
-    "INNINGSSTATIC", "SHINNINGS", "GAMELENLEFT", "GAMELENRIGHT", "CONTROLGRP", "AWAYCONTLEFT", "AWAYCONTRIGHT",
-    "AWAYCONTTEXT", "HOMECONTLEFT", "HOMECONTRIGHT", "HOMECONTTEXT", "FORWARD", "BACK", "TBGAMEOPT", "GAMEOPTTXT",
-    "GAMEOPTIONS", "CHECKBUTTONOV3", "XBUTTONOV3", "INNINGBUTLEFT", "INNINGBUTRIGHT", "GOINNINGSTEXT", "OUTBUTLEFT",
-    "OUTBUTRIGHT", "GOOUTSTEXT", "RADARBUTLEFT", "RADARBUTRIGHT", "GORADARTEXT", "WINDBUTLEFT", "WINDBUTRIGHT",
-    "GOWINDTEXT", "WEATHERBUTLEFT", "WEATHERBUTRIGHT", "GOWEATHERTEXT", "TIMEBUTLEFT", "TIMEBUTRIGHT", "GOTIMETEXT",
-    "BATBUTLEFT", "BATBUTRIGHT", "GOBATTEXT", "STADSELECTTXT", "TBSTADSELECT", "MODETEXT", "SHDMODETEXT",
-    "QZNETBUT",
+    "HELPTEXT1",     "SCREENTITLE",    "SCREENTITLEHRL",  "SCREENTITLEZHT", "TYPESELECT",    "INNINGSELECT",
+    "DIFFSELECT",    "TEAMGROUPL",     "CITYNAME",        "SHDCITYNAME",    "TEAMNAME",      "SHDTEAMNAME",
+    "TEAMLOGO",      "TEAMLEFT",       "TEAMRIGHT",       "TEAMNAMEGROUP",  "ROSTERGROUPL",  "ROSTSCROLLBAR",
+    "PLAYERNAME1",   "PLAYERNAME2",    "PLAYERNAME3",     "PLAYERNAME4",    "PLAYERNAME5",   "PLAYERNAME6",
+    "PLAYERNAME7",   "PLAYERNAME8",    "PLAYERNAME9",     "PLAYERNAME10",   "HRTEXT1",       "HRTEXT2",
+    "HRTEXT3",       "HRTEXT4",        "HRTEXT5",         "HRTEXT6",        "HRTEXT7",       "HRTEXT8",
+    "HRTEXT9",       "HRTEXT10",       "PLAYERGROUPL",    "PHOTO",          "PLAYERNAME",    "TEAMOVERLEFT",
+    "ATEAMNAME1",    "ATEAMNAME2",     "ATEAMNAME3",      "ATEAMNAME4",     "ATEAMNAME5",    "ATEAMNAME6",
+    "ATEAMNAME7",    "ATEAMNAME8",     "ATEAMNAME9",      "ATEAMNAME10",    "ATEAMNAME11",   "ATEAMNAME12",
+    "ATEAMNAME13",   "ATEAMNAME14",    "ATEAMNAME15",     "ATEAMNAME16",    "XBUTTONOV1",    "SCROLLBARAWAY",
+    "TEAMGROUPR",    "CITYNAME",       "SHDCITYNAME",     "TEAMNAME",       "SHDTEAMNAME",   "TEAMLOGO",
+    "TEAMLEFT",      "TEAMRIGHT",      "TEAMNAMEGROUP",   "ROSTERGROUPR",   "ROSTSCROLLBAR", "PLAYERNAME1",
+    "PLAYERNAME2",   "PLAYERNAME3",    "PLAYERNAME4",     "PLAYERNAME5",    "PLAYERNAME6",   "PLAYERNAME7",
+    "PLAYERNAME8",   "PLAYERNAME9",    "PLAYERNAME10",    "HRTEXT1",        "HRTEXT2",       "HRTEXT3",
+    "HRTEXT4",       "HRTEXT5",        "HRTEXT6",         "HRTEXT7",        "HRTEXT8",       "HRTEXT9",
+    "HRTEXT10",      "PLAYERGROUPR",   "PHOTO",           "PLAYERNAME",     "TEAMOVERRIGHT", "ATEAMNAME1",
+    "ATEAMNAME2",    "ATEAMNAME3",     "ATEAMNAME4",      "ATEAMNAME5",     "ATEAMNAME6",    "ATEAMNAME7",
+    "ATEAMNAME8",    "ATEAMNAME9",     "ATEAMNAME10",     "ATEAMNAME11",    "ATEAMNAME12",   "ATEAMNAME13",
+    "ATEAMNAME14",   "ATEAMNAME15",    "ATEAMNAME16",     "XBUTTONOV1",     "SCROLLBARAWAY", "MODELEFT",
+    "MODERIGHT",     "HRDMODETEXT",    "DIFFTEXT",        "DIFFLEFT",       "DIFFRIGHT",     "GAMELENTEXT",
+    "SHGAMELENTEXT", "INNINGSSTATIC",  "SHINNINGS",       "GAMELENLEFT",    "GAMELENRIGHT",  "CONTROLGRP",
+    "AWAYCONTLEFT",  "AWAYCONTRIGHT",  "AWAYCONTTEXT",    "HOMECONTLEFT",   "HOMECONTRIGHT", "HOMECONTTEXT",
+    "FORWARD",       "BACK",           "TBGAMEOPT",       "GAMEOPTTXT",     "GAMEOPTIONS",   "CHECKBUTTONOV3",
+    "XBUTTONOV3",    "INNINGBUTLEFT",  "INNINGBUTRIGHT",  "GOINNINGSTEXT",  "OUTBUTLEFT",    "OUTBUTRIGHT",
+    "GOOUTSTEXT",    "RADARBUTLEFT",   "RADARBUTRIGHT",   "GORADARTEXT",    "WINDBUTLEFT",   "WINDBUTRIGHT",
+    "GOWINDTEXT",    "WEATHERBUTLEFT", "WEATHERBUTRIGHT", "GOWEATHERTEXT",  "TIMEBUTLEFT",   "TIMEBUTRIGHT",
+    "GOTIMETEXT",    "BATBUTLEFT",     "BATBUTRIGHT",     "GOBATTEXT",      "STADSELECTTXT", "TBSTADSELECT",
+    "MODETEXT",      "SHDMODETEXT",    "QZNETBUT",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 
@@ -83,7 +88,9 @@ constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); 
 constexpr int32_t kLeftBase = slot("TEAMGROUPL"), kRightBase = slot("TEAMGROUPR");
 static_assert(kRightBase - kLeftBase == slot("MODELEFT") - kRightBase);
 // A side's element: both sides' blocks hold the same names in the same order.
-int32_t side_slot(int32_t side, const char* name) { return (side == kLeft ? kLeftBase : kRightBase) + slot(name) - kLeftBase; }
+int32_t side_slot(int32_t side, const char* name) {
+    return (side == kLeft ? kLeftBase : kRightBase) + slot(name) - kLeftBase;
+}
 
 struct Side {
     int32_t team;
@@ -127,7 +134,6 @@ void show(int32_t s, bool on) {
 
 // ---- the team panels --------------------------------------------------------------------
 
-
 void set_side_controls(int32_t side, int32_t face) {
     set_faces({side_slot(side, "TEAMLEFT"), side_slot(side, "TEAMRIGHT"), side_slot(side, "CITYNAME"),
                side_slot(side, "TEAMNAME")},
@@ -152,7 +158,9 @@ void show_participant_side(int32_t side) {
 
 // ---- controllers ------------------------------------------------------------------------
 
-int32_t pad_at(int32_t index) { return index >= 0 && index < screen.pads.count ? screen.pads.list[index] : -1; }
+int32_t pad_at(int32_t index) {
+    return index >= 0 && index < screen.pads.count ? screen.pads.list[index] : -1;
+}
 
 void show_controller(int32_t side) {
     const int32_t pad = pad_at(screen.pads.choice[side]);
@@ -452,11 +460,13 @@ void HRD_InitSetup(int32_t fresh) {
         }
     } else {
         for (int32_t side = kLeft; side <= kRight; ++side)
-            screen.sides[side].team = HRD_setup.inUse[side] ? HRD_setup.displayTeams[side] : screen.sides[side].team;
+            screen.sides[side].team =
+                HRD_setup.inUse[side] ? HRD_setup.displayTeams[side] : screen.sides[side].team;
     }
     for (int32_t side = kLeft; side <= kRight; ++side) {
         screen.sides[side].scroll = 0;
-        if (screen.sides[side].team != HRD_LEGENDS_TEAM && (screen.sides[side].team < 0 || screen.sides[side].team > 31))
+        if (screen.sides[side].team != HRD_LEGENDS_TEAM &&
+            (screen.sides[side].team < 0 || screen.sides[side].team > 31))
             screen.sides[side].team = side == kLeft ? kFreshLeftTeam : kFreshRightTeam;
         show_participant_side(side);
     }
@@ -501,8 +511,10 @@ void HRD_FillTeamPanel(int32_t side) {
     Side& s = screen.sides[side];
     FE_SetShapeFrame(side_slot(side, "TEAMLOGO"), s.team);
     if (s.team == HRD_LEGENDS_TEAM) {
-        for (const char* city : {"CITYNAME", "SHDCITYNAME"}) FE_SetTextId(side_slot(side, city), kLegendsCity);
-        for (const char* name : {"TEAMNAME", "SHDTEAMNAME"}) FE_SetTextId(side_slot(side, name), kLegendsName);
+        for (const char* city : {"CITYNAME", "SHDCITYNAME"})
+            FE_SetTextId(side_slot(side, city), kLegendsCity);
+        for (const char* name : {"TEAMNAME", "SHDTEAMNAME"})
+            FE_SetTextId(side_slot(side, name), kLegendsName);
     } else {
         FE_SetTeamCityAndName(side_slot(side, "CITYNAME"), side_slot(side, "TEAMNAME"), s.team);
         FE_SetTeamCityAndName(side_slot(side, "SHDCITYNAME"), side_slot(side, "SHDTEAMNAME"), s.team);
@@ -539,7 +551,8 @@ int32_t HRD_ChooseTeamOverlay(int32_t team, int32_t side) {
     void* argument = nullptr;
     const FeOverlayFrameHook before = FE_GetOverlayFrameHook(&argument);
     FE_SetOverlayFrameHook(overlay_frame, nullptr);
-    const int32_t result = SCREEN_RunOverlay(side_slot(side, "TEAMOVERLEFT"), side_slot(side, "XBUTTONOV1"), -1, -1);
+    const int32_t result =
+        SCREEN_RunOverlay(side_slot(side, "TEAMOVERLEFT"), side_slot(side, "XBUTTONOV1"), -1, -1);
     FE_SetOverlayFrameHook(before, argument);
     if (result != -1) {
         SFX_Command(kSoundRefused);
@@ -570,19 +583,25 @@ void HRD_GameOptionsOverlay() {
     GameSettings& s = S();
     const int32_t length = HRD_setup.length >= 1 && HRD_setup.length <= 10 ? HRD_setup.length : 3;
     const int32_t bat = s.contestState[2] >= 1 && s.contestState[2] <= 3 ? s.contestState[2] - 1 : 0;
-    const int32_t values[7] = {s.innings <= 4 ? s.innings : 0, length - 1, s.gameOptions[1] & 1, s.windOption & 1,
-                               s.weatherChoice <= 2 ? s.weatherChoice : 2, s.timeOfDayChoice <= 3 ? s.timeOfDayChoice : 0,
+    const int32_t values[7] = {s.innings <= 4 ? s.innings : 0,
+                               length - 1,
+                               s.gameOptions[1] & 1,
+                               s.windOption & 1,
+                               s.weatherChoice <= 2 ? s.weatherChoice : 2,
+                               s.timeOfDayChoice <= 3 ? s.timeOfDayChoice : 0,
                                bat};
     for (int32_t i = 0; i < 7; ++i) {
         const Row& r = kRowsTable[i];
         const bool numbers = i == 1;
-        screen.options[i] = SCREENS_TextSpinner(slot(r.left), slot(r.right), slot(r.text), values[i], r.maximum,
-                                                numbers ? kNoIds : r.ids, numbers ? 0 : r.maximum + 1);
+        screen.options[i] =
+            SCREENS_TextSpinner(slot(r.left), slot(r.right), slot(r.text), values[i], r.maximum,
+                                numbers ? kNoIds : r.ids, numbers ? 0 : r.maximum + 1);
         if (numbers)
             for (int32_t k = 0; k < 10; ++k) screen.options[i].texts[k] = kOuts[k];
     }
     FE_InitSpinners(screen.options, 7);
-    const int32_t result = SCREEN_RunOverlay(slot("GAMEOPTIONS"), slot("CHECKBUTTONOV3"), slot("XBUTTONOV3"), -1);
+    const int32_t result =
+        SCREEN_RunOverlay(slot("GAMEOPTIONS"), slot("CHECKBUTTONOV3"), slot("XBUTTONOV3"), -1);
     if (result != 1) {
         SFX_Command(kSoundRefused);
         return;

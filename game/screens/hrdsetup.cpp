@@ -152,15 +152,17 @@ int32_t HRD_StepTeam(int32_t team, int32_t step) {
     return team <= 0 ? HRD_LEGENDS_TEAM : team - 1;
 }
 
-void HRD_SetContestStadium(int32_t variantBit) { FE_SetMatchStadium(variantBit ? kTargetStadium : kPlainStadium); }
+void HRD_SetContestStadium(int32_t variantBit) {
+    FE_SetMatchStadium(variantBit ? kTargetStadium : kPlainStadium);
+}
 
 void HRD_FreePhoto(HrdPhoto* photo) {
     if (photo->block != nullptr) MEM_free(photo->block);
     *photo = {nullptr, nullptr};
 }
 
-int HRD_LoadPhotoCached(HrdPhoto* cache, SHAPE** shape, int32_t team, int32_t slot, int32_t index, int32_t size,
-                        int32_t large) {
+int HRD_LoadPhotoCached(HrdPhoto* cache, SHAPE** shape, int32_t team, int32_t slot, int32_t index,
+                        int32_t size, int32_t large) {
     if (cache == nullptr || size <= 0 || index < 0 || index >= size) return 0;
     HRD_FreePhoto(&cache[index]);
     for (;;) {

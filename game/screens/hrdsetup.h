@@ -9,28 +9,28 @@
 
 // 43 words; stored in a tournament save, so laid out byte for byte.
 struct ContestSetup {
-    uint8_t count;          // participants, 0..2
-    uint8_t length;         // outs (or pitches) a turn
-    uint8_t options;        // bit 1 the target variant, bit 2 only outs end a turn
-    uint8_t teams[2];       // participant 0 left (visitors), 1 right (home)
+    uint8_t count;     // participants, 0..2
+    uint8_t length;    // outs (or pitches) a turn
+    uint8_t options;   // bit 1 the target variant, bit 2 only outs end a turn
+    uint8_t teams[2];  // participant 0 left (visitors), 1 right (home)
     uint8_t displayTeams[2];
     uint8_t slots[2];
-    uint8_t pads[2];        // 255: the CPU
+    uint8_t pads[2];  // 255: the CPU
     uint8_t inUse[2];
     uint8_t leftShares[2];  // percent of each participant's batted balls
     uint8_t centreShares[2];
     uint8_t rightShares[2];
-    uint8_t kind;           // 3 free, 2 legends, 0 and 1 the tournaments of 12 and 16
+    uint8_t kind;  // 3 free, 2 legends, 0 and 1 the tournaments of 12 and 16
     uint8_t round;
     uint8_t entrantTeams[16];
     uint8_t entrantDisplayTeams[16];
     uint8_t entrantSlots[16];
     uint8_t entrantSeeds[16];
     uint8_t unused85[3];
-    int32_t scores[16];     // -1: not played
+    int32_t scores[16];  // -1: not played
     uint8_t userEntrants[16];
     uint8_t changed;
-    uint8_t pairing;        // first entrant of the pairing being played
+    uint8_t pairing;  // first entrant of the pairing being played
     uint8_t unused170[2];
 };
 static_assert(sizeof(ContestSetup) == 172);
@@ -88,6 +88,6 @@ struct HrdPhoto {
     void* block;
     SHAPE* shape;
 };
-int HRD_LoadPhotoCached(HrdPhoto* cache, SHAPE** shape, int32_t team, int32_t slot, int32_t index, int32_t size,
-                        int32_t large);
+int HRD_LoadPhotoCached(HrdPhoto* cache, SHAPE** shape, int32_t team, int32_t slot, int32_t index,
+                        int32_t size, int32_t large);
 void HRD_FreePhoto(HrdPhoto* photo);

@@ -30,7 +30,8 @@ int32_t raw_column(int32_t column, const PlayerRecord* record, const BattingStat
 }
 
 bool has_hit_and_at_bat(const BattingStats* b) {
-    return raw_column(kHitsColumn, nullptr, b, nullptr) >= 1 && STATS_GetBattingField(b, 1, kBattingSplit) >= 1;
+    return raw_column(kHitsColumn, nullptr, b, nullptr) >= 1 &&
+           STATS_GetBattingField(b, 1, kBattingSplit) >= 1;
 }
 
 // Tenths of an at-bat a team game the rate columns ask for.
@@ -84,8 +85,8 @@ bool LEADERS_PlayingTime(int32_t team, int32_t period, int32_t* games, int32_t* 
     return true;
 }
 
-int32_t LEADERS_Qualifies(int32_t team, const BattingStats* batting, const PitchingStats* pitching, int32_t period,
-                          int32_t column) {
+int32_t LEADERS_Qualifies(int32_t team, const BattingStats* batting, const PitchingStats* pitching,
+                          int32_t period, int32_t column) {
     int32_t games = 0, innings = 0;
     if (!LEADERS_PlayingTime(team, period, &games, &innings)) return 0;
     switch (column) {
@@ -94,10 +95,24 @@ int32_t LEADERS_Qualifies(int32_t team, const BattingStats* batting, const Pitch
     case 14:
         return STATS_GetBattingField(batting, 1, kBattingSplit) > games * at_bat_tenths(innings) / 10 &&
                has_hit_and_at_bat(batting);
-    case 3: case 4: case 6: case 7: case 8: case 9: case 10: case 15: case 16:
-        return has_hit_and_at_bat(batting);
-    case 30: case 35: case 36: case 40: case 48: case 49: case 73:
-    case 33: case 43: {
+    case 3:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 15:
+    case 16: return has_hit_and_at_bat(batting);
+    case 30:
+    case 35:
+    case 36:
+    case 40:
+    case 48:
+    case 49:
+    case 73:
+    case 33:
+    case 43: {
         if (pitching == nullptr || innings == 0) return 0;
         const int32_t outs = STATS_GetPitchingField(pitching, 48, kPitchingSplit);
         if (outs < 1) return 0;
@@ -126,8 +141,8 @@ int32_t LEADERS_FindInsertPos(const int32_t* values, int32_t value, int32_t* pos
     return 0;
 }
 
-void LEADERS_BuildTable(int32_t* teams, int32_t* slots, int32_t column, int32_t league, int32_t period, int32_t n,
-                        int32_t kind, int32_t* values) {
+void LEADERS_BuildTable(int32_t* teams, int32_t* slots, int32_t column, int32_t league, int32_t period,
+                        int32_t n, int32_t kind, int32_t* values) {
     n = std::clamp(n, int32_t{0}, int32_t{LEADERS_MAX_PLACES});
     std::array<int32_t, LEADERS_MAX_PLACES> kept;
     std::fill_n(kept.begin(), n, LEADERS_NO_VALUE);
@@ -171,7 +186,8 @@ void LEADERS_Compute(int32_t period) {
         for (int32_t side = 0; side < 2; ++side) {
             uint32_t standing[2];
             SEASON_GetTeamStanding(gs.sideTeam[side], standing);
-            gs.leaderScratch[1 + side] = static_cast<uint8_t>((standing[0] & 0xFF) + ((standing[0] >> 8) & 0xFF));
+            gs.leaderScratch[1 + side] =
+                static_cast<uint8_t>((standing[0] & 0xFF) + ((standing[0] >> 8) & 0xFF));
         }
     }
     for (int32_t league = 0; league < 2; ++league) {

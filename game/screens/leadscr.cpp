@@ -40,13 +40,15 @@ constexpr int32_t kAlignLeft = 0;
 struct Column {
     int32_t id, header;
 };
-constexpr Column kColumns[LEADERS_COLUMNS] = {
-    {0, 192},  {3, 46},  {4, 47},  {10, 53}, {8, 51},  {9, 52},  {6, 49},  {7, 50},  {16, 59}, {13, 56}, {15, 58},
-    {14, 57},  {33, 72}, {30, 69}, {36, 75}, {43, 192}, {73, 77}, {40, 59}, {48, 85}, {49, 86}, {35, 74}};
+constexpr Column kColumns[LEADERS_COLUMNS] = {{0, 192}, {3, 46},  {4, 47},  {10, 53},  {8, 51},  {9, 52},
+                                              {6, 49},  {7, 50},  {16, 59}, {13, 56},  {15, 58}, {14, 57},
+                                              {33, 72}, {30, 69}, {36, 75}, {43, 192}, {73, 77}, {40, 59},
+                                              {48, 85}, {49, 86}, {35, 74}};
 
-constexpr const char* kNames[] = {"HELPTEXT1",   "TEAMTEXT",    "TEAMPLAYERRIGHT", "TEAMPLAYERLEFT", "SEASONTEXT",
-                                  "SEASONRIGHT", "SEASONLEFT",  "INFOLEFT",        "INFORIGHT",      "MODETEXT",
-                                  "TEAMPLAYER",  "VERTSB1",     "ALTOGGLE",        "NLTOGGLE",       "PBLTOGGLE"};
+constexpr const char* kNames[] = {"HELPTEXT1",  "TEAMTEXT",    "TEAMPLAYERRIGHT", "TEAMPLAYERLEFT",
+                                  "SEASONTEXT", "SEASONRIGHT", "SEASONLEFT",      "INFOLEFT",
+                                  "INFORIGHT",  "MODETEXT",    "TEAMPLAYER",      "VERTSB1",
+                                  "ALTOGGLE",   "NLTOGGLE",    "PBLTOGGLE"};
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 constexpr int32_t kFirstToggle = slot("ALTOGGLE");
@@ -74,7 +76,8 @@ void position_text(char* out, int32_t team, int32_t rosterSlot) {
     PlayerRecord record;
     TEAM_GetPlayerRecord(team, rosterSlot, &record);
     const int32_t code = PLAYER_GetRecordField(&record, 10);
-    const char* text = code == POS_P ? pitcher_role(team, rosterSlot) : seasonhub::front_end_text(kPositionText + code);
+    const char* text =
+        code == POS_P ? pitcher_role(team, rosterSlot) : seasonhub::front_end_text(kPositionText + code);
     std::snprintf(out, STATFMT_TEXTSIZE, "%s", text);
 }
 
@@ -220,10 +223,12 @@ bool act(uint32_t code) {
 
 const LeadersScreenState* LEADERS_State() { return &st; }
 const char* LEADERS_SlotName(int32_t s) { return s >= 0 && s < kSlots ? kNames[s] : nullptr; }
-int32_t LEADERS_ColumnId(int32_t index) { return index >= 0 && index < LEADERS_COLUMNS ? kColumns[index].id : -1; }
+int32_t LEADERS_ColumnId(int32_t index) {
+    return index >= 0 && index < LEADERS_COLUMNS ? kColumns[index].id : -1;
+}
 
-void LEADERS_FillRows(LeadersRow* out, int32_t firstColumn, int32_t sortColumn, int32_t league, int32_t period,
-                      int32_t rebuild, int32_t n) {
+void LEADERS_FillRows(LeadersRow* out, int32_t firstColumn, int32_t sortColumn, int32_t league,
+                      int32_t period, int32_t rebuild, int32_t n) {
     n = std::clamp(n, int32_t{0}, int32_t{LEADERS_SHOWN});
     if (rebuild) {
         int32_t teams[LEADERS_SHOWN], slots[LEADERS_SHOWN];
@@ -252,8 +257,8 @@ void LEADERS_FillRows(LeadersRow* out, int32_t firstColumn, int32_t sortColumn, 
         for (int32_t k = 0; k < kStatCells; ++k) {
             char text[STATFMT_TEXTSIZE];
             const int32_t column = firstColumn + k < LEADERS_COLUMNS ? firstColumn + k : LEADERS_COLUMNS - 1;
-            STATFMT_Column(text, kColumns[column].id, &batting, pitcher ? &pitching : nullptr, &record, nullptr,
-                           pitcher ? 9 : 0);
+            STATFMT_Column(text, kColumns[column].id, &batting, pitcher ? &pitching : nullptr, &record,
+                           nullptr, pitcher ? 9 : 0);
             std::snprintf(out[i].stats[k], kCellChars + 1, "%.10s", text);
         }
     }

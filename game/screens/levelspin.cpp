@@ -31,8 +31,10 @@ FeSpinner SCREENS_InningsSpinner(int32_t left, int32_t right, int32_t text, int3
 
 void SCREENS_InitLevelAndInnings(FeSpinner* level, FeSpinner* innings, int32_t (*slot)(const char* name)) {
     const GameSettings* s = SETTINGS_Get();
-    *level = SCREENS_LevelSpinner(slot("DIFFBUTLEFT"), slot("DIFFBUTRIGHT"), slot("DIFFICULTYTEXT"), s->difficultyLevel);
-    *innings = SCREENS_InningsSpinner(slot("INNINGSBUTLEFT"), slot("INNINGSBUTRIGHT"), slot("INNINGSTEXT"), s->innings);
+    *level = SCREENS_LevelSpinner(slot("DIFFBUTLEFT"), slot("DIFFBUTRIGHT"), slot("DIFFICULTYTEXT"),
+                                  s->difficultyLevel);
+    *innings = SCREENS_InningsSpinner(slot("INNINGSBUTLEFT"), slot("INNINGSBUTRIGHT"), slot("INNINGSTEXT"),
+                                      s->innings);
     FE_InitSpinners(level, 1);
     FE_InitSpinners(innings, 1);
 }
@@ -77,7 +79,8 @@ void SCREENS_WireOptionSpinners(FeSpinner g[7], FeSpinner d[12], int32_t (*slot)
     auto wire = [slot](FeSpinner* out, const Row* rows, int32_t count) {
         for (int32_t i = 0; i < count; ++i) {
             const Row& r = rows[i];
-            out[i] = SCREENS_TextSpinner(slot(r.left), slot(r.right), slot(r.text), 0, r.maximum, r.ids, r.maximum + 1);
+            out[i] = SCREENS_TextSpinner(slot(r.left), slot(r.right), slot(r.text), 0, r.maximum, r.ids,
+                                         r.maximum + 1);
         }
         FE_InitSpinners(out, count);
     };

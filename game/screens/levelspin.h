@@ -17,4 +17,5 @@ void SCREENS_InitLevelAndInnings(FeSpinner* level, FeSpinner* innings, int32_t (
 void SCREENS_StepDifficulty(FeSpinner* spinner, bool down);
 // The seven game-option and twelve difficulty sub-option spinners of the option overlays, on
 // the screen's elements of the same names ("INNINGBUTLEFT" ... "DOPMETERTEXT"); values 0.
-void SCREENS_WireOptionSpinners(FeSpinner gameOptions[7], FeSpinner difficulty[12], int32_t (*slot)(const char* name));
+void SCREENS_WireOptionSpinners(FeSpinner gameOptions[7], FeSpinner difficulty[12],
+                                int32_t (*slot)(const char* name));

@@ -97,7 +97,8 @@ void NEWS_BuildAwards(int32_t allStarTeam) {
                 std::copy_backward(scores + at, scores + NEWS_CANDIDATES - 1, scores + NEWS_CANDIDATES);
                 std::copy_backward(entries + at, entries + NEWS_CANDIDATES - 1, entries + NEWS_CANDIDATES);
                 scores[at] = score;
-                entries[at] = NewsEntry{static_cast<int8_t>(team), static_cast<int8_t>(slot), {0, 0}, NEWS_NO_VOTES};
+                entries[at] =
+                    NewsEntry{static_cast<int8_t>(team), static_cast<int8_t>(slot), {0, 0}, NEWS_NO_VOTES};
             }
         give_votes(entries);
     }

@@ -36,10 +36,11 @@ constexpr int32_t kVotesTitle = 1223, kAwardsTitle = 1224, kAwardTypeTexts[2] = 
 constexpr int32_t kNameWidth = 100, kHomeRuns = 3, kShownLeaders = 5;
 constexpr int32_t kHomeRunWidths[3] = {135, 75, 40}, kVotingWidths[3] = {135, 60, 55};
 
-constexpr const char* kNames[] = {"ALLSTARTOGGLE", "ALLSTARMODE",  "SHDALLSTARMODE", "OPTIONSGROUP", "LEAGUERIGHT",
-                                  "LEAGUELEFT",    "LEAGUETXT",    "LEAGUELOGO",     "AWARDSGROUP",  "POSITIONTXT",
-                                  "TYPERIGHT",     "TYPELEFT",     "VOTINGGRID",     "VOTINGTITLE",  "VOTES",
-                                  "VOTESSHAPE",    "NOVOTESSHAPE", "HELPTEXT1",      "HRGRID"};
+constexpr const char* kNames[] = {"ALLSTARTOGGLE", "ALLSTARMODE", "SHDALLSTARMODE", "OPTIONSGROUP",
+                                  "LEAGUERIGHT",   "LEAGUELEFT",  "LEAGUETXT",      "LEAGUELOGO",
+                                  "AWARDSGROUP",   "POSITIONTXT", "TYPERIGHT",      "TYPELEFT",
+                                  "VOTINGGRID",    "VOTINGTITLE", "VOTES",          "VOTESSHAPE",
+                                  "NOVOTESSHAPE",  "HELPTEXT1",   "HRGRID"};
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 
@@ -95,7 +96,8 @@ void fill_home_run_leaders() {
 void show_grid() {
     const NewsTables* t = NEWS_Tables();
     const bool awards = awards_mode();
-    const NewsEntry* entries = awards ? t->awards[screen.league][screen.award] : t->votes[screen.league][screen.position];
+    const NewsEntry* entries =
+        awards ? t->awards[screen.league][screen.award] : t->votes[screen.league][screen.position];
     for (int32_t row = 0; row < NEWS_CANDIDATES; ++row) {
         dash_row(slot("VOTINGGRID"), row);
         if (!filled_day()) continue;
@@ -181,8 +183,10 @@ bool act(uint32_t code) {
         show_league();
         show_grid();
     }
-    if (FE_IsPressedNow(slot("TYPELEFT"))) step_type(-1);
-    else if (FE_IsPressedNow(slot("TYPERIGHT"))) step_type(1);
+    if (FE_IsPressedNow(slot("TYPELEFT")))
+        step_type(-1);
+    else if (FE_IsPressedNow(slot("TYPERIGHT")))
+        step_type(1);
     return false;
 }
 

@@ -15,10 +15,12 @@ constexpr int32_t kHome = 0, kVisitor = 1, kNoSide = 2;
 constexpr int32_t kMouse = 4, kMouselessView = 3;
 constexpr int32_t kHelpArrows = 261, kHelpArrowsNoMouse = 282;
 
-constexpr const char* kControllerNames[9] = {"Keyboard",    "Gamepad",    "Gamepad",   "Joystick", "Mouse",
-                                             "XTerminator", "Gamepad",    "Sidewinder", "WingMan"};
+constexpr const char* kControllerNames[9] = {"Keyboard",    "Gamepad", "Gamepad",    "Joystick", "Mouse",
+                                             "XTerminator", "Gamepad", "Sidewinder", "WingMan"};
 
-int32_t pad_of(const PadChooser* c, int32_t index) { return index >= 0 && index < c->count ? c->list[index] : -1; }
+int32_t pad_of(const PadChooser* c, int32_t index) {
+    return index >= 0 && index < c->count ? c->list[index] : -1;
+}
 bool is_mouse(const PadChooser* c, int32_t index) {
     return pad_of(c, index) >= 0 && JOYCFG_DeviceTypeOfSlot(pad_of(c, index)) == kMouse;
 }

@@ -20,7 +20,7 @@ struct PadChooser {
 // Reads the list (pad slots 0..3 that are available, or also driven by the remote machine
 // when offerRemote), the sides' current pads (a home pad goes to the visitors when
 // homeToVisitors), takes every pad 0..4 off its side and gives the chosen ones back.
-void PADCHOOSE_Read(PadChooser* chooser, const int32_t home[3], const int32_t visitors[3], bool homeToVisitors,
-                    bool offerRemote);
+void PADCHOOSE_Read(PadChooser* chooser, const int32_t home[3], const int32_t visitors[3],
+                    bool homeToVisitors, bool offerRemote);
 // One arrow: direction 1 or -1 for side 0 (home) or 1.
 void PADCHOOSE_Step(PadChooser* chooser, int32_t side, int32_t direction);

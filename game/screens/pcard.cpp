@@ -18,37 +18,63 @@
 #include "game/shell/lang.h"
 #include "tolm/cmn/mem.h"
 
-const int32_t PCARD_LegendKeys[PCARD_LEGENDS] = {98,  59,  697, 671, 297, 225, 377, 623, 160, 478, 154, 404, 383,
-                                                 400, 391, 621, 231, 178, 665, 419, 573, 787, 790, 282, 547};
+const int32_t PCARD_LegendKeys[PCARD_LEGENDS] = {98,  59,  697, 671, 297, 225, 377, 623, 160,
+                                                 478, 154, 404, 383, 400, 391, 621, 231, 178,
+                                                 665, 419, 573, 787, 790, 282, 547};
 
 // Teams, seasons, then the batter's G, BA, H, HR, RBI, R, SB, OBP, SLG and a blank, or the
 // pitcher's G, GS, CG, W, L, SV, SO, ERA, K, BB; last the titles.
 const char* const PCARD_LegendCareer[PCARD_LEGENDS][PCARD_LEGENDTEXTS] = {
-    {"Cresthaven   ", "18   ", "1,853   ", ".304   ", "2,751   ", "352   ", "1,846   ", "1,676   ", "25   ", ".422   ", ".634   ", "   ", "2   "},
-    {"Millbrook, Dunmore, Ridgeport   ", "16   ", "3,181   ", ".289   ", "3,050   ", "154   ", "1,210   ", "1,534   ", "376   ", ".394   ", ".632   ", "   ", "0   "},
-    {"Glenhollow, Sandreach   ", "16   ", "586   ", "334   ", "157   ", "290   ", "185   ", "36   ", "3,313   ", "2.92   ", "5.3   ", "1,334   ", "4   "},
-    {"Sandreach, Brackwater   ", "18   ", "2,441   ", ".316   ", "3,093   ", "484   ", "1,459   ", "1,590   ", "159   ", ".407   ", ".540   ", "   ", "0   "},
-    {"Cresthaven   ", "22   ", "2,390   ", ".310   ", "2,503   ", "353   ", "1,928   ", "2,066   ", "503   ", ".405   ", ".452   ", "   ", "3   "},
-    {"Ridgeport   ", "23   ", "3,163   ", ".333   ", "2,308   ", "604   ", "1,720   ", "1,690   ", "407   ", ".429   ", ".462   ", "   ", "5   "},
-    {"Sandreach, Harlow Bay, Valecrest   ", "20   ", "675   ", "630   ", "91   ", "312   ", "178   ", "15   ", "2,536   ", "2.78   ", "8.5   ", "1,221   ", "2   "},
-    {"Harlow Bay, Glenhollow, Fernholt   ", "21   ", "2,091   ", ".302   ", "2,651   ", "335   ", "1,429   ", "1,392   ", "203   ", ".345   ", ".461   ", "   ", "1   "},
-    {"Valecrest, Harlow Bay, Ridgeport   ", "13   ", "3,142   ", ".294   ", "2,518   ", "557   ", "1,570   ", "1,997   ", "588   ", ".398   ", ".521   ", "   ", "2   "},
-    {"Harlow Bay, Dunmore, Millbrook   ", "14   ", "601   ", "572   ", "57   ", "202   ", "179   ", "4   ", "3,184   ", "2.68   ", "5.2   ", "912   ", "3   "},
-    {"Brackwater   ", "19   ", "2,056   ", ".323   ", "2,598   ", "475   ", "1,317   ", "1,554   ", "226   ", ".382   ", ".516   ", "   ", "4   "},
-    {"Millbrook, Ridgeport   ", "19   ", "2,284   ", ".339   ", "2,996   ", "159   ", "1,716   ", "1,496   ", "557   ", ".413   ", ".449   ", "   ", "2   "},
-    {"Ridgeport   ", "20   ", "3,192   ", ".344   ", "3,025   ", "579   ", "1,129   ", "1,476   ", "442   ", ".369   ", ".620   ", "   ", "0   "},
-    {"Eastmere, Sandreach, Ridgeport   ", "14   ", "715   ", "664   ", "50   ", "249   ", "191   ", "36   ", "2,351   ", "3.98   ", "9.0   ", "1,372   ", "0   "},
-    {"Brackwater   ", "17   ", "2,305   ", ".319   ", "2,963   ", "204   ", "1,935   ", "1,407   ", "308   ", ".405   ", ".553   ", "   ", "0   "},
-    {"Ridgeport   ", "13   ", "2,505   ", ".305   ", "3,582   ", "422   ", "1,736   ", "1,335   ", "193   ", ".374   ", ".526   ", "   ", "0   "},
-    {"Ridgeport, Fernholt, Sandreach   ", "16   ", "3,136   ", ".341   ", "2,723   ", "340   ", "1,910   ", "1,264   ", "488   ", ".418   ", ".617   ", "   ", "1   "},
-    {"Millbrook, Harlow Bay   ", "19   ", "2,567   ", ".324   ", "2,455   ", "532   ", "1,605   ", "1,683   ", "289   ", ".342   ", ".432   ", "   ", "5   "},
-    {"Eastmere, Millbrook   ", "18   ", "464   ", "423   ", "156   ", "233   ", "182   ", "37   ", "3,734   ", "2.18   ", "9.8   ", "1,059   ", "4   "},
-    {"Valecrest, Sandreach, Millbrook   ", "16   ", "2,955   ", ".304   ", "3,250   ", "440   ", "1,462   ", "1,371   ", "575   ", ".355   ", ".453   ", "   ", "5   "},
-    {"Glenhollow   ", "16   ", "2,200   ", ".340   ", "2,786   ", "389   ", "1,568   ", "2,079   ", "114   ", ".358   ", ".589   ", "   ", "4   "},
-    {"Valecrest, Ridgeport   ", "13   ", "2,810   ", ".304   ", "3,037   ", "479   ", "1,832   ", "1,447   ", "506   ", ".401   ", ".558   ", "   ", "5   "},
-    {"Tarrow   ", "23   ", "2,683   ", ".292   ", "3,385   ", "564   ", "1,829   ", "1,340   ", "432   ", ".377   ", ".636   ", "   ", "5   "},
-    {"Brackwater, Millbrook, Sandreach   ", "17   ", "702   ", "333   ", "94   ", "256   ", "138   ", "11   ", "2,387   ", "2.68   ", "6.0   ", "1,389   ", "5   "},
-    {"Sandreach, Cresthaven   ", "20   ", "2,413   ", ".287   ", "2,569   ", "207   ", "1,375   ", "1,336   ", "524   ", ".432   ", ".489   ", "   ", "1   "},
+    {"Cresthaven   ", "18   ", "1,853   ", ".304   ", "2,751   ", "352   ", "1,846   ", "1,676   ", "25   ",
+     ".422   ", ".634   ", "   ", "2   "},
+    {"Millbrook, Dunmore, Ridgeport   ", "16   ", "3,181   ", ".289   ", "3,050   ", "154   ", "1,210   ",
+     "1,534   ", "376   ", ".394   ", ".632   ", "   ", "0   "},
+    {"Glenhollow, Sandreach   ", "16   ", "586   ", "334   ", "157   ", "290   ", "185   ", "36   ",
+     "3,313   ", "2.92   ", "5.3   ", "1,334   ", "4   "},
+    {"Sandreach, Brackwater   ", "18   ", "2,441   ", ".316   ", "3,093   ", "484   ", "1,459   ", "1,590   ",
+     "159   ", ".407   ", ".540   ", "   ", "0   "},
+    {"Cresthaven   ", "22   ", "2,390   ", ".310   ", "2,503   ", "353   ", "1,928   ", "2,066   ", "503   ",
+     ".405   ", ".452   ", "   ", "3   "},
+    {"Ridgeport   ", "23   ", "3,163   ", ".333   ", "2,308   ", "604   ", "1,720   ", "1,690   ", "407   ",
+     ".429   ", ".462   ", "   ", "5   "},
+    {"Sandreach, Harlow Bay, Valecrest   ", "20   ", "675   ", "630   ", "91   ", "312   ", "178   ", "15   ",
+     "2,536   ", "2.78   ", "8.5   ", "1,221   ", "2   "},
+    {"Harlow Bay, Glenhollow, Fernholt   ", "21   ", "2,091   ", ".302   ", "2,651   ", "335   ", "1,429   ",
+     "1,392   ", "203   ", ".345   ", ".461   ", "   ", "1   "},
+    {"Valecrest, Harlow Bay, Ridgeport   ", "13   ", "3,142   ", ".294   ", "2,518   ", "557   ", "1,570   ",
+     "1,997   ", "588   ", ".398   ", ".521   ", "   ", "2   "},
+    {"Harlow Bay, Dunmore, Millbrook   ", "14   ", "601   ", "572   ", "57   ", "202   ", "179   ", "4   ",
+     "3,184   ", "2.68   ", "5.2   ", "912   ", "3   "},
+    {"Brackwater   ", "19   ", "2,056   ", ".323   ", "2,598   ", "475   ", "1,317   ", "1,554   ", "226   ",
+     ".382   ", ".516   ", "   ", "4   "},
+    {"Millbrook, Ridgeport   ", "19   ", "2,284   ", ".339   ", "2,996   ", "159   ", "1,716   ", "1,496   ",
+     "557   ", ".413   ", ".449   ", "   ", "2   "},
+    {"Ridgeport   ", "20   ", "3,192   ", ".344   ", "3,025   ", "579   ", "1,129   ", "1,476   ", "442   ",
+     ".369   ", ".620   ", "   ", "0   "},
+    {"Eastmere, Sandreach, Ridgeport   ", "14   ", "715   ", "664   ", "50   ", "249   ", "191   ", "36   ",
+     "2,351   ", "3.98   ", "9.0   ", "1,372   ", "0   "},
+    {"Brackwater   ", "17   ", "2,305   ", ".319   ", "2,963   ", "204   ", "1,935   ", "1,407   ", "308   ",
+     ".405   ", ".553   ", "   ", "0   "},
+    {"Ridgeport   ", "13   ", "2,505   ", ".305   ", "3,582   ", "422   ", "1,736   ", "1,335   ", "193   ",
+     ".374   ", ".526   ", "   ", "0   "},
+    {"Ridgeport, Fernholt, Sandreach   ", "16   ", "3,136   ", ".341   ", "2,723   ", "340   ", "1,910   ",
+     "1,264   ", "488   ", ".418   ", ".617   ", "   ", "1   "},
+    {"Millbrook, Harlow Bay   ", "19   ", "2,567   ", ".324   ", "2,455   ", "532   ", "1,605   ", "1,683   ",
+     "289   ", ".342   ", ".432   ", "   ", "5   "},
+    {"Eastmere, Millbrook   ", "18   ", "464   ", "423   ", "156   ", "233   ", "182   ", "37   ", "3,734   ",
+     "2.18   ", "9.8   ", "1,059   ", "4   "},
+    {"Valecrest, Sandreach, Millbrook   ", "16   ", "2,955   ", ".304   ", "3,250   ", "440   ", "1,462   ",
+     "1,371   ", "575   ", ".355   ", ".453   ", "   ", "5   "},
+    {"Glenhollow   ", "16   ", "2,200   ", ".340   ", "2,786   ", "389   ", "1,568   ", "2,079   ", "114   ",
+     ".358   ", ".589   ", "   ", "4   "},
+    {"Valecrest, Ridgeport   ", "13   ", "2,810   ", ".304   ", "3,037   ", "479   ", "1,832   ", "1,447   ",
+     "506   ", ".401   ", ".558   ", "   ", "5   "},
+    {"Tarrow   ", "23   ", "2,683   ", ".292   ", "3,385   ", "564   ", "1,829   ", "1,340   ", "432   ",
+     ".377   ", ".636   ", "   ", "5   "},
+    {"Brackwater, Millbrook, Sandreach   ", "17   ", "702   ", "333   ", "94   ", "256   ", "138   ", "11   ",
+     "2,387   ", "2.68   ", "6.0   ", "1,389   ", "5   "},
+    {"Sandreach, Cresthaven   ", "20   ", "2,413   ", ".287   ", "2,569   ", "207   ", "1,375   ", "1,336   ",
+     "524   ", ".432   ", ".489   ", "   ", "1   "},
 };
 
 namespace {
@@ -79,11 +105,11 @@ constexpr const char* kHitChartTitles[4] = {nullptr, "Fly Balls", "Grounders", "
 struct Entry {
     int32_t column, label;
 };
-constexpr Entry kBatterPage[16] = {{2, 45},  {0, 192},  {3, 46},  {4, 47},  {8, 51},  {9, 52},
-                                   {6, 49},  {7, 50},   {18, 77}, {16, 59}, {13, 56}, {14, 57},
-                                   {10, 53}, {12, 55},  {57, 90}, {59, 947}};
-constexpr Entry kPitcherPage[16] = {{30, 69}, {31, 70}, {36, 75}, {33, 72}, {35, 74}, {43, 81},
-                                    {73, 77}, {40, 66}, {54, 79}, {53, 89}, {56, 52}, {52, 88},
+constexpr Entry kBatterPage[16] = {{2, 45},  {0, 192}, {3, 46},  {4, 47},  {8, 51},  {9, 52},
+                                   {6, 49},  {7, 50},  {18, 77}, {16, 59}, {13, 56}, {14, 57},
+                                   {10, 53}, {12, 55}, {57, 90}, {59, 947}};
+constexpr Entry kPitcherPage[16] = {{30, 69},   {31, 70}, {36, 75}, {33, 72}, {35, 74}, {43, 81},
+                                    {73, 77},   {40, 66}, {54, 79}, {53, 89}, {56, 52}, {52, 88},
                                     {22, 1136}, {50, 87}, {48, 85}, {49, 86}};
 constexpr Entry kBatterRatings[8] = {{5, 1123},  {7, 1125},  {9, 1127},  {10, 1128},
                                      {11, 1129}, {15, 1133}, {14, 1132}, {13, 1131}};
@@ -96,15 +122,28 @@ struct LegendCell {
     const char* label;
     int8_t text;
 };
-constexpr LegendCell kBatterLegend[] = {
-    {0, 0, "Teams", -1}, {1, 0, nullptr, 0},  {2, 0, "Seasons", 1}, {2, 2, "   G", 2},   {3, 0, "BA", 3},
-    {3, 2, "   H", 4},   {4, 0, "HR", 5},     {4, 2, "   RBI", 6},  {5, 0, "R", 7},      {5, 2, "   SB", 8},
-    {6, 0, "OBP", 9},    {6, 2, "   SLG", 10}, {8, 0, "Stellmark Titles", -1}, {8, 3, nullptr, 12}};
-constexpr LegendCell kPitcherLegend[] = {
-    {0, 0, "Teams", -1},  {1, 0, nullptr, 0},     {2, 0, "Seasons", 1}, {2, 2, "     G", 2}, {3, 0, "GS", 3},
-    {3, 2, "     CG", 4}, {4, 0, "W", 5},         {4, 2, "     L", 6},  {5, 0, "SV", 7},      {5, 2, "     SO", 8},
-    {6, 0, "ERA", 9},     {6, 2, "     K", 10},   {7, 0, "BB", 11},     {8, 0, "Stellmark Titles", -1},
-    {8, 3, nullptr, 12}};
+constexpr LegendCell kBatterLegend[] = {{0, 0, "Teams", -1},
+                                        {1, 0, nullptr, 0},
+                                        {2, 0, "Seasons", 1},
+                                        {2, 2, "   G", 2},
+                                        {3, 0, "BA", 3},
+                                        {3, 2, "   H", 4},
+                                        {4, 0, "HR", 5},
+                                        {4, 2, "   RBI", 6},
+                                        {5, 0, "R", 7},
+                                        {5, 2, "   SB", 8},
+                                        {6, 0, "OBP", 9},
+                                        {6, 2, "   SLG", 10},
+                                        {8, 0, "Stellmark Titles", -1},
+                                        {8, 3, nullptr, 12}};
+constexpr LegendCell kPitcherLegend[] = {{0, 0, "Teams", -1},  {1, 0, nullptr, 0},
+                                         {2, 0, "Seasons", 1}, {2, 2, "     G", 2},
+                                         {3, 0, "GS", 3},      {3, 2, "     CG", 4},
+                                         {4, 0, "W", 5},       {4, 2, "     L", 6},
+                                         {5, 0, "SV", 7},      {5, 2, "     SO", 8},
+                                         {6, 0, "ERA", 9},     {6, 2, "     K", 10},
+                                         {7, 0, "BB", 11},     {8, 0, "Stellmark Titles", -1},
+                                         {8, 3, nullptr, 12}};
 
 struct Photo {
     void* block;
@@ -140,7 +179,9 @@ FeElement* grid(const Card& card) { return part(card, "PLAYERINFOGRID"); }
 
 const char* bank(int32_t id) { return id >= 0 && id < LANG_FRONTEND_TEXTS ? LANG_FrontEndTexts[id] : ""; }
 
-void set_text(const Card& card, const char* name, const char* text) { FEELEM_SetText(part(card, name), text); }
+void set_text(const Card& card, const char* name, const char* text) {
+    FEELEM_SetText(part(card, name), text);
+}
 void set_text_id(const Card& card, const char* name, int32_t id) { FEELEM_SetTextId(part(card, name), id); }
 
 void show(FeElement* e, bool shown) { shown ? FEELEM_Show(e) : FEELEM_Hide(e); }
@@ -269,10 +310,12 @@ void fill_ratings(FeElement* g, const Player& p, int32_t team, int32_t slot) {
         return STATFMT_RatingColumn(text, column, &p.batting, pitching, &p.record, pitcher, &raw, team, slot);
     };
     if (!p.pitches) {
-        for (int32_t i = 0; i < 8; ++i) rating_row(g, 2 + i, kBatterRatings[i].label, rating(kBatterRatings[i].column));
+        for (int32_t i = 0; i < 8; ++i)
+            rating_row(g, 2 + i, kBatterRatings[i].label, rating(kBatterRatings[i].column));
         return;
     }
-    for (int32_t i = 0; i < 3; ++i) rating_row(g, 2 + i, kPitcherRatings[i].label, rating(kPitcherRatings[i].column));
+    for (int32_t i = 0; i < 3; ++i)
+        rating_row(g, 2 + i, kPitcherRatings[i].label, rating(kPitcherRatings[i].column));
     for (int32_t n = 0; n < 4; ++n) {
         const int32_t strength = STATFMT_NthPitch(text, pitcher, n + 1, 1);
         FEELEM_SetCellText(g, 5 + n, 0, text);
@@ -380,7 +423,8 @@ void PCARD_Open(int32_t side, int32_t team, int32_t slot) {
     FEELEM_SetGridAlign(g, kAlignLeft);
     clear_grid(g, kClearedRows, "                      ");
     constexpr int32_t kLegendWidths[4] = {49, 49, 49, 37}, kWidths[4] = {55, 37, 55, 37};
-    for (int32_t c = 0; c < kGridCells; ++c) FEELEM_SetColumnWidth(g, c, legend >= 0 ? kLegendWidths[c] : kWidths[c]);
+    for (int32_t c = 0; c < kGridCells; ++c)
+        FEELEM_SetColumnWidth(g, c, legend >= 0 ? kLegendWidths[c] : kWidths[c]);
     for (const char* name : {"INFOLEFT", "INFORIGHT", "SITLEFT", "SITRIGHT", "SITUATIONTEXT", "SITBAR"})
         show(part(card, name), legend < 0);
     FEELEM_SetGridTextColour(g, kWhite, kShadow);
@@ -404,14 +448,16 @@ void PCARD_HandleInput(int32_t side) {
     }
     if (pressed(card, "INFOLEFT")) {
         SFX_Command(kSoundChange);
-        show_page(card, side, card.page == PCARD_PAGE_STATS      ? PCARD_PAGE_HITCHART
-                        : card.page == PCARD_PAGE_HITCHART ? PCARD_PAGE_RATINGS
-                                                           : PCARD_PAGE_STATS);
+        show_page(card, side,
+                  card.page == PCARD_PAGE_STATS      ? PCARD_PAGE_HITCHART
+                  : card.page == PCARD_PAGE_HITCHART ? PCARD_PAGE_RATINGS
+                                                     : PCARD_PAGE_STATS);
     } else if (pressed(card, "INFORIGHT")) {
         SFX_Command(kSoundChange);
-        show_page(card, side, card.page == PCARD_PAGE_STATS     ? PCARD_PAGE_RATINGS
-                        : card.page == PCARD_PAGE_RATINGS ? PCARD_PAGE_HITCHART
-                                                          : PCARD_PAGE_STATS);
+        show_page(card, side,
+                  card.page == PCARD_PAGE_STATS     ? PCARD_PAGE_RATINGS
+                  : card.page == PCARD_PAGE_RATINGS ? PCARD_PAGE_HITCHART
+                                                    : PCARD_PAGE_STATS);
     } else if (pressed(card, "SITLEFT") || pressed(card, "SITRIGHT")) {
         SFX_Command(kSoundChange);
         step_situation(card, side, pressed(card, "SITLEFT") ? -1 : 1);
@@ -453,8 +499,9 @@ void PCARD_FillBody(FeElement* panel, int32_t team, int32_t slot, int32_t page, 
     FEELEM_Invalidate(card.panel);
 }
 
-void PCARD_HitZoneCounts(const BattingStats* batting, uint32_t split, int32_t kind, int32_t* left, int32_t* centre,
-                         int32_t* right, const PlayerAttributes* attributes, int32_t fromRecord) {
+void PCARD_HitZoneCounts(const BattingStats* batting, uint32_t split, int32_t kind, int32_t* left,
+                         int32_t* centre, int32_t* right, const PlayerAttributes* attributes,
+                         int32_t fromRecord) {
     int32_t counts[3] = {0, 0, 0};
     auto add = [&](int32_t first) {
         for (int32_t i = 0; i < 3; ++i) {

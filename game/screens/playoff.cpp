@@ -31,7 +31,8 @@ constexpr int32_t kNoRosterSlot = 63;
 
 // Match state offsets of the line score and the pitchers of record.
 constexpr int32_t kMatchRunsByInning = 0x182D8;  // [2][25] home, visitors
-constexpr int32_t kMatchPitchersOfRecord = 0x18336;  // home winning, visitors winning, home losing, visitors losing
+constexpr int32_t kMatchPitchersOfRecord =
+    0x18336;  // home winning, visitors winning, home losing, visitors losing
 
 int32_t current_preset = 3;
 
@@ -50,7 +51,9 @@ void add_field(uint32_t& word, int shift, int width, int32_t value) {
 
 const SeriesLengthPreset& preset() { return PLAYOFF_Presets[current_preset]; }
 
-int32_t round_of(const PlayoffState* s) { return std::min<int32_t>(static_cast<int32_t>(field(s->control, 11, 2)), 2); }
+int32_t round_of(const PlayoffState* s) {
+    return std::min<int32_t>(static_cast<int32_t>(field(s->control, 11, 2)), 2);
+}
 
 int32_t round_slots(int32_t round) { return preset().series[round] * preset().games[round]; }
 
@@ -76,7 +79,9 @@ bool played_with_score(uint32_t word) {
     return (word & PLAYOFF_GAME_PLAYED) && PLAYOFF_GameRunsA(word) + PLAYOFF_GameRunsB(word) != 0;
 }
 
-bool team_a_won(uint32_t word) { return played_with_score(word) && PLAYOFF_GameRunsA(word) > PLAYOFF_GameRunsB(word); }
+bool team_a_won(uint32_t word) {
+    return played_with_score(word) && PLAYOFF_GameRunsA(word) > PLAYOFF_GameRunsB(word);
+}
 
 void set_teams(uint32_t& word, int32_t a, int32_t b) {
     set_field(word, 0, 6, static_cast<uint32_t>(a));
@@ -91,7 +96,9 @@ bool series_won_by_a(const PlayoffState* s, int32_t first, int32_t games) {
     return wins > games - wins;
 }
 
-int32_t win_percentage(int32_t wins, int32_t losses) { return wins + losses == 0 ? 0 : wins * 10000 / (wins + losses); }
+int32_t win_percentage(int32_t wins, int32_t losses) {
+    return wins + losses == 0 ? 0 : wins * 10000 / (wins + losses);
+}
 
 // ---- Season standings for the qualifiers ----
 
@@ -225,7 +232,8 @@ GameResults played_results() {
         r.teams[side] = static_cast<int32_t>(LEAGUE_MatchRead(MATCH_SIDE_TEAMS + side, 1));
         for (int32_t n = 0; n < 3; ++n) r.totals[side][n] = side_total(side, n);
         for (int32_t inning = 0; inning < 25; ++inning)
-            r.innings[side][inning] = static_cast<int32_t>(LEAGUE_MatchRead(kMatchRunsByInning + 25 * side + inning, 1));
+            r.innings[side][inning] =
+                static_cast<int32_t>(LEAGUE_MatchRead(kMatchRunsByInning + 25 * side + inning, 1));
     }
     r.winnerSlot = pitcher_slot(LEAGUE_MatchRead(kMatchPitchersOfRecord + winSide, 1));
     r.loserSlot = pitcher_slot(LEAGUE_MatchRead(kMatchPitchersOfRecord + 2 + loseSide, 1));
@@ -236,7 +244,8 @@ GameResults played_results() {
         const uint32_t row = LEAGUE_MatchRead(MATCH_PITCHER_INDEX + 25 * side + slot, 1);
         if (row >= STATS_SIDE_PITCHERS || LEAGUE_MatchState() == nullptr) return nullptr;
         return reinterpret_cast<const PitcherRecord*>(LEAGUE_MatchState() + MATCH_PITCHER_RECORDS +
-                                                      sizeof(PitcherRecord) * (STATS_SIDE_PITCHERS * side + row));
+                                                      sizeof(PitcherRecord) *
+                                                          (STATS_SIDE_PITCHERS * side + row));
     };
     return r;
 }
@@ -249,14 +258,17 @@ GameResults simulated_results() {
         r.totals[side][0] = line.runs;
         r.totals[side][1] = line.hits;
         r.totals[side][2] = line.errors;
-        for (int32_t inning = 0; inning < 25; ++inning) r.innings[side][inning] = SIM_Block.inningRuns[side][inning];
+        for (int32_t inning = 0; inning < 25; ++inning)
+            r.innings[side][inning] = SIM_Block.inningRuns[side][inning];
     }
     r.winnerSlot = SIM_Block.winningPitcher;
     r.loserSlot = SIM_Block.losingPitcher;
     r.stat = STATS_GetSimMatchStat;
     r.batter = SIM_BatterEntry;
     r.pitcher = SIM_PitcherEntry;
-    r.pitcherRecord = [](int32_t side, int32_t slot) -> const PitcherRecord* { return SIM_PitcherRecordAt(side, slot); };
+    r.pitcherRecord = [](int32_t side, int32_t slot) -> const PitcherRecord* {
+        return SIM_PitcherRecordAt(side, slot);
+    };
     return r;
 }
 
@@ -290,7 +302,8 @@ void book_totals(PlayoffState* s, int32_t team, int32_t scored, int32_t allowed)
     add_field(t.word1, 16, 8, 1);
 }
 
-void add_player_line(PlayoffPlayerLine& line, const GameResults& r, int32_t side, int32_t slot, bool pitcher) {
+void add_player_line(PlayoffPlayerLine& line, const GameResults& r, int32_t side, int32_t slot,
+                     bool pitcher) {
     auto bat = [&](int32_t f) { return r.stat(side, slot, 1, f, 0); };
     auto pitch = [&](int32_t f, uint32_t split) { return pitcher ? r.stat(side, slot, 1, f, split) : 0; };
     const int32_t p14 = pitch(14, 15), p41 = pitch(41, 9), p42 = pitch(42, 9), p43 = pitch(43, 9);
@@ -323,11 +336,15 @@ bool swap_pair(const PlayoffState* s, int32_t firstSeed, int32_t secondSeed) {
     if (firstSeed == 0 || firstSeed == 4) return true;
     const PlayoffTeamTotals& a = s->totals[firstSeed];
     const PlayoffTeamTotals& b = s->totals[secondSeed];
-    const int32_t pa = win_percentage(static_cast<int32_t>(field(a.word0, 0, 8)), static_cast<int32_t>(field(a.word0, 8, 8)));
-    const int32_t pb = win_percentage(static_cast<int32_t>(field(b.word0, 0, 8)), static_cast<int32_t>(field(b.word0, 8, 8)));
+    const int32_t pa = win_percentage(static_cast<int32_t>(field(a.word0, 0, 8)),
+                                      static_cast<int32_t>(field(a.word0, 8, 8)));
+    const int32_t pb = win_percentage(static_cast<int32_t>(field(b.word0, 0, 8)),
+                                      static_cast<int32_t>(field(b.word0, 8, 8)));
     if (pa != pb) return pa < pb;
-    const int32_t da = static_cast<int32_t>(field(a.word0, 16, 16)) - static_cast<int32_t>(field(a.word1, 0, 16));
-    const int32_t db = static_cast<int32_t>(field(b.word0, 16, 16)) - static_cast<int32_t>(field(b.word1, 0, 16));
+    const int32_t da =
+        static_cast<int32_t>(field(a.word0, 16, 16)) - static_cast<int32_t>(field(a.word1, 0, 16));
+    const int32_t db =
+        static_cast<int32_t>(field(b.word0, 16, 16)) - static_cast<int32_t>(field(b.word1, 0, 16));
     return da < db;
 }
 
@@ -355,7 +372,8 @@ void add_final_lines(uint8_t* record, const GameResults& r) {
             if (PLAYER_GetIdAt(team, slot) < 0) continue;
             PlayerRecord player;
             TEAM_GetPlayerRecord(team, slot, &player);
-            add_player_line(s->lines[k][slot], r, side, slot, PLAYER_GetRecordField(&player, 10) == kPitcherCode);
+            add_player_line(s->lines[k][slot], r, side, slot,
+                            PLAYER_GetRecordField(&player, 10) == kPitcherCode);
         }
     }
 }
@@ -413,9 +431,15 @@ int32_t PLAYOFF_GameTeamB(uint32_t word) { return static_cast<int32_t>(field(wor
 int32_t PLAYOFF_GameRunsA(uint32_t word) { return static_cast<int32_t>(field(word, 15, 7)); }
 int32_t PLAYOFF_GameRunsB(uint32_t word) { return static_cast<int32_t>(field(word, 22, 7)); }
 
-int32_t PLAYOFF_Round(const uint8_t* record) { return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 11, 2)); }
-int32_t PLAYOFF_Day(const uint8_t* record) { return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 3, 8)); }
-int32_t PLAYOFF_Preset(const uint8_t* record) { return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 17, 3)); }
+int32_t PLAYOFF_Round(const uint8_t* record) {
+    return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 11, 2));
+}
+int32_t PLAYOFF_Day(const uint8_t* record) {
+    return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 3, 8));
+}
+int32_t PLAYOFF_Preset(const uint8_t* record) {
+    return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 17, 3));
+}
 int32_t PLAYOFF_InningsIndex(const uint8_t* record) {
     return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 23, 4));
 }
@@ -423,9 +447,13 @@ int32_t PLAYOFF_GameNumberField(const uint8_t* record) {
     return static_cast<int32_t>(field(PLAYOFF_State(record)->control, 13, 4));
 }
 
-uint8_t* PLAYOFF_Record() { return reinterpret_cast<uint8_t*>(LEAGUE_GetBlock()) + offsetof(LeagueBlock, season); }
+uint8_t* PLAYOFF_Record() {
+    return reinterpret_cast<uint8_t*>(LEAGUE_GetBlock()) + offsetof(LeagueBlock, season);
+}
 PlayoffState* PLAYOFF_State(uint8_t* record) { return reinterpret_cast<PlayoffState*>(record); }
-const PlayoffState* PLAYOFF_State(const uint8_t* record) { return reinterpret_cast<const PlayoffState*>(record); }
+const PlayoffState* PLAYOFF_State(const uint8_t* record) {
+    return reinterpret_cast<const PlayoffState*>(record);
+}
 
 int32_t PLAYOFF_GameNumberOfSlot(int32_t presetIndex, int32_t slot) {
     const SeriesLengthPreset& p = PLAYOFF_Presets[std::clamp(presetIndex, 0, 3)];
@@ -451,7 +479,8 @@ int PLAYOFF_CheckState(const uint8_t* record, size_t size) {
     PlayoffState copy;
     std::memcpy(&copy, record, sizeof copy);
     const PlayoffState* s = &copy;
-    if (field(s->control, 17, 3) > 3 || field(s->control, 11, 2) > 2 || field(s->control, 23, 4) > 4) return 0;
+    if (field(s->control, 17, 3) > 3 || field(s->control, 11, 2) > 2 || field(s->control, 23, 4) > 4)
+        return 0;
     if (s->currentSlot < 0 || s->currentSlot >= PLAYOFF_SLOTS) return 0;
     for (int8_t seed : s->seeds)
         if (seed < -1 || seed >= PLAYOFF_TEAMS) return 0;
@@ -494,7 +523,8 @@ void PLAYOFF_ResetSeasonRecord(uint8_t* record) {
 
 int32_t PLAYOFF_CompareTeams(int32_t a, int32_t b, int divisionStep) {
     const Standing sa = standing(a), sb = standing(b);
-    if (int32_t d = prefer_larger(win_percentage(sa.wins, sa.losses), win_percentage(sb.wins, sb.losses))) return d;
+    if (int32_t d = prefer_larger(win_percentage(sa.wins, sa.losses), win_percentage(sb.wins, sb.losses)))
+        return d;
     if (int32_t d = prefer_larger(-user_list_position(a), -user_list_position(b))) return d;
     int32_t winsA, winsB;
     SEASONSCR_HeadToHead(a, b, &winsA, &winsB);
@@ -503,7 +533,8 @@ int32_t PLAYOFF_CompareTeams(int32_t a, int32_t b, int divisionStep) {
         if (int32_t d = prefer_larger(division_wins(a), division_wins(b))) return d;
     if (int32_t d = prefer_larger(sa.scored - sa.allowed, sb.scored - sb.allowed)) return d;
     if (int32_t d = prefer_larger(sa.scored, sb.scored)) return d;
-    const int32_t names = std::strcmp(LANG_FrontEndTexts[LANG_TeamTextId8(a)], LANG_FrontEndTexts[LANG_TeamTextId8(b)]);
+    const int32_t names =
+        std::strcmp(LANG_FrontEndTexts[LANG_TeamTextId8(a)], LANG_FrontEndTexts[LANG_TeamTextId8(b)]);
     return names > 0 ? -1 : (names < 0 ? 1 : 0);
 }
 
@@ -542,7 +573,11 @@ void PLAYOFF_StartFromSeason() {
     PlayoffState* s = PLAYOFF_State(record);
     set_field(s->control, 17, 3, seriesPreset);
     s->control |= PLAYOFF_CTRL_AFTER_SEASON;
-    const int32_t inningsIndex = innings == 1 ? 0 : innings == 3 ? 1 : innings == 5 ? 2 : innings == 7 ? 3 : 4;
+    const int32_t inningsIndex = innings == 1   ? 0
+                                 : innings == 3 ? 1
+                                 : innings == 5 ? 2
+                                 : innings == 7 ? 3
+                                                : 4;
     set_field(s->control, 23, 4, static_cast<uint32_t>(inningsIndex));
     PLAYOFF_ApplySeriesLengths(record);
 
@@ -562,7 +597,8 @@ void PLAYOFF_StartFromSeason() {
     std::memset(db->pitching, 0, sizeof db->pitching);
 }
 
-void PLAYOFF_CommitPositions(uint8_t* record, const int8_t teams[PLAYOFF_SEEDS], const int8_t user[PLAYOFF_SEEDS]) {
+void PLAYOFF_CommitPositions(uint8_t* record, const int8_t teams[PLAYOFF_SEEDS],
+                             const int8_t user[PLAYOFF_SEEDS]) {
     PLAYOFF_ApplySeriesLengths(record);
     PlayoffState* s = PLAYOFF_State(record);
     for (int32_t k = 0; k < PLAYOFF_SEEDS; ++k) {
@@ -611,7 +647,8 @@ void PLAYOFF_RecordPlayedGame(uint8_t* record) { record_game(record, played_resu
 
 void PLAYOFF_RecordSimGame(uint8_t* record) { record_game(record, simulated_results()); }
 
-void PLAYOFF_CountSeriesWins(int32_t* winsA, int32_t* winsB, const uint8_t* record, int32_t round, int32_t series) {
+void PLAYOFF_CountSeriesWins(int32_t* winsA, int32_t* winsB, const uint8_t* record, int32_t round,
+                             int32_t series) {
     *winsA = *winsB = 0;
     round = std::clamp(round, 0, 2);
     const PlayoffState* s = PLAYOFF_State(record);
@@ -630,7 +667,8 @@ void PLAYOFF_CountSeriesWins(int32_t* winsA, int32_t* winsB, const uint8_t* reco
 }
 
 int32_t PLAYOFF_GameHostFlag(int32_t round, int32_t slot) {
-    return PLAYOFF_HomePattern(preset().games[std::clamp(round, 0, 2)], PLAYOFF_GameNumberOfSlot(current_preset, slot));
+    return PLAYOFF_HomePattern(preset().games[std::clamp(round, 0, 2)],
+                               PLAYOFF_GameNumberOfSlot(current_preset, slot));
 }
 
 void PLAYOFF_SeedNextRound(uint8_t* record) {
@@ -652,7 +690,8 @@ void PLAYOFF_SeedNextRound(uint8_t* record) {
         if (round == 0 && swap_pair(s, first, second)) std::swap(first, second);
         const int32_t a = s->seeds[first], b = s->seeds[second];
         for (int32_t g = 0; g < preset().games[round + 1]; ++g) {
-            uint32_t& word = s->games[preset().firstSlot[round + 1] + j * preset().games[round + 1] + g].word0;
+            uint32_t& word =
+                s->games[preset().firstSlot[round + 1] + j * preset().games[round + 1] + g].word0;
             set_teams(word, a, b);
             word &= ~(PLAYOFF_GAME_CPU | PLAYOFF_GAME_SERIES);
             word |= cpu_only_bit(s, a, b) | ((j & 1) ? PLAYOFF_GAME_SERIES : 0);
@@ -678,8 +717,9 @@ int32_t PLAYOFF_AdvanceRound() {
         return 1;
     }
     const uint32_t firstWord = s->games[first].word0;
-    s->champion = static_cast<int8_t>(series_won_by_a(s, first, preset().games[2]) ? PLAYOFF_GameTeamA(firstWord)
-                                                                                    : PLAYOFF_GameTeamB(firstWord));
+    s->champion =
+        static_cast<int8_t>(series_won_by_a(s, first, preset().games[2]) ? PLAYOFF_GameTeamA(firstWord)
+                                                                         : PLAYOFF_GameTeamB(firstWord));
     s->cpuOnlyFinal = (s->games[first + preset().games[2] - 1].word0 & PLAYOFF_GAME_CPU) ? 1 : 0;
     return 2;
 }
@@ -689,7 +729,8 @@ int32_t PLAYOFF_CurrentGameNumber(int32_t* n) {
     const int32_t round = round_of(s);
     for (int32_t g = 0; g < preset().games[round]; ++g)
         for (int32_t series = 0; series < preset().series[round]; ++series) {
-            const uint32_t word = s->games[preset().firstSlot[round] + series * preset().games[round] + g].word0;
+            const uint32_t word =
+                s->games[preset().firstSlot[round] + series * preset().games[round] + g].word0;
             if (!(word & PLAYOFF_GAME_PLAYED) && PLAYOFF_GameTeamA(word) != PLAYOFF_UNKNOWN_TEAM) {
                 *n = g;
                 return 1;
@@ -704,7 +745,8 @@ int32_t PLAYOFF_IsGameRowDone(int32_t n) {
     const int32_t round = round_of(s);
     if (n < 0 || n >= preset().games[round]) return 1;
     for (int32_t series = 0; series < preset().series[round]; ++series)
-        if (!(s->games[preset().firstSlot[round] + series * preset().games[round] + n].word0 & PLAYOFF_GAME_PLAYED))
+        if (!(s->games[preset().firstSlot[round] + series * preset().games[round] + n].word0 &
+              PLAYOFF_GAME_PLAYED))
             return 0;
     return 1;
 }

@@ -14,10 +14,10 @@ enum : int32_t {
     PLAYOFF_NO_PITCHER = 1023,
 };
 
-struct PlayoffGame {  // 58 words
-    uint32_t word0;        // teams, computer-only, played, series flag, runs of A and B
-    uint32_t pitchers;     // winning, losing pitcher ids (10 bits each)
-    uint32_t totals[6];    // runs, runs, hits, hits, errors, errors as (B, A)
+struct PlayoffGame {     // 58 words
+    uint32_t word0;      // teams, computer-only, played, series flag, runs of A and B
+    uint32_t pitchers;   // winning, losing pitcher ids (10 bits each)
+    uint32_t totals[6];  // runs, runs, hits, hits, errors, errors as (B, A)
     uint32_t inningsB[25];
     uint32_t inningsA[25];
 };
@@ -35,19 +35,19 @@ struct PlayoffPlayerLine {
 static_assert(sizeof(PlayoffPlayerLine) == 16);
 
 struct PlayoffState {
-    PlayoffGame games[PLAYOFF_SLOTS];               // 0
-    PlayoffTeamTotals totals[PLAYOFF_SEEDS];        // 9512
-    int8_t seeds[PLAYOFF_SEEDS];                    // 9576
-    int8_t userFlags[PLAYOFF_TEAMS];                // 9584
-    int8_t currentSlot;                             // 9614
-    int8_t champion;                                // 9615
-    uint8_t cpuOnlyFinal;                           // 9616
-    int8_t lastTeamA;                               // 9617
-    int8_t lastTeamB;                               // 9618
+    PlayoffGame games[PLAYOFF_SLOTS];         // 0
+    PlayoffTeamTotals totals[PLAYOFF_SEEDS];  // 9512
+    int8_t seeds[PLAYOFF_SEEDS];              // 9576
+    int8_t userFlags[PLAYOFF_TEAMS];          // 9584
+    int8_t currentSlot;                       // 9614
+    int8_t champion;                          // 9615
+    uint8_t cpuOnlyFinal;                     // 9616
+    int8_t lastTeamA;                         // 9617
+    int8_t lastTeamB;                         // 9618
     uint8_t reserved9619;
-    PlayoffPlayerLine lines[PLAYOFF_SEEDS][25];     // 9620
-    uint32_t control;                               // 12820
-    uint32_t row;                                   // 12824
+    PlayoffPlayerLine lines[PLAYOFF_SEEDS][25];  // 9620
+    uint32_t control;                            // 12820
+    uint32_t row;                                // 12824
 };
 static_assert(std::endian::native == std::endian::little, "the record is stored little-endian");
 static_assert(sizeof(PlayoffState) == PLAYOFF_RECORD_SIZE);
@@ -107,7 +107,8 @@ void PLAYOFF_FindQualifiers(int32_t q[8]);
 
 // The bracket from eight chosen teams (positions 2s and 2s + 1 meet in series s) and whether
 // the user plays each: seeds, user flags, every slot emptied and the round-0 games written.
-void PLAYOFF_CommitPositions(uint8_t* record, const int8_t teams[PLAYOFF_SEEDS], const int8_t user[PLAYOFF_SEEDS]);
+void PLAYOFF_CommitPositions(uint8_t* record, const int8_t teams[PLAYOFF_SEEDS],
+                             const int8_t user[PLAYOFF_SEEDS]);
 
 void PLAYOFF_PrepareGameDay(uint8_t* record, int32_t slot);
 void PLAYOFF_SetupPlayedGame(uint8_t* record, uint32_t gameWord, int32_t slot);

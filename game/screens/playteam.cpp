@@ -36,11 +36,37 @@ constexpr int32_t kHoldFrames = 20;
 
 // Slots of the binding table.
 enum : int32_t {
-    kHelp = 0, kOptionGroup, kStats, kLogo, kTeamType = kLogo + 8, kCpuText = kTeamType + 8,
-    kUserText = kCpuText + 8, kCpuIcon = kUserText + 8, kUserIcon = kCpuIcon + 8, kLeft = kUserIcon + 8,
-    kRight = kLeft + 8, kAlTop = kRight + 8, kAlBottom, kNlTop, kNlBottom, kChooser, kChooserCancel,
-    kChooserEntry, kRankOverlay = kChooserEntry + 16, kRankName, kRankCancel, kRankOk, kRankLeft, kRankRight,
-    kPitchingBar, kBattingBar, kRunningBar, kFieldingBar, kPowerBar, kOverallBar, kSlotCount,
+    kHelp = 0,
+    kOptionGroup,
+    kStats,
+    kLogo,
+    kTeamType = kLogo + 8,
+    kCpuText = kTeamType + 8,
+    kUserText = kCpuText + 8,
+    kCpuIcon = kUserText + 8,
+    kUserIcon = kCpuIcon + 8,
+    kLeft = kUserIcon + 8,
+    kRight = kLeft + 8,
+    kAlTop = kRight + 8,
+    kAlBottom,
+    kNlTop,
+    kNlBottom,
+    kChooser,
+    kChooserCancel,
+    kChooserEntry,
+    kRankOverlay = kChooserEntry + 16,
+    kRankName,
+    kRankCancel,
+    kRankOk,
+    kRankLeft,
+    kRankRight,
+    kPitchingBar,
+    kBattingBar,
+    kRunningBar,
+    kFieldingBar,
+    kPowerBar,
+    kOverallBar,
+    kSlotCount,
 };
 
 std::array<std::string, kSlotCount> build_names() {
@@ -48,10 +74,9 @@ std::array<std::string, kSlotCount> build_names() {
     n[kHelp] = "HELPTEXT1";
     n[kOptionGroup] = "OPTIONGROUP";
     n[kStats] = "STATS";
-    const std::pair<int32_t, const char*> numbered[] = {{kLogo, "TEAMLOGO"},  {kTeamType, "TEAMTYPE"},
-                                                        {kCpuText, "CPUTXT"}, {kUserText, "USERTXT"},
-                                                        {kCpuIcon, "CPUICON"}, {kUserIcon, "USERICON"},
-                                                        {kLeft, "TEAMLEFT"},  {kRight, "TEAMRIGHT"}};
+    const std::pair<int32_t, const char*> numbered[] = {
+        {kLogo, "TEAMLOGO"},   {kTeamType, "TEAMTYPE"}, {kCpuText, "CPUTXT"}, {kUserText, "USERTXT"},
+        {kCpuIcon, "CPUICON"}, {kUserIcon, "USERICON"}, {kLeft, "TEAMLEFT"},  {kRight, "TEAMRIGHT"}};
     for (const auto& [first, stem] : numbered)
         for (int32_t k = 0; k < kPositions; ++k) n[first + k] = stem + std::to_string(k + 1);
     n[kAlTop] = "ALSLOTTOP";
@@ -61,9 +86,9 @@ std::array<std::string, kSlotCount> build_names() {
     n[kChooser] = "AWAYTEAMOVER";
     n[kChooserCancel] = "XBUTTONOV1";
     for (int32_t k = 0; k < 16; ++k) n[kChooserEntry + k] = "ATEAMNAME" + std::to_string(k + 1);
-    const char* rest[] = {"RANKOVERLAY",  "TEAMNAME",      "XBUTTONOVRATE",  "CHECKBUTTOVRATE",
+    const char* rest[] = {"RANKOVERLAY",  "TEAMNAME",      "XBUTTONOVRATE", "CHECKBUTTOVRATE",
                           "RANKTEAMLEFT", "RANKTEAMRIGHT", "PITCHINGRANKL", "BATTINGRANKL",
-                          "RUNNINGRANKL", "FIELDINGRANKL", "POWERRANKL",     "OVERALLRANKL"};
+                          "RUNNINGRANKL", "FIELDINGRANKL", "POWERRANKL",    "OVERALLRANKL"};
     for (int32_t k = 0; k < 12; ++k) n[kRankOverlay + k] = rest[k];
     return n;
 }
@@ -153,7 +178,8 @@ void run_chooser(int32_t position) {
         }
         const int32_t team = PLAYOFF_ChooserTeams[league][k];
         FE_SetTextId(kChooserEntry + k, LANG_TeamTextId8(team));
-        FE_SetButtonState(kChooserEntry + k, placed_elsewhere(screen.teams, position, team) ? kStateDisabled : kStateNormal, 0);
+        FE_SetButtonState(kChooserEntry + k,
+                          placed_elsewhere(screen.teams, position, team) ? kStateDisabled : kStateNormal, 0);
     }
     FE_SetOverlayFrameHook(chooser_frame, nullptr);
     const int32_t result = SCREEN_RunOverlay(kChooser, kChooserCancel, -1, -1);
@@ -171,8 +197,8 @@ void run_chooser(int32_t position) {
 
 void show_rating(int32_t team) {
     FE_SetTextId(kRankName, LANG_TeamNameTextId(team));
-    FE_SetRatingBars(&screen.ranks.rank[0][0], RANK_ALL_TEAMS, team, kOverallBar, kPowerBar, kFieldingBar, kRunningBar,
-                     kBattingBar, kPitchingBar);
+    FE_SetRatingBars(&screen.ranks.rank[0][0], RANK_ALL_TEAMS, team, kOverallBar, kPowerBar, kFieldingBar,
+                     kRunningBar, kBattingBar, kPitchingBar);
 }
 
 int32_t rating_frame(void*, uint32_t) {
@@ -259,7 +285,8 @@ bool act(uint32_t code) {
             run_chooser(k);
         }
         const bool user = screen.user[k] != 0;
-        if (FE_IsPressedNow(user ? kUserIcon + k : kCpuIcon + k) || FE_IsPressedNow(user ? kUserText + k : kCpuText + k))
+        if (FE_IsPressedNow(user ? kUserIcon + k : kCpuIcon + k) ||
+            FE_IsPressedNow(user ? kUserText + k : kCpuText + k))
             toggle_owner(k);
     }
     return false;

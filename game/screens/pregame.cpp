@@ -50,19 +50,21 @@ void append_pick_team_run(std::vector<std::string>& out, const char* first, cons
 }
 
 std::vector<std::string> build_names() {
-    std::vector<std::string> n = {"HELPTEXT1", "TBREWARD", "TBCHEAT", "TBGAMEOPT", "TBDIFFOPT", "TBROSTERS", "CHEATTXT",
-                                  "STADNAME", "SHDSTADNAME", "GAMEOPTIONS", "CHECKBUTTONOV3", "XBUTTONOV3"};
+    std::vector<std::string> n = {"HELPTEXT1",   "TBREWARD",    "TBCHEAT",        "TBGAMEOPT",
+                                  "TBDIFFOPT",   "TBROSTERS",   "CHEATTXT",       "STADNAME",
+                                  "SHDSTADNAME", "GAMEOPTIONS", "CHECKBUTTONOV3", "XBUTTONOV3"};
     append_pick_team_run(n, "GOINNINGSTEXT", "BATBUTRIGHT");
-    for (const char* name : {"CONTGROUP", "AWAYCONTLEFT", "AWAYCONTRIGHT", "AWAYCONTTEXT", "HOMECONTLEFT",
-                             "HOMECONTRIGHT", "HOMECONTTEXT", "SINGLE", "INNINGSBUTLEFT", "INNINGSBUTRIGHT",
-                             "INNINGSTEXT", "INNINGSSTATIC", "DIFFBUTLEFT", "DIFFBUTRIGHT", "DIFFICULTYTEXT",
-                             "LOGOAWAY", "LOGOHOME", "HOMENAMEGROUP", "AWAYNAMEGROUP", "HOMECITYNAME",
-                             "AWAYCITYNAME", "HOMETEAMNAME", "AWAYTEAMNAME", "SHDAWAYTEAMNAME", "SHDAWAYCITYNAME",
-                             "SHDHOMETEAMNAME", "SHDHOMECITYNAME", "DIFFICULTYOVER", "XBUTTONOV5", "CHECKBUTTONOV5"})
+    for (const char* name :
+         {"CONTGROUP",       "AWAYCONTLEFT",    "AWAYCONTRIGHT",  "AWAYCONTTEXT",    "HOMECONTLEFT",
+          "HOMECONTRIGHT",   "HOMECONTTEXT",    "SINGLE",         "INNINGSBUTLEFT",  "INNINGSBUTRIGHT",
+          "INNINGSTEXT",     "INNINGSSTATIC",   "DIFFBUTLEFT",    "DIFFBUTRIGHT",    "DIFFICULTYTEXT",
+          "LOGOAWAY",        "LOGOHOME",        "HOMENAMEGROUP",  "AWAYNAMEGROUP",   "HOMECITYNAME",
+          "AWAYCITYNAME",    "HOMETEAMNAME",    "AWAYTEAMNAME",   "SHDAWAYTEAMNAME", "SHDAWAYCITYNAME",
+          "SHDHOMETEAMNAME", "SHDHOMECITYNAME", "DIFFICULTYOVER", "XBUTTONOV5",      "CHECKBUTTONOV5"})
         n.emplace_back(name);
     append_pick_team_run(n, "DODIFFTEXT", "DOPMETERRIGHT");
-    for (const char* name : {"MODETEXT1", "SHDMODETEXT1", "MODETEXT2", "SHDMODETEXT2", "PDATEGROUP", "SDATEGROUP",
-                             "ROUNDNAME", "SEAMONTH", "SEADATE"})
+    for (const char* name : {"MODETEXT1", "SHDMODETEXT1", "MODETEXT2", "SHDMODETEXT2", "PDATEGROUP",
+                             "SDATEGROUP", "ROUNDNAME", "SEAMONTH", "SEADATE"})
         n.emplace_back(name);
     return n;
 }
@@ -199,8 +201,8 @@ void game_options() {
 
 void difficulty_options() {
     enter_overlay("DIFFICULTYOVER");
-    OPTUI_DifficultyOverlay(screen.difficultyOptions, &screen.level, slot("CHECKBUTTONOV5"), slot("XBUTTONOV5"),
-                            slot("DIFFICULTYTEXT"), nullptr);
+    OPTUI_DifficultyOverlay(screen.difficultyOptions, &screen.level, slot("CHECKBUTTONOV5"),
+                            slot("XBUTTONOV5"), slot("DIFFICULTYTEXT"), nullptr);
 }
 
 void go_forward() {

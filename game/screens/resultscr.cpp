@@ -50,9 +50,23 @@ constexpr int32_t kStateNormal = 0;
 constexpr int32_t kGame = 1;
 constexpr uint32_t kBatting = 0, kPitching = 9, kAgainst = 15;
 enum Field : int32_t {
-    F_GAMES = 0, F_AT_BATS = 1, F_SINGLES = 2, F_DOUBLES = 3, F_TRIPLES = 4, F_HOME_RUNS = 5, F_WALKS = 6,
-    F_RBI = 10, F_RUNS = 11, F_STOLEN = 12, F_STRIKEOUTS = 14, F_HITS = 17,
-    F_WINS = 41, F_SAVES = 43, F_COMPLETE = 46, F_OUTS = 48, F_EARNED = 49,
+    F_GAMES = 0,
+    F_AT_BATS = 1,
+    F_SINGLES = 2,
+    F_DOUBLES = 3,
+    F_TRIPLES = 4,
+    F_HOME_RUNS = 5,
+    F_WALKS = 6,
+    F_RBI = 10,
+    F_RUNS = 11,
+    F_STOLEN = 12,
+    F_STRIKEOUTS = 14,
+    F_HITS = 17,
+    F_WINS = 41,
+    F_SAVES = 43,
+    F_COMPLETE = 46,
+    F_OUTS = 48,
+    F_EARNED = 49,
 };
 
 // Texts of the front-end bank.
@@ -67,38 +81,64 @@ constexpr int32_t kEventValues[10] = {400, 300, 500, 300, 200, 300, 200, 200, 10
 constexpr int32_t kManyHomeRuns = 4, kManyHomeRunsPoints = 1000;
 
 constexpr const char* kNames[] = {
-    "HELPTEXT1", "MODETEXT", "SHDMODETEXT", "REWARDSGROUP", "TEAMLOGO", "SCORE", "SHDSCORE",
-    "TEAMLEFT", "TEAMRIGHT", "STATLEFT", "STATRIGHT", "STATTEXT", "FORWARD", "OPTIONS", "QZNETBUT", "PLAYER",
-    "OFTHEGAME", "BOXGROUP", "TEAMNAME1", "TEAM1INNING1", "TEAM1INNING2", "TEAM1INNING3", "TEAM1INNING4",
-    "TEAM1INNING5", "TEAM1INNING6", "TEAM1INNING7", "TEAM1INNING8", "TEAM1INNING9", "TEAM1RUNS", "TEAM1HITS",
-    "TEAM1ERRORS", "TEAMNAME2", "TEAM2INNING1", "TEAM2INNING2", "TEAM2INNING3", "TEAM2INNING4", "TEAM2INNING5",
-    "TEAM2INNING6", "TEAM2INNING7", "TEAM2INNING8", "TEAM2INNING9", "TEAM2RUNS", "TEAM2HITS", "TEAM2ERRORS",
-    "INNING1", "INNING2", "INNING3", "INNING4", "INNING5", "INNING6", "INNING7", "INNING8", "INNING9",
-    "PLAYERGROUP", "PLAYERNAME", "SH1", "TEAMLOGO", "PLAYERSTATTEXT1", "PLAYERSTATTEXT2", "PLAYERSTATTEXT3",
-    "PLAYERSTATTEXT4", "PLAYERSTATTEXT5", "PLAYERSTATTEXT6", "PLAYERSTATS1", "PLAYERSTATS2", "PLAYERSTATS3",
-    "PLAYERSTATS4", "PLAYERSTATS5", "PLAYERSTATS6", "STATSGROUP", "STATTITLE1", "STATTITLE2", "STATTITLE3",
-    "STATTITLE4", "STATTITLE5", "NAME1", "NAME2", "NAME3", "NAME4", "NAME5", "NAME6", "NAME7", "NAME8", "NAME9",
-    "STATCOL1", "STAT1", "STAT2", "STAT3", "STAT4", "STAT5", "STAT6", "STAT7", "STAT8", "STAT9", "STATCOL2",
-    "STAT1", "STAT2", "STAT3", "STAT4", "STAT5", "STAT6", "STAT7", "STAT8", "STAT9", "STATCOL3", "STAT1", "STAT2",
-    "STAT3", "STAT4", "STAT5", "STAT6", "STAT7", "STAT8", "STAT9", "STATCOL4", "STAT1", "STAT2", "STAT3", "STAT4",
-    "STAT5", "STAT6", "STAT7", "STAT8", "STAT9", "STATCOL5", "STAT1", "STAT2", "STAT3", "STAT4", "STAT5", "STAT6",
-    "STAT7", "STAT8", "STAT9", "PLAYERSCROLL", "POINTSGROUP", "HMTEAMPTSGROUP", "HMCITYNAME", "HMTEAMNAME",
-    "HMPOINTSTOTAL", "HMPOINTEARNED", "HMGRANDSLAMNUM", "HMGRANDSLAMPTS", "HMHOMERUNNUM", "HMHOMERUNPTS",
-    "HMTRIPLEPLAYNUM", "HMTRIPLEPLAYPTS", "HMDOUBLEPLAYNUM", "HMDOUBLEPLAYPTS", "HMSTLNBASESNUM", "HMSTLNBASESPTS",
-    "HMTRIPLENUM", "HMTRIPLEPTS", "HMDOUBLENUM", "HMDOUBLEPTS", "HMSTRIKEOUTNUM", "HMSTRIKEOUTPTS", "HMRBINUM",
-    "HMRBIPTS", "HMWINNUM", "HMWINPTS", "AWTEAMPTSGROUP1", "AWCITYNAME", "AWTEAMNAME", "AWPOINTSTOTAL",
-    "AWPOINTEARNED", "AWGRANDSLAMNUM", "AWGRANDSLAMPTS", "AWHOMERUNNUM", "AWHOMERUNPTS", "AWTRIPLEPLAYNUM",
-    "AWTRIPLEPLAYPTS", "AWDOUBLEPLAYNUM", "AWDOUBLEPLAYPTS", "AWSTLNBASESNUM", "AWSTLNBASESPTS", "AWTRIPLENUM",
-    "AWTRIPLEPTS", "AWDOUBLENUM", "AWDOUBLEPTS", "AWSTRIKEOUTNUM", "AWSTRIKEOUTPTS", "AWRBINUM", "AWRBIPTS",
-    "AWWINNUM", "AWWINPTS", "PLAYAGAINGRP", "PLAYAGAIN", "CHATGRP", "CHATTEXT", "CHATRECORD1", "CHATRECORD2",
-    "CHATRECORD3", "CHATRECORD4", "CHATSCROLLBAR", "INITIALTEXT", "INITIALRECORD1", "INITIALRECORD2",
-    "INITIALRECORD3", "INITIALRECORD4", "CHATBUTGRP", "CHATBUTTON", "OVCLOSE", "OVCLOSEOK", "OVCLOSECAN",
-    "OVCOMERR", "OVCOMERROK", "OVCOMERRTITLE",
+    "HELPTEXT1",       "MODETEXT",        "SHDMODETEXT",     "REWARDSGROUP",
+    "TEAMLOGO",        "SCORE",           "SHDSCORE",        "TEAMLEFT",
+    "TEAMRIGHT",       "STATLEFT",        "STATRIGHT",       "STATTEXT",
+    "FORWARD",         "OPTIONS",         "QZNETBUT",        "PLAYER",
+    "OFTHEGAME",       "BOXGROUP",        "TEAMNAME1",       "TEAM1INNING1",
+    "TEAM1INNING2",    "TEAM1INNING3",    "TEAM1INNING4",    "TEAM1INNING5",
+    "TEAM1INNING6",    "TEAM1INNING7",    "TEAM1INNING8",    "TEAM1INNING9",
+    "TEAM1RUNS",       "TEAM1HITS",       "TEAM1ERRORS",     "TEAMNAME2",
+    "TEAM2INNING1",    "TEAM2INNING2",    "TEAM2INNING3",    "TEAM2INNING4",
+    "TEAM2INNING5",    "TEAM2INNING6",    "TEAM2INNING7",    "TEAM2INNING8",
+    "TEAM2INNING9",    "TEAM2RUNS",       "TEAM2HITS",       "TEAM2ERRORS",
+    "INNING1",         "INNING2",         "INNING3",         "INNING4",
+    "INNING5",         "INNING6",         "INNING7",         "INNING8",
+    "INNING9",         "PLAYERGROUP",     "PLAYERNAME",      "SH1",
+    "TEAMLOGO",        "PLAYERSTATTEXT1", "PLAYERSTATTEXT2", "PLAYERSTATTEXT3",
+    "PLAYERSTATTEXT4", "PLAYERSTATTEXT5", "PLAYERSTATTEXT6", "PLAYERSTATS1",
+    "PLAYERSTATS2",    "PLAYERSTATS3",    "PLAYERSTATS4",    "PLAYERSTATS5",
+    "PLAYERSTATS6",    "STATSGROUP",      "STATTITLE1",      "STATTITLE2",
+    "STATTITLE3",      "STATTITLE4",      "STATTITLE5",      "NAME1",
+    "NAME2",           "NAME3",           "NAME4",           "NAME5",
+    "NAME6",           "NAME7",           "NAME8",           "NAME9",
+    "STATCOL1",        "STAT1",           "STAT2",           "STAT3",
+    "STAT4",           "STAT5",           "STAT6",           "STAT7",
+    "STAT8",           "STAT9",           "STATCOL2",        "STAT1",
+    "STAT2",           "STAT3",           "STAT4",           "STAT5",
+    "STAT6",           "STAT7",           "STAT8",           "STAT9",
+    "STATCOL3",        "STAT1",           "STAT2",           "STAT3",
+    "STAT4",           "STAT5",           "STAT6",           "STAT7",
+    "STAT8",           "STAT9",           "STATCOL4",        "STAT1",
+    "STAT2",           "STAT3",           "STAT4",           "STAT5",
+    "STAT6",           "STAT7",           "STAT8",           "STAT9",
+    "STATCOL5",        "STAT1",           "STAT2",           "STAT3",
+    "STAT4",           "STAT5",           "STAT6",           "STAT7",
+    "STAT8",           "STAT9",           "PLAYERSCROLL",    "POINTSGROUP",
+    "HMTEAMPTSGROUP",  "HMCITYNAME",      "HMTEAMNAME",      "HMPOINTSTOTAL",
+    "HMPOINTEARNED",   "HMGRANDSLAMNUM",  "HMGRANDSLAMPTS",  "HMHOMERUNNUM",
+    "HMHOMERUNPTS",    "HMTRIPLEPLAYNUM", "HMTRIPLEPLAYPTS", "HMDOUBLEPLAYNUM",
+    "HMDOUBLEPLAYPTS", "HMSTLNBASESNUM",  "HMSTLNBASESPTS",  "HMTRIPLENUM",
+    "HMTRIPLEPTS",     "HMDOUBLENUM",     "HMDOUBLEPTS",     "HMSTRIKEOUTNUM",
+    "HMSTRIKEOUTPTS",  "HMRBINUM",        "HMRBIPTS",        "HMWINNUM",
+    "HMWINPTS",        "AWTEAMPTSGROUP1", "AWCITYNAME",      "AWTEAMNAME",
+    "AWPOINTSTOTAL",   "AWPOINTEARNED",   "AWGRANDSLAMNUM",  "AWGRANDSLAMPTS",
+    "AWHOMERUNNUM",    "AWHOMERUNPTS",    "AWTRIPLEPLAYNUM", "AWTRIPLEPLAYPTS",
+    "AWDOUBLEPLAYNUM", "AWDOUBLEPLAYPTS", "AWSTLNBASESNUM",  "AWSTLNBASESPTS",
+    "AWTRIPLENUM",     "AWTRIPLEPTS",     "AWDOUBLENUM",     "AWDOUBLEPTS",
+    "AWSTRIKEOUTNUM",  "AWSTRIKEOUTPTS",  "AWRBINUM",        "AWRBIPTS",
+    "AWWINNUM",        "AWWINPTS",        "PLAYAGAINGRP",    "PLAYAGAIN",
+    "CHATGRP",         "CHATTEXT",        "CHATRECORD1",     "CHATRECORD2",
+    "CHATRECORD3",     "CHATRECORD4",     "CHATSCROLLBAR",   "INITIALTEXT",
+    "INITIALRECORD1",  "INITIALRECORD2",  "INITIALRECORD3",  "INITIALRECORD4",
+    "CHATBUTGRP",      "CHATBUTTON",      "OVCLOSE",         "OVCLOSEOK",
+    "OVCLOSECAN",      "OVCOMERR",        "OVCOMERROK",      "OVCOMERRTITLE",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
-constexpr int32_t kInning1 = slot("INNING1"), kTeam1Inning1 = slot("TEAM1INNING1"), kTeam2Inning1 = slot("TEAM2INNING1");
+constexpr int32_t kInning1 = slot("INNING1"), kTeam1Inning1 = slot("TEAM1INNING1"),
+                  kTeam2Inning1 = slot("TEAM2INNING1");
 constexpr int32_t kName1 = slot("NAME1"), kStatTitle1 = slot("STATTITLE1");
 constexpr int32_t kPlayerStatText1 = slot("PLAYERSTATTEXT1"), kPlayerStats1 = slot("PLAYERSTATS1");
 constexpr int32_t kPlayerLogo = slot("SH1") + 1;  // the logo inside the player group
@@ -107,7 +147,9 @@ constexpr int32_t kPanelEvents = 5;  // the first event's count behind the panel
 static_assert(kPlayerLogo == slot("PLAYERSTATTEXT1") - 1);
 
 // The cell of a box column; each column's nine cells follow its group.
-constexpr int32_t cell(int32_t column, int32_t row) { return slot("STATCOL1") + column * (kRows + 1) + 1 + row; }
+constexpr int32_t cell(int32_t column, int32_t row) {
+    return slot("STATCOL1") + column * (kRows + 1) + 1 + row;
+}
 static_assert(cell(4, 8) == slot("PLAYERSCROLL") - 1);
 
 // A side's display orders and remembered scroll positions: the 208-byte list blocks.
@@ -229,7 +271,8 @@ void fill_player_of_game(int32_t side, int32_t slot_, int32_t position) {
         FE_Show(kPlayerStats1 + 5);
     } else {
         const Field fields[kColumns] = {F_AT_BATS, F_HITS, F_HOME_RUNS, F_RBI, F_RUNS};
-        for (int32_t i = 0; i < kColumns; ++i) set_number(kPlayerStats1 + i, stat(side, slot_, fields[i], kBatting));
+        for (int32_t i = 0; i < kColumns; ++i)
+            set_number(kPlayerStats1 + i, stat(side, slot_, fields[i], kBatting));
         FE_Hide(kPlayerStatText1 + 5);
         FE_Hide(kPlayerStats1 + 5);
     }
@@ -279,7 +322,8 @@ void fill_batting_box(int32_t side, int32_t first) {
     int32_t r = 0;
     for (int32_t i = first; i < count && r < kRows; ++i, ++r) {
         FE_SetText(kName1 + r, name_of(side, rows[i]));
-        for (int32_t c = 0; c < kColumns; ++c) set_number(cell(c, r), stat(side, rows[i], fields[c], kBatting));
+        for (int32_t c = 0; c < kColumns; ++c)
+            set_number(cell(c, r), stat(side, rows[i], fields[c], kBatting));
     }
     blank_box_rows(r);
 }
@@ -318,8 +362,11 @@ void fill_points_panel(int32_t side) {
     FE_SetTeamCityAndName(panel + 1, panel + 2, team);
     const TeamTotals& t = M().totals[side];
     const int32_t won = winner() == side ? 1 : 0;
-    const int32_t counts[10] = {t.grandSlams, t.homeRuns - t.grandSlams, t.tripleOuts, t.doubleOuts, t.stolenBases,
-                                t.triples, t.doubles, t.strikeouts, t.runsBattedIn, won};
+    const int32_t counts[10] = {t.grandSlams,   t.homeRuns - t.grandSlams,
+                                t.tripleOuts,   t.doubleOuts,
+                                t.stolenBases,  t.triples,
+                                t.doubles,      t.strikeouts,
+                                t.runsBattedIn, won};
     for (int32_t e = 0; e < 10; ++e) {
         set_number(panel + kPanelEvents + 2 * e, counts[e] > 0 ? counts[e] : 0);
         set_number(panel + kPanelEvents + 2 * e + 1, kEventValues[e], "%d *");
@@ -344,7 +391,8 @@ void show_side_list(int32_t side) {
 }
 
 void show_groups(std::initializer_list<const char*> shown) {
-    for (const char* group : {"PLAYERGROUP", "BOXGROUP", "PLAYER", "OFTHEGAME", "STATSGROUP", "STATTEXT", "POINTSGROUP"}) {
+    for (const char* group :
+         {"PLAYERGROUP", "BOXGROUP", "PLAYER", "OFTHEGAME", "STATSGROUP", "STATTEXT", "POINTSGROUP"}) {
         bool on = false;
         for (const char* s : shown) on = on || std::strcmp(s, group) == 0;
         if (on)
@@ -357,9 +405,7 @@ void show_groups(std::initializer_list<const char*> shown) {
 
 void show_page() {
     switch (screen.page) {
-    case RESULTSCR_PAGE_PLAYER:
-        show_groups({"PLAYERGROUP", "BOXGROUP", "PLAYER", "OFTHEGAME"});
-        return;
+    case RESULTSCR_PAGE_PLAYER: show_groups({"PLAYERGROUP", "BOXGROUP", "PLAYER", "OFTHEGAME"}); return;
     case RESULTSCR_PAGE_POINTS:
         show_groups({"POINTSGROUP", "STATTEXT"});
         FE_SetTextId(slot("STATTEXT"), kPointsPage);
@@ -451,7 +497,9 @@ void open() {
     SCREEN_SetHelpElements(slot("HELPTEXT1"), -1, -1);
     screen.chatActive = S().netGame != 0 && CHAT_IsInputActive() != 0;
     const int32_t kind = S().statMode;
-    const int32_t title = kind == kSeasonKind ? kSeasonTitle : kind == kPlayoffKind ? kPlayoffTitle : kOtherTitle;
+    const int32_t title = kind == kSeasonKind    ? kSeasonTitle
+                          : kind == kPlayoffKind ? kPlayoffTitle
+                                                 : kOtherTitle;
     FE_SetTextId(slot("MODETEXT"), title);
     FE_SetTextId(slot("SHDMODETEXT"), title);
     screen.pointsPage = kind == kSeasonKind && S().seasonSetup288 != 0;
@@ -607,8 +655,8 @@ int32_t RESULTSCR_GamePoints(const TeamTotals& t, bool won) {
     const int32_t others = t.homeRuns > t.grandSlams ? t.homeRuns - t.grandSlams : 0;
     int32_t points = grandSlams * kEventValues[0];
     points += others < kManyHomeRuns ? others * kEventValues[1] : kManyHomeRunsPoints;
-    const int32_t counts[] = {t.tripleOuts, t.doubleOuts, t.stolenBases, t.triples, t.doubles, t.strikeouts,
-                              t.runsBattedIn, won ? 1 : 0};
+    const int32_t counts[] = {t.tripleOuts, t.doubleOuts, t.stolenBases,  t.triples,
+                              t.doubles,    t.strikeouts, t.runsBattedIn, won ? 1 : 0};
     for (size_t e = 0; e < std::size(counts); ++e) points += counts[e] * kEventValues[e + 2];
     return points;
 }

@@ -29,7 +29,9 @@ FeElement* popupElements[4] = {};  // "OV2", "ACCEPT", "DECLINE", "REVIEW"
 SeasonDayView& view() { return SEASONSCR_hub.view; }
 uint8_t* rec() { return LEAGUE_GetSeasonRecord(); }
 
-int32_t signed7(uint32_t bits) { return (bits & 0x40) ? static_cast<int32_t>(bits) - 128 : static_cast<int32_t>(bits); }
+int32_t signed7(uint32_t bits) {
+    return (bits & 0x40) ? static_cast<int32_t>(bits) - 128 : static_cast<int32_t>(bits);
+}
 
 void set_text(FeElement* e, const char* text) {
     if (e) FEELEM_SetText(e, text);
@@ -39,8 +41,10 @@ void set_face(FeElement* e, int32_t face) {
 }
 void show(FeElement* e, bool on) {
     if (!e) return;
-    if (on) FEELEM_Show(e);
-    else FEELEM_Hide(e);
+    if (on)
+        FEELEM_Show(e);
+    else
+        FEELEM_Hide(e);
 }
 
 void draw_slot_teams(int32_t v) {
@@ -83,7 +87,9 @@ void hide_unused_slots() {
 
 namespace seasonhub {
 
-const char* front_end_text(int32_t id) { return id >= 0 && id < LANG_FRONTEND_TEXTS ? LANG_FrontEndTexts[id] : ""; }
+const char* front_end_text(int32_t id) {
+    return id >= 0 && id < LANG_FRONTEND_TEXTS ? LANG_FrontEndTexts[id] : "";
+}
 const char* month_name(int32_t month) { return front_end_text(kMonthText + std::clamp(month, 0, 11)); }
 int32_t last_day() { return std::max(SEASON_GetDayCount() - 1, 0); }
 int32_t first_day_of_year() { return static_cast<int32_t>(SEASON_RecordWord(SEASON_OPTIONS) & 0x1FF); }
@@ -112,8 +118,9 @@ int32_t held_inning() {
 }
 
 FeElement* game_slot(int32_t visible) {
-    return visible >= 0 && visible < SEASONSCR_VISIBLE_SLOTS ? FE_GetElement(SEASONSCR_FIRST_GAME_SLOT + visible)
-                                                              : nullptr;
+    return visible >= 0 && visible < SEASONSCR_VISIBLE_SLOTS
+               ? FE_GetElement(SEASONSCR_FIRST_GAME_SLOT + visible)
+               : nullptr;
 }
 FeElement* game_slot_child(int32_t visible, const char* name) {
     FeElement* s = game_slot(visible);
@@ -250,8 +257,8 @@ void SEASONSCR_UpdateSlotHover() {
     for (int32_t v = 0; v < SEASONSCR_VISIBLE_SLOTS; ++v) {
         FeElement* s = game_slot(v);
         if (!s) continue;
-        const bool inside = FE_PointInRect(FE_input.pointerX, FE_input.pointerY, FEELEM_GetX(s), FEELEM_GetY(s),
-                                           FEELEM_GetWidth(s), FEELEM_GetHeight(s));
+        const bool inside = FE_PointInRect(FE_input.pointerX, FE_input.pointerY, FEELEM_GetX(s),
+                                           FEELEM_GetY(s), FEELEM_GetWidth(s), FEELEM_GetHeight(s));
         if (!inside) {
             const int32_t g = std::min(view().topRow + v, 14);
             FEELEM_HideByName(s, "TEAMPOPUP");

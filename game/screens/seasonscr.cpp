@@ -34,22 +34,108 @@ namespace {
 using namespace seasonhub;
 
 constexpr const char* kNames[] = {
-    "OPTIONGROUP", "SIMALL", "STANDINGS", "ROSTERS", "PBLNEWS", "SEASONSTORE", "LEAGUELEADERS", "STATISTICS",
-    "SAVELOAD", "SIMALLTXT", "STANDINGSTXT", "ROSTERSTXT", "PBLNEWSTXT", "SEASONSTORETXT", "LEAGUELEADERSTX",
-    "STATISTICSTXT", "SAVELOADTXT", "HELPTEXT1", "HELPTEXT1", "HELPTEXT1", "SEAMONTH", "SEADATE", "HOMELOGO",
-    "AWAYLOGO", "PLAYBUTTON", "SIMBUTTON", "TEAMSCROLLBAR", "DATEBUTTONRIGHT", "DATEBUTTONLEFT", "MONTHBUTTONRGHT",
-    "MONTHBUTTONLEFT", "PAUSEBUTTON", "BACK", "FORWARD", "GRID", "PARTIALGROUP", "PGROUND", "PGINNING",
-    "PGSHINNING", "PGHOMESCORE", "PGSHHOMESCORE", "PGAWAYSCORE", "PGSHAWAYSCORE", "PGPLAY", "PGCLEAR",
-    "PGHOMETEAM", "PGSHHOMETEAM", "PGHOMECITY", "PGSHHOMECITY", "PGHOMELOGO", "PGAWAYTEAM", "PGSHAWAYTEAM",
-    "PGAWAYCITY", "PGSHAWAYCITY", "PGAWAYLOGO", "OVSAVECHECK", "OVSAVECHECKOK", "OVSAVECHECKCAN", "OVLOADSAVE",
+    "OPTIONGROUP",
+    "SIMALL",
+    "STANDINGS",
+    "ROSTERS",
+    "PBLNEWS",
+    "SEASONSTORE",
+    "LEAGUELEADERS",
+    "STATISTICS",
+    "SAVELOAD",
+    "SIMALLTXT",
+    "STANDINGSTXT",
+    "ROSTERSTXT",
+    "PBLNEWSTXT",
+    "SEASONSTORETXT",
+    "LEAGUELEADERSTX",
+    "STATISTICSTXT",
+    "SAVELOADTXT",
+    "HELPTEXT1",
+    "HELPTEXT1",
+    "HELPTEXT1",
+    "SEAMONTH",
+    "SEADATE",
+    "HOMELOGO",
+    "AWAYLOGO",
+    "PLAYBUTTON",
+    "SIMBUTTON",
+    "TEAMSCROLLBAR",
+    "DATEBUTTONRIGHT",
+    "DATEBUTTONLEFT",
+    "MONTHBUTTONRGHT",
+    "MONTHBUTTONLEFT",
+    "PAUSEBUTTON",
+    "BACK",
+    "FORWARD",
+    "GRID",
+    "PARTIALGROUP",
+    "PGROUND",
+    "PGINNING",
+    "PGSHINNING",
+    "PGHOMESCORE",
+    "PGSHHOMESCORE",
+    "PGAWAYSCORE",
+    "PGSHAWAYSCORE",
+    "PGPLAY",
+    "PGCLEAR",
+    "PGHOMETEAM",
+    "PGSHHOMETEAM",
+    "PGHOMECITY",
+    "PGSHHOMECITY",
+    "PGHOMELOGO",
+    "PGAWAYTEAM",
+    "PGSHAWAYTEAM",
+    "PGAWAYCITY",
+    "PGSHAWAYCITY",
+    "PGAWAYLOGO",
+    "OVSAVECHECK",
+    "OVSAVECHECKOK",
+    "OVSAVECHECKCAN",
+    "OVLOADSAVE",
     // the load/save overlay
-    "OVLSERRORGRP", "OVLSERROROK", "OVLSERRORTITLE", "OVLSERRORTEXT", "OVLSERRORTEXT1", "OVLSERROR",
-    "OVLSSAVEGRP", "OVLSGAMENAME", "OVLSFILENAME", "OVLSLOADGRP", "OVLSMODETYPE", "OVLSMODELEFT",
-    "OVLSMODERIGHT", "OVLSFILELISTDG", "OVLSFILELISTSB", "OVLSRENAME", "OVLSDELETE", "OVLSSAVE", "OVLSLOAD",
-    "OVLSTITLE", "OVLSCANCEL", "OVLSRENAMEBAR", "OVLSDELETEBAR", "OVLSSAVEBAR", "OVLSLOADBAR", "OVLSPRMTGRP",
-    "OVLSPRMTOK", "OVLSPRMTCANCEL", "OVLSPRMT", "OVLSPRMTTEXT", "OVLSPRMTTEXT1",
-    "SIMWARNING", "YESBUTT", "NOBUTT", "MONTHTEXTOV", "TEAMSLOT1", "TEAMSLOT2", "TEAMSLOT3", "TEAMSLOT4",
-    "TEAMSLOT5", "TEAMSLOT6", "TEAMSLOT7",
+    "OVLSERRORGRP",
+    "OVLSERROROK",
+    "OVLSERRORTITLE",
+    "OVLSERRORTEXT",
+    "OVLSERRORTEXT1",
+    "OVLSERROR",
+    "OVLSSAVEGRP",
+    "OVLSGAMENAME",
+    "OVLSFILENAME",
+    "OVLSLOADGRP",
+    "OVLSMODETYPE",
+    "OVLSMODELEFT",
+    "OVLSMODERIGHT",
+    "OVLSFILELISTDG",
+    "OVLSFILELISTSB",
+    "OVLSRENAME",
+    "OVLSDELETE",
+    "OVLSSAVE",
+    "OVLSLOAD",
+    "OVLSTITLE",
+    "OVLSCANCEL",
+    "OVLSRENAMEBAR",
+    "OVLSDELETEBAR",
+    "OVLSSAVEBAR",
+    "OVLSLOADBAR",
+    "OVLSPRMTGRP",
+    "OVLSPRMTOK",
+    "OVLSPRMTCANCEL",
+    "OVLSPRMT",
+    "OVLSPRMTTEXT",
+    "OVLSPRMTTEXT1",
+    "SIMWARNING",
+    "YESBUTT",
+    "NOBUTT",
+    "MONTHTEXTOV",
+    "TEAMSLOT1",
+    "TEAMSLOT2",
+    "TEAMSLOT3",
+    "TEAMSLOT4",
+    "TEAMSLOT5",
+    "TEAMSLOT6",
+    "TEAMSLOT7",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 static_assert(kSlots == SEASONSCR_FIRST_GAME_SLOT + SEASONSCR_VISIBLE_SLOTS);
@@ -57,13 +143,14 @@ static_assert(kSlots == SEASONSCR_FIRST_GAME_SLOT + SEASONSCR_VISIBLE_SLOTS);
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 
 constexpr ScreenNavButton kNavigation[] = {
-    {"STANDINGS", SCREEN_STANDINGS}, {"CALENDAR", SCREEN_CALENDAR},   {"LEAGUELEADERS", SCREEN_LEADERS},
-    {"PBLNEWS", SCREEN_NEWS},        {"ROSTERS", SCREEN_ROSTERS},     {"TRADE", SCREEN_TRADES},
-    {"STATISTICS", SCREEN_TEAMSTATS}, {"CREATEPLAYER", SCREEN_CREATEENTRY}, {"FREEAGENTS", SCREEN_FREEAGENTS},
-    {nullptr, 0},
+    {"STANDINGS", SCREEN_STANDINGS},   {"CALENDAR", SCREEN_CALENDAR},
+    {"LEAGUELEADERS", SCREEN_LEADERS}, {"PBLNEWS", SCREEN_NEWS},
+    {"ROSTERS", SCREEN_ROSTERS},       {"TRADE", SCREEN_TRADES},
+    {"STATISTICS", SCREEN_TEAMSTATS},  {"CREATEPLAYER", SCREEN_CREATEENTRY},
+    {"FREEAGENTS", SCREEN_FREEAGENTS}, {nullptr, 0},
 };
 
-constexpr const char* kNamedTabs[] = {"CALENDAR", "TRADE", "CREATEPLAYER", "FREEAGENTS",
+constexpr const char* kNamedTabs[] = {"CALENDAR",    "TRADE",    "CREATEPLAYER",    "FREEAGENTS",
                                       "CALENDARTXT", "TRADETXT", "CREATEPLAYERTXT", "FREEAGENTSTXT"};
 constexpr int32_t kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
@@ -137,7 +224,8 @@ void show_held_game_panel() {
     FE_Hide(slot("GRID"));
     FE_Show(slot("PARTIALGROUP"));
     char text[96];
-    std::snprintf(text, sizeof text, "%s %s", month_name(view().month), FE_OrdinalText(view().dayOfMonth + 1));
+    std::snprintf(text, sizeof text, "%s %s", month_name(view().month),
+                  FE_OrdinalText(view().dayOfMonth + 1));
     FE_SetText(slot("PGROUND"), text);
     const int32_t home = FE_GetSideTeam(0), visitor = FE_GetSideTeam(1);
     FE_SetShapeFrame(slot("PGAWAYLOGO"), visitor);
@@ -217,8 +305,10 @@ void open() {
     if (!held()) SEASONSCR_DrawDay();
     leadersDisabled = false;
     offer_resume();
-    if (held()) disable_options(false);
-    else enable_options(false);
+    if (held())
+        disable_options(false);
+    else
+        enable_options(false);
     if (hub().seasonOver) {
         SEASON_SetRecordWord(SEASON_CURRENT_GAME, SEASON_RecordWord(SEASON_CURRENT_GAME) | kSeasonOverBit);
         FE_ShowButtonFace(slot("FORWARD"), kFaceNormal);
@@ -369,7 +459,8 @@ void close_popup() {
 bool review_offer() {
     close_popup();
     const TradeRecord* r = TRADEGEN_Record();
-    *TRADE_Review() = {kReviewMarker, r->words[0], r->words[1], r->words[2], r->words[4], r->words[5], r->words[6]};
+    *TRADE_Review() = {kReviewMarker, r->words[0], r->words[1], r->words[2],
+                       r->words[4],   r->words[5], r->words[6]};
     SCREEN_GoTo(SCREEN_TRADES);
     SFX_Command(kSoundButton);
     return true;
@@ -398,7 +489,8 @@ void step_day(int32_t direction) {
 
 void step_month(int32_t direction) {
     SeasonDayView& v = view();
-    if (direction < 0 ? (v.month <= 0 || v.shownDay <= 0) : (v.month >= 11 || v.shownDay >= last_day())) return;
+    if (direction < 0 ? (v.month <= 0 || v.shownDay <= 0) : (v.month >= 11 || v.shownDay >= last_day()))
+        return;
     SFX_Command(kSoundChange);
     const int32_t month = v.month + direction;
     const int32_t dayOfMonth = std::min(v.dayOfMonth, kMonthLengths[month] - 1);
@@ -422,8 +514,10 @@ void scroll_day() {
 
 // The first pressed of the screen's other controls; true when the hub ends.
 bool other_controls() {
-    if (FE_IsPressedNow(slot("TEAMSCROLLBAR"))) scroll_day();
-    else if (FE_IsPressedNow(slot("SIMALL"))) simulate_all();
+    if (FE_IsPressedNow(slot("TEAMSCROLLBAR")))
+        scroll_day();
+    else if (FE_IsPressedNow(slot("SIMALL")))
+        simulate_all();
     else if (hub().popupOpen && FEELEM_IsPressedNow(popup_element(kPopupAccept))) {
         close_popup();
         if (TRADEGEN_ExecuteTrade(TRADEGEN_Record())) TRADEGEN_LogTrade(TRADEGEN_Record());
@@ -439,10 +533,14 @@ bool other_controls() {
         SCREEN_GoTo(SCREEN_STORE);
         skipRostersFace = true;
         return true;
-    } else if (FE_IsPressedNow(slot("DATEBUTTONLEFT"))) step_day(-1);
-    else if (FE_IsPressedNow(slot("DATEBUTTONRIGHT"))) step_day(1);
-    else if (FE_IsPressedNow(slot("MONTHBUTTONLEFT"))) step_month(-1);
-    else if (FE_IsPressedNow(slot("MONTHBUTTONRGHT"))) step_month(1);
+    } else if (FE_IsPressedNow(slot("DATEBUTTONLEFT")))
+        step_day(-1);
+    else if (FE_IsPressedNow(slot("DATEBUTTONRIGHT")))
+        step_day(1);
+    else if (FE_IsPressedNow(slot("MONTHBUTTONLEFT")))
+        step_month(-1);
+    else if (FE_IsPressedNow(slot("MONTHBUTTONRGHT")))
+        step_month(1);
     return false;
 }
 
@@ -516,4 +614,6 @@ void SEASONSCR_HeadToHead(int32_t a, int32_t b, int32_t* winsA, int32_t* winsB) 
         }
 }
 
-int32_t SEASONSCR_IsUserTeam(int32_t team) { return SEASON_IsUserTeam(LEAGUE_GetSeasonRecord(), team) ? 1 : 0; }
+int32_t SEASONSCR_IsUserTeam(int32_t team) {
+    return SEASON_IsUserTeam(LEAGUE_GetSeasonRecord(), team) ? 1 : 0;
+}

@@ -48,8 +48,10 @@ FeElement* visible_slot(int32_t day, int32_t g) {
 
 void show_named(FeElement* s, const char* name, bool on) {
     if (FeElement* e = s ? FEELEM_ChildNamed(s, name) : nullptr) {
-        if (on) FEELEM_Show(e);
-        else FEELEM_Hide(e);
+        if (on)
+            FEELEM_Show(e);
+        else
+            FEELEM_Hide(e);
     }
 }
 void face_named(FeElement* s, const char* name, int32_t face) {
@@ -277,8 +279,10 @@ void SEASONSCR_ShowTradeOffer(int32_t c) {
     if (!ov) return;
     FEELEM_Show(ov);
     FEELEM_SetInputLayer(ov);
-    if (FeElement* e = FEELEM_ChildNamed(ov, "OFFERTEAMTEXT")) FEELEM_SetText(e, front_end_text(LANG_TeamTextId948(c)));
-    if (FeElement* e = FEELEM_ChildNamed(ov, "DECISIONTEAM")) FEELEM_SetText(e, front_end_text(LANG_TeamTextId948(u)));
+    if (FeElement* e = FEELEM_ChildNamed(ov, "OFFERTEAMTEXT"))
+        FEELEM_SetText(e, front_end_text(LANG_TeamTextId948(c)));
+    if (FeElement* e = FEELEM_ChildNamed(ov, "DECISIONTEAM"))
+        FEELEM_SetText(e, front_end_text(LANG_TeamTextId948(u)));
     if (gives[1] >= 0) {
         player_text(ov, "TWOFORTWOTEXT1", gives[0]);
         player_text(ov, "TWOFORTWOTEXT2", gives[1]);

@@ -40,10 +40,12 @@ constexpr int32_t kColumnWidth = 51, kWildCardNameWidth = 170, kWildCardBehindWi
 constexpr int32_t kAlignLeft = 0, kAlignCentre = 1;
 constexpr int32_t kLastFirstColumn = SEASONSCR_STANDINGS_COLUMNS - SEASONSCR_VISIBLE_COLUMNS;
 
-constexpr const char* kHeaders[SEASONSCR_STANDINGS_COLUMNS] = {
-    "W", "L", "GB", "W%", "R", "RA", "AVG", "HR", "SB", "ERA", "HOME", "ROAD", "ALW", "ALC", "ALE", "NLW", "NLC", "NLE"};
+constexpr const char* kHeaders[SEASONSCR_STANDINGS_COLUMNS] = {"W",   "L",   "GB",  "W%",  "R",    "RA",
+                                                               "AVG", "HR",  "SB",  "ERA", "HOME", "ROAD",
+                                                               "ALW", "ALC", "ALE", "NLW", "NLC",  "NLE"};
 // Wins and losses of the season summary: at home, on the road, then against each division.
-constexpr int32_t kSummaryPairs[8][2] = {{0, 3}, {1, 2}, {6, 9}, {5, 8}, {4, 7}, {12, 15}, {11, 14}, {10, 13}};
+constexpr int32_t kSummaryPairs[8][2] = {{0, 3}, {1, 2},   {6, 9},   {5, 8},
+                                         {4, 7}, {12, 15}, {11, 14}, {10, 13}};
 constexpr int32_t kFirstSummaryColumn = 10;
 
 constexpr const char* kNames[] = {"HELPTEXT1", "TEAMRIGHT", "TEAMLEFT", "INFORIGHT",
@@ -115,7 +117,8 @@ void prepare_group(int32_t group) {
         row.team = team;
         prepare_team(row);
     }
-    for (; k < SEASONSCR_GROUP_ROWS; ++k) st.groups[group][k] = StandingsRow{-1, {}, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0};
+    for (; k < SEASONSCR_GROUP_ROWS; ++k)
+        st.groups[group][k] = StandingsRow{-1, {}, 0, 0, 0, -1, 0, -1, 0, 0, 0, 0, 0, 0, 0};
     int32_t best = -100000;
     for_each_row(group, [&](const StandingsRow& r) { best = std::max(best, r.difference); });
     for_each_row(group, [&](StandingsRow& r) { r.gamesBehind = best - r.difference; });
@@ -198,9 +201,12 @@ void draw_wild_card() {
         for_each_row(group_of(st.league, d), [&](const StandingsRow& row) {
             if (row.wildCardRank < 1) return;
             char behind[16];
-            if (row.wildCardBehind == 0) std::snprintf(behind, sizeof behind, "-");
-            else SEASONSCR_FormatGamesBehind(behind, row.wildCardBehind);
-            FEELEM_SetCellText(g, row.wildCardRank - 1, 0, seasonhub::front_end_text(LANG_TeamTextId8(row.team)));
+            if (row.wildCardBehind == 0)
+                std::snprintf(behind, sizeof behind, "-");
+            else
+                SEASONSCR_FormatGamesBehind(behind, row.wildCardBehind);
+            FEELEM_SetCellText(g, row.wildCardRank - 1, 0,
+                               seasonhub::front_end_text(LANG_TeamTextId8(row.team)));
             FEELEM_SetCellText(g, row.wildCardRank - 1, 1, behind);
         });
 }
@@ -284,8 +290,10 @@ bool act(uint32_t code) {
         draw_wild_card();
         return false;
     }
-    if (FE_IsPressedNow(slot("INFOLEFT"))) step_column(-1);
-    else if (FE_IsPressedNow(slot("INFORIGHT"))) step_column(1);
+    if (FE_IsPressedNow(slot("INFOLEFT")))
+        step_column(-1);
+    else if (FE_IsPressedNow(slot("INFORIGHT")))
+        step_column(1);
     else
         for (int32_t d = 0; d < kDivisions; ++d)
             if (FE_IsPressedNow(kFirstDivision + d) && d != st.division) {
@@ -333,13 +341,17 @@ int32_t SEASONSCR_TeamEra(int32_t team, int32_t* earnedRuns, int32_t* outs) {
 }
 
 void SEASONSCR_FormatGamesBehind(char* out, int32_t halfGames) {
-    if (halfGames % 2 != 0) std::snprintf(out, 16, "%d.%d", halfGames / 2, 5);
-    else std::snprintf(out, 16, "%d", halfGames / 2);
+    if (halfGames % 2 != 0)
+        std::snprintf(out, 16, "%d.%d", halfGames / 2, 5);
+    else
+        std::snprintf(out, 16, "%d", halfGames / 2);
 }
 
 void SEASONSCR_FormatEra(char* out, int32_t earnedRuns, int32_t outs) {
-    if (outs > 0) STATS_FormatRatio(earnedRuns * 27, outs, out);
-    else std::snprintf(out, 16, "%d.%02d", 0, 0);
+    if (outs > 0)
+        STATS_FormatRatio(earnedRuns * 27, outs, out);
+    else
+        std::snprintf(out, 16, "%d.%02d", 0, 0);
 }
 
 void SEASONSCR_PrepareStandings() {

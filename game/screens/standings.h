@@ -13,10 +13,10 @@ void SEASONSCR_TeamStanding(int32_t team, TeamStandingEntry* out);
 struct StandingsRow {
     int32_t team;  // -1 ends a group
     TeamStandingEntry standing;
-    int32_t percentage;   // thousandths
-    int32_t difference;   // wins - losses
-    int32_t gamesBehind;  // half games
-    int32_t rank;         // 1..6, -1 unranked
+    int32_t percentage;      // thousandths
+    int32_t difference;      // wins - losses
+    int32_t gamesBehind;     // half games
+    int32_t rank;            // 1..6, -1 unranked
     int32_t wildCardBehind;  // half games
     int32_t wildCardRank;    // 1..4, -1 none
     int32_t candidate;
@@ -31,7 +31,7 @@ constexpr int32_t SEASONSCR_STANDINGS_COLUMNS = 18, SEASONSCR_VISIBLE_COLUMNS = 
 
 struct StandingsState {
     int32_t league, division;
-    int32_t firstColumn;  // 0..13
+    int32_t firstColumn;                                                    // 0..13
     StandingsRow groups[SEASONSCR_STANDINGS_GROUPS][SEASONSCR_GROUP_ROWS];  // league x 3 + division
 };
 StandingsState* SEASONSCR_Standings();

@@ -92,7 +92,9 @@ void front_end_text(Cell& c, int32_t base, int32_t code) {
     c.text(id >= 0 && id < LANG_FRONTEND_TEXTS ? LANG_FrontEndTexts[id] : "", code);
 }
 
-int32_t hits(const BattingStats* b, uint32_t s) { return bat(b, 2, s) + bat(b, 3, s) + bat(b, 4, s) + bat(b, 5, s); }
+int32_t hits(const BattingStats* b, uint32_t s) {
+    return bat(b, 2, s) + bat(b, 3, s) + bat(b, 4, s) + bat(b, 5, s);
+}
 int32_t total_bases(const BattingStats* b, uint32_t s) {
     return bat(b, 2, s) + 2 * bat(b, 3, s) + 3 * bat(b, 4, s) + 4 * bat(b, 5, s);
 }
@@ -297,9 +299,13 @@ bool record_column(Cell& c, int32_t column, const PlayerRecord* r) {
 }
 
 // The columns the split figures of a record without them cannot give.
-bool split_figure(int32_t column) { return column == 0 || (column >= 2 && column <= 23) || (column >= 25 && column <= 29); }
+bool split_figure(int32_t column) {
+    return column == 0 || (column >= 2 && column <= 23) || (column >= 25 && column <= 29);
+}
 
-bool has_no_splits(const BattingStats* b, uint32_t s) { return b != nullptr && s != 0 && bat(b, 2, kWhole) == kNoSplits; }
+bool has_no_splits(const BattingStats* b, uint32_t s) {
+    return b != nullptr && s != 0 && bat(b, 2, kWhole) == kNoSplits;
+}
 
 // ---- strongest pitches -----------------------------------------------------------------
 
@@ -312,7 +318,8 @@ constexpr int32_t kFirstPitchField = 59;
 int32_t nth_pitch(const PitcherRecord* pitcher, int32_t n, int32_t* strength) {
     int32_t values[8];
     for (int32_t d = 0; d < 8; ++d)
-        values[d] = pitcher ? PLAYER_GetPitchValueA(pitcher, PLAYER_FieldToPitchKind(kFirstPitchField + d)) : 0;
+        values[d] =
+            pitcher ? PLAYER_GetPitchValueA(pitcher, PLAYER_FieldToPitchKind(kFirstPitchField + d)) : 0;
     int32_t best = 0;
     *strength = 0;
     for (int32_t taken = 0; taken < n; ++taken) {
@@ -329,10 +336,12 @@ int32_t nth_pitch(const PitcherRecord* pitcher, int32_t n, int32_t* strength) {
 
 constexpr int32_t kRecordOfRating[] = {18, 19, 20, 21, 50, 49, 25, 48, 26, 24, 22, 23};  // columns 5..16
 
-bool rating_needs_pitching(int32_t column) { return column >= 21 && column <= 36 && column != 22 && column != 23 && column != 24; }
+bool rating_needs_pitching(int32_t column) {
+    return column >= 21 && column <= 36 && column != 22 && column != 23 && column != 24;
+}
 
-void rating_column(Cell& c, int32_t column, const BattingStats* b, const PitchingStats* p, const PlayerRecord* r,
-                   const PitcherRecord* pr) {
+void rating_column(Cell& c, int32_t column, const BattingStats* b, const PitchingStats* p,
+                   const PlayerRecord* r, const PitcherRecord* pr) {
     if (rating_needs_pitching(column) && (p == nullptr || pr == nullptr)) return c.dash(0);
     if (column >= 17 && column <= 19 && p == nullptr) return c.dash();
     switch (column) {
@@ -370,8 +379,9 @@ bool is_legend(int32_t team, int32_t slot) { return PCARD_LegendIndex(team, slot
 
 }  // namespace
 
-const char* STATFMT_Column(char* text, int32_t column, const BattingStats* batting, const PitchingStats* pitching,
-                           const PlayerRecord* record, int32_t* raw, uint32_t split) {
+const char* STATFMT_Column(char* text, int32_t column, const BattingStats* batting,
+                           const PitchingStats* pitching, const PlayerRecord* record, int32_t* raw,
+                           uint32_t split) {
     Cell c{text ? text : columnText, 0};
     c.out[0] = '\0';
     if (column < 0 || column >= STATFMT_COLUMNS || column == 24 || column == 55) {
@@ -389,7 +399,8 @@ const char* STATFMT_ColumnText(char* text, int32_t column, const BattingStats* b
                                const PitchingStats* pitching, int32_t* raw, const PlayerRecord* record,
                                uint32_t split, int32_t team, int32_t slot) {
     const bool shown = column == STATFMT_AVERAGE || column == STATFMT_ERA || column == STATFMT_POSITION;
-    if (shown || !is_legend(team, slot)) return STATFMT_Column(text, column, batting, pitching, record, raw, split);
+    if (shown || !is_legend(team, slot))
+        return STATFMT_Column(text, column, batting, pitching, record, raw, split);
     char* out = text ? text : columnText;
     std::snprintf(out, kSize, "-");
     // Sorts read the raw value too: a hidden figure must not keep the last one's.

@@ -28,8 +28,9 @@ enum : int32_t {
 
 // With no buffer the text goes to a static buffer of 32 characters that the next call
 // overwrites; a caller's buffer needs 32 bytes. *raw (when given) is what sorts read.
-const char* STATFMT_Column(char* text, int32_t column, const BattingStats* batting, const PitchingStats* pitching,
-                           const PlayerRecord* record, int32_t* raw, uint32_t split);
+const char* STATFMT_Column(char* text, int32_t column, const BattingStats* batting,
+                           const PitchingStats* pitching, const PlayerRecord* record, int32_t* raw,
+                           uint32_t split);
 // STATFMT_Column for the player at (team, slot), hiding a legend's figures but his
 // average, earned-run average and position.
 const char* STATFMT_ColumnText(char* text, int32_t column, const BattingStats* batting,

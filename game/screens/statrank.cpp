@@ -60,12 +60,16 @@ int32_t league_value(int32_t team, int32_t slot, int32_t column, int32_t allStar
     return value;
 }
 
-bool contains(const int16_t* ids, int32_t n, int32_t id) { return ids != nullptr && std::find(ids, ids + n, id) != ids + n; }
+bool contains(const int16_t* ids, int32_t n, int32_t id) {
+    return ids != nullptr && std::find(ids, ids + n, id) != ids + n;
+}
 
 // Fills count places from `at` of the roster with the best of a position; the roster's other
 // places (-1 while unpicked) are the players it already holds.
-void pick_into(int16_t* roster, int32_t at, int32_t count, int32_t position, const int32_t* points, int32_t allStarTeam) {
-    STATSCR_PickBestAtPosition(count, position, roster + at, points, allStarTeam, roster, STATSCR_ALLSTAR_ROSTER);
+void pick_into(int16_t* roster, int32_t at, int32_t count, int32_t position, const int32_t* points,
+               int32_t allStarTeam) {
+    STATSCR_PickBestAtPosition(count, position, roster + at, points, allStarTeam, roster,
+                               STATSCR_ALLSTAR_ROSTER);
 }
 
 void add_ranks(List& points, int32_t column, int32_t allStarTeam) {
@@ -84,10 +88,12 @@ int32_t STATSCR_LeagueFirstTeam(int32_t allStarTeam) {
 }
 
 void STATSCR_RankValues(int32_t n, const int32_t* values, int32_t* ranks, int32_t team) {
-    n = std::clamp(n, int32_t{0}, team < kFirstLeagueCap ? int32_t{STATSCR_FIRST_LEAGUE_LIST} : int32_t{STATSCR_MAX_LIST});
+    n = std::clamp(n, int32_t{0},
+                   team < kFirstLeagueCap ? int32_t{STATSCR_FIRST_LEAGUE_LIST} : int32_t{STATSCR_MAX_LIST});
     std::array<int32_t, STATSCR_MAX_LIST> order;
     std::iota(order.begin(), order.begin() + n, 0);
-    std::stable_sort(order.begin(), order.begin() + n, [values](int32_t a, int32_t b) { return values[a] > values[b]; });
+    std::stable_sort(order.begin(), order.begin() + n,
+                     [values](int32_t a, int32_t b) { return values[a] > values[b]; });
     for (int32_t place = 0; place < n; ++place) ranks[order[place]] = place;
 }
 
@@ -119,7 +125,8 @@ void STATSCR_PickBestAtPosition(int32_t count, int32_t position, int16_t* ids, c
         PlayerRecord record;
         TEAM_GetPlayerRecord(team, slot, &record);
         const bool filled = PLAYER_GetIdAt(team, slot) >= 0;
-        own[entry] = filled && PLAYER_GetRecordField(&record, 10) == position ? points[entry] : kNotAtPosition;
+        own[entry] =
+            filled && PLAYER_GetRecordField(&record, 10) == position ? points[entry] : kNotAtPosition;
     }
     std::array<bool, STATSCR_MAX_LIST> picked{};
     for (int32_t k = 0; k < count; ++k) {

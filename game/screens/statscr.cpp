@@ -38,16 +38,17 @@ struct Column {
 };
 
 constexpr Column kStatColumns[STATSCR_STAT_COLUMNS] = {
-    {61, 92},   {1, 44},    {2, 45},   {9, 52},   {0, 192},  {3, 46},   {4, 47},   {8, 51},   {6, 49},   {7, 50},
-    {18, 77},   {16, 59},   {25, 79},  {26, 67},  {27, 89},  {13, 56},  {15, 58},  {14, 57},  {10, 53},  {11, 54},
-    {12, 55},   {69, 1146}, {22, 65},  {57, 90},  {58, 91},  {59, 947}, {66, 203}, {67, 204}, {63, 672}, {62, 673},
-    {64, 671},  {61, 92},   {47, 1147}, {35, 74}, {71, 51},  {33, 72},  {30, 69},  {31, 70},  {32, 1148}, {36, 75},
-    {37, 76},   {40, 59},   {54, 79},  {73, 77},  {46, 83},  {53, 89},  {43, 192}, {56, 52},  {44, 82},  {52, 46},
-    {72, 1136}, {50, 87},   {48, 85},  {49, 86},  {67, 204}, {63, 672}, {62, 673}, {64, 671}};
+    {61, 92},  {1, 44},   {2, 45},    {9, 52},    {0, 192}, {3, 46},    {4, 47},  {8, 51},   {6, 49},
+    {7, 50},   {18, 77},  {16, 59},   {25, 79},   {26, 67}, {27, 89},   {13, 56}, {15, 58},  {14, 57},
+    {10, 53},  {11, 54},  {12, 55},   {69, 1146}, {22, 65}, {57, 90},   {58, 91}, {59, 947}, {66, 203},
+    {67, 204}, {63, 672}, {62, 673},  {64, 671},  {61, 92}, {47, 1147}, {35, 74}, {71, 51},  {33, 72},
+    {30, 69},  {31, 70},  {32, 1148}, {36, 75},   {37, 76}, {40, 59},   {54, 79}, {73, 77},  {46, 83},
+    {53, 89},  {43, 192}, {56, 52},   {44, 82},   {52, 46}, {72, 1136}, {50, 87}, {48, 85},  {49, 86},
+    {67, 204}, {63, 672}, {62, 673},  {64, 671}};
 
 constexpr Column kAttributeColumns[STATSCR_ATTRIBUTE_COLUMNS] = {
-    {0, 92},     {5, 1123},  {7, 1125},  {9, 1127},  {10, 1128}, {11, 1129}, {13, 1131}, {14, 1132}, {15, 1133},
-    {0, 92},     {21, 1135}, {23, 1133}, {24, 1137}, {29, 1142}, {30, 1143}, {31, 1144}, {32, 1145}};
+    {0, 92}, {5, 1123},  {7, 1125},  {9, 1127},  {10, 1128}, {11, 1129}, {13, 1131}, {14, 1132}, {15, 1133},
+    {0, 92}, {21, 1135}, {23, 1133}, {24, 1137}, {29, 1142}, {30, 1143}, {31, 1144}, {32, 1145}};
 
 StatsScreenState state{1, 0, 0, 0, 0, 0, 0, 0};
 // The rows while they are ordered: the table's own copy is rearranged in rank order.
@@ -87,9 +88,10 @@ void fill_row(StatsRow& row, int32_t team, int32_t slot, int32_t source, int32_t
     }
     for (int32_t k = 0; k < STATSCR_ATTRIBUTE_COLUMNS; ++k) {
         int32_t raw = 0;
-        const char* text = STATFMT_RatingColumn(nullptr, kAttributeColumns[k].id, &batting, &pitching, &record,
-                                                &pitcher, &raw, team, slot);
-        std::snprintf(row.text[STATSCR_FIRST_ATTRIBUTE + k], STATSCR_CELL, "%.10s", text != nullptr ? text : "");
+        const char* text = STATFMT_RatingColumn(nullptr, kAttributeColumns[k].id, &batting, &pitching,
+                                                &record, &pitcher, &raw, team, slot);
+        std::snprintf(row.text[STATSCR_FIRST_ATTRIBUTE + k], STATSCR_CELL, "%.10s",
+                      text != nullptr ? text : "");
         row.raw[STATSCR_FIRST_ATTRIBUTE + k] = raw;
     }
 }
@@ -138,7 +140,8 @@ uint32_t STATSCR_SituationSplit(int32_t situation, int32_t pitching) {
 void STATSCR_BuildPlayerTable(StatsTable* table, int32_t team, int32_t source, int32_t sort) {
     table->teamText = LANG_TeamNameTextId(team);
     const int32_t situation = state.page >= 3 ? 0 : state.situation;
-    for (int32_t slot = 0; slot < STATSCR_ROWS; ++slot) fill_row(table->rows[slot], team, slot, source, situation);
+    for (int32_t slot = 0; slot < STATSCR_ROWS; ++slot)
+        fill_row(table->rows[slot], team, slot, source, situation);
     table->count = STATSCR_ROWS;
     if (sort) sort_rows(table, team);
 }
@@ -164,7 +167,8 @@ constexpr int32_t kSeasonMode = 1, kPlayoffMode = 2, kExhibitionMode = 0;
 constexpr int32_t kSeasonModeText = 513, kPlayoffModeText = 514, kExhibitionText = 512, kChallengeText = 1300;
 constexpr int32_t kBaseText = 727, kSeasonText = 728;
 constexpr int32_t kLeagueTeams = 30, kAllTeams = 32, kLinkLostScreen = 11, kChatLines = 4, kChatInput = 63;
-constexpr const char* kPageNames[5] = {"", "Batting Stats", "Pitching Stats", "Batting Attributes", "Pitching Attributes"};
+constexpr const char* kPageNames[5] = {"", "Batting Stats", "Pitching Stats", "Batting Attributes",
+                                       "Pitching Attributes"};
 constexpr const char* kBattingSituations[4] = {"Overall", "VS. LHP", "VS. RHP", "Runners in Sc. Pos."};
 constexpr const char* kPitchingSituations[4] = {"Overall", "VS. LHB", "VS. RHB", "Runners in Sc. Pos."};
 // Page column ranges as indices of all pages' columns.
@@ -172,13 +176,13 @@ constexpr int32_t kPageFirst[5] = {0, 0, 31, STATSCR_FIRST_ATTRIBUTE, STATSCR_FI
 constexpr int32_t kPageLast[5] = {0, 30, 57, STATSCR_FIRST_ATTRIBUTE + 8, STATSCR_FIRST_ATTRIBUTE + 16};
 
 constexpr const char* kNames[] = {
-    "HELPTEXT1",     "TEAMLOGO",       "SITUATIONNAME",  "SHDSITUATIONAME", "SITUATIONRIGHT", "SITUATIONLEFT",
-    "TYPENAME",      "SHDTYPENAME",    "TYPELEFT",       "TYPERIGHT",       "CITYNAME",       "TEAMNAME",
-    "SHDCITYNAME",   "SHDTEAMNAME",    "INFOLEFT",       "INFORIGHT",       "SEASONLEFT",     "SEASONRIGHT",
-    "SEASONTEXT",    "OVCOMERR",       "OVCOMERROK",     "OVCOMERRTITLE",   "CHATGRP",        "CHATTEXT",
-    "CHATRECORD1",   "CHATRECORD2",    "CHATRECORD3",    "CHATRECORD4",     "CHATSCROLLBAR",  "CHATBTNGRP",
-    "CHATBUTTON",    "INITIALTEXT",    "INITIALRECORD1", "INITIALRECORD2",  "INITIALRECORD3", "INITIALRECORD4",
-    "ROSTERGROUP",   "MODETEXT",       "SHDMODETEXT",    "VERTSB1",         "TEAMRIGHT",      "TEAMLEFT"};
+    "HELPTEXT1",   "TEAMLOGO",    "SITUATIONNAME",  "SHDSITUATIONAME", "SITUATIONRIGHT", "SITUATIONLEFT",
+    "TYPENAME",    "SHDTYPENAME", "TYPELEFT",       "TYPERIGHT",       "CITYNAME",       "TEAMNAME",
+    "SHDCITYNAME", "SHDTEAMNAME", "INFOLEFT",       "INFORIGHT",       "SEASONLEFT",     "SEASONRIGHT",
+    "SEASONTEXT",  "OVCOMERR",    "OVCOMERROK",     "OVCOMERRTITLE",   "CHATGRP",        "CHATTEXT",
+    "CHATRECORD1", "CHATRECORD2", "CHATRECORD3",    "CHATRECORD4",     "CHATSCROLLBAR",  "CHATBTNGRP",
+    "CHATBUTTON",  "INITIALTEXT", "INITIALRECORD1", "INITIALRECORD2",  "INITIALRECORD3", "INITIALRECORD4",
+    "ROSTERGROUP", "MODETEXT",    "SHDMODETEXT",    "VERTSB1",         "TEAMRIGHT",      "TEAMLEFT"};
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
 
@@ -331,7 +335,8 @@ bool sort_by_click() {
     FeElement* g = named("DG1");
     int32_t row = 0, column = 0;
     if (g == nullptr || !FEELEM_WasPressed(g) || FEELEM_CellAtMouse(g, &row, &column) == 0) return false;
-    if (column < 2 || column >= 2 + kVisibleColumns || state.firstColumn + column - 2 == state.sortColumn) return false;
+    if (column < 2 || column >= 2 + kVisibleColumns || state.firstColumn + column - 2 == state.sortColumn)
+        return false;
     state.sortColumn = state.firstColumn + column - 2;
     reset_rows();
     after_change(kSoundButton);
@@ -415,8 +420,10 @@ bool act(uint32_t code) {
     SETUP_SendSetup();
     SETUP_PollExchange();
     if (net_game()) {
-        if (CHAT_IsInputActive()) FE_Hide(slot("ROSTERGROUP"));
-        else FE_Show(slot("ROSTERGROUP"));
+        if (CHAT_IsInputActive())
+            FE_Hide(slot("ROSTERGROUP"));
+        else
+            FE_Show(slot("ROSTERGROUP"));
     }
     return false;
 }

@@ -28,9 +28,9 @@ struct StatsTable {
 };
 
 struct StatsScreenState {
-    int32_t page;         // 1..4
-    int32_t situation;    // 0..3
-    int32_t source;       // 0 the season's statistics, 1 the base statistics
+    int32_t page;       // 1..4
+    int32_t situation;  // 0..3
+    int32_t source;     // 0 the season's statistics, 1 the base statistics
     int32_t team;
     int32_t firstColumn;  // page column index (attribute list index on pages 3 and 4)
     int32_t firstRow;     // 0..12

@@ -11,10 +11,12 @@ struct SEASONSCR_TeamFactsRecord {  // 46 bytes
     char lastRecord[8];
     char titles[4];
     char pennants[4];
-    char extra[5];        // not shown
+    char extra[5];  // not shown
 };
-static_assert(sizeof(SEASONSCR_TeamFactsRecord) == 46 && offsetof(SEASONSCR_TeamFactsRecord, lastRecord) == 25);
-static_assert(offsetof(SEASONSCR_TeamFactsRecord, titles) == 33 && offsetof(SEASONSCR_TeamFactsRecord, extra) == 41);
+static_assert(sizeof(SEASONSCR_TeamFactsRecord) == 46 &&
+              offsetof(SEASONSCR_TeamFactsRecord, lastRecord) == 25);
+static_assert(offsetof(SEASONSCR_TeamFactsRecord, titles) == 33 &&
+              offsetof(SEASONSCR_TeamFactsRecord, extra) == 41);
 
 // Club 0..29; null for others.
 const SEASONSCR_TeamFactsRecord* SEASONSCR_TeamFacts(int32_t team);

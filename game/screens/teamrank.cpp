@@ -34,7 +34,8 @@ int64_t sum_of_largest_nine(int32_t values[LEAGUE_ROSTER]) {
 }
 
 int32_t name_key(int32_t team) {
-    const unsigned char* name = reinterpret_cast<const unsigned char*>(LANG_FrontEndTexts[LANG_TeamNameTextId(team)]);
+    const unsigned char* name =
+        reinterpret_cast<const unsigned char*>(LANG_FrontEndTexts[LANG_TeamNameTextId(team)]);
     const int32_t c0 = name[0], c1 = name[1], c2 = name[2];
     return ((c1 + 20 * c0) * -50 + 157264 - c2) * 10;
 }
@@ -75,7 +76,8 @@ void FE_TeamCategoryValues(int32_t team, int32_t out[RANK_CATEGORIES]) {
             pitching += (1000 - ((ratio * 100) >> 16)) * p.pitch(48) * 10 / weight;
             continue;
         }
-        if (battingBase != 0) batting += int64_t{p.bat(2) + p.bat(3) + p.bat(4) + p.bat(5) + p.bat(6)} * 25000 / battingBase;
+        if (battingBase != 0)
+            batting += int64_t{p.bat(2) + p.bat(3) + p.bat(4) + p.bat(5) + p.bat(6)} * 25000 / battingBase;
         if (fieldingBase != 0) {
             int32_t raw = 0;
             char text[STATFMT_TEXTSIZE];
@@ -104,7 +106,8 @@ void FE_RankTeams(TeamRankTable* table, int32_t all) {
     int32_t values[RANK_ALL_TEAMS][RANK_CATEGORIES];
     for (int32_t team = 0; team < n; ++team) FE_TeamCategoryValues(team, values[team]);
     int32_t keys[RANK_ALL_TEAMS], indices[RANK_ALL_TEAMS];
-    for (int32_t category : {RANK_PITCHING, RANK_BATTING, RANK_POWER, RANK_FIELDING, RANK_RUNNING, RANK_NAME}) {
+    for (int32_t category :
+         {RANK_PITCHING, RANK_BATTING, RANK_POWER, RANK_FIELDING, RANK_RUNNING, RANK_NAME}) {
         for (int32_t team = 0; team < n; ++team) {
             keys[team] = values[team][category];
             indices[team] = team;
@@ -113,7 +116,8 @@ void FE_RankTeams(TeamRankTable* table, int32_t all) {
     }
     for (int32_t team = 0; team < n; ++team) {
         const uint8_t* r = table->rank[team];
-        keys[team] = 3 * r[RANK_PITCHING] + 2 * (r[RANK_BATTING] + r[RANK_POWER] + r[RANK_FIELDING]) + r[RANK_RUNNING];
+        keys[team] =
+            3 * r[RANK_PITCHING] + 2 * (r[RANK_BATTING] + r[RANK_POWER] + r[RANK_FIELDING]) + r[RANK_RUNNING];
         indices[team] = team;
     }
     FE_RankCategory(table, RANK_OVERALL, n, keys, indices);

@@ -38,12 +38,12 @@ constexpr int32_t kClearedBytes = 11612;  // schedule, standings, winners, clubs
 constexpr int32_t kChosenFlags = SEASON_USER_TEAMS + 30;
 
 constexpr const char* kNames[] = {
-    "OPTIONGROUP",   "STATS",         "STATS",          "LOGOAWAY",      "AWAYNAMEGROUP", "AWAYCITYNAME",
-    "AWAYTEAMNAME",  "STATS",         "AWAYRIGHT",      "AWAYLEFT",      "FOUNDEDTEXT",   "BESTYEARTEXT",
-    "LASTYEARTEXT",  "DIVISIONTEXT",  "TITLESTEXT",     "PENANTSTEXT",   "STADIUMTEXT",   "SCROLLBAR",
-    "AWAYTEAMOVER",  "XBUTTONOV1",    "SCROLLBARAWAY",  "SHDCITYNAME",   "SHDTEAMNAME",   "RANKTEAMNAME",
-    "OVERALLRANKL",  "POWERRANKL",    "FIELDINGRANKL",  "RUNNINGRANKL",  "BATTINGRANKL",  "PITCHINGRANKL",
-    "RANKOVERLAY",   "XBUTTONOVRATE", "CHECKBUTTOVRATE", "RANKTEAMLEFT", "RANKTEAMRIGHT", "HELPTEXT1",
+    "OPTIONGROUP",  "STATS",         "STATS",           "LOGOAWAY",     "AWAYNAMEGROUP", "AWAYCITYNAME",
+    "AWAYTEAMNAME", "STATS",         "AWAYRIGHT",       "AWAYLEFT",     "FOUNDEDTEXT",   "BESTYEARTEXT",
+    "LASTYEARTEXT", "DIVISIONTEXT",  "TITLESTEXT",      "PENANTSTEXT",  "STADIUMTEXT",   "SCROLLBAR",
+    "AWAYTEAMOVER", "XBUTTONOV1",    "SCROLLBARAWAY",   "SHDCITYNAME",  "SHDTEAMNAME",   "RANKTEAMNAME",
+    "OVERALLRANKL", "POWERRANKL",    "FIELDINGRANKL",   "RUNNINGRANKL", "BATTINGRANKL",  "PITCHINGRANKL",
+    "RANKOVERLAY",  "XBUTTONOVRATE", "CHECKBUTTOVRATE", "RANKTEAMLEFT", "RANKTEAMRIGHT", "HELPTEXT1",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
@@ -215,8 +215,9 @@ void open() {
 
 void show_rating() {
     FE_SetTextId(slot("RANKTEAMNAME"), LANG_TeamNameTextId(overlayTeam));
-    FE_SetRatingBars(&overlayRanks.rank[0][0], RANK_ALL_TEAMS, overlayTeam, slot("OVERALLRANKL"), slot("POWERRANKL"),
-                     slot("FIELDINGRANKL"), slot("RUNNINGRANKL"), slot("BATTINGRANKL"), slot("PITCHINGRANKL"));
+    FE_SetRatingBars(&overlayRanks.rank[0][0], RANK_ALL_TEAMS, overlayTeam, slot("OVERALLRANKL"),
+                     slot("POWERRANKL"), slot("FIELDINGRANKL"), slot("RUNNINGRANKL"), slot("BATTINGRANKL"),
+                     slot("PITCHINGRANKL"));
 }
 
 int32_t rating_frame(void*, uint32_t) {
@@ -234,7 +235,8 @@ void run_rating() {
     FE_RankTeams(&overlayRanks, 1);
     show_rating();
     FE_SetOverlayFrameHook(rating_frame, nullptr);
-    const int32_t result = SCREEN_RunOverlay(slot("RANKOVERLAY"), slot("CHECKBUTTOVRATE"), slot("XBUTTONOVRATE"), -1);
+    const int32_t result =
+        SCREEN_RunOverlay(slot("RANKOVERLAY"), slot("CHECKBUTTOVRATE"), slot("XBUTTONOVRATE"), -1);
     FE_SetOverlayFrameHook(nullptr, nullptr);
     if (result == 1) {
         SFX_Command(kSoundButton);
@@ -385,8 +387,9 @@ uint32_t options_word() {
 
 }  // namespace
 
-uint16_t SEASONSCR_SeasonLengthWord(int32_t index) { return index >= 0 && index < 4 ? kLengthWords[index] : 0; }
-
+uint16_t SEASONSCR_SeasonLengthWord(int32_t index) {
+    return index >= 0 && index < 4 ? kLengthWords[index] : 0;
+}
 
 void SEASONSCR_CompactRanks(TeamRankTable* table) {
     for (int32_t column = 0; column < RANK_CATEGORIES; ++column) {

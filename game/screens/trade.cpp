@@ -24,8 +24,8 @@ int32_t side_sum(const TradeSide& s) {
 int32_t chosen(const TradeSide& s) { return (s.slots[0] >= 0) + (s.slots[1] >= 0) + (s.slots[2] >= 0); }
 
 int32_t limits(const TradeSide& a, const TradeSide& b) {
-    return TEAM_CheckTradeRosterLimits(a.team, a.slots[0], a.slots[1], a.slots[2], b.team, b.slots[0], b.slots[1],
-                                       b.slots[2]);
+    return TEAM_CheckTradeRosterLimits(a.team, a.slots[0], a.slots[1], a.slots[2], b.team, b.slots[0],
+                                       b.slots[1], b.slots[2]);
 }
 
 void swap_pairs(int32_t teamA, const int32_t a[3], int32_t teamB, const int32_t b[3]) {
@@ -42,8 +42,8 @@ bool on_team(int32_t id, int32_t team, int32_t* slot) {
 
 }  // namespace
 
-int TRADE_IsFairTrade(int32_t teamA, int32_t a1, int32_t a2, int32_t a3, int32_t teamB, int32_t b1, int32_t b2,
-                      int32_t b3) {
+int TRADE_IsFairTrade(int32_t teamA, int32_t a1, int32_t a2, int32_t a3, int32_t teamB, int32_t b1,
+                      int32_t b2, int32_t b3) {
     const TradeSide a{teamA, {a1, a2, a3}}, b{teamB, {b1, b2, b3}};
     return std::abs(side_sum(a) - side_sum(b)) < 3 * chosen(a);
 }
@@ -52,8 +52,8 @@ int32_t TRADE_CostOfGap(int32_t gap) {
     struct Step {
         int32_t below, points;
     };
-    static constexpr Step kSteps[] = {{5, 10},   {7, 15},   {9, 25},   {11, 35},  {13, 50},  {15, 75},
-                                      {20, 100}, {25, 125}, {30, 150}, {35, 175}, {45, 200}, {55, 225},
+    static constexpr Step kSteps[] = {{5, 10},   {7, 15},   {9, 25},    {11, 35},  {13, 50},  {15, 75},
+                                      {20, 100}, {25, 125}, {30, 150},  {35, 175}, {45, 200}, {55, 225},
                                       {65, 250}, {75, 275}, {100, 300}, {110, 325}};
     for (const Step& s : kSteps)
         if (gap < s.below) return s.points;
@@ -70,7 +70,8 @@ TradeCheck TRADE_CheckTrade(const TradeSide& a, const TradeSide& b) {
         return check;
     }
     if (check.code != 0) return check;
-    if (TRADE_IsFairTrade(a.team, a.slots[0], a.slots[1], a.slots[2], b.team, b.slots[0], b.slots[1], b.slots[2])) {
+    if (TRADE_IsFairTrade(a.team, a.slots[0], a.slots[1], a.slots[2], b.team, b.slots[0], b.slots[1],
+                          b.slots[2])) {
         TRADE_Execute(a.team, a.slots[0], a.slots[1], a.slots[2], b.team, b.slots[0], b.slots[1], b.slots[2]);
         check.done = 1;
         return check;

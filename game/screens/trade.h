@@ -16,16 +16,16 @@ struct TradeCheck {
     int32_t code;       // the roster-limit code, 0 accepted; -1 a side offers nobody on screen
     int32_t titleText;  // message of a refused trade, else 0
     int32_t bodyText;
-    int32_t done;       // 1 carried out at once (even trade, or a signing)
-    int32_t payer;      // uneven trade with budgets on: who pays whom; -1 without a price
+    int32_t done;   // 1 carried out at once (even trade, or a signing)
+    int32_t payer;  // uneven trade with budgets on: who pays whom; -1 without a price
     int32_t payee;
     int32_t cost;
 };
 
 enum : int32_t { TRADE_SOUND_BUTTON = 1007, TRADE_SOUND_REFUSED = 1008 };
 
-int TRADE_IsFairTrade(int32_t teamA, int32_t a1, int32_t a2, int32_t a3, int32_t teamB, int32_t b1, int32_t b2,
-                      int32_t b3);
+int TRADE_IsFairTrade(int32_t teamA, int32_t a1, int32_t a2, int32_t a3, int32_t teamB, int32_t b1,
+                      int32_t b2, int32_t b3);
 // Budget points an uneven trade costs for the rating gap between the sides.
 int32_t TRADE_CostOfGap(int32_t gap);
 // The trade button on the current selection; an even trade is carried out here.

@@ -139,7 +139,8 @@ int TRADEGEN_MatchesNeed(int32_t team, int32_t slot, int32_t kind) {
 
 int32_t TRADEGEN_PitchingStrength(int32_t team, int32_t role) {
     int32_t found[kMaxCollected];
-    const int32_t n = collect(team, kMaxCollected, found, [&](int32_t s) { return pitcher_with_role(team, s, role); });
+    const int32_t n =
+        collect(team, kMaxCollected, found, [&](int32_t s) { return pitcher_with_role(team, s, role); });
     if (role == 4 && n > 0) return n == 1 ? found[0] : std::max(found[0], found[1]);
     return role == 4 ? 0 : top_three(found, n);
 }
@@ -151,7 +152,8 @@ int32_t TRADEGEN_RelieverNeed(int32_t team) {
 int32_t TRADEGEN_CloserNeed(int32_t team) { return need(75, TRADEGEN_PitchingStrength(team, 4)); }
 int32_t TRADEGEN_OutfieldNeed(int32_t team) {
     int32_t found[kMaxCollected];
-    const int32_t n = collect(team, kMaxCollected, found, [&](int32_t s) { return position_code(team, s) >= POS_LF; });
+    const int32_t n =
+        collect(team, kMaxCollected, found, [&](int32_t s) { return position_code(team, s) >= POS_LF; });
     return need(225, top_three(found, n));
 }
 int32_t TRADEGEN_PositionNeed0(int32_t team) { return position_need(team, POS_C, 65); }
@@ -166,10 +168,10 @@ int32_t TRADEGEN_BiggestNeed(int32_t team) {
         int32_t (*need)(int32_t);
     };
     static constexpr Measure kOrder[9] = {
-        {TRADE_NEED_STARTER, TRADEGEN_StarterNeed}, {TRADE_NEED_RELIEVER, TRADEGEN_RelieverNeed},
-        {TRADE_NEED_CLOSER, TRADEGEN_CloserNeed},   {TRADE_NEED_OUTFIELD, TRADEGEN_OutfieldNeed},
-        {TRADE_NEED_CATCHER, TRADEGEN_PositionNeed0}, {TRADE_NEED_FIRST, TRADEGEN_PositionNeed2},
-        {TRADE_NEED_SECOND, TRADEGEN_PositionNeed3}, {TRADE_NEED_THIRD, TRADEGEN_PositionNeed5},
+        {TRADE_NEED_STARTER, TRADEGEN_StarterNeed},     {TRADE_NEED_RELIEVER, TRADEGEN_RelieverNeed},
+        {TRADE_NEED_CLOSER, TRADEGEN_CloserNeed},       {TRADE_NEED_OUTFIELD, TRADEGEN_OutfieldNeed},
+        {TRADE_NEED_CATCHER, TRADEGEN_PositionNeed0},   {TRADE_NEED_FIRST, TRADEGEN_PositionNeed2},
+        {TRADE_NEED_SECOND, TRADEGEN_PositionNeed3},    {TRADE_NEED_THIRD, TRADEGEN_PositionNeed5},
         {TRADE_NEED_SHORTSTOP, TRADEGEN_PositionNeed4},
     };
     int32_t best = 0, kind = TRADE_NEED_NONE;
@@ -220,7 +222,8 @@ int TRADEGEN_IsClearUpgrade(int32_t teamA, int32_t teamB, int32_t slotB, int32_t
     const int32_t r = rating(teamB, slotB);
     Rated list[kRoster];
     const int32_t count = ranked(teamA, kind, list);
-    const bool byThird = kind == TRADE_NEED_STARTER || kind == TRADE_NEED_RELIEVER || kind == TRADE_NEED_OUTFIELD;
+    const bool byThird =
+        kind == TRADE_NEED_STARTER || kind == TRADE_NEED_RELIEVER || kind == TRADE_NEED_OUTFIELD;
     const int32_t place = byThird ? 2 : 0;
     const int32_t against = place < count ? list[place].rating : 0;
     return r - against >= 6;

@@ -49,4 +49,3 @@ int TRADEGEN_IsClearUpgrade(int32_t teamA, int32_t teamB, int32_t slotB, int32_t
 int32_t TRADEGEN_FindReturnPlayer(int32_t teamA, int32_t teamB, int32_t slotB);
 int32_t TRADEGEN_FindReturnPlayerClose(int32_t teamA, int32_t teamB, int32_t slotB);
 void TRADEGEN_ExtendTrade(TradeRecord* record, int32_t kindA, int32_t kindB);
-

@@ -34,21 +34,121 @@ using namespace tradeview;
 namespace {
 
 constexpr const char* kNames[] = {
-    "SIGNBUTTON", "TRADEBUTTON", "SIGNBUTTON", "SIGNBUTTON", "HELPTEXT1", "TEAMGRID", "POOLGRID", "TEAMBLOCK",
-    "POOLBLOCK", "LTCITYNAME", "LTTEAMNAME", "LTSHDCITYNAME", "LTSHDTEAMNAME", "RTCITYNAME", "RTTEAMNAME",
-    "RTSHDCITYNAME", "RTSHDTEAMNAME", "OV1", "TX1", "TX2", "OV3", "OV2", "OV4", "OV5", "OK", "YES", "NO", "YESBUTT",
-    "NOBUTT", "OKBUTT", "OKBUTTON", "TEAMTOPAY", "COST", "COST", "COST", "COST", "COST", "COST", "COST",
-    "TEAM1GROUP", "LEFTROSTERGROUP", "TEAM2GROUP", "RGHTROSTERGROUP", "POOLBAR", "TEAMBAR", "BANK0PTSTXT",
-    "BANK1PTSTXT", "BANK0BAR", "BANK1BAR", "BANK0LABEL", "BANK1LABEL", "LTTEAMRIGHT", "RTTEAMRIGHT", "LTTEAMLEFT",
-    "RTTEAMLEFT", "LEFTROSTERGROUP", "RGHTROSTERGROUP", "BUTTONGROUP", "MODETEXT", "SHDMODETEXT", "TEAMOVERLEFT",
-    "ATEAMNAME1", "ATEAMNAME2", "ATEAMNAME3", "ATEAMNAME4", "ATEAMNAME5", "ATEAMNAME6", "ATEAMNAME7", "ATEAMNAME8",
-    "ATEAMNAME9", "ATEAMNAME10", "ATEAMNAME11", "ATEAMNAME12", "ATEAMNAME13", "ATEAMNAME14", "ATEAMNAME15",
-    "ATEAMNAME16", "SCROLLBARAWAY", "XBUTTONOV1", "TEAMOVERRIGHT", "HTEAMNAME1", "HTEAMNAME2", "HTEAMNAME3",
-    "HTEAMNAME4", "HTEAMNAME5", "HTEAMNAME6", "HTEAMNAME7", "HTEAMNAME8", "HTEAMNAME9", "HTEAMNAME10",
-    "HTEAMNAME11", "HTEAMNAME12", "HTEAMNAME13", "HTEAMNAME14", "HTEAMNAME15", "HTEAMNAME16", "SCROLLBARHOME",
-    "XBUTTONOV2", "OVCOMERR", "OVCOMERROK", "OVCOMERRTITLE", "CHATGRP", "CHATTEXT", "CHATRECORD1", "CHATRECORD2",
-    "CHATRECORD3", "CHATRECORD4", "CHATSCROLLBAR", "CHATBTNGRP", "CHATBUTTON", "INITIALTEXT", "INITIALRECORD1",
-    "INITIALRECORD2", "INITIALRECORD3", "INITIALRECORD4",
+    "SIGNBUTTON",
+    "TRADEBUTTON",
+    "SIGNBUTTON",
+    "SIGNBUTTON",
+    "HELPTEXT1",
+    "TEAMGRID",
+    "POOLGRID",
+    "TEAMBLOCK",
+    "POOLBLOCK",
+    "LTCITYNAME",
+    "LTTEAMNAME",
+    "LTSHDCITYNAME",
+    "LTSHDTEAMNAME",
+    "RTCITYNAME",
+    "RTTEAMNAME",
+    "RTSHDCITYNAME",
+    "RTSHDTEAMNAME",
+    "OV1",
+    "TX1",
+    "TX2",
+    "OV3",
+    "OV2",
+    "OV4",
+    "OV5",
+    "OK",
+    "YES",
+    "NO",
+    "YESBUTT",
+    "NOBUTT",
+    "OKBUTT",
+    "OKBUTTON",
+    "TEAMTOPAY",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "COST",
+    "TEAM1GROUP",
+    "LEFTROSTERGROUP",
+    "TEAM2GROUP",
+    "RGHTROSTERGROUP",
+    "POOLBAR",
+    "TEAMBAR",
+    "BANK0PTSTXT",
+    "BANK1PTSTXT",
+    "BANK0BAR",
+    "BANK1BAR",
+    "BANK0LABEL",
+    "BANK1LABEL",
+    "LTTEAMRIGHT",
+    "RTTEAMRIGHT",
+    "LTTEAMLEFT",
+    "RTTEAMLEFT",
+    "LEFTROSTERGROUP",
+    "RGHTROSTERGROUP",
+    "BUTTONGROUP",
+    "MODETEXT",
+    "SHDMODETEXT",
+    "TEAMOVERLEFT",
+    "ATEAMNAME1",
+    "ATEAMNAME2",
+    "ATEAMNAME3",
+    "ATEAMNAME4",
+    "ATEAMNAME5",
+    "ATEAMNAME6",
+    "ATEAMNAME7",
+    "ATEAMNAME8",
+    "ATEAMNAME9",
+    "ATEAMNAME10",
+    "ATEAMNAME11",
+    "ATEAMNAME12",
+    "ATEAMNAME13",
+    "ATEAMNAME14",
+    "ATEAMNAME15",
+    "ATEAMNAME16",
+    "SCROLLBARAWAY",
+    "XBUTTONOV1",
+    "TEAMOVERRIGHT",
+    "HTEAMNAME1",
+    "HTEAMNAME2",
+    "HTEAMNAME3",
+    "HTEAMNAME4",
+    "HTEAMNAME5",
+    "HTEAMNAME6",
+    "HTEAMNAME7",
+    "HTEAMNAME8",
+    "HTEAMNAME9",
+    "HTEAMNAME10",
+    "HTEAMNAME11",
+    "HTEAMNAME12",
+    "HTEAMNAME13",
+    "HTEAMNAME14",
+    "HTEAMNAME15",
+    "HTEAMNAME16",
+    "SCROLLBARHOME",
+    "XBUTTONOV2",
+    "OVCOMERR",
+    "OVCOMERROK",
+    "OVCOMERRTITLE",
+    "CHATGRP",
+    "CHATTEXT",
+    "CHATRECORD1",
+    "CHATRECORD2",
+    "CHATRECORD3",
+    "CHATRECORD4",
+    "CHATSCROLLBAR",
+    "CHATBTNGRP",
+    "CHATBUTTON",
+    "INITIALTEXT",
+    "INITIALRECORD1",
+    "INITIALRECORD2",
+    "INITIALRECORD3",
+    "INITIALRECORD4",
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
@@ -128,9 +228,12 @@ int32_t opening_left_club() {
     int32_t club = kFallbackClub;
     if (mode == 0 || mode == 4) {
         const int32_t side0 = FE_GetSideTeam(0), side1 = FE_GetSideTeam(1);
-        if (FE_HumanSide() == 1) club = side0 < kClubs ? side0 : kFallbackClub;
-        else if (side0 < kClubs) club = side1 < kClubs ? side1 : kFallbackClub;
-        else club = kAwardsClub;
+        if (FE_HumanSide() == 1)
+            club = side0 < kClubs ? side0 : kFallbackClub;
+        else if (side0 < kClubs)
+            club = side1 < kClubs ? side1 : kFallbackClub;
+        else
+            club = kAwardsClub;
     } else {
         club = TRADE_FrontEndClub() < kClubs ? TRADE_FrontEndClub() : kFallbackClub;
     }
@@ -315,12 +418,16 @@ void overlay_input() {
         if (pressed("OK")) close_question("OV1");
         break;
     case TRADE_STATE_UNEVEN:
-        if (pressed("YESBUTT")) accept_question("OV3");
-        else if (pressed("NOBUTT")) close_question("OV3");
+        if (pressed("YESBUTT"))
+            accept_question("OV3");
+        else if (pressed("NOBUTT"))
+            close_question("OV3");
         break;
     case TRADE_STATE_COST:
-        if (pressed("YES")) accept_question("OV2");
-        else if (pressed("NO")) close_question("OV2");
+        if (pressed("YES"))
+            accept_question("OV2");
+        else if (pressed("NO"))
+            close_question("OV2");
         break;
     case TRADE_STATE_SHORT:
         if (pressed("OKBUTT")) close_question("OV4");
@@ -337,8 +444,9 @@ void overlay_input() {
 // Neither side may show the club the other side shows.
 bool is_right_club(int32_t club) { return club == side_of(1).club; }
 bool is_left_club(int32_t club) { return club == side_of(0).club; }
-Chooser choosers[2] = {{"TEAMOVERLEFT", "SCROLLBARAWAY", "XBUTTONOV1", "ATEAMNAME", is_right_club, {}, 0, 0, 0},
-                       {"TEAMOVERRIGHT", "SCROLLBARHOME", "XBUTTONOV2", "HTEAMNAME", is_left_club, {}, 0, 0, 0}};
+Chooser choosers[2] = {
+    {"TEAMOVERLEFT", "SCROLLBARAWAY", "XBUTTONOV1", "ATEAMNAME", is_right_club, {}, 0, 0, 0},
+    {"TEAMOVERRIGHT", "SCROLLBARHOME", "XBUTTONOV2", "HTEAMNAME", is_left_club, {}, 0, 0, 0}};
 
 void left_chooser_scrolled(FeElement* bar) { chooser_scrolled(choosers[0], bar); }
 void right_chooser_scrolled(FeElement* bar) { chooser_scrolled(choosers[1], bar); }
@@ -394,22 +502,27 @@ void scrolled(int32_t side, FeElement* bar) {
     TradeScreenSide& s = side_of(side);
     const int32_t v = bar->state;
     s.selected = v;
-    if (v < s.top) s.top = v;
-    else if (v >= s.top + kRows) s.top = v - (kRows - 1);
+    if (v < s.top)
+        s.top = v;
+    else if (v >= s.top + kRows)
+        s.top = v - (kRows - 1);
     SFX_Command(kSoundScroll);
     TRADE_RefreshLists();
 }
 
 void arrow_input() {
     for (int32_t side = 0; side < 2; ++side) {
-        if (pressed(kArrows[side][0]) && enabled(kArrows[side][0])) TRADE_PrevClub(side);
-        else if (pressed(kArrows[side][1]) && enabled(kArrows[side][1])) TRADE_NextClub(side);
+        if (pressed(kArrows[side][0]) && enabled(kArrows[side][0]))
+            TRADE_PrevClub(side);
+        else if (pressed(kArrows[side][1]) && enabled(kArrows[side][1]))
+            TRADE_NextClub(side);
     }
 }
 
 void group_input() {
     static constexpr const char* kGroups[2] = {"TEAM1GROUP", "TEAM2GROUP"};
-    static constexpr const char* kNameTexts[2][2] = {{"LTCITYNAME", "LTTEAMNAME"}, {"RTCITYNAME", "RTTEAMNAME"}};
+    static constexpr const char* kNameTexts[2][2] = {{"LTCITYNAME", "LTTEAMNAME"},
+                                                     {"RTCITYNAME", "RTTEAMNAME"}};
     for (int32_t side = 0; side < 2; ++side) {
         if (st().review == 0 && pressed(kGroups[side]) && !(st().network != 0 && side == 0)) {
             chooser_open(choosers[side], side_of(side).club);
@@ -424,8 +537,10 @@ void screen_input() {
     for (int32_t side = 0; side < 2; ++side) {
         if (PCARD_IsShown(side) != 0) PCARD_HandleInput(side);
     }
-    if (pressed("TRADEBUTTON")) trade_button();
-    else if (pressed("SIGNBUTTON")) sign_button();
+    if (pressed("TRADEBUTTON"))
+        trade_button();
+    else if (pressed("SIGNBUTTON"))
+        sign_button();
     else if (pressed("QZNETBUT")) {
         SFX_Command(kSoundWeb);
         APP_OpenWebPage(1);
@@ -486,9 +601,9 @@ void open() {
     TRADE_RefreshLists();
     TRADE_ShowClubNames();
     SCREEN_SetHelpElements(slot("HELPTEXT1"), -1, -1);
-    open_chat({slot("CHATGRP"), slot("CHATRECORD1"), slot("INITIALRECORD1"), slot("CHATTEXT"), slot("INITIALTEXT"),
-               slot("CHATSCROLLBAR"), slot("OVCOMERR"), slot("OVCOMERROK"), slot("OVCOMERRTITLE"),
-               slot("CHATBUTTON"), slot("CHATBTNGRP")});
+    open_chat({slot("CHATGRP"), slot("CHATRECORD1"), slot("INITIALRECORD1"), slot("CHATTEXT"),
+               slot("INITIALTEXT"), slot("CHATSCROLLBAR"), slot("OVCOMERR"), slot("OVCOMERROK"),
+               slot("OVCOMERRTITLE"), slot("CHATBUTTON"), slot("CHATBTNGRP")});
 }
 
 }  // namespace
@@ -565,8 +680,10 @@ void TRADE_RefreshLists() {
         FeElement* grid = named(kGrids[side]);
         for (int32_t row = 0; row < kRows; ++row) {
             const int32_t index = s.top + row;
-            if (index < s.list.count) TRADE_FillRosterRow(s.list.team[index], s.list.slot[index], side, row);
-            else fill_empty_row(grid, row);
+            if (index < s.list.count)
+                TRADE_FillRosterRow(s.list.team[index], s.list.slot[index], side, row);
+            else
+                fill_empty_row(grid, row);
         }
         FEELEM_Invalidate(grid);
     }

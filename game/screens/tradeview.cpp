@@ -26,8 +26,8 @@
 
 namespace tradeview {
 
-const int32_t kChooserClubs[kClubs] = {0,  14, 25, 9,  10, 19, 4,  20, 5,  15, 6,  26, 21, 7,  16,
-                                       22, 8,  27, 28, 11, 1,  29, 23, 17, 18, 2,  24, 12, 3,  13};
+const int32_t kChooserClubs[kClubs] = {0,  14, 25, 9,  10, 19, 4,  20, 5,  15, 6, 26, 21, 7, 16,
+                                       22, 8,  27, 28, 11, 1,  29, 23, 17, 18, 2, 24, 12, 3, 13};
 
 namespace {
 
@@ -206,9 +206,12 @@ void setup_grids() {
 }
 
 void set_bank_elements(bool shown) {
-    for (const char* name : {"BANK0PTSTXT", "BANK1PTSTXT", "BANK0BAR", "BANK1BAR", "BANK0LABEL", "BANK1LABEL"}) {
-        if (shown) FEELEM_Show(named(name));
-        else FEELEM_Hide(named(name));
+    for (const char* name :
+         {"BANK0PTSTXT", "BANK1PTSTXT", "BANK0BAR", "BANK1BAR", "BANK0LABEL", "BANK1LABEL"}) {
+        if (shown)
+            FEELEM_Show(named(name));
+        else
+            FEELEM_Hide(named(name));
     }
 }
 
@@ -254,8 +257,10 @@ bool service_network(uint32_t code, const char* const* hidden, int32_t count) {
     if (code == kCodeChat) CHAT_ToggleInput();
     const bool chatting = CHAT_IsInputActive() != 0;
     for (int32_t k = 0; k < count; ++k) {
-        if (chatting) FEELEM_Hide(named(hidden[k]));
-        else FEELEM_Show(named(hidden[k]));
+        if (chatting)
+            FEELEM_Hide(named(hidden[k]));
+        else
+            FEELEM_Show(named(hidden[k]));
     }
     return false;
 }

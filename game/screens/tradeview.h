@@ -75,8 +75,8 @@ void show_text_id(const char* element, int32_t id);
 // The chat window of the network game, its key and the link; true when the link was lost
 // (the screen then leaves for the network set-up screen).
 struct ChatSlots {
-    int32_t window, firstLine, firstName, input, title, scrollBar, lostOverlay, lostButton, lostTitle, chatButton,
-        buttonGroup;
+    int32_t window, firstLine, firstName, input, title, scrollBar, lostOverlay, lostButton, lostTitle,
+        chatButton, buttonGroup;
 };
 void open_chat(const ChatSlots& slots);
 // `hidden` lists the groups the chat input covers.

@@ -26,9 +26,9 @@ void put_u32(uint8_t* out, uint32_t v) {
 void fill_block(uint8_t* block) {
     const GameSettings& s = *SETTINGS_Get();
     // File offset k is block byte k - 4.
-    const uint8_t bytes[10] = {s.innings,          s.difficultyLevel, s.errorsOption,  s.gameOptions[1],
-                               s.windOption,       s.weatherChoice,   s.timeOfDayChoice, s.cameraView[0],
-                               s.cameraView[1],    s.gameOptions[0]};
+    const uint8_t bytes[10] = {s.innings,       s.difficultyLevel, s.errorsOption,    s.gameOptions[1],
+                               s.windOption,    s.weatherChoice,   s.timeOfDayChoice, s.cameraView[0],
+                               s.cameraView[1], s.gameOptions[0]};
     std::memcpy(block + 0, bytes, sizeof bytes);
     for (int t = 0; t < 33; ++t) put_u32(block + 12 + 4 * t, s.teamRewards[t]);
     if (g_match && g_match[kMatchContestRun]) block[176] = g_match[kMatchContestOptions];
@@ -68,7 +68,8 @@ int APP_SaveRemOpt() {
     put_u32(check, APP_OptionsChecksum(g_block, APP_REMOPT_BLOCK));
     FILE* file = std::fopen(APP_DataPath("remopt.bin"), "wb");
     if (!file) return 0;
-    bool whole = std::fwrite(check, 1, 4, file) == 4 && std::fwrite(g_block, 1, APP_REMOPT_BLOCK, file) == APP_REMOPT_BLOCK;
+    bool whole = std::fwrite(check, 1, 4, file) == 4 &&
+                 std::fwrite(g_block, 1, APP_REMOPT_BLOCK, file) == APP_REMOPT_BLOCK;
     return std::fclose(file) == 0 && whole ? 1 : 0;
 }
 

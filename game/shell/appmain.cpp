@@ -52,7 +52,8 @@ int32_t MainLoopState = 0;
 int32_t APP_LargeMemory = 0;
 int32_t APP_FirstExhibition = 0;
 
-const uint32_t APP_SeedConstants[6] = {0xDEADF00D, 0x883126E9, 0xC624DD2F, 0x0702C49C, 0x9E353F7D, 0x6FDF3B64};
+const uint32_t APP_SeedConstants[6] = {0xDEADF00D, 0x883126E9, 0xC624DD2F,
+                                       0x0702C49C, 0x9E353F7D, 0x6FDF3B64};
 
 namespace {
 
@@ -172,13 +173,13 @@ constexpr int32_t kDirectContest = 2, kDirectTournament = 3;
 // so the match plays itself to the end without waiting for a key.
 std::array<uint8_t, MATCH_CONTEST_RECORD_SIZE> direct_contest_record(int32_t team) {
     std::array<uint8_t, MATCH_CONTEST_RECORD_SIZE> r{};
-    r[0] = 1;                      // participants
-    r[1] = 3;                      // outs per turn
+    r[0] = 1;  // participants
+    r[1] = 3;  // outs per turn
     r[3] = r[5] = static_cast<uint8_t>(team);
-    r[7] = 0;                      // roster slot
-    r[9] = r[10] = 0xFF;           // both controllers the computer's
-    r[11] = 1;                     // in use
-    r[13] = r[15] = r[17] = 33;    // field shares
+    r[7] = 0;                    // roster slot
+    r[9] = r[10] = 0xFF;         // both controllers the computer's
+    r[11] = 1;                   // in use
+    r[13] = r[15] = r[17] = 33;  // field shares
     r[19] = APP_DirectPlayKind == kDirectContest ? 3 : 0;
     return r;
 }

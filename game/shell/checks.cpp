@@ -35,10 +35,11 @@ int APP_CheckDepth(int32_t depth) {
     }
     if (depth == 24 || depth == 32) {
         char text[512];
-        std::snprintf(text, sizeof text,
-                      "\n%s has detected that you have a %d bit desktop.\nIt is recommended that you change your "
-                      "desktop to 16 bit\nbefore running the game.  Click on OK to start the game.",
-                      APP_TITLE, static_cast<int>(depth));
+        std::snprintf(
+            text, sizeof text,
+            "\n%s has detected that you have a %d bit desktop.\nIt is recommended that you change your "
+            "desktop to 16 bit\nbefore running the game.  Click on OK to start the game.",
+            APP_TITLE, static_cast<int>(depth));
         return APP_MessageBox(text, 1) == MSG_CANCEL ? 0 : 1;
     }
     return 1;
@@ -56,10 +57,11 @@ int APP_CheckFreeSpace(uint64_t bytes, int drive) {
 
 void APP_NotInstalledMessage() {
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "%s has not been properly installed.\nPlease read the installation instructions that came with "
-                  "the game.",
-                  APP_TITLE);
+    std::snprintf(
+        text, sizeof text,
+        "%s has not been properly installed.\nPlease read the installation instructions that came with "
+        "the game.",
+        APP_TITLE);
     APP_MessageBox(text, 0);
 }
 

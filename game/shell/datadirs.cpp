@@ -16,7 +16,19 @@ void APP_SetSpeechEnabledForTest(int32_t enabled) { SpeechEnabled = enabled; }
 
 namespace {
 
-enum Folder { FRONTEND, PHOTO, SFX, SPEECH, MUSIC, VIDEO, PA, VEXHALTEAM, VEXHALSTADIUM, VEXHALSTADIUM2, FOLDERS };
+enum Folder {
+    FRONTEND,
+    PHOTO,
+    SFX,
+    SPEECH,
+    MUSIC,
+    VIDEO,
+    PA,
+    VEXHALTEAM,
+    VEXHALSTADIUM,
+    VEXHALSTADIUM2,
+    FOLDERS
+};
 
 struct ContentFolder {
     const char* parent;
@@ -25,8 +37,8 @@ struct ContentFolder {
 
 // In the order they are resolved.
 constexpr ContentFolder kFolders[FOLDERS] = {
-    {"Art", "Frontend"},       {"Art", "Photo"},         {"Audio", "Sfx"}, {"Audio", "Speech"},
-    {"Audio", "Music"},        {nullptr, "Video"},       {"Audio", "Pa"},  {"Art", "Vexhal/Team"},
+    {"Art", "Frontend"},       {"Art", "Photo"},          {"Audio", "Sfx"}, {"Audio", "Speech"},
+    {"Audio", "Music"},        {nullptr, "Video"},        {"Audio", "Pa"},  {"Art", "Vexhal/Team"},
     {"Art", "Vexhal/Stadium"}, {"Art", "Vexhal/Stadium"},
 };
 
@@ -53,7 +65,8 @@ bool join(char* out, const char* first, const char* second, const char* third, b
 // The form on disk where the parts exist (the names mix cases), else as given.
 void settle(char* path) {
     char found[APP_PATHSIZE];
-    if (path[0] && hostfs_resolve(path, found, sizeof found, HOSTFS_ANY)) std::memcpy(path, found, sizeof found);
+    if (path[0] && hostfs_resolve(path, found, sizeof found, HOSTFS_ANY))
+        std::memcpy(path, found, sizeof found);
 }
 
 void append_notfound(const char* format, const char* path) {
@@ -108,7 +121,8 @@ int APP_FindDataDirs() {
 
 int APP_FormatDataDir(char* out, const char* parent, const char* name, int useInstall) {
     const char* root = useInstall ? g_install : g_cd;
-    const bool fits = parent ? join(out, root, parent, name, useInstall != 0) : join(out, root, name, nullptr, useInstall != 0);
+    const bool fits = parent ? join(out, root, parent, name, useInstall != 0)
+                             : join(out, root, name, nullptr, useInstall != 0);
     if (!fits) APP_DebugPrintf("Folder path too long: %.200s ... %.200s\n", root, name);
     return fits ? 1 : 0;
 }
@@ -168,6 +182,7 @@ int APP_FileExists(const char* path) {
 int32_t APP_FileSize(const char* path) {
     char found[APP_PATHSIZE];
     struct stat st {};
-    if (!path || !hostfs_resolve(path, found, sizeof found, HOSTFS_EXISTING) || stat(found, &st) != 0) return -1;
+    if (!path || !hostfs_resolve(path, found, sizeof found, HOSTFS_EXISTING) || stat(found, &st) != 0)
+        return -1;
     return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }

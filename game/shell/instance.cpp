@@ -40,9 +40,10 @@ void monitor_thread() {
 int APP_ClaimInstance() {
     const int lock = APP_CreatePrimaryMutex(APP_PRIMARY_MUTEX);
     if (lock != 1) {
-        APP_MessageBox("Another instance of Corvane is currently running.\nYou must shut down that instance before "
-                       "you can start another\n",
-                       0);
+        APP_MessageBox(
+            "Another instance of Corvane is currently running.\nYou must shut down that instance before "
+            "you can start another\n",
+            0);
         return lock < 0 ? -1 : 0;
     }
     if (!APP_StartShutdownMonitor(APP_SHUTDOWN_EVENT)) {

@@ -48,8 +48,8 @@ InputState input;
 uint16_t joyDirections[256] = {kDirectionMarker};
 
 // Keyboard direction table, by the four direction bits (up, right, down, left).
-constexpr int16_t kKeyDirections[16] = {1024, 0, 256, 128, 512, 1024, 384, 1024,
-                                        768, 896, 1024, 1024, 640, 1024, 1024, 1024};
+constexpr int16_t kKeyDirections[16] = {1024, 0,   256,  128,  512, 1024, 384,  1024,
+                                        768,  896, 1024, 1024, 640, 1024, 1024, 1024};
 
 struct KeyBit {
     uint8_t code;
@@ -57,14 +57,13 @@ struct KeyBit {
 };
 constexpr KeyBit kChatKeys[] = {{0x01, 0x0008}, {0xC8, 0x0010}, {0xCD, 0x0020}, {0xD0, 0x0040},
                                 {0xCB, 0x0080}, {0xD3, 0x0001}, {0xCF, 0x1000}, {0x0F, 0x1000}};
-constexpr KeyBit kMenuKeys[] = {{0x1C, 0x4000}, {0x01, 0x0008}, {0xC8, 0x0010}, {0xCD, 0x0020},
-                                {0xD0, 0x0040}, {0xCB, 0x0080}, {0xD3, 0x0001}, {0xCF, 0x1000},
-                                {0x0F, 0x1000}, {0x1F, 0x4000}, {0x1E, 0x8000}, {0x20, 0x2000},
-                                {0x11, 0x1000}, {0x02, 0x0400}, {0x03, 0x0800}, {0x04, 0x0100},
-                                {0x05, 0x0200}};
-constexpr KeyBit kReplaySaveKeys[] = {{0x1C, 0x4000}, {0x01, 0x0008}, {0xC8, 0x0010}, {0xCD, 0x0020},
-                                      {0xD0, 0x0040}, {0xCB, 0x0080}, {0xD3, 0x0001}, {0xCF, 0x1000},
-                                      {0x0F, 0x1000}};
+constexpr KeyBit kMenuKeys[] = {
+    {0x1C, 0x4000}, {0x01, 0x0008}, {0xC8, 0x0010}, {0xCD, 0x0020}, {0xD0, 0x0040}, {0xCB, 0x0080},
+    {0xD3, 0x0001}, {0xCF, 0x1000}, {0x0F, 0x1000}, {0x1F, 0x4000}, {0x1E, 0x8000}, {0x20, 0x2000},
+    {0x11, 0x1000}, {0x02, 0x0400}, {0x03, 0x0800}, {0x04, 0x0100}, {0x05, 0x0200}};
+constexpr KeyBit kReplaySaveKeys[] = {{0x1C, 0x4000}, {0x01, 0x0008}, {0xC8, 0x0010},
+                                      {0xCD, 0x0020}, {0xD0, 0x0040}, {0xCB, 0x0080},
+                                      {0xD3, 0x0001}, {0xCF, 0x1000}, {0x0F, 0x1000}};
 constexpr KeyBit kGameKeys[] = {{0x01, 0x0008}, {0xC8, 0x0010}, {0xCD, 0x0020}, {0xD0, 0x0040},
                                 {0xCB, 0x0080}, {0xD3, 0x0001}, {0xCF, 0x1000}, {0x1F, 0x4000},
                                 {0x1E, 0x8000}, {0x20, 0x2000}, {0x11, 0x1000}, {0x02, 0x0400},
@@ -115,7 +114,8 @@ void build_directions() {
     for (int32_t i = 0; i < 16; ++i)
         for (int32_t j = 0; j < 16; ++j) {
             int32_t dx = -128 + 16 * i, dy = -128 + 16 * j;
-            int32_t value = dx * dx + dy * dy < kDeadRadiusSquared ? 1024 : (-512 - FIXED_atan2(dx, dy)) & 1023;
+            int32_t value =
+                dx * dx + dy * dy < kDeadRadiusSquared ? 1024 : (-512 - FIXED_atan2(dx, dy)) & 1023;
             joyDirections[i + 16 * j] = static_cast<uint16_t>(value);
         }
 }
@@ -126,13 +126,17 @@ void decode_state(JoyDevice* d, JoyState* s, uint32_t buttons) {
     uint16_t raw = static_cast<uint16_t>((buttons & s->buttonMask) << 4);
     if (s->xMax - s->xMin > 2 * s->deadX) {
         int32_t c = (s->xMin + s->xMax) / 2, q = c / 2;
-        if (s->x <= q) raw |= RAW_LEFT;
-        else if (s->x > q + c) raw |= RAW_RIGHT;
+        if (s->x <= q)
+            raw |= RAW_LEFT;
+        else if (s->x > q + c)
+            raw |= RAW_RIGHT;
     }
     if (s->yMax - s->yMin > 2 * s->deadY) {
         int32_t c = (s->yMin + s->yMax) / 2, q = c / 2;
-        if (s->y <= q) raw |= RAW_UP;
-        else if (s->y > q + c) raw |= RAW_DOWN;
+        if (s->y <= q)
+            raw |= RAW_UP;
+        else if (s->y > q + c)
+            raw |= RAW_DOWN;
     }
     s->cellX = cell(s->x);
     s->cellY = cell(s->y);
@@ -263,7 +267,8 @@ int32_t pad_answer(int32_t slot, bool first) {
     const bool network = network_game();
     const int32_t owner = MENU_GetOwnerPad();
     if (!network && MENU_IsOpen() && input.mode == 2 && !PAD_HasSide(owner)) return slot == owner ? slot : -1;
-    if (LEAGUE_MatchRead(static_cast<int32_t>(offsetof(MatchState, replayShown)), 1) != 0) return owner == slot ? slot : -1;
+    if (LEAGUE_MatchRead(static_cast<int32_t>(offsetof(MatchState, replayShown)), 1) != 0)
+        return owner == slot ? slot : -1;
     if (MENU_IsOwnerOnly()) return slot == owner && slot != 0 && slot != 1 ? slot : -1;
     if (!network) {
         for (int32_t s = 2; s < JOYCFG_SLOTS; ++s)
@@ -271,7 +276,9 @@ int32_t pad_answer(int32_t slot, bool first) {
         return -1;
     }
     if (!PAD_IsNetHost())
-        return PAD_GetDeviceType(3) == (first ? JOYCFG_TYPE_KEYBOARD : JOYCFG_TYPE_MOUSE) ? -1 : PAD_GetLocalPad(0);
+        return PAD_GetDeviceType(3) == (first ? JOYCFG_TYPE_KEYBOARD : JOYCFG_TYPE_MOUSE)
+                   ? -1
+                   : PAD_GetLocalPad(0);
     for (int32_t s = 0; s < 3; ++s)
         if (PAD_HasSide(s)) return s;
     for (int32_t s = 0; s < PAD_SLOTS; ++s)
@@ -345,7 +352,8 @@ int JOYCFG_IsSlotAvailable(int32_t slot) {
     if (slot == 0 || slot == 1) return 1;
     if (slot < 0 || slot >= JOYCFG_SLOTS || (network_game() && slot >= 3)) return 0;
     const int32_t index = slot - kFirstJoystickSlot;
-    return devices.block != nullptr && index < devices.system && index < devices.usable && PAD_IsLocalSlot(index);
+    return devices.block != nullptr && index < devices.system && index < devices.usable &&
+           PAD_IsLocalSlot(index);
 }
 
 uint16_t JOYCFG_PollSlot(int32_t slot, int32_t mode) {

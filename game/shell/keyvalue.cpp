@@ -62,7 +62,8 @@ KeyValueTable APP_ParseKeyValueText(const char* text) {
             const char* lf = std::strchr(s, '\n');
             if (lf == nullptr) break;
             p.end_line({});
-            for (s = lf + 1; *s == ' '; ++s) {}
+            for (s = lf + 1; *s == ' '; ++s) {
+            }
             continue;
         }
         const size_t n = std::strcspn(s, ",\n");
@@ -71,10 +72,12 @@ KeyValueTable APP_ParseKeyValueText(const char* text) {
         if (*s == ',') {
             p.key = std::move(token);
             p.keySeen = true;
-            for (++s; *s == ' '; ++s) {}
+            for (++s; *s == ' '; ++s) {
+            }
         } else if (*s == '\n') {
             p.end_line(token);
-            for (++s; *s == ' '; ++s) {}
+            for (++s; *s == ' '; ++s) {
+            }
         } else if (!token.empty()) {
             p.end_line(token);
         }

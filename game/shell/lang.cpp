@@ -32,7 +32,8 @@ uint32_t read_u32(const uint8_t* p) {
 }
 
 void load(const BankNames& bank, int32_t language, LANG_Text* table, int32_t entries) {
-    if (known(language)) LANG_LoadTextBank(language == LANG_SPANISH ? bank.spanish : bank.english, table, entries);
+    if (known(language))
+        LANG_LoadTextBank(language == LANG_SPANISH ? bank.spanish : bank.english, table, entries);
 }
 
 // Copies the text that starts at `text` and ends at its NUL or after `room` bytes;
@@ -58,14 +59,16 @@ int32_t family(int32_t team, int32_t first, int32_t special, int32_t lone) {
 
 }  // namespace
 
-int32_t LANG_CopyTexts(const uint8_t* image, size_t length, LANG_Text* table, int32_t entries, const char* name) {
+int32_t LANG_CopyTexts(const uint8_t* image, size_t length, LANG_Text* table, int32_t entries,
+                       const char* name) {
     // The table lies inside the file, so its size bounds the count as well as its first word.
     size_t count = 0;
     if (image && length >= 4) count = read_u32(image) / 4;
     if (count > length / 4) count = length / 4;
     int32_t cut = 0, first_cut = 0;
     for (int32_t i = 0; i < entries; ++i) {
-        const size_t offset = static_cast<size_t>(i) < count ? read_u32(image + 4 * static_cast<size_t>(i)) : length;
+        const size_t offset =
+            static_cast<size_t>(i) < count ? read_u32(image + 4 * static_cast<size_t>(i)) : length;
         if (offset >= length)
             std::strcpy(table[i], "E");
         else if (copy_text(image + offset, length - offset, table[i]) && !cut++)
@@ -73,7 +76,8 @@ int32_t LANG_CopyTexts(const uint8_t* image, size_t length, LANG_Text* table, in
     }
     if (cut)
         APP_DebugPrintf("%d texts of %s cut to %d characters, the first text %d\n", static_cast<int>(cut),
-                        name ? name : "a bank", static_cast<int>(LANG_TEXTSIZE - 1), static_cast<int>(first_cut));
+                        name ? name : "a bank", static_cast<int>(LANG_TEXTSIZE - 1),
+                        static_cast<int>(first_cut));
     return static_cast<int32_t>(count);
 }
 
@@ -81,7 +85,8 @@ void LANG_LoadTextBank(const char* name, LANG_Text* table, int32_t entries) {
     void* image = FILE_loadfilequiet(APP_DataPath(name), 0);
     if (!image) return;
     const int32_t size = MEM_size(image);
-    LANG_CopyTexts(static_cast<const uint8_t*>(image), size > 0 ? static_cast<size_t>(size) : 0, table, entries, name);
+    LANG_CopyTexts(static_cast<const uint8_t*>(image), size > 0 ? static_cast<size_t>(size) : 0, table,
+                   entries, name);
     MEM_free(image);
 }
 
@@ -110,8 +115,8 @@ int LANG_WriteLanguageFile(int32_t language) {
     FILE* file = std::fopen(path, "wb");
     if (!file) return 0;
     const uint32_t v = static_cast<uint32_t>(language);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                              static_cast<uint8_t>(v >> 24)};
+    const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                              static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
     const size_t written = std::fwrite(bytes, 1, 4, file);
     return std::fclose(file) == 0 && written == 4 ? 1 : 0;
 }

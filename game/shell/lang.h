@@ -32,7 +32,8 @@ void LANG_LoadHelpTexts(int32_t language);
 void LANG_LoadTextBank(const char* name, LANG_Text* table, int32_t entries);
 // The copy from a bank image of `length` bytes: entries the bank has no text for (or
 // whose offset lies outside the image) read "E". Answers the bank's usable text count.
-int32_t LANG_CopyTexts(const uint8_t* image, size_t length, LANG_Text* table, int32_t entries, const char* name);
+int32_t LANG_CopyTexts(const uint8_t* image, size_t length, LANG_Text* table, int32_t entries,
+                       const char* name);
 
 // Team id -> text id families; 0 for a team outside them.
 int32_t LANG_TeamTextId8(int32_t team);

@@ -69,8 +69,8 @@ void add_totals(std::string& out, const MatchState& m) {
         add(out,
             "totals %s runs %d hits %d errors %d hr %d triple-plays %d double-plays %d grand-slams %d "
             "triples %d doubles %d steals %d strikeouts %d rbi %d\n",
-            kSide[side], t.runs, t.hits, t.errors, t.homeRuns, t.tripleOuts, t.doubleOuts, t.grandSlams, t.triples,
-            t.doubles, t.stolenBases, t.strikeouts, t.runsBattedIn);
+            kSide[side], t.runs, t.hits, t.errors, t.homeRuns, t.tripleOuts, t.doubleOuts, t.grandSlams,
+            t.triples, t.doubles, t.stolenBases, t.strikeouts, t.runsBattedIn);
     }
 }
 
@@ -92,9 +92,10 @@ void add_pitchers(std::string& out, const MatchState& m) {
             const int32_t outs = stat(side, slot, 48, kPitching);
             const int32_t faced = stat(side, slot, 16, kAgainst);
             if (outs == 0 && faced == 0) continue;
-            add(out, "pitcher %s %d outs %d h %d er %d bb %d so %d w %d l %d sv %d name \"%s\"\n", kSide[side], slot,
-                outs, stat(side, slot, 17, kAgainst), stat(side, slot, 49, kPitching), stat(side, slot, 6, kAgainst),
-                stat(side, slot, 14, kAgainst), stat(side, slot, 41, kPitching), stat(side, slot, 42, kPitching),
+            add(out, "pitcher %s %d outs %d h %d er %d bb %d so %d w %d l %d sv %d name \"%s\"\n",
+                kSide[side], slot, outs, stat(side, slot, 17, kAgainst), stat(side, slot, 49, kPitching),
+                stat(side, slot, 6, kAgainst), stat(side, slot, 14, kAgainst),
+                stat(side, slot, 41, kPitching), stat(side, slot, 42, kPitching),
                 stat(side, slot, 43, kPitching), name_of(m, side, slot).c_str());
         }
 }
@@ -105,13 +106,15 @@ std::string APP_MatchRecordText() {
     const MatchState& m = MATCH_state;
     std::string out;
     add(out, "match home %d visitors %d stadium %d\n", m.teams[0], m.teams[1], m.stadium);
-    add(out, "end inning %d batting %s outs %d run %d\n", m.inning, kSide[m.battingSide & 1], m.outs, m.runByte);
+    add(out, "end inning %d batting %s outs %d run %d\n", m.inning, kSide[m.battingSide & 1], m.outs,
+        m.runByte);
     add_innings(out, m);
     add_totals(out, m);
     add_batters(out, m);
     add_pitchers(out, m);
     add(out, "decision winner %d win %d loss %d of-record %d %d %d %d\n", m.gameResult[0], m.gameResult[1],
-        m.gameResult[2], m.pitchersOfRecord[0], m.pitchersOfRecord[1], m.pitchersOfRecord[2], m.pitchersOfRecord[3]);
+        m.gameResult[2], m.pitchersOfRecord[0], m.pitchersOfRecord[1], m.pitchersOfRecord[2],
+        m.pitchersOfRecord[3]);
     const size_t logged = std::min<size_t>(m.logLength, MATCH_LOG_SIZE);
     add(out, "digest state %016llx log %016llx length %u\n",
         static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(&m), sizeof m)),

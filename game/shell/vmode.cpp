@@ -94,7 +94,8 @@ bool open_module(int32_t windowed, int32_t boardClass, int32_t* driverClass) {
 }
 
 void set_screen(const VideoModeEntry& e) {
-    VMODE_Screen = {static_cast<int32_t>(e.width), static_cast<int32_t>(e.height), static_cast<int32_t>(e.depth)};
+    VMODE_Screen = {static_cast<int32_t>(e.width), static_cast<int32_t>(e.height),
+                    static_cast<int32_t>(e.depth)};
 }
 
 bool restart_display() {
@@ -104,7 +105,8 @@ bool restart_display() {
 
 // The module's mode with its pages, then the runtime's page records for it.
 bool select_mode(const VideoModeEntry& e, int32_t pages) {
-    if (VEXHAL_procs.setvideomode == nullptr || !VEXHAL_procs.setvideomode(static_cast<int32_t>(e.mode), pages, 0))
+    if (VEXHAL_procs.setvideomode == nullptr ||
+        !VEXHAL_procs.setvideomode(static_cast<int32_t>(e.mode), pages, 0))
         return false;
     VEXHAL_installhooks();
     WINDOW_initpages();
@@ -214,7 +216,9 @@ void VMODE_ApplyBoardLimits(VEXHAL_MODE* modes, int32_t count, int32_t boardClas
         bool tooWide = false;
         switch (boardClass) {
         case 0: tooWide = mode.width > 640; break;
-        case 2: case 3: case 4: tooWide = mode.width > 1024; break;
+        case 2:
+        case 3:
+        case 4: tooWide = mode.width > 1024; break;
         case 5: tooWide = mode.width != 640; break;
         default: break;
         }
@@ -303,7 +307,8 @@ int VMODE_ApplyFrontEndMode() {
 int VMODE_SwitchTo(int32_t n) {
     if (n < 0 || n >= VMODE_List.count) return 0;
     const VideoModeEntry& e = VMODE_List.entries[n];
-    if (static_cast<uint32_t>(VMODE_Screen.width) == e.width && static_cast<uint32_t>(VMODE_Screen.height) == e.height)
+    if (static_cast<uint32_t>(VMODE_Screen.width) == e.width &&
+        static_cast<uint32_t>(VMODE_Screen.height) == e.height)
         return 1;
     VMODE_List.chosen = n;
     set_screen(e);

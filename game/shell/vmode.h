@@ -36,11 +36,11 @@ struct VideoModeEntry {
     uint32_t mode;  // the render module's mode index
     uint32_t width;
     uint32_t height;
-    uint32_t depth;  // 16 or 15
+    uint32_t depth;   // 16 or 15
     uint32_t format;  // the module record's fourth word
     uint32_t available;
-    uint32_t pages;       // without a depth buffer
-    uint32_t depthPages;  // with a depth buffer
+    uint32_t pages;         // without a depth buffer
+    uint32_t depthPages;    // with a depth buffer
     uint32_t tripleBuffer;  // 1 when depthPages is at least 3
 };
 static_assert(sizeof(VideoModeEntry) == 36);

@@ -52,7 +52,8 @@ int32_t APP_OnActivateApp(GRAPH_DISPLAY* display, WindowHandle window, uint32_t 
 
 int32_t APP_OnSetCursor(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t wparam, intptr_t,
                         intptr_t* result) {
-    if (display && window && reinterpret_cast<WindowHandle>(wparam) == display->window.load()) APP_HideCursor();
+    if (display && window && reinterpret_cast<WindowHandle>(wparam) == display->window.load())
+        APP_HideCursor();
     *result = 1;
     return 1;
 }
@@ -91,12 +92,13 @@ void APP_LostResourceExit() {
     const int32_t driverClass = VMODE_GetDriverClass();
     if (driverClass >= 1 && driverClass <= 3) GRAPH_closemode();
     char text[640];
-    std::snprintf(text, sizeof text,
-                  "%s has lost access to a vital system resource and has terminated.\nThis is usually caused by "
-                  "running another application while playing the game.\nIf you want try to prevent this in the "
-                  "future, disable any programs that start\nautomatically when the system is idle.  If you are "
-                  "dialed into an ISP, try\nincreasing the ISP idle timeout.",
-                  APP_TITLE);
+    std::snprintf(
+        text, sizeof text,
+        "%s has lost access to a vital system resource and has terminated.\nThis is usually caused by "
+        "running another application while playing the game.\nIf you want try to prevent this in the "
+        "future, disable any programs that start\nautomatically when the system is idle.  If you are "
+        "dialed into an ISP, try\nincreasing the ISP idle timeout.",
+        APP_TITLE);
     APP_MessageBox(text, 0);
     // The program did not end normally, and says so; its exit routines would touch the
     // display it no longer has.

@@ -13,9 +13,9 @@ constexpr int32_t CIF_FAILED = 1;
 
 // The board's description, 48 bytes as the library hands it out.
 struct CIF_INFO {
-    uint32_t size;   // 48
-    uint32_t caps1;  // CIF_CAPS1_ bits
-    uint32_t caps2;  // CIF_CAPS2_ bits
+    uint32_t size;    // 48
+    uint32_t caps1;   // CIF_CAPS1_ bits
+    uint32_t caps2;   // CIF_CAPS2_ bits
     uint32_t memory;  // video memory in bytes
     uint32_t reserved[8];
 };
@@ -33,27 +33,27 @@ constexpr uint32_t CIF_CAPS2_PALETTE8 = 1u << 3;  // 8-bit textures with 2,048-b
 
 // Context states by number, with the values the module gives them.
 enum CIF_STATE : int32_t {
-    CIF_FOGCOLOUR = 0,      // ARGB
-    CIF_PRIMITIVE = 2,      // CIF_PRIM_
-    CIF_SHADING = 4,        // 0 none (white), 1 flat, 3 Gouraud
+    CIF_FOGCOLOUR = 0,  // ARGB
+    CIF_PRIMITIVE = 2,  // CIF_PRIM_
+    CIF_SHADING = 4,    // 0 none (white), 1 flat, 3 Gouraud
     CIF_TEXTUREON = 5,
-    CIF_TEXTURE = 6,        // a registered texture's handle
-    CIF_FILTER = 9,         // 0 point, 2 bilinear; other values as 2
-    CIF_BLEND = 10,         // 0 off, 1 blend, 2 blend and texels of alpha 0 left out
-    CIF_SOURCEBLEND = 11,   // CIF_BLEND_ factor
-    CIF_DESTBLEND = 12,     // CIF_BLEND_ factor
-    CIF_DRAWSURFACE = 13,   // the page's first pixel
-    CIF_DRAWPITCH = 14,     // bytes a row of the page
+    CIF_TEXTURE = 6,         // a registered texture's handle
+    CIF_FILTER = 9,          // 0 point, 2 bilinear; other values as 2
+    CIF_BLEND = 10,          // 0 off, 1 blend, 2 blend and texels of alpha 0 left out
+    CIF_SOURCEBLEND = 11,    // CIF_BLEND_ factor
+    CIF_DESTBLEND = 12,      // CIF_BLEND_ factor
+    CIF_DRAWSURFACE = 13,    // the page's first pixel
+    CIF_DRAWPITCH = 14,      // bytes a row of the page
     CIF_SURFACEFORMAT = 15,  // the page's TEXTURE_FORMAT: 3 (1555) 4 (565) 6 (8888); 2 and 5 refused
-    CIF_DRAWSIZE = 16,      // width | height << 16
+    CIF_DRAWSIZE = 16,       // width | height << 16
     CIF_FOG = 17,
     CIF_DITHER = 18,
     CIF_DEPTHCOMPARE = 19,  // CIF_CMP_
     CIF_DEPTHMODE = 20,     // 0 off, 1 test, 2 test and write
     CIF_DEPTHSURFACE = 21,  // 16-bit keys, 0xFFFF far
     CIF_DEPTHPITCH = 22,
-    CIF_SCISSOR = 23,       // a CIF_RECT, copied
-    CIF_SPECULAR = 35,      // the vertices' second colour added
+    CIF_SCISSOR = 23,   // a CIF_RECT, copied
+    CIF_SPECULAR = 35,  // the vertices' second colour added
     CIF_STATECOUNT = 36,
 };
 
@@ -104,7 +104,7 @@ struct CIF_TEXREG {
     int32_t mipmapped;
     const void* levels[CIF_MAXLEVELS];  // the largest first
     int32_t logwidth, logheight;
-    int32_t format;  // CIF_TEX_
+    int32_t format;      // CIF_TEX_
     uint32_t colourkey;  // ABGR; texels of this colour are left out
     int32_t clamp;
     uint32_t palette;  // a palette handle, for the palettised formats
@@ -141,14 +141,22 @@ constexpr int CIF_ENTRYCOUNT = 17;
 static_assert(sizeof(CIF_Entries) == CIF_ENTRYCOUNT * sizeof(void*));
 
 inline constexpr const char* CIF_NAMES[CIF_ENTRYCOUNT] = {
-    "ATI3DCIF_Init_lib",          "ATI3DCIF_Term_lib",
-    "ATI3DCIF_GetInfo_lib",       "ATI3DCIF_TextureReg_lib",
-    "ATI3DCIF_TextureUnreg_lib",  "ATI3DCIF_TexturePaletteCreate_lib",
-    "ATI3DCIF_TexturePaletteDestroy_lib", "ATI3DCIF_TexturePaletteAnimate_lib",
-    "ATI3DCIF_ContextCreate_lib", "ATI3DCIF_ContextDestroy_lib",
-    "ATI3DCIF_ContextSetState_lib", "ATI3DCIF_RenderBegin_lib",
-    "ATI3DCIF_RenderEnd_lib",     "ATI3DCIF_RenderSwitch_lib",
-    "ATI3DCIF_RenderPrimStrip_lib", "ATI3DCIF_RenderPrimList_lib",
+    "ATI3DCIF_Init_lib",
+    "ATI3DCIF_Term_lib",
+    "ATI3DCIF_GetInfo_lib",
+    "ATI3DCIF_TextureReg_lib",
+    "ATI3DCIF_TextureUnreg_lib",
+    "ATI3DCIF_TexturePaletteCreate_lib",
+    "ATI3DCIF_TexturePaletteDestroy_lib",
+    "ATI3DCIF_TexturePaletteAnimate_lib",
+    "ATI3DCIF_ContextCreate_lib",
+    "ATI3DCIF_ContextDestroy_lib",
+    "ATI3DCIF_ContextSetState_lib",
+    "ATI3DCIF_RenderBegin_lib",
+    "ATI3DCIF_RenderEnd_lib",
+    "ATI3DCIF_RenderSwitch_lib",
+    "ATI3DCIF_RenderPrimStrip_lib",
+    "ATI3DCIF_RenderPrimList_lib",
     "ATI3DCIF_RenderPrimMesh_lib",
 };
 

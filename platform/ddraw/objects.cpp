@@ -52,9 +52,7 @@ DisplayPalette* palette_create(const PaletteEntry* entries, bool desktop_keeps_s
     return palette;
 }
 
-uint32_t palette_addref(DisplayPalette* palette) {
-    return static_cast<uint32_t>(++palette->refs);
-}
+uint32_t palette_addref(DisplayPalette* palette) { return static_cast<uint32_t>(++palette->refs); }
 
 uint32_t palette_release(DisplayPalette* palette) {
     int32_t left = --palette->refs;
@@ -67,8 +65,7 @@ int palette_set_entries(DisplayPalette* palette, int first, int count, const Pal
     ++palette->set_calls;
     for (int i = 0; i < count; ++i) {
         int index = first + i;
-        if (palette->keeps_system_colours &&
-            (index < kSystemColours || index >= 256 - kSystemColours))
+        if (palette->keeps_system_colours && (index < kSystemColours || index >= 256 - kSystemColours))
             continue;
         palette->entries[index] = entries[i];
     }
@@ -81,6 +78,4 @@ int palette_get_entries(const DisplayPalette* palette, int first, int count, Pal
     return 0;
 }
 
-uint32_t palette_set_calls(const DisplayPalette* palette) {
-    return palette->set_calls;
-}
+uint32_t palette_set_calls(const DisplayPalette* palette) { return palette->set_calls; }

@@ -9,8 +9,8 @@ struct DisplayObject;
 
 struct DisplayObjectOps {
     void (*destroy)(DisplayObject* object);
-    void (*unlock)(DisplayObject* object, void* at);     // surfaces; may be null
-    void (*flip_to_desktop)(DisplayObject* object);      // display interfaces; may be null
+    void (*unlock)(DisplayObject* object, void* at);  // surfaces; may be null
+    void (*flip_to_desktop)(DisplayObject* object);   // display interfaces; may be null
 };
 
 struct DisplayObject {

@@ -12,10 +12,10 @@
 struct DSOUND_Buffer {
     DSOUND_Desc desc;
     std::unique_ptr<uint8_t[]> data;
-    uint32_t play;         // byte offset of the next frame the device takes
-    uint32_t status;       // DSOUND_PLAYING | DSOUND_LOOPING | DSOUND_BUFFERLOST
+    uint32_t play;    // byte offset of the next frame the device takes
+    uint32_t status;  // DSOUND_PLAYING | DSOUND_LOOPING | DSOUND_BUFFERLOST
     bool locked;
-    uint32_t phase;        // 16.16 fraction of a frame, for buffers of another rate
+    uint32_t phase;  // 16.16 fraction of a frame, for buffers of another rate
     std::vector<DSOUND_Notify> notes;
 };
 
@@ -36,19 +36,19 @@ struct DSOUND_Object {
     const DSOUND_Device* device;
     DSOUND_Caps caps;
     DSOUND_Buffer* buffers[MAXBUFFERS];
-    uint32_t rate;         // primary format, 0 until set
+    uint32_t rate;  // primary format, 0 until set
     uint32_t channels;
     uint32_t restores;
     uint32_t plays;
-    uint32_t holders;      // joins beyond the first owner
+    uint32_t holders;  // joins beyond the first owner
 };
 
 namespace {
 
 std::recursive_mutex guard;
 const DSOUND_Device* current;
-DSOUND_Object* live;       // one object at a time, as one program owns the device
-DSOUND_Capture* recording; // likewise one capture
+DSOUND_Object* live;        // one object at a time, as one program owns the device
+DSOUND_Capture* recording;  // likewise one capture
 std::atomic<DSOUND_Monitor> monitor;
 
 const DSOUND_Device* device() { return current ? current : DSOUND_sdldevice(); }
@@ -65,7 +65,8 @@ int16_t framesample(const DSOUND_Desc& d, const uint8_t* p, uint32_t c) {
 // Signals the notifications whose byte lies in [from, to).
 void crossed(const std::vector<DSOUND_Notify>& notes, uint32_t from, uint32_t to) {
     for (const DSOUND_Notify& n : notes)
-        if (n.offset != DSOUND_STOPOFFSET && n.offset >= from && n.offset < to && n.signal) n.signal(n.context);
+        if (n.offset != DSOUND_STOPOFFSET && n.offset >= from && n.offset < to && n.signal)
+            n.signal(n.context);
 }
 
 void stopped(const std::vector<DSOUND_Notify>& notes) {
@@ -78,7 +79,8 @@ void stopped(const std::vector<DSOUND_Notify>& notes) {
 void pullone(DSOUND_Buffer* b, int16_t* out, uint32_t n, uint32_t outchannels, uint32_t outrate) {
     const uint32_t frame = b->desc.bits / 8u * b->desc.channels;
     const uint32_t size = b->desc.bytes;
-    const uint64_t step = outrate && b->desc.rate != outrate ? (uint64_t{b->desc.rate} << 16) / outrate : 65536u;
+    const uint64_t step =
+        outrate && b->desc.rate != outrate ? (uint64_t{b->desc.rate} << 16) / outrate : 65536u;
     for (uint32_t i = 0; i < n; ++i) {
         if (b->play + frame > size) {
             if (!(b->status & DSOUND_LOOPING)) {
@@ -196,7 +198,8 @@ int32_t DSOUND_createbuffer(DSOUND_Object* object, const DSOUND_Desc* desc, DSOU
     // Everything is mixed here in software: no hardware or 3D secondary buffers.
     if (!primary && (desc->flags & (DSOUND_HARDWARE | DSOUND_CTRL3D))) return DSOUND_UNSUPPORTED;
     if (!primary) {
-        if ((desc->bits != 16 && desc->bits != 8) || desc->channels < 1 || desc->channels > 2 || desc->rate == 0)
+        if ((desc->bits != 16 && desc->bits != 8) || desc->channels < 1 || desc->channels > 2 ||
+            desc->rate == 0)
             return DSOUND_UNSUPPORTED;
         if (desc->bytes == 0 || desc->bytes % (desc->bits / 8u * desc->channels) != 0) return DSOUND_FAILED;
     }
@@ -206,8 +209,10 @@ int32_t DSOUND_createbuffer(DSOUND_Object* object, const DSOUND_Desc* desc, DSOU
     if (!slot) return DSOUND_FAILED;
     DSOUND_Buffer* b = new DSOUND_Buffer{};
     b->desc = *desc;
-    if (primary) b->desc.bytes = 0;
-    else b->data.reset(new uint8_t[desc->bytes]());
+    if (primary)
+        b->desc.bytes = 0;
+    else
+        b->data.reset(new uint8_t[desc->bytes]());
     if (!primary && desc->bits == 8) std::memset(b->data.get(), 0x80, desc->bytes);
     *slot = b;
     *buffer = b;
@@ -262,9 +267,12 @@ int32_t DSOUND_lock(DSOUND_Buffer* buffer, uint32_t offset, uint32_t bytes, DSOU
     guard.lock();
     spans[0] = spans[1] = DSOUND_Span{nullptr, 0};
     int32_t code = DSOUND_OK;
-    if (!owned(buffer) || !buffer->data || buffer->locked) code = DSOUND_FAILED;
-    else if (buffer->status & DSOUND_BUFFERLOST) code = DSOUND_LOST;
-    else if (offset >= buffer->desc.bytes || bytes > buffer->desc.bytes) code = DSOUND_FAILED;
+    if (!owned(buffer) || !buffer->data || buffer->locked)
+        code = DSOUND_FAILED;
+    else if (buffer->status & DSOUND_BUFFERLOST)
+        code = DSOUND_LOST;
+    else if (offset >= buffer->desc.bytes || bytes > buffer->desc.bytes)
+        code = DSOUND_FAILED;
     if (code != DSOUND_OK) {
         guard.unlock();
         return code;
@@ -273,7 +281,7 @@ int32_t DSOUND_lock(DSOUND_Buffer* buffer, uint32_t offset, uint32_t bytes, DSOU
     spans[0] = DSOUND_Span{buffer->data.get() + offset, first};
     if (first < bytes) spans[1] = DSOUND_Span{buffer->data.get(), bytes - first};
     buffer->locked = true;
-    return DSOUND_OK;   // the guard stays held until the unlock
+    return DSOUND_OK;  // the guard stays held until the unlock
 }
 
 int32_t DSOUND_unlock(DSOUND_Buffer* buffer) {
@@ -312,7 +320,8 @@ int32_t DSOUND_setposition(DSOUND_Buffer* buffer, uint32_t offset) {
 
 int32_t DSOUND_setnotify(DSOUND_Buffer* buffer, const DSOUND_Notify* entries, uint32_t count) {
     std::lock_guard<std::recursive_mutex> hold(guard);
-    if (!owned(buffer) || !buffer->data || count > DSOUND_MAXNOTIFY || (count && !entries)) return DSOUND_FAILED;
+    if (!owned(buffer) || !buffer->data || count > DSOUND_MAXNOTIFY || (count && !entries))
+        return DSOUND_FAILED;
     buffer->notes.assign(entries, entries + count);
     return DSOUND_OK;
 }
@@ -338,7 +347,8 @@ void DSOUND_pull(int16_t* out, uint32_t frames) {
         std::memset(out, 0, static_cast<size_t>(frames) * channels * 2);
         if (live) {
             for (DSOUND_Buffer* b : live->buffers) {
-                if (!b || !b->data || (b->status & DSOUND_BUFFERLOST) || !(b->status & DSOUND_PLAYING)) continue;
+                if (!b || !b->data || (b->status & DSOUND_BUFFERLOST) || !(b->status & DSOUND_PLAYING))
+                    continue;
                 pullone(b, out, frames, channels, live->rate);
             }
         }
@@ -355,11 +365,12 @@ void DSOUND_markslost() {
 
 int32_t DSOUND_createcapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture) {
     *capture = nullptr;
-    if ((bits != 8 && bits != 16) || rate == 0 || bytes == 0 || bytes % (bits / 8u) != 0) return DSOUND_UNSUPPORTED;
+    if ((bits != 8 && bits != 16) || rate == 0 || bytes == 0 || bytes % (bits / 8u) != 0)
+        return DSOUND_UNSUPPORTED;
     std::lock_guard<std::recursive_mutex> hold(guard);
     if (recording) return DSOUND_ALLOCATED;
-    recording = new DSOUND_Capture{device(), std::unique_ptr<uint8_t[]>(new uint8_t[bytes]()), bytes, 0, rate, bits,
-                                   false, {}};
+    recording = new DSOUND_Capture{
+        device(), std::unique_ptr<uint8_t[]>(new uint8_t[bytes]()), bytes, 0, rate, bits, false, {}};
     if (bits == 8) std::memset(recording->data.get(), 0x80, bytes);
     *capture = recording;
     return DSOUND_OK;
@@ -386,7 +397,7 @@ int32_t DSOUND_stopcapture(DSOUND_Capture* capture) {
         if (!capture->started) return DSOUND_OK;
         capture->started = false;
     }
-    capture->device->endrecord();   // no push runs after this
+    capture->device->endrecord();  // no push runs after this
     std::lock_guard<std::recursive_mutex> hold(guard);
     stopped(capture->notes);
     return DSOUND_OK;
@@ -401,7 +412,8 @@ int32_t DSOUND_capturestatus(DSOUND_Capture* capture, uint32_t* status) {
 
 int32_t DSOUND_capturenotify(DSOUND_Capture* capture, const DSOUND_Notify* entries, uint32_t count) {
     std::lock_guard<std::recursive_mutex> hold(guard);
-    if (!capture || capture != recording || count > DSOUND_MAXNOTIFY || (count && !entries)) return DSOUND_FAILED;
+    if (!capture || capture != recording || count > DSOUND_MAXNOTIFY || (count && !entries))
+        return DSOUND_FAILED;
     capture->notes.assign(entries, entries + count);
     return DSOUND_OK;
 }
@@ -425,7 +437,7 @@ void DSOUND_closecapture(DSOUND_Capture* capture) {
         started = capture->started;
         capture->started = false;
     }
-    if (started) capture->device->endrecord();   // no push runs after this
+    if (started) capture->device->endrecord();  // no push runs after this
     std::lock_guard<std::recursive_mutex> hold(guard);
     recording = nullptr;
     delete capture;
@@ -440,7 +452,8 @@ int32_t DSOUND_captureposition(DSOUND_Capture* capture, uint32_t* read) {
 
 int32_t DSOUND_captureread(DSOUND_Capture* capture, uint32_t offset, void* dest, uint32_t bytes) {
     std::lock_guard<std::recursive_mutex> hold(guard);
-    if (!capture || capture != recording || offset >= capture->bytes || bytes > capture->bytes) return DSOUND_FAILED;
+    if (!capture || capture != recording || offset >= capture->bytes || bytes > capture->bytes)
+        return DSOUND_FAILED;
     const uint32_t first = capture->bytes - offset < bytes ? capture->bytes - offset : bytes;
     std::memcpy(dest, capture->data.get() + offset, first);
     std::memcpy(static_cast<uint8_t*>(dest) + first, capture->data.get(), bytes - first);

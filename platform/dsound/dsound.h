@@ -16,15 +16,15 @@ enum : int32_t {
 };
 
 struct DSOUND_Caps {
-    uint32_t hw3dbuffers;    // hardware 3D buffers the device reports
-    uint8_t emulated;        // a driver without a reliable cursor
+    uint32_t hw3dbuffers;  // hardware 3D buffers the device reports
+    uint8_t emulated;      // a driver without a reliable cursor
 };
 
 // Buffer flags.
 enum : uint32_t {
-    DSOUND_PRIMARY = 0x1,    // the device's own format; holds no data
+    DSOUND_PRIMARY = 0x1,  // the device's own format; holds no data
     DSOUND_CTRL3D = 0x2,
-    DSOUND_HARDWARE = 0x4,   // hardware location
+    DSOUND_HARDWARE = 0x4,  // hardware location
     DSOUND_STATIC = 0x8,
     DSOUND_CTRLVOLUME = 0x10,
     DSOUND_CTRLFREQUENCY = 0x20,
@@ -41,10 +41,10 @@ enum : uint32_t {
 
 struct DSOUND_Desc {
     uint32_t flags;
-    uint32_t bytes;          // 0 for the primary buffer
-    uint32_t rate;           // a secondary buffer of another rate than the device's is re-sampled
+    uint32_t bytes;  // 0 for the primary buffer
+    uint32_t rate;   // a secondary buffer of another rate than the device's is re-sampled
     uint16_t channels;
-    uint16_t bits;           // 16, or 8 (unsigned) for secondary buffers
+    uint16_t bits;  // 16, or 8 (unsigned) for secondary buffers
 };
 
 // A position notification: `signal(context)` runs (on the device's thread) when the
@@ -89,7 +89,7 @@ int32_t DSOUND_create(DSOUND_Object** object);
 // The object the program already holds, when there is one (*shared = 1: its device is
 // already playing), else a new one. Each join is released once.
 int32_t DSOUND_join(DSOUND_Object** object, int* shared);
-void DSOUND_release(DSOUND_Object* object);   // the last release releases its buffers too
+void DSOUND_release(DSOUND_Object* object);  // the last release releases its buffers too
 int32_t DSOUND_getcaps(DSOUND_Object* object, DSOUND_Caps* caps);
 int32_t DSOUND_createbuffer(DSOUND_Object* object, const DSOUND_Desc* desc, DSOUND_Buffer** buffer);
 void DSOUND_releasebuffer(DSOUND_Buffer* buffer);
@@ -125,8 +125,8 @@ void DSOUND_markslost();
 int32_t DSOUND_opencapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture);
 int32_t DSOUND_createcapture(uint32_t bytes, uint32_t rate, uint16_t bits, DSOUND_Capture** capture);
 int32_t DSOUND_startcapture(DSOUND_Capture* capture);
-int32_t DSOUND_stopcapture(DSOUND_Capture* capture);   // signals the stop notifications
-int32_t DSOUND_capturestatus(DSOUND_Capture* capture, uint32_t* status);   // DSOUND_PLAYING | DSOUND_LOOPING
+int32_t DSOUND_stopcapture(DSOUND_Capture* capture);                      // signals the stop notifications
+int32_t DSOUND_capturestatus(DSOUND_Capture* capture, uint32_t* status);  // DSOUND_PLAYING | DSOUND_LOOPING
 int32_t DSOUND_capturenotify(DSOUND_Capture* capture, const DSOUND_Notify* entries, uint32_t count);
 void DSOUND_closecapture(DSOUND_Capture* capture);
 int32_t DSOUND_captureposition(DSOUND_Capture* capture, uint32_t* read);
@@ -142,5 +142,5 @@ void DSOUND_setmonitor(DSOUND_Monitor monitor);
 // Tests: the object's first buffer that holds data (the output buffer) and its bytes.
 DSOUND_Buffer* DSOUND_firstbuffer();
 const uint8_t* DSOUND_bufferdata(DSOUND_Buffer* buffer, uint32_t* bytes);
-uint32_t DSOUND_restores();   // restores since the object was made
-uint32_t DSOUND_plays();      // play calls since the object was made
+uint32_t DSOUND_restores();  // restores since the object was made
+uint32_t DSOUND_plays();     // play calls since the object was made

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum { BLOCKFRAMES = 256 };   // about 12 ms at 22,050 Hz, under the mixer's 20 ms lead
+enum { BLOCKFRAMES = 256 };  // about 12 ms at 22,050 Hz, under the mixer's 20 ms lead
 
 SDL_AudioDeviceID opened;
 uint32_t openrate, openchannels;

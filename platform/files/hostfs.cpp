@@ -327,9 +327,8 @@ int hostfs_fullpath(const char* name, char* out, size_t size) {
 
 int hostfs_open(const char* name, int access, int creation, int hints) {
     char path[HOSTFS_PATHMAX];
-    const int must = creation == HOSTFS_CREATE_NEW || creation == HOSTFS_CREATE_ALWAYS
-                         ? HOSTFS_CREATE
-                         : HOSTFS_EXISTING;
+    const int must =
+        creation == HOSTFS_CREATE_NEW || creation == HOSTFS_CREATE_ALWAYS ? HOSTFS_CREATE : HOSTFS_EXISTING;
     if (!hostfs_resolve(name, path, sizeof path, must)) return -1;
     int flags = O_CLOEXEC;
     flags |= (access & 3) == 3 ? O_RDWR : (access & 2) ? O_WRONLY : O_RDONLY;

@@ -34,11 +34,11 @@ constexpr size_t HOSTFS_PATHMAX = 4096;
 // Drives 1..26 ('A'..'Z') are folders of the host. A path below a drive's folder
 // belongs to that drive; every other path to drive 0.
 int hostfs_setdrive(int number, const char* folder);  // null folder: forget the drive
-int hostfs_adddrive(const char* folder);  // the drive holding this folder, or a new one from 'C'
+int hostfs_adddrive(const char* folder);              // the drive holding this folder, or a new one from 'C'
 // The drive's folder, absolute with a closing '/'; 0 when the drive is not set or the
 // folder does not fit.
 int hostfs_driveroot(int number, char* out, size_t size);
-uint32_t hostfs_drivemask();               // bit n - 1 for each drive n
+uint32_t hostfs_drivemask();  // bit n - 1 for each drive n
 int hostfs_driveofpath(const char* fullpath);
 void hostfs_cleardrives();
 
@@ -52,8 +52,12 @@ int hostfs_resolve(const char* name, char* out, size_t size, int must);
 int hostfs_fullpath(const char* name, char* out, size_t size);
 
 // Open: access bit 1 read, bit 2 write; creation as below; hints as below.
-enum { HOSTFS_OPEN_EXISTING = 0, HOSTFS_CREATE_NEW = 1, HOSTFS_CREATE_ALWAYS = 2,
-       HOSTFS_TRUNCATE_EXISTING = 3 };
+enum {
+    HOSTFS_OPEN_EXISTING = 0,
+    HOSTFS_CREATE_NEW = 1,
+    HOSTFS_CREATE_ALWAYS = 2,
+    HOSTFS_TRUNCATE_EXISTING = 3
+};
 enum { HOSTFS_HINT_SEQUENTIAL = 1, HOSTFS_HINT_WRITETHROUGH = 2, HOSTFS_HINT_NOBUFFER = 4 };
 int hostfs_open(const char* name, int access, int creation, int hints);  // descriptor or -1
 // Transfers return the bytes moved (fewer at the end of the file), or -1.
@@ -83,8 +87,7 @@ int hostfs_chdir(const char* name);
 size_t hostfs_getcwd(char* out, size_t size);  // length, or 0 when it does not fit
 
 // Directory search. The pattern's last part may hold '*' and '?'; matching ignores case.
-enum : uint32_t { HOSTFS_ATTR_READONLY = 0x01, HOSTFS_ATTR_DIRECTORY = 0x10,
-                  HOSTFS_ATTR_NORMAL = 0x80 };
+enum : uint32_t { HOSTFS_ATTR_READONLY = 0x01, HOSTFS_ATTR_DIRECTORY = 0x10, HOSTFS_ATTR_NORMAL = 0x80 };
 struct HostfsFound {
     uint32_t attributes;
     uint64_t size;

@@ -49,16 +49,15 @@ struct GrVertex {
     float oow;
     GrTmuVertex tmuvtx[3];
 };
-static_assert(sizeof(GrVertex) == 72 && offsetof(GrVertex, oow) == 32 &&
-              offsetof(GrVertex, tmuvtx) == 36);
+static_assert(sizeof(GrVertex) == 72 && offsetof(GrVertex, oow) == 32 && offsetof(GrVertex, tmuvtx) == 36);
 
 constexpr int32_t GLIDE2_MAXBOARDS = 4;
 
 struct GrSstConfig {
-    int32_t type;       // GR_SSTTYPE_...
-    int32_t fbRam;      // megabytes
+    int32_t type;   // GR_SSTTYPE_...
+    int32_t fbRam;  // megabytes
     int32_t fbiRev;
-    int32_t nTexelfx;   // texture units
+    int32_t nTexelfx;  // texture units
     int32_t sliDetect;
 };
 
@@ -82,9 +81,8 @@ struct GLIDE2_Entries {
     void (*grGlideShutdown)();
     void (*grSstSelect)(int32_t board);
     void (*grSstWinClose)();
-    int32_t (*grSstWinOpen)(uintptr_t window, int32_t resolution, int32_t refresh,
-                            int32_t colourformat, int32_t origin, int32_t colourbuffers,
-                            int32_t auxbuffers);
+    int32_t (*grSstWinOpen)(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat,
+                            int32_t origin, int32_t colourbuffers, int32_t auxbuffers);
     void (*grChromakeyValue)(uint32_t colour);
     void (*grAlphaTestReferenceValue)(uint8_t value);
     void (*grTexDownloadTable)(int32_t tmu, int32_t type, const void* table);
@@ -96,12 +94,9 @@ struct GLIDE2_Entries {
     void (*grSstIdle)();
     int32_t (*grSstIsBusy)();
     void (*grClipWindow)(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
-    void (*grColorCombine)(int32_t function, int32_t factor, int32_t local, int32_t other,
-                           int32_t invert);
-    void (*grAlphaCombine)(int32_t function, int32_t factor, int32_t local, int32_t other,
-                           int32_t invert);
-    void (*grAlphaBlendFunction)(int32_t rgbsource, int32_t rgbdest, int32_t alphasource,
-                                 int32_t alphadest);
+    void (*grColorCombine)(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert);
+    void (*grAlphaCombine)(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert);
+    void (*grAlphaBlendFunction)(int32_t rgbsource, int32_t rgbdest, int32_t alphasource, int32_t alphadest);
     void (*grCullMode)(int32_t mode);
     void (*grTexFilterMode)(int32_t tmu, int32_t minify, int32_t magnify);
     void (*grDitherMode)(int32_t mode);
@@ -116,31 +111,27 @@ struct GLIDE2_Entries {
     int32_t (*grLfbLock)(int32_t type, int32_t buffer, int32_t writemode, int32_t origin,
                          int32_t pixelpipeline, GrLfbInfo* info);
     int32_t (*grLfbUnlock)(int32_t type, int32_t buffer);
-    int32_t (*grLfbWriteRegion)(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat,
-                                uint32_t width, uint32_t height, int32_t stride,
-                                const void* source);
-    int32_t (*grLfbReadRegion)(int32_t buffer, uint32_t x, uint32_t y, uint32_t width,
-                               uint32_t height, uint32_t stride, void* destination);
+    int32_t (*grLfbWriteRegion)(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat, uint32_t width,
+                                uint32_t height, int32_t stride, const void* source);
+    int32_t (*grLfbReadRegion)(int32_t buffer, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                               uint32_t stride, void* destination);
     void (*grDrawTriangle)(const GrVertex* a, const GrVertex* b, const GrVertex* c);
     void (*grDrawLine)(const GrVertex* a, const GrVertex* b);
     void (*grDrawPoint)(const GrVertex* a);
     void (*grGammaCorrectionValue)(float value);
     void (*grDepthBiasLevel)(int32_t level);
     void (*grTexMipMapMode)(int32_t tmu, int32_t mode, int32_t lodblend);
-    void (*grTexCombine)(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor,
-                         int32_t alphafunction, int32_t alphafactor, int32_t rgbinvert,
-                         int32_t alphainvert);
-    uint32_t (*grTexCalcMemRequired)(int32_t smalllod, int32_t largelod, int32_t aspect,
-                                     int32_t format);
-    void (*grTexDownloadMipMap)(int32_t tmu, uint32_t start, int32_t evenodd,
-                                const GrTexInfo* info);
+    void (*grTexCombine)(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor, int32_t alphafunction,
+                         int32_t alphafactor, int32_t rgbinvert, int32_t alphainvert);
+    uint32_t (*grTexCalcMemRequired)(int32_t smalllod, int32_t largelod, int32_t aspect, int32_t format);
+    void (*grTexDownloadMipMap)(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* info);
     uint32_t (*grTexMinAddress)(int32_t tmu);
     uint32_t (*grTexMaxAddress)(int32_t tmu);
     void (*grTexSource)(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* info);
     void (*grTexClampMode)(int32_t tmu, int32_t s, int32_t t);
     void (*grGlideGetVersion)(char version[80]);
-    void (*grAADrawTriangle)(const GrVertex* a, const GrVertex* b, const GrVertex* c,
-                             int32_t abedge, int32_t bcedge, int32_t caedge);
+    void (*grAADrawTriangle)(const GrVertex* a, const GrVertex* b, const GrVertex* c, int32_t abedge,
+                             int32_t bcedge, int32_t caedge);
     void (*grAADrawLine)(const GrVertex* a, const GrVertex* b);
     void (*grHints)(int32_t type, uint32_t mask);
     void (*grTexLodBiasValue)(int32_t tmu, float bias);
@@ -148,30 +139,72 @@ struct GLIDE2_Entries {
     uint32_t (*grSstScreenHeight)();
     int32_t (*grBufferNumPending)();
     int32_t (*grSstControl)(uint32_t code);
-    void (*grTexDownloadMipMapLevelPartial)(int32_t tmu, uint32_t start, int32_t lod,
-                                            int32_t largelod, int32_t aspect, int32_t format,
-                                            int32_t evenodd, const void* data, int32_t firstrow,
-                                            int32_t lastrow);
+    void (*grTexDownloadMipMapLevelPartial)(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod,
+                                            int32_t aspect, int32_t format, int32_t evenodd, const void* data,
+                                            int32_t firstrow, int32_t lastrow);
 };
 constexpr int GLIDE2_ENTRYCOUNT = 59;
 static_assert(sizeof(GLIDE2_Entries) == GLIDE2_ENTRYCOUNT * sizeof(void*));
 
 // The decorated names, in the order of GLIDE2_Entries.
 inline constexpr const char* GLIDE2_NAMES[GLIDE2_ENTRYCOUNT] = {
-    "_grGlideInit@0", "_grSstQueryHardware@4", "_grSstQueryBoards@4", "_grGlideShutdown@0",
-    "_grSstSelect@4", "_grSstWinClose@0", "_grSstWinOpen@28", "_grChromakeyValue@4",
-    "_grAlphaTestReferenceValue@4", "_grTexDownloadTable@12", "_grRenderBuffer@4",
-    "_grBufferClear@12", "_grBufferSwap@4", "_grSstStatus@0", "_grSstVRetraceOn@0",
-    "_grSstIdle@0", "_grSstIsBusy@0", "_grClipWindow@16", "_grColorCombine@20",
-    "_grAlphaCombine@20", "_grAlphaBlendFunction@16", "_grCullMode@4", "_grTexFilterMode@12",
-    "_grDitherMode@4", "_grChromakeyMode@4", "_grAlphaTestFunction@4", "_grDepthBufferMode@4",
-    "_grDepthBufferFunction@4", "_grDepthMask@4", "_grFogColorValue@4", "_grFogMode@4",
-    "_grFogTable@4", "_grLfbLock@24", "_grLfbUnlock@8", "_grLfbWriteRegion@32",
-    "_grLfbReadRegion@28", "_grDrawTriangle@12", "_grDrawLine@8", "_grDrawPoint@4",
-    "_grGammaCorrectionValue@4", "_grDepthBiasLevel@4", "_grTexMipMapMode@12",
-    "_grTexCombine@28", "_grTexCalcMemRequired@16", "_grTexDownloadMipMap@16",
-    "_grTexMinAddress@4", "_grTexMaxAddress@4", "_grTexSource@16", "_grTexClampMode@12",
-    "_grGlideGetVersion@4", "_grAADrawTriangle@24", "_grAADrawLine@8", "_grHints@8",
-    "_grTexLodBiasValue@8", "_grSstScreenWidth@0", "_grSstScreenHeight@0",
-    "_grBufferNumPending@0", "_grSstControl@4", "_grTexDownloadMipMapLevelPartial@40",
+    "_grGlideInit@0",
+    "_grSstQueryHardware@4",
+    "_grSstQueryBoards@4",
+    "_grGlideShutdown@0",
+    "_grSstSelect@4",
+    "_grSstWinClose@0",
+    "_grSstWinOpen@28",
+    "_grChromakeyValue@4",
+    "_grAlphaTestReferenceValue@4",
+    "_grTexDownloadTable@12",
+    "_grRenderBuffer@4",
+    "_grBufferClear@12",
+    "_grBufferSwap@4",
+    "_grSstStatus@0",
+    "_grSstVRetraceOn@0",
+    "_grSstIdle@0",
+    "_grSstIsBusy@0",
+    "_grClipWindow@16",
+    "_grColorCombine@20",
+    "_grAlphaCombine@20",
+    "_grAlphaBlendFunction@16",
+    "_grCullMode@4",
+    "_grTexFilterMode@12",
+    "_grDitherMode@4",
+    "_grChromakeyMode@4",
+    "_grAlphaTestFunction@4",
+    "_grDepthBufferMode@4",
+    "_grDepthBufferFunction@4",
+    "_grDepthMask@4",
+    "_grFogColorValue@4",
+    "_grFogMode@4",
+    "_grFogTable@4",
+    "_grLfbLock@24",
+    "_grLfbUnlock@8",
+    "_grLfbWriteRegion@32",
+    "_grLfbReadRegion@28",
+    "_grDrawTriangle@12",
+    "_grDrawLine@8",
+    "_grDrawPoint@4",
+    "_grGammaCorrectionValue@4",
+    "_grDepthBiasLevel@4",
+    "_grTexMipMapMode@12",
+    "_grTexCombine@28",
+    "_grTexCalcMemRequired@16",
+    "_grTexDownloadMipMap@16",
+    "_grTexMinAddress@4",
+    "_grTexMaxAddress@4",
+    "_grTexSource@16",
+    "_grTexClampMode@12",
+    "_grGlideGetVersion@4",
+    "_grAADrawTriangle@24",
+    "_grAADrawLine@8",
+    "_grHints@8",
+    "_grTexLodBiasValue@8",
+    "_grSstScreenWidth@0",
+    "_grSstScreenHeight@0",
+    "_grBufferNumPending@0",
+    "_grSstControl@4",
+    "_grTexDownloadMipMapLevelPartial@40",
 };

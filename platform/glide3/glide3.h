@@ -82,7 +82,7 @@ constexpr int32_t GR_BUFFER_AUXBUFFER = 2;
 
 enum : uint32_t {
     GR_BITS_DEPTH = 1,
-    GR_FIFO_FULLNESS,         // two words
+    GR_FIFO_FULLNESS,  // two words
     GR_FOG_TABLE_ENTRIES,
     GR_IS_BUSY,
     GR_MEMORY_FB,
@@ -91,8 +91,8 @@ enum : uint32_t {
     GR_NUM_BOARDS,
     GR_NUM_TMU,
     GR_PENDING_BUFFERSWAPS,
-    GR_VIDEO_POSITION,        // two words
-    GR_VIEWPORT,              // four words: x, y, width, height
+    GR_VIDEO_POSITION,  // two words
+    GR_VIEWPORT,        // four words: x, y, width, height
     GR_MAX_TEXTURE_SIZE,
 };
 enum : uint32_t {
@@ -287,9 +287,8 @@ struct GLIDE3_Entries {
     void (*grGlideInit)();
     void (*grGlideShutdown)();
     void (*grSstSelect)(int32_t board);
-    GrContext (*grSstWinOpen)(uintptr_t window, int32_t resolution, int32_t refresh,
-                              int32_t colourformat, int32_t origin, int32_t colourbuffers,
-                              int32_t auxbuffers);
+    GrContext (*grSstWinOpen)(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat,
+                              int32_t origin, int32_t colourbuffers, int32_t auxbuffers);
     int32_t (*grSstWinClose)(GrContext context);
     void (*grAlphaTestReferenceValue)(uint8_t value);
     void (*grTexDownloadTable)(int32_t type, const void* table);
@@ -298,12 +297,9 @@ struct GLIDE3_Entries {
     void (*grBufferSwap)(uint32_t interval);
     void (*grFinish)();
     void (*grClipWindow)(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
-    void (*grColorCombine)(int32_t function, int32_t factor, int32_t local, int32_t other,
-                           int32_t invert);
-    void (*grAlphaCombine)(int32_t function, int32_t factor, int32_t local, int32_t other,
-                           int32_t invert);
-    void (*grAlphaBlendFunction)(int32_t rgbsource, int32_t rgbdest, int32_t alphasource,
-                                 int32_t alphadest);
+    void (*grColorCombine)(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert);
+    void (*grAlphaCombine)(int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert);
+    void (*grAlphaBlendFunction)(int32_t rgbsource, int32_t rgbdest, int32_t alphasource, int32_t alphadest);
     void (*grCullMode)(int32_t mode);
     void (*grTexFilterMode)(int32_t tmu, int32_t minify, int32_t magnify);
     void (*grDitherMode)(int32_t mode);
@@ -318,24 +314,20 @@ struct GLIDE3_Entries {
     int32_t (*grLfbLock)(int32_t type, int32_t buffer, int32_t writemode, int32_t origin,
                          int32_t pixelpipeline, GrLfbInfo* info);
     int32_t (*grLfbUnlock)(int32_t type, int32_t buffer);
-    int32_t (*grLfbWriteRegion)(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat,
-                                uint32_t width, uint32_t height, int32_t pixelpipeline,
-                                int32_t stride, const void* source);
-    int32_t (*grLfbReadRegion)(int32_t buffer, uint32_t x, uint32_t y, uint32_t width,
-                               uint32_t height, uint32_t stride, void* destination);
+    int32_t (*grLfbWriteRegion)(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat, uint32_t width,
+                                uint32_t height, int32_t pixelpipeline, int32_t stride, const void* source);
+    int32_t (*grLfbReadRegion)(int32_t buffer, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                               uint32_t stride, void* destination);
     void (*grDrawTriangle)(const void* a, const void* b, const void* c);
     void (*grDrawLine)(const void* a, const void* b);
     void (*grDrawPoint)(const void* a);
     void (*guGammaCorrectionRGB)(float red, float green, float blue);
     void (*grDepthBiasLevel)(int32_t level);
     void (*grTexMipMapMode)(int32_t tmu, int32_t mode, int32_t lodblend);
-    void (*grTexCombine)(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor,
-                         int32_t alphafunction, int32_t alphafactor, int32_t rgbinvert,
-                         int32_t alphainvert);
-    uint32_t (*grTexCalcMemRequired)(int32_t smalllod, int32_t largelod, int32_t aspect,
-                                     int32_t format);
-    void (*grTexDownloadMipMap)(int32_t tmu, uint32_t start, int32_t evenodd,
-                                const GrTexInfo* info);
+    void (*grTexCombine)(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor, int32_t alphafunction,
+                         int32_t alphafactor, int32_t rgbinvert, int32_t alphainvert);
+    uint32_t (*grTexCalcMemRequired)(int32_t smalllod, int32_t largelod, int32_t aspect, int32_t format);
+    void (*grTexDownloadMipMap)(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* info);
     uint32_t (*grTexMinAddress)(int32_t tmu);
     uint32_t (*grTexMaxAddress)(int32_t tmu);
     void (*grTexSource)(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* info);
@@ -343,16 +335,15 @@ struct GLIDE3_Entries {
     void (*grTexLodBiasValue)(int32_t tmu, float bias);
     uint32_t (*grGet)(uint32_t what, uint32_t bytes, int32_t* values);
     const char* (*grGetString)(uint32_t what);
-    void (*grAADrawTriangle)(const void* a, const void* b, const void* c, int32_t abedge,
-                             int32_t bcedge, int32_t caedge);
+    void (*grAADrawTriangle)(const void* a, const void* b, const void* c, int32_t abedge, int32_t bcedge,
+                             int32_t caedge);
     void (*grChromakeyValue)(uint32_t colour);
     void (*grEnable)(int32_t mode);
     void (*grDisable)(int32_t mode);
     void (*grErrorSetCallback)(GrErrorCallback callback);
-    void (*grTexDownloadMipMapLevelPartial)(int32_t tmu, uint32_t start, int32_t lod,
-                                            int32_t largelod, int32_t aspect, int32_t format,
-                                            int32_t evenodd, const void* data, int32_t firstrow,
-                                            int32_t lastrow);
+    void (*grTexDownloadMipMapLevelPartial)(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod,
+                                            int32_t aspect, int32_t format, int32_t evenodd, const void* data,
+                                            int32_t firstrow, int32_t lastrow);
     int32_t (*grQueryResolutions)(const GrResolution* pattern, GrResolution* output);
     void (*grCoordinateSpace)(int32_t mode);
     void (*grVertexLayout)(int32_t param, int32_t offset, int32_t mode);
@@ -362,25 +353,65 @@ static_assert(sizeof(GLIDE3_Entries) == GLIDE3_ENTRYCOUNT * sizeof(void*));
 
 // The decorated names, in the order of GLIDE3_Entries.
 inline constexpr const char* GLIDE3_NAMES[GLIDE3_ENTRYCOUNT] = {
-    "_grGlideInit@0", "_grGlideShutdown@0", "_grSstSelect@4", "_grSstWinOpen@28",
-    "_grSstWinClose@4", "_grAlphaTestReferenceValue@4", "_grTexDownloadTable@8",
-    "_grRenderBuffer@4", "_grBufferClear@12", "_grBufferSwap@4", "_grFinish@0",
-    "_grClipWindow@16", "_grColorCombine@20", "_grAlphaCombine@20", "_grAlphaBlendFunction@16",
-    "_grCullMode@4", "_grTexFilterMode@12", "_grDitherMode@4", "_grChromakeyMode@4",
-    "_grAlphaTestFunction@4", "_grDepthBufferMode@4", "_grDepthBufferFunction@4",
-    "_grDepthMask@4", "_grFogColorValue@4", "_grFogMode@4", "_grFogTable@4", "_grLfbLock@24",
-    "_grLfbUnlock@8", "_grLfbWriteRegion@36", "_grLfbReadRegion@28", "_grDrawTriangle@12",
-    "_grDrawLine@8", "_grDrawPoint@4", "_guGammaCorrectionRGB@12", "_grDepthBiasLevel@4",
-    "_grTexMipMapMode@12", "_grTexCombine@28", "_grTexCalcMemRequired@16",
-    "_grTexDownloadMipMap@16", "_grTexMinAddress@4", "_grTexMaxAddress@4", "_grTexSource@16",
-    "_grTexClampMode@12", "_grTexLodBiasValue@8", "_grGet@12", "_grGetString@4",
-    "_grAADrawTriangle@24", "_grChromakeyValue@4", "_grEnable@4", "_grDisable@4",
-    "_grErrorSetCallback@4", "_grTexDownloadMipMapLevelPartial@40", "_grQueryResolutions@8",
-    "_grCoordinateSpace@4", "_grVertexLayout@12",
+    "_grGlideInit@0",
+    "_grGlideShutdown@0",
+    "_grSstSelect@4",
+    "_grSstWinOpen@28",
+    "_grSstWinClose@4",
+    "_grAlphaTestReferenceValue@4",
+    "_grTexDownloadTable@8",
+    "_grRenderBuffer@4",
+    "_grBufferClear@12",
+    "_grBufferSwap@4",
+    "_grFinish@0",
+    "_grClipWindow@16",
+    "_grColorCombine@20",
+    "_grAlphaCombine@20",
+    "_grAlphaBlendFunction@16",
+    "_grCullMode@4",
+    "_grTexFilterMode@12",
+    "_grDitherMode@4",
+    "_grChromakeyMode@4",
+    "_grAlphaTestFunction@4",
+    "_grDepthBufferMode@4",
+    "_grDepthBufferFunction@4",
+    "_grDepthMask@4",
+    "_grFogColorValue@4",
+    "_grFogMode@4",
+    "_grFogTable@4",
+    "_grLfbLock@24",
+    "_grLfbUnlock@8",
+    "_grLfbWriteRegion@36",
+    "_grLfbReadRegion@28",
+    "_grDrawTriangle@12",
+    "_grDrawLine@8",
+    "_grDrawPoint@4",
+    "_guGammaCorrectionRGB@12",
+    "_grDepthBiasLevel@4",
+    "_grTexMipMapMode@12",
+    "_grTexCombine@28",
+    "_grTexCalcMemRequired@16",
+    "_grTexDownloadMipMap@16",
+    "_grTexMinAddress@4",
+    "_grTexMaxAddress@4",
+    "_grTexSource@16",
+    "_grTexClampMode@12",
+    "_grTexLodBiasValue@8",
+    "_grGet@12",
+    "_grGetString@4",
+    "_grAADrawTriangle@24",
+    "_grChromakeyValue@4",
+    "_grEnable@4",
+    "_grDisable@4",
+    "_grErrorSetCallback@4",
+    "_grTexDownloadMipMapLevelPartial@40",
+    "_grQueryResolutions@8",
+    "_grCoordinateSpace@4",
+    "_grVertexLayout@12",
 };
 
 // Width and height of a resolution code (0 x 0 for an unknown one).
-constexpr int32_t GLIDE3_WIDTHS[GR_RESOLUTIONS] = {320, 320, 400, 512, 640, 640,  640,  640,
+constexpr int32_t GLIDE3_WIDTHS[GR_RESOLUTIONS] = {320, 320, 400, 512, 640,  640,  640,  640,
                                                    800, 960, 856, 512, 1024, 1280, 1600, 400};
-constexpr int32_t GLIDE3_HEIGHTS[GR_RESOLUTIONS] = {200, 240, 256, 384, 200, 350, 400,  480,
+constexpr int32_t GLIDE3_HEIGHTS[GR_RESOLUTIONS] = {200, 240, 256, 384, 200, 350,  400,  480,
                                                     600, 720, 480, 256, 768, 1024, 1200, 300};

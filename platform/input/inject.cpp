@@ -70,8 +70,7 @@ bool input_mouse_move(WindowHandle window, int32_t x, int32_t y) {
     return add(&ev, 1);
 }
 
-bool input_mouse_button(WindowHandle window, int button, bool down, int32_t x, int32_t y,
-                        int clicks) {
+bool input_mouse_button(WindowHandle window, int button, bool down, int32_t x, int32_t y, int clicks) {
     uint32_t id = window_sdl_id(window);
     if (id == 0) return false;
     SDL_Event ev{};

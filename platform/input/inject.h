@@ -15,8 +15,7 @@ bool input_key_text(WindowHandle window, int sdl_scancode, const char* text);
 bool input_text(WindowHandle window, const char* text);
 bool input_mouse_move(WindowHandle window, int32_t x, int32_t y);
 // button: 1 left, 2 middle, 3 right; clicks 2 makes a double click.
-bool input_mouse_button(WindowHandle window, int button, bool down, int32_t x, int32_t y,
-                        int clicks = 1);
+bool input_mouse_button(WindowHandle window, int button, bool down, int32_t x, int32_t y, int clicks = 1);
 // Focus gained or lost, close asked (SDL window event ids).
 bool input_window_event(WindowHandle window, int sdl_window_event);
 

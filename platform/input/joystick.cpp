@@ -103,8 +103,8 @@ bool joystick_read(int index, JoystickState* state) {
     for (int b = 0; b < buttons; ++b) {
         if (SDL_JoystickGetButton(j, b)) state->buttons |= 1u << b;
     }
-    state->pov = SDL_JoystickNumHats(j) > 0 ? joystick_hat_angle(SDL_JoystickGetHat(j, 0))
-                                            : JOYSTICK_POV_CENTRED;
+    state->pov =
+        SDL_JoystickNumHats(j) > 0 ? joystick_hat_angle(SDL_JoystickGetHat(j, 0)) : JOYSTICK_POV_CENTRED;
     return true;
 }
 

@@ -129,8 +129,8 @@ int open(uint16_t socket) {
     if (!settings(&s)) return -1;
     const int fd = sockets::udp();
     if (fd < 0) return -1;
-    if (sockets::bindto(fd, s.node, socket ? portof(socket, s.base) : 0) != 0 || sockets::nonblocking(fd) != 0 ||
-        !remember(fd, s)) {
+    if (sockets::bindto(fd, s.node, socket ? portof(socket, s.base) : 0) != 0 ||
+        sockets::nonblocking(fd) != 0 || !remember(fd, s)) {
         sockets::closesocket(fd);
         return -1;
     }

@@ -10,11 +10,11 @@ typedef int32_t (*MSjoinproc)(void* connection, const void* entry);
 typedef void (*MSchatproc)(const void* data, int32_t length);
 
 enum : int32_t {
-    MS_RECORDSIZE = 72,   // game and player records
-    MS_ADDRESSAT = 52,    // the record's 20-byte network address follows the description
+    MS_RECORDSIZE = 72,  // game and player records
+    MS_ADDRESSAT = 52,   // the record's 20-byte network address follows the description
     MS_ADDRESSSIZE = 20,
     MS_DESCRIPTION = 52,
-    MS_ASKAGAIN = 1006,   // requestMSgame: no entry yet
+    MS_ASKAGAIN = 1006,  // requestMSgame: no entry yet
     MS_CHATMAX = 250,
 };
 

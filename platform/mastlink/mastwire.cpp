@@ -42,8 +42,7 @@ bool parse(const uint8_t* frame, size_t size, Message* out) {
     case kLoginHost:
     case kLoginPlayer:
     case kRequest:
-    case kReset:
-        return n == 0;
+    case kReset: return n == 0;
     case kInit:
     case kUpdate:
     case kJoin:

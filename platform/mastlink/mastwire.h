@@ -8,19 +8,19 @@ namespace mastwire {
 
 enum Op : uint8_t {
     // client to server
-    kInit = 1,         // record
+    kInit = 1,  // record
     kLoginHost = 2,
     kLoginPlayer = 3,
     kRequest = 4,
     kReset = 5,
-    kSelect = 6,       // address
-    kFetch = 7,        // address
-    kUpdate = 8,       // record
-    kChat = 9,         // data
+    kSelect = 6,  // address
+    kFetch = 7,   // address
+    kUpdate = 8,  // record
+    kChat = 9,    // data
     // server to client
-    kResult = 0x81,    // 32-bit result, then an optional record
-    kJoin = 0x82,      // the joining player's record
-    kChatIn = 0x83,    // data
+    kResult = 0x81,  // 32-bit result, then an optional record
+    kJoin = 0x82,    // the joining player's record
+    kChatIn = 0x83,  // data
 };
 
 constexpr size_t kRecord = 72;
@@ -33,11 +33,11 @@ constexpr size_t kFrameMax = 2 + kBodyMax;
 
 struct Message {
     Op op;
-    int32_t result;         // kResult
-    bool hasrecord;         // kInit, kUpdate, kJoin, kResult with an entry
+    int32_t result;  // kResult
+    bool hasrecord;  // kInit, kUpdate, kJoin, kResult with an entry
     uint8_t record[kRecord];
     uint8_t address[kAddress];  // kSelect, kFetch
-    uint16_t length;        // kChat, kChatIn
+    uint16_t length;            // kChat, kChatIn
     uint8_t data[kChatMax];
 };
 

@@ -16,7 +16,7 @@ struct RasterTexture {
     int32_t width, height;
     RasterTexel format;
     RasterPalette palette_type;
-    int32_t levels;  // below the full-size one
+    int32_t levels;   // below the full-size one
     uint8_t* source;  // the caller's texels, kept for palette changes
     size_t source_bytes;
     uint32_t* decoded;  // every level, full size first
@@ -45,8 +45,8 @@ struct RasterFragments {
     int32_t alive;  // count of live pixels, kept by the tests
     uint8_t live[RASTER_ROOM];
     uint32_t colour[RASTER_ROOM];
-    uint32_t key[RASTER_ROOM];  // depth keys
-    float w[RASTER_ROOM];       // 1/(1/w) for perspective and w depth
+    uint32_t key[RASTER_ROOM];               // depth keys
+    float w[RASTER_ROOM];                    // 1/(1/w) for perspective and w depth
     int32_t s[RASTER_ROOM], t[RASTER_ROOM];  // texel coordinates, 16.16
 };
 
@@ -64,14 +64,14 @@ struct RasterSetup {
     RasterPlane s2, t2;        // the second texture's texels (times 1/w when perspective)
 
     bool perspective;
-    bool flat;             // one colour (and specular) for the whole primitive
+    bool flat;  // one colour (and specular) for the whole primitive
     uint32_t flat_argb;
     uint32_t flat_specular;
-    float st_offset;       // added to s and t after the divide (−0.5 for bilinear)
+    float st_offset;  // added to s and t after the divide (−0.5 for bilinear)
     RasterLevel level;
     int32_t wrap_mask_s, wrap_mask_t;  // size − 1 (2·size − 1 mirrored) for powers of two, else −1
-    uint32_t key_colour;   // the key at the texture's precision, alpha cleared
-    bool dual;             // a second texture meets the first
+    uint32_t key_colour;               // the key at the texture's precision, alpha cleared
+    bool dual;                         // a second texture meets the first
     RasterLevel level2;
     int32_t wrap2_s, wrap2_t;
     uint32_t fog_colour;

@@ -48,13 +48,11 @@ int32_t end_of(int32_t start, int32_t size) {
 
 enum class Direction { read, write };
 
-bool copy_rect(const RasterTarget* t, int32_t x, int32_t y, int32_t width, int32_t height,
-               uint8_t* memory, int32_t pitch, RasterFormat format, Direction direction) {
-    if (width <= 0 || height <= 0)
-        return false;
+bool copy_rect(const RasterTarget* t, int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* memory,
+               int32_t pitch, RasterFormat format, Direction direction) {
+    if (width <= 0 || height <= 0) return false;
     int32_t x0 = x, y0 = y, x1 = end_of(x, width), y1 = end_of(y, height);
-    if (!inside(t, x0, y0, x1, y1))
-        return false;
+    if (!inside(t, x0, y0, x1, y1)) return false;
     const int mb = bytes_per_pixel(format);
     for (int32_t row = y0; row < y1; ++row) {
         uint8_t* page = pixel_at(t->pixels, t->pitch, t->format, x0, row);
@@ -70,9 +68,11 @@ bool copy_rect(const RasterTarget* t, int32_t x, int32_t y, int32_t width, int32
         const int pb = bytes_per_pixel(t->format);
         for (size_t i = 0; i < n; ++i) {
             if (direction == Direction::read)
-                store(mem + i * mb, format, raster_pack(format, raster_unpack(t->format, load(page + i * pb, t->format))));
+                store(mem + i * mb, format,
+                      raster_pack(format, raster_unpack(t->format, load(page + i * pb, t->format))));
             else
-                store(page + i * pb, t->format, raster_pack(t->format, raster_unpack(format, load(mem + i * mb, format))));
+                store(page + i * pb, t->format,
+                      raster_pack(t->format, raster_unpack(format, load(mem + i * mb, format))));
         }
     }
     return true;
@@ -118,23 +118,18 @@ void raster_state_default(RasterState* s, const RasterTarget* target) {
 }
 
 uint32_t raster_pack(RasterFormat format, uint32_t argb) {
-    if (format == RasterFormat::argb8888)
-        return argb;
+    if (format == RasterFormat::argb8888) return argb;
     return (((argb >> 19) & 31) << 11) | (((argb >> 10) & 63) << 5) | ((argb >> 3) & 31);
 }
 
 uint32_t raster_unpack(RasterFormat format, uint32_t pixel) {
-    if (format == RasterFormat::argb8888)
-        return pixel;
+    if (format == RasterFormat::argb8888) return pixel;
     uint32_t r = (pixel >> 11) & 31, g = (pixel >> 5) & 63, b = pixel & 31;
-    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
-           ((b << 3) | (b >> 2));
+    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
 }
 
-void raster_clear(const RasterTarget* t, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint32_t argb) {
-    if (!inside(t, x0, y0, x1, y1))
-        return;
+void raster_clear(const RasterTarget* t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t argb) {
+    if (!inside(t, x0, y0, x1, y1)) return;
     uint32_t value = raster_pack(t->format, argb);
     for (int32_t y = y0; y < y1; ++y) {
         uint8_t* row = pixel_at(t->pixels, t->pitch, t->format, x0, y);
@@ -145,26 +140,23 @@ void raster_clear(const RasterTarget* t, int32_t x0, int32_t y0, int32_t x1, int
     }
 }
 
-void raster_clear_depth(const RasterTarget* t, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                        uint32_t key) {
-    if (!t->depth || !inside(t, x0, y0, x1, y1))
-        return;
+void raster_clear_depth(const RasterTarget* t, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t key) {
+    if (!t->depth || !inside(t, x0, y0, x1, y1)) return;
     for (int32_t y = y0; y < y1; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t->depth) +
-                                                    ptrdiff_t(y) * t->depth_pitch);
+        uint32_t* row =
+            reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t->depth) + ptrdiff_t(y) * t->depth_pitch);
         std::fill(row + x0, row + x1, key);
     }
 }
 
-bool raster_read_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width,
-                      int32_t height, void* dest, int32_t pitch, RasterFormat format) {
+bool raster_read_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width, int32_t height,
+                      void* dest, int32_t pitch, RasterFormat format) {
     return copy_rect(target, x, y, width, height, static_cast<uint8_t*>(dest), pitch, format,
                      Direction::read);
 }
 
-bool raster_write_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width,
-                       int32_t height, const void* src, int32_t pitch, RasterFormat format) {
-    return copy_rect(target, x, y, width, height,
-                     const_cast<uint8_t*>(static_cast<const uint8_t*>(src)), pitch, format,
-                     Direction::write);
+bool raster_write_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width, int32_t height,
+                       const void* src, int32_t pitch, RasterFormat format) {
+    return copy_rect(target, x, y, width, height, const_cast<uint8_t*>(static_cast<const uint8_t*>(src)),
+                     pitch, format, Direction::write);
 }

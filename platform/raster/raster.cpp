@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int SUB = 16;               // subpixel steps per pixel
+constexpr int SUB = 16;  // subpixel steps per pixel
 constexpr float COORD_LIMIT = 1048576.0f;
 
 int64_t floor_div(int64_t n, int64_t d) {  // d > 0
@@ -18,9 +18,9 @@ int64_t floor_div(int64_t n, int64_t d) {  // d > 0
 int64_t ceil_div(int64_t n, int64_t d) { return -floor_div(-n, d); }
 
 bool finite_vertex(const RasterVertex* v) {
-    return std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z) &&
-           std::isfinite(v->oow) && std::isfinite(v->u) && std::isfinite(v->v) &&
-           std::fabs(v->x) <= COORD_LIMIT && std::fabs(v->y) <= COORD_LIMIT;
+    return std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z) && std::isfinite(v->oow) &&
+           std::isfinite(v->u) && std::isfinite(v->v) && std::fabs(v->x) <= COORD_LIMIT &&
+           std::fabs(v->y) <= COORD_LIMIT;
 }
 
 // The drawable rectangle: the clip rectangle within the target.
@@ -95,8 +95,7 @@ double fog_clear(const RasterState* s, const RasterVertex* v) {
 
 // The level a nearest mip-map choice takes: where one pixel step covers about one texel.
 int choose_level(const RasterSetup& s, const RasterTexture* tex, double cx, double cy) {
-    if (tex->levels == 0 || s.state->mipmap == RasterMipmap::off)
-        return 0;
+    if (tex->levels == 0 || s.state->mipmap == RasterMipmap::off) return 0;
     double sx = s.s.ddx, sy = s.s.ddy, tx = s.t.ddx, ty = s.t.ddy;
     if (s.perspective) {
         double oow = s.oow.at + s.oow.ddx * (cx - s.ref_x) + s.oow.ddy * (cy - s.ref_y);
@@ -111,8 +110,7 @@ int choose_level(const RasterSetup& s, const RasterTexture* tex, double cx, doub
     double rho2 = std::max(sx * sx + tx * tx, sy * sy + ty * ty);
     // May be infinite either way, or not a number: all of them below 1 give level 0.
     double level = std::floor(0.5 * std::log2(rho2) + 0.5 + double(s.state->lod_bias));
-    if (!(level > 0.0))
-        return 0;
+    if (!(level > 0.0)) return 0;
     return level >= tex->levels ? tex->levels : int(level);
 }
 
@@ -124,9 +122,8 @@ void scale_plane(RasterPlane& p, double k) {
 
 // Builds every plane and chooses the stages. cx, cy: a point inside the primitive for
 // the mip-map choice.
-void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
-             const RasterVertex* const* v, const Basis& b, double cx, double cy,
-             const float (*uv2)[2] = nullptr) {
+void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st, const RasterVertex* const* v,
+             const Basis& b, double cx, double cy, const float (*uv2)[2] = nullptr) {
     s.target = target;
     s.state = st;
     s.ref_x = b.x0;
@@ -141,9 +138,9 @@ void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
            o2 = std::max(double(v2->oow), 1e-30);
     s.oow = make(o0, o1, o2);
 
-    s.flat = !st->gouraud || (v0->argb == v1->argb && v0->argb == v2->argb &&
-                              (!st->specular || (v0->specular == v1->specular &&
-                                                 v0->specular == v2->specular)));
+    s.flat =
+        !st->gouraud || (v0->argb == v1->argb && v0->argb == v2->argb &&
+                         (!st->specular || (v0->specular == v1->specular && v0->specular == v2->specular)));
     s.flat_argb = v0->argb;
     s.flat_specular = v0->specular;
     const RasterVertex* c1 = s.flat ? v0 : v1;
@@ -155,8 +152,7 @@ void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
     s.sr = make(ch(v0->specular, 16), ch(c1->specular, 16), ch(c2->specular, 16));
     s.sg = make(ch(v0->specular, 8), ch(c1->specular, 8), ch(c2->specular, 8));
     s.sb = make(ch(v0->specular, 0), ch(c1->specular, 0), ch(c2->specular, 0));
-    if (st->fog != RasterFog::off)
-        s.fog = make(fog_clear(st, v0), fog_clear(st, v1), fog_clear(st, v2));
+    if (st->fog != RasterFog::off) s.fog = make(fog_clear(st, v0), fog_clear(st, v1), fog_clear(st, v2));
 
     s.perspective = false;
     s.dual = false;
@@ -197,8 +193,7 @@ void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
             uint32_t x = (st->key_colour >> (16 - 8 * c)) & 0xFF;
             x >>= 8 - bits[c];
             x <<= 8 - bits[c];
-            for (int have = bits[c]; have < 8; have += bits[c])
-                x |= x >> have;
+            for (int have = bits[c]; have < 8; have += bits[c]) x |= x >> have;
             key |= x << (16 - 8 * c);
         }
         s.key_colour = key;
@@ -208,12 +203,14 @@ void prepare(RasterSetup& s, const RasterTarget* target, const RasterState* st,
             const RasterVertex* v1 = b.count > 1 ? v[1] : v0;
             const RasterVertex* v2 = b.count > 2 ? v[2] : v1;
             const float own[3][2] = {{v0->u, v0->v}, {v1->u, v1->v}, {v2->u, v2->v}};
-            const float (*c2)[2] = uv2 != nullptr ? uv2 : own;
+            const float(*c2)[2] = uv2 != nullptr ? uv2 : own;
             auto second = [&](int k, int axis, double size, double oow) {
                 return double(c2[k][axis]) * size * (s.perspective ? oow : 1.0);
             };
-            s.s2 = make(second(0, 0, t2->width, o0), second(1, 0, t2->width, o1), second(2, 0, t2->width, o2));
-            s.t2 = make(second(0, 1, t2->height, o0), second(1, 1, t2->height, o1), second(2, 1, t2->height, o2));
+            s.s2 =
+                make(second(0, 0, t2->width, o0), second(1, 0, t2->width, o1), second(2, 0, t2->width, o2));
+            s.t2 = make(second(0, 1, t2->height, o0), second(1, 1, t2->height, o1),
+                        second(2, 1, t2->height, o2));
             s.level2 = t2->level[0];
             auto mask2 = [&](int32_t size) {
                 int32_t span = st->address2 == RasterAddress::mirror ? 2 * size : size;
@@ -265,49 +262,46 @@ int32_t row_at(int64_t y) { return int32_t(ceil_div(y - SUB / 2, SUB)); }
 
 double raster_fog_depth(int i) { return double(1 << (3 + i / 4)) / double(8 - i % 4); }
 
-int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state,
-                             const RasterVertex* a, const RasterVertex* b, const RasterVertex* c) {
+int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                             const RasterVertex* b, const RasterVertex* c) {
     return raster_draw_triangle2(target, state, a, b, c, nullptr);
 }
 
-int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* state,
-                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
-                              const float (*uv2)[2]) {
-    if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c))
-        return 0;
+int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                              const RasterVertex* b, const RasterVertex* c, const float (*uv2)[2]) {
+    if (!finite_vertex(a) || !finite_vertex(b) || !finite_vertex(c)) return 0;
     Snapped p[3] = {snap(a), snap(b), snap(c)};
     int64_t area2 = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y);
     if (area2 == 0 || (state->cull == RasterCull::negative && area2 < 0) ||
         (state->cull == RasterCull::positive && area2 > 0))
         return 0;
     Bounds bb = bounds(target, state);
-    if (bb.x0 >= bb.x1 || bb.y0 >= bb.y1)
-        return 0;
+    if (bb.x0 >= bb.x1 || bb.y0 >= bb.y1) return 0;
 
     // Sort by y; the order is only for stepping, the planes use the vertices as given.
     int i0 = 0, i1 = 1, i2 = 2;
-    if (p[i1].y < p[i0].y)
-        std::swap(i0, i1);
-    if (p[i2].y < p[i0].y)
-        std::swap(i0, i2);
-    if (p[i2].y < p[i1].y)
-        std::swap(i1, i2);
+    if (p[i1].y < p[i0].y) std::swap(i0, i1);
+    if (p[i2].y < p[i0].y) std::swap(i0, i2);
+    if (p[i2].y < p[i1].y) std::swap(i1, i2);
     const Snapped &top = p[i0], &mid = p[i1], &bot = p[i2];
 
     int32_t y_first = std::max(row_at(top.y), bb.y0);
     int32_t y_mid = std::clamp(row_at(mid.y), bb.y0, bb.y1);
     int32_t y_end = std::min(row_at(bot.y), bb.y1);
-    if (y_first >= y_end)
-        return 0;
+    if (y_first >= y_end) return 0;
     int64_t minx = std::min({p[0].x, p[1].x, p[2].x}), maxx = std::max({p[0].x, p[1].x, p[2].x});
-    if (ceil_div(maxx - SUB / 2, SUB) <= bb.x0 || ceil_div(minx - SUB / 2, SUB) >= bb.x1)
-        return 0;
+    if (ceil_div(maxx - SUB / 2, SUB) <= bb.x0 || ceil_div(minx - SUB / 2, SUB) >= bb.x1) return 0;
 
     RasterSetup s;
     const RasterVertex* v[3] = {a, b, c};
-    Basis basis{3, false, double(p[0].x) / SUB, double(p[0].y) / SUB,
-                double(p[1].x - p[0].x) / SUB, double(p[1].y - p[0].y) / SUB,
-                double(p[2].x - p[0].x) / SUB, double(p[2].y - p[0].y) / SUB,
+    Basis basis{3,
+                false,
+                double(p[0].x) / SUB,
+                double(p[0].y) / SUB,
+                double(p[1].x - p[0].x) / SUB,
+                double(p[1].y - p[0].y) / SUB,
+                double(p[2].x - p[0].x) / SUB,
+                double(p[2].y - p[0].y) / SUB,
                 double(SUB * SUB) / double(area2)};
     prepare(s, target, state, v, basis, double(p[0].x + p[1].x + p[2].x) / (3.0 * SUB),
             double(p[0].y + p[1].y + p[2].y) / (3.0 * SUB), uv2);
@@ -346,14 +340,12 @@ int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* sta
     return covered;
 }
 
-int64_t raster_draw_line(const RasterTarget* target, const RasterState* state,
-                         const RasterVertex* a, const RasterVertex* b) {
-    if (!finite_vertex(a) || !finite_vertex(b))
-        return 0;
+int64_t raster_draw_line(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                         const RasterVertex* b) {
+    if (!finite_vertex(a) || !finite_vertex(b)) return 0;
     Bounds bb = bounds(target, state);
     double dx = double(b->x) - a->x, dy = double(b->y) - a->y;
-    if ((dx == 0 && dy == 0) || bb.x0 >= bb.x1 || bb.y0 >= bb.y1)
-        return 0;
+    if ((dx == 0 && dy == 0) || bb.x0 >= bb.x1 || bb.y0 >= bb.y1) return 0;
     bool x_major = std::fabs(dx) >= std::fabs(dy);
     int32_t width = std::max(1, int32_t(std::lround(std::max(1.0f, state->line_width))));
 
@@ -385,11 +377,9 @@ int64_t raster_draw_line(const RasterTarget* target, const RasterState* state,
         int64_t n_first = int64_t(std::floor(n - width * 0.5 + 0.5));
         int64_t lo = std::max<int64_t>(n_first, lo_minor);
         int64_t hi = std::min<int64_t>(n_first + width, hi_minor);
-        if (lo >= hi)
-            continue;
+        if (lo >= hi) continue;
         if (x_major) {
-            for (int64_t y = lo; y < hi; ++y)
-                raster_span(s, int32_t(m), int32_t(y), 1);
+            for (int64_t y = lo; y < hi; ++y) raster_span(s, int32_t(m), int32_t(y), 1);
         } else {
             raster_span(s, int32_t(lo), int32_t(m), int32_t(hi - lo));
         }
@@ -398,38 +388,31 @@ int64_t raster_draw_line(const RasterTarget* target, const RasterState* state,
     return covered;
 }
 
-int64_t raster_draw_point(const RasterTarget* target, const RasterState* state,
-                          const RasterVertex* a) {
-    if (!finite_vertex(a))
-        return 0;
+int64_t raster_draw_point(const RasterTarget* target, const RasterState* state, const RasterVertex* a) {
+    if (!finite_vertex(a)) return 0;
     Bounds bb = bounds(target, state);
     int32_t width = std::max(1, int32_t(std::lround(std::max(1.0f, state->line_width))));
     int64_t x0 = int64_t(std::floor(a->x - width * 0.5 + 0.5));
     int64_t y0 = int64_t(std::floor(a->y - width * 0.5 + 0.5));
     int64_t xl = std::max<int64_t>(x0, bb.x0), xr = std::min<int64_t>(x0 + width, bb.x1);
     int64_t yt = std::max<int64_t>(y0, bb.y0), yb = std::min<int64_t>(y0 + width, bb.y1);
-    if (xl >= xr || yt >= yb)
-        return 0;
+    if (xl >= xr || yt >= yb) return 0;
     RasterSetup s;
     const RasterVertex* v[1] = {a};
     Basis basis{1, false, a->x, a->y, 0, 0, 0, 0, 0};
     prepare(s, target, state, v, basis, a->x, a->y);
-    for (int64_t y = yt; y < yb; ++y)
-        raster_span(s, int32_t(xl), int32_t(y), int32_t(xr - xl));
+    for (int64_t y = yt; y < yb; ++y) raster_span(s, int32_t(xl), int32_t(y), int32_t(xr - xl));
     return (xr - xl) * (yb - yt);
 }
 
-int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state,
-                            const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
-                            uint32_t edges) {
+int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                            const RasterVertex* b, const RasterVertex* c, uint32_t edges) {
     const RasterVertex* corner[3] = {a, b, c};
     for (const RasterVertex* v : corner)
-        if (!finite_vertex(v))
-            return 0;
-    const double area2 = (double(b->x) - a->x) * (double(c->y) - a->y) -
-                         (double(c->x) - a->x) * (double(b->y) - a->y);
-    if (area2 == 0)
-        return 0;
+        if (!finite_vertex(v)) return 0;
+    const double area2 =
+        (double(b->x) - a->x) * (double(c->y) - a->y) - (double(c->x) - a->x) * (double(b->y) - a->y);
+    if (area2 == 0) return 0;
     // The fringe fades over the page and leaves the depth buffer to the triangle.
     RasterState fringe = *state;
     fringe.blend = RasterBlend::alpha;
@@ -438,13 +421,11 @@ int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state
     fringe.gouraud = true;
     int64_t covered = 0;
     for (int edge = 0; edge < 3; ++edge) {
-        if ((edges & (1u << edge)) == 0)
-            continue;
+        if ((edges & (1u << edge)) == 0) continue;
         const RasterVertex& p = *corner[edge];
         const RasterVertex& q = *corner[(edge + 1) % 3];
         double dx = double(q.x) - p.x, dy = double(q.y) - p.y, length = std::hypot(dx, dy);
-        if (length == 0)
-            continue;
+        if (length == 0) continue;
         // Outward: away from the third corner, whichever way the triangle winds.
         double nx = dy / length, ny = -dx / length;
         if (area2 < 0) {

@@ -41,18 +41,18 @@ constexpr uint32_t RASTER_DEPTH_FAR = 0xFFFFFFFFu;
 
 // Texel formats. The numbers are those of the render modules' texture formats.
 enum class RasterTexel : int32_t {
-    index4 = 1,            // 4-bit palette index, two per byte, even x in the low nibble
-    index8 = 2,            // 8-bit palette index
+    index4 = 1,  // 4-bit palette index, two per byte, even x in the low nibble
+    index8 = 2,  // 8-bit palette index
     argb1555 = 3,
     rgb565 = 4,
-    rgb888 = 5,            // three bytes per texel: blue, green, red
+    rgb888 = 5,  // three bytes per texel: blue, green, red
     argb8888 = 6,
     argb4444 = 7,
     alphaintensity44 = 8,  // alpha in the high nibble, intensity in the low
     alphaindex88 = 9,      // 16-bit: alpha in the high byte, palette index in the low
     yuv8888 = 10,          // 32-bit: alpha 24..31, Y 16..23, U 8..15, V 0..7 (BT.601)
     rgb555 = 11,
-    tex565 = 12,           // 565 texels of a prepared texture shape
+    tex565 = 12,  // 565 texels of a prepared texture shape
 };
 
 // How a palette's ARGB entries are kept (the precision the entries are reduced to).
@@ -138,8 +138,8 @@ enum class RasterMipmap : int32_t { off = 0, nearest = 1 };
 
 // How a texel T meets the interpolated vertex colour V.
 enum class RasterCombine : int32_t {
-    modulate = 0,  // T·V, colour and alpha
-    decal = 1,     // T
+    modulate = 0,            // T·V, colour and alpha
+    decal = 1,               // T
     modulate_add_alpha = 2,  // T·V + V's alpha on each colour (saturating); alpha T's
 };
 
@@ -175,7 +175,7 @@ struct RasterState {
     RasterFilter filter;
     RasterAddress address;
     RasterMipmap mipmap;
-    float lod_bias;  // added to the level the mip-map choice takes (positive: coarser)
+    float lod_bias;                 // added to the level the mip-map choice takes (positive: coarser)
     const RasterTexture* texture2;  // with units not one: the second texture (its top level)
     RasterUnits units;
     RasterAddress address2;
@@ -183,8 +183,8 @@ struct RasterState {
     RasterBlend blend;
     RasterCompare alpha_func;  // always: no alpha test
     uint8_t alpha_ref;
-    bool colour_key;           // texels whose colour (alpha aside) equals key_colour are not drawn
-    uint32_t key_colour;       // ARGB
+    bool colour_key;      // texels whose colour (alpha aside) equals key_colour are not drawn
+    uint32_t key_colour;  // ARGB
 
     RasterDepth depth;
     RasterCompare depth_func;
@@ -197,8 +197,8 @@ struct RasterState {
     float fog_density;
     const uint8_t* fog_table;  // RASTER_FOG_TABLE entries, for RasterFog::table
 
-    bool specular;  // add the vertices' second colour to the colour
-    bool dither;    // dither to 565 (ignored on 32-bit pages)
+    bool specular;     // add the vertices' second colour to the colour
+    bool dither;       // dither to 565 (ignored on 32-bit pages)
     float line_width;  // lines and points, pixels (at least 1)
 };
 
@@ -212,54 +212,50 @@ void raster_state_default(RasterState* state, const RasterTarget* target);
 
 // A vertex; the layout is that of the render modules' 32-byte vertex.
 struct RasterVertex {
-    float x, y;     // screen pixels
-    float z;        // 0 near .. 1 far
-    float oow;      // 1/w
-    uint32_t argb;  // colour
+    float x, y;         // screen pixels
+    float z;            // 0 near .. 1 far
+    float oow;          // 1/w
+    uint32_t argb;      // colour
     uint32_t specular;  // second colour, ARGB (alpha not used)
-    float u, v;     // texture coordinates, 0..1 across the texture
+    float u, v;         // texture coordinates, 0..1 across the texture
 };
 static_assert(sizeof(RasterVertex) == 32);
 
 // Each draw returns the number of pixels the primitive covers inside the clip rectangle
 // (before the depth, alpha and key tests), 0 when it is culled, degenerate, off the
 // clip rectangle or has coordinates that are not finite or lie beyond ±1,048,576.
-int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state,
-                             const RasterVertex* a, const RasterVertex* b, const RasterVertex* c);
+int64_t raster_draw_triangle(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                             const RasterVertex* b, const RasterVertex* c);
 // The same with a second texture whose coordinates are uv2 (u, v for a, b and c); null
 // uv2 takes the vertices' own.
-int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* state,
-                              const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
-                              const float (*uv2)[2]);
+int64_t raster_draw_triangle2(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                              const RasterVertex* b, const RasterVertex* c, const float (*uv2)[2]);
 // Smooths the flagged edges of a drawn triangle (bit 0 a-b, bit 1 b-c, bit 2 c-a): a fringe
 // one pixel wide outside each edge fades the edge's colour out by coverage, blended over
 // the page. Returns the pixels the fringes cover.
-int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state,
-                            const RasterVertex* a, const RasterVertex* b, const RasterVertex* c,
-                            uint32_t edges);
+int64_t raster_smooth_edges(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                            const RasterVertex* b, const RasterVertex* c, uint32_t edges);
 // Lines leave out their last pixel, so strips draw each joint once.
-int64_t raster_draw_line(const RasterTarget* target, const RasterState* state,
-                         const RasterVertex* a, const RasterVertex* b);
+int64_t raster_draw_line(const RasterTarget* target, const RasterState* state, const RasterVertex* a,
+                         const RasterVertex* b);
 // The pixel holding (x, y); a square line_width pixels wide when wider than 1.
-int64_t raster_draw_point(const RasterTarget* target, const RasterState* state,
-                          const RasterVertex* a);
+int64_t raster_draw_point(const RasterTarget* target, const RasterState* state, const RasterVertex* a);
 
 // ---- Pixels ----------------------------------------------------------------------------------
 
-uint32_t raster_pack(RasterFormat format, uint32_t argb);    // ARGB to a pixel value
+uint32_t raster_pack(RasterFormat format, uint32_t argb);     // ARGB to a pixel value
 uint32_t raster_unpack(RasterFormat format, uint32_t pixel);  // pixel value to ARGB (bits replicated)
 
 // Fill the part of [x0, x1) × [y0, y1) inside the target: with a colour, or depth keys.
-void raster_clear(const RasterTarget* target, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  uint32_t argb);
-void raster_clear_depth(const RasterTarget* target, int32_t x0, int32_t y0, int32_t x1,
-                        int32_t y1, uint32_t key);
+void raster_clear(const RasterTarget* target, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t argb);
+void raster_clear_depth(const RasterTarget* target, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                        uint32_t key);
 
 // Copy a width × height rectangle at (x, y) of the page to or from memory holding
 // pixels of `format`, rows `pitch` bytes apart, converting between formats. Only the
 // part inside the page is copied (the rest of the memory rectangle is left as it was);
 // returns false when nothing of the rectangle lies inside the page.
-bool raster_read_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width,
-                      int32_t height, void* dest, int32_t pitch, RasterFormat format);
-bool raster_write_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width,
-                       int32_t height, const void* src, int32_t pitch, RasterFormat format);
+bool raster_read_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width, int32_t height,
+                      void* dest, int32_t pitch, RasterFormat format);
+bool raster_write_rect(const RasterTarget* target, int32_t x, int32_t y, int32_t width, int32_t height,
+                       const void* src, int32_t pitch, RasterFormat format);

@@ -58,8 +58,8 @@ inline bool compare(uint32_t a, uint32_t b) {
 void reciprocal(const S& s, F& f) {
     float o = float(raster_plane_at(s, s.oow, f.x, f.y)), d = float(s.oow.ddx);
 #if RASTER_SSE2
-    const __m128 o4 = _mm_set1_ps(o), d4 = _mm_set1_ps(d), lo = _mm_set1_ps(1e-30f),
-                 one = _mm_set1_ps(1.0f), four = _mm_set1_ps(4.0f);
+    const __m128 o4 = _mm_set1_ps(o), d4 = _mm_set1_ps(d), lo = _mm_set1_ps(1e-30f), one = _mm_set1_ps(1.0f),
+                 four = _mm_set1_ps(4.0f);
     __m128 k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
     for (int i = 0; i < f.n; i += 4, k = _mm_add_ps(k, four)) {
         __m128 oow = _mm_max_ps(_mm_add_ps(o4, _mm_mul_ps(k, d4)), lo);
@@ -79,7 +79,8 @@ void reciprocal(const S& s, F& f) {
 uint32_t* depth_row(const S& s, const F& f) {
     const RasterTarget* t = s.target;
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(t->depth) +
-                                       ptrdiff_t(f.y) * t->depth_pitch) + f.x;
+                                       ptrdiff_t(f.y) * t->depth_pitch) +
+           f.x;
 }
 
 template <RasterDepth D>
@@ -93,8 +94,7 @@ void depth_keys(const S& s, F& f) {
             f.key[i] = uint32_t(z * 16777215.0f + 0.5f);
         }
     } else {
-        for (int i = 0; i < f.n; ++i)
-            f.key[i] = std::bit_cast<uint32_t>(f.w[i]);
+        for (int i = 0; i < f.n; ++i) f.key[i] = std::bit_cast<uint32_t>(f.w[i]);
     }
     if (int64_t bias = s.state->depth_bias) {
         for (int i = 0; i < f.n; ++i)
@@ -118,23 +118,21 @@ void depth_test(const S& s, F& f) {
 void depth_write(const S& s, F& f) {
     uint32_t* row = depth_row(s, f);
     for (int i = 0; i < f.n; ++i)
-        if (f.live[i])
-            row[i] = f.key[i];
+        if (f.live[i]) row[i] = f.key[i];
 }
 
 template <RasterDepth D>
 constexpr RasterStage depth_tests[8] = {
-    depth_test<D, RasterCompare::never>,      depth_test<D, RasterCompare::less>,
-    depth_test<D, RasterCompare::equal>,      depth_test<D, RasterCompare::less_equal>,
-    depth_test<D, RasterCompare::greater>,    depth_test<D, RasterCompare::not_equal>,
+    depth_test<D, RasterCompare::never>,         depth_test<D, RasterCompare::less>,
+    depth_test<D, RasterCompare::equal>,         depth_test<D, RasterCompare::less_equal>,
+    depth_test<D, RasterCompare::greater>,       depth_test<D, RasterCompare::not_equal>,
     depth_test<D, RasterCompare::greater_equal>, depth_test<D, RasterCompare::always>,
 };
 
 // ---- Vertex colour ----
 
 void colour_flat(const S& s, F& f) {
-    for (int i = 0; i < f.n; ++i)
-        f.colour[i] = s.flat_argb;
+    for (int i = 0; i < f.n; ++i) f.colour[i] = s.flat_argb;
 }
 
 // Colours in 16.16 fixed point. Both ends of the chunk are clamped to 0..255 and the
@@ -167,9 +165,9 @@ void coords(const S& s, F& f) {
     float t0 = float(raster_plane_at(s, s.t, f.x, f.y)), dt = float(s.t.ddx);
     float off = s.st_offset;
 #if RASTER_SSE2
-    const __m128 s4 = _mm_set1_ps(s0), ds4 = _mm_set1_ps(ds), t4 = _mm_set1_ps(t0),
-                 dt4 = _mm_set1_ps(dt), off4 = _mm_set1_ps(off), lo = _mm_set1_ps(-32767.0f),
-                 hi = _mm_set1_ps(32767.0f), scale = _mm_set1_ps(65536.0f), four = _mm_set1_ps(4.0f);
+    const __m128 s4 = _mm_set1_ps(s0), ds4 = _mm_set1_ps(ds), t4 = _mm_set1_ps(t0), dt4 = _mm_set1_ps(dt),
+                 off4 = _mm_set1_ps(off), lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f),
+                 scale = _mm_set1_ps(65536.0f), four = _mm_set1_ps(4.0f);
     __m128 k = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
     for (int i = 0; i < f.n; i += 4, k = _mm_add_ps(k, four)) {
         __m128 u = _mm_add_ps(s4, _mm_mul_ps(k, ds4)), v = _mm_add_ps(t4, _mm_mul_ps(k, dt4));
@@ -201,8 +199,7 @@ inline int32_t address(int32_t i, int32_t size, int32_t mask) {
     if constexpr (A == RasterAddress::clamp) {
         return i < 0 ? 0 : (i >= size ? size - 1 : i);
     } else if constexpr (A == RasterAddress::wrap) {
-        if (mask >= 0)
-            return i & mask;
+        if (mask >= 0) return i & mask;
         int32_t m = i % size;
         return m < 0 ? m + size : m;
     } else {
@@ -219,8 +216,7 @@ inline int32_t address(int32_t i, int32_t size, int32_t mask) {
 
 inline uint32_t modulate(uint32_t x, uint32_t y) {
     uint32_t out = 0;
-    for (int sh = 0; sh < 32; sh += 8)
-        out |= ((((x >> sh) & 0xFF) * (((y >> sh) & 0xFF) + 1)) >> 8) << sh;
+    for (int sh = 0; sh < 32; sh += 8) out |= ((((x >> sh) & 0xFF) * (((y >> sh) & 0xFF) + 1)) >> 8) << sh;
     return out;
 }
 
@@ -228,8 +224,7 @@ inline uint32_t modulate(uint32_t x, uint32_t y) {
 inline uint32_t modulate_add_alpha(uint32_t t, uint32_t v) {
     const uint32_t product = modulate(t, v), a = v >> 24;
     uint32_t out = t & 0xFF000000u;
-    for (int sh = 0; sh < 24; sh += 8)
-        out |= std::min(255u, ((product >> sh) & 0xFF) + a) << sh;
+    for (int sh = 0; sh < 24; sh += 8) out |= std::min(255u, ((product >> sh) & 0xFF) + a) << sh;
     return out;
 }
 
@@ -243,25 +238,23 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {
 
 #if RASTER_SSE2
 // lerp(lerp(t00, t01, fx), lerp(t10, t11, fx), fy) modulated by colour, with 16-bit lanes.
-inline uint32_t bilinear_modulate(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11,
-                                  uint32_t fx, uint32_t fy, uint32_t colour) {
+inline uint32_t bilinear_modulate(uint32_t t00, uint32_t t01, uint32_t t10, uint32_t t11, uint32_t fx,
+                                  uint32_t fy, uint32_t colour) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i wx = _mm_setr_epi16(short(256 - fx), short(256 - fx), short(256 - fx),
-                                      short(256 - fx), short(fx), short(fx), short(fx), short(fx));
-    __m128i top = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t01))), zero);
-    __m128i bot = _mm_unpacklo_epi8(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t10)), _mm_cvtsi32_si128(int(t11))), zero);
+    const __m128i wx = _mm_setr_epi16(short(256 - fx), short(256 - fx), short(256 - fx), short(256 - fx),
+                                      short(fx), short(fx), short(fx), short(fx));
+    __m128i top =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t00)), _mm_cvtsi32_si128(int(t01))), zero);
+    __m128i bot =
+        _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(t10)), _mm_cvtsi32_si128(int(t11))), zero);
     top = _mm_mullo_epi16(top, wx);
     bot = _mm_mullo_epi16(bot, wx);
     top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
     bot = _mm_srli_epi16(_mm_add_epi16(bot, _mm_srli_si128(bot, 8)), 8);
-    __m128i mixed = _mm_srli_epi16(
-        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
-                      _mm_mullo_epi16(bot, _mm_set1_epi16(short(fy)))),
-        8);
-    __m128i c = _mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), zero),
-                              _mm_set1_epi16(1));
+    __m128i mixed = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(256 - fy))),
+                                                 _mm_mullo_epi16(bot, _mm_set1_epi16(short(fy)))),
+                                   8);
+    __m128i c = _mm_add_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), zero), _mm_set1_epi16(1));
     __m128i out = _mm_srli_epi16(_mm_mullo_epi16(mixed, c), 8);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
 }
@@ -336,7 +329,7 @@ constexpr RasterStage sample_combines[3] = {
 
 template <RasterFilter Filter, RasterAddress A>
 constexpr const RasterStage* sample_keys[2] = {sample_combines<Filter, A, false>,
-                                              sample_combines<Filter, A, true>};
+                                               sample_combines<Filter, A, true>};
 
 template <RasterFilter Filter>
 constexpr const RasterStage* const* sample_addresses[3] = {
@@ -377,8 +370,7 @@ uint32_t fetchany(RasterAddress a, const RasterLevel& l, int32_t s, int32_t t, R
 
 uint32_t saturating_sum(uint32_t x, uint32_t y) {
     uint32_t out = 0;
-    for (int sh = 0; sh < 32; sh += 8)
-        out |= std::min(255u, ((x >> sh) & 0xFF) + ((y >> sh) & 0xFF)) << sh;
+    for (int sh = 0; sh < 32; sh += 8) out |= std::min(255u, ((x >> sh) & 0xFF) + ((y >> sh) & 0xFF)) << sh;
     return out;
 }
 
@@ -388,7 +380,8 @@ void sample_dual(const S& s, F& f) {
     float t0 = float(raster_plane_at(s, s.t2, f.x, f.y)), dt = float(s.t2.ddx);
     int alive = f.alive;
     for (int i = 0; i < f.n; ++i) {
-        uint32_t first = fetchany(st->address, s.level, f.s[i], f.t[i], st->filter, s.wrap_mask_s, s.wrap_mask_t);
+        uint32_t first =
+            fetchany(st->address, s.level, f.s[i], f.t[i], st->filter, s.wrap_mask_s, s.wrap_mask_t);
         if (st->colour_key && (first & 0xFFFFFF) == s.key_colour && f.live[i]) {
             f.live[i] = 0;
             --alive;
@@ -398,9 +391,10 @@ void sample_dual(const S& s, F& f) {
             u *= f.w[i];
             v *= f.w[i];
         }
-        uint32_t second = fetchany(st->address2, s.level2, to_fixed(u + s.st_offset), to_fixed(v + s.st_offset),
-                                   st->filter, s.wrap2_s, s.wrap2_t);
-        uint32_t texel = st->units == RasterUnits::sum ? saturating_sum(first, second) : modulate(first, second);
+        uint32_t second = fetchany(st->address2, s.level2, to_fixed(u + s.st_offset),
+                                   to_fixed(v + s.st_offset), st->filter, s.wrap2_s, s.wrap2_t);
+        uint32_t texel =
+            st->units == RasterUnits::sum ? saturating_sum(first, second) : modulate(first, second);
         if (st->combine == RasterCombine::modulate)
             f.colour[i] = modulate(texel, f.colour[i]);
         else if (st->combine == RasterCombine::modulate_add_alpha)
@@ -440,9 +434,9 @@ void alpha_test(const S& s, F& f) {
 }
 
 constexpr RasterStage alpha_tests[8] = {
-    alpha_test<RasterCompare::never>,      alpha_test<RasterCompare::less>,
-    alpha_test<RasterCompare::equal>,      alpha_test<RasterCompare::less_equal>,
-    alpha_test<RasterCompare::greater>,    alpha_test<RasterCompare::not_equal>,
+    alpha_test<RasterCompare::never>,         alpha_test<RasterCompare::less>,
+    alpha_test<RasterCompare::equal>,         alpha_test<RasterCompare::less_equal>,
+    alpha_test<RasterCompare::greater>,       alpha_test<RasterCompare::not_equal>,
     alpha_test<RasterCompare::greater_equal>, alpha_test<RasterCompare::always>,
 };
 
@@ -486,8 +480,7 @@ inline uint32_t blend(uint32_t c, uint32_t d) {
 
 inline uint32_t expand565(uint32_t p) {
     uint32_t r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) |
-           ((b << 3) | (b >> 2));
+    return 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 3) | (b >> 2));
 }
 
 #if RASTER_SSE2
@@ -495,8 +488,8 @@ inline uint32_t expand565(uint32_t p) {
 inline __m128i blend_alpha2(__m128i c, __m128i d) {
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
     __m128i ia = _mm_sub_epi16(_mm_set1_epi16(255), a);
-    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, ia)),
-                              _mm_set1_epi16(128));
+    __m128i t =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c, a), _mm_mullo_epi16(d, ia)), _mm_set1_epi16(128));
     return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
 #endif
@@ -526,12 +519,10 @@ inline void write565x4(const RasterFragments& f, int i, uint16_t* p, __m128i add
         c = _mm_packus_epi16(blend_alpha2(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)),
                              blend_alpha2(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
     }
-    if constexpr (Dither)
-        c = _mm_adds_epu8(c, add);
-    __m128i out = _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
-                     _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
-        _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
+    if constexpr (Dither) c = _mm_adds_epu8(c, add);
+    __m128i out = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(c, 8), _mm_set1_epi32(0xF800)),
+                                            _mm_and_si128(_mm_srli_epi32(c, 5), _mm_set1_epi32(0x07E0))),
+                               _mm_and_si128(_mm_srli_epi32(c, 3), _mm_set1_epi32(0x001F)));
     out = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(out, 16), 16), out);
     __m128i live = _mm_setr_epi16(short(-f.live[i]), short(-f.live[i + 1]), short(-f.live[i + 2]),
                                   short(-f.live[i + 3]), 0, 0, 0, 0);
@@ -551,8 +542,7 @@ void write565(const RasterFragments& f, uint16_t* p, const uint8_t* dith) {
         add = _mm_setr_epi32(int(k[0]), int(k[1]), int(k[2]), int(k[3]));
     }
     int i = 0;
-    for (; i + 4 <= f.n; i += 4)
-        write565x4<Blend, Dither>(f, i, p + i, add);
+    for (; i + 4 <= f.n; i += 4) write565x4<Blend, Dither>(f, i, p + i, add);
     if (int rest = f.n - i) {
         uint16_t tail[4] = {};
         std::memcpy(tail, p + i, size_t(rest) * 2);
@@ -568,16 +558,15 @@ inline void write8888x4(const RasterFragments& f, int i, uint32_t* p) {
     __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i out = _mm_packus_epi16(blend_alpha2(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)),
                                    blend_alpha2(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
-    __m128i live = _mm_setr_epi32(-int(f.live[i]), -int(f.live[i + 1]), -int(f.live[i + 2]),
-                                  -int(f.live[i + 3]));
+    __m128i live =
+        _mm_setr_epi32(-int(f.live[i]), -int(f.live[i + 1]), -int(f.live[i + 2]), -int(f.live[i + 3]));
     out = _mm_or_si128(_mm_and_si128(live, out), _mm_andnot_si128(live, d));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
 }
 
 void write8888(const RasterFragments& f, uint32_t* p) {
     int i = 0;
-    for (; i + 4 <= f.n; i += 4)
-        write8888x4(f, i, p + i);
+    for (; i + 4 <= f.n; i += 4) write8888x4(f, i, p + i);
     if (int rest = f.n - i) {
         uint32_t tail[4] = {};
         std::memcpy(tail, p + i, size_t(rest) * 4);
@@ -614,8 +603,7 @@ void write(const S& s, F& f) {
 #endif
         for (int i = 0; i < f.n; ++i) {
             uint32_t c = f.colour[i], d = p[i];
-            if constexpr (B != RasterBlend::opaque)
-                c = blend<B>(c, expand565(d));
+            if constexpr (B != RasterBlend::opaque) c = blend<B>(c, expand565(d));
             uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             if constexpr (Dither) {
                 // Exact 565 colours stay as they are; the rest spread between neighbours.
@@ -632,7 +620,7 @@ void write(const S& s, F& f) {
 
 template <RasterFormat Format, bool Dither>
 constexpr RasterStage writes_by_blend[5] = {
-    write<Format, RasterBlend::opaque, Dither>, write<Format, RasterBlend::alpha, Dither>,
+    write<Format, RasterBlend::opaque, Dither>,   write<Format, RasterBlend::alpha, Dither>,
     write<Format, RasterBlend::additive, Dither>, write<Format, RasterBlend::fade, Dither>,
     write<Format, RasterBlend::multiply, Dither>,
 };
@@ -665,9 +653,8 @@ void raster_choose_stages(RasterSetup& s) {
     if (depth) {
         int func = std::clamp(int(st->depth_func), 0, 7);
         s.depth_test = st->depth == RasterDepth::z ? depth_tests<RasterDepth::z>[func]
-                                                    : depth_tests<RasterDepth::w>[func];
-        if (st->depth_write)
-            s.depth_write = depth_write;
+                                                   : depth_tests<RasterDepth::w>[func];
+        if (st->depth_write) s.depth_write = depth_write;
     }
     s.colour = s.flat ? colour_flat : colour_gouraud;
     s.sample = nullptr;
@@ -690,8 +677,7 @@ void raster_choose_stages(RasterSetup& s) {
     if (textured)
         solid = texture_opaque(st->texture) && (solid || st->combine != RasterCombine::modulate) &&
                 (!s.dual || texture_opaque(st->texture2));
-    if (st->blend == RasterBlend::alpha && solid)
-        blend = 0;
+    if (st->blend == RasterBlend::alpha && solid) blend = 0;
     if (t->format == RasterFormat::argb8888)
         s.write = writes_by_blend<RasterFormat::argb8888, false>[blend];
     else if (st->dither)
@@ -708,12 +694,10 @@ void raster_span(const RasterSetup& s, int32_t x, int32_t y, int32_t n) {
         f.n = std::min<int32_t>(RASTER_CHUNK, n - done);
         std::memset(f.live, 1, size_t(f.n));
         f.alive = f.n;
-        if (s.reciprocal)
-            s.reciprocal(s, f);
+        if (s.reciprocal) s.reciprocal(s, f);
         if (s.depth_test) {
             s.depth_test(s, f);
-            if (!f.alive)
-                continue;
+            if (!f.alive) continue;
         }
         s.colour(s, f);
         if (s.sample) {
@@ -724,16 +708,11 @@ void raster_span(const RasterSetup& s, int32_t x, int32_t y, int32_t n) {
             }
             s.sample(s, f);
         }
-        if (s.specular)
-            s.specular(s, f);
-        if (s.alpha_test)
-            s.alpha_test(s, f);
-        if (!f.alive)
-            continue;
-        if (s.fog_stage)
-            s.fog_stage(s, f);
+        if (s.specular) s.specular(s, f);
+        if (s.alpha_test) s.alpha_test(s, f);
+        if (!f.alive) continue;
+        if (s.fog_stage) s.fog_stage(s, f);
         s.write(s, f);
-        if (s.depth_write)
-            s.depth_write(s, f);
+        if (s.depth_write) s.depth_write(s, f);
     }
 }

@@ -11,9 +11,7 @@ namespace {
 uint32_t e5(uint32_t x) { return (x << 3) | (x >> 2); }
 uint32_t e6(uint32_t x) { return (x << 2) | (x >> 4); }
 uint32_t e4(uint32_t x) { return x * 17; }
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 // Bits per texel in the caller's layout; 0 for a format not accepted.
 int texel_bits(RasterTexel format) {
@@ -58,8 +56,7 @@ uint32_t reduce_entry(RasterPalette type, uint32_t c) {
     case RasterPalette::rgb565: return argb(255, e5(r >> 3), e6(g >> 2), e5(b >> 3));
     case RasterPalette::rgb888: return c | 0xFF000000u;
     case RasterPalette::argb4444: return argb(e4(a >> 4), e4(r >> 4), e4(g >> 4), e4(b >> 4));
-    case RasterPalette::argb1555:
-        return argb((a & 0x80) ? 255 : 0, e5(r >> 3), e5(g >> 3), e5(b >> 3));
+    case RasterPalette::argb1555: return argb((a & 0x80) ? 255 : 0, e5(r >> 3), e5(g >> 3), e5(b >> 3));
     case RasterPalette::none:
     case RasterPalette::argb8888: break;
     }
@@ -135,8 +132,8 @@ bool is_paletted(RasterTexel format) {
 
 size_t raster_texture_bytes(int32_t width, int32_t height, RasterTexel format, int32_t levels) {
     int bits = texel_bits(format);
-    if (bits == 0 || width < 1 || height < 1 || width > RASTER_TEXTURE_MAX ||
-        height > RASTER_TEXTURE_MAX || levels < 0 || levels >= RASTER_MAXLEVELS)
+    if (bits == 0 || width < 1 || height < 1 || width > RASTER_TEXTURE_MAX || height > RASTER_TEXTURE_MAX ||
+        levels < 0 || levels >= RASTER_MAXLEVELS)
         return 0;
     size_t bytes = 0;
     for (int l = 0; l <= levels; ++l)
@@ -147,19 +144,16 @@ size_t raster_texture_bytes(int32_t width, int32_t height, RasterTexel format, i
 RasterTexture* raster_texture_create(int32_t width, int32_t height, RasterTexel format,
                                      RasterPalette palette_type, int32_t levels) {
     size_t bytes = raster_texture_bytes(width, height, format, levels);
-    if (bytes == 0)
-        return nullptr;
+    if (bytes == 0) return nullptr;
     auto* t = static_cast<RasterTexture*>(std::calloc(1, sizeof(RasterTexture)));
-    if (!t)
-        return nullptr;
+    if (!t) return nullptr;
     t->width = width;
     t->height = height;
     t->format = format;
     t->palette_type = palette_type;
     t->levels = levels;
     size_t count = 0;
-    for (int l = 0; l <= levels; ++l)
-        count += size_t(level_size(width, l)) * size_t(level_size(height, l));
+    for (int l = 0; l <= levels; ++l) count += size_t(level_size(width, l)) * size_t(level_size(height, l));
     t->source = static_cast<uint8_t*>(std::calloc(bytes, 1));
     t->decoded = static_cast<uint32_t*>(std::calloc(count, sizeof(uint32_t)));
     if (!t->source || !t->decoded) {
@@ -177,23 +171,18 @@ RasterTexture* raster_texture_create(int32_t width, int32_t height, RasterTexel 
 }
 
 void raster_texture_destroy(RasterTexture* texture) {
-    if (!texture)
-        return;
+    if (!texture) return;
     std::free(texture->source);
     std::free(texture->decoded);
     std::free(texture);
 }
 
 bool raster_texture_upload(RasterTexture* texture, const void* texels, const uint32_t* palette) {
-    if (!texture)
-        return false;
-    if (texels)
-        std::memcpy(texture->source, texels, texture->source_bytes);
+    if (!texture) return false;
+    if (texels) std::memcpy(texture->source, texels, texture->source_bytes);
     if (palette)
-        for (int i = 0; i < 256; ++i)
-            texture->palette[i] = reduce_entry(texture->palette_type, palette[i]);
-    if (texels || (palette && is_paletted(texture->format)))
-        decode(texture);
+        for (int i = 0; i < 256; ++i) texture->palette[i] = reduce_entry(texture->palette_type, palette[i]);
+    if (texels || (palette && is_paletted(texture->format))) decode(texture);
     return true;
 }
 
@@ -207,11 +196,9 @@ size_t raster_texture_memory(const RasterTexture* texture) {
 }
 
 uint32_t raster_texture_texel(const RasterTexture* texture, int32_t level, int32_t x, int32_t y) {
-    if (level < 0 || level > texture->levels)
-        return 0;
+    if (level < 0 || level > texture->levels) return 0;
     const RasterLevel& l = texture->level[level];
-    if (x < 0 || y < 0 || x >= l.width || y >= l.height)
-        return 0;
+    if (x < 0 || y < 0 || x >= l.width || y >= l.height) return 0;
     return l.texels[size_t(y) * size_t(l.width) + size_t(x)];
 }
 

@@ -60,7 +60,8 @@ int settings_find(const char* text, size_t length, const char* name, char* out, 
         const char* last = stop;
         trim(begin, last);
         if (begin == last || *begin == '#' || *begin == ';' || *begin == '[') continue;
-        const char* equals = static_cast<const char*>(std::memchr(begin, '=', static_cast<size_t>(last - begin)));
+        const char* equals =
+            static_cast<const char*>(std::memchr(begin, '=', static_cast<size_t>(last - begin)));
         if (!equals) continue;
         const char* key_end = equals;
         const char* key = begin;
@@ -116,11 +117,13 @@ int settings_readfile(const char* path, const char* section, const char* name, c
         const char* last = stop;
         line = stop < end ? stop + 1 : end;
         trim(begin, last);
-        if (last - begin < 2 || *begin != '[' || last[-1] != ']' || !same_name(begin + 1, last - 1, section)) continue;
+        if (last - begin < 2 || *begin != '[' || last[-1] != ']' || !same_name(begin + 1, last - 1, section))
+            continue;
         // The section runs to the next header.
         const char* finish = line;
         while (finish < end) {
-            const char* next = static_cast<const char*>(std::memchr(finish, '\n', static_cast<size_t>(end - finish)));
+            const char* next =
+                static_cast<const char*>(std::memchr(finish, '\n', static_cast<size_t>(end - finish)));
             const char* first = finish;
             while (first < end && blank(*first)) ++first;
             if (first < end && *first == '[') break;

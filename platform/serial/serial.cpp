@@ -17,7 +17,7 @@ namespace serialport {
 
 namespace {
 
-constexpr int32_t kRates[16] = {300,  600,   1200,  1800,  2000,  2400,  3600,   4800,
+constexpr int32_t kRates[16] = {300,  600,  1200,  1800,  2000,  2400,  3600,   4800,
                                 7200, 9600, 14400, 19200, 28800, 57600, 115200, 230400};
 
 struct Standard {
@@ -25,8 +25,8 @@ struct Standard {
     unsigned constant;
 };
 constexpr Standard kStandard[] = {
-    {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},     {2400, B2400},
-    {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},   {57600, B57600},
+    {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},     {2400, B2400},
+    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
     {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
@@ -42,8 +42,8 @@ void setrate(termios2& t, int32_t rate) {
 }
 
 void makeraw(termios2& t) {
-    t.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY |
-                           INPCK);
+    t.c_iflag &=
+        ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY | INPCK);
     t.c_oflag &= ~tcflag_t(OPOST);
     t.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     t.c_cflag |= CREAD | CLOCAL;

@@ -76,8 +76,8 @@ struct SGL_TEXMEMINFO {
 struct SGL_Entries {
     int32_t (*sgl_get_win_versions)(SGL_VERSIONS* versions);
     void (*sgl_use_address_mode)(SGL_ADDRESSCALLBACK callback, void* data);
-    int32_t (*sgl_create_screen_device)(int32_t device, int32_t width, int32_t height,
-                                        int32_t colourmode, int32_t doublebuffer);
+    int32_t (*sgl_create_screen_device)(int32_t device, int32_t width, int32_t height, int32_t colourmode,
+                                        int32_t doublebuffer);
     void (*sgl_delete_device)(int32_t device);
     int32_t (*sgl_get_free_texture_mem)();
     int32_t (*sgl_get_free_texture_mem_info)(SGL_TEXMEMINFO* info);
@@ -88,8 +88,7 @@ struct SGL_Entries {
     void (*sgltri_startofframe)(SGL_CONTEXT* context);
     void (*sgltri_render)(SGL_CONTEXT* context);
     int32_t (*sgltri_isrendercomplete)(SGL_CONTEXT* context, int32_t wait);  // 0 done
-    void (*sgltri_triangles)(SGL_CONTEXT* context, int32_t count, const void* faces,
-                             const void* vertices);
+    void (*sgltri_triangles)(SGL_CONTEXT* context, int32_t count, const void* faces, const void* vertices);
     void (*sgltri_quads)(SGL_CONTEXT* context, int32_t count, const int32_t (*faces)[4],
                          const void* vertices);
     void (*sgltri_points)(SGL_CONTEXT* context, int32_t count, const void* vertices);
@@ -102,12 +101,24 @@ constexpr int SGL_ENTRYCOUNT = 18;
 static_assert(sizeof(SGL_Entries) == SGL_ENTRYCOUNT * sizeof(void*));
 
 inline constexpr const char* SGL_NAMES[SGL_ENTRYCOUNT] = {
-    "sgl_get_win_versions",    "sgl_use_address_mode",  "sgl_create_screen_device",
-    "sgl_delete_device",       "sgl_get_free_texture_mem", "sgl_get_free_texture_mem_info",
-    "sgl_create_texture",      "sgl_set_texture",       "sgl_direct_set_texture",
-    "sgl_delete_texture",      "sgltri_startofframe",   "sgltri_render",
-    "sgltri_isrendercomplete", "sgltri_triangles",      "sgltri_quads",
-    "sgltri_points",           "sgltri_lines",          "sgltri_shadow",
+    "sgl_get_win_versions",
+    "sgl_use_address_mode",
+    "sgl_create_screen_device",
+    "sgl_delete_device",
+    "sgl_get_free_texture_mem",
+    "sgl_get_free_texture_mem_info",
+    "sgl_create_texture",
+    "sgl_set_texture",
+    "sgl_direct_set_texture",
+    "sgl_delete_texture",
+    "sgltri_startofframe",
+    "sgltri_render",
+    "sgltri_isrendercomplete",
+    "sgltri_triangles",
+    "sgltri_quads",
+    "sgltri_points",
+    "sgltri_lines",
+    "sgltri_shadow",
 };
 
 struct SGL_EXPORT {

@@ -166,7 +166,8 @@ int32_t receive(int s, void* buffer, int32_t size, bool peek) {
 
 int32_t sendto(int s, const Address& to, const void* data, int32_t length) {
     const sockaddr_in a = toposix(to);
-    const ssize_t r = ::sendto(s, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    const ssize_t r =
+        ::sendto(s, data, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a);
     return r < 0 ? fail(errno) : int32_t(r);
 }
 
@@ -174,7 +175,8 @@ int32_t receivefrom(int s, Address* from, void* buffer, int32_t size) {
     sockaddr_in a{};
     socklen_t n = sizeof a;
     // MSG_TRUNC answers the datagram's real length, so a cut one is not taken for whole.
-    const ssize_t r = ::recvfrom(s, buffer, size_t(size > 0 ? size : 0), MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &n);
+    const ssize_t r =
+        ::recvfrom(s, buffer, size_t(size > 0 ? size : 0), MSG_TRUNC, reinterpret_cast<sockaddr*>(&a), &n);
     if (r < 0) return fail(errno);
     if (from) fromposix(a, from);
     if (r > size) {

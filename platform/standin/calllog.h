@@ -33,11 +33,11 @@ inline int64_t standin_setting(const char* name, int64_t fallback) {
 
 // Defines a stand-in's note(format, ...) and calllog(on) over its library block `lib`,
 // which holds `logging` and `log`.
-#define STANDIN_CALLLOG(lib)                                               \
-    void note(const char* format, ...) {                                   \
-        va_list args;                                                      \
-        va_start(args, format);                                            \
-        standin_note((lib).logging, (lib).log, format, args);              \
-        va_end(args);                                                      \
-    }                                                                      \
+#define STANDIN_CALLLOG(lib)                                  \
+    void note(const char* format, ...) {                      \
+        va_list args;                                         \
+        va_start(args, format);                               \
+        standin_note((lib).logging, (lib).log, format, args); \
+        va_end(args);                                         \
+    }                                                         \
     const char* calllog(int32_t on) { return standin_takelog((lib).log, (lib).logging, on); }

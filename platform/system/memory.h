@@ -13,7 +13,7 @@ struct MemoryFigures {
     uint64_t avail_phys;
     uint64_t total_swap;
     uint64_t avail_swap;
-    uint64_t locked;       // bytes locked in memory; 0 when unknown
+    uint64_t locked;  // bytes locked in memory; 0 when unknown
     bool locked_known;
 };
 MemoryFigures memory_figures();

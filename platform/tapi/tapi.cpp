@@ -33,18 +33,21 @@ int32_t getdevconfig(uint32_t device, uint8_t* config, uint32_t* size) {
 int32_t getid(uint32_t line, uint32_t c, const char* deviceclass, int* handle) {
     return call<&Provider::getid>(line, c, deviceclass, handle);
 }
-int32_t getlinedevstatus(uint32_t line, LineStatus* status) { return call<&Provider::getlinedevstatus>(line, status); }
+int32_t getlinedevstatus(uint32_t line, LineStatus* status) {
+    return call<&Provider::getlinedevstatus>(line, status);
+}
 int32_t initialize(uint32_t* app, Callback callback, uint32_t* devices) {
     return call<&Provider::initialize>(app, callback, devices);
 }
-int32_t makecall(uint32_t line, uint32_t* c, const char* dialable, uint32_t country, const CallParams* params) {
+int32_t makecall(uint32_t line, uint32_t* c, const char* dialable, uint32_t country,
+                 const CallParams* params) {
     return call<&Provider::makecall>(line, c, dialable, country, params);
 }
 int32_t negotiateapiversion(uint32_t app, uint32_t device, uint32_t low, uint32_t high, uint32_t* version) {
     return call<&Provider::negotiateapiversion>(app, device, low, high, version);
 }
-int32_t open(uint32_t app, uint32_t device, uint32_t* line, uint32_t version, uintptr_t instance, uint32_t privileges,
-             uint32_t mediamodes) {
+int32_t open(uint32_t app, uint32_t device, uint32_t* line, uint32_t version, uintptr_t instance,
+             uint32_t privileges, uint32_t mediamodes) {
     return call<&Provider::open>(app, device, line, version, instance, privileges, mediamodes);
 }
 int32_t setdevconfig(uint32_t device, const uint8_t* config, uint32_t size) {

@@ -24,7 +24,13 @@ enum CallState : uint32_t {
     kConnected = 0x100,
     kDisconnected = 0x4000,
 };
-enum DisconnectMode : uint32_t { kNormal = 0x1, kRejected = 0x2, kPickup = 0x4, kLineBusy = 0x10, kNoAnswer = 0x20 };
+enum DisconnectMode : uint32_t {
+    kNormal = 0x1,
+    kRejected = 0x2,
+    kPickup = 0x4,
+    kLineBusy = 0x10,
+    kNoAnswer = 0x20
+};
 
 // (device or call, message, instance, param1, param2, param3); may come from any thread.
 using Callback = void (*)(uint32_t handle, uint32_t message, uintptr_t instance, uintptr_t param1,
@@ -42,7 +48,7 @@ struct LineStatus {
 struct CallParams {
     uint32_t bearermode;  // 1 voice
     uint32_t mediamode;
-    uint32_t flags;  // 1 secure
+    uint32_t flags;         // 1 secure
     uint32_t dialtonewait;  // milliseconds
 };
 
@@ -64,13 +70,15 @@ struct Provider {
     int32_t (*initialize)(uint32_t* app, Callback callback, uint32_t* devices);
     int32_t (*makecall)(uint32_t line, uint32_t* call, const char* dialable, uint32_t country,
                         const CallParams* params);
-    int32_t (*negotiateapiversion)(uint32_t app, uint32_t device, uint32_t low, uint32_t high, uint32_t* version);
+    int32_t (*negotiateapiversion)(uint32_t app, uint32_t device, uint32_t low, uint32_t high,
+                                   uint32_t* version);
     int32_t (*open)(uint32_t app, uint32_t device, uint32_t* line, uint32_t version, uintptr_t instance,
                     uint32_t privileges, uint32_t mediamodes);
     int32_t (*setdevconfig)(uint32_t device, const uint8_t* config, uint32_t size);
     int32_t (*setstatusmessages)(uint32_t line, uint32_t linestates, uint32_t addressstates);
     int32_t (*shutdown)(uint32_t app);
-    int32_t (*translateaddress)(uint32_t app, uint32_t device, const char* number, char* dialable, uint32_t* size);
+    int32_t (*translateaddress)(uint32_t app, uint32_t device, const char* number, char* dialable,
+                                uint32_t* size);
 };
 
 // Null takes the provider away again.
@@ -85,10 +93,11 @@ int32_t getdevconfig(uint32_t device, uint8_t* config, uint32_t* size);
 int32_t getid(uint32_t line, uint32_t call, const char* deviceclass, int* handle);
 int32_t getlinedevstatus(uint32_t line, LineStatus* status);
 int32_t initialize(uint32_t* app, Callback callback, uint32_t* devices);
-int32_t makecall(uint32_t line, uint32_t* call, const char* dialable, uint32_t country, const CallParams* params);
+int32_t makecall(uint32_t line, uint32_t* call, const char* dialable, uint32_t country,
+                 const CallParams* params);
 int32_t negotiateapiversion(uint32_t app, uint32_t device, uint32_t low, uint32_t high, uint32_t* version);
-int32_t open(uint32_t app, uint32_t device, uint32_t* line, uint32_t version, uintptr_t instance, uint32_t privileges,
-             uint32_t mediamodes);
+int32_t open(uint32_t app, uint32_t device, uint32_t* line, uint32_t version, uintptr_t instance,
+             uint32_t privileges, uint32_t mediamodes);
 int32_t setdevconfig(uint32_t device, const uint8_t* config, uint32_t size);
 int32_t setstatusmessages(uint32_t line, uint32_t linestates, uint32_t addressstates);
 int32_t shutdown(uint32_t app);

@@ -21,7 +21,7 @@ struct SysObject {
     bool signalled = false;
     uint64_t generation = 0;  // raised by a pulse while someone waits
     int waiters = 0;
-    int pulse_tokens = 0;     // auto-reset pulse: one waiter may take it
+    int pulse_tokens = 0;  // auto-reset pulse: one waiter may take it
     // Threads only.
     void (*routine)(void*) = nullptr;
     void* argument = nullptr;

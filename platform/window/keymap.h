@@ -74,9 +74,9 @@ enum ScanCode : uint8_t {
 };
 
 struct KeyCodes {
-    uint8_t scan;      // set-1 scan code, 0 when the key has none
-    bool extended;     // the E0 prefix
-    uint32_t vkey;     // virtual key
+    uint8_t scan;   // set-1 scan code, 0 when the key has none
+    bool extended;  // the E0 prefix
+    uint32_t vkey;  // virtual key
 };
 
 // Codes of one SDL scancode (an SDL_Scancode value). numlock chooses between the

@@ -64,7 +64,7 @@ struct Presenter {
 
 bool page_present(WindowHandle window, const WindowImage* image);
 uint32_t page_presented(WindowHandle window);
-const WindowPageOps g_page_ops = {sizeof(WindowPageOps), page_present,  page_presented,
+const WindowPageOps g_page_ops = {sizeof(WindowPageOps), page_present,           page_presented,
                                   window_post_message,   window_on_owner_thread, window_raise,
                                   window_client_size};
 
@@ -240,8 +240,8 @@ bool start_video() {
 }
 
 bool is_key_message(uint32_t message) {
-    return message == WINMSG_KEYDOWN || message == WINMSG_KEYUP ||
-           message == WINMSG_SYSKEYDOWN || message == WINMSG_SYSKEYUP;
+    return message == WINMSG_KEYDOWN || message == WINMSG_KEYUP || message == WINMSG_SYSKEYDOWN ||
+           message == WINMSG_SYSKEYUP;
 }
 
 bool is_lock_key(uint32_t vkey, KeyboardLock* lock) {
@@ -367,9 +367,18 @@ void convert_button(const SDL_MouseButtonEvent& ev) {
     if (!window) return;
     uint32_t bit, base;
     switch (ev.button) {
-    case SDL_BUTTON_LEFT: bit = MOUSEKEY_LEFT; base = WINMSG_LBUTTONDOWN; break;
-    case SDL_BUTTON_RIGHT: bit = MOUSEKEY_RIGHT; base = WINMSG_RBUTTONDOWN; break;
-    case SDL_BUTTON_MIDDLE: bit = MOUSEKEY_MIDDLE; base = WINMSG_MBUTTONDOWN; break;
+    case SDL_BUTTON_LEFT:
+        bit = MOUSEKEY_LEFT;
+        base = WINMSG_LBUTTONDOWN;
+        break;
+    case SDL_BUTTON_RIGHT:
+        bit = MOUSEKEY_RIGHT;
+        base = WINMSG_RBUTTONDOWN;
+        break;
+    case SDL_BUTTON_MIDDLE:
+        bit = MOUSEKEY_MIDDLE;
+        base = WINMSG_MBUTTONDOWN;
+        break;
     default: return;
     }
     uint32_t message;
@@ -413,13 +422,10 @@ void present_waiting(PlatformWindow* window) {
         p.renderer = SDL_CreateRenderer(window->sdl, -1, SDL_RENDERER_SOFTWARE);
         if (!p.renderer) return;
     }
-    if (!p.texture || width != p.texture_width || height != p.texture_height ||
-        format != p.texture_format) {
+    if (!p.texture || width != p.texture_width || height != p.texture_height || format != p.texture_format) {
         if (p.texture) SDL_DestroyTexture(p.texture);
-        uint32_t sdl_format =
-            format == WINDOW_PIXELS_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-        p.texture = SDL_CreateTexture(p.renderer, sdl_format, SDL_TEXTUREACCESS_STREAMING, width,
-                                      height);
+        uint32_t sdl_format = format == WINDOW_PIXELS_565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+        p.texture = SDL_CreateTexture(p.renderer, sdl_format, SDL_TEXTUREACCESS_STREAMING, width, height);
         p.texture_width = width;
         p.texture_height = height;
         p.texture_format = format;
@@ -430,9 +436,7 @@ void present_waiting(PlatformWindow* window) {
     ++p.shown;
 }
 
-void show_again(PlatformWindow* window) {
-    show_presenter(*window->presenter);
-}
+void show_again(PlatformWindow* window) { show_presenter(*window->presenter); }
 
 void drop_presenter(PlatformWindow* window) {
     Presenter& p = *window->presenter;
@@ -481,11 +485,8 @@ void convert_window_event(const SDL_WindowEvent& ev) {
         post(window, WINMSG_ACTIVATE, ACTIVATE_INACTIVE, 0);
         post(window, WINMSG_ACTIVATEAPP, 0, 0);
         break;
-    case SDL_WINDOWEVENT_CLOSE:
-        post(window, WINMSG_CLOSE, 0, 0);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_CLOSE: post(window, WINMSG_CLOSE, 0, 0); break;
+    default: break;
     }
 }
 
@@ -558,20 +559,16 @@ bool run_request(const Item& item) {
         SDL_WarpMouseInWindow(sdl, item.data[0], item.data[1]);
         break;
     }
-    case REQUEST_RAISE:
-        SDL_RaiseWindow(sdl);
-        break;
-    case REQUEST_MINIMISE:
-        SDL_MinimizeWindow(sdl);
-        break;
-    case REQUEST_PRESENT:
-        present_waiting(item.msg.window);
-        break;
+    case REQUEST_RAISE: SDL_RaiseWindow(sdl); break;
+    case REQUEST_MINIMISE: SDL_MinimizeWindow(sdl); break;
+    case REQUEST_PRESENT: present_waiting(item.msg.window); break;
     case REQUEST_SHOW:
-        if (item.data[0]) SDL_ShowWindow(sdl); else SDL_HideWindow(sdl);
+        if (item.data[0])
+            SDL_ShowWindow(sdl);
+        else
+            SDL_HideWindow(sdl);
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -605,8 +602,8 @@ WindowHandle window_create(const WindowDesc& desc) {
         height = g_screen_h;
     }
     if (desc.style & WINDOW_STYLE_RESIZABLE) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_Window* sdl = SDL_CreateWindow(desc.title ? desc.title : "", x, y, std::max(width, 1),
-                                       std::max(height, 1), flags);
+    SDL_Window* sdl =
+        SDL_CreateWindow(desc.title ? desc.title : "", x, y, std::max(width, 1), std::max(height, 1), flags);
     if (!sdl) {
         stop_video();
         return nullptr;
@@ -703,8 +700,8 @@ int window_get_message(WindowMessage* msg) {
 }
 
 void window_translate_message(const WindowMessage* msg) {
-    if (!t_last_key_valid || msg->window != t_last_key.msg.window ||
-        msg->message != t_last_key.msg.message || msg->lparam != t_last_key.msg.lparam)
+    if (!t_last_key_valid || msg->window != t_last_key.msg.window || msg->message != t_last_key.msg.message ||
+        msg->lparam != t_last_key.msg.lparam)
         return;
     t_last_key_valid = false;
     uint32_t message = msg->message == WINMSG_SYSKEYDOWN ? WINMSG_SYSCHAR : WINMSG_CHAR;
@@ -722,8 +719,7 @@ intptr_t window_dispatch_message(const WindowMessage* msg) {
     return proc ? proc(msg->window, msg->message, msg->wparam, msg->lparam) : 0;
 }
 
-intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wparam,
-                             intptr_t lparam) {
+intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     (void)lparam;
     if (!window_is_window(window)) return 0;
     switch (message) {
@@ -738,16 +734,12 @@ intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wp
         default: break;
         }
         return 0;
-    case WINMSG_SETCURSOR:
-        window_set_cursor_shape(true);
-        return 0;
-    default:
-        return 0;
+    case WINMSG_SETCURSOR: window_set_cursor_shape(true); return 0;
+    default: return 0;
     }
 }
 
-bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam,
-                         intptr_t lparam) {
+bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     return deliver(window, make_item(window, message, wparam, lparam));
 }
 
@@ -817,13 +809,9 @@ bool window_is_minimised(WindowHandle window) {
     return alive_locked(window) && window->minimised;
 }
 
-void window_raise(WindowHandle window) {
-    request(window, REQUEST_RAISE, 0, 0, 0, 0);
-}
+void window_raise(WindowHandle window) { request(window, REQUEST_RAISE, 0, 0, 0, 0); }
 
-void window_minimise(WindowHandle window) {
-    request(window, REQUEST_MINIMISE, 0, 0, 0, 0);
-}
+void window_minimise(WindowHandle window) { request(window, REQUEST_MINIMISE, 0, 0, 0, 0); }
 
 bool window_show(WindowHandle window, bool show) {
     bool was;
@@ -861,9 +849,7 @@ void window_screen_size(int32_t* width, int32_t* height) {
     *height = g_screen_h;
 }
 
-WindowRect window_work_area() {
-    return {g_work_l, g_work_t, g_work_r, g_work_b};
-}
+WindowRect window_work_area() { return {g_work_l, g_work_t, g_work_r, g_work_b}; }
 
 int32_t window_desktop_depth() { return 16; }
 
@@ -878,9 +864,7 @@ void window_set_cursor_shape(bool arrow) {
     g_cursor_dirty = true;
 }
 
-bool window_cursor_visible() {
-    return g_show_count.load() >= 0 && g_shape_arrow.load();
-}
+bool window_cursor_visible() { return g_show_count.load() >= 0 && g_shape_arrow.load(); }
 
 bool window_set_cursor_pos(WindowHandle window, int32_t screen_x, int32_t screen_y) {
     int32_t x, y;
@@ -908,9 +892,7 @@ bool window_set_key_hook(KeyHookProc hook) {
     return hook != nullptr;
 }
 
-bool window_remove_key_hook() {
-    return g_key_hook.exchange(nullptr) != nullptr;
-}
+bool window_remove_key_hook() { return g_key_hook.exchange(nullptr) != nullptr; }
 
 WindowHandle window_first() {
     std::lock_guard lock(g_registry_mutex);
@@ -942,8 +924,7 @@ bool page_present(WindowHandle window, const WindowImage* image) {
         presenter->waiting.resize(row * image->height);
         const auto* from = static_cast<const uint8_t*>(image->pixels);
         for (int32_t y = 0; y < image->height; ++y)
-            std::memcpy(&presenter->waiting[row * y], from + static_cast<size_t>(image->pitch) * y,
-                        row);
+            std::memcpy(&presenter->waiting[row * y], from + static_cast<size_t>(image->pitch) * y, row);
         presenter->width = image->width;
         presenter->height = image->height;
         presenter->format = image->format;
@@ -963,10 +944,6 @@ uint32_t page_presented(WindowHandle window) {
 
 }  // namespace
 
-bool window_present(WindowHandle window, const WindowImage* image) {
-    return page_present(window, image);
-}
+bool window_present(WindowHandle window, const WindowImage* image) { return page_present(window, image); }
 
-uint32_t window_presented(WindowHandle window) {
-    return page_presented(window);
-}
+uint32_t window_presented(WindowHandle window) { return page_presented(window); }

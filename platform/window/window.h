@@ -12,8 +12,7 @@
 
 struct PlatformWindow;
 using WindowHandle = PlatformWindow*;
-using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam,
-                                intptr_t lparam);
+using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 struct WindowMessage {
     WindowHandle window;
@@ -50,10 +49,8 @@ int window_get_message(WindowMessage* msg);
 // Turns a key-down message that came from the keyboard into its character messages.
 void window_translate_message(const WindowMessage* msg);
 intptr_t window_dispatch_message(const WindowMessage* msg);
-intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wparam,
-                             intptr_t lparam);
-bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam,
-                         intptr_t lparam);
+intptr_t window_default_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+bool window_post_message(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 // Posted messages are read before input; this one keeps its place behind the input
 // already queued (lParam 0).
 bool window_post_behind_input(WindowHandle window, uint32_t message, uintptr_t wparam);

@@ -105,7 +105,8 @@ void disarm(uint32_t id) {
 void sleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 void idle() { std::this_thread::yield(); }
 
-const MMTIMER_Service systemservice = {tickcount, available, beginperiod, endperiod, arm, disarm, sleep, idle};
+const MMTIMER_Service systemservice = {tickcount, available, beginperiod, endperiod,
+                                       arm,       disarm,    sleep,       idle};
 
 }  // namespace
 

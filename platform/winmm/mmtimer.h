@@ -7,8 +7,8 @@
 using MMTIMER_Callback = void (*)();
 
 struct MMTIMER_Service {
-    uint32_t (*tickcount)();   // milliseconds, wrapping at 2^32
-    int (*available)();        // 1 when one-shot timers can be armed
+    uint32_t (*tickcount)();                    // milliseconds, wrapping at 2^32
+    int (*available)();                         // 1 when one-shot timers can be armed
     int (*beginperiod)(uint32_t milliseconds);  // 1 on success
     void (*endperiod)(uint32_t milliseconds);
     // Calls callback once, delay milliseconds after the tick count at the call; the

@@ -12,7 +12,9 @@ constexpr int32_t kBufferSize = 8192;
 constexpr uint32_t kRiff = riffio_fourcc('R', 'I', 'F', 'F');
 constexpr uint32_t kList = riffio_fourcc('L', 'I', 'S', 'T');
 
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -60,7 +62,8 @@ bool moveto(RIFFIO_FILE* f, int64_t position) {
 
 RIFFIO_FILE* riffio_open(const char* name, int mode) {
     const bool write = mode == RIFFIO_WRITE;
-    const int fd = write ? hostfs_open(name, 3, HOSTFS_CREATE_ALWAYS, 0) : hostfs_open(name, 1, HOSTFS_OPEN_EXISTING, 0);
+    const int fd =
+        write ? hostfs_open(name, 3, HOSTFS_CREATE_ALWAYS, 0) : hostfs_open(name, 1, HOSTFS_OPEN_EXISTING, 0);
     if (fd < 0) return nullptr;
     auto* f = new (std::nothrow) RIFFIO_FILE;
     if (!f) {
@@ -168,7 +171,8 @@ int riffio_ascend(RIFFIO_FILE* f, RIFFIO_CHUNK* chunk) {
         if (uint32_t(size) != chunk->size) {
             uint8_t word[4];
             put32(word, uint32_t(size));
-            if (riffio_seek(f, int64_t(chunk->dataoffset) - 4) < 0 || riffio_write(f, word, 4) != 4) return -1;
+            if (riffio_seek(f, int64_t(chunk->dataoffset) - 4) < 0 || riffio_write(f, word, 4) != 4)
+                return -1;
             chunk->size = uint32_t(size);
         }
         if (size & 1) {

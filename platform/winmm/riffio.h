@@ -28,8 +28,8 @@ struct RIFFIO_BUFINFO {
 };
 
 enum : uint32_t {
-    RIFFIO_DIRTY = 0x10000000,   // buffer flags: bytes were stored through the buffer
-    RIFFIO_CREATED = 0x00000040, // chunk flags: the size is written when the chunk is left
+    RIFFIO_DIRTY = 0x10000000,    // buffer flags: bytes were stored through the buffer
+    RIFFIO_CREATED = 0x00000040,  // chunk flags: the size is written when the chunk is left
 };
 
 // Descend: which chunk to enter.
@@ -40,7 +40,8 @@ enum { RIFFIO_PLAIN = 0, RIFFIO_CREATERIFF = 1, RIFFIO_CREATELIST = 2 };
 enum { RIFFIO_READ = 0, RIFFIO_WRITE = 1 };
 
 constexpr uint32_t riffio_fourcc(char a, char b, char c, char d) {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 
 // Open: RIFFIO_READ opens an existing file; RIFFIO_WRITE creates it (or empties it) for

@@ -26,9 +26,11 @@ struct Bmp {
         put(b, offset, 4);
         put(b, uint32_t(hsize), 4);
         if (hsize == 12) {
-            put(b, uint32_t(width), 2), put(b, uint32_t(height), 2), put(b, 1, 2), put(b, uint32_t(bitcount), 2);
+            put(b, uint32_t(width), 2), put(b, uint32_t(height), 2), put(b, 1, 2),
+                put(b, uint32_t(bitcount), 2);
         } else {
-            put(b, uint32_t(width), 4), put(b, uint32_t(height), 4), put(b, 1, 2), put(b, uint32_t(bitcount), 2);
+            put(b, uint32_t(width), 4), put(b, uint32_t(height), 4), put(b, 1, 2),
+                put(b, uint32_t(bitcount), 2);
             put(b, uint32_t(compression), 4), put(b, uint32_t(pixels.size()), 4);
             put(b, uint32_t(ppm), 4), put(b, uint32_t(ppm), 4), put(b, uint32_t(used), 4), put(b, 0, 4);
             for (int i = 0; hsize == 108 && i < 4; ++i) put(b, v4masks[i], 4);
@@ -41,7 +43,9 @@ struct Bmp {
     }
 };
 
-IMVEX_COLOUR at(const imvexfiles::Image& im, int x, int y) { return images::colour_at(im.info, im.pixels, x, y); }
+IMVEX_COLOUR at(const imvexfiles::Image& im, int x, int y) {
+    return images::colour_at(im.info, im.pixels, x, y);
+}
 
 void expect_colour(IMVEX_COLOUR c, int r, int g, int b, int a, const char* label) {
     EXPECT_EQ(c.r, r) << label;
@@ -51,7 +55,7 @@ void expect_colour(IMVEX_COLOUR c, int r, int g, int b, int a, const char* label
 }
 
 class BmpRead : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { imvexfiles::heap(); }
 };
 
@@ -130,7 +134,8 @@ TEST_F(BmpRead, RunLengthRowsEightAndFourBit) {
     four.width = 9;
     four.height = 1;
     four.palette.assign(16 * 4, 0);
-    // run of five alternating 1,2; literal of three 3,4,5 (two bytes, already even); a run past the row's end.
+    // run of five alternating 1,2; literal of three 3,4,5 (two bytes, already even); a run past the row's
+    // end.
     four.pixels = {5, 0x12, 0, 3, 0x34, 0x50, 9, 0x66, 0, 0};
     im = imvexfiles::decode(IMVEX_BMP, four.build());
     ASSERT_TRUE(im.ok);
@@ -181,8 +186,16 @@ TEST_F(BmpRead, MalformedFilesAreRefused) {
         {"huge width", [](Bmp& b) { b.width = 0x7FFFFFFF; }, false},
         {"short palette", [](Bmp& b) { b.bitcount = 8, b.palette.assign(40, 0), b.pixels.clear(); }, false},
         {"short pixels", [](Bmp& b) { b.pixels.resize(9); }, true},
-        {"rle without end", [](Bmp& b) { b.bitcount = 8, b.compression = 1, b.palette.assign(1024, 0), b.pixels = {2, 1, 0}; }, true},
-        {"rle literal past the file", [](Bmp& b) { b.bitcount = 8, b.compression = 1, b.palette.assign(1024, 0), b.pixels = {0, 200, 1}; }, true},
+        {"rle without end",
+         [](Bmp& b) {
+             b.bitcount = 8, b.compression = 1, b.palette.assign(1024, 0), b.pixels = {2, 1, 0};
+         },
+         true},
+        {"rle literal past the file",
+         [](Bmp& b) {
+             b.bitcount = 8, b.compression = 1, b.palette.assign(1024, 0), b.pixels = {0, 200, 1};
+         },
+         true},
     };
     for (const Case& c : cases) {
         Bmp bmp;

@@ -19,7 +19,7 @@ std::vector<uint8_t> pattern(size_t n, uint32_t seed = 1) {
 }
 
 class GFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { imvexfiles::heap(); }
     TempDir dir;
 };
@@ -110,8 +110,8 @@ TEST_F(GFile, ReadsAcrossBlockBoundaries) {
     ASSERT_NE(f, nullptr);
     struct Step {
         int32_t at, count;
-    } steps[] = {{0, 1},     {1, 8190},  {8191, 2},  {8193, 16383}, {24576, 777}, {8000, 20000},
-                 {100, 8192}, {16384, 8192}, {24000, 2000}, {8192, 0}, {0, 30000}};
+    } steps[] = {{0, 1},      {1, 8190},     {8191, 2},     {8193, 16383}, {24576, 777}, {8000, 20000},
+                 {100, 8192}, {16384, 8192}, {24000, 2000}, {8192, 0},     {0, 30000}};
     std::vector<uint8_t> buf(40000);
     for (const Step& s : steps) {
         ASSERT_EQ(gseek(f, s.at), 1);
@@ -152,9 +152,11 @@ TEST_F(GFile, MixedWritesSeeksAndReadsMatchAModel) {
             pos = to;
         } else {
             std::vector<uint8_t> got(static_cast<size_t>(n) + 1);
-            int32_t expect = pos >= int32_t(model.size()) ? 0 : std::min<int32_t>(n, int32_t(model.size()) - pos);
+            int32_t expect =
+                pos >= int32_t(model.size()) ? 0 : std::min<int32_t>(n, int32_t(model.size()) - pos);
             ASSERT_EQ(gread(f, got.data(), n), expect) << "step " << step;
-            ASSERT_TRUE(std::equal(got.begin(), got.begin() + expect, model.begin() + pos)) << "step " << step;
+            ASSERT_TRUE(std::equal(got.begin(), got.begin() + expect, model.begin() + pos))
+                << "step " << step;
             pos += expect;
         }
         ASSERT_EQ(gtell(f), pos);

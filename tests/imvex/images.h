@@ -10,7 +10,8 @@
 
 namespace images {
 
-inline IMVEX_COLOUR colour_at(const IMVEX_INFO& info, const std::vector<uint8_t>& pixels, int32_t x, int32_t y) {
+inline IMVEX_COLOUR colour_at(const IMVEX_INFO& info, const std::vector<uint8_t>& pixels, int32_t x,
+                              int32_t y) {
     if (info.bpp == 8) return info.palette[pixels[size_t(y) * size_t(info.width) + size_t(x)]];
     const uint8_t* p = pixels.data() + (size_t(y) * size_t(info.width) + size_t(x)) * 4;
     return IMVEX_COLOUR{p[0], p[1], p[2], p[3]};
@@ -42,7 +43,8 @@ inline std::vector<uint8_t> indexed(IMVEX_INFO& info, int colours, bool grey) {
     info.colours = colours;
     for (int i = 0; i < colours; ++i) {
         uint8_t v = uint8_t(i * 255 / std::max(colours - 1, 1));
-        info.palette[i] = grey ? IMVEX_COLOUR{v, v, v, 255} : IMVEX_COLOUR{uint8_t(255 - v), uint8_t(i * 37), v, 255};
+        info.palette[i] =
+            grey ? IMVEX_COLOUR{v, v, v, 255} : IMVEX_COLOUR{uint8_t(255 - v), uint8_t(i * 37), v, 255};
     }
     std::vector<uint8_t> px(size_t(info.width) * size_t(info.height));
     for (int32_t y = 0; y < info.height; ++y)
@@ -62,8 +64,10 @@ inline void expect_same(const IMVEX_INFO& a, const std::vector<uint8_t>& pa, con
         for (int32_t x = 0; x < a.width; ++x) {
             IMVEX_COLOUR c = colour_at(a, pa, x, y), d = colour_at(b, pb, x, y);
             worst = std::max({worst, std::abs(c.r - d.r), std::abs(c.g - d.g), std::abs(c.b - d.b)});
-            if (alpha) worst = std::max(worst, std::abs(c.a - d.a));
-            else if (d.a != 255) ADD_FAILURE() << label << ": alpha " << int(d.a) << " at " << x << "," << y;
+            if (alpha)
+                worst = std::max(worst, std::abs(c.a - d.a));
+            else if (d.a != 255)
+                ADD_FAILURE() << label << ": alpha " << int(d.a) << " at " << x << "," << y;
         }
     EXPECT_LE(worst, tolerance) << label;
 }

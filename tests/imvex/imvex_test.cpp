@@ -13,7 +13,7 @@
 namespace {
 
 class Imvex : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         imvexfiles::heap();
         IMVEX_setformat(0);
@@ -89,10 +89,8 @@ TEST_F(Imvex, ScoresByContentAndExtension) {
         int expect;
     } cases[] = {
         {IMVEX_TIFF, "pic.xyz", IMVEX_TIFF},  // 60 - 10, still the best
-        {IMVEX_TIFF, "pic.TIFF", IMVEX_TIFF},
-        {IMVEX_PCX, "pic", IMVEX_PCX},
-        {IMVEX_TGA, "pic.tga", IMVEX_TGA},
-        {IMVEX_BMP, "pic.tga", IMVEX_BMP},
+        {IMVEX_TIFF, "pic.TIFF", IMVEX_TIFF}, {IMVEX_PCX, "pic", IMVEX_PCX},
+        {IMVEX_TGA, "pic.tga", IMVEX_TGA},    {IMVEX_BMP, "pic.tga", IMVEX_BMP},
         {IMVEX_JPEG, "pic.jfif", IMVEX_JPEG},
     };
     for (const Case& c : cases) {

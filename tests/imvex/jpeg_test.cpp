@@ -51,7 +51,7 @@ Bytes make(const TempDir& dir, const Fixture& fx) {
 }
 
 class JpegRead : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { imvexfiles::heap(); }
     IMVEX_COLOUR first(const imvexfiles::Image& im) { return images::colour_at(im.info, im.pixels, 5, 5); }
     TempDir dir;

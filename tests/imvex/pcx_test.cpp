@@ -15,7 +15,8 @@ Bytes header(int encoding, int bits, int planes, int w, int h, int bpl, int dpi 
     gputlsb(&b[8], uint32_t(3 + w - 1), 2);
     gputlsb(&b[10], uint32_t(4 + h - 1), 2);
     gputlsb(&b[12], uint32_t(dpi), 2);
-    for (int i = 0; i < 16; ++i) b[16 + 3 * i] = uint8_t(i * 16), b[17 + 3 * i] = uint8_t(i), b[18 + 3 * i] = 7;
+    for (int i = 0; i < 16; ++i)
+        b[16 + 3 * i] = uint8_t(i * 16), b[17 + 3 * i] = uint8_t(i), b[18 + 3 * i] = 7;
     b[65] = uint8_t(planes);
     gputlsb(&b[66], uint32_t(bpl), 2);
     return b;
@@ -27,7 +28,7 @@ Bytes cat(Bytes a, const Bytes& b) {
 }
 
 class PcxRead : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { imvexfiles::heap(); }
 };
 
@@ -78,7 +79,13 @@ TEST_F(PcxRead, MalformedFilesAreRefused) {
     } cases[] = {
         {"bytes per line too small", cat(header(1, 8, 1, 10, 1, 9), Bytes(800, 0)), false},
         {"three planes of 4 bits", cat(header(1, 4, 3, 2, 1, 2), Bytes(800, 0)), false},
-        {"version 6", [] { Bytes b = header(0, 8, 1, 2, 1, 2); b[1] = 6; return b; }(), false},
+        {"version 6",
+         [] {
+             Bytes b = header(0, 8, 1, 2, 1, 2);
+             b[1] = 6;
+             return b;
+         }(),
+         false},
         {"no room for the palette", cat(header(1, 8, 1, 2, 1, 2), {1, 2}), false},
         {"lines cut short", cat(header(0, 1, 4, 64, 64, 8), {1, 2, 3}), true},
         {"run without its byte", cat(header(1, 1, 1, 8, 1, 1), {0xC1}), true},

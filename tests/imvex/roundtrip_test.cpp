@@ -8,9 +8,9 @@ namespace {
 struct Case {
     const char* label;
     int format;
-    int bpp;          // 8 indices, 32 ARGB
-    int depth;        // source depth in the information
-    int colours;      // palette size for indices
+    int bpp;      // 8 indices, 32 ARGB
+    int depth;    // source depth in the information
+    int colours;  // palette size for indices
     int subtype;
     bool packed;
     int alphabits;
@@ -18,7 +18,7 @@ struct Case {
     int greenbits;
     bool grey;
     int tolerance;
-    int expectbpp;    // as read back
+    int expectbpp;  // as read back
 };
 
 // Targa scales 5-bit channels up without rounding, hence its wider tolerance.
@@ -62,7 +62,8 @@ TEST(ImvexRoundTrip, EveryFormatAndDepth) {
         info.redbits = info.bluebits = c.channelbits;
         info.greenbits = c.greenbits;
         info.dpi = 96;
-        std::vector<uint8_t> px = c.bpp == 8 ? images::indexed(info, c.colours, c.grey) : images::argb(info, c.alphabits);
+        std::vector<uint8_t> px =
+            c.bpp == 8 ? images::indexed(info, c.colours, c.grey) : images::argb(info, c.alphabits);
         std::vector<uint8_t> file = imvexfiles::encode(c.format, info, px);
         ASSERT_FALSE(file.empty()) << c.label;
         imvexfiles::Image back = imvexfiles::decode(c.format, file);
@@ -76,8 +77,8 @@ TEST(ImvexRoundTrip, EveryFormatAndDepth) {
             for (size_t i = 0; i < px.size(); i += 4)
                 for (int k = 0; k < 3; ++k) px[i + k] = uint8_t((px[i + k] * px[i + 3] + 127) / 255);
         }
-        images::expect_same(info, px, back.info, back.pixels, c.tolerance + (c.format == IMVEX_TIFF), c.alphabits > 0,
-                            c.label);
+        images::expect_same(info, px, back.info, back.pixels, c.tolerance + (c.format == IMVEX_TIFF),
+                            c.alphabits > 0, c.label);
         // Indices come back as the same indices, except where grey levels stand in for them.
         if (c.bpp == 8 && c.expectbpp == 8 && !c.grey) {
             EXPECT_EQ(back.pixels, px) << c.label;
@@ -108,7 +109,8 @@ TEST(ImvexRoundTrip, DcxPagesAreFrames) {
     std::vector<uint8_t> file = imvexfiles::encode_pages({a, b}, {pa, pb});
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(ggetlsb(file.data(), 4), 0x3ADE68B1u);
-    imvexfiles::Image first = imvexfiles::decode(IMVEX_PCX, file, 0), second = imvexfiles::decode(IMVEX_PCX, file, 1);
+    imvexfiles::Image first = imvexfiles::decode(IMVEX_PCX, file, 0),
+                      second = imvexfiles::decode(IMVEX_PCX, file, 1);
     ASSERT_TRUE(first.ok);
     ASSERT_TRUE(second.ok);
     EXPECT_EQ(first.frames, 2);

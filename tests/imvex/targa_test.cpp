@@ -8,8 +8,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes header(int idlen, int cmaptype, int type, int cmapstart, int cmaplen, int cmapbits, int x, int y, int w, int h,
-             int depth, int descriptor) {
+Bytes header(int idlen, int cmaptype, int type, int cmapstart, int cmaplen, int cmapbits, int x, int y, int w,
+             int h, int depth, int descriptor) {
     Bytes b(18);
     b[0] = uint8_t(idlen), b[1] = uint8_t(cmaptype), b[2] = uint8_t(type);
     gputlsb(&b[3], uint32_t(cmapstart), 2);
@@ -29,7 +29,7 @@ Bytes cat(Bytes a, const Bytes& b) {
 }
 
 class TargaRead : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { imvexfiles::heap(); }
 };
 

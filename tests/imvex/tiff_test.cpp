@@ -10,7 +10,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 class TiffRead : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { imvexfiles::heap(); }
     TempDir dir;
 };
@@ -68,8 +68,8 @@ TEST_F(TiffRead, BottomUpOrientationIsTurnedTopDown) {
 }
 
 TEST_F(TiffRead, HostOpenRefusesWhatLibtiffRefuses) {
-    ASSERT_TRUE(dir.write("x.tif", imvexfiles::encode(IMVEX_TIFF, imvexfiles::info(3, 3, 32),
-                                                      std::vector<uint8_t>(36, 7))));
+    ASSERT_TRUE(dir.write(
+        "x.tif", imvexfiles::encode(IMVEX_TIFF, imvexfiles::info(3, 3, 32), std::vector<uint8_t>(36, 7))));
     GFILE* f = gopen(dir.file("x.tif").c_str());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(TIFFOpen("x.tif", static_cast<GFILE*>(nullptr), "r"), nullptr);

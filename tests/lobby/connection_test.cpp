@@ -120,7 +120,7 @@ TEST_F(LobbyTest, InvisibleJoinKeepsItsIdInTheConfigFolder) {
     EXPECT_EQ(std::strcmp(MMGetAllPlayers()->player->address, "0.0.0.0"), 0);
 
     const std::string path = config.file("ballyard/lobbyid");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(stat(config.file("ballyard").c_str(), &st), 0);
@@ -156,7 +156,8 @@ TEST_F(LobbyTest, IncomingChatIsReadWholeAndCutTo255) {
     server.sendChat(std::string(65536, 'w'));  // the largest accepted
     server.sendChat("after");
     ASSERT_TRUE(events.wait([&] { return events.chats.size() >= 4; }));
-    EXPECT_EQ(chats(), (std::vector<std::string>{"hi", std::string(255, 'q'), std::string(255, 'w'), "after"}));
+    EXPECT_EQ(chats(),
+              (std::vector<std::string>{"hi", std::string(255, 'q'), std::string(255, 'w'), "after"}));
     EXPECT_TRUE(errors().empty());
 }
 
@@ -252,7 +253,7 @@ TEST_F(LobbyTest, QueueFloodDisconnects) {
 
 // The local player seated in room `room` of four through the server's own record.
 class LobbyLaunchTest : public LobbyTest {
-protected:
+  protected:
     void seatLocal(int room) {
         MMInitializeRooms(4);
         for (int r = 0; r < 4; ++r) MMInitializeSlots(r, 2, nullptr, nullptr);
@@ -306,7 +307,8 @@ TEST_F(LobbyLaunchTest, StartGameSendsOneLaunchUntilTheGameStarts) {
     ASSERT_EQ(sendChat("mark"), LOBBY_OK);
     ASSERT_TRUE(server.waitChat("mark"));
     size_t launches = 0;
-    for (const LobbyClientMessage& m : server.messages()) launches += m.kind == 'B' && m.text == "/cmd=LAUNCHIT3";
+    for (const LobbyClientMessage& m : server.messages())
+        launches += m.kind == 'B' && m.text == "/cmd=LAUNCHIT3";
     EXPECT_EQ(launches, 1u);
 
     // The start-game callback clears the flag: the next game can be announced.
@@ -316,7 +318,8 @@ TEST_F(LobbyLaunchTest, StartGameSendsOneLaunchUntilTheGameStarts) {
     ASSERT_EQ(sendChat("mark 2"), LOBBY_OK);
     ASSERT_TRUE(server.waitChat("mark 2"));
     launches = 0;
-    for (const LobbyClientMessage& m : server.messages()) launches += m.kind == 'B' && m.text == "/cmd=LAUNCHIT3";
+    for (const LobbyClientMessage& m : server.messages())
+        launches += m.kind == 'B' && m.text == "/cmd=LAUNCHIT3";
     EXPECT_EQ(launches, 2u);
 }
 
@@ -343,7 +346,8 @@ TEST_F(LobbyTest, ResultsUpload) {
     join("Slugger");
     std::string result = "home 5 away 3";
     EXPECT_EQ(sendMSresults(nullptr, result.data(), static_cast<int>(result.size())), LOBBY_OK);
-    ASSERT_TRUE(server.waitFor([&](const LobbyClientMessage& m) { return m.kind == 'v' && m.text == result; }));
+    ASSERT_TRUE(
+        server.waitFor([&](const LobbyClientMessage& m) { return m.kind == 'v' && m.text == result; }));
 
     // A refused upload keeps the connection for another try.
     server.setResultsAnswer("N");

@@ -72,7 +72,7 @@ inline uint64_t lobby_test_clock() { return g_lobbyTestNow.load(); }
 inline int32_t lobby_room_slot(int room, int slot) { return room << 8 | slot; }
 
 class LobbyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LOBBY_Reset();
         events.clear();

@@ -14,7 +14,7 @@ constexpr int32_t kNone = LOBBY_NOROOMSLOT;
 int32_t rs(int room, int slot) { return room << 8 | slot; }
 
 class LobbyRoomsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LOBBY_Reset();
         char name[] = "Local", address[] = "10.0.0.1";
@@ -28,9 +28,11 @@ protected:
     void TearDown() override { LOBBY_Reset(); }
 
     static void queue(const char* name, int32_t order, int32_t cur, int32_t last = kNone, int32_t flags = 0) {
-        ASSERT_TRUE(LOBBY_QueueTransaction(LOBBY_NewPlayerInfo(name, "10.9.9.9", order, flags, 0, last, cur)));
+        ASSERT_TRUE(
+            LOBBY_QueueTransaction(LOBBY_NewPlayerInfo(name, "10.9.9.9", order, flags, 0, last, cur)));
     }
-    static void arrive(const char* name, int32_t order, int32_t cur, int32_t last = kNone, int32_t flags = 0) {
+    static void arrive(const char* name, int32_t order, int32_t cur, int32_t last = kNone,
+                       int32_t flags = 0) {
         queue(name, order, cur, last, flags);
         MMGetPlayerTransactionList();
     }
@@ -48,7 +50,8 @@ protected:
     }
     static _PlayerInfo player(const std::string& name) {
         for (const _PlayerInfoListNode* n = MMGetAllPlayers(); n && n->player; n = n->next)
-            if (std::string(n->player->name, strnlen(n->player->name, LOBBY_NAMESIZE)) == name) return *n->player;
+            if (std::string(n->player->name, strnlen(n->player->name, LOBBY_NAMESIZE)) == name)
+                return *n->player;
         ADD_FAILURE() << name << " is not in the list";
         return {};
     }

@@ -23,8 +23,11 @@ struct Encoder {
     Bytes run(Form form, const Samples& in, int mask) {
         const size_t blocks = (in.size() + 27) / 28;
         Bytes out(blocks * size_t(blockbytes(form)), 0xEE);
-        auto* encode = form == Form::qzxa ? SONMOR_encodeqzxa : form == Form::cdxa ? SONMOR_encodecdxa : SONMOR_encodevag;
-        EXPECT_EQ(encode(in.data(), out.data(), int32_t(in.size()), &newest, &older, &error1, &error2, mask), 1);
+        auto* encode = form == Form::qzxa   ? SONMOR_encodeqzxa
+                       : form == Form::cdxa ? SONMOR_encodecdxa
+                                            : SONMOR_encodevag;
+        EXPECT_EQ(encode(in.data(), out.data(), int32_t(in.size()), &newest, &older, &error1, &error2, mask),
+                  1);
         return out;
     }
 };
@@ -47,7 +50,8 @@ Samples decode(Form form, const Bytes& data) {
         SONMOR_decodeqzxablocks(blocks * 28, &newest, &older, data.data(), out.data());
     } else if (form == Form::cdxa) {
         const Bytes units = asdecoderreadsunits(data);
-        for (int32_t b = 0; b < blocks; ++b) SONMOR_decodexaunit(&older, &newest, &units[size_t(b) * 16], &out[size_t(b) * 28]);
+        for (int32_t b = 0; b < blocks; ++b)
+            SONMOR_decodexaunit(&older, &newest, &units[size_t(b) * 16], &out[size_t(b) * 28]);
     } else {
         int32_t start, end;
         SONMOR_decodevagblocks(blocks * 28, &newest, &older, data.data(), out.data(), &start, &end);
@@ -232,7 +236,7 @@ TEST(SonmorAdpcm, VagDecoderCarriesItsStates) {
 }
 
 TEST(SonmorAdpcm, UnknownFiltersDecodeAsFilterZero) {
-    using Decoder = void (*)(uint8_t* block, Samples& out);
+    using Decoder = void (*)(uint8_t * block, Samples & out);
     struct Case {
         const char* name;
         int first;  // the first index without coefficients
@@ -335,7 +339,7 @@ TEST(SonmorAdpcm, DviCodesAndDeltas) {
         int32_t delta;
     };
     const Case cases[] = {
-        {16, 0, 0, 2},  {16, 3, 0, 2},   {16, 4, 1, 6},    {16, 8, 2, 10},  {16, 16, 4, 18},
+        {16, 0, 0, 2},   {16, 3, 0, 2},    {16, 4, 1, 6},   {16, 8, 2, 10},     {16, 16, 4, 18},
         {16, 31, 7, 30}, {16, 100, 7, 30}, {16, -1, 8, -2}, {16, -26, 14, -26}, {7, -7, 12, -7},
     };
     for (const Case& c : cases) {
@@ -387,7 +391,8 @@ TEST(SonmorAdpcm, BlockFormsRoundTrip) {
             const Bytes coded = e1.run(b.form, s.samples, b.mask);
             EXPECT_EQ(coded, e2.run(b.form, s.samples, b.mask));
             const double bound = s.name[1] == 'i' ? b.sine : s.name[1] == 'w' ? b.sweep : b.noise;
-            EXPECT_GT(soundfix::snr(s.samples, decode(b.form, coded)), bound) << s.name << " form " << int(b.form);
+            EXPECT_GT(soundfix::snr(s.samples, decode(b.form, coded)), bound)
+                << s.name << " form " << int(b.form);
         }
     }
 }

@@ -80,7 +80,8 @@ struct Element {
         freesinfo(sinfo);
     }
     SSOUND& add(const std::vector<Samples>& channels, int rep, uint32_t rate = 22050) {
-        SSOUND& s = sinfo->sounds[sinfo->soundcount == 1 && !sinfo->sounds[0].samples[0] ? 0 : sinfo->soundcount++];
+        SSOUND& s =
+            sinfo->sounds[sinfo->soundcount == 1 && !sinfo->sounds[0].samples[0] ? 0 : sinfo->soundcount++];
         s.channels = int8_t(channels.size());
         s.count = uint32_t(channels[0].size());
         s.rate = rate;
@@ -101,7 +102,7 @@ uint8_t* table(uint8_t seed) {
 }
 
 class SonmorBanks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         SONMORI_seterror("No Error");
@@ -118,8 +119,10 @@ protected:
         const std::string failure = SONMOR_lasterror();
         const int closed = instance ? SONMOR_wclose(instance) : 0;
         gclose(f);
-        if (result) result = closed;
-        else SONMORI_seterror(failure.c_str());
+        if (result)
+            result = closed;
+        else
+            SONMORI_seterror(failure.c_str());
         if (bytes) *bytes = dir.read("out.bin");
         return result;
     }
@@ -129,7 +132,8 @@ protected:
         SINSTANCE* instance = nullptr;
         SINFO* sinfo = nullptr;
         if (SONMOR_open(f, &instance, format) >= 1) {
-            if (SONMOR_info(instance, &sinfo, element) && sinfo && withsamples && !SONMOR_read(instance, sinfo, element)) {
+            if (SONMOR_info(instance, &sinfo, element) && sinfo && withsamples &&
+                !SONMOR_read(instance, sinfo, element)) {
                 freesinfo(sinfo);
                 sinfo = nullptr;
             }
@@ -152,8 +156,8 @@ TEST(SonmorTags, WriterTakesTheShortestSignedLength) {
         int32_t value;
         size_t length;
     } cases[] = {
-        {0, 0},       {127, 1},      {-128, 1},     {128, 2},         {-32768, 2},      {32768, 3},
-        {0x7FFF00, 3}, {0x7FFF01, 4}, {8388500, 4}, {-8388608, 3},    {-8388609, 4},    {INT32_MIN, 4},
+        {0, 0},        {127, 1},      {-128, 1},    {128, 2},      {-32768, 2},   {32768, 3},
+        {0x7FFF00, 3}, {0x7FFF01, 4}, {8388500, 4}, {-8388608, 3}, {-8388609, 4}, {INT32_MIN, 4},
     };
     for (const Case& c : cases) {
         SONMOR_TAGS t;
@@ -327,8 +331,8 @@ TEST_F(SonmorBanks, N64LoopedStereoLayouts) {
         std::vector<int> after;
         for (size_t i = zero + 1; i < tags.size(); ++i)
             if (tags[i].tag != 0xFC) after.push_back(tags[i].tag);
-        const std::vector<int> expected =
-            c.books ? std::vector<int>{0x8D, 0x8D, 0x8F, 0x90, 0x8C, 0xFF} : std::vector<int>{0x8D, 0x8D, 0x8C, 0xFF};
+        const std::vector<int> expected = c.books ? std::vector<int>{0x8D, 0x8D, 0x8F, 0x90, 0x8C, 0xFF}
+                                                  : std::vector<int>{0x8D, 0x8D, 0x8C, 0xFF};
         EXPECT_EQ(after, expected) << c.rep;
         EXPECT_EQ(tags[zero].at % 4, 2u);
         for (const Tag& loop : named(tags, 0x8D)) {
@@ -375,13 +379,15 @@ TEST_F(SonmorBanks, OneVocalithSoundMakesTheSmallestPcBank) {
 TEST_F(SonmorBanks, ImportableFormatsRoundTrip) {
     struct Case {
         int format, rep, channels;
-        double bound;     // 0: exact
-        int32_t lead;     // samples the stored form puts in front
+        double bound;  // 0: exact
+        int32_t lead;  // samples the stored form puts in front
     } cases[] = {
-        {PCBANK, SONMOR_S16L_BLK, 2, 0, 0},  {PCBANK, SONMOR_S8_BLK, 1, 30, 0},  {PCBANK, SONMOR_QZXA_BLK, 2, 20, 0},
-        {PCBANK, SONMOR_VL_BLK, 1, 6, 0},    {PCPATCH, SONMOR_S16L_BLK, 3, 0, 0}, {PCPATCH, SONMOR_QZXA_BLK, 1, 20, 0},
+        {PCBANK, SONMOR_S16L_BLK, 2, 0, 0},   {PCBANK, SONMOR_S8_BLK, 1, 30, 0},
+        {PCBANK, SONMOR_QZXA_BLK, 2, 20, 0},  {PCBANK, SONMOR_VL_BLK, 1, 6, 0},
+        {PCPATCH, SONMOR_S16L_BLK, 3, 0, 0},  {PCPATCH, SONMOR_QZXA_BLK, 1, 20, 0},
         {PSXBANK, SONMOR_VAG_BLK, 2, 20, 28}, {PSXPATCH, SONMOR_VAG_BLK, 1, 20, 28},
-        {N64BANK, SONMOR_S16B_BLK, 2, 0, 0}, {N64BANK, SONMOR_VL_BLK, 1, 6, 0},  {N64PATCH, SONMOR_S16B_BLK, 1, 0, 0},
+        {N64BANK, SONMOR_S16B_BLK, 2, 0, 0},  {N64BANK, SONMOR_VL_BLK, 1, 6, 0},
+        {N64PATCH, SONMOR_S16B_BLK, 1, 0, 0},
     };
     for (const Case& c : cases) {
         const int32_t n = 3000;
@@ -397,7 +403,8 @@ TEST_F(SonmorBanks, ImportableFormatsRoundTrip) {
         s.vibratodepth = -5;
         s.tables[2] = table(3);
         e.sinfo->pitchspread = 12;
-        ASSERT_EQ(save(c.format, {{0, e.sinfo}}), 1) << c.format << "/" << c.rep << ": " << SONMOR_lasterror();
+        ASSERT_EQ(save(c.format, {{0, e.sinfo}}), 1)
+            << c.format << "/" << c.rep << ": " << SONMOR_lasterror();
         EXPECT_EQ(identify(), c.format) << c.format << "/" << c.rep;
         SINFO* back = load(c.format, 0);
         ASSERT_NE(back, nullptr) << c.format << "/" << c.rep << ": " << SONMOR_lasterror();
@@ -418,8 +425,11 @@ TEST_F(SonmorBanks, ImportableFormatsRoundTrip) {
         ASSERT_GE(int32_t(b.count), n + c.lead);
         for (int k = 0; k < c.channels; ++k) {
             const Samples got(b.samples[k] + c.lead, b.samples[k] + c.lead + n);
-            if (c.bound == 0) EXPECT_EQ(got, in[size_t(k)]) << c.format << "/" << c.rep << " channel " << k;
-            else EXPECT_GT(soundfix::snr(in[size_t(k)], got), c.bound) << c.format << "/" << c.rep << " channel " << k;
+            if (c.bound == 0)
+                EXPECT_EQ(got, in[size_t(k)]) << c.format << "/" << c.rep << " channel " << k;
+            else
+                EXPECT_GT(soundfix::snr(in[size_t(k)], got), c.bound)
+                    << c.format << "/" << c.rep << " channel " << k;
         }
         freesinfo(back);
     }

@@ -14,7 +14,7 @@ using Samples = std::vector<int16_t>;
 
 // A SINFO of one or more sounds whose buffers come from the library's allocator.
 class Sounds {
-public:
+  public:
     Sounds() {
         MEM_startup();
         info_ = allocsinfo();
@@ -33,12 +33,13 @@ public:
         s->loopend = loopend;
         s->rate = rate;
         EXPECT_EQ(allocsoundsamples(s), 0);
-        for (size_t c = 0; c < channels.size(); ++c) std::memcpy(s->samples[c], channels[c].data(), channels[c].size() * 2);
+        for (size_t c = 0; c < channels.size(); ++c)
+            std::memcpy(s->samples[c], channels[c].data(), channels[c].size() * 2);
         return s;
     }
     SINFO* info() { return info_; }
 
-private:
+  private:
     SINFO* info_;
 };
 
@@ -102,15 +103,12 @@ TEST(SonmorFilter, LoopEndCutKeepsWholeBlocksBehindTheLoopEnd) {
         bool encoded;
         uint32_t length;
     } cases[] = {
-        {200, 83, 28, 1, false, 84},   // 84 is a whole block count already
-        {200, 99, 28, 1, false, 112},
-        {112, 83, 28, 1, false, 112},  // exactly loop end + 1 + block: not cut
-        {113, 83, 28, 1, false, 84},
-        {200, 83, 16, 1, false, 96},
-        {200, 83, 0, 1, false, 84},
-        {200, 83, 28, 0, false, 200},  // loop disabled
-        {200, 83, 28, 1, true, 200},   // carries encoded data
-        {200, 0, 28, 1, false, 200},   // loop end below 1
+        {200, 83, 28, 1, false, 84},                                 // 84 is a whole block count already
+        {200, 99, 28, 1, false, 112}, {112, 83, 28, 1, false, 112},  // exactly loop end + 1 + block: not cut
+        {113, 83, 28, 1, false, 84},  {200, 83, 16, 1, false, 96},
+        {200, 83, 0, 1, false, 84},   {200, 83, 28, 0, false, 200},  // loop disabled
+        {200, 83, 28, 1, true, 200},                                 // carries encoded data
+        {200, 0, 28, 1, false, 200},                                 // loop end below 1
     };
     for (const auto& c : cases) {
         Sounds sounds;
@@ -152,7 +150,7 @@ TEST(SonmorFilter, ClipWindowCopiesTheOverlapAndMovesOrDropsTheLoop) {
     } cases[] = {
         {5, -10, 20, -1, -1, join({Samples(10, 0), ramp(5), Samples(5, 0)}), -1, -1},
         {100, 5, 90, 10, 90, ramp(90, 6), 5, 85},
-        {100, 0, 50, 10, 90, ramp(50), -1, -1},   // loop end at or past the new length
+        {100, 0, 50, 10, 90, ramp(50), -1, -1},  // loop end at or past the new length
         {100, 0, 91, 10, 90, ramp(91), 10, 90},
         {100, 20, 50, 10, 40, ramp(50, 21), -1, -1},  // loop start moved below 0
         {4, 2, 3, -1, -1, Samples{3, 4, 0}, -1, -1},
@@ -226,7 +224,9 @@ TEST(SonmorFilter, FadesScaleLinearlyToAndFromSilence) {
     for (const auto& c : cases) {
         Sounds sounds;
         SSOUND* s = sounds.add({Samples(6, 1000)}, -1, -1, 1000);
-        ASSERT_EQ(c.in ? SONMOR_filterfadeinsound(s, c.milliseconds) : SONMOR_filterfadeoutsound(s, c.milliseconds), 1);
+        ASSERT_EQ(
+            c.in ? SONMOR_filterfadeinsound(s, c.milliseconds) : SONMOR_filterfadeoutsound(s, c.milliseconds),
+            1);
         EXPECT_EQ(channel(s, 0), c.expected) << c.in << " " << c.milliseconds;
     }
 }
@@ -258,7 +258,8 @@ TEST(SonmorFilter, VolumeScalesAndClamps) {
 
 TEST(SonmorFilter, MixToMonoAveragesIntoTheFirstChannel) {
     Sounds sounds;
-    SSOUND* s = sounds.add({Samples{30000, 1, -32768, 5}, Samples{30000, -2, -32768, 6}, Samples{30000, 0, -32768, 7}});
+    SSOUND* s = sounds.add(
+        {Samples{30000, 1, -32768, 5}, Samples{30000, -2, -32768, 6}, Samples{30000, 0, -32768, 7}});
     SSOUND* none = sounds.add({});
     ASSERT_EQ(SONMOR_filtermixtomonosinfo(sounds.info()), 1);
     EXPECT_EQ(s->channels, 1);
@@ -324,7 +325,8 @@ TEST(SonmorFilter, ResamplingScalesCountAndLoopPoints) {
         uint32_t rate;
         uint32_t count;
         int32_t loopstart, loopend;
-    } cases[] = {{44100, 2002, 200, 2000}, {11025, 500, 50, 500}, {16000, 726, 72, 725}, {8000, 363, 36, 362}};
+    } cases[] = {
+        {44100, 2002, 200, 2000}, {11025, 500, 50, 500}, {16000, 726, 72, 725}, {8000, 363, 36, 362}};
     for (const auto& c : cases) {
         Sounds sounds;
         SSOUND* s = sounds.add({ramp(1001), ramp(1001)}, 100, 1000);
@@ -384,7 +386,8 @@ TEST(SonmorFilter, Crc16ContinuesFromARunningValue) {
     uint16_t expected = 0xFBEA;  // bit by bit from the polynomial
     for (unsigned char ch : text) {
         expected ^= ch;
-        for (int k = 0; k < 8; ++k) expected = uint16_t(expected & 1 ? (expected >> 1) ^ 0xA001 : expected >> 1);
+        for (int k = 0; k < 8; ++k)
+            expected = uint16_t(expected & 1 ? (expected >> 1) ^ 0xA001 : expected >> 1);
     }
     EXPECT_EQ(SONMOR_crc16(text.data(), text.size()), expected);
     const uint16_t head = SONMOR_crc16(text.data(), 11);

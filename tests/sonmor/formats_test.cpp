@@ -64,7 +64,7 @@ Bytes wave(const Channels& ch, uint32_t rate, const std::vector<std::string>& or
 }
 
 class SonmorFormats : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         SONMORI_seterror("No Error");
@@ -101,8 +101,8 @@ protected:
     }
 
     // Writes one sound of the given channels; the result of SONMOR_write.
-    int save(const std::string& name, int format, Channels& ch, uint32_t rate, int rep, int32_t loopstart = -1,
-             int32_t loopend = -1) {
+    int save(const std::string& name, int format, Channels& ch, uint32_t rate, int rep,
+             int32_t loopstart = -1, int32_t loopend = -1) {
         SINFO* s = allocsinfo();
         SSOUND& sound = s->sounds[0];
         sound.channels = int8_t(ch.size());
@@ -188,10 +188,8 @@ TEST_F(SonmorFormats, AiffExportLengthsPadsAndRoundTrips) {
         int32_t loopstart, loopend;
         size_t length;
     } cases[] = {
-        {SONMOR_S16B_INT, 1, -1, -1, 8 + 74 + 2002},
-        {SONMOR_S8_INT, 1, -1, -1, 8 + 74 + 1001 + 1},
-        {SONMOR_S16B_INT, 2, 10, 900, 8 + 74 + 42 + 4004},
-        {SONMOR_DVI_INT, 1, -1, -1, 8 + 94 + 501 + 1},
+        {SONMOR_S16B_INT, 1, -1, -1, 8 + 74 + 2002},       {SONMOR_S8_INT, 1, -1, -1, 8 + 74 + 1001 + 1},
+        {SONMOR_S16B_INT, 2, 10, 900, 8 + 74 + 42 + 4004}, {SONMOR_DVI_INT, 1, -1, -1, 8 + 94 + 501 + 1},
         {SONMOR_DVI_INT, 2, -1, -1, 8 + 94 + 1001 + 1},
     };
     for (const Case& c : cases) {
@@ -205,8 +203,8 @@ TEST_F(SonmorFormats, AiffExportLengthsPadsAndRoundTrips) {
         const Bytes b = dir.read("out.aif");
         ASSERT_EQ(b.size(), c.length) << c.rep;
         EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 8),
-                  (Bytes{uint8_t((b.size() - 8) >> 24), uint8_t((b.size() - 8) >> 16), uint8_t((b.size() - 8) >> 8),
-                         uint8_t(b.size() - 8)}));
+                  (Bytes{uint8_t((b.size() - 8) >> 24), uint8_t((b.size() - 8) >> 16),
+                         uint8_t((b.size() - 8) >> 8), uint8_t(b.size() - 8)}));
         SINFO* s = load(dir.file("out.aif"), AIFF);
         ASSERT_NE(s, nullptr) << SONMOR_lasterror();
         EXPECT_EQ(s->sounds[0].rate, 22050u);
@@ -214,8 +212,10 @@ TEST_F(SonmorFormats, AiffExportLengthsPadsAndRoundTrips) {
         EXPECT_EQ(s->sounds[0].loopstart, c.loopstart);
         EXPECT_EQ(s->sounds[0].loopend, c.loopend);
         for (int k = 0; k < c.channels; ++k) {
-            if (c.rep == SONMOR_DVI_INT) EXPECT_GT(soundfix::snr(in[size_t(k)], channel(s, k)), 15);
-            else EXPECT_EQ(channel(s, k), in[size_t(k)]);
+            if (c.rep == SONMOR_DVI_INT)
+                EXPECT_GT(soundfix::snr(in[size_t(k)], channel(s, k)), 15);
+            else
+                EXPECT_EQ(channel(s, k), in[size_t(k)]);
         }
         freesinfo(s);
     }
@@ -328,8 +328,8 @@ TEST_F(SonmorFormats, FilesWrittenBySoxImport) {
         for (const auto& c : in) le(raw, uint16_t(c[i]), 2);
     dir.write("in.raw", raw);
     for (const char* name : {"sox.wav", "sox.aiff"}) {
-        const std::string command = "sox -q -t raw -r 32000 -e signed -b 16 -c 2 -L '" + dir.file("in.raw") + "' '" +
-                                    dir.file(name) + "'";
+        const std::string command = "sox -q -t raw -r 32000 -e signed -b 16 -c 2 -L '" + dir.file("in.raw") +
+                                    "' '" + dir.file(name) + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << "sox is a test tool (tools/install-deps.sh)";
         GFILE* f = gopen(dir.file(name).c_str());
         const int format = SONMOR_identify(f);
@@ -416,7 +416,8 @@ TEST_F(SonmorFormats, MpegInfoCountsWholeFramesFromTheSync) {
     freesinfo(s);
     s = loadbytes(b, MPEG);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(channel(s, 0), std::vector<int16_t>(ref.channels[0].begin(), ref.channels[0].begin() + 8 * 384));
+    EXPECT_EQ(channel(s, 0),
+              std::vector<int16_t>(ref.channels[0].begin(), ref.channels[0].begin() + 8 * 384));
     freesinfo(s);
 }
 

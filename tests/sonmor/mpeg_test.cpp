@@ -85,9 +85,7 @@ TEST_P(EncodedStream, EveryFrameMatchesTheReferenceDecoder) {
     const Bytes stream = readstream(c.name);
     ASSERT_GT(stream.size(), 1000u) << c.name;
     SMPEGFRAME first;
-    ASSERT_NE(SONMOR_mpegparseheader(mpegfix::word(stream.data()),
-                                     &first),
-              0u);
+    ASSERT_NE(SONMOR_mpegparseheader(mpegfix::word(stream.data()), &first), 0u);
     EXPECT_EQ(first.layer, c.layer);
     EXPECT_EQ(first.version, c.version);
     EXPECT_EQ(first.channels, c.channels);
@@ -106,21 +104,21 @@ TEST_P(EncodedStream, EveryFrameMatchesTheReferenceDecoder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, EncodedStream,
-                         testing::Values(StreamCase{"l3_128js.mp3", 3, 3, 2}, StreamCase{"l3_32mono.mp3", 3, 3, 1},
-                                         StreamCase{"l3_vbr.mp3", 3, 3, 2}, StreamCase{"l3_22k.mp3", 3, 2, 2},
-                                         StreamCase{"l3_crc.mp3", 3, 3, 2}, StreamCase{"l2_192s.mp2", 2, 3, 2},
-                                         StreamCase{"l2_64mono.mp2", 2, 3, 1}, StreamCase{"l2_js.mp2", 2, 3, 2},
-                                         StreamCase{"l2_24k.mp2", 2, 2, 2}, StreamCase{"l2_crc.mp2", 2, 3, 2}),
-                         [](const testing::TestParamInfo<StreamCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& ch : n)
-                                 if (ch == '.') ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, EncodedStream,
+    testing::Values(StreamCase{"l3_128js.mp3", 3, 3, 2}, StreamCase{"l3_32mono.mp3", 3, 3, 1},
+                    StreamCase{"l3_vbr.mp3", 3, 3, 2}, StreamCase{"l3_22k.mp3", 3, 2, 2},
+                    StreamCase{"l3_crc.mp3", 3, 3, 2}, StreamCase{"l2_192s.mp2", 2, 3, 2},
+                    StreamCase{"l2_64mono.mp2", 2, 3, 1}, StreamCase{"l2_js.mp2", 2, 3, 2},
+                    StreamCase{"l2_24k.mp2", 2, 2, 2}, StreamCase{"l2_crc.mp2", 2, 3, 2}),
+    [](const testing::TestParamInfo<StreamCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (ch == '.') ch = '_';
+        return n;
+    });
 
 }  // namespace
-
 
 namespace {
 
@@ -133,12 +131,13 @@ struct HeaderCase {
 
 TEST(MpegHeader, LengthsSamplesAndChannels) {
     const HeaderCase cases[] = {
-        {0xFFFB9064, 413, 1152, 2},                                   // Layer III 128 kbit/s 44.1 kHz joint
-        {0xFFFB9264, 414, 1152, 2},                                   // the same, padded
+        {0xFFFB9064, 413, 1152, 2},                                     // Layer III 128 kbit/s 44.1 kHz joint
+        {0xFFFB9264, 414, 1152, 2},                                     // the same, padded
         {mpegfix::header(3, 1, false, 1, 2, false, 3, 0), 44, 384, 1},  // Layer I 32 kbit/s 32 kHz: 48 bytes
         {mpegfix::header(3, 1, false, 1, 2, true, 0, 0), 48, 384, 2},   // padding is one 4-byte slot
         {mpegfix::header(3, 2, true, 10, 1, false, 0, 0), 572, 1152, 2},  // Layer II 192 kbit/s 48 kHz
-        {mpegfix::header(2, 3, false, 8, 0, false, 1, 2), 204, 576, 2},   // MPEG-2 Layer III 64 kbit/s 22.05 kHz
+        {mpegfix::header(2, 3, false, 8, 0, false, 1, 2), 204, 576,
+         2},  // MPEG-2 Layer III 64 kbit/s 22.05 kHz
         {mpegfix::header(2, 2, false, 12, 1, true, 3, 0), 765, 1152, 1},  // MPEG-2 Layer II: not halved
     };
     for (const HeaderCase& c : cases) {
@@ -163,13 +162,13 @@ TEST(MpegHeader, LengthsSamplesAndChannels) {
 TEST(MpegHeader, RefusedWords) {
     const uint32_t good = 0xFFFB9064;
     const uint32_t refused[] = {
-        0xFFEB9064,                   // MPEG-2.5 sync
-        0xFFFB0064,                   // free format
-        good | 0xF000,                // bit-rate index 15
-        good & ~0x00060000u,          // layer field 0
+        0xFFEB9064,                           // MPEG-2.5 sync
+        0xFFFB0064,                           // free format
+        good | 0xF000,                        // bit-rate index 15
+        good & ~0x00060000u,                  // layer field 0
         (good & ~0x00180000u) | 0x00080000u,  // version field 01
-        good | 0x0C00,                // sampling index 3
-        0x7FFB9064,                   // no sync
+        good | 0x0C00,                        // sampling index 3
+        0x7FFB9064,                           // no sync
     };
     for (uint32_t word : refused) {
         SMPEGFRAME f;
@@ -191,10 +190,10 @@ TEST(MpegHeader, Layer2TableChoice) {
     };
     for (const Case& c : cases) {
         SMPEGFRAME f;
-        ASSERT_NE(SONMOR_mpegparseheader(mpegfix::header(c.version, 2, false, c.bitrateindex, c.samplingindex, false,
-                                                         c.mode, 0),
-                                         &f),
-                  0u);
+        ASSERT_NE(
+            SONMOR_mpegparseheader(
+                mpegfix::header(c.version, 2, false, c.bitrateindex, c.samplingindex, false, c.mode, 0), &f),
+            0u);
         EXPECT_EQ(f.table, c.table) << c.bitrateindex << " " << c.samplingindex;
         EXPECT_EQ(f.sblimit, c.sblimit);
     }
@@ -290,14 +289,13 @@ TEST_P(Layer1Stream, MatchesTheReferenceDecoder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writer, Layer1Stream,
-                         testing::Values(Layer1Case{"stereo", 3, 0, 0, 14, false},
-                                         Layer1Case{"mono", 3, 3, 0, 10, false},
-                                         Layer1Case{"joint_bound4", 3, 1, 0, 14, false},
-                                         Layer1Case{"joint_bound12", 3, 1, 2, 14, false},
-                                         Layer1Case{"crc", 3, 0, 0, 14, true},
-                                         Layer1Case{"lowfrequency", 2, 0, 0, 14, false}),
-                         [](const testing::TestParamInfo<Layer1Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Writer, Layer1Stream,
+    testing::Values(Layer1Case{"stereo", 3, 0, 0, 14, false}, Layer1Case{"mono", 3, 3, 0, 10, false},
+                    Layer1Case{"joint_bound4", 3, 1, 0, 14, false},
+                    Layer1Case{"joint_bound12", 3, 1, 2, 14, false}, Layer1Case{"crc", 3, 0, 0, 14, true},
+                    Layer1Case{"lowfrequency", 2, 0, 0, 14, false}),
+    [](const testing::TestParamInfo<Layer1Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -367,9 +365,7 @@ TEST(MpegLayer3, ReservoirKeepsTheLast511UnconsumedBytes) {
         for (size_t i = 0; i < main.size(); ++i) main[i] = uint8_t(n * 16 + i);
         const Bytes frame = mpegfix::layer3mono(1, uint32_t(reservoir->count), none, main);
         SMPEGFRAME f;
-        ASSERT_EQ(SONMOR_mpegparseheader(mpegfix::word(frame.data()),
-                                         &f),
-                  100u);
+        ASSERT_EQ(SONMOR_mpegparseheader(mpegfix::word(frame.data()), &f), 100u);
         int16_t* outputs[2] = {out.data(), nullptr};
         SONMOR_mpegdecodelayer3(&f, reservoir.get(), frame.data() + 4, outputs);
         EXPECT_EQ(outputs[0], out.data() + 1152);
@@ -385,8 +381,7 @@ TEST(MpegLayer3, FrameReachingBeforeTheSavedBytesIsSilent) {
     reservoir->count = 19;  // one byte short of where the frame points
     std::memset(reservoir->area, 0x40, 19);
     SMPEGFRAME f;
-    SONMOR_mpegparseheader(mpegfix::word(frame.data()),
-                           &f);
+    SONMOR_mpegparseheader(mpegfix::word(frame.data()), &f);
     SONMOR_mpegreset();
     std::vector<int16_t> out(1152, 1234);
     int16_t* outputs[2] = {out.data(), nullptr};
@@ -405,8 +400,8 @@ std::vector<int16_t> quadruples(uint32_t part23) {
     g.globalgain = 200;
     g.count1table = 1;
     const Layer3Granule granules[2] = {g, {}};
-    const Bytes stream = join({mpegfix::layer3mono(1, 0, granules, mpegfix::bitstring("1110011100")),
-                               quietframe(), quietframe()});
+    const Bytes stream = join(
+        {mpegfix::layer3mono(1, 0, granules, mpegfix::bitstring("1110011100")), quietframe(), quietframe()});
     SONMOR_mpegreset();
     return mpegfix::decode(stream.data(), stream.size()).channels[0];
 }
@@ -487,9 +482,10 @@ TEST(MpegLayer3, IntensityStereoMatchesTheReferenceDecoder) {
     right.scfcompress = 4;  // 3 bits for bands 0..10, none above
     const Layer3Granule granules[4] = {left, right, {}, {}};
     const Layer3Granule quiet[4] = {};
-    const Bytes stream = join({mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, granules, mpegfix::bitstring(bits.c_str())),
-                               mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, quiet, {}),
-                               mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, quiet, {})});
+    const Bytes stream =
+        join({mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, granules, mpegfix::bitstring(bits.c_str())),
+              mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, quiet, {}),
+              mpegfix::layer3frame(9, SONMOR_MPEGJOINT, 1, 0, quiet, {})});
     SONMOR_mpegreset();
     const mpegfix::Decoded ours = mpegfix::decode(stream.data(), stream.size());
     const Reference theirs = reference(stream.data(), stream.size());

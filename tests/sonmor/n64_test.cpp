@@ -116,7 +116,8 @@ TEST_F(N64, ClampingByTwoOrMoreRetriesOneScaleCoarser) {
     // error early in the frame grows until a code must be clamped by far more than 1. The
     // unquantised errors are 9 and then 0, which alone would give scale 1.
     Book book{};
-    for (int p = 0; p < 4; ++p) std::fill(book.begin() + 16 * p + 8, book.begin() + 16 * p + 16, int16_t(8192));
+    for (int p = 0; p < 4; ++p)
+        std::fill(book.begin() + 16 * p + 8, book.begin() + 16 * p + 16, int16_t(8192));
     SONMOR_N64TABLE table;
     SONMOR_n64buildtable(book.data(), &table);
     Samples in(16, 144);
@@ -163,7 +164,8 @@ TEST_F(N64, SineCodebookHoldsItsResonator) {
     for (int p = 0; p < 4; ++p) {
         const int16_t* column1 = d.book.data() + 16 * p + 8;
         const int16_t* column0 = column1 - 8;
-        if (std::abs(column1[0] - 2048 * 2 * std::cos(w)) < 20 && std::abs(column0[0] + 2048) < 20) found = true;
+        if (std::abs(column1[0] - 2048 * 2 * std::cos(w)) < 20 && std::abs(column0[0] + 2048) < 20)
+            found = true;
     }
     EXPECT_TRUE(found);
 }
@@ -200,7 +202,8 @@ TEST_F(N64, RoundTripsThroughAPlainDecoder) {
         Designed d(c.samples);
         const Coded coded = encodeall(c.samples, d.table);
         int32_t state[2] = {0, 0};
-        const Samples back = soundfix::n64decode(coded.bytes.data(), coded.bytes.size() / 9, d.book.data(), state);
+        const Samples back =
+            soundfix::n64decode(coded.bytes.data(), coded.bytes.size() / 9, d.book.data(), state);
         EXPECT_EQ(back, coded.states) << c.name;
         EXPECT_GT(soundfix::snr(c.samples, back), c.bound) << c.name;
 

@@ -49,13 +49,15 @@ Samples noise(size_t count) {
 
 Samples tone(double hz, double rate, size_t count, double amplitude) {
     Samples s(count);
-    for (size_t i = 0; i < count; ++i) s[i] = int16_t(std::lround(amplitude * std::sin(2 * pi * hz * double(i) / rate)));
+    for (size_t i = 0; i < count; ++i)
+        s[i] = int16_t(std::lround(amplitude * std::sin(2 * pi * hz * double(i) / rate)));
     return s;
 }
 
 Samples resample(const Samples& in, double factor) {
     Samples out(size_t(std::trunc(double(in.size()) * factor)), 0x5555);
-    EXPECT_EQ(SONMOR_resample(in.data(), int32_t(in.size()), out.data(), int32_t(out.size()), factor), int32_t(out.size()));
+    EXPECT_EQ(SONMOR_resample(in.data(), int32_t(in.size()), out.data(), int32_t(out.size()), factor),
+              int32_t(out.size()));
     return out;
 }
 

@@ -52,7 +52,7 @@ Bytes tomemory(Channels& channels, int rep, int32_t offsets[SONMOR_MAXCHANNELS],
 }
 
 class SonmorSamples : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         SONMORI_seterror("No Error");
@@ -65,18 +65,21 @@ protected:
     }
 
     // Reads `count` samples per channel of `bytes`; positions one per channel (or the start).
-    Channels import(const Bytes& bytes, int rep, int channels, int32_t count, const int32_t* positions = nullptr,
-                    int* result = nullptr) {
+    Channels import(const Bytes& bytes, int rep, int channels, int32_t count,
+                    const int32_t* positions = nullptr, int* result = nullptr) {
         Channels out(static_cast<size_t>(channels), std::vector<int16_t>(static_cast<size_t>(count)));
         int16_t* buffers[SONMOR_MAXCHANNELS] = {};
         for (int c = 0; c < channels; ++c) buffers[c] = out[size_t(c)].data();
         const int32_t zero[SONMOR_MAXCHANNELS] = {};
         GFILE* f = open(bytes);
         States st;
-        const int r = importsamples(f, positions ? positions : zero, 0, 0, count, channels, rep, st.s, buffers);
+        const int r =
+            importsamples(f, positions ? positions : zero, 0, 0, count, channels, rep, st.s, buffers);
         gclose(f);
-        if (result) *result = r;
-        else EXPECT_EQ(r, 1) << SONMOR_lasterror();
+        if (result)
+            *result = r;
+        else
+            EXPECT_EQ(r, 1) << SONMOR_lasterror();
         return out;
     }
 };
@@ -87,9 +90,9 @@ TEST_F(SonmorSamples, MemoryExportSizes) {
         int rep, channels;
         int32_t bytes;
     } cases[] = {
-        {100, SONMOR_VAG_BLK, 1, 96},    {100, SONMOR_QZXA_BLK, 2, 120}, {100, SONMOR_QZXA_INT, 1, 60},
-        {100, SONMOR_S16L_INT, 2, 400},  {100, SONMOR_S16B_BLK, 1, 200}, {100, SONMOR_U8_INT, 3, 300},
-        {100, SONMOR_N64_BLK, 2, 126},   {101, SONMOR_DVI_INT, 1, 51},   {101, SONMOR_DVI_INT, 2, 101},
+        {100, SONMOR_VAG_BLK, 1, 96},   {100, SONMOR_QZXA_BLK, 2, 120}, {100, SONMOR_QZXA_INT, 1, 60},
+        {100, SONMOR_S16L_INT, 2, 400}, {100, SONMOR_S16B_BLK, 1, 200}, {100, SONMOR_U8_INT, 3, 300},
+        {100, SONMOR_N64_BLK, 2, 126},  {101, SONMOR_DVI_INT, 1, 51},   {101, SONMOR_DVI_INT, 2, 101},
         {0, SONMOR_S8_BLK, 1, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(memexportsize(c.count, c.rep, c.channels), c.bytes) << c.rep;
@@ -116,9 +119,9 @@ TEST_F(SonmorSamples, RoundTripsThroughMemory) {
         int rep, channels;
         double bound;  // 0: exact
     } cases[] = {
-        {SONMOR_S16L_INT, 2, 0}, {SONMOR_S16B_INT, 2, 0},  {SONMOR_S16B_BLK, 2, 0},  {SONMOR_S16L_BLK, 3, 0},
-        {SONMOR_QZXA_BLK, 1, 20}, {SONMOR_QZXA_BLK, 2, 20}, {SONMOR_VAG_BLK, 1, 20},  {SONMOR_VAG_BLK, 2, 20},
-        {SONMOR_DVI_INT, 1, 15},  {SONMOR_DVI_INT, 2, 15},  {SONMOR_VL_BLK, 1, 6},    {SONMOR_VL_BLK, 2, 6},
+        {SONMOR_S16L_INT, 2, 0},  {SONMOR_S16B_INT, 2, 0},  {SONMOR_S16B_BLK, 2, 0}, {SONMOR_S16L_BLK, 3, 0},
+        {SONMOR_QZXA_BLK, 1, 20}, {SONMOR_QZXA_BLK, 2, 20}, {SONMOR_VAG_BLK, 1, 20}, {SONMOR_VAG_BLK, 2, 20},
+        {SONMOR_DVI_INT, 1, 15},  {SONMOR_DVI_INT, 2, 15},  {SONMOR_VL_BLK, 1, 6},   {SONMOR_VL_BLK, 2, 6},
     };
     const int32_t n = 3001;
     for (const Case& c : cases) {
@@ -127,15 +130,17 @@ TEST_F(SonmorSamples, RoundTripsThroughMemory) {
         int32_t offsets[4] = {};
         const Bytes b = tomemory(in, c.rep, offsets);
         ASSERT_FALSE(b.empty()) << c.rep << ": " << SONMOR_lasterror();
-        const bool blocks = c.rep == SONMOR_QZXA_BLK || c.rep == SONMOR_S16B_BLK || c.rep == SONMOR_S16L_BLK ||
-                            c.rep == SONMOR_VL_BLK || c.rep == SONMOR_VAG_BLK;
+        const bool blocks = c.rep == SONMOR_QZXA_BLK || c.rep == SONMOR_S16B_BLK ||
+                            c.rep == SONMOR_S16L_BLK || c.rep == SONMOR_VL_BLK || c.rep == SONMOR_VAG_BLK;
         // A VAG channel starts with its zero lead-in block.
         const int32_t lead = c.rep == SONMOR_VAG_BLK ? 28 : 0;
         const Channels out = import(b, c.rep, c.channels, n + lead, blocks ? offsets : nullptr);
         for (int k = 0; k < c.channels; ++k) {
             const std::vector<int16_t> back(out[size_t(k)].begin() + lead, out[size_t(k)].end());
-            if (c.bound == 0) EXPECT_EQ(back, in[size_t(k)]) << c.rep << " channel " << k;
-            else EXPECT_GT(soundfix::snr(in[size_t(k)], back), c.bound) << c.rep << " channel " << k;
+            if (c.bound == 0)
+                EXPECT_EQ(back, in[size_t(k)]) << c.rep << " channel " << k;
+            else
+                EXPECT_GT(soundfix::snr(in[size_t(k)], back), c.bound) << c.rep << " channel " << k;
         }
     }
 }
@@ -159,7 +164,8 @@ TEST_F(SonmorSamples, EightBitRepresentationsWidenAndRoundTrip) {
 }
 
 TEST_F(SonmorSamples, RoundTripsThroughAFile) {
-    for (int rep : {SONMOR_S16L_INT, SONMOR_S16B_INT, SONMOR_S8_INT, SONMOR_U8_INT, SONMOR_S16B_BLK, SONMOR_S8_BLK}) {
+    for (int rep :
+         {SONMOR_S16L_INT, SONMOR_S16B_INT, SONMOR_S8_INT, SONMOR_U8_INT, SONMOR_S16B_BLK, SONMOR_S8_BLK}) {
         Channels in{soundfix::noise(500, 30000, 1), soundfix::noise(500, 30000, 2)};
         if (rep == SONMOR_S8_INT || rep == SONMOR_U8_INT || rep == SONMOR_S8_BLK)
             for (auto& c : in)
@@ -248,7 +254,8 @@ TEST_F(SonmorSamples, CdxaRoundTripsAtBothRates) {
             EXPECT_EQ(b[3], xacoding(rate, channels));
             EXPECT_EQ(b[7], b[3]);
             const Channels out = import(b, SONMOR_CDXA, channels, 9000);
-            for (int k = 0; k < channels; ++k) EXPECT_GT(soundfix::snr(in[size_t(k)], out[size_t(k)]), 20) << rate;
+            for (int k = 0; k < channels; ++k)
+                EXPECT_GT(soundfix::snr(in[size_t(k)], out[size_t(k)]), 20) << rate;
         }
 }
 
@@ -429,7 +436,8 @@ TEST_F(SonmorSamples, N64WriterStoresCodebookFramesAndLoopState) {
         ASSERT_EQ(s.n64loopstatesize[c], 32u);
         EXPECT_EQ(s.n64order[c], 2u);
         int16_t book[64];
-        for (int i = 0; i < 64; ++i) book[i] = int16_t(s.n64codebook[c][2 * i] << 8 | s.n64codebook[c][2 * i + 1]);
+        for (int i = 0; i < 64; ++i)
+            book[i] = int16_t(s.n64codebook[c][2 * i] << 8 | s.n64codebook[c][2 * i + 1]);
         int32_t history[2] = {};
         const std::vector<int16_t> back = soundfix::n64decode(b.data() + c * 63, 7, book, history);
         EXPECT_GT(soundfix::snr(in[size_t(c)], back), 10) << c;
@@ -465,7 +473,8 @@ TEST_F(SonmorSamples, MpegReadingMatchesTheFrameDecoder) {
         for (int c = 0; c < first.channels; ++c) {
             ASSERT_EQ(out[size_t(c)].size(), ref.channels[c].size());
             size_t differ = 0;
-            while (differ < out[size_t(c)].size() && out[size_t(c)][differ] == ref.channels[c][differ]) ++differ;
+            while (differ < out[size_t(c)].size() && out[size_t(c)][differ] == ref.channels[c][differ])
+                ++differ;
             EXPECT_EQ(differ, out[size_t(c)].size()) << name << " channel " << c;
         }
     }

@@ -12,7 +12,7 @@
 namespace {
 
 class Sonmor : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         SONMORI_seterror("No Error");
@@ -29,7 +29,8 @@ TEST_F(Sonmor, AboutOutsideTheTableOrOnTheEmptyRowIsNotSupported) {
     for (int format : {2, 20, -1}) {
         SONMORI_seterror("No Error");
         EXPECT_EQ(SONMOR_about(format), nullptr) << format;
-        EXPECT_STREQ(SONMOR_lasterror(), "The file format passed to SONMOR_about is not supported.") << format;
+        EXPECT_STREQ(SONMOR_lasterror(), "The file format passed to SONMOR_about is not supported.")
+            << format;
     }
 }
 
@@ -43,8 +44,28 @@ TEST_F(Sonmor, AboutRecordsDescribeEachFormat) {
     } cases[] = {
         {1, "wave", "Microsoft Wave", {}, {0, 11}, {}, {0, 11}, 1, 1, 2, 0x00000003},
         {5, "mpeg", "MPEG", {}, {14, 15, 16}, {}, {}, 1, 1, 2, 0x00000001},
-        {6, "raw", "RAW (no header)", {}, {2, 9, 11, 1, 7, 0, 8}, {}, {2, 9, 11, 1, 7, 0, 8, 10, 12, 5, 13, 4}, 1, 1, 2, 0x00000003},
-        {8, "pcbank", "QZK PC bank", {2, 4}, {8, 9, 10, 4, 0, 2, 3}, {1}, {8, 9, 10, 4}, 65535, 32, 4, 0x09BFFFFB},
+        {6,
+         "raw",
+         "RAW (no header)",
+         {},
+         {2, 9, 11, 1, 7, 0, 8},
+         {},
+         {2, 9, 11, 1, 7, 0, 8, 10, 12, 5, 13, 4},
+         1,
+         1,
+         2,
+         0x00000003},
+        {8,
+         "pcbank",
+         "QZK PC bank",
+         {2, 4},
+         {8, 9, 10, 4, 0, 2, 3},
+         {1},
+         {8, 9, 10, 4},
+         65535,
+         32,
+         4,
+         0x09BFFFFB},
         {14, "n64bank", "QZK N64 bank", {2, 4}, {7, 4}, {0}, {7, 6, 4}, 65535, 32, 2, 0x01BFFFFB},
         {16, "macbank", "QZK MAC bank", {}, {}, {1}, {9, 7, 10, 4, 5}, 65535, 32, 2, 0x05FFFFFA},
         {19, "hpxpsstream", "Obsolete HPX 2000 PS stream", {}, {5}, {0}, {5}, 1, 1, 2, 0x0234D9BA},
@@ -124,13 +145,13 @@ TEST_F(Sonmor, ClosestRepresentationFollowsTheRowOrder) {
     const struct {
         int rep, format, expected;
     } cases[] = {
-        {SONMOR_VL_BLK, 1, SONMOR_S16L_INT},     // row 4 reaches 0 before 11
-        {SONMOR_U8_INT, 1, SONMOR_U8_INT},       // accepted: stays
-        {SONMOR_S8_BLK, 1, SONMOR_U8_INT},       // 9, 2, then 11
-        {SONMOR_S16B_INT, 4, SONMOR_VAG_BLK},    // VAG takes only 5
-        {SONMOR_LAYER2, 8, SONMOR_QZXA_BLK},     // 15 16 14 12 3 10: 10 first accepted
-        {SONMOR_S16L_INT, 5, -1},                // MPEG has no exporter
-        {17, 1, -1},                             // no such representation
+        {SONMOR_VL_BLK, 1, SONMOR_S16L_INT},   // row 4 reaches 0 before 11
+        {SONMOR_U8_INT, 1, SONMOR_U8_INT},     // accepted: stays
+        {SONMOR_S8_BLK, 1, SONMOR_U8_INT},     // 9, 2, then 11
+        {SONMOR_S16B_INT, 4, SONMOR_VAG_BLK},  // VAG takes only 5
+        {SONMOR_LAYER2, 8, SONMOR_QZXA_BLK},   // 15 16 14 12 3 10: 10 first accepted
+        {SONMOR_S16L_INT, 5, -1},              // MPEG has no exporter
+        {17, 1, -1},                           // no such representation
         {-1, 1, -1},
     };
     for (const auto& c : cases) {
@@ -138,12 +159,14 @@ TEST_F(Sonmor, ClosestRepresentationFollowsTheRowOrder) {
         initsound(&sound);
         sound.samplerep = int8_t(c.rep);
         SONMORI_seterror("No Error");
-        EXPECT_EQ(SONMOR_closestsamplerepsound(&sound, c.format), c.expected >= 0 ? 1 : 0) << c.rep << " " << c.format;
+        EXPECT_EQ(SONMOR_closestsamplerepsound(&sound, c.format), c.expected >= 0 ? 1 : 0)
+            << c.rep << " " << c.format;
         if (c.expected >= 0) {
             EXPECT_EQ(sound.samplerep, c.expected) << c.rep << " " << c.format;
         } else {
             EXPECT_EQ(sound.samplerep, c.rep);
-            EXPECT_STREQ(SONMOR_lasterror(), "Couldn't find appropriate samplerep in SONMOR_closestsamplerepsound.");
+            EXPECT_STREQ(SONMOR_lasterror(),
+                         "Couldn't find appropriate samplerep in SONMOR_closestsamplerepsound.");
         }
     }
 }
@@ -158,13 +181,13 @@ TEST_F(Sonmor, BitsAndCompressionGiveTheFirstRepresentationTheExporterTakes) {
         {0, 16, 0, SONMOR_S16B_INT},   // AIFF takes 1, not 0
         {8, 8, 0, SONMOR_S8_BLK},
         {1, 8, 0, SONMOR_U8_INT},
-        {11, 4, 9, SONMOR_VAG_BLK},    // PSX formats: always VAG
+        {11, 4, 9, SONMOR_VAG_BLK},  // PSX formats: always VAG
         {3, 16, 0, SONMOR_CDXA},
         {8, 4, 7, SONMOR_QZXA_BLK},
         {8, 0, 9, SONMOR_VL_BLK},
         {0, 4, 2, SONMOR_DVI_INT},
         {14, 0, 5, SONMOR_N64_BLK},
-        {8, 0, 2, -1},                 // DVI: not exported by the PC bank
+        {8, 0, 2, -1},  // DVI: not exported by the PC bank
         {8, 12, 0, -1},
         {8, 16, 3, -1},
     };
@@ -282,8 +305,10 @@ TEST_F(Sonmor, DefaultAnglesByChannelCount) {
     const struct {
         int channels;
         int32_t angles[4];
-    } cases[] = {
-        {1, {0, 0, 0, 0}}, {2, {57344, 8192, 0, 0}}, {3, {54613, 10922, 32768, 0}}, {4, {57344, 8192, 40960, 24576}}};
+    } cases[] = {{1, {0, 0, 0, 0}},
+                 {2, {57344, 8192, 0, 0}},
+                 {3, {54613, 10922, 32768, 0}},
+                 {4, {57344, 8192, 40960, 24576}}};
     for (const auto& c : cases) {
         SSOUND s;
         initsound(&s);

@@ -38,7 +38,7 @@ std::vector<Chunk> chunks(const Bytes& b) {
 }
 
 class SonmorStreams : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         SONMORI_seterror("No Error");
@@ -107,7 +107,8 @@ TEST_F(SonmorStreams, ChunkLengthsFollowTheChunkRate) {
     };
     for (const Case& c : cases) {
         Bytes file;
-        ASSERT_EQ(save(PCSTREAM, {soundfix::sine(22050, 0.01, 9000)}, c.rep, 22050, &file), 1) << SONMOR_lasterror();
+        ASSERT_EQ(save(PCSTREAM, {soundfix::sine(22050, 0.01, 9000)}, c.rep, 22050, &file), 1)
+            << SONMOR_lasterror();
         const std::vector<Chunk> all = chunks(file);
         ASSERT_GE(all.size(), 3u);
         EXPECT_EQ(all[0].id, "SCHl");
@@ -168,7 +169,8 @@ TEST_F(SonmorStreams, PlayStationChunksCarryACrcOfEveryByte) {
 TEST_F(SonmorStreams, RefusesLoopsAndOtherElements) {
     EXPECT_EQ(save(PCSTREAM, {soundfix::sine(3000, 0.01, 9000)}, SONMOR_S8_BLK, 22050, nullptr, 2000), 0);
     EXPECT_STREQ(SONMOR_lasterror(), "QZK streams cannot contain loop points.");
-    EXPECT_EQ(save(TUVOVAG, {soundfix::sine(30, 0.01, 9000), soundfix::sine(30, 0.01, 9000)}, SONMOR_VAG_BLK, 22050),
+    EXPECT_EQ(save(TUVOVAG, {soundfix::sine(30, 0.01, 9000), soundfix::sine(30, 0.01, 9000)}, SONMOR_VAG_BLK,
+                   22050),
               0);
     EXPECT_STREQ(SONMOR_lasterror(), "TUVO VAG stream files can only be mono.");
 }
@@ -180,7 +182,8 @@ TEST_F(SonmorStreams, TuvoVagStreamsFillToTheNext2048) {
     } cases[] = {{28, 126, 2048}, {127 * 28, 128, 4096}, {1, 126, 2048}};
     for (const Case& c : cases) {
         Bytes file;
-        const int written = save(TUVOVAG, {soundfix::sine(c.samples, 0.01, 9000)}, SONMOR_VAG_BLK, 22050, &file);
+        const int written =
+            save(TUVOVAG, {soundfix::sine(c.samples, 0.01, 9000)}, SONMOR_VAG_BLK, 22050, &file);
         EXPECT_EQ(size_t(written), c.length) << SONMOR_lasterror();
         ASSERT_EQ(file.size(), c.length);
         const size_t data = (c.samples + 27) / 28 * 16;
@@ -199,7 +202,10 @@ TEST_F(SonmorStreams, PcStreamsReadBack) {
         int rep, channels;
         double bound;  // 0: exact
     } cases[] = {
-        {SONMOR_S16L_BLK, 2, 0}, {SONMOR_S8_BLK, 1, 30}, {SONMOR_QZXA_BLK, 2, 20}, {SONMOR_VL_BLK, 1, 6},
+        {SONMOR_S16L_BLK, 2, 0},
+        {SONMOR_S8_BLK, 1, 30},
+        {SONMOR_QZXA_BLK, 2, 20},
+        {SONMOR_VL_BLK, 1, 6},
     };
     for (const Case& c : cases) {
         std::vector<Samples> in;
@@ -214,8 +220,10 @@ TEST_F(SonmorStreams, PcStreamsReadBack) {
         EXPECT_EQ(b.priority, 101);
         for (int k = 0; k < c.channels; ++k) {
             const Samples got(b.samples[k], b.samples[k] + b.count);
-            if (c.bound == 0) EXPECT_EQ(got, in[size_t(k)]) << c.rep;
-            else EXPECT_GT(soundfix::snr(in[size_t(k)], got), c.bound) << c.rep << " channel " << k;
+            if (c.bound == 0)
+                EXPECT_EQ(got, in[size_t(k)]) << c.rep;
+            else
+                EXPECT_GT(soundfix::snr(in[size_t(k)], got), c.bound) << c.rep << " channel " << k;
         }
         freesinfo(s);
     }

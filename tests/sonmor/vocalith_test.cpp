@@ -85,11 +85,11 @@ TEST(Vocalith, SilentFrameAfterSilence) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(r.get(6), 32u) << i;
     for (int i = 4; i < 12; ++i) EXPECT_EQ(r.get(5), 16u) << i;
     for (int s = 0; s < 4; ++s) {
-        EXPECT_EQ(r.get(8), 0u);    // lag
-        EXPECT_EQ(r.get(4), 15u);   // gain
-        EXPECT_EQ(r.get(6), 0u);    // amplitude
-        EXPECT_EQ(r.get(1), 1u);    // phase
-        EXPECT_EQ(r.get(1), 1u);    // not interpolated
+        EXPECT_EQ(r.get(8), 0u);   // lag
+        EXPECT_EQ(r.get(4), 15u);  // gain
+        EXPECT_EQ(r.get(6), 0u);   // amplitude
+        EXPECT_EQ(r.get(1), 1u);   // phase
+        EXPECT_EQ(r.get(1), 1u);   // not interpolated
         for (int p = 0; p < 54; ++p) ASSERT_EQ(r.get(1), 0u);
     }
 }
@@ -99,10 +99,33 @@ TEST(Vocalith, CodedPulseWriterCases) {
         std::vector<int> values;
         std::string bits;
     } cases[] = {
-        {{0, 10}, "00" "11111110" "111" "0" "1"},
-        {std::vector<int>(80, 0), "11111111" "111111" "11111111" "110000"},
-        {{-1, 1, 2, 3, -2, -1, 0, -6}, "01" "10" "1101" "1101" "100" "010" "00" "11111100"},
-        {{7, 7}, "11111110" "0" "1" "1111110" "0" "1"},
+        {{0, 10},
+         "00"
+         "11111110"
+         "111"
+         "0"
+         "1"},
+        {std::vector<int>(80, 0),
+         "11111111"
+         "111111"
+         "11111111"
+         "110000"},
+        {{-1, 1, 2, 3, -2, -1, 0, -6},
+         "01"
+         "10"
+         "1101"
+         "1101"
+         "100"
+         "010"
+         "00"
+         "11111100"},
+        {{7, 7},
+         "11111110"
+         "0"
+         "1"
+         "1111110"
+         "0"
+         "1"},
         {std::vector<int>(6, 0), "000000000000"},
     };
     for (const Case& c : cases) {
@@ -114,7 +137,7 @@ TEST(Vocalith, CodedPulseWriterCases) {
 
 TEST(Vocalith, CodedPulsesReadBackWhatWasWritten) {
     std::vector<int> values(54);
-    for (int i = 0; i < 54; ++i) values[i] = (i * 7 % 23) - 11;   // -11..11 with runs of zeros below
+    for (int i = 0; i < 54; ++i) values[i] = (i * 7 % 23) - 11;  // -11..11 with runs of zeros below
     for (int i = 20; i < 40; ++i) values[i] = 0;
     values[50] = 14;
     Writer w;
@@ -133,7 +156,7 @@ TEST(Vocalith, CodedPulsesReadBackWhatWasWritten) {
 
 // A frame whose coefficients are all 0 (synthesis passes the excitation through).
 void flatframe(Writer& w, const int (*sub)[3], int subcount, int pulse) {
-    w.put(40, 6);   // c0 = 40 is not below 32 - 8: ternary pulses
+    w.put(40, 6);  // c0 = 40 is not below 32 - 8: ternary pulses
     for (int i = 1; i < 4; ++i) w.put(32, 6);
     for (int i = 4; i < 12; ++i) w.put(16, 5);
     // c0 = 40 targets T[40]; steps are exercised, so keep c0 = 32 in the checks below.
@@ -142,8 +165,8 @@ void flatframe(Writer& w, const int (*sub)[3], int subcount, int pulse) {
         w.put(static_cast<uint32_t>(sub[s][0]), 8);
         w.put(static_cast<uint32_t>(sub[s][1]), 4);
         w.put(static_cast<uint32_t>(sub[s][2]), 6);
-        w.put(0, 1);   // phase 0
-        w.put(1, 1);   // others silent
+        w.put(0, 1);  // phase 0
+        w.put(1, 1);  // others silent
         for (int p = 0; p < 54; ++p) {
             if (s == 0 && p == pulse) {
                 w.put(1, 1);
@@ -167,7 +190,8 @@ std::vector<uint8_t> flatstream(const int (*sub)[3], int pulse, int c0) {
     // Patch c0 (the first field after the header).
     for (int i = 0; i < 6; ++i) {
         const size_t bit = mark + i;
-        bytes[bit / 8] = static_cast<uint8_t>((bytes[bit / 8] & ~(1 << (bit % 8))) | (((c0 >> i) & 1) << (bit % 8)));
+        bytes[bit / 8] =
+            static_cast<uint8_t>((bytes[bit / 8] & ~(1 << (bit % 8))) | (((c0 >> i) & 1) << (bit % 8)));
     }
     return bytes;
 }
@@ -180,11 +204,11 @@ TEST(Vocalith, LagZeroRepeatsThePreviousSubframe) {
     SONMOR_vocalithdecodeframe(&d, 0.0f);
     const float* out = SONMOR_vocalithoutput(&d);
     const float a = d.amp[10];
-    EXPECT_EQ(out[10], 2.0f * a);   // pulse 5 of phase 0 is position 10
+    EXPECT_EQ(out[10], 2.0f * a);  // pulse 5 of phase 0 is position 10
     for (int i = 0; i < SONMOR_VLSUB; ++i) {
         EXPECT_EQ(out[SONMOR_VLSUB + i], out[i]) << i;
         EXPECT_EQ(out[2 * SONMOR_VLSUB + i], out[i]) << i;
-        EXPECT_EQ(out[3 * SONMOR_VLSUB + i], out[SONMOR_VLSUB + i]) << i;   // lag 108 + 108
+        EXPECT_EQ(out[3 * SONMOR_VLSUB + i], out[SONMOR_VLSUB + i]) << i;  // lag 108 + 108
     }
 }
 

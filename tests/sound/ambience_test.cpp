@@ -37,12 +37,10 @@ Bytes curveof(int (*f)(int)) {
     for (int i = 0; i < 512; ++i) c[static_cast<size_t>(i)] = static_cast<uint8_t>(f(i));
     return c;
 }
-Bytes flat(int v) {
-    return Bytes(512, static_cast<uint8_t>(v));
-}
+Bytes flat(int v) { return Bytes(512, static_cast<uint8_t>(v)); }
 
 class Crowd : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SOUND_shutdown();
         SOUND_setoutput(&SOUND_mixonlyoutput);
@@ -120,7 +118,7 @@ TEST_F(Crowd, MalformedDescriptionsAreRefusedBeforeAnyChange) {
     Bytes good = soundfix::writeambience(a);
     struct Case {
         const char* what;
-        uint32_t field;     // curve offset field to damage, 0 = cut the block instead
+        uint32_t field;  // curve offset field to damage, 0 = cut the block instead
         uint32_t value;
         uint32_t size;
     } cases[] = {
@@ -172,7 +170,7 @@ TEST_F(Crowd, StartPlaysSilentLayersAndTicksApplyCurvesOnChange) {
     Ambience a = twolayers(flat(127), flat(80));
     a.samples[2] = -1;
     a.samples[3] = 2;
-    a.samples[4] = 99;   // not in the bank
+    a.samples[4] = 99;  // not in the bank
     a.volumecurves = {flat(127), flat(127), {}, flat(127), flat(127)};
     a.bendcurves = {flat(80), flat(80), {}, flat(80), flat(80)};
     ASSERT_EQ(setup(a), 0);
@@ -182,7 +180,7 @@ TEST_F(Crowd, StartPlaysSilentLayersAndTicksApplyCurvesOnChange) {
     EXPECT_EQ(amb().handles[2], -1);
     EXPECT_GE(amb().handles[3], 0);
     EXPECT_EQ(amb().handles[4], SOUND_EBADHANDLE);
-    EXPECT_EQ(amb().layers, 4);   // one past the last layer that started
+    EXPECT_EQ(amb().layers, 4);  // one past the last layer that started
     for (int i : {0, 1, 3}) {
         EXPECT_EQ(voiceof(amb().handles[i]).volume, 0) << i;
         EXPECT_EQ(amb().volumes[i], -1) << i;
@@ -323,7 +321,7 @@ TEST_F(Crowd, PresetSwellsThenDecaysAndOneShots) {
         AmbiencePreset{-1, 400, 150, 1 << 16, 39719},
     };
     ASSERT_EQ(setup(a), 0);
-    ASSERT_EQ(SOUND_startambience(127), 0);   // starts preset 0
+    ASSERT_EQ(SOUND_startambience(127), 0);  // starts preset 0
     EXPECT_EQ(amb().phase, 0);
     EXPECT_EQ(amb().envtarget, 100 << 16);
     tick(9);
@@ -372,7 +370,7 @@ TEST_F(Crowd, StopLayersKeepsTheSetupAndShutdownEndsIt) {
 
     ASSERT_EQ(SOUND_startambience(127), 0);
     EXPECT_EQ(SOUND_fadeambience(10), 0);
-    EXPECT_EQ(SOUND_stopambiencelayers(), 0);   // also from a fade
+    EXPECT_EQ(SOUND_stopambiencelayers(), 0);  // also from a fade
     EXPECT_EQ(amb().state, 1);
 
     ASSERT_EQ(SOUND_startambience(127), 0);

@@ -31,8 +31,8 @@ TEST(SoundBankFormat, OffsetTableFollowsTheLayoutByte) {
         EXPECT_EQ(SOUND_bankpatchcount(image.data(), size), 2);
         const uint8_t* list = SOUND_bankpatch(image.data(), size, 0);
         ASSERT_NE(list, nullptr) << int(layout);
-        EXPECT_EQ(list[0], 7);   // first tag of the layer
-        EXPECT_EQ(SOUND_bankpatch(image.data(), size, 1), nullptr);   // offset 0: no patch
+        EXPECT_EQ(list[0], 7);                                       // first tag of the layer
+        EXPECT_EQ(SOUND_bankpatch(image.data(), size, 1), nullptr);  // offset 0: no patch
         EXPECT_EQ(SOUND_bankpatch(image.data(), size, 2), nullptr);
         EXPECT_EQ(SOUND_bankpatch(image.data(), size, -1), nullptr);
         EXPECT_LE(SOUND_bankheaderbytes(image.data(), size), size - data.size());
@@ -50,10 +50,10 @@ TEST(SoundBankFormat, LongLeadPatchSkipsEightBytes) {
 
 TEST(SoundBankFormat, TagValues) {
     const Bytes list = {
-        0xFC, 0x01, 0x03, 0x80, 0x00, 0x00,        // 3 bytes 80 00 00
-        0x02, 0x01, 0xFF,                          // 1 byte FF
-        0x03, 0x00,                                // length 0
-        0x05, 0x02, 0x01, 0x02,                    // 258
+        0xFC, 0x01, 0x03, 0x80, 0x00, 0x00,  // 3 bytes 80 00 00
+        0x02, 0x01, 0xFF,                    // 1 byte FF
+        0x03, 0x00,                          // length 0
+        0x05, 0x02, 0x01, 0x02,              // 258
     };
     Bytes withblob = list;
     withblob.insert(withblob.end(), {0x06, 0xFF, 0x00, 0x00, 0x01, 0x2C});
@@ -73,7 +73,7 @@ TEST(SoundBankFormat, TagValues) {
     EXPECT_EQ(SOUND_nexttag(&c, end, &v, &where, &length), 5);
     EXPECT_EQ(v, 258);
     EXPECT_EQ(SOUND_nexttag(&c, end, &v, &where, &length), 6);
-    EXPECT_EQ(v, 258);   // a blob keeps the previous integer
+    EXPECT_EQ(v, 258);  // a blob keeps the previous integer
     EXPECT_EQ(length, 300u);
     EXPECT_EQ(where[0], 0xAB);
     EXPECT_EQ(SOUND_nexttag(&c, end, &v, &where, &length), SOUND_TAGSECTION);
@@ -91,9 +91,9 @@ TEST(SoundBankFormat, SectionCodes) {
     struct Case {
         int32_t explicitformat, code, compression, bits, want;
     } cases[] = {
-        {0, 0, 0, 16, 8}, {0, 0, 0, 8, 9}, {0, 0, 0, 12, 8}, {0, 0, 7, 4, 10}, {0, 0, 9, 16, 4},
-        {0, 0, 5, 16, 6}, {0, 0, 3, 16, 8}, {1, 10, 0, 16, 10}, {1, 64, 0, 16, 64}, {1, 7, 0, 16, 7},
-        {1, 0, 0, 16, 8}, {1, 2, 0, 16, 9},
+        {0, 0, 0, 16, 8},   {0, 0, 0, 8, 9},  {0, 0, 0, 12, 8}, {0, 0, 7, 4, 10},
+        {0, 0, 9, 16, 4},   {0, 0, 5, 16, 6}, {0, 0, 3, 16, 8}, {1, 10, 0, 16, 10},
+        {1, 64, 0, 16, 64}, {1, 7, 0, 16, 7}, {1, 0, 0, 16, 8}, {1, 2, 0, 16, 9},
     };
     for (const Case& k : cases) {
         SOUNDSECTION s{};
@@ -172,7 +172,7 @@ TEST(SoundBankFormat, SplitStereoPlanes) {
 TEST(SoundBankFormat, LayerTablesAndEnvelopes) {
     soundfix::Patch p = monopatch(4, soundfix::pcm16({1, 2, 3, 4}));
     Bytes env;
-    soundfix::putle32(env, 0);      // a zero duration counts as one tick
+    soundfix::putle32(env, 0);  // a zero duration counts as one tick
     soundfix::putle32(env, 100);
     soundfix::putle32(env, static_cast<uint32_t>(-1));
     soundfix::putle32(env, 50);
@@ -205,7 +205,7 @@ TEST(SoundBankFormat, LayerTablesAndEnvelopes) {
     EXPECT_EQ(duration, -1);
     EXPECT_EQ(target, 50);
     EXPECT_EQ(SOUND_layertable(image.data(), size, &layer, 25, size), nullptr);
-    EXPECT_EQ(SOUND_layertable(image.data(), size, &layer, 18, 128), nullptr);   // not given
+    EXPECT_EQ(SOUND_layertable(image.data(), size, &layer, 18, 128), nullptr);  // not given
     layer.w[25] = -100000;
     EXPECT_EQ(SOUND_layertable(image.data(), size, &layer, 25, 16), nullptr);
     SOUND_envelopesegment(SOUND_defaultenvelope, 0, &duration, &target);
@@ -226,7 +226,7 @@ TEST(SoundStreamFormat, ChunksHeaderAndBlocks) {
         r[i] = static_cast<int16_t>(-i * 50);
     }
     const Bytes bl = soundfix::blocks4(l), br = soundfix::blocks4(r);
-    Bytes block = {0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0x00};   // histories L, R
+    Bytes block = {0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40, 0x00};  // histories L, R
     const Bytes groups = soundfix::interleaveblocks(bl, br);
     block.insert(block.end(), groups.begin(), groups.end());
     Bytes stream = soundfix::writestream(f, {{56, block}});
@@ -270,7 +270,8 @@ TEST(SoundStreamFormat, ChunksHeaderAndBlocks) {
     EXPECT_EQ(chunk.size, left);
     // A block claiming more frames than it carries is refused.
     copy[8] = 200;
-    EXPECT_FALSE(SOUND_streamblock(copy.data(), static_cast<uint32_t>(copy.size()), &format, &frames, planes));
+    EXPECT_FALSE(
+        SOUND_streamblock(copy.data(), static_cast<uint32_t>(copy.size()), &format, &frames, planes));
     EXPECT_FALSE(SOUND_readchunk(stream.data(), 7, &chunk));
 }
 
@@ -292,7 +293,7 @@ TEST(SoundStreamFormat, ExplicitOffsetsStayInsideTheChunk) {
     ASSERT_TRUE(SOUND_streamblock(chunk.data(), static_cast<uint32_t>(chunk.size()), &f, &frames, planes));
     EXPECT_EQ(planes[1][0], 21);
     soundfix::Bytes bad = chunk;
-    bad[16] = 6;   // channel 1 at 6: two frames would run past the end
+    bad[16] = 6;  // channel 1 at 6: two frames would run past the end
     EXPECT_FALSE(SOUND_streamblock(bad.data(), static_cast<uint32_t>(bad.size()), &f, &frames, planes));
 }
 
@@ -337,18 +338,20 @@ TEST(SoundBankFormat, PrepareSplitsSharedDataOnceAndSkipsSectionsOutside) {
     for (const uint8_t* c = second; c < image.data() + size; ++c) {
         if (c[0] == 0x88 && c[1] == 4) {
             uint8_t* w = const_cast<uint8_t*>(c) + 2;
-            for (int i = 0; i < 4; ++i) w[i] = static_cast<uint8_t>(static_cast<uint32_t>(s0.offsets[0]) >> (8 * (3 - i)));
+            for (int i = 0; i < 4; ++i)
+                w[i] = static_cast<uint8_t>(static_cast<uint32_t>(s0.offsets[0]) >> (8 * (3 - i)));
             break;
         }
     }
     static int copies;
     copies = 0;
-    EXPECT_EQ(SOUND_preparebank(image.data(), size, [](const SOUNDSECTION* s, const uint8_t* d) {
-                  ++copies;
-                  EXPECT_EQ(s->count, 4);
-                  EXPECT_EQ(d[0], 1);
-                  return int32_t{5};
-              }),
+    EXPECT_EQ(SOUND_preparebank(image.data(), size,
+                                [](const SOUNDSECTION* s, const uint8_t* d) {
+                                    ++copies;
+                                    EXPECT_EQ(s->count, 4);
+                                    EXPECT_EQ(d[0], 1);
+                                    return int32_t{5};
+                                }),
               3);
     EXPECT_EQ(copies, 1);
     const int16_t* planes = reinterpret_cast<const int16_t*>(SOUND_sectiondata(image.data(), size, &s0, 0));

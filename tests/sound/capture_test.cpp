@@ -9,7 +9,7 @@
 namespace {
 
 class SoundCapture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { DSOUND_usefake(setup); }
     void TearDown() override {
         SOUND_closecapture();
@@ -40,7 +40,7 @@ TEST_F(SoundCapture, BlocksComeOutWholeAndInOrderAcrossTheBufferEnd) {
     record(150);
     ASSERT_EQ(SOUND_readcapture(b.data()), 0);
     EXPECT_TRUE(block(b, 0));
-    EXPECT_EQ(SOUND_readcapture(b.data()), SOUND_EFAILED);   // half a block waits
+    EXPECT_EQ(SOUND_readcapture(b.data()), SOUND_EFAILED);  // half a block waits
     for (int k = 1; k < 9; ++k) {
         record(100);
         ASSERT_EQ(SOUND_readcapture(b.data()), 0) << k;
@@ -58,7 +58,7 @@ TEST_F(SoundCapture, TheDeviceRefusing) {
     EXPECT_EQ(SOUND_opencapture(100, 12, 22050), SOUND_EFAILED);
     setup.recordresult = DSOUND_OK;
     DSOUND_usefake(setup);
-    EXPECT_EQ(SOUND_opencapture(441, 8, 22050), 0);   // 8-bit blocks read the same way
+    EXPECT_EQ(SOUND_opencapture(441, 8, 22050), 0);  // 8-bit blocks read the same way
     std::vector<uint8_t> b(441);
     const std::vector<uint8_t> loud(441, 200);
     DSOUND_fakerecord(loud.data(), 441);

@@ -35,7 +35,7 @@ void fakeclose() {
 const SOUNDOUTPUT fake = {fakeprobe, fakeopen, fakeclose};
 
 class SoundConfig : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SOUND_shutdown();
         fakehw3d = 0;
@@ -101,8 +101,8 @@ TEST_F(SoundConfig, SetConfigValidates) {
         {0, 2, 0, 0, 22050, 24, 2, 0, 1, 22050, 24},
         {0, 2, 0, 250, 8000, 80, 2, 0, 200, 11025, 64},
         {0, 0, 0, 10, 50000, 8, 1, 0, 10, 44100, 8},
-        {0, 4, 1, 10, 22050, 24, 2, 0, 10, 22050, 24},   // no hardware: stereo at most
-        {4, 4, 1, 10, 22050, 24, 2, 0, 10, 22050, 24},   // speaker mode needs 5 buffers
+        {0, 4, 1, 10, 22050, 24, 2, 0, 10, 22050, 24},  // no hardware: stereo at most
+        {4, 4, 1, 10, 22050, 24, 2, 0, 10, 22050, 24},  // speaker mode needs 5 buffers
         {8, 3, 0, 10, 22050, 24, 2, 0, 10, 22050, 24},
         {8, 3, 1, 10, 22050, 24, 3, 1, 10, 22050, 24},
         {8, 6, 1, 10, 22050, 24, 4, 1, 10, 22050, 24},
@@ -170,9 +170,9 @@ TEST_F(SoundConfig, StereoPanGainsAndSourceAngles) {
     ASSERT_EQ(SOUND_init(area, sizeof area), 0);
     EXPECT_EQ(SOUND_lib.pangains[0][0], 95);
     EXPECT_EQ(SOUND_lib.pangains[0][1], 95);
-    EXPECT_EQ(SOUND_lib.pangains[64][0], 127);   // 16,384: right
+    EXPECT_EQ(SOUND_lib.pangains[64][0], 127);  // 16,384: right
     EXPECT_EQ(SOUND_lib.pangains[64][1], 0);
-    EXPECT_EQ(SOUND_lib.pangains[192][0], 0);    // 49,152: left
+    EXPECT_EQ(SOUND_lib.pangains[192][0], 0);  // 49,152: left
     EXPECT_EQ(SOUND_lib.pangains[192][1], 127);
     EXPECT_EQ(SOUND_lib.sourceangles[1][0], 49152);
     EXPECT_EQ(SOUND_lib.sourceangles[1][1], 16384);
@@ -218,7 +218,7 @@ TEST_F(SoundConfig, LockNestsOnOneThreadAndExcludesOthers) {
     std::thread other([&] {
         seen = SOUND_locknesting();
         stage = 1;
-        SOUND_lock();   // waits until the main thread has left both levels
+        SOUND_lock();  // waits until the main thread has left both levels
         stage = 2;
         SOUND_unlock();
     });
@@ -281,9 +281,9 @@ TEST(SoundArea, FirstFitRoundingAndRefusals) {
     EXPECT_EQ(b, a + 12);
     EXPECT_EQ(c, b + 100);
     EXPECT_EQ(SOUND_areafree(b), 0);
-    EXPECT_EQ(SOUND_areaalloc(60), b);          // first gap that holds it
+    EXPECT_EQ(SOUND_areaalloc(60), b);  // first gap that holds it
     EXPECT_EQ(SOUND_areaalloc(40), b + 60);
-    EXPECT_EQ(SOUND_areaalloc(4), c + 8);       // the rest of the gap is 0 bytes
+    EXPECT_EQ(SOUND_areaalloc(4), c + 8);  // the rest of the gap is 0 bytes
     EXPECT_EQ(SOUND_areafree(b + 1), SOUND_EBADHANDLE);
     EXPECT_EQ(SOUND_areafree(area + 9000), SOUND_EBADHANDLE);
     EXPECT_EQ(SOUND_areaalloc(5000), nullptr);

@@ -23,7 +23,8 @@ void onend(int32_t slot) { ended.push_back(slot); }
 
 // A mixer of `channels` outputs, the given quality and SIMD permission.
 void mixer(int32_t channels, int quality = 0, int sse = 1, bool interleave = false, int32_t rate = 22050) {
-    ASSERT_EQ(soundfix::startmixer(area, sizeof area, rate, 24, channels, interleave, quality, sse, onend), 0);
+    ASSERT_EQ(soundfix::startmixer(area, sizeof area, rate, 24, channels, interleave, quality, sse, onend),
+              0);
     ended.clear();
 }
 
@@ -45,7 +46,8 @@ SOUNDMIXSTART start(int32_t code, const Bytes& data, int32_t count, float volume
 }
 
 std::vector<int16_t> run(int32_t n, int32_t channel = 0, int32_t channels = 1) {
-    std::vector<std::vector<int16_t>> out(static_cast<size_t>(channels), std::vector<int16_t>(static_cast<size_t>(n)));
+    std::vector<std::vector<int16_t>> out(static_cast<size_t>(channels),
+                                          std::vector<int16_t>(static_cast<size_t>(n)));
     int16_t* p[4] = {};
     for (int32_t c = 0; c < channels; ++c) p[c] = out[static_cast<size_t>(c)].data();
     SOUND_mix(p, n);
@@ -62,9 +64,9 @@ TEST(SoundMixer, FloatTo16) {
     const struct {
         float in;
         int16_t out;
-    } cases[] = {{32767.4f, 32767}, {40000.0f, 32767}, {-40000.0f, -32768}, {2.5f, 2}, {3.5f, 4},
-                 {-2.5f, -2},        {-0.5f, 0},        {0.5f, 0},           {1.5f, 2}, {-32768.0f, -32768},
-                 {-32768.6f, -32768}, {32767.6f, 32767}};
+    } cases[] = {{32767.4f, 32767}, {40000.0f, 32767},   {-40000.0f, -32768}, {2.5f, 2},
+                 {3.5f, 4},         {-2.5f, -2},         {-0.5f, 0},          {0.5f, 0},
+                 {1.5f, 2},         {-32768.0f, -32768}, {-32768.6f, -32768}, {32767.6f, 32767}};
     for (const auto& c : cases) EXPECT_EQ(SOUND_floatto16(c.in), c.out) << c.in;
 }
 
@@ -98,7 +100,7 @@ TEST(SoundMixer, OneShotPcmIsExactAndEnds) {
         ASSERT_EQ(right[static_cast<size_t>(i)], SOUND_floatto16(0.0f + x * (0.75f * 0.5f))) << i;
         ASSERT_EQ(left[static_cast<size_t>(i)], SOUND_floatto16(0.0f + x * (0.25f * 0.5f))) << i;
     }
-    EXPECT_TRUE(ended.empty());   // the slice past the end still counted
+    EXPECT_TRUE(ended.empty());  // the slice past the end still counted
     SOUND_mix(p, 256);
     EXPECT_EQ(ended, std::vector<int32_t>{3});
     EXPECT_FALSE(SOUND_mixvoice(3)->active);
@@ -114,7 +116,8 @@ TEST(SoundMixer, GainChangeRampsOver32Frames) {
     SOUND_setgains(0, 1.0f, zero);
     const std::vector<int16_t> out = run(40);
     for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(out[static_cast<size_t>(i)], SOUND_floatto16(32000.0f * (1.0f + static_cast<float>(i + 1) * -1.0f / 32.0f)));
+        EXPECT_EQ(out[static_cast<size_t>(i)],
+                  SOUND_floatto16(32000.0f * (1.0f + static_cast<float>(i + 1) * -1.0f / 32.0f)));
     EXPECT_EQ(out[0], 31000);
     EXPECT_EQ(out[15], 16000);
     EXPECT_EQ(out[31], 0);
@@ -190,7 +193,8 @@ TEST(SoundMixer, FourBitOneShotAndLoop) {
     SOUND_startmixvoice(0, &s);
     std::vector<int16_t> out = run(300);
     for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(out[static_cast<size_t>(i)], i < 130 ? SOUND_floatto16(ref[static_cast<size_t>(i)]) : 0) << i;
+        ASSERT_EQ(out[static_cast<size_t>(i)], i < 130 ? SOUND_floatto16(ref[static_cast<size_t>(i)]) : 0)
+            << i;
     run(256);
     EXPECT_EQ(ended.size(), 1u);
 
@@ -206,14 +210,18 @@ TEST(SoundMixer, FourBitOneShotAndLoop) {
 }
 
 float linearref(const std::vector<float>& x, uint32_t acc) {
-    auto at = [&x](int64_t i) { return i >= 0 && i < static_cast<int64_t>(x.size()) ? x[static_cast<size_t>(i)] : 0.0f; };
+    auto at = [&x](int64_t i) {
+        return i >= 0 && i < static_cast<int64_t>(x.size()) ? x[static_cast<size_t>(i)] : 0.0f;
+    };
     const int64_t i = acc >> 16;
     const float f = static_cast<float>(acc & 0xFFFF) * (1.0f / 65536.0f);
     return at(i) + (at(i + 1) - at(i)) * f;
 }
 
 float cubicref(const std::vector<float>& x, uint32_t acc) {
-    auto at = [&x](int64_t i) { return i >= 0 && i < static_cast<int64_t>(x.size()) ? x[static_cast<size_t>(i)] : 0.0f; };
+    auto at = [&x](int64_t i) {
+        return i >= 0 && i < static_cast<int64_t>(x.size()) ? x[static_cast<size_t>(i)] : 0.0f;
+    };
     const int64_t i = acc >> 16;
     const float sm1 = at(i - 1), s0 = at(i), s1 = at(i + 1), s2 = at(i + 2);
     const float t = static_cast<float>(acc & 0xFFFF) * 0.000015258f;
@@ -243,8 +251,10 @@ TEST(SoundMixer, ResamplersFollowTheirFormulas) {
                         << "quality " << quality << " step " << step << " frame " << k;
                 }
                 if (step == 0x12345u) {
-                    if (first.empty()) first = out;
-                    else EXPECT_EQ(first, out);   // SIMD and plain kernels agree
+                    if (first.empty())
+                        first = out;
+                    else
+                        EXPECT_EQ(first, out);  // SIMD and plain kernels agree
                 }
             }
         }
@@ -252,7 +262,7 @@ TEST(SoundMixer, ResamplersFollowTheirFormulas) {
     mixer(1);
     SOUNDMIXSTART s = start(8, data, 4000);
     SOUND_startmixvoice(0, &s);
-    SOUND_setstep(0, 0x200000);   // beyond 8.0: held at 8.0
+    SOUND_setstep(0, 0x200000);  // beyond 8.0: held at 8.0
     const std::vector<int16_t> out = run(10);
     for (int k = 0; k < 10; ++k) EXPECT_EQ(out[static_cast<size_t>(k)], pcm[static_cast<size_t>(8 * k)]);
 }
@@ -376,10 +386,12 @@ TEST(SoundMixer, StreamedPcmWaitsAndReportsConsumption) {
     SOUNDMIXSTART s = streamstart(8);
     SOUND_startmixvoice(0, &s);
     EXPECT_EQ(run(100), std::vector<int16_t>(100, 0));
-    queue.blocks = {soundfix::pcm16(std::vector<int16_t>(100, 5)), soundfix::pcm16(std::vector<int16_t>(60, 6))};
+    queue.blocks = {soundfix::pcm16(std::vector<int16_t>(100, 5)),
+                    soundfix::pcm16(std::vector<int16_t>(60, 6))};
     queue.frames = {100, 60};
     const std::vector<int16_t> out = run(200);
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], i < 100 ? 5 : (i < 160 ? 6 : 0)) << i;
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(i)], i < 100 ? 5 : (i < 160 ? 6 : 0)) << i;
     EXPECT_EQ(queue.consumed, 0);
     run(10);
     EXPECT_EQ(queue.consumed, 160);
@@ -393,7 +405,7 @@ TEST(SoundMixer, StreamedFourBitBlocksReloadTheirHistory) {
     queue = FakeQueue{};
     SOUND_setqueueops(&ops);
     const Bytes groups = soundfix::blocks4(ramp(56, 200));
-    Bytes block = {0x10, 0x00, 0xF0, 0xFF};   // s1 = 16, s2 = -16
+    Bytes block = {0x10, 0x00, 0xF0, 0xFF};  // s1 = 16, s2 = -16
     block.insert(block.end(), groups.begin(), groups.end());
     queue.blocks = {block, block};
     queue.frames = {50, 56};
@@ -412,7 +424,8 @@ TEST(SoundMixer, StreamedFourBitBlocksReloadTheirHistory) {
 
 TEST(SoundMixer, VocalithFromABankAndAStream) {
     std::vector<int16_t> pcm(3 * SONMOR_VLFRAME);
-    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(3000 * std::sin(0.07 * static_cast<double>(i)));
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<int16_t>(3000 * std::sin(0.07 * static_cast<double>(i)));
     const Bytes stream = soundfix::vocalith(pcm);
     SONMOR_VLDECODER d;
     SONMOR_vocalithengineinit(stream.data(), stream.data() + stream.size(), &d);
@@ -426,7 +439,8 @@ TEST(SoundMixer, VocalithFromABankAndAStream) {
     SOUND_startmixvoice(0, &s);
     std::vector<int16_t> out = run(1100);
     for (int i = 0; i < 1100; ++i)
-        ASSERT_EQ(out[static_cast<size_t>(i)], i < 1000 ? SOUND_floatto16(ref[static_cast<size_t>(i)]) : 0) << i;
+        ASSERT_EQ(out[static_cast<size_t>(i)], i < 1000 ? SOUND_floatto16(ref[static_cast<size_t>(i)]) : 0)
+            << i;
     run(256);
     EXPECT_EQ(ended.size(), 1u);
     // Looped Vocalith has no source: silent, never ends by itself.
@@ -448,7 +462,8 @@ TEST(SoundMixer, VocalithFromABankAndAStream) {
     SOUNDMIXSTART st = streamstart(4);
     SOUND_startmixvoice(0, &st);
     out = run(SONMOR_VLFRAME * 3);
-    for (int i = 0; i < SONMOR_VLFRAME * 3; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], SOUND_floatto16(ref[static_cast<size_t>(i)])) << i;
+    for (int i = 0; i < SONMOR_VLFRAME * 3; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(i)], SOUND_floatto16(ref[static_cast<size_t>(i)])) << i;
     SOUND_setqueueops(nullptr);
 }
 
@@ -456,7 +471,7 @@ TEST(SoundMixer, VocoderFramesPulseAtTheirPitch) {
     mixer(1);
     queue = FakeQueue{};
     SOUND_setqueueops(&ops);
-    Bytes frame = {0x00, 100, 128};   // P = 100 x 256, A = 0.5
+    Bytes frame = {0x00, 100, 128};  // P = 100 x 256, A = 0.5
     frame.resize(13, 0);
     queue.blocks = {frame, frame};
     queue.frames = {160, 320};
@@ -521,7 +536,7 @@ TEST(SoundMixer, TimeStretchLengthensAndShortensTheRegion) {
     // Corrections of a whole window reach the factor's limits.
     table = soundfix::stretchtable(50, std::vector<int8_t>(40, 50));
     EXPECT_NEAR(length(8192, nullptr), 2000 + 4000, 128);
-    EXPECT_NEAR(length(65535, nullptr), 2000 + 4000, 128);   // held at 2.0
+    EXPECT_NEAR(length(65535, nullptr), 2000 + 4000, 128);  // held at 2.0
     EXPECT_NEAR(length(2048, nullptr), 2000 + 1000, 128);
     EXPECT_NEAR(length(4096 * 3 / 2, nullptr), 2000 + 3000, 128);
 }
@@ -561,8 +576,8 @@ TEST(SoundMixer, StartSampleSplitsStereoAcrossTheSpeakers) {
     int16_t* o[1] = {out.data()};
     SOUND_mix(o, 300);
     for (int i = 0; i < 300; ++i) {
-        ASSERT_EQ(out[2 * static_cast<size_t>(i)], 1111) << i;        // left
-        ASSERT_EQ(out[2 * static_cast<size_t>(i) + 1], -2222) << i;   // right
+        ASSERT_EQ(out[2 * static_cast<size_t>(i)], 1111) << i;       // left
+        ASSERT_EQ(out[2 * static_cast<size_t>(i) + 1], -2222) << i;  // right
     }
     // A section whose data lies outside the bank plays silence.
     sec.offsets[0] = static_cast<int32_t>(size);

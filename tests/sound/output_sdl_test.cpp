@@ -41,7 +41,7 @@ TEST(SoundOutputSdl, ABankSamplePlaysThroughTheDevice) {
     ASSERT_EQ(SOUND_init(area, sizeof area), 0) << "no SDL audio driver";
     int32_t slot = -1;
     ASSERT_EQ(SOUND_registerbank(&slot, image.data(), static_cast<uint32_t>(image.size())), 8);
-    EXPECT_EQ(soundpeak::loudest(), 0);   // nothing plays yet
+    EXPECT_EQ(soundpeak::loudest(), 0);  // nothing plays yet
     SOUNDPLAY p;
     SOUND_initplay(&p);
     const int32_t h = SOUND_playsample(slot, 0, &p);

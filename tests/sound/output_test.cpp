@@ -23,7 +23,7 @@ using soundfix::Patch;
 alignas(16) uint8_t area[204800];
 
 constexpr int16_t LEVEL = 10000;
-constexpr uint32_t FRAMES = 8816;   // 400 ms at 22,050 Hz in multiples of 16
+constexpr uint32_t FRAMES = 8816;  // 400 ms at 22,050 Hz in multiples of 16
 
 // A looping mono sample of one constant value: centred, it mixes to the same
 // value on both channels in every frame.
@@ -41,7 +41,7 @@ Layer constant(std::vector<soundfix::Tag> tags = {}, int hwstate = -1) {
 }
 
 class Output : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SOUND_shutdown();
         SOUND_setoutput(nullptr);
@@ -98,7 +98,7 @@ TEST_F(Output, BufferAndLeadFigures) {
     EXPECT_EQ(out().lead, 432u);
     EXPECT_EQ(out().maxlead, 7040u);
     EXPECT_EQ(out().played, 432u);
-    EXPECT_EQ(DSOUND_plays(), 1u);   // started looping at the opening
+    EXPECT_EQ(DSOUND_plays(), 1u);  // started looping at the opening
 }
 
 TEST_F(Output, PassesWriteFromTheMixPositionToCursorPlusLead) {
@@ -129,7 +129,7 @@ TEST_F(Output, PassesWriteFromTheMixPositionToCursorPlusLead) {
     ASSERT_EQ(DSOUND_lock(b, 0, FRAMES * 4, spans), DSOUND_OK);
     std::memset(spans[0].data, 0x11, spans[0].bytes);
     DSOUND_unlock(b);
-    DSOUND_fakeplay(8144);   // cursor 8,400; lead 688 after the underrun above
+    DSOUND_fakeplay(8144);  // cursor 8,400; lead 688 after the underrun above
     pass();
     EXPECT_EQ(out().mixpos, 272u);
     EXPECT_TRUE(filled(688, FRAMES, v));
@@ -145,12 +145,12 @@ TEST_F(Output, AStalledCursorRendersNothingAndTheBufferIsRestored) {
     EXPECT_EQ(out().stall, 101u);
     EXPECT_EQ(out().mixed, mixed);
     EXPECT_EQ(DSOUND_restores(), 0u);
-    pass();   // more than 100 passes without movement
+    pass();  // more than 100 passes without movement
     EXPECT_EQ(DSOUND_restores(), 1u);
     EXPECT_EQ(DSOUND_fakerevives(), 1u);
     EXPECT_EQ(out().stall, 0u);
     EXPECT_EQ(out().mixed, mixed);
-    pass();   // the restored buffer is stopped: started again
+    pass();  // the restored buffer is stopped: started again
     EXPECT_EQ(DSOUND_plays(), 2u);
     DSOUND_fakeplay(64);
     pass();
@@ -170,7 +170,7 @@ TEST_F(Output, AnUnderrunGrowsTheLeadByItsDeficitUpToTheLargest) {
     start();
     pass();
     DSOUND_fakeplay(256);
-    pass();   // 256 frames played of the 432 mixed beyond the initial 432
+    pass();  // 256 frames played of the 432 mixed beyond the initial 432
     EXPECT_EQ(out().lead, 688u);
     EXPECT_EQ(out().passes, 0u);
     DSOUND_fakeplay(8000);
@@ -190,7 +190,7 @@ TEST_F(Output, TheLeadShrinksSlowlyWhileTheMarginStays) {
         pass();
         leads.push_back(out().lead);
     }
-    size_t last = 0;   // the last pass that grew the lead
+    size_t last = 0;  // the last pass that grew the lead
     for (size_t i = 1; i < leads.size(); ++i)
         if (leads[i] > leads[i - 1]) last = i;
     ASSERT_LT(last, 10u);
@@ -212,7 +212,7 @@ TEST_F(Output, AnEmulatedDriverKeepsItsLead) {
     pass();
     DSOUND_fakeplay(2000);
     pass();
-    EXPECT_EQ(out().lead, 432u);   // no adaptation at all
+    EXPECT_EQ(out().lead, 432u);  // no adaptation at all
     // Only a mix position already past the target pushes it.
     DSOUND_fakeplay(FRAMES - 16);
     const uint32_t mixed = out().mixed;
@@ -262,7 +262,7 @@ TEST_F(Output, EffectLevelScalesEverySend) {
     EXPECT_FLOAT_EQ(SOUND_mixvoice(voice)->sendlevel, 100.0f / 127.0f);
     EXPECT_EQ(SOUND_seteffectlevel(0, 50), 0);
     EXPECT_FLOAT_EQ(SOUND_mixvoice(voice)->sendlevel, 50.0f / 127.0f);
-    EXPECT_EQ(SOUND_seteffect(0, 90, 0, 0, 0), 0);   // type 0: reverb off, level 0
+    EXPECT_EQ(SOUND_seteffect(0, 90, 0, 0, 0), 0);  // type 0: reverb off, level 0
     EXPECT_EQ(SOUND_lib.effects[0].level, 0);
     EXPECT_FLOAT_EQ(SOUND_mixvoice(voice)->sendlevel, 0.0f);
     EXPECT_EQ(SOUND_seteffect(1, 90, 2, 0, 0), SOUND_EBADHANDLE);
@@ -272,15 +272,21 @@ TEST_F(Output, EffectLevelScalesEverySend) {
 }
 
 TEST(SoundOutputEax, EnvironmentOfEachType) {
-    const struct { int32_t type, environment; } cases[] = {
-        {0, 1}, {1, 1}, {2, 1}, {13, 19}, {17, 17}, {30, 0}, {76, 25}, {99, 9}, {100, 10}, {120, 10}, {121, 9},
+    const struct {
+        int32_t type, environment;
+    } cases[] = {
+        {0, 1},   {1, 1},  {2, 1},    {13, 19},  {17, 17}, {30, 0},
+        {76, 25}, {99, 9}, {100, 10}, {120, 10}, {121, 9},
     };
     for (auto c : cases) EXPECT_EQ(SOUND_eaxenvironment(c.type), c.environment) << c.type;
 }
 
 TEST_F(Output, DeviceFailuresGiveTheLibraryCodes) {
-    const struct { int32_t device, library; } cases[] = {
-        {DSOUND_ALLOCATED, SOUND_EALLOCATED}, {DSOUND_NODRIVER, SOUND_ENOTINIT}, {DSOUND_FAILED, SOUND_EFAILED}};
+    const struct {
+        int32_t device, library;
+    } cases[] = {{DSOUND_ALLOCATED, SOUND_EALLOCATED},
+                 {DSOUND_NODRIVER, SOUND_ENOTINIT},
+                 {DSOUND_FAILED, SOUND_EFAILED}};
     for (auto c : cases) {
         SOUND_forgetprobe();
         setup.openresult = c.device;
@@ -330,9 +336,12 @@ TEST_F(Output, HardwareBuffersAreAbsentSoEverythingMixesInSoftware) {
 }
 
 uint32_t reads;
-uint32_t slowclock() { return reads++ / 100; }   // a millisecond every 100 looks
+uint32_t slowclock() { return reads++ / 100; }  // a millisecond every 100 looks
 int periods;
-int beginperiod(uint32_t) { ++periods; return 1; }
+int beginperiod(uint32_t) {
+    ++periods;
+    return 1;
+}
 void endperiod(uint32_t) { --periods; }
 
 TEST(SoundOutputSpeed, ScoreFromCallsInTenMilliseconds) {
@@ -357,7 +366,7 @@ TEST_F(Output, TheMixerThreadRunsPassesUntilShutdown) {
     ticked = EVENT_create();
     start();
     ASSERT_EQ(SOUND_addtickhook(signaltick), 0);
-    DSOUND_fakeplay(1000);   // the next pass renders past it, ticking on the way
+    DSOUND_fakeplay(1000);  // the next pass renders past it, ticking on the way
     const bool ran = EVENT_waitany(1, &ticked, 10000) != nullptr;
     SOUND_removetickhook(signaltick);
     EXPECT_TRUE(ran);

@@ -12,7 +12,7 @@ void service() { ++runs; }
 TEST_F(SoundService, TheSyncTaskRunsTheServiceListOncePerTick) {
     TIMER_init(100);
     EXPECT_EQ(SOUND_installservice(), 0);
-    EXPECT_EQ(SOUND_installlowtimer(), 0);   // registered once per process
+    EXPECT_EQ(SOUND_installlowtimer(), 0);  // registered once per process
     runs = 0;
     ASSERT_EQ(SOUND_addservice(service), 0);
     for (int tick = 0; tick < 3; ++tick) {

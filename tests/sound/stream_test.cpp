@@ -25,7 +25,8 @@ alignas(16) uint8_t area[262144];
 
 std::vector<int16_t> wave(int n, int seed) {
     std::vector<int16_t> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = static_cast<int16_t>(((i + seed) * 1237) % 24000 - 12000);
+    for (int i = 0; i < n; ++i)
+        v[static_cast<size_t>(i)] = static_cast<int16_t>(((i + seed) * 1237) % 24000 - 12000);
     return v;
 }
 
@@ -39,7 +40,7 @@ struct Case {
     int bits;
     int compression;
     int channels;
-    int blocks;     // blocks of `frames` frames
+    int blocks;  // blocks of `frames` frames
     int frames;
 };
 
@@ -70,7 +71,7 @@ soundfix::Section section(const Case& c, int rate, int count) {
 }
 
 class Streams : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SOUND_shutdown();
         SOUND_setoutput(&SOUND_mixonlyoutput);
@@ -105,8 +106,8 @@ protected:
         for (int i = 0; i < passes; ++i) SOUND_streamservice();
     }
     // The same samples played as a one-shot bank sample.
-    std::vector<int16_t> reference(const Case& c, const std::vector<int16_t>& l, const std::vector<int16_t>& r,
-                                   int slices) {
+    std::vector<int16_t> reference(const Case& c, const std::vector<int16_t>& l,
+                                   const std::vector<int16_t>& r, int slices) {
         soundfix::Layer layer;
         layer.section = section(c, rate, static_cast<int>(l.size()));
         layer.section.data = {encode(c, l, r)};
@@ -140,8 +141,9 @@ protected:
 
 TEST_F(Streams, BlocksFromMemoryPlayLikeTheSameBankSample) {
     const Case cases[] = {
-        {"pcm16 mono", 16, 0, 1, 3, 300},    {"pcm16 stereo", 16, 0, 2, 3, 300}, {"pcm8 stereo", 8, 0, 2, 2, 200},
-        {"4-bit mono", 16, 7, 1, 1, 560},    {"4-bit stereo", 16, 7, 2, 1, 560},
+        {"pcm16 mono", 16, 0, 1, 3, 300},   {"pcm16 stereo", 16, 0, 2, 3, 300},
+        {"pcm8 stereo", 8, 0, 2, 2, 200},   {"4-bit mono", 16, 7, 1, 1, 560},
+        {"4-bit stereo", 16, 7, 2, 1, 560},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,10 +158,10 @@ TEST_F(Streams, BlocksFromMemoryPlayLikeTheSameBankSample) {
         EXPECT_EQ(h & 255, slot);
         int32_t status[4];
         ASSERT_EQ(SOUND_getrequeststatus(h, status), 0);
-        EXPECT_EQ(status[0], 0);   // no data yet
-        service(1);                // the header starts the voices
+        EXPECT_EQ(status[0], 0);  // no data yet
+        service(1);               // the header starts the voices
         EXPECT_EQ(SOUND_streamrecord(slot)->state, 1);
-        service(1);                // the data blocks
+        service(1);  // the data blocks
         int32_t info[3];
         ASSERT_EQ(SOUND_getstreaminfo(slot, info), 0);
         EXPECT_EQ(info[0], 1);
@@ -215,7 +217,7 @@ TEST_F(Streams, QueueLimitsBlocksAndErrors) {
     int32_t status[4];
     EXPECT_EQ(SOUND_getrequeststatus(0x500 + (slot + 1) % 16, status), SOUND_EBADHANDLE);
     EXPECT_EQ(SOUND_getrequeststatus(0x7FFFFF00 + slot, status), 0);
-    EXPECT_EQ(status[0], 3);   // never queued
+    EXPECT_EQ(status[0], 3);  // never queued
 
     // All sixteen slots in use.
     std::vector<int32_t> slots{slot};
@@ -276,11 +278,12 @@ TEST_F(Streams, AnotherRateWaitsForTheQueuedDataThenRestartsTheVoices) {
     const auto l = wave(512, 5);
     const Bytes a = streamof(c, l, l);
     soundfix::Section half = section(c, rate / 2, 512);
-    const Bytes b = soundfix::writestream(half, {{256, soundfix::pcm16(slice(l, 0, 256))}, {256, soundfix::pcm16(slice(l, 256, 256))}});
+    const Bytes b = soundfix::writestream(
+        half, {{256, soundfix::pcm16(slice(l, 0, 256))}, {256, soundfix::pcm16(slice(l, 256, 256))}});
     const int32_t slot = open();
     ASSERT_GE(slot, 0);
     ASSERT_GE(SOUND_queuememory(slot, 0, a.data()), 0);
-    ASSERT_GE(SOUND_queuememory(slot, 0, a.data()), 0);   // same format: same voices
+    ASSERT_GE(SOUND_queuememory(slot, 0, a.data()), 0);  // same format: same voices
     const int32_t second = SOUND_queuememory(slot, 0, b.data());
     ASSERT_GE(second, 0);
     service(3);
@@ -291,11 +294,11 @@ TEST_F(Streams, AnotherRateWaitsForTheQueuedDataThenRestartsTheVoices) {
     EXPECT_EQ(s->nextformat.rate, rate / 2);
     int32_t status[4];
     ASSERT_EQ(SOUND_getrequeststatus(second, status), 0);
-    EXPECT_EQ(status[0], 1);   // waiting, with its own rate
+    EXPECT_EQ(status[0], 1);  // waiting, with its own rate
     EXPECT_EQ(status[2], 512 * 1000 / (rate / 2));
     mix(3);
     service(1);
-    EXPECT_EQ(s->state, 2);    // the second request of the old format is still queued
+    EXPECT_EQ(s->state, 2);  // the second request of the old format is still queued
     EXPECT_EQ(s->sound, sound);
     mix(3);
     service(1);
@@ -312,7 +315,7 @@ TEST_F(Streams, VolumeFadeAndLevel) {
     const int32_t slot = open();
     ASSERT_GE(slot, 0);
     EXPECT_EQ(SOUND_setstreamvolume(slot, 100), 0);
-    EXPECT_EQ(SOUND_getstreamlevel(slot), 100);   // no sound: the stored volume
+    EXPECT_EQ(SOUND_getstreamlevel(slot), 100);  // no sound: the stored volume
     ASSERT_GE(SOUND_queuememory(slot, 0, data.data()), 0);
     service(2);
     const int32_t start = SOUND_getstreamlevel(slot);
@@ -326,14 +329,14 @@ TEST_F(Streams, VolumeFadeAndLevel) {
     for (int i = 0; i < 100; ++i) SOUND_tick();
     EXPECT_EQ(SOUND_getstreamlevel(slot), 0);
     EXPECT_EQ(SOUND_stopstream(slot), 0);
-    EXPECT_EQ(SOUND_getstreamlevel(slot), 0);   // the stored target
+    EXPECT_EQ(SOUND_getstreamlevel(slot), 0);  // the stored target
 }
 
 TEST_F(Streams, PrebufferHoldsTheRequestUntilEnoughDataWaits) {
     // 4-bit mono at 22,050 Hz: 11,714 bytes a second, so 100 ms needs 1,172 bytes.
     Case c{"4-bit", 16, 7, 1, 1, 28 * 60};
     Bytes small = soundfix::writestream(section(c, 22050, c.frames),
-                                        {{c.frames, Bytes(8 + 15 * 60, 0)}});   // 924 bytes of data
+                                        {{c.frames, Bytes(8 + 15 * 60, 0)}});  // 924 bytes of data
     const int32_t slot = open();
     ASSERT_GE(slot, 0);
     const int32_t h = SOUND_queuememory(slot, 100, small.data());
@@ -341,12 +344,12 @@ TEST_F(Streams, PrebufferHoldsTheRequestUntilEnoughDataWaits) {
     service(3);
     int32_t status[4];
     ASSERT_EQ(SOUND_getrequeststatus(h, status), 0);
-    EXPECT_EQ(status[3], 0);   // header read, no block queued
+    EXPECT_EQ(status[3], 0);  // header read, no block queued
     EXPECT_EQ(SOUND_queuedframes(SOUND_streamrecord(slot)->queue), 0);
     EXPECT_EQ(SOUND_stopstream(slot), 0);
     c.blocks = 2;
     const auto w = wave(2 * c.frames, 1);
-    const Bytes big = streamof(c, w, w);   // > 1,172 bytes wait
+    const Bytes big = streamof(c, w, w);  // > 1,172 bytes wait
     ASSERT_GE(SOUND_queuememory(slot, 100, big.data()), 0);
     service(3);
     EXPECT_EQ(SOUND_queuedframes(SOUND_streamrecord(slot)->queue), 2 * c.frames);
@@ -368,8 +371,10 @@ TEST(SoundStreamSplit, PlanesOfEachCode) {
         EXPECT_EQ(d[static_cast<size_t>(34 + k)], in[static_cast<size_t>(4 + k)]);
     }
     for (int j = 0; j < 30; ++j) {
-        const uint8_t hi = static_cast<uint8_t>((in[static_cast<size_t>(8 + 2 * j)] & 0xF0) | (in[static_cast<size_t>(9 + 2 * j)] >> 4));
-        const uint8_t lo = static_cast<uint8_t>((in[static_cast<size_t>(8 + 2 * j)] << 4) | (in[static_cast<size_t>(9 + 2 * j)] & 15));
+        const uint8_t hi = static_cast<uint8_t>((in[static_cast<size_t>(8 + 2 * j)] & 0xF0) |
+                                                (in[static_cast<size_t>(9 + 2 * j)] >> 4));
+        const uint8_t lo = static_cast<uint8_t>((in[static_cast<size_t>(8 + 2 * j)] << 4) |
+                                                (in[static_cast<size_t>(9 + 2 * j)] & 15));
         EXPECT_EQ(d[static_cast<size_t>(4 + j)], hi) << j;
         EXPECT_EQ(d[static_cast<size_t>(38 + j)], lo) << j;
     }
@@ -393,7 +398,7 @@ TEST(SoundStreamSplit, PlanesOfEachCode) {
 }
 
 class StreamFiles : public Streams {
-protected:
+  protected:
     void SetUp() override {
         Streams::SetUp();
         hostfs_cleardrives();
@@ -413,7 +418,7 @@ TEST_F(StreamFiles, BlocksFromAFilePlayLikeFromMemory) {
     const Case c{"pcm16 stereo", 16, 0, 2, 3, 300};
     const auto l = wave(900, 0), r = wave(900, 77);
     const Bytes data = streamof(c, l, r);
-    Bytes file(100, 0xAB);   // the stream starts at an offset
+    Bytes file(100, 0xAB);  // the stream starts at an offset
     file.insert(file.end(), data.begin(), data.end());
     ASSERT_TRUE(dir.write("music.str", file));
 

@@ -101,7 +101,7 @@ TEST(TauntPlay, ARecordedTauntPlaysFromTheArchive) {
 }
 
 class StreamFromSonmor : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         SOUND_shutdown();

@@ -42,14 +42,15 @@ Layer layer(std::vector<Tag> tags, int channels = 1, bool loop = true, int frame
         Bytes d;
         const auto t = tone(frames);
         for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < channels; ++c) soundfix::putle16(d, static_cast<uint16_t>(c == 0 ? t[static_cast<size_t>(i)] : 0));
+            for (int c = 0; c < channels; ++c)
+                soundfix::putle16(d, static_cast<uint16_t>(c == 0 ? t[static_cast<size_t>(i)] : 0));
         l.section.data = {d};
     }
     return l;
 }
 
 class Voices : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SOUND_shutdown();
         SOUND_setoutput(&SOUND_mixonlyoutput);
@@ -94,12 +95,15 @@ protected:
 };
 
 TEST(SoundVoicePitch, FromCents) {
-    const struct { int32_t cents, factor; } cases[] = {
+    const struct {
+        int32_t cents, factor;
+    } cases[] = {
         {0, 4096}, {1200, 8192}, {-1200, 2048}, {100, 4336}, {2400, 16384}, {-2400, 1024}, {1199, 8176},
     };
     for (auto c : cases) EXPECT_EQ(SOUND_pitchfromcents(c.cents), c.factor) << c.cents;
     // Every step of 100 cents grows the factor.
-    for (int32_t c = -2400; c < 2400; c += 100) EXPECT_LT(SOUND_pitchfromcents(c), SOUND_pitchfromcents(c + 100)) << c;
+    for (int32_t c = -2400; c < 2400; c += 100)
+        EXPECT_LT(SOUND_pitchfromcents(c), SOUND_pitchfromcents(c + 100)) << c;
 }
 
 TEST(SoundVoicePitch, RandomSpreadStaysInRange) {
@@ -138,12 +142,15 @@ TEST_F(Voices, HandleCarriesHeadIndexAndStopsOnce) {
 TEST_F(Voices, RefusedRequests) {
     SOUNDPLAY p;
     SOUND_initplay(&p);
-    const struct { int32_t bank, sample, code; } cases[] = {
+    const struct {
+        int32_t bank, sample, code;
+    } cases[] = {
         {-1, 0, SOUND_EBADHANDLE}, {16, 0, SOUND_EBADHANDLE}, {3, 0, SOUND_EBADHANDLE},
-        {0, -1, SOUND_EBADHANDLE}, {0, 9, SOUND_EBADHANDLE}, {0, 3, SOUND_EBADHANDLE},
-        {0, 6, SOUND_ENOFREE},   // no layer holds note 60
+        {0, -1, SOUND_EBADHANDLE}, {0, 9, SOUND_EBADHANDLE},  {0, 3, SOUND_EBADHANDLE},
+        {0, 6, SOUND_ENOFREE},  // no layer holds note 60
     };
-    for (auto c : cases) EXPECT_EQ(SOUND_playsample(c.bank, c.sample, &p), c.code) << c.bank << " " << c.sample;
+    for (auto c : cases)
+        EXPECT_EQ(SOUND_playsample(c.bank, c.sample, &p), c.code) << c.bank << " " << c.sample;
     EXPECT_EQ(SOUND_activevoices(), 0u);
     EXPECT_GE(play(6, 75), 0);
     SOUND_shutdown();
@@ -163,7 +170,7 @@ TEST_F(Voices, TwoLayersFormOneGroup) {
     EXPECT_EQ(SOUND_lib.voices[other].group, head(h).group);
     EXPECT_EQ(head(h).leader, 1);
     EXPECT_EQ(SOUND_lib.voices[other].leader, 0);
-    EXPECT_LT(other, h & 63);   // the handle is the last layer's
+    EXPECT_LT(other, h & 63);  // the handle is the last layer's
     EXPECT_EQ(SOUND_setvolume(h, 50), h & 63);
     EXPECT_EQ(SOUND_lib.voices[other].volume, 50 << 16);
     EXPECT_EQ(SOUND_stop(h), h & 63);
@@ -180,7 +187,7 @@ TEST_F(Voices, GroupLeaderWaitsForTheLastLayer) {
     int32_t other = -1;
     for (int32_t i = 0; i < SOUND_lib.voicecount; ++i)
         if (SOUND_lib.voices[i].state && i != leader) other = i;
-    SOUND_voiceend(leader);   // the leader's sample ends first
+    SOUND_voiceend(leader);  // the leader's sample ends first
     EXPECT_EQ(SOUND_lib.voices[leader].state, 2);
     EXPECT_EQ(SOUND_isdone(h), 0);
     SOUND_voiceend(other);
@@ -224,7 +231,7 @@ TEST_F(Voices, RefusedAllocationChangesNothing) {
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     const uint64_t before = SOUND_activevoices();
-    EXPECT_EQ(play(4), SOUND_ENOFREE);   // three voices, two can be found
+    EXPECT_EQ(play(4), SOUND_ENOFREE);  // three voices, two can be found
     EXPECT_EQ(SOUND_activevoices(), before);
     EXPECT_EQ(SOUND_isdone(a), 0);
     EXPECT_EQ(SOUND_isdone(b), 0);
@@ -281,7 +288,7 @@ TEST_F(Voices, EnvelopeRunsOutAndStops) {
 
 TEST_F(Voices, VolumeAndMasterVolume) {
     const int32_t h = play(0);
-    EXPECT_EQ(SOUND_setvolume(h, 127), 0);   // already there: nothing changes
+    EXPECT_EQ(SOUND_setvolume(h, 127), 0);  // already there: nothing changes
     EXPECT_EQ(SOUND_setvolume(h, 64), h & 63);
     EXPECT_EQ(head(h).outvolume, 64);
     EXPECT_FLOAT_EQ(SOUND_mixvoice(h & 63)->newvolume, 64.0f / 127.0f);
@@ -290,16 +297,16 @@ TEST_F(Voices, VolumeAndMasterVolume) {
 }
 
 TEST_F(Voices, PitchAndBend) {
-    const int32_t h = play(8, 72);   // an octave above the root key
+    const int32_t h = play(8, 72);  // an octave above the root key
     EXPECT_EQ(head(h).pitch, 8192);
     EXPECT_EQ(SOUND_setpitch(h, 2048), h & 63);
     EXPECT_EQ(head(h).pitch, 4096);
     EXPECT_EQ(SOUND_setpitch(h, 2048), 0);
-    EXPECT_EQ(SOUND_setbend(h, 64), 0);      // unchanged
+    EXPECT_EQ(SOUND_setbend(h, 64), 0);  // unchanged
     EXPECT_EQ(SOUND_setbend(h, 127), h & 63);
     EXPECT_EQ(head(h).pitch, (2048 * SOUND_pitchfromcents(1200 + ((127 - 64) * 200 >> 6))) >> 12);
     const int32_t plain = play(0);
-    EXPECT_EQ(SOUND_setbend(plain, 127), 0);   // no bend range
+    EXPECT_EQ(SOUND_setbend(plain, 127), 0);  // no bend range
 }
 
 TEST_F(Voices, PanAndDirection) {
@@ -307,7 +314,7 @@ TEST_F(Voices, PanAndDirection) {
     const SOUNDCHANNEL& c = SOUND_lib.channels[h & 63];
     EXPECT_FLOAT_EQ(c.gains[0], 95.0f / 127.0f);
     EXPECT_FLOAT_EQ(c.gains[1], 95.0f / 127.0f);
-    EXPECT_EQ(SOUND_setpan(h, 0), h & 63);   // hard left: output channel 1
+    EXPECT_EQ(SOUND_setpan(h, 0), h & 63);  // hard left: output channel 1
     EXPECT_EQ(c.direction, 49152);
     EXPECT_FLOAT_EQ(c.gains[0], 0.0f);
     EXPECT_FLOAT_EQ(c.gains[1], 1.0f);
@@ -325,7 +332,7 @@ TEST_F(Voices, StereoSampleIgnoresPan) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(countactive(), 2);
     const int32_t other = head(h).linked[0];
-    EXPECT_FLOAT_EQ(SOUND_lib.channels[h & 63].gains[1], 1.0f);   // channel 0 on the left
+    EXPECT_FLOAT_EQ(SOUND_lib.channels[h & 63].gains[1], 1.0f);  // channel 0 on the left
     EXPECT_FLOAT_EQ(SOUND_lib.channels[h & 63].gains[0], 0.0f);
     EXPECT_FLOAT_EQ(SOUND_lib.channels[other].gains[0], 1.0f);
     EXPECT_FLOAT_EQ(SOUND_lib.channels[other].gains[1], 0.0f);
@@ -386,7 +393,7 @@ TEST_F(Voices, MovedHeaderStillPlays) {
     ASSERT_LT(size, static_cast<int32_t>(image.size()));
     std::vector<uint8_t> header(static_cast<size_t>(size));
     EXPECT_EQ(SOUND_movebankheader(header.data(), slot), 0);
-    std::fill(image.begin(), image.begin() + size, 0);   // the old header is gone
+    std::fill(image.begin(), image.begin() + size, 0);  // the old header is gone
     const int32_t h = play(2);
     ASSERT_GE(h, 0);
     EXPECT_EQ(countactive(), 2);

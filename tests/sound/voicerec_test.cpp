@@ -44,7 +44,7 @@ Bytes tonebytes(size_t samples) {
 int window = 1;  // any owner will do
 
 class Recorder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         DSOUND_usefake(DSOUND_FakeSetup{DSOUND_OK, DSOUND_OK, {0, 0}, DSOUND_OK});
@@ -57,7 +57,9 @@ protected:
         EVENT_close(events[0]);
         EVENT_close(events[1]);
     }
-    void init(int32_t segments = 17) { ASSERT_EQ(VOICE_Init(&window, 0, entries, events, segments), VOICE_OK); }
+    void init(int32_t segments = 17) {
+        ASSERT_EQ(VOICE_Init(&window, 0, entries, events, segments), VOICE_OK);
+    }
     std::string folder() const { return dir.path() + "/"; }
 
     TempDir dir;
@@ -166,7 +168,8 @@ TEST_F(Recorder, PlaybackSoundsTheFileAndSignalsEachSegment) {
     // Four segments of three quarters of a second: the first event on frame 16,537.
     const int16_t* out = DSOUND_fakeplay(16536);
     EXPECT_FALSE(EVENT_poll(events[0]));
-    for (size_t i = 0; i < 100; ++i) EXPECT_EQ(uint16_t(out[i]), uint16_t(tone[2 * i] | tone[2 * i + 1] << 8)) << i;
+    for (size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(uint16_t(out[i]), uint16_t(tone[2 * i] | tone[2 * i + 1] << 8)) << i;
     DSOUND_fakeplay(1);
     EXPECT_TRUE(EVENT_poll(events[0]));
     float progress = 0;
@@ -232,7 +235,8 @@ TEST_F(Recorder, NewSoundNamesCountOnAcrossFolders) {
 }
 
 TEST_F(Recorder, ListsWavesAndKeepsFourExistingTaunts) {
-    for (const char* n : {"a.wav", "b.WAV", "c.wav", "e.wav", "f.wav"}) ASSERT_TRUE(dir.write(n, Bytes{1, 2}));
+    for (const char* n : {"a.wav", "b.WAV", "c.wav", "e.wav", "f.wav"})
+        ASSERT_TRUE(dir.write(n, Bytes{1, 2}));
     ASSERT_TRUE(dir.write("empty.wav", Bytes{}));
     ASSERT_TRUE(dir.write("notes.txt", Bytes{1}));
     int32_t count = -1;
@@ -242,7 +246,8 @@ TEST_F(Recorder, ListsWavesAndKeepsFourExistingTaunts) {
     for (int i = 0; i < count; ++i) listed.push_back(waves[i]);
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "b.WAV"), 1);
 
-    ASSERT_TRUE(dir.write("taunts.txt", std::string("a.wav\r\nmissing.wav\nempty.wav\nb.WAV\nc.wav\ne.wav\nf.wav\n")));
+    ASSERT_TRUE(dir.write("taunts.txt",
+                          std::string("a.wav\r\nmissing.wav\nempty.wav\nb.WAV\nc.wav\ne.wav\nf.wav\n")));
     char** taunts = VOICE_ReadTauntList(folder().c_str(), "taunts.txt", &count);
     ASSERT_NE(taunts, nullptr);
     ASSERT_EQ(count, 4);
@@ -283,11 +288,12 @@ TEST_F(Recorder, ArchiveRecordsRunningOffsets) {
     EXPECT_EQ(VOICE_PackTauntArchive(folder().c_str(), names, 4, dir.file("user.big").c_str()), VOICE_EFAIL);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't open file"), std::string::npos);
     EXPECT_FALSE(dir.exists("user.off"));
-    EXPECT_EQ(VOICE_PackTauntArchive(folder().c_str(), names, 4, (folder() + "no/user.big").c_str()), VOICE_EFAIL);
+    EXPECT_EQ(VOICE_PackTauntArchive(folder().c_str(), names, 4, (folder() + "no/user.big").c_str()),
+              VOICE_EFAIL);
 }
 
 class TauntBanks : public Recorder {
-protected:
+  protected:
     void recording(const char* name, size_t samples) {
         ASSERT_TRUE(dir.write(name, wavefix::pcm(1, 22050, 16, tonebytes(samples))));
     }
@@ -301,7 +307,8 @@ TEST_F(TauntBanks, BuildsOnlyTheBanksOfThisRun) {
     ASSERT_TRUE(dir.write("user4.bnk", Bytes(777, 9)));
     char a[] = "one.wav", b[] = "two.wav", c[] = "three.wav";
     char* names[3] = {a, b, c};
-    ASSERT_EQ(VOICE_BuildTauntBank(folder().c_str(), folder().c_str(), names, 3), VOICE_OK) << SONMOR_lasterror();
+    ASSERT_EQ(VOICE_BuildTauntBank(folder().c_str(), folder().c_str(), names, 3), VOICE_OK)
+        << SONMOR_lasterror();
     const Bytes off = dir.read("user.off");
     ASSERT_EQ(off.size(), 32u);
     Bytes all;
@@ -346,7 +353,8 @@ TEST_F(TauntBanks, TwoElementSourceFailsWithItsText) {
     char* names[3] = {a, b, c};
     testing::internal::CaptureStderr();
     EXPECT_EQ(VOICE_BuildTauntBank(folder().c_str(), folder().c_str(), names, 3), VOICE_EFAIL);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Source file contains multiple elements, cannot convert.\n"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "Source file contains multiple elements, cannot convert.\n"),
               std::string::npos);
     EXPECT_TRUE(dir.exists("user1.bnk"));
     EXPECT_FALSE(dir.exists("user2.bnk"));

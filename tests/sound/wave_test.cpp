@@ -26,7 +26,7 @@ int openfiles() {
 }
 
 class Wave : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MEM_startup();
         WAVEFILE_Init(&reader);
@@ -66,8 +66,10 @@ TEST_F(Wave, MalformedFilesFailToOpenAndLeaveNoFormat) {
         {"fmt under 16 bytes", form("RIFF", "WAVE", {chunk("fmt ", fmt14), chunk("data", Bytes(4))})},
         {"not a RIFF form", form("LIST", "WAVE", {chunk("fmt ", fmt16), chunk("data", Bytes(4))})},
         {"no fmt", form("RIFF", "WAVE", {chunk("data", Bytes(4))})},
-        {"fmt claimed beyond the file", Bytes{'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}},
-        {"non-PCM extra bytes cut short", [] {
+        {"fmt claimed beyond the file",
+         Bytes{'R', 'I', 'F', 'F', 40, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}},
+        {"non-PCM extra bytes cut short",
+         [] {
              Bytes b = form("RIFF", "WAVE", {chunk("fmt ", wavefix::fmtextra(2, 1, 22050, 4, Bytes(32)))});
              b.resize(b.size() - 20);
              return b;
@@ -87,7 +89,9 @@ TEST_F(Wave, EighteenBytePcmFormatReadsAsPcmAndTheDataFollows) {
     Bytes fmt18 = wavefix::fmt(1, 1, 11025, 8);
     wavefix::put(fmt18, 0x7777, 2);  // a count that PCM does not have
     const Bytes data = wavefix::ramp(10, 1);
-    ASSERT_EQ(WAVEREADER_Open(&reader, put(form("RIFF", "WAVE", {chunk("fmt ", fmt18), chunk("data", data)})).c_str()), 0);
+    ASSERT_EQ(WAVEREADER_Open(&reader,
+                              put(form("RIFF", "WAVE", {chunk("fmt ", fmt18), chunk("data", data)})).c_str()),
+              0);
     ASSERT_NE(reader.format, nullptr);
     EXPECT_EQ(reader.format->formattag, 1);
     EXPECT_EQ(reader.format->extrasize, 0);
@@ -97,7 +101,9 @@ TEST_F(Wave, EighteenBytePcmFormatReadsAsPcmAndTheDataFollows) {
 
 TEST_F(Wave, OtherFormatTagsKeepTheirExtraBytes) {
     const Bytes extra = {9, 8, 7, 6, 5};
-    const Bytes file = form("RIFF", "WAVE", {chunk("fmt ", wavefix::fmtextra(2, 2, 22050, 4, extra)), chunk("data", Bytes(6, 0x55))});
+    const Bytes file =
+        form("RIFF", "WAVE",
+             {chunk("fmt ", wavefix::fmtextra(2, 2, 22050, 4, extra)), chunk("data", Bytes(6, 0x55))});
     ASSERT_EQ(WAVEREADER_Open(&reader, put(file).c_str()), 0);
     ASSERT_EQ(reader.format->extrasize, 5);
     EXPECT_EQ(Bytes(WAVE_extra(reader.format), WAVE_extra(reader.format) + 5), extra);
@@ -108,8 +114,9 @@ TEST_F(Wave, OtherFormatTagsKeepTheirExtraBytes) {
 TEST_F(Wave, DataIsFoundBehindOtherChunksAndReadingStopsAtItsEnd) {
     const Bytes data = wavefix::ramp(20001, 3);
     const Bytes list = form("LIST", "INFO", {chunk("INAM", Bytes{'a', 'b', 'c'})});  // odd size: padded
-    const Bytes file = form("RIFF", "WAVE", {chunk("fmt ", wavefix::fmt(1, 1, 22050, 16)), list,
-                                             chunk("fact", Bytes(4)), chunk("data", data), chunk("junk", Bytes(9, 0xEE))});
+    const Bytes file = form("RIFF", "WAVE",
+                            {chunk("fmt ", wavefix::fmt(1, 1, 22050, 16)), list, chunk("fact", Bytes(4)),
+                             chunk("data", data), chunk("junk", Bytes(9, 0xEE))});
     ASSERT_EQ(WAVEREADER_Open(&reader, put(file).c_str()), 0);
     EXPECT_EQ(readall(4096), data);
     uint8_t byte = 0;
@@ -164,7 +171,9 @@ TEST_F(Wave, WrittenFileWithCountZeroHoldsTheExpectedChunks) {
     ASSERT_EQ(WAVEWRITER_Close(&writer, 0), 0);
     WAVEWRITER_Destroy(&writer);
 
-    const Bytes expected = form("RIFF", "WAVE", {chunk("fmt ", wavefix::fmt(1, 1, 22050, 16)), chunk("fact", Bytes(4, 0)), chunk("data", data)});
+    const Bytes expected =
+        form("RIFF", "WAVE",
+             {chunk("fmt ", wavefix::fmt(1, 1, 22050, 16)), chunk("fact", Bytes(4, 0)), chunk("data", data)});
     EXPECT_EQ(dir.read("out.wav"), expected);
 }
 
@@ -202,7 +211,8 @@ TEST_F(Wave, WrittenFilesReadBackByteForByte) {
 
         const Bytes file = dir.read("rt.wav");
         ASSERT_GE(file.size(), 8u);
-        EXPECT_EQ(file.size(), 8 + (file[4] | file[5] << 8 | file[6] << 16 | size_t(file[7]) << 24)) << c.bytes;
+        EXPECT_EQ(file.size(), 8 + (file[4] | file[5] << 8 | file[6] << 16 | size_t(file[7]) << 24))
+            << c.bytes;
         ASSERT_EQ(WAVEREADER_Open(&reader, name.c_str()), 0) << c.bytes;
         EXPECT_EQ(reader.format->formattag, c.format.formattag);
         EXPECT_EQ(reader.format->channels, c.format.channels);
@@ -210,12 +220,15 @@ TEST_F(Wave, WrittenFilesReadBackByteForByte) {
         EXPECT_EQ(reader.format->avgbytespersec, c.format.avgbytespersec);
         EXPECT_EQ(reader.format->blockalign, c.format.blockalign);
         EXPECT_EQ(reader.format->bitspersample, c.format.bitspersample);
-        EXPECT_EQ(Bytes(WAVE_extra(reader.format), WAVE_extra(reader.format) + reader.format->extrasize), c.extra);
+        EXPECT_EQ(Bytes(WAVE_extra(reader.format), WAVE_extra(reader.format) + reader.format->extrasize),
+                  c.extra);
         EXPECT_EQ(readall(c.piece ? c.piece : 1), data) << c.bytes;
         // the count given at close sits in "fact", right behind "fmt "
         const size_t fact = 12 + 8 + (c.format.formattag == 1 ? 16 : 18 + c.extra.size());
         EXPECT_EQ(std::string(file.begin() + long(fact), file.begin() + long(fact) + 4), "fact");
-        EXPECT_EQ(file[fact + 8] | file[fact + 9] << 8 | file[fact + 10] << 16 | uint32_t(file[fact + 11]) << 24, c.count);
+        EXPECT_EQ(
+            file[fact + 8] | file[fact + 9] << 8 | file[fact + 10] << 16 | uint32_t(file[fact + 11]) << 24,
+            c.count);
         WAVEREADER_Close(&reader);
     }
 }
@@ -242,10 +255,14 @@ TEST_F(Wave, ShowFormatGivesTheLengthOfMonoFilesAndPrintsTheFormat) {
         const char* line;
     } cases[] = {
         // RIFF size 4 + 24 + 8 + 22050 = 22086 over 22050 bytes a second
-        {"mono 8 bits", wavefix::pcm(1, 22050, 8, Bytes(22050)), 1001, "format 1 channels, 22050 samples/sec, 8 bits/sample\n"},
-        {"stereo", wavefix::pcm(2, 11025, 16, Bytes(400)), -1, "format 2 channels, 11025 samples/sec, 16 bits/sample\n"},
-        {"mono 4 bits", form("RIFF", "WAVE", {chunk("fmt ", wavefix::fmtextra(2, 1, 22050, 4, {})), chunk("data", Bytes(8))}), -1,
-         "format 1 channels, 22050 samples/sec, 4 bits/sample\n"},
+        {"mono 8 bits", wavefix::pcm(1, 22050, 8, Bytes(22050)), 1001,
+         "format 1 channels, 22050 samples/sec, 8 bits/sample\n"},
+        {"stereo", wavefix::pcm(2, 11025, 16, Bytes(400)), -1,
+         "format 2 channels, 11025 samples/sec, 16 bits/sample\n"},
+        {"mono 4 bits",
+         form("RIFF", "WAVE",
+              {chunk("fmt ", wavefix::fmtextra(2, 1, 22050, 4, {})), chunk("data", Bytes(8))}),
+         -1, "format 1 channels, 22050 samples/sec, 4 bits/sample\n"},
         {"not a WAVE file", form("RIFF", "AVI ", {}), -2, ""},
         {"empty", Bytes{}, 0, ""},
     };

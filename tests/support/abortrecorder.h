@@ -53,7 +53,7 @@ struct Scope {
 }  // namespace abortrecorder
 
 class AbortCapture : abortrecorder::Scope {
-public:
+  public:
     // Every formatted report since the capture began (or was cleared).
     static std::vector<std::string> reports() {
         std::lock_guard<std::mutex> hold(abortrecorder::lock);

@@ -67,8 +67,10 @@ Bytes aiff(const std::vector<std::vector<int16_t>>& channels, uint32_t rate, int
     big(ssnd, 0, 8);
     for (uint32_t f = 0; f < frames; ++f)
         for (const auto& c : channels) {
-            if (bits == 16) big(ssnd, uint16_t(c[f]), 2);
-            else ssnd.push_back(uint8_t(int8_t(c[f] >> 8)));
+            if (bits == 16)
+                big(ssnd, uint16_t(c[f]), 2);
+            else
+                ssnd.push_back(uint8_t(int8_t(c[f] >> 8)));
         }
     chunk(body, "SSND", ssnd);
     Bytes out;

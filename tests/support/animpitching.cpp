@@ -3,8 +3,7 @@
 
 namespace animwriter {
 
-void addPitchingSequences(std::vector<Sequence>& seqs)
-{
+void addPitchingSequences(std::vector<Sequence>& seqs) {
     // Sets, starts, idles and the follow-through end on their last frame; the walk back
     // keeps its ground travel.
     for (int id = 113; id <= 146; ++id)
@@ -14,8 +13,7 @@ void addPitchingSequences(std::vector<Sequence>& seqs)
     seqs[58] = timedSequence(16, 600, {}, 0, 160);  // the one scoring celebration of the default bank
 }
 
-void addPitchingBanks(std::map<std::string, std::vector<uint8_t>>& files)
-{
+void addPitchingBanks(std::map<std::string, std::vector<uint8_t>>& files) {
     std::vector<Sequence> strikeouts(11, timedSequence(12, 600));
     std::vector<Sequence> scoring(4, timedSequence(16, 600, {}, 0, 160));
     std::vector<Sequence> walkUps(3, timedSequence(16, 300, {}, 0, 320));

@@ -7,20 +7,17 @@
 namespace animwriter {
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     put16(b, at, v & 0xFFFF);
     put16(b, at + 2, v >> 16);
 }
 
-void append16(std::vector<uint8_t>& b, uint32_t v)
-{
+void append16(std::vector<uint8_t>& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
@@ -31,8 +28,7 @@ struct Parts {
     std::vector<uint8_t> events;
 };
 
-Parts layoutParts(const std::vector<Sequence>& seqs)
-{
+Parts layoutParts(const std::vector<Sequence>& seqs) {
     Parts p;
     for (const Sequence& s : seqs) {
         std::vector<uint32_t> offsets;
@@ -49,8 +45,7 @@ Parts layoutParts(const std::vector<Sequence>& seqs)
 }
 
 std::vector<uint8_t> assemble(const std::vector<Sequence>& seqs, uint32_t table, uint32_t keyTables,
-                              uint32_t events, uint32_t keyData, const Parts& p, size_t minSize)
-{
+                              uint32_t events, uint32_t keyData, const Parts& p, size_t minSize) {
     size_t size = keyData + p.keyData.size();
     if (size < minSize) size = minSize;
     std::vector<uint8_t> b(size, 0);
@@ -83,8 +78,7 @@ std::vector<uint8_t> assemble(const std::vector<Sequence>& seqs, uint32_t table,
 
 }  // namespace
 
-std::vector<uint8_t> encodeValues(const std::vector<int16_t>& values)
-{
+std::vector<uint8_t> encodeValues(const std::vector<int16_t>& values) {
     std::vector<int> nib;
     for (int16_t v16 : values) {
         const int v = v16;
@@ -109,19 +103,18 @@ std::vector<uint8_t> encodeValues(const std::vector<int16_t>& values)
     return out;
 }
 
-std::vector<uint8_t> encodeKey(const Key& key, int joints)
-{
+std::vector<uint8_t> encodeKey(const Key& key, int joints) {
     std::vector<int16_t> v = {key.root[0], key.root[1], key.root[2]};
     for (int j = 0; j < joints; ++j) {
-        const auto a = j < static_cast<int>(key.angles.size()) ? key.angles[j] : std::array<int16_t, 3>{0, 0, 0};
+        const auto a =
+            j < static_cast<int>(key.angles.size()) ? key.angles[j] : std::array<int16_t, 3>{0, 0, 0};
         v.insert(v.end(), a.begin(), a.end());
     }
     v.push_back(key.shift);
     return encodeValues(v);
 }
 
-Sequence simpleSequence(uint16_t joints, uint16_t rate, const std::vector<int16_t>& shifts)
-{
+Sequence simpleSequence(uint16_t joints, uint16_t rate, const std::vector<int16_t>& shifts) {
     Sequence s;
     s.joints = joints;
     s.rate = rate;
@@ -130,15 +123,15 @@ Sequence simpleSequence(uint16_t joints, uint16_t rate, const std::vector<int16_
         k.shift = shifts[i];
         k.root[1] = 40;
         for (int j = 0; j < joints; ++j)
-            k.angles.push_back({static_cast<int16_t>(i == 0 ? 100 * j : 64), static_cast<int16_t>(i == 0 ? 0 : -32),
+            k.angles.push_back({static_cast<int16_t>(i == 0 ? 100 * j : 64),
+                                static_cast<int16_t>(i == 0 ? 0 : -32),
                                 static_cast<int16_t>(i == 0 ? 8 : 16)});
         s.keys.push_back(k);
     }
     return s;
 }
 
-std::vector<uint8_t> writeBank(const std::vector<Sequence>& seqs)
-{
+std::vector<uint8_t> writeBank(const std::vector<Sequence>& seqs) {
     const Parts p = layoutParts(seqs);
     const uint32_t table = 20;
     const uint32_t keyTables = table + static_cast<uint32_t>(28 * seqs.size());
@@ -149,8 +142,7 @@ std::vector<uint8_t> writeBank(const std::vector<Sequence>& seqs)
     return assemble(seqs, table, keyTables, events, keyData, p, 0);
 }
 
-std::vector<uint8_t> writeDefaultBank(const std::vector<Sequence>& given)
-{
+std::vector<uint8_t> writeDefaultBank(const std::vector<Sequence>& given) {
     std::vector<Sequence> seqs = given;
     if (seqs.size() > 167) throw std::length_error("default bank holds 167 sequences");
     while (seqs.size() < 167) seqs.push_back(simpleSequence(20, 300, {0}));
@@ -162,8 +154,7 @@ std::vector<uint8_t> writeDefaultBank(const std::vector<Sequence>& given)
     return assemble(seqs, 20, 4696, 18356, 19280, p, 19280);
 }
 
-Skeleton chainSkeleton(int joints)
-{
+Skeleton chainSkeleton(int joints) {
     Skeleton s;
     for (int j = 0; j < joints; ++j) {
         s.parents.push_back(static_cast<int16_t>(j - 1));
@@ -174,8 +165,7 @@ Skeleton chainSkeleton(int joints)
 
 namespace {
 
-void appendFloat(std::vector<uint8_t>& b, float f)
-{
+void appendFloat(std::vector<uint8_t>& b, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
     append16(b, bits & 0xFFFF);
@@ -183,14 +173,12 @@ void appendFloat(std::vector<uint8_t>& b, float f)
 }
 
 // Starts a section at or after its relocation base; answers its stored (base-relative) offset.
-uint32_t section(std::vector<uint8_t>& b, uint32_t base)
-{
+uint32_t section(std::vector<uint8_t>& b, uint32_t base) {
     if (b.size() < base) b.resize(base, 0);
     return static_cast<uint32_t>(b.size()) - base;
 }
 
-Mesh defaultMesh(uint16_t skeleton)
-{
+Mesh defaultMesh(uint16_t skeleton) {
     Mesh m;
     m.skeleton = skeleton;
     m.jointCounts = {1};
@@ -202,8 +190,7 @@ Mesh defaultMesh(uint16_t skeleton)
 
 }  // namespace
 
-Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int triangles, uint16_t slot)
-{
+Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int triangles, uint16_t slot) {
     Mesh m;
     m.skeleton = skeleton;
     m.jointCounts.assign(static_cast<size_t>(joint) + 1, 0);
@@ -237,8 +224,7 @@ Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int tria
     return m;
 }
 
-std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices)
-{
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices) {
     Mesh morph;
     morph.skeleton = 1;
     morph.jointCounts.assign(skeletons[1].parents.size(), vertices);
@@ -246,17 +232,17 @@ std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, ui
     return writeModelData(skeletons, {{18, morph}});
 }
 
-std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes)
-{
-    static const ModelLayout match{20, 56, 136, 456, 47, {2900, 4580, 22660, 24340, 33836, 34960, 39864, 299712}, false};
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons,
+                                    const std::map<int, Mesh>& meshes) {
+    static const ModelLayout match{
+        20, 56, 136, 456, 47, {2900, 4580, 22660, 24340, 33836, 34960, 39864, 299712}, false};
     std::vector<uint8_t> b(2900, 0);
     writeModels(b, match, skeletons, meshes);
     return b;
 }
 
 void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::array<Skeleton, 3>& skeletons,
-                 const std::map<int, Mesh>& meshes)
-{
+                 const std::map<int, Mesh>& meshes) {
     auto uv = [&](float value) {
         if (layout.integerUV) {
             const auto stored = static_cast<uint32_t>(value);
@@ -285,7 +271,8 @@ void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::
         all.push_back(it != meshes.end() ? it->second : defaultMesh(0));
     }
     auto groups = [&](const Mesh& m, const std::vector<uint16_t>& counts) {
-        for (size_t j = 0; j < skeletons[m.skeleton].parents.size(); ++j) append16(b, j < counts.size() ? counts[j] : 0);
+        for (size_t j = 0; j < skeletons[m.skeleton].parents.size(); ++j)
+            append16(b, j < counts.size() ? counts[j] : 0);
     };
     // Sections in relocation order; every model's list follows the previous model's.
     std::vector<std::array<uint32_t, 8>> at(all.size());
@@ -327,7 +314,8 @@ void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::
                     b.push_back(0);
                     for (int k = 0; k < 3; ++k)
                         for (int a = 0; a < 2; ++a)
-                            for (int set = 0; set < 4; ++set) uv(t.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
+                            for (int set = 0; set < 4; ++set)
+                                uv(t.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
                 }
                 break;
             default:
@@ -336,7 +324,8 @@ void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::
                     for (uint8_t c : q.colour) b.push_back(c);
                     for (int k = 0; k < 4; ++k)
                         for (int a = 0; a < 2; ++a)
-                            for (int set = 0; set < 4; ++set) uv(q.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
+                            for (int set = 0; set < 4; ++set)
+                                uv(q.uv[static_cast<size_t>(k)][static_cast<size_t>(a)]);
                     append16(b, q.slot);
                     append16(b, 0);
                 }
@@ -375,10 +364,11 @@ void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::
     }
 }
 
-std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes,
-                                        const std::vector<Sequence>& sequences)
-{
-    static const ModelLayout fe{20, 56, 136, 48296, 18, {49232, 49844, 58948, 59560, 63816, 64428, 67132, 198028}, true};
+std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons,
+                                        const std::map<int, Mesh>& meshes,
+                                        const std::vector<Sequence>& sequences) {
+    static const ModelLayout fe{
+        20, 56, 136, 48296, 18, {49232, 49844, 58948, 59560, 63816, 64428, 67132, 198028}, true};
     if (sequences.size() != 14) throw std::length_error("the front-end model holds 14 sequences");
     const Parts p = layoutParts(sequences);
     uint32_t keyTableBytes = 0;
@@ -394,8 +384,7 @@ std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons
 
 std::vector<uint8_t> writeStance(const Sequence& sequence) { return writeBank({sequence}); }
 
-std::map<int, Mesh> figureMeshes()
-{
+std::map<int, Mesh> figureMeshes() {
     std::map<int, Mesh> m;
     // The ball: one quad; the bat: a strip along its axis.
     m[1] = stripMesh(0, 0, 4, 4, 1, 0, 0);
@@ -412,7 +401,9 @@ std::map<int, Mesh> figureMeshes()
         {{15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 70, 30},
     };
     for (const Size& s : sizes)
-        for (int p : s.parts) m[p] = stripMesh(1, p % 20, s.vertices, s.lit, s.vertices / 8, s.vertices / 8, static_cast<uint16_t>(p % 39));
+        for (int p : s.parts)
+            m[p] = stripMesh(1, p % 20, s.vertices, s.lit, s.vertices / 8, s.vertices / 8,
+                             static_cast<uint16_t>(p % 39));
     // The morphable part: 70 vertices over the 20 joint groups of skeleton 1.
     Mesh morph = stripMesh(1, 0, 70, 30, 8, 8, 4);
     morph.jointCounts.assign(20, 3);
@@ -421,8 +412,7 @@ std::map<int, Mesh> figureMeshes()
     return m;
 }
 
-std::vector<uint8_t> writeMorphFile(const std::vector<std::vector<MorphSequence>>& entries)
-{
+std::vector<uint8_t> writeMorphFile(const std::vector<std::vector<MorphSequence>>& entries) {
     std::vector<uint8_t> b(4 + 12 * entries.size(), 0);
     b[0] = static_cast<uint8_t>(entries.size());
     for (size_t e = 0; e < entries.size(); ++e) {
@@ -448,8 +438,7 @@ std::vector<uint8_t> writeMorphFile(const std::vector<std::vector<MorphSequence>
 }
 
 Sequence timedSequence(uint16_t frames, uint16_t rate, const std::vector<Event>& events, int16_t travelX,
-                       int16_t travelZ)
-{
+                       int16_t travelZ) {
     // Key 0 spans one frame; the rest are made of power-of-two spans.
     std::vector<int16_t> shifts = {0};
     uint32_t left = frames > 1 ? frames - 1u : 0u;
@@ -462,28 +451,27 @@ Sequence timedSequence(uint16_t frames, uint16_t rate, const std::vector<Event>&
     return q;
 }
 
-std::vector<Sequence> matchDefaultSequences()
-{
+std::vector<Sequence> matchDefaultSequences() {
     std::vector<Sequence> seqs;
     for (int i = 0; i < 167; ++i) seqs.push_back(simpleSequence(20, 300, {0}));
     const std::vector<Event> swing = {{2, 6}, {4, 7}, {5, 8}, {6, 9}, {8, 11}};
     for (int id : {1, 2, 3, 6, 7, 8}) seqs[id] = timedSequence(12, 600, swing, 0, 256);
     for (int id = 0x17; id <= 0x1C; ++id) seqs[id] = timedSequence(10, 300, {}, 0, 640);
-    seqs[33] = timedSequence(16, 300);           // walk-up to the box
-    seqs[46] = timedSequence(8, 300);            // runner's stance
+    seqs[33] = timedSequence(16, 300);              // walk-up to the box
+    seqs[46] = timedSequence(8, 300);               // runner's stance
     seqs[59] = timedSequence(16, 300, {}, 0, 512);  // jog
-    seqs[107] = timedSequence(8, 300);           // fielder's stance
+    seqs[107] = timedSequence(8, 300);              // fielder's stance
     seqs[109] = timedSequence(12, 600, {{6, 14}});  // tags with their contact
     seqs[111] = timedSequence(10, 600, {{4, 14}});
     seqs[145] = timedSequence(20, 300, {}, 0, 640);  // pitcher's walk back
-    seqs[156] = timedSequence(8, 300);           // catcher's crouch
-    seqs[157] = timedSequence(8, 600, {{3, 29}});   // catcher's return throw
-    seqs[160] = timedSequence(8, 300);           // umpire's stance
-    seqs[161] = timedSequence(10, 300);          // strike calls
+    seqs[156] = timedSequence(8, 300);               // catcher's crouch
+    seqs[157] = timedSequence(8, 600, {{3, 29}});    // catcher's return throw
+    seqs[160] = timedSequence(8, 300);               // umpire's stance
+    seqs[161] = timedSequence(10, 300);              // strike calls
     seqs[162] = timedSequence(12, 300);
     seqs[163] = timedSequence(12, 300, {{5, 25}});  // the umpire's out and safe calls
     seqs[164] = timedSequence(12, 300, {{5, 28}});
-    seqs[165] = timedSequence(8, 300);           // plate umpire's pitch stance and its end
+    seqs[165] = timedSequence(8, 300);  // plate umpire's pitch stance and its end
     seqs[166] = timedSequence(6, 300);
     // Catches: events 0, 1 (the glove closes), 2, 4 and 5; the dive 72 and the climb 71 are
     // catches too, long enough for their catch frames.
@@ -491,17 +479,17 @@ std::vector<Sequence> matchDefaultSequences()
     for (int id = 65; id <= 78; ++id) seqs[id] = timedSequence(16, 600, catchEvents);
     seqs[72] = timedSequence(20, 600, catchEvents, 0, 320);  // dive, travelling 320
     seqs[71] = timedSequence(50, 600, catchEvents);          // wall climb, catch frames 29-46
-    seqs[64] = timedSequence(18, 600);                        // leap, catch frames 13-15
-    for (int id : {61, 62, 63, 66, 70}) seqs[id] = timedSequence(14, 600, id == 66 ? catchEvents : std::vector<Event>{});
-    seqs[60] = timedSequence(24, 300);                        // falls
+    seqs[64] = timedSequence(18, 600);                       // leap, catch frames 13-15
+    for (int id : {61, 62, 63, 66, 70})
+        seqs[id] = timedSequence(14, 600, id == 66 ? catchEvents : std::vector<Event>{});
+    seqs[60] = timedSequence(24, 300);  // falls
     seqs[112] = timedSequence(24, 300);
     addPitchingSequences(seqs);
     addThrowingSequences(seqs);
     return seqs;
 }
 
-std::map<std::string, std::vector<uint8_t>> matchFiles()
-{
+std::map<std::string, std::vector<uint8_t>> matchFiles() {
     std::map<std::string, std::vector<uint8_t>> files;
     files["ymdldata.mot"] = writeModelData({chainSkeleton(16), chainSkeleton(20), chainSkeleton(20)});
     files["yanmdata.mot"] = writeDefaultBank(matchDefaultSequences());

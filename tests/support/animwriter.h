@@ -10,9 +10,9 @@
 namespace animwriter {
 
 struct Key {
-    int16_t root[3] = {0, 0, 0};    // x, y, z
+    int16_t root[3] = {0, 0, 0};                 // x, y, z
     std::vector<std::array<int16_t, 3>> angles;  // one triple per joint
-    int16_t shift = 0;              // the key spans 2^shift frames
+    int16_t shift = 0;                           // the key spans 2^shift frames
 };
 
 struct Event {
@@ -44,8 +44,8 @@ std::vector<uint8_t> writeBank(const std::vector<Sequence>& sequences);
 std::vector<uint8_t> writeDefaultBank(const std::vector<Sequence>& sequences);
 
 struct Skeleton {
-    std::vector<int16_t> parents;                 // -1 for the root
-    std::vector<std::array<int16_t, 3>> bones;    // offset from the parent
+    std::vector<int16_t> parents;               // -1 for the root
+    std::vector<std::array<int16_t, 3>> bones;  // offset from the parent
 };
 // A skeleton of n joints in a chain, each joint 16 units above its parent.
 Skeleton chainSkeleton(int joints);
@@ -64,10 +64,10 @@ struct Quad {
 };
 struct Mesh {
     uint16_t skeleton = 0;
-    std::vector<uint16_t> jointCounts;   // per joint group; missing groups hold 0
+    std::vector<uint16_t> jointCounts;  // per joint group; missing groups hold 0
     std::vector<std::array<int16_t, 3>> vertices;
-    std::vector<uint16_t> normalCounts;  // per joint group
-    std::vector<std::array<int16_t, 3>> normals;  // 4096 = unit length
+    std::vector<uint16_t> normalCounts;                               // per joint group
+    std::vector<std::array<int16_t, 3>> normals;                      // 4096 = unit length
     std::vector<std::vector<std::pair<uint16_t, uint16_t>>> weights;  // per blended vertex
     std::vector<Triangle> triangles;
     std::vector<Quad> quads;
@@ -81,7 +81,8 @@ Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int tria
 // one vertex and one normal in joint group 0; model 18 (the morphable one) `vertices` in
 // every joint group of skeleton 1.
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices = 4);
-std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes);
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons,
+                                    const std::map<int, Mesh>& meshes);
 // Where a model file keeps its parts: the skeleton table, the parent and bone bases, the
 // records and their count, the base of each of the eight lists. Front-end models store
 // texture coordinates as integers 0..255, the match's as floats.
@@ -96,7 +97,8 @@ struct ModelLayout {
 void writeModels(std::vector<uint8_t>& b, const ModelLayout& layout, const std::array<Skeleton, 3>& skeletons,
                  const std::map<int, Mesh>& meshes);
 // "yfemot.mot": three skeletons, 14 sequences and 18 model records at their fixed places.
-std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons, const std::map<int, Mesh>& meshes,
+std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons,
+                                        const std::map<int, Mesh>& meshes,
                                         const std::vector<Sequence>& sequences);
 // A stance file: a bank of one sequence.
 std::vector<uint8_t> writeStance(const Sequence& sequence);

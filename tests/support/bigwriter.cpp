@@ -14,8 +14,7 @@ void put_be(std::vector<uint8_t>& out, size_t at, uint64_t value, int bytes) {
 
 }  // namespace
 
-std::vector<uint8_t> big_build(const std::vector<BigWriterEntry>& entries,
-                               const BigWriterOptions& options) {
+std::vector<uint8_t> big_build(const std::vector<BigWriterEntry>& entries, const BigWriterOptions& options) {
     if (options.form != 1 && options.form != 2) return {};
     if (options.align == 0) return {};
     const int field = options.form == 1 ? 3 : 4;

@@ -10,9 +10,9 @@ struct BigWriterEntry {
 };
 
 struct BigWriterOptions {
-    int form = 2;              // 1: 0xC0FB directory, 2: "BIGF"
-    uint32_t align = 1;        // each entry's data starts at a multiple of this
-    bool count_field = true;   // false: store 0 entries in the count field
+    int form = 2;             // 1: 0xC0FB directory, 2: "BIGF"
+    uint32_t align = 1;       // each entry's data starts at a multiple of this
+    bool count_field = true;  // false: store 0 entries in the count field
 };
 
 // The archive image; empty when it cannot be expressed in the form (sizes, offsets or

@@ -10,8 +10,8 @@
 namespace camwriter {
 
 struct Record {
-    std::string name;                  // written as is; more than 31 bytes fill the field
-    std::map<int, int32_t> words;      // word index (0..63, 72) -> value
+    std::string name;              // written as is; more than 31 bytes fill the field
+    std::map<int, int32_t> words;  // word index (0..63, 72) -> value
 };
 
 // A record whose bounds leave every point of interest alone (a huge box, no corner).

@@ -2,20 +2,19 @@
 
 namespace chartwriter {
 
-std::vector<uint8_t> hitFile(const std::vector<SprayHitRecord>& hits)
-{
+std::vector<uint8_t> hitFile(const std::vector<SprayHitRecord>& hits) {
     std::vector<uint8_t> out;
     for (const SprayHitRecord& r : hits) {
         const uint16_t player = CHART_RecordPlayer(r);
-        out.insert(out.end(), {uint8_t(player & 0xFF), uint8_t(player >> 8), uint8_t(r.angle), r.distance, r.kind});
+        out.insert(out.end(),
+                   {uint8_t(player & 0xFF), uint8_t(player >> 8), uint8_t(r.angle), r.distance, r.kind});
     }
     return out;
 }
 
 Cells emptyCells() { return Cells(CHART_STORE_CELLS); }
 
-std::vector<uint8_t> storeBytes(const Cells& cells)
-{
+std::vector<uint8_t> storeBytes(const Cells& cells) {
     std::vector<uint8_t> out;
     auto put = [&out](uint16_t c) { out.insert(out.end(), {uint8_t(c & 0xFF), uint8_t(c >> 8)}); };
     for (const auto& cell : cells) {
@@ -28,12 +27,13 @@ std::vector<uint8_t> storeBytes(const Cells& cells)
     return out;
 }
 
-uint16_t code(uint16_t player, uint8_t kind) { return uint16_t(((kind & 15) << 12) | ((player & 1023) << 2)); }
+uint16_t code(uint16_t player, uint8_t kind) {
+    return uint16_t(((kind & 15) << 12) | ((player & 1023) << 2));
+}
 
 size_t cellOf(int8_t angle, uint8_t distance) { return size_t(angle + 128) * 256 + distance; }
 
-Cells mergeModel(const Cells& old, const std::vector<SprayHitRecord>& hits)
-{
+Cells mergeModel(const Cells& old, const std::vector<SprayHitRecord>& hits) {
     Cells out(old.size());
     for (auto it = hits.rbegin(); it != hits.rend(); ++it)
         out[cellOf(it->angle, it->distance)].push_back(code(CHART_RecordPlayer(*it), it->kind));

@@ -37,16 +37,17 @@ std::vector<lw::Line> window(int depth, int lines, int x, int y) {
     out.push_back(field(depth + 1, "INITIALTEXT", x + 4, y + 2, kNameWidth, kRowHeight - 2, false));
     for (int i = 0; i < lines; ++i) {
         const int ry = y + (i + 1) * kRowHeight;
-        out.push_back(field(depth + 1, "INITIALRECORD" + std::to_string(i + 1), x + 4, ry, kNameWidth, kRowHeight - 2,
-                            false));
-        out.push_back(field(depth + 1, "CHATRECORD" + std::to_string(i + 1), x + 8 + kNameWidth, ry, kLineWidth,
+        out.push_back(field(depth + 1, "INITIALRECORD" + std::to_string(i + 1), x + 4, ry, kNameWidth,
                             kRowHeight - 2, false));
+        out.push_back(field(depth + 1, "CHATRECORD" + std::to_string(i + 1), x + 8 + kNameWidth, ry,
+                            kLineWidth, kRowHeight - 2, false));
     }
     out.push_back(field(depth + 1, "CHATTEXT", x + 8 + kNameWidth, y + (lines + 1) * kRowHeight, kLineWidth,
                         kRowHeight - 2, true));
     // The scroll bar: its up arrow, track, thumb and down arrow.
     const int bx = x + kWidth - 20, track = lines * kRowHeight - 40;
-    out.push_back(scroll_part(depth + 1, "VS", "CHATSCROLLBAR", bx, y + kRowHeight, 20, lines * kRowHeight, {31 - lines, 1}));
+    out.push_back(scroll_part(depth + 1, "VS", "CHATSCROLLBAR", bx, y + kRowHeight, 20, lines * kRowHeight,
+                              {31 - lines, 1}));
     out.push_back(scroll_part(depth + 2, "BU", "SU", bx, y + kRowHeight, 20, 20, {1}));
     out.push_back(menulayout::box(depth + 2, "SB", 1, bx, y + kRowHeight + 20, 20, track, 0, 255, 0));
     out.push_back(menulayout::box(depth + 2, "SS", 1, bx, y + kRowHeight + 20, 20, 6, 255, 255, 0));
@@ -59,7 +60,8 @@ std::vector<std::string> names(int lines) {
     std::vector<std::string> out;
     for (int i = 0; i < lines; ++i) out.push_back("CHATRECORD" + std::to_string(i + 1));
     for (int i = 0; i < lines; ++i) out.push_back("INITIALRECORD" + std::to_string(i + 1));
-    for (const char* n : {"CHATTEXT", "INITIALTEXT", "CHATSCROLLBAR", "CHATGRP", "CHATBUTTON"}) out.push_back(n);
+    for (const char* n : {"CHATTEXT", "INITIALTEXT", "CHATSCROLLBAR", "CHATGRP", "CHATBUTTON"})
+        out.push_back(n);
     return out;
 }
 
@@ -79,8 +81,8 @@ lw::Bytes taunt_file(const std::vector<std::string>& texts) {
 }
 
 std::vector<std::string> sample_taunts() {
-    return {"Swing and a miss!", "Is that all you have?", "Back to the minors!", "That ball is gone!",
-            "Nice catch.", "Good game."};
+    return {"Swing and a miss!",  "Is that all you have?", "Back to the minors!",
+            "That ball is gone!", "Nice catch.",           "Good game."};
 }
 
 }  // namespace chatlayout

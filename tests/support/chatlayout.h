@@ -2,8 +2,8 @@
 // The chat window the network screens share, as layout lines: the window group "CHATGRP"
 // with its history lines "CHATRECORD1".., their name elements "INITIALRECORD1"..,
 // the input box "CHATTEXT", the title "INITIALTEXT" and the scroll bar "CHATSCROLLBAR";
-// and the chat button "CHATBUTTON" outside the window. Also the taunt file chat.bin. A screen's writer puts the lines
-// into its own layout and the names, in this order, into its binding table.
+// and the chat button "CHATBUTTON" outside the window. Also the taunt file chat.bin. A screen's writer puts
+// the lines into its own layout and the names, in this order, into its binding table.
 #include <string>
 #include <vector>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 class ChildProcess {
-public:
+  public:
     // Starts `path` with the arguments and, in the child only, the environment values.
     ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
                  const std::vector<std::pair<std::string, std::string>>& environment = {});
@@ -25,7 +25,7 @@ public:
     // Kills the child at once and reaps it.
     void stop();
 
-private:
+  private:
     pid_t pid = -1;
     int in = -1, out = -1;
 };

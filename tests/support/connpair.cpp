@@ -30,7 +30,7 @@ struct End {
 
 // The private block: plain data in the connection layer's heap.
 struct Block {
-    uint32_t owned;   // allocated by the protocol, freed by it
+    uint32_t owned;  // allocated by the protocol, freed by it
     uint32_t closed;
     End* end;
 };
@@ -139,7 +139,8 @@ int send(CONN* c, const void* data, uint32_t word) {
     if (!peer || int32_t(peer->inbound.size()) >= end->script.window) return 0;
     if (end->script.loseevery && ++end->sends % end->script.loseevery == 0) return 1;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    peer->inbound.push_back({{bytes, bytes + (word & CONN_LENGTHMASK)}, word, peer->polls + 1 + end->script.delay});
+    peer->inbound.push_back(
+        {{bytes, bytes + (word & CONN_LENGTHMASK)}, word, peer->polls + 1 + end->script.delay});
     return 1;
 }
 

@@ -28,7 +28,9 @@ lw::Line grid(int depth, const std::string& name, int x, int y, int width, int r
     return menulayout::click_grid(depth, name, x, y, width, rows, columns);
 }
 
-lw::Line overlay(const std::string& name, int x, int y, int w, int h) { return container(0, "OV", name, 0, x, y, w, h); }
+lw::Line overlay(const std::string& name, int x, int y, int w, int h) {
+    return container(0, "OV", name, 0, x, y, w, h);
+}
 
 // Buttons in a row inside an overlay.
 void overlay_buttons(std::vector<lw::Line>& lines, int x, int y, std::initializer_list<const char*> names) {
@@ -50,7 +52,8 @@ bool order_clickable(const std::string& n) {
 }
 
 bool order_elsewhere(const std::string& n) {
-    return n == "AWAYTEAMOVER" || n == "XBUTTONOV1" || n == "SCROLLBARAWAY" || n == "SCROLLBAR" || n == "TEAMGROUP";
+    return n == "AWAYTEAMOVER" || n == "XBUTTONOV1" || n == "SCROLLBARAWAY" || n == "SCROLLBAR" ||
+           n == "TEAMGROUP";
 }
 
 void add_order_rows(std::vector<lw::Line>& lines) {
@@ -77,15 +80,16 @@ void add_chooser(std::vector<lw::Line>& lines) {
 // ---- the draft ------------------------------------------------------------------------------
 
 bool draft_clickable(const std::string& n) {
-    for (const char* b : {"RESETTXT", "CPUFINISHTXT", "DRAFTREVTXT", "CPUFINISHDRAFT", "RESETDRAFT", "DRAFTREV",
-                          "TEAMLEFT", "TEAMRIGHT", "FORWARD", "BACK", "QZNETBUT"})
+    for (const char* b : {"RESETTXT", "CPUFINISHTXT", "DRAFTREVTXT", "CPUFINISHDRAFT", "RESETDRAFT",
+                          "DRAFTREV", "TEAMLEFT", "TEAMRIGHT", "FORWARD", "BACK", "QZNETBUT"})
         if (n == b) return true;
     return false;
 }
 
 bool draft_elsewhere(const std::string& n) {
-    return n == "POOLGRID" || n == "OVERLAY9" || n == "ROUNDRIGHT" || n == "ROUNDLEFT" || n == "REVIEWSCROLL" ||
-           n.rfind("OVRESET", 0) == 0 || n == "TEAMLOGO" || n == "DRAFTPOSLOGO" || n == "POINTSTEXT";
+    return n == "POOLGRID" || n == "OVERLAY9" || n == "ROUNDRIGHT" || n == "ROUNDLEFT" ||
+           n == "REVIEWSCROLL" || n.rfind("OVRESET", 0) == 0 || n == "TEAMLOGO" || n == "DRAFTPOSLOGO" ||
+           n == "POINTSTEXT";
 }
 
 void add_draft_overlays(std::vector<lw::Line>& lines) {
@@ -191,10 +195,10 @@ void add_texts(std::vector<std::string>& texts) {
     };
     static const char* const kPositions[] = {"C", "P", "1B", "2B", "SS", "3B", "LF", "CF", "RF", "DH"};
     for (size_t k = 0; k < 10; ++k) put(93 + k, kPositions[k]);
-    static const char* const kHeadings[] = {"First Base", "Second Base", "Shortstop", "Third Base",
-                                            "Left Field", "Center Field", "Right Field", "Starting Pitcher",
-                                            "Relief Pitcher", "Closer", "Corner Infield", "Middle Infield",
-                                            "Outfield", "Pitcher or Outfield"};
+    static const char* const kHeadings[] = {
+        "First Base",     "Second Base",    "Shortstop",        "Third Base",         "Left Field",
+        "Center Field",   "Right Field",    "Starting Pitcher", "Relief Pitcher",     "Closer",
+        "Corner Infield", "Middle Infield", "Outfield",         "Pitcher or Outfield"};
     for (size_t k = 0; k < 14; ++k) put(736 + k, kHeadings[k]);
     put(921, "Catcher");
     put(898, "SP");

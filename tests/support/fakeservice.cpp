@@ -31,16 +31,34 @@ std::vector<uint8_t> bytes(const void* data, int32_t length) {
 
 // ---- Transport ------------------------------------------------------------------------------
 
-int32_t start0() { record("start"); return 250; }
-int stop0() { record("stop"); return 1; }
-NET_ENDPOINT* openendpoint(uint16_t, void*, NET_RECEIVE) { record("openendpoint"); return &endpointtoken; }
+int32_t start0() {
+    record("start");
+    return 250;
+}
+int stop0() {
+    record("stop");
+    return 1;
+}
+NET_ENDPOINT* openendpoint(uint16_t, void*, NET_RECEIVE) {
+    record("openendpoint");
+    return &endpointtoken;
+}
 void closeendpoint(NET_ENDPOINT*) { record("closeendpoint"); }
-int32_t endpointport(NET_ENDPOINT*) { record("port"); return 4321; }
+int32_t endpointport(NET_ENDPOINT*) {
+    record("port");
+    return 4321;
+}
 int startadvertising(NET_ENDPOINT*, const char*, const uint8_t*) { return 0; }
 int noop(NET_ENDPOINT*) { return 0; }
 int startsearch(NET_ENDPOINT*, const char*) { return 0; }
-int parseaddress(NET_ENDPOINT*, const char*, uint16_t, uint8_t*) { record("parseaddress"); return 1; }
-int addresstext(NET_ENDPOINT*, const uint8_t*, char*, int32_t*) { record("addresstext"); return 1; }
+int parseaddress(NET_ENDPOINT*, const char*, uint16_t, uint8_t*) {
+    record("parseaddress");
+    return 1;
+}
+int addresstext(NET_ENDPOINT*, const uint8_t*, char*, int32_t*) {
+    record("addresstext");
+    return 1;
+}
 int compareaddress(NET_ENDPOINT*, const uint8_t* a, const uint8_t* b) {
     record("compareaddress");
     return std::memcmp(a, b, NET_ADDRESSSIZE) == 0 ? 1 : 0;
@@ -65,7 +83,8 @@ bool matches(const Datagram& d, const uint8_t* address, uint8_t type) {
 
 int32_t receive(NET_ENDPOINT*, uint8_t* address, uint8_t* type, void* buffer, int32_t size) {
     std::lock_guard<std::mutex> hold(lock);
-    auto it = std::find_if(inbox.begin(), inbox.end(), [&](const Datagram& d) { return matches(d, address, *type); });
+    auto it = std::find_if(inbox.begin(), inbox.end(),
+                           [&](const Datagram& d) { return matches(d, address, *type); });
     if (it == inbox.end()) return -1;
     const int32_t length = int32_t(it->data.size());
     if (length && size > 0) std::memcpy(buffer, it->data.data(), size_t(std::min(length, size)));
@@ -82,7 +101,10 @@ void discard(NET_ENDPOINT*, const uint8_t* address, uint8_t type) {
     });
 }
 
-int setidle(NET_ENDPOINT*, NET_IDLE) { record("setidle"); return 1; }
+int setidle(NET_ENDPOINT*, NET_IDLE) {
+    record("setidle");
+    return 1;
+}
 
 // ---- Game operations ------------------------------------------------------------------------
 
@@ -100,7 +122,10 @@ int closegame(GATHER_GAME* g) {
     return 1;
 }
 
-int leave(GATHER_GAME*) { record("leave"); return 7; }
+int leave(GATHER_GAME*) {
+    record("leave");
+    return 7;
+}
 
 int handler(GATHER_GAME*, const uint8_t* address, uint8_t type, const void* data, int32_t length) {
     std::lock_guard<std::mutex> hold(lock);
@@ -130,7 +155,8 @@ int linkcansend(CONN* c) { return GATHER_linkdevice.space(c) > 0 ? 1 : 0; }
 
 void linkpoll(CONN* c) {
     uint8_t buffer[258];
-    for (int32_t n; c->countdown.load() && (n = GATHER_linkdevice.read(c, buffer, int32_t(sizeof buffer))) > 0;) {
+    for (int32_t n;
+         c->countdown.load() && (n = GATHER_linkdevice.read(c, buffer, int32_t(sizeof buffer))) > 0;) {
         std::lock_guard<std::mutex> hold(lock);
         deliveredlist.emplace_back(buffer, buffer + n);
     }
@@ -151,12 +177,12 @@ NETSERVICE service = {
     "Fake",
     {0x46, 0x41, 0x4B, 0x45, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
     {start0, stop0, openendpoint, closeendpoint, endpointport, startadvertising, noop, startsearch, noop,
-     parseaddress, addresstext, compareaddress, localaddress, sendqueueempty, receivedcount, send, receive, discard,
-     setidle},
+     parseaddress, addresstext, compareaddress, localaddress, sendqueueempty, receivedcount, send, receive,
+     discard, setidle},
 };
 
 const GATHER_OPS gameops = {
-    2,       nullptr, opengame, closegame, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    2,       nullptr, opengame, closegame, nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, leave,   nullptr,  nullptr,   openconnection, nullptr, handler, nullptr, nullptr,
 };
 

@@ -26,8 +26,8 @@ void write_player(int32_t side, int32_t slot, const Player& p, int32_t* pitcherR
     PLAYER_SetRecordField(&m.playerRecords[side][slot], kPositionField, p.position);
     uint8_t* entry = STATS_BatterEntry(side, slot);
     BattingStats* b = STATS_BatterRecord(entry, kGame);
-    const int32_t fields[][2] = {{0, p.appeared ? 1 : 0}, {1, p.atBats},  {2, p.singles}, {3, p.doubles},
-                                 {4, p.triples},          {5, p.homeRuns}, {10, p.rbi},   {11, p.runs},
+    const int32_t fields[][2] = {{0, p.appeared ? 1 : 0}, {1, p.atBats},   {2, p.singles}, {3, p.doubles},
+                                 {4, p.triples},          {5, p.homeRuns}, {10, p.rbi},    {11, p.runs},
                                  {12, p.stolen}};
     for (const auto& f : fields) set_batting(b, f[0], f[1]);
     uint32_t flags = p.appeared ? 1u : 0u;

@@ -21,9 +21,9 @@ struct Player {
 
 struct Side {
     int32_t team = 0;
-    std::vector<Player> players;     // roster slots 0..
-    std::vector<int32_t> order;      // roster slots of the batting order, 9 at most
-    std::vector<int32_t> inningRuns; // runs of innings 1..
+    std::vector<Player> players;      // roster slots 0..
+    std::vector<int32_t> order;       // roster slots of the batting order, 9 at most
+    std::vector<int32_t> inningRuns;  // runs of innings 1..
     // Tallies beyond the runs (which are the sum of the innings) and hits.
     int32_t errors = 0, homeRuns = 0, grandSlams = 0, tripleOuts = 0, doubleOuts = 0, triples = 0,
             doubles = 0, stolenBases = 0, strikeouts = 0, runsBattedIn = 0;

@@ -50,7 +50,8 @@ Bytes write(const Font& font) {
     b[sheet] = font.sheettype;
     put16(b, sheet + 4, font.sheetwidth);
     put16(b, sheet + 6, font.sheetheight);
-    for (size_t i = 0; i < font.sheet.size() && i < pitch * font.sheetheight; ++i) b[sheet + 16 + i] = font.sheet[i];
+    for (size_t i = 0; i < font.sheet.size() && i < pitch * font.sheetheight; ++i)
+        b[sheet + 16 + i] = font.sheet[i];
     return b;
 }
 

@@ -10,8 +10,7 @@ namespace groundmapwriter {
 
 namespace {
 
-shapewriter::Shape square(const char* tag, int32_t side, int32_t depth, const Texel& texel)
-{
+shapewriter::Shape square(const char* tag, int32_t side, int32_t depth, const Texel& texel) {
     shapewriter::Shape s;
     s.tag = tag;
     s.type = static_cast<uint8_t>(SHAPE_typefordepth(depth == 16 ? 565 : 555));
@@ -28,20 +27,20 @@ shapewriter::Shape square(const char* tag, int32_t side, int32_t depth, const Te
 
 }  // namespace
 
-Bytes write(const Map& map)
-{
+Bytes write(const Map& map) {
     std::vector<shapewriter::Shape> shapes;
     if (map.withInfield) shapes.push_back(square("infl", map.size, map.depth, map.infield));
     if (map.withOutfield)
-        shapes.push_back(square("outf", map.writtenTile ? map.writtenTile : map.tile, map.depth, map.outfield));
+        shapes.push_back(
+            square("outf", map.writtenTile ? map.writtenTile : map.tile, map.depth, map.outfield));
     Bytes file = shapewriter::write(shapes);
     return map.packed ? packwriter::lz(file) : file;
 }
 
-const char* name(int32_t depth, bool largeMemory, int32_t number)
-{
+const char* name(int32_t depth, bool largeMemory, int32_t number) {
     static char out[32];
-    std::snprintf(out, sizeof out, "%sld%s_%d.qfs", largeMemory ? "f" : "s", depth == 16 ? "565" : "555", number);
+    std::snprintf(out, sizeof out, "%sld%s_%d.qfs", largeMemory ? "f" : "s", depth == 16 ? "565" : "555",
+                  number);
     return out;
 }
 

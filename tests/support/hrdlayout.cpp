@@ -84,7 +84,8 @@ std::string write(const Screen& s) {
     }
     for (const char* name : {"FORWARD", "BACK", "QZNETBUT"}) {
         bool bound = false;
-        for (int32_t slot = 0; s.slotName(slot) != nullptr; ++slot) bound = bound || name == std::string(s.slotName(slot));
+        for (int32_t slot = 0; s.slotName(slot) != nullptr; ++slot)
+            bound = bound || name == std::string(s.slotName(slot));
         if (!bound) lines.push_back(placer.place(1, name));
     }
     lines.insert(lines.end(), overlays.begin(), overlays.end());
@@ -122,10 +123,10 @@ Screen contest_screen() {
 
 Screen results_screen() {
     std::vector<Span> spans = {
-        {"REWARDSGROUP", 0, false},  {"BOXGROUP", 35, false},      {"PLAYERGROUP", 15, false},
-        {"STATSGROUP", 65, false},   {"POINTSGROUP", 50, false},   {"HMTEAMPTSGROUP", 24, false},
+        {"REWARDSGROUP", 0, false},     {"BOXGROUP", 35, false},    {"PLAYERGROUP", 15, false},
+        {"STATSGROUP", 65, false},      {"POINTSGROUP", 50, false}, {"HMTEAMPTSGROUP", 24, false},
         {"AWTEAMPTSGROUP1", 24, false}, {"PLAYAGAINGRP", 1, false}, {"CHATGRP", 11, false},
-        {"CHATBUTGRP", 1, false},    {"OVCLOSE", 2, true},         {"OVCOMERR", 2, true},
+        {"CHATBUTGRP", 1, false},       {"OVCLOSE", 2, true},       {"OVCOMERR", 2, true},
     };
     static const char* const kColumns[] = {"STATCOL1", "STATCOL2", "STATCOL3", "STATCOL4", "STATCOL5"};
     for (const char* column : kColumns) spans.push_back({column, 9, false});

@@ -22,7 +22,7 @@ std::vector<uint8_t> encode_pages(const std::vector<IMVEX_INFO>& infos,
                                   const std::vector<std::vector<uint8_t>>& pixels);
 
 struct Image {
-    bool ok = false;      // information and pixels both read
+    bool ok = false;  // information and pixels both read
     bool hasinfo = false;
     IMVEX_INFO info{};
     int frames = 0;

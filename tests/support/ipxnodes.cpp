@@ -102,7 +102,8 @@ Bytes Peer::next(int milliseconds) const {
 Bytes Peer::nextof(uint8_t type, int milliseconds) const {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0) return {};
         Bytes d = next(int(left.count()));
         if (d.empty()) return {};

@@ -21,7 +21,7 @@ Bytes address(uint8_t node, uint16_t socket);
 
 // A raw IPX socket on a node of the block, for scripting a peer.
 class Peer {
-public:
+  public:
     explicit Peer(uint8_t node, uint16_t socket = 0);
     ~Peer();
     Peer(const Peer&) = delete;
@@ -36,7 +36,7 @@ public:
     // The next datagram of that type, skipping others; empty when none came.
     Bytes nextof(uint8_t type, int milliseconds = 20000) const;
 
-private:
+  private:
     int fd = -1;
 };
 

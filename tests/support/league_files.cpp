@@ -9,19 +9,20 @@ namespace {
 
 // Invented names; the sample league is nobody's.
 const char* const first_names[] = {
-    "Abel",   "Bram",   "Corwin", "Dace",   "Ellery", "Fenn",   "Garrick", "Hollis", "Ivo",    "Jory",
-    "Kell",   "Lorne",  "Mace",   "Nevin",  "Orrin",  "Pell",   "Quill",   "Rusk",   "Sorrel", "Tam",
-    "Ulric",  "Vane",   "Wendel", "Yorick", "Zeb",    "Alder",  "Birch",   "Colm",   "Dunstan", "Emrys",
-    "Flint",  "Gale",   "Hale",   "Idris",  "Jubal",  "Keld",   "Linus",   "Merritt", "Noll",  "Oswin",
+    "Abel",  "Bram",  "Corwin", "Dace",   "Ellery", "Fenn",  "Garrick", "Hollis",  "Ivo",     "Jory",
+    "Kell",  "Lorne", "Mace",   "Nevin",  "Orrin",  "Pell",  "Quill",   "Rusk",    "Sorrel",  "Tam",
+    "Ulric", "Vane",  "Wendel", "Yorick", "Zeb",    "Alder", "Birch",   "Colm",    "Dunstan", "Emrys",
+    "Flint", "Gale",  "Hale",   "Idris",  "Jubal",  "Keld",  "Linus",   "Merritt", "Noll",    "Oswin",
 };
 const char* const last_names[] = {
-    "Ashgrove",  "Brindlemoor", "Cask",     "Dunwiddy",  "Elderkin", "Fallowby", "Gorsemere", "Harrowby",
-    "Inchcombe", "Jessop",      "Kettleby", "Larchmont", "Mistlewood", "Nettlefold", "Oakhurst", "Pellham",
-    "Quarrendon", "Rookwood",   "Sallow",   "Tillerman", "Umberleigh", "Vellacott", "Wrenfield", "Yarrow",
-    "Zennor",    "Applecross",  "Bellwether", "Cobbold", "Dimmock",   "Eastry",   "Furze",     "Gillow",
-    "Hobday",    "Ibbott",      "Jarrold",  "Knapton",   "Lumley",   "Marrable", "Nutbeam",   "Overy",
-    "Puddicombe", "Quennell",   "Rudd",     "Scarfe",    "Threlfall", "Upcott",   "Voysey",    "Wimbush",
-    "Yeabsley",  "Zouch",
+    "Ashgrove",  "Brindlemoor", "Cask",       "Dunwiddy", "Elderkin",   "Fallowby",   "Gorsemere",
+    "Harrowby",  "Inchcombe",   "Jessop",     "Kettleby", "Larchmont",  "Mistlewood", "Nettlefold",
+    "Oakhurst",  "Pellham",     "Quarrendon", "Rookwood", "Sallow",     "Tillerman",  "Umberleigh",
+    "Vellacott", "Wrenfield",   "Yarrow",     "Zennor",   "Applecross", "Bellwether", "Cobbold",
+    "Dimmock",   "Eastry",      "Furze",      "Gillow",   "Hobday",     "Ibbott",     "Jarrold",
+    "Knapton",   "Lumley",      "Marrable",   "Nutbeam",  "Overy",      "Puddicombe", "Quennell",
+    "Rudd",      "Scarfe",      "Threlfall",  "Upcott",   "Voysey",     "Wimbush",    "Yeabsley",
+    "Zouch",
 };
 
 struct Home {
@@ -32,11 +33,12 @@ struct Home {
 const std::array<Home, PLAYER_BUILTIN_COUNT>& homes() {
     static const std::array<Home, PLAYER_BUILTIN_COUNT> table = [] {
         std::array<Home, PLAYER_BUILTIN_COUNT> h{};
-        for (int32_t t : {0, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+        for (int32_t t : {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
                           17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 36, 37, 39})
             for (int32_t n = 0; n < TEAM_GetDefaultRosterCount(t); ++n) {
                 const int32_t id = TEAM_GetDefaultPlayerId(t, n);
-                if (id >= 0 && id < PLAYER_BUILTIN_COUNT && h[id].team < 0) h[id] = {static_cast<int16_t>(t), static_cast<int16_t>(n)};
+                if (id >= 0 && id < PLAYER_BUILTIN_COUNT && h[id].team < 0)
+                    h[id] = {static_cast<int16_t>(t), static_cast<int16_t>(n)};
             }
         return h;
     }();
@@ -76,8 +78,10 @@ PlayerAttributes sample_player(int32_t id) {
     const bool pitcher = id < 369;
     set(0, home.team < 0 ? 0 : home.team);
     set(1, (id * 13 + 7) % 99);
-    set(2, pitcher ? POS_P : home.team >= 0 && home.team < 30 ? LEAGUE_DefaultFieldingPattern[home.index]
-                                                               : LEAGUE_DefaultFieldingPattern[(home.index < 0 ? 0 : home.index) % 9]);
+    set(2, pitcher ? POS_P
+           : home.team >= 0 && home.team < 30
+               ? LEAGUE_DefaultFieldingPattern[home.index]
+               : LEAGUE_DefaultFieldingPattern[(home.index < 0 ? 0 : home.index) % 9]);
     set(3, id % 3);
     set(4, id % 2);
     set(5, 68 + id % 10);
@@ -116,10 +120,10 @@ PlayerAttributes sample_player(int32_t id) {
         set(74, n < 5 ? 1 : 2 + n % 3);
         set(76, 30 + id % 70);
         set(75, id % 8);
-        set(77, 60 + id % 35);                  // kind 7
-        set(79, id % 3 ? 40 + id % 50 : 0);     // kind 0
-        set(81, 35 + id % 40);                  // kind 3
-        set(80, id % 4 ? 30 + id % 45 : 0);     // kind 4
+        set(77, 60 + id % 35);               // kind 7
+        set(79, id % 3 ? 40 + id % 50 : 0);  // kind 0
+        set(81, 35 + id % 40);               // kind 3
+        set(80, id % 4 ? 30 + id % 45 : 0);  // kind 4
         // Speeds in mph, (low, high) per pitch kind, fastest first.
         constexpr int32_t speed_pairs[8][3] = {{63, 62, 88}, {61, 60, 84}, {73, 72, 80}, {67, 66, 78},
                                                {65, 64, 76}, {71, 70, 74}, {69, 68, 72}, {59, 58, 70}};
@@ -204,8 +208,8 @@ std::vector<MatchLineup> sample_lineups(bool withDH) {
         auto take = [&](int32_t code) -> int32_t {
             for (int32_t n = 0; n < count; ++n) {
                 const int32_t id = TEAM_GetDefaultPlayerId(t, n);
-                const int32_t pos = t == 30 || t == 31 ? LEAGUE_AllStarPositions[t - 30][n]
-                                                       : sample_position(id);
+                const int32_t pos =
+                    t == 30 || t == 31 ? LEAGUE_AllStarPositions[t - 30][n] : sample_position(id);
                 if (!used[n] && (code < 0 ? pos != POS_P : pos == code)) {
                     used[n] = true;
                     return id;

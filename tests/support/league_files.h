@@ -35,7 +35,7 @@ std::vector<MatchLineup> sample_lineups(bool withDH);
 
 // Files served from memory through the league's file loader while the object lives.
 class MemoryFiles {
-public:
+  public:
     MemoryFiles();
     ~MemoryFiles();
     MemoryFiles(const MemoryFiles&) = delete;
@@ -48,7 +48,7 @@ public:
     // The sample league's four files.
     void put_sample_league();
 
-private:
+  private:
     static uint8_t* load(const char* name, int32_t* size, int required);
     static void release(uint8_t* block);
     std::map<std::string, Bytes> files_;

@@ -64,7 +64,7 @@ inline void marker() { ++marks; }
 inline void nopump(CONN*) {}
 
 class Link : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         THREAD_init(0);
@@ -135,7 +135,9 @@ protected:
         hold();
         drain();
     }
-    void inject(const Bytes& bytes) { ASSERT_EQ(rawdevice->write(b, bytes.data(), int32_t(bytes.size())), int32_t(bytes.size())); }
+    void inject(const Bytes& bytes) {
+        ASSERT_EQ(rawdevice->write(b, bytes.data(), int32_t(bytes.size())), int32_t(bytes.size()));
+    }
     // What a wrote since the last look: whole datagrams, or everything on a byte stream.
     std::vector<Bytes> drain() {
         std::vector<Bytes> out;

@@ -119,7 +119,9 @@ void LobbyServer::send(const std::vector<uint8_t>& bytes) {
     }
 }
 
-void LobbyServer::sendChat(const std::string& text) { sendChatLength(static_cast<int32_t>(text.size()), text); }
+void LobbyServer::sendChat(const std::string& text) {
+    sendChatLength(static_cast<int32_t>(text.size()), text);
+}
 
 void LobbyServer::sendChatLength(int32_t length, const std::string& text) {
     std::vector<uint8_t> out{'B'};
@@ -274,10 +276,16 @@ bool LobbyServer::serve(int client) {
         switch (opcode) {
         case 0: rest = kJoinRest; break;
         case 'u': rest = kMoveRest; break;
-        case 'B': case 'v': case 'z': case 'x':
+        case 'B':
+        case 'v':
+        case 'z':
+        case 'x':
             if (!readText(client, message)) return true;
             break;
-        case '!': case 'l': case 'R': case 'O': break;
+        case '!':
+        case 'l':
+        case 'R':
+        case 'O': break;
         default: message.kind = '?'; break;
         }
         if (rest) {

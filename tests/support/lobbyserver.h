@@ -39,7 +39,7 @@ void lobby_put_be32(std::vector<uint8_t>& out, int32_t value);
 int32_t lobby_get_be32(const uint8_t* at);
 
 class LobbyServer {
-public:
+  public:
     // `host` is "127.0.0.1" or "::1"; ok() is false when it cannot listen there.
     explicit LobbyServer(const char* host = "127.0.0.1");
     ~LobbyServer();
@@ -81,7 +81,7 @@ public:
 
     static constexpr std::chrono::seconds kWait{10};
 
-private:
+  private:
     void run();
     bool serve(int client);
     bool readExact(int client, void* buffer, size_t length);

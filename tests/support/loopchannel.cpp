@@ -7,8 +7,7 @@ int noclose(CONN*) { return 1; }
 
 }  // namespace
 
-LoopChannel::LoopChannel(NETPLAY_MACHINE& a, NETPLAY_MACHINE& b) : machines_{&a, &b}
-{
+LoopChannel::LoopChannel(NETPLAY_MACHINE& a, NETPLAY_MACHINE& b) : machines_{&a, &b} {
     static const CONN_PROTOCOL protocol = {0, noopen, send, nullptr, nullptr, noclose};
     for (NETPLAY_MACHINE* m : machines_) {
         CONN& c = m->slots[0].conn;
@@ -20,8 +19,7 @@ LoopChannel::LoopChannel(NETPLAY_MACHINE& a, NETPLAY_MACHINE& b) : machines_{&a,
     }
 }
 
-LoopChannel::~LoopChannel()
-{
+LoopChannel::~LoopChannel() {
     for (NETPLAY_MACHINE* m : machines_) {
         CONN& c = m->slots[0].conn;
         c.protocol = nullptr;
@@ -31,13 +29,11 @@ LoopChannel::~LoopChannel()
     }
 }
 
-int32_t LoopChannel::sideOf(const CONN* connection) const
-{
+int32_t LoopChannel::sideOf(const CONN* connection) const {
     return connection == &machines_[0]->slots[0].conn ? 0 : 1;
 }
 
-int LoopChannel::send(CONN* connection, const void* data, uint32_t lengthword)
-{
+int LoopChannel::send(CONN* connection, const void* data, uint32_t lengthword) {
     LoopChannel& c = *reinterpret_cast<LoopChannel*>(connection->deviceword[0]);
     const int32_t side = c.sideOf(connection);
     const auto length = static_cast<int32_t>(lengthword & CONN_LENGTHMASK);
@@ -53,20 +49,17 @@ int LoopChannel::send(CONN* connection, const void* data, uint32_t lengthword)
     return length;
 }
 
-void LoopChannel::fail()
-{
+void LoopChannel::fail() {
     for (NETPLAY_MACHINE* m : machines_) m->area.status.store(1);
 }
 
-void LoopChannel::closeSide(int32_t side)
-{
+void LoopChannel::closeSide(int32_t side) {
     closed_[side] = true;
     queue_[side].clear();
     machines_[1 - side]->area.status.store(1);
 }
 
-void LoopChannel::pump()
-{
+void LoopChannel::pump() {
     NETPLAY_MACHINE* const was = NETPLAY_CurrentMachine();
     for (int32_t to = 0; to < 2; ++to) {
         NETPLAY_SetCurrentMachine(machines_[to]);

@@ -10,7 +10,7 @@
 #include "game/netplay/netarea.h"
 
 class LoopChannel {
-public:
+  public:
     LoopChannel(NETPLAY_MACHINE& a, NETPLAY_MACHINE& b);
     ~LoopChannel();
     LoopChannel(const LoopChannel&) = delete;
@@ -34,7 +34,7 @@ public:
     int32_t pending(int32_t to) const { return static_cast<int32_t>(queue_[to].size()); }
     int32_t sentBy(int32_t from) const { return sent_[from]; }
 
-private:
+  private:
     struct Frame {
         int64_t due;
         std::vector<uint8_t> bytes;

@@ -84,7 +84,8 @@ Server::Client* Server::hostat(const uint8_t* address) {
     for (Client& c : clients) {
         if (!c.host) continue;
         const Record r = stamped(c);
-        if (std::memcmp(r.data() + mastwire::kAddressAt + 2, address + 2, mastwire::kAddress - 2) == 0) return &c;
+        if (std::memcmp(r.data() + mastwire::kAddressAt + 2, address + 2, mastwire::kAddress - 2) == 0)
+            return &c;
     }
     return nullptr;
 }
@@ -127,9 +128,7 @@ bool Server::serve(Client& c) {
     mastwire::Message m;
     if (!mastwire::receive(c.socket, &m)) return false;
     switch (m.op) {
-    case mastwire::kInit:
-        c.record.assign(m.record, m.record + mastwire::kRecord);
-        return answer(c.socket, 1);
+    case mastwire::kInit: c.record.assign(m.record, m.record + mastwire::kRecord); return answer(c.socket, 1);
     case mastwire::kLoginHost:
         c.host = true;
         c.player = false;
@@ -151,9 +150,7 @@ bool Server::serve(Client& c) {
         }
         return answer(c.socket, MS_ASKAGAIN);
     }
-    case mastwire::kReset:
-        c.cursor = 0;
-        return answer(c.socket, 1);
+    case mastwire::kReset: c.cursor = 0; return answer(c.socket, 1);
     case mastwire::kSelect: {
         Client* host = hostat(m.address);
         if (host) sendframe(host->socket, mastwire::kJoin, stamped(c).data(), mastwire::kRecord);
@@ -170,8 +167,7 @@ bool Server::serve(Client& c) {
         for (const Client& other : clients)
             if (&other != &c) sendframe(other.socket, mastwire::kChatIn, m.data, m.length);
         return answer(c.socket, 1);
-    default:
-        return false;  // a server message sent by a client
+    default: return false;  // a server message sent by a client
     }
 }
 

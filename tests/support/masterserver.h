@@ -17,7 +17,7 @@ namespace masterserver {
 using Record = std::vector<uint8_t>;  // 72 bytes
 
 class Server {
-public:
+  public:
     Server();
     ~Server();
     Server(const Server&) = delete;
@@ -34,7 +34,7 @@ public:
     // players who never connect); false when no host is listed.
     bool notifyjoin(const Record& record);
 
-private:
+  private:
     struct Client {
         int socket;
         uint8_t ip[4];
@@ -59,7 +59,7 @@ private:
 // A member scripted on a raw socket, connecting from a chosen loopback address; its
 // receives give up after 20 seconds.
 class Member {
-public:
+  public:
     Member(uint16_t port, const char* from);
     ~Member();
     Member(const Member&) = delete;
@@ -69,7 +69,7 @@ public:
     // Sends a request and answers the server's result (0 when none came).
     int32_t call(mastwire::Op op, const Record& fields = {});
 
-private:
+  private:
     int fd = -1;
 };
 

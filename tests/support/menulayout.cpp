@@ -6,7 +6,8 @@ namespace menulayout {
 
 namespace lw = layoutwriter;
 
-lw::Line box(int depth, const std::string& name, int visible, int x, int y, int w, int h, int r, int g, int b) {
+lw::Line box(int depth, const std::string& name, int visible, int x, int y, int w, int h, int r, int g,
+             int b) {
     auto f = lw::common(name, visible, x, y, w, h);
     f.push_back(1);  // filled
     auto fill = lw::colour(r, g, b);
@@ -47,9 +48,9 @@ lw::Line text(int depth, const std::string& name, int x, int y, int w, int h) {
 
 namespace {
 
-const char* const kMainButtons[] = {"TBSINGLEGAME", "TBSEASON",  "TBPLAYOFFS", "TBZHT",      "TBCLUB500",
-                                    "TBQZNET",      "TBLOADGAME", "TBGAMEOPT", "TBGLOBALOPTIONS",
-                                    "TBQUICKSTART", "RESET",     "TBCREDITS",  "QZNETBUT",   "BACK"};
+const char* const kMainButtons[] = {
+    "TBSINGLEGAME", "TBSEASON",        "TBPLAYOFFS",   "TBZHT", "TBCLUB500", "TBQZNET",  "TBLOADGAME",
+    "TBGAMEOPT",    "TBGLOBALOPTIONS", "TBQUICKSTART", "RESET", "TBCREDITS", "QZNETBUT", "BACK"};
 
 // What an overlay holds besides its box: buttons (clickable, in buttons()), texts, slider
 // bars and groups, each at a depth below the overlay.
@@ -69,11 +70,13 @@ struct Overlay {
 constexpr int kOverlayX = 240, kOverlayY = 20, kOverlayW = 360, kOverlayH = 440;
 constexpr int kFootY = kOverlayY + kOverlayH - 50;
 
-Item foot(int index, const char* name) { return {Kind::Button, 1, {name, kOverlayX + 20 + 200 * index, kFootY, 100, 30}}; }
+Item foot(int index, const char* name) {
+    return {Kind::Button, 1, {name, kOverlayX + 20 + 200 * index, kFootY, 100, 30}};
+}
 
 // A row of spinner elements: left arrow, text, right arrow.
-void spinner_row(std::vector<Item>& items, int depth, int row, const std::string& left, const std::string& text,
-                 const std::string& right) {
+void spinner_row(std::vector<Item>& items, int depth, int row, const std::string& left,
+                 const std::string& text, const std::string& right) {
     const int y = kOverlayY + 20 + row * 40;
     items.push_back({Kind::Button, depth, {left, kOverlayX + 10, y, 40, 30}});
     items.push_back({Kind::Text, depth, {text, kOverlayX + 60, y, 100, 30}});
@@ -82,8 +85,8 @@ void spinner_row(std::vector<Item>& items, int depth, int row, const std::string
 
 std::vector<Item> two_buttons(const char* no, const char* yes) { return {foot(0, no), foot(1, yes)}; }
 
-std::vector<Item> setup(const char* text, const char* left, const char* right, int count,
-                        const char* no, const char* yes) {
+std::vector<Item> setup(const char* text, const char* left, const char* right, int count, const char* no,
+                        const char* yes) {
     std::vector<Item> items = two_buttons(no, yes);
     for (int i = 1; i <= count; ++i) {
         const std::string n = std::to_string(i);
@@ -95,7 +98,8 @@ std::vector<Item> setup(const char* text, const char* left, const char* right, i
 std::vector<Item> sound_items() {
     std::vector<Item> items = two_buttons("XBUTTONOV2", "CHECKBUTTONOV2");
     const char* const sliders[] = {"MUSIC", "SFX", "CROWD", "ANNOUNCER"};
-    for (int i = 0; i < 4; ++i) items.push_back({Kind::Bar, 1, {sliders[i], kOverlayX + 20 + 60 * i, kOverlayY + 20, 20, 200}});
+    for (int i = 0; i < 4; ++i)
+        items.push_back({Kind::Bar, 1, {sliders[i], kOverlayX + 20 + 60 * i, kOverlayY + 20, 20, 200}});
     spinner_row(items, 1, 6, "PLAYBACKLEFT", "PLAYBACKTEXT", "PLAYBACKRIGHT");
     return items;
 }
@@ -115,7 +119,10 @@ std::vector<Item> video_items() {
         spinner_row(items, 2, i - 1, n + "LEFT", n + "TEXT", n + "RIGHT");
     }
     for (int i = 1; i <= 7; ++i)
-        items.push_back({Kind::Button, 1, {"GAMEOTEXT" + std::to_string(i), kOverlayX + 225, kOverlayY + 20 + 40 * (i - 1), 110, 30}});
+        items.push_back(
+            {Kind::Button,
+             1,
+             {"GAMEOTEXT" + std::to_string(i), kOverlayX + 225, kOverlayY + 20 + 40 * (i - 1), 110, 30}});
     items.push_back({Kind::Text, 1, {"CURRENT", kOverlayX + 340, kOverlayY + 20, 16, 16}});
     items.push_back({Kind::Text, 1, {"DEFAULT", kOverlayX + 340, kOverlayY + 20, 16, 16}});
     return items;
@@ -126,12 +133,15 @@ const std::vector<Overlay>& overlays() {
         {"OVQUIT", two_buttons("OVQUITNO", "OVQUITYES")},
         {"OVWEBCHECK", two_buttons("OVWEBCHECKNO", "OVWEBCHECKYES")},
         {"OVRESETROSTERS", two_buttons("OVRESETNO", "OVRESETYES")},
-        {"OVCOMERR", {foot(0, "OVCOMERROK"), {Kind::Text, 1, {"OVCOMERRTITLE", kOverlayX + 10, kOverlayY + 10, 300, 16}}}},
+        {"OVCOMERR",
+         {foot(0, "OVCOMERROK"),
+          {Kind::Text, 1, {"OVCOMERRTITLE", kOverlayX + 10, kOverlayY + 10, 300, 16}}}},
         {"GAMEOPTIONS", video_items()},
         {"GLOBALOPTIONS", sound_items()},
         {"SEASONOPTIONS", setup("SEATEXT", "SEALEFT", "SEARIGHT", 7, "NOBUTTONSEA", "YESBUTTONSEA")},
         {"PLAYOFFOPTIONS", setup("PLTEXT", "PLLEFT", "PLRIGHT", 3, "PLQUITNO", "PLQUITYES")},
-        {"ZHTOPTIONS", [] {
+        {"ZHTOPTIONS",
+         [] {
              auto items = setup("ZHTTEXT", "ZHTLEFT", "ZHTRIGHT", 4, "ZHTQUITNO", "ZHTQUITYES");
              items.push_back({Kind::Text, 1, {"CONTESTOPTION", kOverlayX + 230, kOverlayY + 20, 100, 16}});
              return items;
@@ -159,8 +169,8 @@ void bar(std::vector<lw::Line>& lines, int depth, const Place& p, int enabled) {
 lw::Line click_grid(int depth, const std::string& name, int x, int y, int width, int rows, int columns) {
     auto f = lw::common(name, 1, x, y, width, rows * 12);
     // No header; rows of 12 pixels; taking clicks.
-    f.insert(f.end(), {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       255, 255, 0, 0, 0, 0, 1, 0, 256});
+    f.insert(f.end(), {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 0, 0, 0, 0, 0,
+                       0,  0, 0, 0, 0, 0, 0, 0,  255,  255,     0,  0, 0, 0, 1, 0, 256});
     return {depth, "DG", f};
 }
 
@@ -185,16 +195,22 @@ lw::Line list_grid(int depth, const std::string& name, int x, int y, int rows, i
     auto f = lw::common(name, 1, x, y, 225, rows * kListRowHeight);
     // No header; the even and the odd rows filled; no border; the selection in yellow.
     const std::vector<std::vector<lw::Field>> parts = {
-        {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, kListRowHeight, 2, 2, 1}, lw::colour(0, 0, 80), {1},
-        lw::colour(0, 0, 60), {0}, lw::colour(0, 0, 0), lw::colour(255, 255, 0), lw::colour(0, 0, 0),
+        {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, kListRowHeight, 2, 2, 1},
+        lw::colour(0, 0, 80),
+        {1},
+        lw::colour(0, 0, 60),
+        {0},
+        lw::colour(0, 0, 0),
+        lw::colour(255, 255, 0),
+        lw::colour(0, 0, 0),
         {1, 0, 256},  // enabled, style, opaque
     };
     for (const auto& part : parts) f.insert(f.end(), part.begin(), part.end());
     return {depth, "DG", f};
 }
 
-void message_group(std::vector<lw::Line>& lines, const std::string& group, const std::vector<std::string>& texts,
-                   const std::vector<std::string>& buttons) {
+void message_group(std::vector<lw::Line>& lines, const std::string& group,
+                   const std::vector<std::string>& texts, const std::vector<std::string>& buttons) {
     constexpr int x = 140, y = 140, w = 360, h = 160;
     lines.push_back(container(1, "GR", group, 0, x, y, w, h));
     lines.push_back(box(2, group + "BOX", 1, x, y, w, h, 96, 32, 32));
@@ -288,17 +304,18 @@ std::string main_menu() {
     for (size_t at = 0; at < std::size(kMainButtons); ++at) lines.push_back(button(1, places[at]));
     for (const Overlay& o : overlays()) {
         lines.push_back(container(0, "OV", o.name, 0, kOverlayX, kOverlayY, kOverlayW, kOverlayH));
-        lines.push_back(box(1, std::string(o.name) + "BOX", 1, kOverlayX, kOverlayY, kOverlayW, kOverlayH, 64, 64,
-                            64));
+        lines.push_back(
+            box(1, std::string(o.name) + "BOX", 1, kOverlayX, kOverlayY, kOverlayW, kOverlayH, 64, 64, 64));
         for (const Item& item : o.items) {
             const Place& p = item.place;
             switch (item.kind) {
-                case Kind::Button: lines.push_back(button(item.depth, p)); break;
-                case Kind::Text: lines.push_back(text(item.depth, p.name, p.x, p.y, p.width, p.height)); break;
-                case Kind::Bar: bar(lines, item.depth, p); break;
-                case Kind::Group:
-                    lines.push_back(container(item.depth, "GR", p.name, item.visible, p.x, p.y, p.width, p.height));
-                    break;
+            case Kind::Button: lines.push_back(button(item.depth, p)); break;
+            case Kind::Text: lines.push_back(text(item.depth, p.name, p.x, p.y, p.width, p.height)); break;
+            case Kind::Bar: bar(lines, item.depth, p); break;
+            case Kind::Group:
+                lines.push_back(
+                    container(item.depth, "GR", p.name, item.visible, p.x, p.y, p.width, p.height));
+                break;
             }
         }
     }

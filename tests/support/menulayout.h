@@ -16,15 +16,16 @@ struct Place {
 // Element lines other screens' layouts share: a filled rectangle, a text button showing its
 // name, a screen, overlay or group (not enabled itself, so clicks reach its buttons) and a
 // text with a slot of its own.
-layoutwriter::Line box(int depth, const std::string& name, int visible, int x, int y, int w, int h, int r, int g,
-                       int b);
+layoutwriter::Line box(int depth, const std::string& name, int visible, int x, int y, int w, int h, int r,
+                       int g, int b);
 layoutwriter::Line button(int depth, const Place& p);
-layoutwriter::Line container(int depth, const char* keyword, const std::string& name, int visible, int x, int y,
-                             int w, int h);
+layoutwriter::Line container(int depth, const char* keyword, const std::string& name, int visible, int x,
+                             int y, int w, int h);
 layoutwriter::Line text(int depth, const std::string& name, int x, int y, int w, int h);
 
 // A grid of rows 12 pixels high, without header, that takes clicks.
-layoutwriter::Line click_grid(int depth, const std::string& name, int x, int y, int width, int rows, int columns);
+layoutwriter::Line click_grid(int depth, const std::string& name, int x, int y, int width, int rows,
+                              int columns);
 
 // A vertical scroll bar of 16 positions: up arrow, track, thumb, down arrow.
 void bar(std::vector<layoutwriter::Line>& lines, int depth, const Place& p, int enabled = 0);

@@ -50,7 +50,8 @@ uint32_t header(int version, int layer, bool crc, int bitrateindex, int sampling
 
 Bytes layer1(const Layer1Stream& s) {
     Bytes out;
-    const uint32_t word = header(s.version, 1, s.crc, s.bitrateindex, s.samplingindex, false, s.mode, s.modeext);
+    const uint32_t word =
+        header(s.version, 1, s.crc, s.bitrateindex, s.samplingindex, false, s.mode, s.modeext);
     SMPEGFRAME f;
     const uint32_t remaining = SONMOR_mpegparseheader(word, &f);
     if (!remaining) return out;
@@ -101,8 +102,8 @@ Bytes layer1(const Layer1Stream& s) {
     return out;
 }
 
-Bytes layer3frame(int bitrateindex, int mode, int modeext, uint32_t maindatabegin, const Layer3Granule* granules,
-                  const Bytes& main, uint8_t fill) {
+Bytes layer3frame(int bitrateindex, int mode, int modeext, uint32_t maindatabegin,
+                  const Layer3Granule* granules, const Bytes& main, uint8_t fill) {
     const uint32_t word = header(3, 3, false, bitrateindex, 0, false, mode, modeext);
     SMPEGFRAME f;
     const uint32_t remaining = SONMOR_mpegparseheader(word, &f);
@@ -169,9 +170,12 @@ Decoded decode(const uint8_t* data, size_t size, int firstframe) {
             d.channels[ch].resize(d.channels[ch].size() + f.samples);
             outputs[ch] = d.channels[ch].data() + d.channels[ch].size() - f.samples;
         }
-        if (f.layer == 1) SONMOR_mpegdecodelayer1(&f, at + 4, outputs);
-        else if (f.layer == 2) SONMOR_mpegdecodelayer2(&f, at + 4, outputs);
-        else SONMOR_mpegdecodelayer3(&f, reservoir.get(), at + 4, outputs);
+        if (f.layer == 1)
+            SONMOR_mpegdecodelayer1(&f, at + 4, outputs);
+        else if (f.layer == 2)
+            SONMOR_mpegdecodelayer2(&f, at + 4, outputs);
+        else
+            SONMOR_mpegdecodelayer3(&f, reservoir.get(), at + 4, outputs);
         ++d.frames;
     }
     return d;

@@ -49,8 +49,8 @@ struct Layer3Granule {
 Bytes layer3mono(int bitrateindex, uint32_t maindatabegin, const Layer3Granule granules[2], const Bytes& main,
                  uint8_t fill = 0);
 // The same in any mode; granules in order granule 0 channel 0, granule 0 channel 1, ...
-Bytes layer3frame(int bitrateindex, int mode, int modeext, uint32_t maindatabegin, const Layer3Granule* granules,
-                  const Bytes& main, uint8_t fill = 0);
+Bytes layer3frame(int bitrateindex, int mode, int modeext, uint32_t maindatabegin,
+                  const Layer3Granule* granules, const Bytes& main, uint8_t fill = 0);
 // A bit string ("0110...") as bytes, the last one padded with zeros.
 Bytes bitstring(const char* bits);
 

@@ -4,7 +4,8 @@
 
 namespace soundfix {
 
-std::vector<int16_t> n64decode(const uint8_t* data, size_t frames, const int16_t codebook[64], int32_t state[2]) {
+std::vector<int16_t> n64decode(const uint8_t* data, size_t frames, const int16_t codebook[64],
+                               int32_t state[2]) {
     std::vector<int16_t> out;
     out.reserve(frames * 16);
     for (size_t f = 0; f < frames; ++f) {
@@ -21,7 +22,8 @@ std::vector<int16_t> n64decode(const uint8_t* data, size_t frames, const int16_t
             }
             int32_t next[8];
             for (int j = 0; j < 8; ++j) {
-                int64_t total = int64_t(older[j]) * state[0] + int64_t(newer[j]) * state[1] + int64_t(in[j]) * 2048;
+                int64_t total =
+                    int64_t(older[j]) * state[0] + int64_t(newer[j]) * state[1] + int64_t(in[j]) * 2048;
                 for (int k = 0; k < j; ++k) total += int64_t(in[k]) * newer[j - k - 1];
                 next[j] = int32_t(std::clamp<int64_t>(total >> 11, -32768, 32767));
                 out.push_back(int16_t(next[j]));

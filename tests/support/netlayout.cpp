@@ -24,8 +24,8 @@ bool ends(const std::string& s, const char* e) {
 bool clickable(const std::string& n) {
     return ends(n, "LEFT") || ends(n, "RIGHT") || ends(n, "UP") || ends(n, "DOWN") || ends(n, "OK") ||
            ends(n, "CAN") || ends(n, "NO") || ends(n, "YES") || ends(n, "BUTTON") || ends(n, "POLL") ||
-           starts(n, "COMPORT") || starts(n, "REMOTEUSER") || n == "INTERNET" || n == "NETWORK" || n == "MODEM" ||
-           n == "QZVUZERENET" || n == "FORWARD" || n == "BACK";
+           starts(n, "COMPORT") || starts(n, "REMOTEUSER") || n == "INTERNET" || n == "NETWORK" ||
+           n == "MODEM" || n == "QZVUZERENET" || n == "FORWARD" || n == "BACK";
 }
 
 bool editable(const std::string& n) {
@@ -80,7 +80,7 @@ const Group* groupof(const std::string& n) {
     return nullptr;
 }
 
-const char* const kOverlays[] = {"OVNORAS", "OVTCPERR", "OVCONNERR", "OVIPXERR", "OVSPNETERR",
+const char* const kOverlays[] = {"OVNORAS", "OVTCPERR", "OVCONNERR", "OVIPXERR",  "OVSPNETERR",
                                  "OVEDIT",  "OVDELETE", "OVVERERR",  "OVWEBCHECK"};
 
 bool member(const std::string& n, const char* ov) { return n != ov && starts(n, ov); }
@@ -92,15 +92,15 @@ bool inoverlay(const std::string& n) {
 
 lw::Line field(int depth, const std::string& name, int x, int y) {
     lw::Line l = menulayout::text(depth, name, x, y, 200, 14);
-    l.fields.back() = 1;                 // editable
+    l.fields.back() = 1;                // editable
     l.fields[l.fields.size() - 3] = 1;  // enabled
     return l;
 }
 
 lw::Line datagrid(int depth, const std::string& name, int x, int y, int rows, int columns) {
     auto f = lw::common(name, 1, x, y, 240, rows * 12);
-    f.insert(f.end(), {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       255, 255, 0, 0, 0, 0, 1, 0, 256});
+    f.insert(f.end(), {-1, 0, 0, 0, 0, 0, 0, -1, rows, columns, 12, 2, 0, 0, 0, 0, 0,
+                       0,  0, 0, 0, 0, 0, 0, 0,  255,  255,     0,  0, 0, 0, 1, 0, 256});
     return {depth, "DG", f};
 }
 
@@ -199,14 +199,29 @@ void add_texts(std::vector<std::string>& texts) {
         size_t id;
         const char* text;
     } kTexts[] = {
-        {512, "Regular game"},       {549, "Direct TCP/IP"},      {550, "Modem"},
-        {551, "Local network"},      {552, "Create a game"},      {553, "Join a game"},
-        {567, "Address"},            {577, "Direct TCP/IP"},      {578, "Local network"},
-        {579, "Modem"},              {580, "Gathering service"},  {590, "The game could not be joined."},
-        {591, "The game could not be created."}, {599, "No network service answers."},
-        {600, "No TCP/IP sockets can be opened."}, {639, "Serial cable"}, {651, "Phone number"},
-        {652, "Tone dialling"},      {653, "Pulse dialling"},     {655, "New entry"},
-        {665, "Change entry"},       {666, "Gathering service"},  {945, "Home run derby"},
+        {512, "Regular game"},
+        {549, "Direct TCP/IP"},
+        {550, "Modem"},
+        {551, "Local network"},
+        {552, "Create a game"},
+        {553, "Join a game"},
+        {567, "Address"},
+        {577, "Direct TCP/IP"},
+        {578, "Local network"},
+        {579, "Modem"},
+        {580, "Gathering service"},
+        {590, "The game could not be joined."},
+        {591, "The game could not be created."},
+        {599, "No network service answers."},
+        {600, "No TCP/IP sockets can be opened."},
+        {639, "Serial cable"},
+        {651, "Phone number"},
+        {652, "Tone dialling"},
+        {653, "Pulse dialling"},
+        {655, "New entry"},
+        {665, "Change entry"},
+        {666, "Gathering service"},
+        {945, "Home run derby"},
         {1034, "Leave this game?"},
     };
     for (const auto& t : kTexts)

@@ -26,11 +26,13 @@ const VEXHAL_EXPORT* table() {
 
 // The older forms take the vertices in order; indexed calls are gathered into that order.
 using Listed = int32_t (*)(int32_t count, const void* vertices);
-int32_t gathered(Listed entry, int32_t count, int32_t corners, const void* vertices, const uint32_t* indices) {
+int32_t gathered(Listed entry, int32_t count, int32_t corners, const void* vertices,
+                 const uint32_t* indices) {
     if (entry == nullptr || count <= 0) return 0;
     const auto* all = static_cast<const VEXHAL_VERTEX*>(vertices);
     std::vector<VEXHAL_VERTEX> list;
-    for (int32_t i = 0; i < count + corners; ++i) list.push_back(all[indices != nullptr ? indices[i] : uint32_t(i)]);
+    for (int32_t i = 0; i < count + corners; ++i)
+        list.push_back(all[indices != nullptr ? indices[i] : uint32_t(i)]);
     return entry(count, list.data());
 }
 
@@ -101,7 +103,8 @@ void* exported(const char* name) { return VEXHAL_findexport(table(), name); }
 
 bool connect(bool windowed) {
     if (procs.setstate == nullptr) return false;
-    if (GRAPH_display.window.load() == nullptr && GRAPH_init(640, 480, windowed ? 0 : 1) == nullptr) return false;
+    if (GRAPH_display.window.load() == nullptr && GRAPH_init(640, 480, windowed ? 0 : 1) == nullptr)
+        return false;
     procs.setstate(STATE_HOSTWINDOWED, windowed ? 1 : 0);
     procs.setstate(STATE_HOSTWINDOW, GRAPH_getwindowhandle());
     procs.setstate(STATE_HOSTSERVICES, reinterpret_cast<intptr_t>(&VEXHAL_host));

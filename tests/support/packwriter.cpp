@@ -26,7 +26,7 @@ constexpr size_t kWindow = 131072;
 constexpr size_t kLongest = 1028;
 
 class MatchFinder {
-public:
+  public:
     explicit MatchFinder(const Bytes& data) : data_(data), previous_(data.size(), kNone) {
         head_.fill(kNone);
     }
@@ -51,10 +51,12 @@ public:
         return best;
     }
 
-private:
+  private:
     static constexpr size_t kNone = ~size_t(0);
     uint32_t hash(size_t pos) const {
-        return ((uint32_t(data_[pos]) << 16 | uint32_t(data_[pos + 1]) << 8 | data_[pos + 2]) * 2654435761u) >> 18;
+        return ((uint32_t(data_[pos]) << 16 | uint32_t(data_[pos + 1]) << 8 | data_[pos + 2]) *
+                2654435761u) >>
+               18;
     }
     const Bytes& data_;
     std::vector<size_t> previous_;
@@ -104,7 +106,7 @@ void put_match(Bytes& out, Match m, uint32_t literals) {
 // ------------------------------------------------------------ methods 0x30..0x34
 
 class BitWriter {
-public:
+  public:
     void bits(uint32_t value, int n) {
         for (int i = n - 1; i >= 0; --i) bit((value >> i) & 1);
     }
@@ -129,7 +131,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     Bytes out_;
     uint8_t acc_ = 0;
     int count_ = 0;
@@ -139,7 +141,10 @@ private:
 std::array<int, 256> code_lengths(std::array<uint64_t, 256> weight) {
     for (;;) {
         std::array<int, 256> length{};
-        struct Node { uint64_t w; int left, right, symbol; };
+        struct Node {
+            uint64_t w;
+            int left, right, symbol;
+        };
         std::vector<Node> nodes;
         using Item = std::pair<uint64_t, int>;
         std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
@@ -149,8 +154,10 @@ std::array<int, 256> code_lengths(std::array<uint64_t, 256> weight) {
             queue.push({weight[s], int(nodes.size()) - 1});
         }
         while (queue.size() > 1) {
-            auto a = queue.top(); queue.pop();
-            auto b = queue.top(); queue.pop();
+            auto a = queue.top();
+            queue.pop();
+            auto b = queue.top();
+            queue.pop();
             nodes.push_back({a.first + b.first, a.second, b.second, -1});
             queue.push({a.first + b.first, int(nodes.size()) - 1});
         }
@@ -245,7 +252,10 @@ Bytes huffman(const Bytes& input, uint8_t method, uint8_t marker, uint32_t uncod
     }
 
     // Tokens: a byte, or a run of repeats of the previous byte (value = count).
-    struct Token { int byte; uint32_t repeat; };
+    struct Token {
+        int byte;
+        uint32_t repeat;
+    };
     std::vector<Token> tokens;
     std::array<uint64_t, 256> weight{};
     for (size_t i = 0; i < data.size();) {

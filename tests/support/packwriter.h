@@ -19,8 +19,7 @@ Bytes lz(const Bytes& data, bool extra = false);
 // Methods 0x30/0x32/0x34: the running sums are undone before coding when the
 // marker is 0xFB. Byte values seen fewer than `uncoded_below` times get no code
 // and go out as escaped literals; runs of three or more use the escape's count.
-Bytes huffman(const Bytes& data, uint8_t method = 0x30, uint8_t marker = 0xFB,
-              uint32_t uncoded_below = 2);
+Bytes huffman(const Bytes& data, uint8_t method = 0x30, uint8_t marker = 0xFB, uint32_t uncoded_below = 2);
 
 // Method 0x46 (the 0x47 0xFB form when `whole` is non-zero): up to `maxpairs`
 // pairs replaced by byte values the data does not use.

@@ -14,8 +14,7 @@ struct PadMachine {
     std::unique_ptr<MatchState> image = std::make_unique<MatchState>();
 };
 
-inline void switch_machine(PadMachine*& active, PadMachine& m)
-{
+inline void switch_machine(PadMachine*& active, PadMachine& m) {
     if (active == &m) return;
     if (active) *active->image = MATCH_state;
     MATCH_state = *m.image;

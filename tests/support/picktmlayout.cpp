@@ -35,7 +35,9 @@ const Overlay kOverlays[] = {
      }},
     {"DIFFICULTYOVER", [](const std::string& n) { return starts(n, "DO"); }},
     {"RANKOVERLAY",
-     [](const std::string& n) { return n == "CKBUTTOVRATE" || n == "XBUTTONOVRATE" || n.find("RANK") != std::string::npos; }},
+     [](const std::string& n) {
+         return n == "CKBUTTOVRATE" || n == "XBUTTONOVRATE" || n.find("RANK") != std::string::npos;
+     }},
     {"AWAYTEAMOVER", [](const std::string&) { return false; }},
     {"HOMETEAMOVER", [](const std::string&) { return false; }},
 };
@@ -105,9 +107,7 @@ std::string pick_team() {
 
 lw::Bytes pick_team_archive() { return lw::archive({{"picktm.fsh", lw::frames("pck", 1)}}); }
 
-std::vector<std::pair<std::string, std::string>> layouts() {
-    return {{"picktm.fel", pick_team()}};
-}
+std::vector<std::pair<std::string, std::string>> layouts() { return {{"picktm.fel", pick_team()}}; }
 
 namespace {
 
@@ -122,8 +122,8 @@ void add_panel(std::vector<lw::Line>& lines, int depth, const char* panel, int x
     const int d = depth + 1;
     lines.push_back(text(d, "PINFOPHOTO", x + 4, 4, 65, 82));
     int y = 4;
-    for (const char* name : {"PINFOPLAYERNAME", "HEIGHTTEXT", "WEIGHTTEXT", "AGETEXT", "BATSTEXT", "POSITIONTEXT",
-                             "NUMBERTEXT", "INFOTEXT", "SITUATIONTEXT", "SITBAR"}) {
+    for (const char* name : {"PINFOPLAYERNAME", "HEIGHTTEXT", "WEIGHTTEXT", "AGETEXT", "BATSTEXT",
+                             "POSITIONTEXT", "NUMBERTEXT", "INFOTEXT", "SITUATIONTEXT", "SITBAR"}) {
         lines.push_back(text(d, name, x + 80, y, 200, 10));
         y += 11;
     }

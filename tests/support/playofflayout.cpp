@@ -19,8 +19,9 @@ bool ends(const std::string& s, const char* suffix) {
 }
 
 bool clickable(const std::string& n) {
-    for (const char* p : {"TEAMTYPE", "CPUTXT", "USERTXT", "CPUICON", "USERICON", "TEAMLEFT", "TEAMRIGHT", "ATEAMNAME",
-                          "XBUTTON", "CHECKBUTT", "RANKTEAM", "STATS", "TB", "FORWARD", "BACK", "QZNETBUT"})
+    for (const char* p :
+         {"TEAMTYPE", "CPUTXT", "USERTXT", "CPUICON", "USERICON", "TEAMLEFT", "TEAMRIGHT", "ATEAMNAME",
+          "XBUTTON", "CHECKBUTT", "RANKTEAM", "STATS", "TB", "FORWARD", "BACK", "QZNETBUT"})
         if (starts(n, p)) return true;
     return ends(n, "LEFT") || ends(n, "RIGHT");
 }
@@ -44,7 +45,8 @@ struct Overlay {
 
 // A screen written from its binding table: its own elements, "FORWARD", "BACK" and
 // "QZNETBUT", then each overlay holding its members (an overlay keeps the pointer inside).
-std::string screen_layout(const char* root, const char* (*slotName)(int32_t), const std::vector<Overlay>& overlays) {
+std::string screen_layout(const char* root, const char* (*slotName)(int32_t),
+                          const std::vector<Overlay>& overlays) {
     auto overlay_of = [&](const std::string& n) -> const Overlay* {
         for (const Overlay& o : overlays)
             if (n == o.name || o.member(n)) return &o;
@@ -68,25 +70,26 @@ std::string screen_layout(const char* root, const char* (*slotName)(int32_t), co
 }  // namespace
 
 std::string team_pick() {
-    return screen_layout("PLAYTEAM", PLAYOFF_TeamPickSlotName,
-                         {{"AWAYTEAMOVER", [](const std::string& n) { return n == "XBUTTONOV1" || starts(n, "ATEAMNAME"); }},
-                          {"RANKOVERLAY", [](const std::string& n) {
-                               return n == "TEAMNAME" || n == "XBUTTONOVRATE" || n == "CHECKBUTTOVRATE" ||
-                                      starts(n, "RANKTEAM") || n.find("RANKL") != std::string::npos;
-                           }}});
+    return screen_layout(
+        "PLAYTEAM", PLAYOFF_TeamPickSlotName,
+        {{"AWAYTEAMOVER", [](const std::string& n) { return n == "XBUTTONOV1" || starts(n, "ATEAMNAME"); }},
+         {"RANKOVERLAY", [](const std::string& n) {
+              return n == "TEAMNAME" || n == "XBUTTONOVRATE" || n == "CHECKBUTTOVRATE" ||
+                     starts(n, "RANKTEAM") || n.find("RANKL") != std::string::npos;
+          }}});
 }
 
 std::string pre_game() {
-    return screen_layout(
-        "PLAYPRE", PREGAME_SlotName,
-        {{"GAMEOPTIONS",
-          [](const std::string& n) {
-              const bool arrow = ends(n, "BUTLEFT") || ends(n, "BUTRIGHT");
-              return starts(n, "GO") || n == "CHECKBUTTONOV3" || n == "XBUTTONOV3" ||
-                     (arrow && !starts(n, "DIFF") && !starts(n, "INNINGS"));
-          }},
-         {"DIFFICULTYOVER",
-          [](const std::string& n) { return starts(n, "DO") || n == "CHECKBUTTONOV5" || n == "XBUTTONOV5"; }}});
+    return screen_layout("PLAYPRE", PREGAME_SlotName,
+                         {{"GAMEOPTIONS",
+                           [](const std::string& n) {
+                               const bool arrow = ends(n, "BUTLEFT") || ends(n, "BUTRIGHT");
+                               return starts(n, "GO") || n == "CHECKBUTTONOV3" || n == "XBUTTONOV3" ||
+                                      (arrow && !starts(n, "DIFF") && !starts(n, "INNINGS"));
+                           }},
+                          {"DIFFICULTYOVER", [](const std::string& n) {
+                               return starts(n, "DO") || n == "CHECKBUTTONOV5" || n == "XBUTTONOV5";
+                           }}});
 }
 
 lw::Bytes team_pick_archive() { return lw::archive({{"playteam.fsh", lw::frames("ply", 1)}}); }

@@ -7,7 +7,8 @@
 
 namespace playoffseason {
 
-void set_standing(uint8_t* season, int32_t team, int32_t wins, int32_t losses, int32_t scored, int32_t allowed) {
+void set_standing(uint8_t* season, int32_t team, int32_t wins, int32_t losses, int32_t scored,
+                  int32_t allowed) {
     uint8_t* p = season + SEASON_STANDINGS + 8 * team;
     p[0] = static_cast<uint8_t>(wins);
     p[1] = static_cast<uint8_t>(losses);
@@ -19,7 +20,8 @@ void set_standing(uint8_t* season, int32_t team, int32_t wins, int32_t losses, i
     p[7] = 0;
 }
 
-void add_game(uint8_t* season, int32_t day, int32_t home, int32_t visitors, int32_t runsHome, int32_t runsVisitors) {
+void add_game(uint8_t* season, int32_t day, int32_t home, int32_t visitors, int32_t runsHome,
+              int32_t runsVisitors) {
     for (int32_t g = 0; g < SEASON_GAMES_PER_DAY; ++g) {
         if (!(SEASON_GameWord(season, day, g) & 0x40)) continue;
         const uint32_t word = static_cast<uint32_t>(home) | static_cast<uint32_t>(visitors) << 7 |

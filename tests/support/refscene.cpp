@@ -56,7 +56,9 @@ std::vector<uint16_t> texels16(uint16_t one, uint16_t two, uint16_t stripe) {
     std::vector<uint16_t> out(64 * 64);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            out[size_t(y) * 64 + x] = (x == y || x == y + 1) ? stripe : (((x >> 3) ^ (y >> 3)) & 1) ? one : two;
+            out[size_t(y) * 64 + x] = (x == y || x == y + 1)        ? stripe
+                                      : (((x >> 3) ^ (y >> 3)) & 1) ? one
+                                                                    : two;
     return out;
 }
 
@@ -85,12 +87,12 @@ void textured(Scene& s) {
     std::vector<uint8_t> t8(64 * 64);
     for (int i = 0; i < 64 * 64; ++i) t8[size_t(i)] = uint8_t((i % 64) / 8 * 32 + (i / 64) / 16);
     std::array<uint32_t, 256> palette{};
-    for (int i = 0; i < 256; ++i) palette[size_t(i)] = 0xFF000000u | uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 % 256);
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = 0xFF000000u | uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 % 256);
 
-    const int32_t handles[4] = {texture(p, TEXTURE_RGB_565, t565.data()),
-                                texture(p, TEXTURE_ARGB_1555, t1555.data()),
-                                texture(p, TEXTURE_ARGB_4444, t4444.data()),
-                                texture(p, TEXTURE_INDEX_8, t8.data(), palette.data())};
+    const int32_t handles[4] = {
+        texture(p, TEXTURE_RGB_565, t565.data()), texture(p, TEXTURE_ARGB_1555, t1555.data()),
+        texture(p, TEXTURE_ARGB_4444, t4444.data()), texture(p, TEXTURE_INDEX_8, t8.data(), palette.data())};
     const char* names[4] = {"texture 565", "texture 1555", "texture 4444", "texture palette"};
     for (int i = 0; i < 4; ++i) {
         Element& e = s.cell(names[i]);

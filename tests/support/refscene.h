@@ -28,8 +28,7 @@ std::vector<uint16_t> read(const VEXHAL_PROCS& procs);
 
 // The share of an element's pixels of two pictures that differ by more than its
 // channel allowance.
-double differing(const Element& element, const std::vector<uint16_t>& a,
-                 const std::vector<uint16_t>& b);
+double differing(const Element& element, const std::vector<uint16_t>& a, const std::vector<uint16_t>& b);
 
 // Pixels of the element's cell that differ from the background.
 int32_t drawn(const Element& element, const std::vector<uint16_t>& picture);

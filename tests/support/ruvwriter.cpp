@@ -58,7 +58,8 @@ std::vector<uint8_t> Frame::bytes() const {
     std::vector<uint8_t> out;
     for (size_t at = 0; at < stream.size(); at += 16) {
         uint32_t word = 0;
-        for (size_t i = 0; i < 16; ++i) word = word << 1 | (at + i < stream.size() && stream[at + i] ? 1u : 0u);
+        for (size_t i = 0; i < 16; ++i)
+            word = word << 1 | (at + i < stream.size() && stream[at + i] ? 1u : 0u);
         out.push_back(static_cast<uint8_t>(word));
         out.push_back(static_cast<uint8_t>(word >> 8));
     }

@@ -15,7 +15,7 @@ struct Coefficient {
 };
 
 class Frame {
-public:
+  public:
     // Raw bits, most significant first.
     void bits(uint32_t value, int32_t count);
     // The motion and brightness code: "0", "10" + (v - 1), "11" + (v + 16).
@@ -32,7 +32,7 @@ public:
     // The data: whole 16-bit little-endian words, padded with zero bits.
     std::vector<uint8_t> bytes() const;
 
-private:
+  private:
     std::vector<bool> stream;
 };
 

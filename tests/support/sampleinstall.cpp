@@ -124,8 +124,9 @@ bool write_score_values(const std::string& root) {
 
 // Invented record holders of the two contests, best first.
 std::vector<uint8_t> sample_topten() {
-    static const char* const names[10] = {"Orrin Vale", "Tam Kessler", "Bo Hadley", "Cass Moreau", "Dell Pruitt",
-                                          "Ivo Marsh",  "Jem Corlett", "Lon Baptiste", "Rue Fenwick", "Wes Albany"};
+    static const char* const names[10] = {"Orrin Vale",  "Tam Kessler", "Bo Hadley",   "Cass Moreau",
+                                          "Dell Pruitt", "Ivo Marsh",   "Jem Corlett", "Lon Baptiste",
+                                          "Rue Fenwick", "Wes Albany"};
     DerbyEntry derby[10]{};
     TargetEntry target[10]{};
     for (int i = 0; i < 10; ++i) {
@@ -191,9 +192,10 @@ std::vector<uint8_t> splash_picture(const char* tag, uint16_t band) {
 
 // The legal, title and loading screens.
 bool write_splash_screens(const std::string& root) {
-    return big_write(data(root, "zscreen.big"), {{"Legal.fsh", splash_picture("legl", 0x8410)},
-                                                 {"title.fsh", splash_picture("titl", 0x03E0)},
-                                                 {"loading.fsh", splash_picture("load", 0x001F)}},
+    return big_write(data(root, "zscreen.big"),
+                     {{"Legal.fsh", splash_picture("legl", 0x8410)},
+                      {"title.fsh", splash_picture("titl", 0x03E0)},
+                      {"loading.fsh", splash_picture("load", 0x001F)}},
                      kArchive);
 }
 
@@ -247,7 +249,8 @@ bool write_stadiums(const std::string& root) {
 bool write_ground_maps(const std::string& root) {
     const std::string folder = root + "/Art/Vexhal/Stadium";
     std::set<int32_t> numbers;
-    for (const StadiumRecord& record : STADIUM_Table) numbers.insert(static_cast<int32_t>(record.groundMap & 15));
+    for (const StadiumRecord& record : STADIUM_Table)
+        numbers.insert(static_cast<int32_t>(record.groundMap & 15));
     for (int32_t number : numbers)
         for (int32_t depth : {15, 16})
             for (bool large : {false, true}) {
@@ -262,7 +265,8 @@ bool write_ground_maps(const std::string& root) {
                 } else {
                     map.outfield = [](int32_t, int32_t) { return uint16_t{0x03C0}; };
                 }
-                if (!write_file(folder + "/" + groundmapwriter::name(depth, large, number), groundmapwriter::write(map)))
+                if (!write_file(folder + "/" + groundmapwriter::name(depth, large, number),
+                                groundmapwriter::write(map)))
                     return false;
             }
     return true;
@@ -278,8 +282,7 @@ bool write_uniforms(const std::string& root) {
 // The crowd's stadium clip banks with as many clips as the match reads from each. The two taunt
 // banks are the players' own recordings; the sample ships a set in their place, so the match
 // finds every bank it opens.
-bool write_stadium_sound_banks(const std::string& root)
-{
+bool write_stadium_sound_banks(const std::string& root) {
     struct Bank {
         const char* folder;
         const char* base;
@@ -288,7 +291,7 @@ bool write_stadium_sound_banks(const std::string& root)
     static const Bank kBanks[] = {
         {"/Audio/Pa", "ZZZ2PAA", 114}, {"/Audio/Pa", "ZZZ2BAL", 7},    {"/Audio/Sfx", "ZZZ2RAL", 14},
         {"/Audio/Sfx", "ZZZ2CHT", 96}, {"/Audio/Sfx", "ZZZ2HCK", 295}, {"/Audio/Sfx", "ZZZ2VEN", 68},
-        {"/Audio/Sfx", "ZZZ2MUS", 69}, {"/Audio/Sfx", "ZZZ2ARG", 3},    {"/Audio/Sfx", "USER", 5},
+        {"/Audio/Sfx", "ZZZ2MUS", 69}, {"/Audio/Sfx", "ZZZ2ARG", 3},   {"/Audio/Sfx", "USER", 5},
         {"/Audio/Sfx", "OPPONENT", 4},
     };
     for (const Bank& b : kBanks) {
@@ -428,8 +431,9 @@ namespace {
 // The season's set-up, calendar and standings: month names and buttons, league names, the
 // empty standings row and the clubs' parks (invented).
 void add_season_page_texts(std::vector<std::string>& texts) {
-    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                            "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
     for (int32_t m = 0; m < 12; ++m) texts[173 + m] = kMonths[m];
     static const char* const kButtons[6] = {"Apr", "Jun", "Jul", "Aug", "Sep", "Oct"};
     for (int32_t k = 0; k < 6; ++k) texts[860 + k] = kButtons[k];
@@ -437,29 +441,77 @@ void add_season_page_texts(std::vector<std::string>& texts) {
     texts[442] = "Prairie League";
     texts[772] = "-";
     static const char* const kParks[30] = {
-        "Gullwing Park",    "Cedar Yards",      "Lantern Field",   "Quarry Grounds",  "Millbrook Park",
-        "Ironwood Field",   "Foundry Park",     "Riverside Yards", "Tallgrass Field", "Harbor Light Park",
-        "Bellwether Field", "Copperline Park",  "Saltmarsh Yards", "Northgate Field", "Sunridge Park",
-        "Canyon Wall Field", "Mesa Grounds",    "Redrock Park",    "Pinecrest Field", "Stockyard Park",
-        "Prairie Wind Field", "Ember Park",     "Grainhouse Field", "Lakeshore Yards", "Two Rivers Park",
-        "Old Mill Field",   "Bluestone Park",   "Ferry Landing Field", "Chimney Park", "Marble Hill Field"};
+        "Gullwing Park",      "Cedar Yards",       "Lantern Field",    "Quarry Grounds",
+        "Millbrook Park",     "Ironwood Field",    "Foundry Park",     "Riverside Yards",
+        "Tallgrass Field",    "Harbor Light Park", "Bellwether Field", "Copperline Park",
+        "Saltmarsh Yards",    "Northgate Field",   "Sunridge Park",    "Canyon Wall Field",
+        "Mesa Grounds",       "Redrock Park",      "Pinecrest Field",  "Stockyard Park",
+        "Prairie Wind Field", "Ember Park",        "Grainhouse Field", "Lakeshore Yards",
+        "Two Rivers Park",    "Old Mill Field",    "Bluestone Park",   "Ferry Landing Field",
+        "Chimney Park",       "Marble Hill Field"};
     for (int32_t t = 0; t < 30; ++t) texts[607 + t] = kParks[t];
 }
 
 // The leaders, news and team statistics screens: column headers, the modes and the periods
 // (invented wording; the position texts are the draft's).
 void add_league_page_texts(std::vector<std::string>& texts) {
-    const std::pair<int32_t, const char*> named[] = {
-        {44, "G"},      {45, "AB"},    {46, "HR"},   {47, "RBI"},   {49, "2B"},    {50, "3B"},     {51, "R"},
-        {52, "H"},      {53, "SB"},    {54, "CS"},   {55, "SB%"},   {56, "OBP"},   {57, "SLG"},    {58, "TB"},
-        {59, "BB"},     {65, "PO"},    {67, "HBP"},  {69, "W"},     {70, "L"},     {72, "ERA"},    {74, "IP"},
-        {75, "SV"},     {76, "BS"},    {77, "K"},    {79, "SF"},    {82, "H/9"},   {83, "K/9"},    {85, "CG"},
-        {86, "SHO"},    {87, "GS"},    {89, "SH"},   {90, "A"},     {91, "E"},     {92, "POS"},    {192, "AVG"},
-        {203, "BATS"},  {204, "THR"},  {513, "Season"},               {514, "Play-offs"},
-        {671, "AGE"},   {672, "HT"},   {673, "WT"},  {727, "Base Statistics"},    {728, "This Season"},
-        {947, "FLD%"},  {1146, "GDP"}, {1147, "GP"}, {1148, "W%"},  {1149, "Batters"}, {1150, "Pitchers"},
-        {1220, "All-Star Voting"},     {1221, "Award Races"},       {1223, "Votes"}, {1224, "Candidates"},
-        {1225, "Best Batter"},         {1226, "Best Pitcher"},      {1300, "Challenge"}};
+    const std::pair<int32_t, const char*> named[] = {{44, "G"},
+                                                     {45, "AB"},
+                                                     {46, "HR"},
+                                                     {47, "RBI"},
+                                                     {49, "2B"},
+                                                     {50, "3B"},
+                                                     {51, "R"},
+                                                     {52, "H"},
+                                                     {53, "SB"},
+                                                     {54, "CS"},
+                                                     {55, "SB%"},
+                                                     {56, "OBP"},
+                                                     {57, "SLG"},
+                                                     {58, "TB"},
+                                                     {59, "BB"},
+                                                     {65, "PO"},
+                                                     {67, "HBP"},
+                                                     {69, "W"},
+                                                     {70, "L"},
+                                                     {72, "ERA"},
+                                                     {74, "IP"},
+                                                     {75, "SV"},
+                                                     {76, "BS"},
+                                                     {77, "K"},
+                                                     {79, "SF"},
+                                                     {82, "H/9"},
+                                                     {83, "K/9"},
+                                                     {85, "CG"},
+                                                     {86, "SHO"},
+                                                     {87, "GS"},
+                                                     {89, "SH"},
+                                                     {90, "A"},
+                                                     {91, "E"},
+                                                     {92, "POS"},
+                                                     {192, "AVG"},
+                                                     {203, "BATS"},
+                                                     {204, "THR"},
+                                                     {513, "Season"},
+                                                     {514, "Play-offs"},
+                                                     {671, "AGE"},
+                                                     {672, "HT"},
+                                                     {673, "WT"},
+                                                     {727, "Base Statistics"},
+                                                     {728, "This Season"},
+                                                     {947, "FLD%"},
+                                                     {1146, "GDP"},
+                                                     {1147, "GP"},
+                                                     {1148, "W%"},
+                                                     {1149, "Batters"},
+                                                     {1150, "Pitchers"},
+                                                     {1220, "All-Star Voting"},
+                                                     {1221, "Award Races"},
+                                                     {1223, "Votes"},
+                                                     {1224, "Candidates"},
+                                                     {1225, "Best Batter"},
+                                                     {1226, "Best Pitcher"},
+                                                     {1300, "Challenge"}};
     for (const auto& [id, text] : named) texts[static_cast<size_t>(id)] = text;
 }
 
@@ -475,8 +527,9 @@ std::vector<std::string> sample_frontend_texts() {
     texts[6] = "The desktop shows fewer than 256 colours.";
     texts[7] = "Please choose a desktop of at least 8 bits per pixel.";
     // The season hub.
-    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                            "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kMonths[12] = {"January",   "February", "March",    "April",
+                                            "May",       "June",     "July",     "August",
+                                            "September", "October",  "November", "December"};
     for (int32_t m = 0; m < 12; ++m) texts[seasonhub::kMonthText + m] = kMonths[m];
     texts[seasonhub::kInningWordText] = "Inning";
     texts[seasonhub::kTextSimUntil] = "Simulate every game before this one?";

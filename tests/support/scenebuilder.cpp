@@ -19,8 +19,7 @@ using stadiumwriter::Object;
 namespace {
 
 // A vertical panel facing the origin: width along x at depth z, standing on y = 0.
-Object panel(uint32_t kind, int16_t x0, int16_t x1, int16_t z, int16_t height, uint8_t layer)
-{
+Object panel(uint32_t kind, int16_t x0, int16_t x1, int16_t z, int16_t height, uint8_t layer) {
     Object o = stadiumwriter::quad(kind, x0, z, x1, z, 0);
     o.vertices = {{x0, 0, z}, {x0, height, z}, {x1, height, z}, {x1, 0, z}};
     o.faces[0].layer = layer;
@@ -28,36 +27,33 @@ Object panel(uint32_t kind, int16_t x0, int16_t x1, int16_t z, int16_t height, u
 }
 
 // An object of n x n quads over a rectangle of the ground at a height.
-Object grid(uint32_t kind, int16_t x0, int16_t z0, int16_t size, int n, int16_t height, uint8_t layer)
-{
+Object grid(uint32_t kind, int16_t x0, int16_t z0, int16_t size, int n, int16_t height, uint8_t layer) {
     Object o;
     o.kind = kind;
     o.uv = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     const int side = n + 1;
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-            o.vertices.push_back({static_cast<int16_t>(x0 + size * i / n), height,
-                                  static_cast<int16_t>(z0 + size * j / n)});
+            o.vertices.push_back(
+                {static_cast<int16_t>(x0 + size * i / n), height, static_cast<int16_t>(z0 + size * j / n)});
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             stadiumwriter::Face f;
             f.layer = layer;
             const int a = j * side + i;
-            f.v = {static_cast<uint8_t>(a), static_cast<uint8_t>(a + side), static_cast<uint8_t>(a + side + 1),
-                   static_cast<uint8_t>(a + 1)};
+            f.v = {static_cast<uint8_t>(a), static_cast<uint8_t>(a + side),
+                   static_cast<uint8_t>(a + side + 1), static_cast<uint8_t>(a + 1)};
             o.faces.push_back(f);
         }
     return o;
 }
 
 std::map<std::string, std::vector<uint8_t>> files;
-int32_t fileSize(const char* name)
-{
+int32_t fileSize(const char* name) {
     auto it = files.find(name);
     return it == files.end() ? -1 : static_cast<int32_t>(it->second.size());
 }
-int fileRead(const char* name, void* dest, int32_t size)
-{
+int fileRead(const char* name, void* dest, int32_t size) {
     auto it = files.find(name);
     if (it == files.end() || static_cast<int32_t>(it->second.size()) != size) return 0;
     std::copy(it->second.begin(), it->second.end(), static_cast<uint8_t*>(dest));
@@ -66,8 +62,7 @@ int fileRead(const char* name, void* dest, int32_t size)
 
 }  // namespace
 
-std::vector<Object> stadiumObjects(int32_t polygons)
-{
+std::vector<Object> stadiumObjects(int32_t polygons) {
     // A 14 x 14 grid (196 quads, 225 vertices: an object holds at most 255) per object.
     constexpr int N = 14;
     std::vector<Object> out;
@@ -84,15 +79,15 @@ std::vector<Object> stadiumObjects(int32_t polygons)
     // the scoreboard's (8 objects a group).
     for (int k = 0; count < polygons && k < 15; ++k) {
         const int16_t height = static_cast<int16_t>(100 + 40 * (k % 8));
-        out.push_back(grid(k < 8 ? 0x2 : 0x10000, static_cast<int16_t>(-3000 + 700 * (k % 9)), static_cast<int16_t>(4500 + 400 * (k / 9)),
-                           600, N, height, static_cast<uint8_t>(3 + k % 4)));
+        out.push_back(grid(k < 8 ? 0x2 : 0x10000, static_cast<int16_t>(-3000 + 700 * (k % 9)),
+                           static_cast<int16_t>(4500 + 400 * (k / 9)), 600, N, height,
+                           static_cast<uint8_t>(3 + k % 4)));
         count += N * N;
     }
     return out;
 }
 
-int StadiumImages::load(const std::vector<Object>& objects, const std::vector<uint32_t>& flags)
-{
+int StadiumImages::load(const std::vector<Object>& objects, const std::vector<uint32_t>& flags) {
     file = stadiumwriter::objectFile(objects);
     if (STADIUM_LoadObjects(file.data(), file.size(), &STADIUM_Objects, STADIUM_WallHeaders) != 1) return 0;
     bankImage = stadiumwriter::lightBank({{0x80, 0x40, 0x20, 0}}, stadiumwriter::lightsFor(objects));
@@ -107,27 +102,23 @@ int StadiumImages::load(const std::vector<Object>& objects, const std::vector<ui
     return built == 1 ? 1 : 0;
 }
 
-void StadiumImages::unload()
-{
+void StadiumImages::unload() {
     STADIUM_Textures = nullptr;
     STADIUM_TextureTotal = 0;
     STADIUM_Free();
 }
 
-StadiumImages::~StadiumImages()
-{
+StadiumImages::~StadiumImages() {
     if (STADIUM_Textures == textures.data()) unload();
 }
 
-void useAnimFiles(std::map<std::string, std::vector<uint8_t>> set)
-{
+void useAnimFiles(std::map<std::string, std::vector<uint8_t>> set) {
     files = std::move(set);
     static const ANIM_FileSource source{fileSize, fileRead};
     ANIM_SetFileSource(&source);
 }
 
-int loadFigures()
-{
+int loadFigures() {
     MEM_startup();
     auto set = animwriter::matchFiles();
     set["ymdldata.mot"] = animwriter::writeModelData(
@@ -137,21 +128,20 @@ int loadFigures()
     FigureAnim* list[ANIM_FIGURES];
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) list[i] = &MATCH_state.actors[i].figure;
     for (int i = 0; i < MATCH_UMPIRES; ++i) list[ANIM_PLAYERS + i] = &MATCH_state.umpires[i].figure;
-    for (int i = 0; i < MATCH_FURTHER; ++i) list[ANIM_PLAYERS + ANIM_UMPIRES + i] = &MATCH_state.further[i].figure;
+    for (int i = 0; i < MATCH_FURTHER; ++i)
+        list[ANIM_PLAYERS + ANIM_UMPIRES + i] = &MATCH_state.further[i].figure;
     ANIM_BindFigures(list, ANIM_FIGURES);
     return ANIM_LoadMatchData() == 1 ? 1 : 0;
 }
 
-void freeFigures()
-{
+void freeFigures() {
     ANIM_FreeAll();
     ANIM_BindFigures(nullptr, 0);
     ANIM_SetFileSource(nullptr);
     files.clear();
 }
 
-void placeFigures(int32_t step)
-{
+void placeFigures(int32_t step) {
     for (int32_t i = 0; i < MATCH_ACTOR_COUNT; ++i) {
         PlayerActor& a = MATCH_state.actors[i];
         a.flags |= ACTOR_ACTIVE;
@@ -169,8 +159,7 @@ void placeFigures(int32_t step)
     }
 }
 
-void placeCamera()
-{
+void placeCamera() {
     CameraState& c = CAMERA_State;
     c.mode = 6;  // left alone by the camera update
     c.namedState = 0;

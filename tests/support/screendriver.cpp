@@ -38,7 +38,8 @@ WindowHandle window() { return GRAPH_display.window.load(); }
 // Returns once everything injected so far has reached the program's input.
 void settle() {
     const uint32_t n = ++fenceSent;
-    if (!window_post_behind_input(window(), kFence, n) || !wait_until([n] { return fenceSeen.load() >= n; })) {
+    if (!window_post_behind_input(window(), kFence, n) ||
+        !wait_until([n] { return fenceSeen.load() >= n; })) {
         std::fprintf(stderr, "screendriver: injected input did not arrive\n");
         std::_Exit(4);
     }
@@ -111,8 +112,10 @@ void Driver::type(const std::string& text) {
             const bool back = c == '\b';
             const int code = back ? SDL_SCANCODE_BACKSPACE : SDL_SCANCODE_A + (c - 'a');
             const char typed[2] = {c, '\0'};
-            if (back) input_key(window(), code, true);
-            else input_key_text(window(), code, typed);
+            if (back)
+                input_key(window(), code, true);
+            else
+                input_key_text(window(), code, typed);
             input_key(window(), code, false);
             settle();
         });

@@ -11,7 +11,7 @@
 namespace screendriver {
 
 class Driver {
-public:
+  public:
     Driver();
     ~Driver();
     Driver(const Driver&) = delete;
@@ -47,7 +47,7 @@ public:
     // process (a hung screen must not hang the suite).
     void setFrameLimit(int frames) { limit_ = frames; }
 
-private:
+  private:
     static void onFrame(void* self);
     static void onSound(void* self, int32_t command);
     void frame();

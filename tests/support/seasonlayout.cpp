@@ -25,10 +25,11 @@ bool ends(const std::string& s, const char* suffix) {
 
 bool clickable(const std::string& n) {
     if (ends(n, "TXT") || ends(n, "TX") || starts(n, "OVLS")) return false;
-    for (const char* b : {"SIMALL", "STANDINGS", "ROSTERS", "PBLNEWS", "SEASONSTORE", "LEAGUELEADERS", "STATISTICS",
-                          "SAVELOAD", "PLAYBUTTON", "SIMBUTTON", "PAUSEBUTTON", "BACK", "FORWARD", "PGPLAY", "PGCLEAR",
-                          "OVSAVECHECKOK", "OVSAVECHECKCAN", "YESBUTT", "NOBUTT", "QZNETBUT", "CALENDAR", "TRADE",
-                          "CREATEPLAYER", "FREEAGENTS"})
+    for (const char* b :
+         {"SIMALL",     "STANDINGS", "ROSTERS",    "PBLNEWS",       "SEASONSTORE",    "LEAGUELEADERS",
+          "STATISTICS", "SAVELOAD",  "PLAYBUTTON", "SIMBUTTON",     "PAUSEBUTTON",    "BACK",
+          "FORWARD",    "PGPLAY",    "PGCLEAR",    "OVSAVECHECKOK", "OVSAVECHECKCAN", "YESBUTT",
+          "NOBUTT",     "QZNETBUT",  "CALENDAR",   "TRADE",         "CREATEPLAYER",   "FREEAGENTS"})
         if (n == b) return true;
     return starts(n, "DATEBUTTON") || starts(n, "MONTHBUTTON");
 }
@@ -52,7 +53,8 @@ struct Overlay {
 const Overlay kOverlays[] = {
     {"OVSAVECHECK", [](const std::string& n) { return n == "OVSAVECHECKOK" || n == "OVSAVECHECKCAN"; }},
     {"OVLOADSAVE", [](const std::string& n) { return starts(n, "OVLS"); }},
-    {"SIMWARNING", [](const std::string& n) { return n == "YESBUTT" || n == "NOBUTT" || n == "MONTHTEXTOV"; }},
+    {"SIMWARNING",
+     [](const std::string& n) { return n == "YESBUTT" || n == "NOBUTT" || n == "MONTHTEXTOV"; }},
 };
 
 bool in_overlay(const std::string& n) {
@@ -72,7 +74,8 @@ void add_game_slots(std::vector<lw::Line>& lines) {
     lines.push_back(container(1, "GR", "GRID", 1, kSlotX, kSlotY, kSlotW, 7 * kSlotH));
     for (int v = 0; v < SEASONSCR_VISIBLE_SLOTS; ++v) {
         const int y = kSlotY + v * kSlotH;
-        lines.push_back(container(2, "GR", "TEAMSLOT" + std::to_string(v + 1), 1, kSlotX, y, kSlotW, kSlotH - 2));
+        lines.push_back(
+            container(2, "GR", "TEAMSLOT" + std::to_string(v + 1), 1, kSlotX, y, kSlotW, kSlotH - 2));
         int tx = kSlotX + 2;
         for (const char* name : {"HOMETEAM", "AWAYTEAM", "SCORETXT", "ATSHP", "CPUTXT", "USERTXT"}) {
             lines.push_back(text(3, name, tx, y + 2, 36, 10));
@@ -105,13 +108,12 @@ void add_popup(std::vector<lw::Line>& lines) {
         bx += 70;
     }
     int ty = 284;
-    for (const char* name : {"OFFERTEAMTEXT", "DECISIONTEAM", "ONEFORONETEXT1", "ONEFORONETEXT2", "TWOFORTWOTEXT1",
-                             "TWOFORTWOTEXT2", "TWOFORTWOTEXT3", "TWOFORTWOTEXT4"}) {
+    for (const char* name : {"OFFERTEAMTEXT", "DECISIONTEAM", "ONEFORONETEXT1", "ONEFORONETEXT2",
+                             "TWOFORTWOTEXT1", "TWOFORTWOTEXT2", "TWOFORTWOTEXT3", "TWOFORTWOTEXT4"}) {
         lines.push_back(text(1, name, 424, ty, 200, 10));
         ty += 12;
     }
 }
-
 
 }  // namespace
 
@@ -149,13 +151,15 @@ void write_season(uint8_t* record, const SeasonFixture& f) {
     std::memset(record, 0, LEAGUE_SEASON_RECORD_SIZE);
     std::memset(record + SEASON_USER_TEAMS, 255, 30);
     std::memset(record + SEASON_WINNERS, 0xFF, 2);
-    for (size_t k = 0; k < f.users.size() && k < 30; ++k) record[SEASON_USER_TEAMS + k] = static_cast<uint8_t>(f.users[k]);
+    for (size_t k = 0; k < f.users.size() && k < 30; ++k)
+        record[SEASON_USER_TEAMS + k] = static_cast<uint8_t>(f.users[k]);
     for (int32_t day = 0; day < SEASON_MAX_DAYS; ++day)
         for (int32_t g = 0; g < SEASON_GAMES_PER_DAY; ++g) {
             uint32_t word = SEASON_EMPTY_GAME;
             if (day < static_cast<int32_t>(f.days.size()) && g < static_cast<int32_t>(f.days[day].size())) {
                 const Game& game = f.days[day][g];
-                word = (static_cast<uint32_t>(game.home) & 0x7F) | (static_cast<uint32_t>(game.visitor) & 0x7F) << 7;
+                word = (static_cast<uint32_t>(game.home) & 0x7F) |
+                       (static_cast<uint32_t>(game.visitor) & 0x7F) << 7;
                 if (game.cpu) word |= SEASON_GAME_COMPUTER;
                 if (game.home >= 15) word |= SEASON_GAME_SECOND_LEAGUE;
                 if (game.allStar) word |= SEASON_GAME_ALL_STAR;

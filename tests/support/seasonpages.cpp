@@ -24,12 +24,14 @@ namespace {
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 bool clickable(const std::string& n) {
-    for (const char* p : {"STATS", "LOGO", "AWAYNAMEGROUP", "AWAYLEFT", "AWAYRIGHT", "XBUTTON", "CHECKBUTT",
-                          "RANKTEAMLEFT", "RANKTEAMRIGHT", "ATEAMNAME", "TEAMBUTTON", "FORWARD", "BACK", "QZNETBUT",
-                          "STATLEFT", "STATRIGHT", "MONTHBUT", "TEAMLEFT", "TEAMRIGHT", "INFOLEFT", "INFORIGHT",
-                          "WEST", "CENTRAL", "EAST", "LEAGUELEFT", "LEAGUERIGHT", "TYPELEFT", "TYPERIGHT",
-                          "TEAMPLAYERLEFT", "TEAMPLAYERRIGHT", "SEASONLEFT", "SEASONRIGHT", "ALTOGGLE", "NLTOGGLE",
-                          "PBLTOGGLE", "SITUATIONLEFT", "SITUATIONRIGHT"})
+    for (const char* p :
+         {"STATS",         "LOGO",         "AWAYNAMEGROUP", "AWAYLEFT",  "AWAYRIGHT",      "XBUTTON",
+          "CHECKBUTT",     "RANKTEAMLEFT", "RANKTEAMRIGHT", "ATEAMNAME", "TEAMBUTTON",     "FORWARD",
+          "BACK",          "QZNETBUT",     "STATLEFT",      "STATRIGHT", "MONTHBUT",       "TEAMLEFT",
+          "TEAMRIGHT",     "INFOLEFT",     "INFORIGHT",     "WEST",      "CENTRAL",        "EAST",
+          "LEAGUELEFT",    "LEAGUERIGHT",  "TYPELEFT",      "TYPERIGHT", "TEAMPLAYERLEFT", "TEAMPLAYERRIGHT",
+          "SEASONLEFT",    "SEASONRIGHT",  "ALTOGGLE",      "NLTOGGLE",  "PBLTOGGLE",      "SITUATIONLEFT",
+          "SITUATIONRIGHT"})
         if (starts(n, p)) return true;
     return false;
 }
@@ -47,7 +49,8 @@ picktmlayout::Placer placer_at(int x, int y, int columns = 7) {
 }
 
 std::vector<lw::Line> screen_head(const char* root) {
-    return {container(0, "SC", root, 1, 0, 0, 640, 480), menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
+    return {container(0, "SC", root, 1, 0, 0, 640, 480),
+            menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
 }
 
 // The names of a binding table once each, but those an overlay or a group of its own holds.
@@ -113,11 +116,14 @@ std::string team_select() {
     auto lines = screen_head("SEATEAMS");
     picktmlayout::Placer placer = placer_at(4, 4);
     place_table(lines, placer, SEASONSCR_TeamSelectSlotName, [](const std::string& n) {
-        return n == "AWAYTEAMOVER" || n == "XBUTTONOV1" || n == "SCROLLBARAWAY" || n == "RANKOVERLAY" || rank_member(n);
+        return n == "AWAYTEAMOVER" || n == "XBUTTONOV1" || n == "SCROLLBARAWAY" || n == "RANKOVERLAY" ||
+               rank_member(n);
     });
     for (const char* stem : {"TEAMBUTTON", "LOGO"})
-        for (const std::string& n : numbered(stem, 1, SEASONSCR_CHOSEN_ROWS)) lines.push_back(placer.place(1, n));
-    for (const std::string& n : numbered("TEAMBAR", 1, SEASONSCR_CHOSEN_ROWS)) lines.push_back(placer.place(1, n));
+        for (const std::string& n : numbered(stem, 1, SEASONSCR_CHOSEN_ROWS))
+            lines.push_back(placer.place(1, n));
+    for (const std::string& n : numbered("TEAMBAR", 1, SEASONSCR_CHOSEN_ROWS))
+        lines.push_back(placer.place(1, n));
     for (const char* n : {"FORWARD", "BACK", "QZNETBUT"}) lines.push_back(placer.place(1, n));
     std::vector<std::string> list = {"XBUTTONOV1", "SCROLLBARAWAY"};
     for (const std::string& n : numbered("ATEAMNAME", 1, SEASONSCR_OVERLAY_ROWS)) list.push_back(n);
@@ -134,7 +140,8 @@ std::string calendar() {
     // The day cells first: the small month grids hold elements of the same names.
     for (int i = 0; i < SEASONSCR_CALENDAR_CELLS; ++i) {
         const int x = kCellX + (i % 7) * kCellWidth, y = kCellY + (i / 7) * kCellHeight;
-        lines.push_back(container(1, "GR", "DAY" + std::to_string(i), 1, x, y, kCellWidth - 2, kCellHeight - 2));
+        lines.push_back(
+            container(1, "GR", "DAY" + std::to_string(i), 1, x, y, kCellWidth - 2, kCellHeight - 2));
         for (const char* frame : {"YFRAMEBUTTON", "BFRAMEBUTTON", "GFRAMEBUTTON"})
             lines.push_back(button(2, {frame, x + 2, y + 2, 36, 20}));
         int ty = y + 2;
@@ -144,15 +151,17 @@ std::string calendar() {
         }
     }
     picktmlayout::Placer placer = placer_at(4, 320);
-    place_table(lines, placer, SEASONSCR_CalendarSlotName,
-                [](const std::string& n) { return starts(n, "DAY") || (starts(n, "MONTH") && !starts(n, "MONTHBUT")); });
+    place_table(lines, placer, SEASONSCR_CalendarSlotName, [](const std::string& n) {
+        return starts(n, "DAY") || (starts(n, "MONTH") && !starts(n, "MONTHBUT"));
+    });
     for (const char* n : {"USERCPUTEXT", "SHDUSERCPUTEXT", "FORWARD", "BACK", "QZNETBUT"})
         lines.push_back(placer.place(1, n));
     for (int m = 1; m <= 7; ++m) {
         const int x = 4 + (m - 1) * 90;
         lines.push_back(container(1, "GR", "MONTH" + std::to_string(m), 1, x, 400, 86, 60));
         for (int k = 1; k <= SEASONSCR_CALENDAR_CELLS; ++k)
-            lines.push_back(text(2, "DAY" + std::to_string(k), x + ((k - 1) % 7) * 12, 402 + ((k - 1) / 7) * 11, 10, 8));
+            lines.push_back(
+                text(2, "DAY" + std::to_string(k), x + ((k - 1) % 7) * 12, 402 + ((k - 1) / 7) * 11, 10, 8));
     }
     return lw::fel(lines);
 }
@@ -162,8 +171,10 @@ std::string standings() {
     lines.push_back({1, "LS", {"seastand"}});
     picktmlayout::Placer placer = placer_at(4, 4);
     place_table(lines, placer, SEASONSCR_StandingsSlotName, [](const std::string&) { return false; });
-    for (const char* n : {"FORWARD", "BACK", "QZNETBUT", "LEAGUE", "SHDLEAGUE"}) lines.push_back(placer.place(1, n));
-    for (const std::string& n : numbered("STAT", 0, SEASONSCR_VISIBLE_COLUMNS - 1)) lines.push_back(placer.place(1, n));
+    for (const char* n : {"FORWARD", "BACK", "QZNETBUT", "LEAGUE", "SHDLEAGUE"})
+        lines.push_back(placer.place(1, n));
+    for (const std::string& n : numbered("STAT", 0, SEASONSCR_VISIBLE_COLUMNS - 1))
+        lines.push_back(placer.place(1, n));
     for (const std::string& n : numbered("TEAM", 1, 6)) lines.push_back(placer.place(1, n));
     lines.push_back(shape(1, "LEAGUELOGO", 500, 60, "ameL"));
     lines.push_back(grid(1, "DG1", 4, 120, 1, 6, SEASONSCR_STANDINGS_COLUMNS));
@@ -175,9 +186,8 @@ std::string news() {
     auto lines = screen_head("PBLTODAY");
     lines.push_back({1, "LS", {"pbltoday"}});
     picktmlayout::Placer placer = placer_at(4, 4);
-    place_table(lines, placer, NEWS_SlotName, [](const std::string& n) {
-        return n == "LEAGUELOGO" || n == "VOTINGGRID" || n == "HRGRID";
-    });
+    place_table(lines, placer, NEWS_SlotName,
+                [](const std::string& n) { return n == "LEAGUELOGO" || n == "VOTINGGRID" || n == "HRGRID"; });
     for (const char* n : {"FORWARD", "QZNETBUT"}) lines.push_back(placer.place(1, n));
     lines.push_back(shape(1, "LEAGUELOGO", 500, 60, "ameL"));
     lines.push_back(grid(1, "VOTINGGRID", 4, 200, 0, 5, 3));
@@ -208,9 +218,8 @@ std::string team_stats() {
 }
 
 std::vector<std::pair<std::string, std::string>> layouts() {
-    return {{"seateams.fel", team_select()}, {"cal2.fel", calendar()}, {"seastand.fel", standings()},
-            {"pbltoday.fel", news()}, {"leaders.fel", leaders()},
-            {"stats.fel", team_stats()}};
+    return {{"seateams.fel", team_select()}, {"cal2.fel", calendar()},   {"seastand.fel", standings()},
+            {"pbltoday.fel", news()},        {"leaders.fel", leaders()}, {"stats.fel", team_stats()}};
 }
 
 std::vector<std::pair<std::string, lw::Bytes>> archives() {

@@ -31,7 +31,7 @@ struct Rig::End {
     std::string pending;  // a command line being typed
     std::vector<std::string> commands;
     bool indata = false;
-    bool armed = false;    // auto-answer set
+    bool armed = false;     // auto-answer set
     bool dialling = false;  // waiting for the far modem to answer
 };
 
@@ -62,8 +62,9 @@ int numericcode(const std::string& text) {
     static const struct {
         const char* text;
         int code;
-    } codes[] = {{"OK", 0},          {"CONNECT", 1}, {"RING", 2},       {"NO CARRIER", 3},  {"ERROR", 4},
-                 {"NO DIALTONE", 6}, {"BUSY", 7},    {"NO ANSWER", 8},  {"CONNECT 9600", 13}, {"CONNECT 2400", 10}};
+    } codes[] = {
+        {"OK", 0},          {"CONNECT", 1}, {"RING", 2},      {"NO CARRIER", 3},    {"ERROR", 4},
+        {"NO DIALTONE", 6}, {"BUSY", 7},    {"NO ANSWER", 8}, {"CONNECT 9600", 13}, {"CONNECT 2400", 10}};
     for (const auto& c : codes)
         if (text == c.text) return c.code;
     return 4;
@@ -189,7 +190,8 @@ void Rig::runclock() {
     ticking = true;
     clock = std::thread([this] {
         while (ticking.load()) {
-            for (int looks = 0; looks < 200000 && ticking.load() && !quiet(); ++looks) std::this_thread::yield();
+            for (int looks = 0; looks < 200000 && ticking.load() && !quiet(); ++looks)
+                std::this_thread::yield();
             if (!virtualtimer::nexttick()) std::this_thread::yield();
         }
     });
@@ -270,7 +272,8 @@ void Rig::serveend(End& e) {
 }
 
 void Rig::answer(End& e, const std::string& text) {
-    const std::string out = e.script.numeric ? std::to_string(numericcode(text)) + "\r" : "\r\n" + text + "\r\n";
+    const std::string out =
+        e.script.numeric ? std::to_string(numericcode(text)) + "\r" : "\r\n" + text + "\r\n";
     writeall(e.master, reinterpret_cast<const uint8_t*>(out.data()), out.size());
 }
 

@@ -18,13 +18,13 @@ namespace serialrig {
 
 struct Modem {
     bool echo = true;
-    bool numeric = false;              // result codes as numbers
-    std::string dialresult;            // empty: connect when the far modem answers
+    bool numeric = false;    // result codes as numbers
+    std::string dialresult;  // empty: connect when the far modem answers
     std::string connecttext = "CONNECT 9600";
 };
 
 class Rig {
-public:
+  public:
     Rig();
     ~Rig();
     Rig(const Rig&) = delete;
@@ -53,7 +53,7 @@ public:
     void runclock();
     void stopclock();
 
-private:
+  private:
     struct End;
     End* endof(int port);
     void serve();

@@ -11,13 +11,13 @@ std::string settings_text(const SettingsEntries& entries);
 bool write_settings_file(const std::string& path, const SettingsEntries& entries);
 
 class ScopedSettingsFile {
-public:
+  public:
     explicit ScopedSettingsFile(const std::string& path);
     ~ScopedSettingsFile();
     ScopedSettingsFile(const ScopedSettingsFile&) = delete;
     ScopedSettingsFile& operator=(const ScopedSettingsFile&) = delete;
 
-private:
+  private:
     bool had_ = false;
     std::string saved_;
 };

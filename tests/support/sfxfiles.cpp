@@ -102,7 +102,8 @@ Bytes crowdlayers() {
 }
 
 bool writeall(const std::string& root) {
-    const std::string sfx = root + "/Audio/Sfx", music = root + "/Audio/Music", speech = root + "/Audio/Speech";
+    const std::string sfx = root + "/Audio/Sfx", music = root + "/Audio/Music",
+                      speech = root + "/Audio/Speech";
     makedirs(sfx);
     makedirs(music);
     makedirs(speech);
@@ -112,14 +113,15 @@ bool writeall(const std::string& root) {
     };
     // The match banks hold every effect sample the match plays, up to the ball whistle (106).
     const File banks[] = {{"ZSNDBANK.GEN", 107}, {"hsndBANK.GEN", 107}, {"ZSNDFRNT.GEN", 30},
-                          {"consttrg.gen", 20}, {"castltrg.gen", 17}, {"livrmtrg.gen", 16},
-                          {"dunetrg.gen", 4},   {"ANIM_SFX.GEN", 50}, {"ZSNDCRWD.GEN", 8},
+                          {"consttrg.gen", 20},  {"castltrg.gen", 17},  {"livrmtrg.gen", 16},
+                          {"dunetrg.gen", 4},    {"ANIM_SFX.GEN", 50},  {"ZSNDCRWD.GEN", 8},
                           {"HSNDCRWD.GEN", 8}};
     bool ok = true;
     for (const File& f : banks) ok = save(sfx + "/" + f.name, tonebank(f.patches)) && ok;
     ok = save(music + "/ZXMENU2.ASF", tonestream(MENUFRAMES)) && ok;
     ok = save(speech + "/ZYZZPBYP.BIG", speecharchive({{0, FIRSTARCHIVE[0]}, {4096, FIRSTARCHIVE[1]}})) && ok;
-    ok = save(speech + "/ZZZZPBYP.BIG", speecharchive({{0, SECONDARCHIVE[0]}, {4096, SECONDARCHIVE[1]}})) && ok;
+    ok = save(speech + "/ZZZZPBYP.BIG", speecharchive({{0, SECONDARCHIVE[0]}, {4096, SECONDARCHIVE[1]}})) &&
+         ok;
     return ok;
 }
 

@@ -26,8 +26,8 @@ struct SpeechItem {
 soundfix::Bytes speecharchive(const std::vector<SpeechItem>& items);
 
 // The frames of the items the archives hold at offsets 0 and 4,096.
-constexpr int32_t FIRSTARCHIVE[2] = {1000, 2205};    // "ZYZZPBYP.BIG"
-constexpr int32_t SECONDARCHIVE[2] = {1200, 4410};   // "ZZZZPBYP.BIG"
+constexpr int32_t FIRSTARCHIVE[2] = {1000, 2205};   // "ZYZZPBYP.BIG"
+constexpr int32_t SECONDARCHIVE[2] = {1200, 4410};  // "ZZZZPBYP.BIG"
 constexpr int32_t MENUFRAMES = 4410;
 
 // The crowd layer table "zcrowd.orc": three layers of the crowd bank's first samples whose

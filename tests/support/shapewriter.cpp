@@ -18,8 +18,8 @@ void put4(Bytes& out, const std::string& text) {
 }
 }  // namespace
 
-Bytes header(uint8_t type, int32_t attach, uint16_t width, uint16_t height, int16_t centrex,
-             int16_t centrey, uint32_t position) {
+Bytes header(uint8_t type, int32_t attach, uint16_t width, uint16_t height, int16_t centrex, int16_t centrey,
+             uint32_t position) {
     Bytes out;
     auto a = static_cast<uint32_t>(attach);
     out.push_back(type);

@@ -16,10 +16,10 @@ struct Shape {
     int16_t centrex = 0;
     int16_t centrey = 0;
     uint32_t position = 0;
-    Bytes pixels;         // pitch x height bytes (or packed data for types with bit 7)
+    Bytes pixels;          // pitch x height bytes (or packed data for types with bit 7)
     uint8_t cluttype = 0;  // non-zero: a colour table record is attached
     uint16_t clutcount = 0;
-    Bytes clut;            // the table's entries
+    Bytes clut;  // the table's entries
 };
 
 // The 16-byte header of a shape or attached record.

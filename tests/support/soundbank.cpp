@@ -21,7 +21,8 @@ void putle16(Bytes& out, uint16_t v) {
 void puttag(Bytes& out, uint8_t tag, int32_t value, uint8_t length) {
     out.push_back(tag);
     out.push_back(length);
-    for (int i = length - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    for (int i = length - 1; i >= 0; --i)
+        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
 }
 
 namespace {
@@ -58,11 +59,13 @@ void putsection(Bytes& out, const Section& s, const std::vector<uint32_t>* offse
     }
     if (offsets) {
         static const uint8_t tags[4] = {0x88, 0x89, 0x94, 0x95};
-        for (size_t k = 0; k < offsets->size(); ++k) puttag(out, tags[k], static_cast<int32_t>((*offsets)[k]));
+        for (size_t k = 0; k < offsets->size(); ++k)
+            puttag(out, tags[k], static_cast<int32_t>((*offsets)[k]));
     }
     for (size_t k = 0; k < s.stretch.size(); ++k)
         if (!s.stretch[k].empty()) putblob(out, static_cast<uint8_t>(0x98 + k), s.stretch[k]);
-    for (size_t k = 0; k < s.directions.size(); ++k) puttag(out, static_cast<uint8_t>(0x9C + k), s.directions[k], 2);
+    for (size_t k = 0; k < s.directions.size(); ++k)
+        puttag(out, static_cast<uint8_t>(0x9C + k), s.directions[k], 2);
     for (const Tag& t : s.extra) puttag(out, t.tag, t.value, t.length);
 }
 
@@ -75,7 +78,11 @@ Bytes writebank(const std::vector<Patch>& patches, uint8_t layout) {
     std::vector<Bytes> bodies(n);
     std::vector<std::vector<std::pair<size_t, size_t>>> tablefix(n);  // (value pos, table index)
     std::vector<Bytes> tables;
-    struct DataFix { uint32_t patch; size_t pos; size_t data; };
+    struct DataFix {
+        uint32_t patch;
+        size_t pos;
+        size_t data;
+    };
     std::vector<DataFix> datafix;
     std::vector<const Bytes*> datas;
     for (uint32_t p = 0; p < n; ++p) {

@@ -16,8 +16,8 @@ struct Tag {
 };
 
 struct Section {
-    int32_t explicitformat = 0;     // 1: one data block per channel, code in tag 0xA0
-    int32_t code = 10;              // with explicit format
+    int32_t explicitformat = 0;  // 1: one data block per channel, code in tag 0xA0
+    int32_t code = 10;           // with explicit format
     int32_t bits = 16;
     int32_t compression = 0;
     int32_t channels = 1;
@@ -25,25 +25,25 @@ struct Section {
     int32_t count = 0;
     int32_t loopstart = -1;
     int32_t loopend = -1;
-    int32_t hwstate = -1;           // -1: no tag
-    std::vector<Bytes> data;        // one entry (interleaved) or one per channel (explicit)
-    std::vector<Bytes> stretch;     // time-stretch tables per channel (may be empty)
+    int32_t hwstate = -1;        // -1: no tag
+    std::vector<Bytes> data;     // one entry (interleaved) or one per channel (explicit)
+    std::vector<Bytes> stretch;  // time-stretch tables per channel (may be empty)
     std::vector<int32_t> directions;
-    std::vector<Tag> extra;         // further section tags
+    std::vector<Tag> extra;  // further section tags
 };
 
 struct Layer {
-    std::vector<Tag> tags;          // layer tags 0..37 with plain values
-    Bytes envelope;                 // tag 25 table, when not empty
-    Bytes volumecurve;              // tag 18
+    std::vector<Tag> tags;  // layer tags 0..37 with plain values
+    Bytes envelope;         // tag 25 table, when not empty
+    Bytes volumecurve;      // tag 18
     Section section;
     bool nosection = false;
 };
 
 struct Patch {
     std::vector<Layer> layers;
-    bool longlead = false;          // patch byte 3 bit 1: tag list 8 bytes in
-    bool empty = false;             // offset 0
+    bool longlead = false;  // patch byte 3 bit 1: tag list 8 bytes in
+    bool empty = false;     // offset 0
 };
 
 // A bank image: header (layout 4: offsets at 20, else at 12), patches, tables,
@@ -80,22 +80,22 @@ Bytes stretchtable(uint16_t period, const std::vector<int8_t>& corrections);
 // A crowd description: the fixed part, then the curves one after the other.
 // A layer whose curves are empty gets curve offsets 0.
 struct AmbiencePreset {
-    int8_t sample = -1;             // one-shot, -1 none
+    int8_t sample = -1;  // one-shot, -1 none
     int16_t swell = 0;
     int16_t ceiling = 0;
-    int32_t rise = 0;               // 16.16 per tick
-    uint32_t decay = 0;             // x 33 / 65,536 ticks
+    int32_t rise = 0;    // 16.16 per tick
+    uint32_t decay = 0;  // x 33 / 65,536 ticks
 };
 struct Ambience {
     uint8_t defaultpreset = 0;
-    uint8_t weight = 0;             // percent
+    uint8_t weight = 0;  // percent
     int16_t low = 0, lowspread = 0;
     int32_t fall = 1, fallspread = 0;
     int16_t high = 0, highspread = 0;
     int32_t rise = 1, risespread = 0;
     int8_t samples[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    std::vector<AmbiencePreset> presets;   // at most 16, all marked present
-    std::vector<Bytes> volumecurves;       // per layer, 512 bytes or empty
+    std::vector<AmbiencePreset> presets;  // at most 16, all marked present
+    std::vector<Bytes> volumecurves;      // per layer, 512 bytes or empty
     std::vector<Bytes> bendcurves;
 };
 Bytes writeambience(const Ambience& a);

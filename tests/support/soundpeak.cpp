@@ -17,7 +17,8 @@ std::atomic<int32_t> threshold{0};
 
 void listen(const int16_t* frames, uint32_t count, uint32_t channels) {
     int32_t p = 0;
-    for (uint32_t i = 0; i < count * channels; ++i) p = std::max(p, std::abs(static_cast<int32_t>(frames[i])));
+    for (uint32_t i = 0; i < count * channels; ++i)
+        p = std::max(p, std::abs(static_cast<int32_t>(frames[i])));
     if (p > peak.load()) peak.store(p);
     if (p > threshold.load()) EVENT_set(heard);
 }

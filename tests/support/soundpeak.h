@@ -5,9 +5,9 @@
 
 namespace soundpeak {
 
-void start(int32_t level);   // installs the device monitor
-bool wait(uint32_t milliseconds);   // true once a buffer passed the level
+void start(int32_t level);         // installs the device monitor
+bool wait(uint32_t milliseconds);  // true once a buffer passed the level
 int32_t loudest();
-void stop();                 // removes the monitor
+void stop();  // removes the monitor
 
 }  // namespace soundpeak

@@ -5,7 +5,9 @@
 
 namespace speechfiles {
 
-uint32_t entry(int archive, uint32_t position) { return (archive ? SECOND_ARCHIVE : 0) | ((position >> 8) & 0x7FFFFF); }
+uint32_t entry(int archive, uint32_t position) {
+    return (archive ? SECOND_ARCHIVE : 0) | ((position >> 8) & 0x7FFFFF);
+}
 
 int32_t offset(uint32_t e) { return static_cast<int32_t>((e & 0xFFFFFF) << 8); }
 

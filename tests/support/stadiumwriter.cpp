@@ -10,27 +10,23 @@ namespace stadiumwriter {
 
 namespace {
 
-void put16(Bytes& b, uint32_t v)
-{
+void put16(Bytes& b, uint32_t v) {
     b.push_back(static_cast<uint8_t>(v));
     b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-void put32(Bytes& b, uint32_t v)
-{
+void put32(Bytes& b, uint32_t v) {
     put16(b, v & 0xFFFF);
     put16(b, v >> 16);
 }
 
-void putf(Bytes& b, float f)
-{
+void putf(Bytes& b, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
     put32(b, bits);
 }
 
-int polygonVertices(const Object& o)
-{
+int polygonVertices(const Object& o) {
     int n = 0;
     for (const Face& f : o.faces)
         if (f.count == 3 || f.count == 4) n += f.count;
@@ -39,8 +35,7 @@ int polygonVertices(const Object& o)
 
 }  // namespace
 
-Bytes textureList(const std::vector<Texture>& textures)
-{
+Bytes textureList(const std::vector<Texture>& textures) {
     Bytes b;
     put16(b, static_cast<uint32_t>(textures.size()));
     for (const Texture& t : textures) put16(b, t.flags);
@@ -50,9 +45,7 @@ Bytes textureList(const std::vector<Texture>& textures)
     return b;
 }
 
-Bytes lightBank(const std::vector<std::array<uint8_t, 4>>& colours,
-                const std::vector<LightBlock>& blocks)
-{
+Bytes lightBank(const std::vector<std::array<uint8_t, 4>>& colours, const std::vector<LightBlock>& blocks) {
     Bytes b;
     put32(b, static_cast<uint32_t>(colours.size()));
     for (const auto& c : colours) b.insert(b.end(), c.begin(), c.end());
@@ -65,8 +58,7 @@ Bytes lightBank(const std::vector<std::array<uint8_t, 4>>& colours,
     return b;
 }
 
-Bytes objectFile(const std::vector<Object>& objects, uint32_t magic)
-{
+Bytes objectFile(const std::vector<Object>& objects, uint32_t magic) {
     Bytes b;
     put32(b, magic);
     put32(b, static_cast<uint32_t>(objects.size()));
@@ -115,9 +107,7 @@ Bytes objectFile(const std::vector<Object>& objects, uint32_t magic)
     return b;
 }
 
-Object quad(uint32_t kind, int16_t x0, int16_t z0, int16_t x1, int16_t z1, int16_t height,
-            uint16_t flags)
-{
+Object quad(uint32_t kind, int16_t x0, int16_t z0, int16_t x1, int16_t z1, int16_t height, uint16_t flags) {
     Object o;
     o.kind = kind;
     // Corners in this order give the normal (P2 - P1) x (P0 - P1) pointing up (+y).
@@ -129,8 +119,7 @@ Object quad(uint32_t kind, int16_t x0, int16_t z0, int16_t x1, int16_t z1, int16
     return o;
 }
 
-std::vector<LightBlock> lightsFor(const std::vector<Object>& objects, uint8_t colour)
-{
+std::vector<LightBlock> lightsFor(const std::vector<Object>& objects, uint8_t colour) {
     std::vector<LightBlock> blocks;
     for (const Object& o : objects) {
         if (o.kind == 0x8 || o.kind == 0x40000) continue;
@@ -139,8 +128,7 @@ std::vector<LightBlock> lightsFor(const std::vector<Object>& objects, uint8_t co
     return blocks;
 }
 
-Bytes shapeFile(const std::vector<ShapeSpec>& shapes)
-{
+Bytes shapeFile(const std::vector<ShapeSpec>& shapes) {
     std::vector<shapewriter::Shape> out;
     for (const ShapeSpec& s : shapes) {
         shapewriter::Shape shape;
@@ -159,11 +147,10 @@ Bytes shapeFile(const std::vector<ShapeSpec>& shapes)
     return shapewriter::write(out);
 }
 
-std::vector<Object> standardObjects()
-{
+std::vector<Object> standardObjects() {
     std::vector<Object> objects;
-    const uint32_t drawn[] = {0x4, 0x1, 0x2, 0x100, 0x200, 0x400, 0x800, 0x1000,
-                              0x2000, 0x4000, 0x8000, 0x10, 0x10000, 0x20000};
+    const uint32_t drawn[] = {0x4,    0x1,    0x2,    0x100,  0x200, 0x400,   0x800,
+                              0x1000, 0x2000, 0x4000, 0x8000, 0x10,  0x10000, 0x20000};
     int16_t x = 2000;
     for (uint32_t kind : drawn) {
         Object o = quad(kind, x, 2000, static_cast<int16_t>(x + 100), 2100, 40);
@@ -191,22 +178,20 @@ std::vector<Object> standardObjects()
 namespace {
 
 // The same objects under each lighting (D, L, N), lit from that lighting's palette.
-void placeObjects(Stadium& s, const std::vector<Object>& objects)
-{
+void placeObjects(Stadium& s, const std::vector<Object>& objects) {
     const std::array<uint8_t, 4> palettes[3][2] = {{{200, 200, 200, 0}, {60, 60, 60, 0}},
                                                    {{180, 120, 60, 0}, {40, 30, 20, 0}},
                                                    {{20, 20, 80, 0}, {10, 10, 40, 0}}};
     for (int v = 0; v < 3; ++v) {
-        s.lights[v] = lightBank({palettes[v][0], palettes[v][1]},
-                                lightsFor(objects, static_cast<uint8_t>(v % 2)));
+        s.lights[v] =
+            lightBank({palettes[v][0], palettes[v][1]}, lightsFor(objects, static_cast<uint8_t>(v % 2)));
         s.objects[v] = objectFile(objects);
     }
 }
 
 }  // namespace
 
-Stadium standard()
-{
+Stadium standard() {
     Stadium s;
     // The tile page first, then the textures of their own (textured entries in slot order),
     // then a piece drawn onto the page at night.
@@ -228,8 +213,7 @@ Stadium standard()
     return s;
 }
 
-Object standing(uint32_t kind, const std::vector<wallmodel::Quad>& quads, uint16_t flags, uint8_t texture)
-{
+Object standing(uint32_t kind, const std::vector<wallmodel::Quad>& quads, uint16_t flags, uint8_t texture) {
     Object o;
     o.kind = kind;
     for (const wallmodel::Quad& q : quads) {
@@ -237,7 +221,8 @@ Object standing(uint32_t kind, const std::vector<wallmodel::Quad>& quads, uint16
         f.flags = flags;
         f.texture = texture;
         const auto first = static_cast<uint8_t>(o.vertices.size());
-        f.v = {first, static_cast<uint8_t>(first + 1), static_cast<uint8_t>(first + 2), static_cast<uint8_t>(first + 3)};
+        f.v = {first, static_cast<uint8_t>(first + 1), static_cast<uint8_t>(first + 2),
+               static_cast<uint8_t>(first + 3)};
         f.t = {0, 1, 2, 3};
         for (const wallmodel::Corner& c : q.corners) o.vertices.push_back(c);
         o.faces.push_back(f);
@@ -260,8 +245,7 @@ constexpr uint16_t kWallFace = 64;
 // A collision face that stops the ball (the flight ends on it).
 constexpr uint16_t kStoppingFace = 0x100;
 
-std::vector<wallmodel::Quad> parkRing(int radius, int16_t height)
-{
+std::vector<wallmodel::Quad> parkRing(int radius, int16_t height) {
     return wallmodel::walls(wallmodel::ring(kParkSides, -kParkCentre, kParkCentre, radius), height);
 }
 
@@ -271,8 +255,7 @@ Object parkWall() { return standing(0x100, parkRing(kWallRadius, kWallHeight), k
 
 Object parkStands() { return standing(0x8, parkRing(kStandsRadius, kStandsHeight), kStoppingFace); }
 
-Stadium park()
-{
+Stadium park() {
     Stadium s = standard();
     std::vector<Object> objects = standardObjects();
     objects.push_back(parkWall());
@@ -281,8 +264,7 @@ Stadium park()
     return s;
 }
 
-Stadium bare()
-{
+Stadium bare() {
     Stadium s;
     s.shapes = shapeFile({{"grs0", 16, 0x83E0}});
     s.list = textureList({});
@@ -293,8 +275,7 @@ Stadium bare()
     return s;
 }
 
-Bytes archive(const std::string& stem, const Stadium& stadium, const std::string& omit)
-{
+Bytes archive(const std::string& stem, const Stadium& stadium, const std::string& omit) {
     std::vector<BigWriterEntry> entries;
     auto add = [&](const std::string& name, const Bytes& data) {
         if (name != omit) entries.push_back({name, data});

@@ -49,8 +49,7 @@ struct LightBlock {
 };
 
 Bytes textureList(const std::vector<Texture>& textures);
-Bytes lightBank(const std::vector<std::array<uint8_t, 4>>& colours,
-                const std::vector<LightBlock>& blocks);
+Bytes lightBank(const std::vector<std::array<uint8_t, 4>>& colours, const std::vector<LightBlock>& blocks);
 Bytes objectFile(const std::vector<Object>& objects, uint32_t magic = 0xABCDEF02u);
 
 // A flat quad (y = height) with corners (x0, z0) .. (x1, z1), wound so that its normal
@@ -83,7 +82,8 @@ Stadium standard();
 Stadium bare();
 std::vector<Object> standardObjects();
 // Standing quads (feet first, then the tops, as wallmodel lays them) as one object.
-Object standing(uint32_t kind, const std::vector<wallmodel::Quad>& quads, uint16_t flags, uint8_t texture = 0);
+Object standing(uint32_t kind, const std::vector<wallmodel::Quad>& quads, uint16_t flags,
+                uint8_t texture = 0);
 // The outfield wall of the sample park: a ring of wall faces (flagged 64) around the diamond,
 // home plate well inside it.
 Object parkWall();

@@ -138,9 +138,22 @@ int32_t translateaddress(uint32_t, uint32_t, const char* number, char* dialable,
     return 0;
 }
 
-const tapi::Provider provider = {answer,     close,  deallocatecall, drop,         getdevcaps,        getdevconfig,
-                                 getid,      getlinedevstatus, initialize, makecall, negotiateapiversion, open,
-                                 setdevconfig, setstatusmessages, shutdown, translateaddress};
+const tapi::Provider provider = {answer,
+                                 close,
+                                 deallocatecall,
+                                 drop,
+                                 getdevcaps,
+                                 getdevconfig,
+                                 getid,
+                                 getlinedevstatus,
+                                 initialize,
+                                 makecall,
+                                 negotiateapiversion,
+                                 open,
+                                 setdevconfig,
+                                 setstatusmessages,
+                                 shutdown,
+                                 translateaddress};
 
 }  // namespace
 

@@ -60,7 +60,8 @@ void add_overlay(std::vector<lw::Line>& lines, const std::string& name, const st
 void add_chooser(std::vector<lw::Line>& lines, const std::string& overlay, const std::string& prefix,
                  const std::string& bar, const std::string& close) {
     lines.push_back(container(0, "OV", overlay, 0, 20, 20, 600, 440));
-    for (int i = 0; i < 16; ++i) lines.push_back(button(1, {prefix + std::to_string(i + 1), 30, 30 + i * 24, 200, 20}));
+    for (int i = 0; i < 16; ++i)
+        lines.push_back(button(1, {prefix + std::to_string(i + 1), 30, 30 + i * 24, 200, 20}));
     lines.push_back(button(1, {close, 300, 400, 90, 24}));
     menulayout::bar(lines, 1, {bar, 250, 30, 20, 380}, 1);
 }
@@ -77,8 +78,9 @@ std::string trades() {
     lines.push_back(button(2, {"TRADEBUTTON", 200, 280, 90, 24}));
     lines.push_back(button(2, {"SIGNBUTTON", 300, 280, 90, 24}));
     int y = 300;
-    for (const char* name : {"TRADES", "FREEAGENTS", "FREEAGENTSLOGO", "HELPTEXT1", "MODETEXT", "SHDMODETEXT",
-                             "BANK0PTSTXT", "BANK1PTSTXT", "BANK0BAR", "BANK1BAR", "BANK0LABEL", "BANK1LABEL"}) {
+    for (const char* name :
+         {"TRADES", "FREEAGENTS", "FREEAGENTSLOGO", "HELPTEXT1", "MODETEXT", "SHDMODETEXT", "BANK0PTSTXT",
+          "BANK1PTSTXT", "BANK0BAR", "BANK1BAR", "BANK0LABEL", "BANK1LABEL"}) {
         lines.push_back(text(1, name, 600, y, 36, 6));
         // The free-agent screen shows its heading by name.
         if (std::string(name) == "FREEAGENTS") lines.back().fields[1] = 0;

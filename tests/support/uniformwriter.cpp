@@ -88,7 +88,9 @@ uint16_t tileColour(const std::string& file, const std::string& tile) { return m
 uint16_t baseColour(int skinTone) { return mix(0x100u + static_cast<uint32_t>(skinTone)); }
 uint16_t featureColour(int skinTone) { return mix(0x200u + static_cast<uint32_t>(skinTone)); }
 uint16_t specialColour(int playerId) { return mix(0x10000u + static_cast<uint32_t>(playerId)); }
-uint16_t headPartColour(int kind, int column) { return mix(0x300u + static_cast<uint32_t>(kind * 8 + column)); }
+uint16_t headPartColour(int kind, int column) {
+    return mix(0x300u + static_cast<uint32_t>(kind * 8 + column));
+}
 
 std::string uniformName(int team, char letter) {
     char name[32];
@@ -107,12 +109,15 @@ Bytes inGameFile() {
     // The head-part cells take their shapes from the head-part file.
     std::vector<shapewriter::Shape> kept;
     for (auto& s : shapes)
-        if (UNIFORM_FindPart(s.tag.c_str(), UNIFORM_PT_HEADPARTS, UNIFORM_PT_HEADPARTS + FACE_KINDS * FACE_COLOURS) < 0)
+        if (UNIFORM_FindPart(s.tag.c_str(), UNIFORM_PT_HEADPARTS,
+                             UNIFORM_PT_HEADPARTS + FACE_KINDS * FACE_COLOURS) < 0)
             kept.push_back(std::move(s));
     return shapewriter::write(kept);
 }
 
-Bytes skinsFile() { return shapewriter::write({square("TIL0", TILESIDE, TILESIDE, tileColour("zskins.fsh", "TIL0"))}); }
+Bytes skinsFile() {
+    return shapewriter::write({square("TIL0", TILESIDE, TILESIDE, tileColour("zskins.fsh", "TIL0"))});
+}
 
 Bytes seoFile() { return shapewriter::write(piecesOf("zseo.fsh", UNIFORM_PT_SEO, UNIFORM_PT_SHADOWS)); }
 
@@ -130,10 +135,12 @@ Bytes headPartFile() {
     std::vector<shapewriter::Shape> shapes;
     for (int k = 0; k < FACE_KINDS; ++k)
         for (int c = 0; c < FACE_COLOURS; ++c) {
-            const std::string name = fourChars(UNIFORM_Layout()[UNIFORM_PT_HEADPARTS + FACE_COLOURS * k + c].part);
+            const std::string name =
+                fourChars(UNIFORM_Layout()[UNIFORM_PT_HEADPARTS + FACE_COLOURS * k + c].part);
             shapewriter::Shape s = square(name, PARTSIDE, PARTSIDE, headPartColour(k, c));
             for (int y = 0; y < PARTSIDE; ++y)
-                for (int x = 0; x < PARTSIDE / 2; ++x) s.pixels[2 * size_t(y * PARTSIDE + x)] = s.pixels[2 * size_t(y * PARTSIDE + x) + 1] = 0;
+                for (int x = 0; x < PARTSIDE / 2; ++x)
+                    s.pixels[2 * size_t(y * PARTSIDE + x)] = s.pixels[2 * size_t(y * PARTSIDE + x) + 1] = 0;
             shapes.push_back(s);
         }
     return shapewriter::write(shapes);
@@ -174,12 +181,16 @@ bool install(const std::string& root, const std::vector<int>& teams, bool altern
     for (int t : teams) {
         ok = ok && writeFile(team + uniformName(t, 'h'), packed(uniformFile(t, 'h')));
         ok = ok && writeFile(team + uniformName(t, 'a'), packed(uniformFile(t, 'a')));
-        if (alternates && UNIFORM_HasAlternate(t, 0)) ok = ok && writeFile(team + uniformName(t, 'i'), packed(uniformFile(t, 'i')));
-        if (alternates && UNIFORM_HasAlternate(t, 1)) ok = ok && writeFile(team + uniformName(t, 'b'), packed(uniformFile(t, 'b')));
+        if (alternates && UNIFORM_HasAlternate(t, 0))
+            ok = ok && writeFile(team + uniformName(t, 'i'), packed(uniformFile(t, 'i')));
+        if (alternates && UNIFORM_HasAlternate(t, 1))
+            ok = ok && writeFile(team + uniformName(t, 'b'), packed(uniformFile(t, 'b')));
     }
-    return ok && writeFile(stadium + "xingame.qfs", packed(inGameFile())) && writeFile(team + "zskins.fsh", skinsFile()) &&
-           writeFile(team + "zseo.fsh", seoFile()) && writeFile(team + "SMRT_PC.fsh", shadowFile()) &&
-           writeFile(team + "headpart.fsh", headPartFile()) && writeFile(team + "specface.fsh", specialFaceFile());
+    return ok && writeFile(stadium + "xingame.qfs", packed(inGameFile())) &&
+           writeFile(team + "zskins.fsh", skinsFile()) && writeFile(team + "zseo.fsh", seoFile()) &&
+           writeFile(team + "SMRT_PC.fsh", shadowFile()) &&
+           writeFile(team + "headpart.fsh", headPartFile()) &&
+           writeFile(team + "specface.fsh", specialFaceFile());
 }
 
 }  // namespace uniformwriter

@@ -12,7 +12,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int TILESIDE = 64;   // ordinary tile pages
 constexpr int HEADSIDE = 256;  // head pages: four 128 x 128 faces
 constexpr int SHADOWSIDE = 32;
-constexpr int PARTSIDE = 16;   // head parts, glyphs and other single parts
+constexpr int PARTSIDE = 16;  // head parts, glyphs and other single parts
 
 // The colour every pixel of a tile page carries: it tells file and tile apart.
 uint16_t tileColour(const std::string& file, const std::string& tile);

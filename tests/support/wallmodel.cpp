@@ -6,16 +6,14 @@ namespace wallmodel {
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, int32_t v)
-{
+void put16(std::vector<uint8_t>& out, int32_t v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
 }
 
 }  // namespace
 
-void build(Object& o, const std::vector<Quad>& quads)
-{
+void build(Object& o, const std::vector<Quad>& quads) {
     o.vertices.clear();
     o.faces.clear();
     std::vector<Corner> corners;
@@ -46,15 +44,13 @@ void build(Object& o, const std::vector<Quad>& quads)
     o.header.faces = o.faces.data();
 }
 
-Quad wall(int16_t ax, int16_t az, int16_t bx, int16_t bz, int16_t height)
-{
+Quad wall(int16_t ax, int16_t az, int16_t bx, int16_t bz, int16_t height) {
     Quad q;
     q.corners = {Corner{ax, 0, az}, Corner{bx, 0, bz}, Corner{bx, height, bz}, Corner{ax, height, az}};
     return q;
 }
 
-std::vector<std::array<int16_t, 2>> ring(int n, int cx, int cz, int radius)
-{
+std::vector<std::array<int16_t, 2>> ring(int n, int cx, int cz, int radius) {
     std::vector<std::array<int16_t, 2>> out;
     for (int k = 0; k < n; ++k) {
         const double a = 2.0 * M_PI * k / n;
@@ -64,8 +60,7 @@ std::vector<std::array<int16_t, 2>> ring(int n, int cx, int cz, int radius)
     return out;
 }
 
-std::vector<Quad> walls(const std::vector<std::array<int16_t, 2>>& c, int16_t height)
-{
+std::vector<Quad> walls(const std::vector<std::array<int16_t, 2>>& c, int16_t height) {
     std::vector<Quad> out;
     for (size_t k = 0; k < c.size(); ++k) {
         const auto& a = c[k];

@@ -34,8 +34,7 @@ struct X11 {
         close = reinterpret_cast<decltype(close)>(dlsym(library, "XCloseDisplay"));
         getimage = reinterpret_cast<decltype(getimage)>(dlsym(library, "XGetImage"));
         sync = reinterpret_cast<decltype(sync)>(dlsym(library, "XSync"));
-        seterrorhandler =
-            reinterpret_cast<decltype(seterrorhandler)>(dlsym(library, "XSetErrorHandler"));
+        seterrorhandler = reinterpret_cast<decltype(seterrorhandler)>(dlsym(library, "XSetErrorHandler"));
         return open && close && getimage && sync && seterrorhandler;
     }
     ~X11() {
@@ -58,18 +57,18 @@ inline std::string findprogram(const char* name) {
 
 // An Xvfb server of the test's own; it picks a free display number and reports it.
 class Xvfb {
-public:
+  public:
     bool start(const std::string& program) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         std::string fd = std::to_string(fds[1]);
         const char* argv[] = {program.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten", "tcp", nullptr};
+                              "1024x768x24",   "-nolisten",  "tcp",      nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        int failed = posix_spawn(&pid_, program.c_str(), &actions, nullptr,
-                                 const_cast<char* const*>(argv), environ);
+        int failed =
+            posix_spawn(&pid_, program.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         if (failed != 0) {
@@ -94,13 +93,13 @@ public:
     }
     const std::string& display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = 0;
     std::string display_;
 };
 
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) {
             had_ = true;
@@ -109,10 +108,13 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (had_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     bool had_ = false;
     std::string old_;
@@ -124,8 +126,7 @@ inline bool picture(X11& x, Display* connection, SDL_Window* sdl, int width, int
                     std::vector<uint16_t>* out) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (sdl == nullptr || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11)
-        return false;
+    if (sdl == nullptr || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     x.sync(connection, False);
     XImage* image = x.getimage(connection, info.info.x11.window, 0, 0, unsigned(width), unsigned(height),
                                AllPlanes, ZPixmap);

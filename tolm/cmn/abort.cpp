@@ -72,13 +72,11 @@ int SYS_assertfail(const char* file, int line, const char* expression) {
                   "application)",
                   file, line, expression);
     switch (msgbox_show(text, "TOLM Library", MsgButtons::AbortRetryIgnore, MSG_ABORT)) {
-        case MSG_RETRY:
-            return 1;
-        case MSG_IGNORE:
-            return 0;
-        default:
-            // A failed assertion is a failure: the exit routines run, the status says so.
-            std::exit(SYS_ABORTEXIT);
+    case MSG_RETRY: return 1;
+    case MSG_IGNORE: return 0;
+    default:
+        // A failed assertion is a failure: the exit routines run, the status says so.
+        std::exit(SYS_ABORTEXIT);
     }
 }
 

@@ -39,9 +39,9 @@ int SYS_assertfail(const char* file, int line, const char* expression);
 void SYS_atexit(void (*routine)());
 
 // Reports through the current abort hook with this source position.
-#define SYS_ABORT(...)                 \
-    do {                               \
-        SYS_abortfile = __FILE__;      \
-        SYS_abortline = __LINE__;      \
-        SYS_aborthook(__VA_ARGS__);    \
+#define SYS_ABORT(...)              \
+    do {                            \
+        SYS_abortfile = __FILE__;   \
+        SYS_abortline = __LINE__;   \
+        SYS_aborthook(__VA_ARGS__); \
     } while (0)

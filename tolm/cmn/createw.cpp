@@ -85,8 +85,8 @@ WINDOW* WINDOW_create(int32_t width, int32_t height, int32_t depth, uint32_t fla
     if (block == nullptr) {
         ++SYS_abortdumps;
         if (report)
-            SYS_ABORT("WINDOW_create - OUT OF MEMORY\nrequested: %dx%dx%d bytes: %d available: %d\n",
-                      width, height, depth, size, MEM_largestfree());
+            SYS_ABORT("WINDOW_create - OUT OF MEMORY\nrequested: %dx%dx%d bytes: %d available: %d\n", width,
+                      height, depth, size, MEM_largestfree());
         return nullptr;
     }
     std::memset(block, 0, WINDOW_HEADERSIZE);
@@ -183,7 +183,10 @@ int32_t WINDOW_set(const WINDOW* window) {
         if (target == nullptr) target = &copy;
         if (!WINDOW_lockdisplay(target)) {
             if (fallback == nullptr) fallback = WINDOW_createquiet(8, 8, modedepth(), 0);
-            if (fallback != nullptr) current = *fallback; else clearcurrent();
+            if (fallback != nullptr)
+                current = *fallback;
+            else
+                clearcurrent();
             return 0;
         }
         current = *target;

@@ -15,15 +15,15 @@ struct WINDOW {
     uint32_t magic;
     int32_t width;
     int32_t height;
-    uint8_t type;         // shape-type code
-    uint8_t bits;         // bits per pixel
-    uint8_t storagebits;  // 16 for 15
-    int8_t shift;         // floor(log2(storage bits)) - 3
-    uint8_t vexhalid;     // 0 memory, 1 visible page, 2 back page, 255 drawn as memory
+    uint8_t type;                            // shape-type code
+    uint8_t bits;                            // bits per pixel
+    uint8_t storagebits;                     // 16 for 15
+    int8_t shift;                            // floor(log2(storage bits)) - 3
+    uint8_t vexhalid;                        // 0 memory, 1 visible page, 2 back page, 255 drawn as memory
     int32_t clipx0, clipy0, clipx1, clipy1;  // x1, y1 exclusive
     int32_t pitch;
-    SHAPE* shape;   // the embedded header of a memory window, else null
-    void* pixels;   // null while a page is not locked
+    SHAPE* shape;  // the embedded header of a memory window, else null
+    void* pixels;  // null while a page is not locked
 };
 
 // What WINDOW_savestate keeps: the current state and the visible-page record.
@@ -34,7 +34,8 @@ struct WINDOW_SAVE {
 
 // Bytes ahead of a memory window's pixels: the record, then its shape header right
 // before the pixels (as in any shape).
-constexpr int32_t WINDOW_HEADERSIZE = static_cast<int32_t>((sizeof(WINDOW) + sizeof(SHAPE) + 15) & ~size_t{15});
+constexpr int32_t WINDOW_HEADERSIZE =
+    static_cast<int32_t>((sizeof(WINDOW) + sizeof(SHAPE) + 15) & ~size_t{15});
 
 WINDOW* WINDOW_create(int32_t width, int32_t height, int32_t depth, uint32_t flags, int report);
 WINDOW* WINDOW_createdefault(int32_t width, int32_t height, int32_t depth, uint32_t flags);

@@ -24,8 +24,8 @@ namespace {
 enum : int32_t { IX4, IX8, IX1555, IX565, IX888, IX8888, IX4444, IX42, INDEXES };
 
 #define ROW(name) void name(void* dest, const void* src, int32_t n)
-#define BYTES                                       \
-    auto* d = static_cast<uint8_t*>(dest);          \
+#define BYTES                              \
+    auto* d = static_cast<uint8_t*>(dest); \
     const auto* s = static_cast<const uint8_t*>(src)
 
 ROW(copy4) { MEM_copy(dest, src, static_cast<size_t>(n + 1) / 2); }
@@ -42,7 +42,8 @@ ROW(from4to8) {
 
 ROW(from8to4) {
     BYTES;
-    for (int32_t i = 0; i + 1 < n; i += 2) d[i >> 1] = static_cast<uint8_t>((s[i] & 0xF) | (s[i + 1] & 0xF) << 4);
+    for (int32_t i = 0; i + 1 < n; i += 2)
+        d[i >> 1] = static_cast<uint8_t>((s[i] & 0xF) | (s[i + 1] & 0xF) << 4);
     if (n & 1) d[n >> 1] = s[n - 1] & 0xF;
 }
 
@@ -76,7 +77,8 @@ ROW(from565to8) {
     BYTES;
     for (int32_t i = 0; i < n; ++i) {
         uint32_t p = PIXEL_load16(s + 2 * i);
-        d[i] = static_cast<uint8_t>(GRAPH_argbtoindex((p & 0xF800) << 8 | (p & 0x07E0) << 5 | (p & 0x1F) << 3));
+        d[i] =
+            static_cast<uint8_t>(GRAPH_argbtoindex((p & 0xF800) << 8 | (p & 0x07E0) << 5 | (p & 0x1F) << 3));
     }
 }
 
@@ -141,7 +143,9 @@ using U4 = uint32_t __attribute__((vector_size(16)));
 using U8 = uint32_t __attribute__((vector_size(32)));
 
 // The lanes change in place: no 32-byte vector is passed by value outside the AVX2 rows.
-#define LANES(name) template <typename V> [[gnu::always_inline]] inline void name(V& c)
+#define LANES(name)       \
+    template <typename V> \
+    [[gnu::always_inline]] inline void name(V& c)
 LANES(vec565) { c = ((c & 0xF80000) >> 8) + ((c & 0xFC00) >> 5) + ((c >> 3) & 0x1F); }
 LANES(vec565a) {
     const V clear = (V)((c >> 24) < 0x40);
@@ -223,13 +227,13 @@ constexpr SHAPE_ROWCONVERT c8888to4444 = FROM8888(GRAPH_argbto4444, vec4444);
 
 // Rows: source index; columns: target index. The alpha-aware and plain tables differ
 // only where a step meets 565 or 1555 from 565 or 8888.
-constexpr Step row4[INDEXES] = {{copy4, 0x7A}, {from4to8, 0x7B}, {from4to16, 0x7E}, {from4to16, 0x78},
-                                {from4to8, 0x7B}, {from4to8, 0x7B}, {from4to8, 0x7B}, {from4to16, 0x7E}};
-constexpr Step row8[INDEXES] = {{from8to4, 0x7A},   {copy8, 0x7B},       {from8to16, 0x7E},
-                                {from8to16, 0x78},  {from8to888, 0x7F},  {from8to8888, 0x7D},
-                                {from8to16, 0x6D},  {from8to16, 0x7E}};
-constexpr Step row1555[INDEXES] = {{c1555to565, 0x78},  {c1555to565, 0x78},  {copy16, 0x7E},
-                                   {c1555to565, 0x78},  {c1555to565, 0x78},  {c1555to8888, 0x7D},
+constexpr Step row4[INDEXES] = {{copy4, 0x7A},    {from4to8, 0x7B}, {from4to16, 0x7E}, {from4to16, 0x78},
+                                {from4to8, 0x7B}, {from4to8, 0x7B}, {from4to8, 0x7B},  {from4to16, 0x7E}};
+constexpr Step row8[INDEXES] = {{from8to4, 0x7A},  {copy8, 0x7B},      {from8to16, 0x7E},
+                                {from8to16, 0x78}, {from8to888, 0x7F}, {from8to8888, 0x7D},
+                                {from8to16, 0x6D}, {from8to16, 0x7E}};
+constexpr Step row1555[INDEXES] = {{c1555to565, 0x78},  {c1555to565, 0x78}, {copy16, 0x7E},
+                                   {c1555to565, 0x78},  {c1555to565, 0x78}, {c1555to8888, 0x7D},
                                    {c1555to8888, 0x7D}, {cswap, 0x42}};
 constexpr Step row888[INDEXES] = {{from888to8888, 0x7D}, {from888to8888, 0x7D}, {from888to8888, 0x7D},
                                   {from888to8888, 0x7D}, {copy24, 0x7F},        {from888to8888, 0x7D},
@@ -241,19 +245,25 @@ constexpr Step row42[INDEXES] = {{cswap, 0x7E}, {cswap, 0x7E}, {cswap, 0x7E}, {c
                                  {cswap, 0x7E}, {cswap, 0x7E}, {cswap, 0x7E}, {copy16, 0x42}};
 
 template <uint32_t (*To1555)(uint32_t)>
-constexpr Step row565[INDEXES] = {{from565to8, 0x7B},           {from565to8, 0x7B},  {map16to16<To1555>, 0x7E},
-                                  {copy16, 0x78},               {from565to888, 0x7F}, {c565to8888, 0x7D},
-                                  {c565to4444, 0x6D},           {map16to16<To1555>, 0x7E}};
+constexpr Step row565[INDEXES] = {{from565to8, 0x7B}, {from565to8, 0x7B},       {map16to16<To1555>, 0x7E},
+                                  {copy16, 0x78},     {from565to888, 0x7F},     {c565to8888, 0x7D},
+                                  {c565to4444, 0x6D}, {map16to16<To1555>, 0x7E}};
 
 template <SHAPE_ROWCONVERT To565, SHAPE_ROWCONVERT To1555>
-constexpr Step row8888[INDEXES] = {{To565, 0x78},        {To565, 0x78},         {To1555, 0x7E},
-                                   {To565, 0x78},        {from8888to888, 0x7F}, {copy32, 0x7D},
-                                   {c8888to4444, 0x6D},  {To1555, 0x7E}};
+constexpr Step row8888[INDEXES] = {{To565, 0x78},       {To565, 0x78},         {To1555, 0x7E},
+                                   {To565, 0x78},       {from8888to888, 0x7F}, {copy32, 0x7D},
+                                   {c8888to4444, 0x6D}, {To1555, 0x7E}};
 
-constexpr const Step* aware[INDEXES] = {row4,   row8,    row1555, row565<px565to1555a>,
-                                        row888, row8888<FROM8888(px8888to565a, vec565a), FROM8888(px8888to1555a, vec1555a)>, row4444, row42};
-constexpr const Step* plain[INDEXES] = {row4,   row8,    row1555, row565<px565to1555>,
-                                        row888, row8888<FROM8888(px8888to565, vec565), FROM8888(px8888to1555, vec1555)>, row4444, row42};
+constexpr const Step* aware[INDEXES] = {
+    row4,    row8,
+    row1555, row565<px565to1555a>,
+    row888,  row8888<FROM8888(px8888to565a, vec565a), FROM8888(px8888to1555a, vec1555a)>,
+    row4444, row42};
+constexpr const Step* plain[INDEXES] = {
+    row4,    row8,
+    row1555, row565<px565to1555>,
+    row888,  row8888<FROM8888(px8888to565, vec565), FROM8888(px8888to1555, vec1555)>,
+    row4444, row42};
 
 constexpr int32_t TEXTUREBITS[TEXTURE_FORMATS] = {0, 4, 8, 16, 16, 24, 32, 16, 8, 16, 16, 15, 16};
 
@@ -261,8 +271,14 @@ int32_t formatofindex(int32_t index) { return index >= IX4 && index <= IX4444 ? 
 
 // Texture format holding a palette of a palette kind; 0 for none.
 int32_t formatofkind(int32_t kind) {
-    static constexpr int32_t FORMATS[8] = {0, TEXTURE_RGB_555, TEXTURE_RGB_565, TEXTURE_RGB_888,
-                                           TEXTURE_ARGB_8888, TEXTURE_ARGB_4444, TEXTURE_ARGB_1555, 0};
+    static constexpr int32_t FORMATS[8] = {0,
+                                           TEXTURE_RGB_555,
+                                           TEXTURE_RGB_565,
+                                           TEXTURE_RGB_888,
+                                           TEXTURE_ARGB_8888,
+                                           TEXTURE_ARGB_4444,
+                                           TEXTURE_ARGB_1555,
+                                           0};
     kind &= 0xFF;
     return kind < 8 ? FORMATS[kind] : 0;
 }
@@ -310,8 +326,10 @@ SHAPE_ROWCONVERT lookup(int32_t from, int32_t to, bool alphaaware, int32_t* prod
 }
 
 void cannotconvert(int32_t from, int32_t to) {
-    SYS_ABORT("SHAPE_converttype - UNABLE TO CONVERT TO TARGET SHAPE TYPE.\nInitial shape type ($%02x). Target shape type ($%02x)\n",
-              from, to);
+    SYS_ABORT(
+        "SHAPE_converttype - UNABLE TO CONVERT TO TARGET SHAPE TYPE.\nInitial shape type ($%02x). Target "
+        "shape type ($%02x)\n",
+        from, to);
 }
 
 // One step over a whole shape into a new block; null without memory.
@@ -346,13 +364,21 @@ SHAPE* convertshape(const SHAPE* src, SHAPE_ROWCONVERT convert, int32_t produced
 
 int32_t SHAPE_convertindex(int32_t type) {
     switch (type) {
-    case 0x01: case 0x40: case 0x7A: return IX4;
-    case 0x02: case 0x41: case 0x7B: return IX8;
-    case 0x03: case 0x7E: return IX1555;
+    case 0x01:
+    case 0x40:
+    case 0x7A: return IX4;
+    case 0x02:
+    case 0x41:
+    case 0x7B: return IX8;
+    case 0x03:
+    case 0x7E: return IX1555;
     case 0x78: return IX565;
     // 0x04 and 0x05 hold 24 and 32 bits a pixel: they convert as 888 and 8888.
-    case 0x04: case 0x43: case 0x7F: return IX888;
-    case 0x05: case 0x7D: return IX8888;
+    case 0x04:
+    case 0x43:
+    case 0x7F: return IX888;
+    case 0x05:
+    case 0x7D: return IX8888;
     case 0x6D: return IX4444;
     case 0x42: return IX42;
     default: return -1;
@@ -363,7 +389,8 @@ int32_t TEXTURE_convertindex(int32_t format) {
     switch (format) {
     case TEXTURE_INDEX_4: return IX4;
     case TEXTURE_INDEX_8: return IX8;
-    case TEXTURE_ARGB_1555: case TEXTURE_RGB_555: return IX1555;
+    case TEXTURE_ARGB_1555:
+    case TEXTURE_RGB_555: return IX1555;
     case TEXTURE_RGB_565: return IX565;
     case TEXTURE_RGB_888: return IX888;
     case TEXTURE_ARGB_8888: return IX8888;
@@ -446,7 +473,8 @@ void texturepalette(int32_t kind, const void* clut, int32_t produced, int32_t en
     int32_t depth = SHAPE_depth(produced);
     if (depth > 16) {
         std::memset(PALETTE_converted, 0, sizeof PALETTE_converted);
-        TEXTURE_converttype(from, 0, TEXTURE_ARGB_8888, 0, clut, PALETTE_converted, nullptr, nullptr, entries);
+        TEXTURE_converttype(from, 0, TEXTURE_ARGB_8888, 0, clut, PALETTE_converted, nullptr, nullptr,
+                            entries);
         PALETTE_inuse = PALETTE_converted;
     } else {
         int32_t format = formatofindex(SHAPE_convertindex(produced));
@@ -481,8 +509,10 @@ int32_t TEXTURE_converttype(int32_t srcformat, int32_t srcpalette, int32_t dstfo
         int32_t produced;
         SHAPE_ROWCONVERT convert = lookup(from, to, true, &produced);
         if (convert == nullptr) {
-            SYS_ABORT("TEXTURE_converttype - UNABLE TO CONVERT TO TARGET TEXTURE TYPE.\nInitial texture type ($%02x). Target texture type ($%02x)\n",
-                      initial, dstformat);
+            SYS_ABORT(
+                "TEXTURE_converttype - UNABLE TO CONVERT TO TARGET TEXTURE TYPE.\nInitial texture type "
+                "($%02x). Target texture type ($%02x)\n",
+                initial, dstformat);
             break;
         }
         int32_t next = SHAPE_convertindex(produced);
@@ -526,12 +556,26 @@ int32_t SHAPE_textureformat(const SHAPE* shape) {
     if (shape == nullptr) return 0;
     int32_t format;
     switch (shape->type) {
-    case 0x20: case 0x21: case 0x2D: case 0x40: case 0x7A: format = 1; break;
-    case 0x23: case 0x29: case 0x41: case 0x7B: format = 2; break;
-    case 0x03: case 0x24: case 0x42: case 0x7E: format = 3; break;
-    case 0x2A: case 0x78: format = 4; break;
-    case 0x04: case 0x43: case 0x7F: format = 5; break;
-    case 0x05: case 0x7D: format = 6; break;
+    case 0x20:
+    case 0x21:
+    case 0x2D:
+    case 0x40:
+    case 0x7A: format = 1; break;
+    case 0x23:
+    case 0x29:
+    case 0x41:
+    case 0x7B: format = 2; break;
+    case 0x03:
+    case 0x24:
+    case 0x42:
+    case 0x7E: format = 3; break;
+    case 0x2A:
+    case 0x78: format = 4; break;
+    case 0x04:
+    case 0x43:
+    case 0x7F: format = 5; break;
+    case 0x05:
+    case 0x7D: format = 6; break;
     case 0x6D: format = 7; break;
     case 0xF8: {
         const auto* after = reinterpret_cast<const uint8_t*>(shape + 1);

@@ -57,11 +57,11 @@ float framerate(int32_t column, int32_t row, FRATE_Output output, int32_t interv
     }
     if (output) {
         // A non-zero interval prints at most once in interval seconds.
-        const bool due = interval == 0 ||
-                         static_cast<int64_t>(now - printmark) >= static_cast<int64_t>(interval) * hz;
+        const bool due =
+            interval == 0 || static_cast<int64_t>(now - printmark) >= static_cast<int64_t>(interval) * hz;
         if (due) {
-            output(column, row, "rate=%2d  avg=%2.2f  %d \n", static_cast<int>(lastcount), static_cast<double>(average),
-                   static_cast<int>(now));
+            output(column, row, "rate=%2d  avg=%2.2f  %d \n", static_cast<int>(lastcount),
+                   static_cast<double>(average), static_cast<int>(now));
             printmark = now;
         }
     }

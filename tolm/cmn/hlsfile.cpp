@@ -28,8 +28,8 @@ void hls_report(int line, const char* format, const char* name) {
     SYS_aborthook(format, name ? name : "");
 }
 
-#define HLS_FAIL(call, format)                                    \
-    do {                                                          \
+#define HLS_FAIL(call, format)                                          \
+    do {                                                                \
         if ((call)->report) hls_report(__LINE__, format, (call)->name); \
     } while (0)
 
@@ -199,7 +199,8 @@ int32_t FILE_scatterload(int32_t, void* argument) {
         call->results[i] = FILE_load_quiet(call->names[i], call->flags);
         if (!call->results[i]) {
             all = 0;
-            if (call->report) hls_report(__LINE__, "FILE_scatterload - unable to load file %s\n", call->names[i]);
+            if (call->report)
+                hls_report(__LINE__, "FILE_scatterload - unable to load file %s\n", call->names[i]);
         }
     }
     return all;

@@ -21,7 +21,8 @@ int FILE_checkcrc(const void* block) {
     const auto* bytes = static_cast<const uint8_t*>(block);
     const int32_t size = MEM_size(block);
     const uint8_t* stored = bytes + size - 4;
-    const uint32_t value = stored[0] | uint32_t(stored[1]) << 8 | uint32_t(stored[2]) << 16 | uint32_t(stored[3]) << 24;
+    const uint32_t value =
+        stored[0] | uint32_t(stored[1]) << 8 | uint32_t(stored[2]) << 16 | uint32_t(stored[3]) << 24;
     return value == CRC_calc16(bytes, size_t(size - FILE_CRCTRAILER));
 }
 

@@ -17,11 +17,14 @@ using u8 = uint8_t;
 
 constexpr bool known_method(int method) {
     switch (method) {
-    case PACK_LZ: case PACK_BC: case PACK_HUFF: case PACK_HUFFSUM: case PACK_HUFFSUM2:
-    case PACK_PAIR: case PACK_RLE:
-        return true;
-    default:
-        return false;
+    case PACK_LZ:
+    case PACK_BC:
+    case PACK_HUFF:
+    case PACK_HUFFSUM:
+    case PACK_HUFFSUM2:
+    case PACK_PAIR:
+    case PACK_RLE: return true;
+    default: return false;
     }
 }
 
@@ -32,27 +35,27 @@ uint32_t be24(const u8* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 
 // 0x47 0xFB form, the others whenever bit 0 of the method byte is set.
 size_t size_offset_for(const u8* s, int method) {
     switch (method) {
-    case PACK_LZ: case PACK_HUFF: case PACK_HUFFSUM: case PACK_HUFFSUM2:
-        return (s[0] & 1) ? 5 : 2;
-    case PACK_PAIR:
-        return (s[0] == 0x47 && s[1] == PACK_MARKER) ? 5 : 2;
-    default:
-        return 2;
+    case PACK_LZ:
+    case PACK_HUFF:
+    case PACK_HUFFSUM:
+    case PACK_HUFFSUM2: return (s[0] & 1) ? 5 : 2;
+    case PACK_PAIR: return (s[0] == 0x47 && s[1] == PACK_MARKER) ? 5 : 2;
+    default: return 2;
     }
 }
 
 // Common start of every decoder: the unpacked size and where the body begins.
 struct Frame {
-    const u8* in;      // body
-    const u8* end;     // end of source
-    u8* base;          // destination start
+    const u8* in;   // body
+    const u8* end;  // end of source
+    u8* base;       // destination start
     u8* out;
-    u8* outend;        // destination start + unpacked size
+    u8* outend;  // destination start + unpacked size
     int32_t size;
 };
 
-bool open_frame(const void* source, int32_t length, void* destination, int32_t capacity,
-                size_t sizeoffset, size_t bodyoffset, Frame& f) {
+bool open_frame(const void* source, int32_t length, void* destination, int32_t capacity, size_t sizeoffset,
+                size_t bodyoffset, Frame& f) {
     if (!source || length < 0 || capacity < 0) return false;
     const u8* s = static_cast<const u8*>(source);
     if (size_t(length) < bodyoffset || size_t(length) < sizeoffset + 3) return false;
@@ -103,8 +106,9 @@ int32_t PACK_decodeany(const void* source, int32_t length, void* destination, in
     switch (PACK_method(source, length)) {
     case PACK_LZ: return PACK_decode10(source, length, destination, capacity);
     case PACK_BC: return PACK_decode18(source, length, destination, capacity);
-    case PACK_HUFF: case PACK_HUFFSUM: case PACK_HUFFSUM2:
-        return PACK_decode30(source, length, destination, capacity);
+    case PACK_HUFF:
+    case PACK_HUFFSUM:
+    case PACK_HUFFSUM2: return PACK_decode30(source, length, destination, capacity);
     case PACK_PAIR: return PACK_decode46(source, length, destination, capacity);
     case PACK_RLE: return PACK_decode4a(source, length, destination, capacity);
     default: return 0;
@@ -336,8 +340,10 @@ struct BitStream {
         }
         while (count <= 56) {
             uint64_t byte = 0;
-            if (p < end) byte = *p++;
-            else padding += 8;
+            if (p < end)
+                byte = *p++;
+            else
+                padding += 8;
             buffer |= byte << (56 - count);
             count += 8;
         }
@@ -371,12 +377,15 @@ struct BitStream {
 };
 
 struct HuffTable {
-    struct Short { u8 length; u8 symbol; };
+    struct Short {
+        u8 length;
+        u8 symbol;
+    };
     static constexpr int kFastBits = 10;
-    Short fast[1 << kFastBits];   // by the next bits; length 0 = a longer code
-    uint32_t limit[17];           // first code not of length L, left-justified to 16 bits
+    Short fast[1 << kFastBits];  // by the next bits; length 0 = a longer code
+    uint32_t limit[17];          // first code not of length L, left-justified to 16 bits
     uint32_t first[17];
-    uint32_t index[17];           // position of length L's first symbol in `symbols`
+    uint32_t index[17];  // position of length L's first symbol in `symbols`
     u8 symbols[256];
     int longest;
 };
@@ -513,8 +522,10 @@ int32_t PACK_decode30(const void* source, int32_t length, void* destination, int
 
     const int method = s[0] & 0xFE;
     if (s[1] == PACK_MARKER && (method == PACK_HUFFSUM || method == PACK_HUFFSUM2)) {
-        if (method == PACK_HUFFSUM2) running_sum2(f.base, size_t(f.size));
-        else running_sum(f.base, size_t(f.size));
+        if (method == PACK_HUFFSUM2)
+            running_sum2(f.base, size_t(f.size));
+        else
+            running_sum(f.base, size_t(f.size));
     }
     return f.size;
 }
@@ -594,7 +605,8 @@ int32_t PACK_decode46(const void* source, int32_t length, void* destination, int
     for (;;) {
         if (in == f.end) return 0;
         const u8 c = *in++;
-        if (c != escape && table.iscode[c] && expansions[c].length && expansions[c].length <= left(out, f.outend)) {
+        if (c != escape && table.iscode[c] && expansions[c].length &&
+            expansions[c].length <= left(out, f.outend)) {
             copyrun(out, expansions[c].bytes, expansions[c].length);
             out += expansions[c].length;
         } else if (c == escape) {
@@ -640,9 +652,7 @@ int32_t PACK_decode4a(const void* source, int32_t length, void* destination, int
             fill = *in++;
             std::memset(out, fill, take);
             break;
-        case 2:
-            std::memset(out, fill, take);
-            break;
+        case 2: std::memset(out, fill, take); break;
         default: {
             if (n == 0 || in == f.end) return 0;
             const u8 high = *in++;

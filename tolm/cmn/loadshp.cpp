@@ -13,29 +13,154 @@ namespace {
 
 constexpr uint8_t DEPTHS[128] = {
     // 0x00..0x0F
-    0, 4, 8, 15, 24, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0,
+    4,
+    8,
+    15,
+    24,
+    32,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     // 0x10..0x1F
-    15, 32, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    15,
+    32,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     // 0x20..0x2F: colour tables
-    0, 0, 24, 0, 24, 0, 0, 0, 0, 16, 32, 0, 32, 15, 32, 0,
+    0,
+    0,
+    24,
+    0,
+    24,
+    0,
+    0,
+    0,
+    0,
+    16,
+    32,
+    0,
+    32,
+    15,
+    32,
+    0,
     // 0x30..0x3F
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     // 0x40..0x4F
-    4, 8, 15, 24, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    4,
+    8,
+    15,
+    24,
+    1,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     // 0x50..0x5F
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     // 0x60..0x6F
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    16,
+    0,
+    0,
     // 0x70..0x7F
-    0, 0, 0, 0, 0, 0, 0, 0, 16, 1, 4, 8, 0, 32, 15, 24,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    16,
+    1,
+    4,
+    8,
+    0,
+    32,
+    15,
+    24,
 };
 
 bool isclut(uint8_t type) {
     switch (type) {
-    case 0x22: case 0x23: case 0x24: case 0x29: case 0x2A: case 0x2C: case 0x2D: case 0x2E:
-        return true;
-    default:
-        return false;
+    case 0x22:
+    case 0x23:
+    case 0x24:
+    case 0x29:
+    case 0x2A:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E: return true;
+    default: return false;
     }
 }
 
@@ -43,8 +168,11 @@ bool isclut(uint8_t type) {
 size_t clutbytes(const SHAPE& table) {
     size_t count = table.type == 0x23 ? 256 : std::min<size_t>(table.width, 256);
     switch (table.type) {
-    case 0x22: case 0x24: return count * 3;
-    case 0x23: case 0x29: case 0x2D: return count * 2;
+    case 0x22:
+    case 0x24: return count * 3;
+    case 0x23:
+    case 0x29:
+    case 0x2D: return count * 2;
     default: return count * 4;
     }
 }
@@ -72,8 +200,7 @@ Chain walkchain(const SHAPE* shape, const char* base, size_t size, const SHAPE**
         const char* next = reinterpret_cast<const char*>(record) + offset;
         if (base != nullptr) {
             ptrdiff_t at = next - base;
-            if (at < 0 || static_cast<size_t>(at) > size || size - at < sizeof(SHAPE))
-                return Chain::outside;
+            if (at < 0 || static_cast<size_t>(at) > size || size - at < sizeof(SHAPE)) return Chain::outside;
         }
         record = reinterpret_cast<const SHAPE*>(next);
     }
@@ -123,18 +250,21 @@ int32_t SHAPE_storagebits(int32_t type) {
     return bits == 15 ? 16 : bits;
 }
 
-int32_t SHAPE_pitch(int32_t type, int32_t width) {
-    return (SHAPE_storagebits(type) * width + 7) / 8;
-}
+int32_t SHAPE_pitch(int32_t type, int32_t width) { return (SHAPE_storagebits(type) * width + 7) / 8; }
 
 int32_t SHAPE_typefordepth(int32_t depth) {
     switch (depth) {
     case 1: return 0x79;
     case 4: return 0x7A;
     case 8: return 0x7B;
-    case 15: case 555: case 1555: return 0x7E;
-    case 16: case 565: return 0x78;
-    case 24: case 888: case 8888: return 0x7F;
+    case 15:
+    case 555:
+    case 1555: return 0x7E;
+    case 16:
+    case 565: return 0x78;
+    case 24:
+    case 888:
+    case 8888: return 0x7F;
     case 32: return 0x7D;
     case 4444: return 0x6D;
     default: return 0;
@@ -165,8 +295,7 @@ SHAPE* SHAPE_locatein(const SHAPEFILE* file, size_t size, const void* tag) {
         std::memcpy(&h, at, sizeof h);
         // Unpacked pixels must lie in the file as well; packed ones are checked on unpacking.
         if (!(h.type & 0x80) &&
-            static_cast<uint64_t>(SHAPE_pitch(h.type, h.width)) * h.height >
-                size - offset - sizeof(SHAPE))
+            static_cast<uint64_t>(SHAPE_pitch(h.type, h.width)) * h.height > size - offset - sizeof(SHAPE))
             return nullptr;
         return reinterpret_cast<SHAPE*>(at);
     }
@@ -227,13 +356,14 @@ SHAPEFILE* SHAPE_loadfile(const char* name, uint32_t flags, int report) {
     }
     uint8_t found[4] = {};
     std::memcpy(found, block, static_cast<size_t>(std::min<int32_t>(MEM_size(block), 4)));
-    uint32_t signature = uint32_t{found[0]} << 24 | uint32_t{found[1]} << 16 |
-                         uint32_t{found[2]} << 8 | found[3];
+    uint32_t signature =
+        uint32_t{found[0]} << 24 | uint32_t{found[1]} << 16 | uint32_t{found[2]} << 8 | found[3];
     if (signature != SIGNATURE_SHPI && signature != SIGNATURE_SHPS) {
         if (report)
-            SYS_ABORT("SHAPE_loadfile - '%s' UNRECOGNIZED SHAPEFILE SIGNATURE.\nFOUND '%4.4s'. "
-                      "REQUIRES '%s'.  USE VQ TO CONVERT?  ie VQ %s -fsh\n",
-                      file, reinterpret_cast<const char*>(found), "SHPI", file);
+            SYS_ABORT(
+                "SHAPE_loadfile - '%s' UNRECOGNIZED SHAPEFILE SIGNATURE.\nFOUND '%4.4s'. "
+                "REQUIRES '%s'.  USE VQ TO CONVERT?  ie VQ %s -fsh\n",
+                file, reinterpret_cast<const char*>(found), "SHPI", file);
         MEM_free(block);
         return nullptr;
     }
@@ -245,13 +375,9 @@ SHAPEFILE* SHAPE_loadfile(const char* name, uint32_t flags, int report) {
     return static_cast<SHAPEFILE*>(block);
 }
 
-SHAPEFILE* SHAPE_loadfilechecked(const char* name, uint32_t flags) {
-    return SHAPE_loadfile(name, flags, 1);
-}
+SHAPEFILE* SHAPE_loadfilechecked(const char* name, uint32_t flags) { return SHAPE_loadfile(name, flags, 1); }
 
-SHAPEFILE* SHAPE_loadfilequiet(const char* name, uint32_t flags) {
-    return SHAPE_loadfile(name, flags, 0);
-}
+SHAPEFILE* SHAPE_loadfilequiet(const char* name, uint32_t flags) { return SHAPE_loadfile(name, flags, 0); }
 
 SHAPE* SHAPE_unpackin(const void* base, size_t size, SHAPE* shape) {
     SHAPE head;
@@ -297,8 +423,8 @@ SHAPE* SHAPE_unpackin(const void* base, size_t size, SHAPE* shape) {
             MEM_free(out);
             return nullptr;
         }
-        auto* whole = static_cast<char*>(
-            MEM_alloc("unshp", static_cast<int32_t>(room + tail), MEM_defaultflags));
+        auto* whole =
+            static_cast<char*>(MEM_alloc("unshp", static_cast<int32_t>(room + tail), MEM_defaultflags));
         if (whole != nullptr) {
             std::memcpy(whole, out, room);
             std::memcpy(whole + room, attached, tail);

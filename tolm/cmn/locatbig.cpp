@@ -44,8 +44,8 @@ bool same_name(const char* a, size_t length, const char* query, size_t queryleng
 
 // The walk: by name (name non-null, `length` bytes) or by position. Every read stays
 // below the directory's end; an entry whose data leaves the archive is not found.
-const char* walk(const void* dir, size_t bytes, size_t archivebytes, const char* name,
-                 size_t length, int32_t index, uint32_t* offset, uint32_t* size) {
+const char* walk(const void* dir, size_t bytes, size_t archivebytes, const char* name, size_t length,
+                 int32_t index, uint32_t* offset, uint32_t* size) {
     if (offset) *offset = 0;
     if (size) *size = 0;
     Directory d;
@@ -137,8 +137,7 @@ void* BIG_entrydatabyindexin(const void* archive, size_t bytes, int32_t index) {
     return data_at(archive, offset);
 }
 
-char* BIG_entrynamein(const void* dir, size_t bytes, int32_t index, char* buffer,
-                      size_t buffersize) {
+char* BIG_entrynamein(const void* dir, size_t bytes, int32_t index, char* buffer, size_t buffersize) {
     if (!buffer || buffersize == 0) return nullptr;
     buffer[0] = 0;
     const char* name = BIG_findentryin(dir, bytes, BIG_UNBOUNDED, nullptr, index, nullptr, nullptr);

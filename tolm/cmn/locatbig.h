@@ -45,8 +45,7 @@ constexpr size_t BIG_UNBOUNDED = SIZE_MAX;
 int BIG_headertype(const void* dir);
 int32_t BIG_headersize(const void* dir);
 int32_t BIG_entrycount(const void* dir);
-const char* BIG_findentry(const void* dir, const char* name, int32_t index, uint32_t* offset,
-                          uint32_t* size);
+const char* BIG_findentry(const void* dir, const char* name, int32_t index, uint32_t* offset, uint32_t* size);
 const char* BIG_locateentry(const void* dir, const char* name, int32_t index, uint32_t* offset,
                             uint32_t* size);
 uint32_t BIG_entryoffset(const void* dir, const char* name);
@@ -70,6 +69,5 @@ const char* BIG_locateentryin(const void* dir, size_t bytes, size_t archivebytes
 // Whole archive of `bytes` bytes in memory.
 void* BIG_entrydatain(const void* archive, size_t bytes, const char* name);
 void* BIG_entrydatabyindexin(const void* archive, size_t bytes, int32_t index);
-char* BIG_entrynamein(const void* dir, size_t bytes, int32_t index, char* buffer,
-                      size_t buffersize);
+char* BIG_entrynamein(const void* dir, size_t bytes, int32_t index, char* buffer, size_t buffersize);
 void BIG_locatemanyin(const void* archive, size_t bytes, const char* names, void** results);

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 // Tables, each built from its rule and checked by the tests.
-extern const int32_t FIXED_sintable[257];     // 65536 x sin(i x 90 / 256 degrees)
-extern const uint8_t FIXED_atantable[257];    // atan(i / 256) x 512 / pi
-extern const uint32_t FIXED_atan16table[257]; // atan(i / 256) x 32768 / pi
-extern const uint8_t FIXED_sqrttable[256];    // floor(16 sqrt(i + 1)), entry 255 is 255
+extern const int32_t FIXED_sintable[257];      // 65536 x sin(i x 90 / 256 degrees)
+extern const uint8_t FIXED_atantable[257];     // atan(i / 256) x 512 / pi
+extern const uint32_t FIXED_atan16table[257];  // atan(i / 256) x 32768 / pi
+extern const uint8_t FIXED_sqrttable[256];     // floor(16 sqrt(i + 1)), entry 255 is 255
 
 int32_t FIXED_sin(int32_t a);
 int32_t FIXED_cos(int32_t a);
@@ -20,15 +20,15 @@ void FIXED_sincos(int32_t a, int32_t* sine, int32_t* cosine);
 int32_t FIXED_sin16(int32_t a);
 int32_t FIXED_cos16(int32_t a);
 void FIXED_sincos16(int32_t a, int32_t* sine, int32_t* cosine);
-int32_t FIXED_atan2(int32_t y, int32_t x);    // 10-bit angle, -512..512
-int32_t FIXED_atan2_16(int32_t y, int32_t x); // 16-bit angle, -32768..32768
+int32_t FIXED_atan2(int32_t y, int32_t x);     // 10-bit angle, -512..512
+int32_t FIXED_atan2_16(int32_t y, int32_t x);  // 16-bit angle, -32768..32768
 uint32_t FIXED_sqrt(uint32_t v);
-int32_t FIXED_div(int32_t a, int32_t b);      // b != 0
-int32_t FIXED_divquick(int32_t a, int32_t b); // b != 0, quotient fits 32 bits
-int32_t FIXED_length2(int32_t x, int32_t y);  // |x|, |y| < 65536
+int32_t FIXED_div(int32_t a, int32_t b);       // b != 0
+int32_t FIXED_divquick(int32_t a, int32_t b);  // b != 0, quotient fits 32 bits
+int32_t FIXED_length2(int32_t x, int32_t y);   // |x|, |y| < 65536
 int32_t FIXED_length3(const int32_t v[3]);
 int32_t FIXED_distance3(const int32_t a[3], const int32_t b[3]);
-void FIXED_normalize(const int32_t v[3], int32_t out[3]); // components within +-0x20000
+void FIXED_normalize(const int32_t v[3], int32_t out[3]);  // components within +-0x20000
 void FIXED_vecadd(const int32_t a[3], const int32_t b[3], int32_t out[3]);
 void FIXED_vecsub(const int32_t a[3], const int32_t b[3], int32_t out[3]);
 void FIXED_vecscale(const int32_t v[3], int32_t f, int32_t out[3]);
@@ -42,22 +42,22 @@ float FLOAT_sin(float t);
 float FLOAT_cos(float t);
 void FLOAT_sincos(const float* angle, float* sine, float* cosine);
 float FLOAT_tan(float t);
-float FLOAT_atan2(float y, float x); // -0.5..0.5
+float FLOAT_atan2(float y, float x);  // -0.5..0.5
 
 // 64-bit helpers. Divisions need the quotient to fit 32 bits and a non-zero divisor.
 uint64_t MATH_umul64(uint32_t a, uint32_t b);
 int64_t MATH_mul64(int32_t a, int32_t b);
-uint32_t MATH_udiv64(uint64_t value, uint32_t d); // high word < d <= 2^31
+uint32_t MATH_udiv64(uint64_t value, uint32_t d);  // high word < d <= 2^31
 int32_t MATH_div64(int64_t value, int32_t d);
 uint32_t MATH_urem64(uint64_t value, uint32_t d);
 int32_t MATH_rem64(int64_t value, int32_t d);
 uint64_t MATH_add64(uint64_t a, uint64_t b);
 uint64_t MATH_neg64(uint64_t a);
-uint64_t MATH_shl64(uint64_t value, int n); // n 0..63
+uint64_t MATH_shl64(uint64_t value, int n);  // n 0..63
 uint64_t MATH_shr64(uint64_t value, int n);
 int64_t MATH_sar64(int64_t value, int n);
 int64_t MATH_extendshl(int32_t v, int n);
-int32_t MATH_divrem16(int32_t a, int32_t b, int32_t* quotient); // remainder of (a << 16) / b
+int32_t MATH_divrem16(int32_t a, int32_t b, int32_t* quotient);  // remainder of (a << 16) / b
 
 // Unsigned values of 1..4 bytes; the writers return the byte after the last written.
 uint32_t BYTES_getbe(const void* p, int n);

@@ -96,7 +96,7 @@ void write_tail(MEM_Heap* heap, MEM_Block* b, const char* name) {
 // and walks the few free blocks of one chunk, so it finds the block a walk of the whole
 // free list would choose.
 class FreeIndex {
-public:
+  public:
     void reset(const MEM_Heap* heap, MEM_Block* listend) {
         s = listend;
         lo = addr(heap->base);
@@ -127,8 +127,10 @@ public:
     // b's size changed in place.
     void resize(MEM_Block* b) {
         const size_t c = chunk(b);
-        if (b->size >= most[c]) raise(c, b->size);
-        else refresh(c);
+        if (b->size >= most[c])
+            raise(c, b->size);
+        else
+            refresh(c);
     }
 
     // `to` has taken the place of `from` on the free list, with no other free block
@@ -182,7 +184,7 @@ public:
 
     int32_t largest() const { return std::max(0, *std::max_element(groupmost.begin(), groupmost.end())); }
 
-private:
+  private:
     static constexpr size_t kGroup = 64;
     static constexpr size_t kMaxChunks = 4096;
     static constexpr unsigned kMinShift = 6;
@@ -331,7 +333,8 @@ MEM_Block* take(MEM_Heap* heap, MEM_Block* b, int64_t need, uint32_t flags) {
     if (size - need > MEM_SPLIT) {
         if (flags & MEM_TOP) {
             // The lower part stays free in its place on the list.
-            int64_t offset = static_cast<int64_t>(align_down(static_cast<uintptr_t>(size - need), heap->alignment));
+            int64_t offset =
+                static_cast<int64_t>(align_down(static_cast<uintptr_t>(size - need), heap->alignment));
             if (offset >= H + static_cast<int64_t>(sizeof(MEM_FreeLinks))) {
                 MEM_Block* used = carve(b, reinterpret_cast<char*>(b) + offset);
                 b->size = static_cast<int32_t>(distance(data_of(b), used));
@@ -502,10 +505,14 @@ int32_t MEM_createheap(int number, const char* name, void* base, size_t size, ui
     s->size = kSentinelSize;
     links(s)->fnext = links(s)->fprev = s;
 
-    *low = MEM_Block{{'M', 'B'}, static_cast<uint16_t>(heap->flags | MEM_GUARD), static_cast<int32_t>(R), freeblock,
+    *low = MEM_Block{{'M', 'B'},
+                     static_cast<uint16_t>(heap->flags | MEM_GUARD),
+                     static_cast<int32_t>(R),
+                     freeblock,
                      nullptr};
     *freeblock = MEM_Block{{0, 0}, 0, 0, high, low};
-    *high = MEM_Block{{'M', 'B'}, static_cast<uint16_t>(heap->flags | MEM_GUARD | MEM_TOP), 0, nullptr, freeblock};
+    *high = MEM_Block{
+        {'M', 'B'}, static_cast<uint16_t>(heap->flags | MEM_GUARD | MEM_TOP), 0, nullptr, freeblock};
     char guardname[16];
     std::snprintf(guardname, sizeof guardname, "%s LOW", heap->name);
     write_tail(heap, low, guardname);
@@ -594,7 +601,8 @@ void MEM_libfree(void* pointer) { MEM_free(pointer); }
 namespace {
 
 bool readable_header(const MEM_Heap* heap, const MEM_Block* b) {
-    if (heap && addr(b) >= addr(heap) && addr(b) + H <= addr(heap) + sizeof *heap) return true;  // the sentinel
+    if (heap && addr(b) >= addr(heap) && addr(b) + H <= addr(heap) + sizeof *heap)
+        return true;  // the sentinel
     if (heap && addr(b) >= addr(heap->base) && addr(b) <= addr(heap->end)) return true;
     return MEM_isreadable(b, H, 0) != 0;
 }
@@ -683,11 +691,12 @@ void MEM_dump(int number, const char* lineformat, const char*) {
         unsigned long next = b->next ? static_cast<unsigned long>(distance(b, b->next)) : 0ul;
         char line[512];
         std::snprintf(line, sizeof line, lineformat, label, static_cast<unsigned long>(addr(data_of(b))),
-                      static_cast<unsigned long>(static_cast<uint32_t>(b->size)), next, unsigned{b->flags}, crc,
-                      verdict);
+                      static_cast<unsigned long>(static_cast<uint32_t>(b->size)), next, unsigned{b->flags},
+                      crc, verdict);
         MEM_dumpprintf("%s\n", line);
     }
-    MEM_dumpprintf("\nTOTAL FREE MEMORY: %ld ($%08lx)\n", static_cast<long>(total), static_cast<unsigned long>(total));
+    MEM_dumpprintf("\nTOTAL FREE MEMORY: %ld ($%08lx)\n", static_cast<long>(total),
+                   static_cast<unsigned long>(total));
     MEM_dumpprintf("%s", rule);
 }
 

@@ -18,10 +18,10 @@ enum : uint32_t {
 // The header in front of every block. It holds addresses, so its size is the platform's:
 // every size below derives from sizeof(MEM_Block).
 struct MEM_Block {
-    char tag[2];     // "MB" used or guard, "FB" free, "SB" free-list sentinel
+    char tag[2];  // "MB" used or guard, "FB" free, "SB" free-list sentinel
     uint16_t flags;
-    int32_t size;    // used: as asked; free: bytes from the end of the header to the next block
-    MEM_Block* next; // address order
+    int32_t size;     // used: as asked; free: bytes from the end of the header to the next block
+    MEM_Block* next;  // address order
     MEM_Block* prev;
 };
 

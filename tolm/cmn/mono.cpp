@@ -62,28 +62,23 @@ void puts_locked(const char* text) {
         int row = g_cursor / kRowBytes;
         int column = (g_cursor % kRowBytes) / 2;
         switch (c) {
-            case 0x0E:
-                escape = true;
-                break;
-            case 0x08:
-                if (g_cursor > 0) g_cursor -= 2;
-                break;
-            case 0x09:
-                if (g_tabwidth > 1) g_cursor = row * kRowBytes + ((column / g_tabwidth + 1) * g_tabwidth) * 2;
-                break;
-            case 0x0A:
-                g_cursor = (row + 1) * kRowBytes;
-                scroll_locked();
-                break;
-            case 0x0B:
-                g_cursor = g_scrolltop * kRowBytes;
-                break;
-            case 0x0C:
-                std::memset(g_buffer, 0, MONO_BYTES);
-                g_cursor = g_scrolltop * kRowBytes;
-                break;
-            default:
-                break;
+        case 0x0E: escape = true; break;
+        case 0x08:
+            if (g_cursor > 0) g_cursor -= 2;
+            break;
+        case 0x09:
+            if (g_tabwidth > 1) g_cursor = row * kRowBytes + ((column / g_tabwidth + 1) * g_tabwidth) * 2;
+            break;
+        case 0x0A:
+            g_cursor = (row + 1) * kRowBytes;
+            scroll_locked();
+            break;
+        case 0x0B: g_cursor = g_scrolltop * kRowBytes; break;
+        case 0x0C:
+            std::memset(g_buffer, 0, MONO_BYTES);
+            g_cursor = g_scrolltop * kRowBytes;
+            break;
+        default: break;
         }
     }
 }

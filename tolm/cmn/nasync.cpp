@@ -69,9 +69,7 @@ ASYNC_Request* pop(Queue& q) {
     return r;
 }
 
-int32_t position_of(const ASYNC_Request* r) {
-    return static_cast<int32_t>(r - g.table);
-}
+int32_t position_of(const ASYNC_Request* r) { return static_cast<int32_t>(r - g.table); }
 
 ASYNC_Request* live(int32_t id) {
     if (!g.ready || (static_cast<uint32_t>(id) & ~0xFFu) == 0) return nullptr;
@@ -128,21 +126,15 @@ void ASYNC_finish(ASYNC_Request* r) {
     if (r->routine) append(g.done, r);
 }
 
-bool segmented(const ASYNC_Request* r) {
-    return r->kind == ASYNC_SEGMENT || r->kind == ASYNC_READ;
-}
-int32_t file_of(const ASYNC_Request* r) {
-    return segmented(r) ? g.segfile.load() : r->file;
-}
+bool segmented(const ASYNC_Request* r) { return r->kind == ASYNC_SEGMENT || r->kind == ASYNC_READ; }
+int32_t file_of(const ASYNC_Request* r) { return segmented(r) ? g.segfile.load() : r->file; }
 
 void ASYNC_opened(int32_t id, int32_t status, intptr_t user);
 void ASYNC_sized(int32_t id, int32_t status, intptr_t user);
 void ASYNC_readdone(int32_t id, int32_t status, intptr_t user);
 void ASYNC_closed(int32_t id, int32_t status, intptr_t user);
 void ASYNC_nopdone(int32_t id, int32_t status, intptr_t user);
-void discard(int32_t id, int32_t, intptr_t) {
-    FILESYS_completeop(id);
-}
+void discard(int32_t id, int32_t, intptr_t) { FILESYS_completeop(id); }
 
 // Queues a prepared block as the request's next step.
 bool queue_step(ASYNC_Request* r, FILE_Op* op, FILE_OpRoutine routine) {
@@ -216,15 +208,9 @@ bool read_next(ASYNC_Request* r) {
 // A step of a running chain could not be queued: stop with what was loaded.
 void read_failed(ASYNC_Request* r) {
     switch (r->kind) {
-        case ASYNC_SEGMENT:
-            ASYNC_REPORT("asyncloadsegment - unable to initiate file read\n");
-            break;
-        case ASYNC_READ:
-            ASYNC_REPORT("asyncread - unable to initiate file read\n");
-            break;
-        default:
-            ASYNC_REPORT("asyncloadfile[at] - unable to initiate file read\n");
-            break;
+    case ASYNC_SEGMENT: ASYNC_REPORT("asyncloadsegment - unable to initiate file read\n"); break;
+    case ASYNC_READ: ASYNC_REPORT("asyncread - unable to initiate file read\n"); break;
+    default: ASYNC_REPORT("asyncloadfile[at] - unable to initiate file read\n"); break;
     }
     if (!segmented(r) && r->file) {
         FILE_close(r->file);
@@ -474,9 +460,7 @@ int32_t asyncloadsegmentpoll(int32_t position, void* address, int32_t count) {
 int32_t asyncread(void* address, int32_t count, ASYNC_Routine routine) {
     return next_read(address, count, routine);
 }
-int32_t asyncreadpoll(void* address, int32_t count) {
-    return next_read(address, count, nullptr);
-}
+int32_t asyncreadpoll(void* address, int32_t count) { return next_read(address, count, nullptr); }
 
 void asynccancel(int32_t id) {
     if (!g.ready) return;

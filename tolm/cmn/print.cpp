@@ -14,8 +14,8 @@ std::array<PRINT_Channel, PRINT_MAXCHANNELS> g_channels;
 std::array<PRINT_Device, PRINT_MAXDEVICES> g_devices;
 
 constexpr std::array<const char*, 16> kChannelNames = {
-    "all",  "tolm",   "alert", "general", "memory", "connection", "graphics", "file",
-    "input", "system", "3d",   "font",    "codec",  "math",       "qzgl",     "capture",
+    "all",   "tolm",   "alert", "general", "memory", "connection", "graphics", "file",
+    "input", "system", "3d",    "font",    "codec",  "math",       "qzgl",     "capture",
 };
 
 void ensure_init() {
@@ -97,7 +97,9 @@ void apply_list(const char* variable, Row* rows, int count, void (*switcher)(int
     }
 }
 
-void apply_channel_list() { apply_list("PRINT_CHANNEL", g_channels.data(), PRINT_MAXCHANNELS, switch_channel); }
+void apply_channel_list() {
+    apply_list("PRINT_CHANNEL", g_channels.data(), PRINT_MAXCHANNELS, switch_channel);
+}
 void apply_device_list() { apply_list("PRINT_DEVICE", g_devices.data(), PRINT_MAXDEVICES, switch_device); }
 
 void deliver(int channel, const char* text) {

@@ -133,7 +133,8 @@ void SORT_sort(void* basep, size_t n, size_t size, SORT_Compare compare) {
 }
 
 void SORT_keyvalue(int32_t n, int32_t* keys, int32_t* values) {
-    static constexpr int32_t gaps[] = {1, 4, 13, 40, 121, 364, 1093, 3280, 9841, 29524, 88573, 265720, 797161};
+    static constexpr int32_t gaps[] = {1,    4,    13,    40,    121,    364,   1093,
+                                       3280, 9841, 29524, 88573, 265720, 797161};
     int g = 0;
     while (g + 1 < static_cast<int>(sizeof gaps / sizeof gaps[0]) && gaps[g + 1] < n) ++g;
     for (; g >= 0; --g) {

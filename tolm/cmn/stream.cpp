@@ -41,9 +41,7 @@ std::atomic<uint32_t> g_serial{0};
 
 enum Next { NEXT_START, NEXT_READ, NEXT_WAIT };
 
-constexpr size_t align_up(size_t n, size_t a) {
-    return (n + a - 1) / a * a;
-}
+constexpr size_t align_up(size_t n, size_t a) { return (n + a - 1) / a * a; }
 
 struct Layout {
     size_t requests, filters, taps, end;  // offsets from the aligned base
@@ -63,15 +61,9 @@ Layout layout_of(int32_t requests, int32_t filters, int32_t taps) {
 STREAM_Chunk* at(STREAM_Control* c, int32_t offset) {
     return reinterpret_cast<STREAM_Chunk*>(c->ring + offset);
 }
-uint32_t mark_of(const STREAM_Chunk* h) {
-    return h->size >> 24;
-}
-int32_t size_of(const STREAM_Chunk* h) {
-    return static_cast<int32_t>(h->size & kSizeMask);
-}
-int32_t ring_size(const STREAM_Control* c) {
-    return static_cast<int32_t>(c->ringend - c->ring);
-}
+uint32_t mark_of(const STREAM_Chunk* h) { return h->size >> 24; }
+int32_t size_of(const STREAM_Chunk* h) { return static_cast<int32_t>(h->size & kSizeMask); }
+int32_t ring_size(const STREAM_Control* c) { return static_cast<int32_t>(c->ringend - c->ring); }
 int32_t offset_of(const STREAM_Control* c, const STREAM_Chunk* h) {
     return static_cast<int32_t>(reinterpret_cast<const uint8_t*>(h) - c->ring);
 }
@@ -346,9 +338,7 @@ void STREAM_opened(int32_t id, int32_t status, intptr_t user);
 void STREAM_reopen(int32_t id, int32_t status, intptr_t user);
 void STREAM_readdone(int32_t id, int32_t status, intptr_t user);
 
-void discard(int32_t id, int32_t, intptr_t) {
-    FILESYS_completeop(id);
-}
+void discard(int32_t id, int32_t, intptr_t) { FILESYS_completeop(id); }
 
 int32_t queue_with(FILE_Op* op, FILE_OpRoutine routine) {
     op->routine = routine;

@@ -32,8 +32,10 @@ void SYNCTASK_add(SYNCTASK_Function function, int32_t period, int32_t delay) {
         if (f == function) {
             chosen = i;
         } else if (f == nullptr && chosen < 0) {
-            if (skipped < k) ++skipped;
-            else chosen = i;
+            if (skipped < k)
+                ++skipped;
+            else
+                chosen = i;
         }
     }
     if (chosen >= 0) {

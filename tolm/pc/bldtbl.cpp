@@ -79,8 +79,11 @@ void PALETTE_buildinverse(uint8_t* table, uint32_t* work, const uint32_t* argb) 
     }
     for (int32_t i = 0; i < 256; ++i) {
         if (!PALETTE_usable[i]) continue;
-        Fill f{table, work, static_cast<int32_t>(argb[i] >> 16 & 0xFF),
-               static_cast<int32_t>(argb[i] >> 8 & 0xFF), static_cast<int32_t>(argb[i] & 0xFF),
+        Fill f{table,
+               work,
+               static_cast<int32_t>(argb[i] >> 16 & 0xFF),
+               static_cast<int32_t>(argb[i] >> 8 & 0xFF),
+               static_cast<int32_t>(argb[i] & 0xFF),
                static_cast<uint8_t>(i)};
         slices(f);
     }
@@ -146,10 +149,12 @@ int32_t buildtablemax(int32_t* table, int32_t y, int32_t rows, int32_t x0, int32
     return wholetable(table, y, rows, x0, x1, false);
 }
 
-int32_t buildfixedtablemin(int32_t* table, int32_t y, int32_t rows, int32_t start, int32_t end, int32_t sign) {
+int32_t buildfixedtablemin(int32_t* table, int32_t y, int32_t rows, int32_t start, int32_t end,
+                           int32_t sign) {
     return fixedtable(table, y, rows, start, end, sign < 0, FIXEDREPORT);
 }
 
-int32_t buildfixedtablemax(int32_t* table, int32_t y, int32_t rows, int32_t start, int32_t end, int32_t sign) {
+int32_t buildfixedtablemax(int32_t* table, int32_t y, int32_t rows, int32_t start, int32_t end,
+                           int32_t sign) {
     return fixedtable(table, y, rows, start, end, sign > 0, MINREPORT);
 }

@@ -141,11 +141,16 @@ uint32_t CPU_measureloop() {
     }
     // Loop passes a second, times the cycles one pass takes on each kind of processor.
     double factor = 5.840005e-5;
-    if (CPU_info.amd) factor = 4.6134934e-5;
-    else if (CPU_info.p6) factor = 4.134203e-5;
-    else if (CPU_info.pentium) factor = 5.7443423e-5;
-    else if (CPU_info.cyrix) factor = 5.7298996e-5;
-    return saturate(static_cast<uint64_t>(std::llround(static_cast<double>(keep.pick()) * 4 * factor * 1000000.0)));
+    if (CPU_info.amd)
+        factor = 4.6134934e-5;
+    else if (CPU_info.p6)
+        factor = 4.134203e-5;
+    else if (CPU_info.pentium)
+        factor = 5.7443423e-5;
+    else if (CPU_info.cyrix)
+        factor = 5.7298996e-5;
+    return saturate(
+        static_cast<uint64_t>(std::llround(static_cast<double>(keep.pick()) * 4 * factor * 1000000.0)));
 }
 
 uint32_t CPU_roundmhz(uint32_t hz) {
@@ -191,7 +196,8 @@ size_t cachefromleaves(uint32_t leaf) {
         if (type == 0) break;
         if (type == 2) continue;  // instruction caches
         const uint32_t level = (a >> 5) & 7;
-        const size_t bytes = size_t{((b >> 22) & 0x3FF) + 1} * (((b >> 12) & 0x3FF) + 1) * ((b & 0xFFF) + 1) * (c + 1);
+        const size_t bytes =
+            size_t{((b >> 22) & 0x3FF) + 1} * (((b >> 12) & 0x3FF) + 1) * ((b & 0xFFF) + 1) * (c + 1);
         const size_t sharing = ((a >> 14) & 0xFFF) + 1;
         if (level >= bestlevel) {
             bestlevel = level;
@@ -214,8 +220,10 @@ size_t CPU_cacheshare() {
     char vendor[13] = {};
     std::memcpy(vendor, &r[1], 12);
     size_t share = 0;
-    if (std::strcmp(vendor, "AuthenticAMD") == 0 && extended >= 0x8000001Du) share = cachefromleaves(0x8000001Du);
-    else if (highest >= 4) share = cachefromleaves(4);
+    if (std::strcmp(vendor, "AuthenticAMD") == 0 && extended >= 0x8000001Du)
+        share = cachefromleaves(0x8000001Du);
+    else if (highest >= 4)
+        share = cachefromleaves(4);
     if (share == 0 && extended >= 0x80000006u) {
         // Without the cache leaves (some virtual machines): the third-level size in
         // 512 KiB units, shared by every logical processor the system runs.
@@ -239,10 +247,14 @@ uint32_t CPU_detect() {
         std::memcpy(c.vendor, &r[1], 12);
         c.vendor[12] = '\0';
         if (highest != 0) {
-            if (std::strcmp(c.vendor, "GenuineIntel") == 0) c.intel = 1;
-            else if (std::strcmp(c.vendor, "AuthenticAMD") == 0) c.amd = 1;
-            else if (std::strcmp(c.vendor, "CyrixInstead") == 0) c.cyrix = 1;
-            else if (std::strcmp(c.vendor, "CentaurHauls") == 0) c.centaur = 1;
+            if (std::strcmp(c.vendor, "GenuineIntel") == 0)
+                c.intel = 1;
+            else if (std::strcmp(c.vendor, "AuthenticAMD") == 0)
+                c.amd = 1;
+            else if (std::strcmp(c.vendor, "CyrixInstead") == 0)
+                c.cyrix = 1;
+            else if (std::strcmp(c.vendor, "CentaurHauls") == 0)
+                c.centaur = 1;
 
             CPU_cpuid(r, 1);
             c.family = (r[0] >> 8) & 15;

@@ -5,28 +5,28 @@
 
 // Filled by CPU_detect; all 0 before, so every dispatch takes the plain kernels.
 struct CPU_Info {
-    uint32_t clock;  // Hz, a whole number of MHz
-    char vendor[16]; // CPUID leaf 0, 12 characters and a terminator
+    uint32_t clock;   // Hz, a whole number of MHz
+    char vendor[16];  // CPUID leaf 0, 12 characters and a terminator
     uint32_t family, model, stepping;
-    uint32_t pentium; // family >= 5
-    uint32_t p6;      // family >= 6
-    uint32_t mmx;     // or ISMMX
-    uint32_t sse;     // or ISKNI
-    uint32_t k3d;     // 3DNow!, or ISK3D
+    uint32_t pentium;  // family >= 5
+    uint32_t p6;       // family >= 6
+    uint32_t mmx;      // or ISMMX
+    uint32_t sse;      // or ISKNI
+    uint32_t k3d;      // 3DNow!, or ISK3D
     uint32_t tsc;
     uint32_t cmov;
-    uint32_t movnt;   // non-temporal stores, or ISMOVNT
+    uint32_t movnt;  // non-temporal stores, or ISMOVNT
     uint32_t intel, amd, cyrix, centaur;
-    uint32_t serial[4]; // CPUID leaf 3 when offered
-    uint32_t avx2;        // 256-bit integer vectors, with the system saving their registers
-    uint32_t erms;        // fast string moves and stores
-    size_t streamabove;   // blocks past this many bytes take streamed stores; 0 never
+    uint32_t serial[4];  // CPUID leaf 3 when offered
+    uint32_t avx2;       // 256-bit integer vectors, with the system saving their registers
+    uint32_t erms;       // fast string moves and stores
+    size_t streamabove;  // blocks past this many bytes take streamed stores; 0 never
 };
 extern CPU_Info CPU_info;
 
-uint32_t CPU_detect(); // fills CPU_info; returns the clock
+uint32_t CPU_detect();  // fills CPU_info; returns the clock
 int CPU_hascpuid();
-void CPU_cpuid(uint32_t out[4], uint32_t leaf); // EAX, EBX, EDX, ECX
+void CPU_cpuid(uint32_t out[4], uint32_t leaf);  // EAX, EBX, EDX, ECX
 int CPU_iscyrix();
 uint32_t CPU_measuretsc();
 uint32_t CPU_measureloop();  // needs the timer running

@@ -9,9 +9,7 @@ THREAD_Record GRAPH_windowthreadrecord = {};
 
 namespace {
 
-GRAPH_DISPLAY* record(GRAPH_DISPLAY* display) {
-    return display ? display : &GRAPH_display;
-}
+GRAPH_DISPLAY* record(GRAPH_DISPLAY* display) { return display ? display : &GRAPH_display; }
 
 LOCK_Record* display_lock() {
     if (!SYS_applock) THREAD_init(0);

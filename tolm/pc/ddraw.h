@@ -10,9 +10,9 @@
 struct THREAD_Record;
 
 struct GRAPH_DISPLAY {
-    DisplayObject* directdraw;  // the render module's display interface, or null
+    DisplayObject* directdraw;           // the render module's display interface, or null
     std::atomic<int32_t> width, height;  // client size
-    int32_t depth;              // bits per pixel; 0 counts as 8 or less
+    int32_t depth;                       // bits per pixel; 0 counts as 8 or less
     DisplayPalette* palette;
     PaletteEntry mirror[256];
     int16_t dirtyfirst, dirtylast;  // clean: 256, -1
@@ -22,12 +22,12 @@ struct GRAPH_DISPLAY {
     DisplayObject* primary;
     DisplayObject* back;
     DisplayObject* clipper;
-    void* modelist;          // block from the default heap, or null
+    void* modelist;  // block from the default heap, or null
     int32_t pagestate[2];
     std::atomic<WindowHandle> window;  // polled by the thread that waits for the window
-    std::atomic<uint8_t> fullscreen;  // read by the window thread's message handlers
-    std::atomic<int32_t> x, y;  // window position (client origin or outer corner, by writer)
-    int32_t ddcount;         // display interfaces acquired and released
+    std::atomic<uint8_t> fullscreen;   // read by the window thread's message handlers
+    std::atomic<int32_t> x, y;         // window position (client origin or outer corner, by writer)
+    int32_t ddcount;                   // display interfaces acquired and released
     std::atomic<int32_t> active;
 };
 

@@ -29,13 +29,13 @@ constexpr int FILE_DRIVES = 32;
 
 struct FILE_Record {
     uint8_t inuse;
-    uint8_t drive;                   // 1..26 for a configured data root, else 0
-    std::atomic<uint8_t> transfer;   // reset from outside to stop a read between blocks
-    int32_t handle;                  // host descriptor, FILE_INVALIDHANDLE for a view
+    uint8_t drive;                  // 1..26 for a configured data root, else 0
+    std::atomic<uint8_t> transfer;  // reset from outside to stop a read between blocks
+    int32_t handle;                 // host descriptor, FILE_INVALIDHANDLE for a view
     uint32_t mode;
     int32_t block;
-    int32_t mapping;                 // 1 while a mapping is held, else FILE_INVALIDHANDLE
-    uint8_t* base;                   // mapped or viewed memory, null for a plain file
+    int32_t mapping;  // 1 while a mapping is held, else FILE_INVALIDHANDLE
+    uint8_t* base;    // mapped or viewed memory, null for a plain file
     int32_t position;
     int32_t length;
 };
@@ -83,7 +83,7 @@ int FILE_isslash(int c);
 int FILE_driveletter(const char* name);
 int FILE_drivenumber(const char* name);
 int FILE_driveindex(const char* name, char* buffer);  // buffer of 4096 bytes
-uint32_t FILE_diskfree(const char* root);  // saturates at 0xFFFFFFFF
+uint32_t FILE_diskfree(const char* root);             // saturates at 0xFFFFFFFF
 uint64_t FILE_diskfree64(const char* root);
 uint32_t FILE_logicaldrives();
 int setdirectory(const char* path);

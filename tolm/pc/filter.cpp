@@ -17,14 +17,16 @@ namespace {
 
 // Eighths for (pixel, right, below, below-right), by v fraction (rows of eight) and u fraction.
 constexpr uint8_t WEIGHTS[64][4] = {
-    {8, 0, 0, 0}, {7, 1, 0, 0}, {6, 2, 0, 0}, {5, 3, 0, 0}, {4, 4, 0, 0}, {3, 5, 0, 0}, {2, 6, 0, 0}, {1, 7, 0, 0},
-    {7, 0, 1, 0}, {6, 1, 1, 0}, {5, 2, 1, 0}, {4, 3, 1, 0}, {4, 4, 0, 0}, {3, 4, 0, 1}, {2, 5, 0, 1}, {1, 6, 0, 1},
-    {6, 0, 2, 0}, {5, 1, 2, 0}, {4, 2, 2, 0}, {4, 2, 1, 1}, {3, 3, 1, 1}, {2, 4, 1, 1}, {2, 4, 0, 2}, {1, 5, 0, 2},
-    {5, 0, 3, 0}, {4, 1, 3, 0}, {4, 1, 2, 1}, {3, 2, 2, 1}, {2, 2, 2, 2}, {2, 3, 1, 2}, {1, 4, 1, 2}, {1, 4, 0, 3},
-    {4, 0, 4, 0}, {4, 0, 4, 0}, {3, 1, 3, 1}, {2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}, {1, 3, 1, 3}, {0, 4, 0, 4},
-    {3, 0, 5, 0}, {3, 0, 4, 1}, {2, 1, 4, 1}, {2, 1, 3, 2}, {2, 2, 2, 2}, {1, 2, 2, 3}, {1, 2, 1, 4}, {0, 3, 1, 4},
-    {2, 0, 6, 0}, {2, 0, 5, 1}, {2, 0, 4, 2}, {1, 1, 4, 2}, {1, 1, 3, 3}, {1, 1, 2, 4}, {0, 2, 2, 4}, {0, 2, 1, 5},
-    {1, 0, 7, 0}, {1, 0, 6, 1}, {1, 0, 5, 2}, {1, 0, 4, 3}, {0, 0, 4, 4}, {0, 1, 3, 4}, {0, 1, 2, 5}, {0, 1, 1, 6},
+    {8, 0, 0, 0}, {7, 1, 0, 0}, {6, 2, 0, 0}, {5, 3, 0, 0}, {4, 4, 0, 0}, {3, 5, 0, 0}, {2, 6, 0, 0},
+    {1, 7, 0, 0}, {7, 0, 1, 0}, {6, 1, 1, 0}, {5, 2, 1, 0}, {4, 3, 1, 0}, {4, 4, 0, 0}, {3, 4, 0, 1},
+    {2, 5, 0, 1}, {1, 6, 0, 1}, {6, 0, 2, 0}, {5, 1, 2, 0}, {4, 2, 2, 0}, {4, 2, 1, 1}, {3, 3, 1, 1},
+    {2, 4, 1, 1}, {2, 4, 0, 2}, {1, 5, 0, 2}, {5, 0, 3, 0}, {4, 1, 3, 0}, {4, 1, 2, 1}, {3, 2, 2, 1},
+    {2, 2, 2, 2}, {2, 3, 1, 2}, {1, 4, 1, 2}, {1, 4, 0, 3}, {4, 0, 4, 0}, {4, 0, 4, 0}, {3, 1, 3, 1},
+    {2, 2, 2, 2}, {2, 2, 2, 2}, {2, 2, 2, 2}, {1, 3, 1, 3}, {0, 4, 0, 4}, {3, 0, 5, 0}, {3, 0, 4, 1},
+    {2, 1, 4, 1}, {2, 1, 3, 2}, {2, 2, 2, 2}, {1, 2, 2, 3}, {1, 2, 1, 4}, {0, 3, 1, 4}, {2, 0, 6, 0},
+    {2, 0, 5, 1}, {2, 0, 4, 2}, {1, 1, 4, 2}, {1, 1, 3, 3}, {1, 1, 2, 4}, {0, 2, 2, 4}, {0, 2, 1, 5},
+    {1, 0, 7, 0}, {1, 0, 6, 1}, {1, 0, 5, 2}, {1, 0, 4, 3}, {0, 0, 4, 4}, {0, 1, 3, 4}, {0, 1, 2, 5},
+    {0, 1, 1, 6},
 };
 
 // w/8 of every channel at once, each shifted part masked to its byte.
@@ -73,10 +75,14 @@ uint32_t cap(uint32_t v) { return v > 255 ? 255 : v; }
 
 // Writers of one filtered sample into the current window, by its type.
 struct Put565 {
-    static void put(uint8_t* at, int32_t, int32_t, uint32_t c) { GRAPH_blend565(reinterpret_cast<uint16_t*>(at), c); }
+    static void put(uint8_t* at, int32_t, int32_t, uint32_t c) {
+        GRAPH_blend565(reinterpret_cast<uint16_t*>(at), c);
+    }
 };
 struct Put1555 {
-    static void put(uint8_t* at, int32_t, int32_t, uint32_t c) { GRAPH_blend1555(reinterpret_cast<uint16_t*>(at), c); }
+    static void put(uint8_t* at, int32_t, int32_t, uint32_t c) {
+        GRAPH_blend1555(reinterpret_cast<uint16_t*>(at), c);
+    }
 };
 struct Put8 {
     static void put(uint8_t* at, int32_t, int32_t, uint32_t c) { GRAPH_blend8(at, c); }
@@ -133,8 +139,8 @@ const SHAPE* sampled(const SHAPE* shape, bool indexed, SHAPE** copy) {
 Source sourceof(const SHAPE* shape) {
     GRAPH_setrowtable(shape);
     const bool indexed = shape->type == 0x7B;
-    return {reinterpret_cast<const uint8_t*>(shape + 1), shape->width, shape->height,
-            SHAPE_pitch(shape->type, shape->width), indexed ? 1 : 4, indexed ? 64 : 0};
+    return {reinterpret_cast<const uint8_t*>(shape + 1), shape->width,    shape->height,
+            SHAPE_pitch(shape->type, shape->width),      indexed ? 1 : 4, indexed ? 64 : 0};
 }
 
 // One axis of the stretch: from half a source pixel of the reduction in, across count - 1 steps.
@@ -155,8 +161,8 @@ int32_t edgetables[6][LINMAP_ROWS];
 
 // Builds one side's tables walking from the top corner to the bottom one; stops at the
 // first table that refuses.
-void side(const int32_t* sx, const int32_t* sy, const int32_t* su, const int32_t* sv, int32_t top, int32_t bottom,
-          int32_t dir, bool left) {
+void side(const int32_t* sx, const int32_t* sy, const int32_t* su, const int32_t* sv, int32_t top,
+          int32_t bottom, int32_t dir, bool left) {
     const auto whole = left ? buildtablemin : buildtablemax;
     const auto fixed = left ? buildfixedtablemin : buildfixedtablemax;
     int32_t* const x = edgetables[left ? LEFTX : RIGHTX];
@@ -280,7 +286,9 @@ void SHAPE_drawquadsoft(const SHAPE* shape, const int32_t* source, const int32_t
         if (sy[i] > sy[bottom]) bottom = i;
     if (top == bottom || sy[top] > w->clipy1 - 1 || sy[bottom] < w->clipy0) return;
     const int32_t next = (top + 1) & 3, prev = (top + 3) & 3;
-    const int32_t leftdir = slope(sx[prev] - sx[top], sy[prev] - sy[top]) < slope(sx[next] - sx[top], sy[next] - sy[top]) ? -1 : 1;
+    const int32_t leftdir =
+        slope(sx[prev] - sx[top], sy[prev] - sy[top]) < slope(sx[next] - sx[top], sy[next] - sy[top]) ? -1
+                                                                                                      : 1;
     LINMAP_refused = 0;
     side(sx, sy, su, sv, top, bottom, leftdir, true);
     if (!LINMAP_refused) side(sx, sy, su, sv, top, bottom, -leftdir, false);

@@ -39,21 +39,15 @@ const float* GRAPH_setmatrix(const float* matrix) {
 
 uint8_t* GRAPH_setoutcodes(uint8_t* outcodes) { return exchange(GRAPH_xform.outcodes, outcodes); }
 
-uint32_t GRAPH_setsourcestride(uint32_t stride) {
-    return exchange(GRAPH_xform.sourcestride, stride);
-}
+uint32_t GRAPH_setsourcestride(uint32_t stride) { return exchange(GRAPH_xform.sourcestride, stride); }
 
-uint32_t GRAPH_setvertexstride(uint32_t stride) {
-    return exchange(GRAPH_xform.vertexstride, stride);
-}
+uint32_t GRAPH_setvertexstride(uint32_t stride) { return exchange(GRAPH_xform.vertexstride, stride); }
 
 const uint32_t* GRAPH_setreplicatecounts(const uint32_t* counts) {
     return exchange(GRAPH_xform.replicatecounts, counts);
 }
 
-void* GRAPH_setreplicatebuffer(void* vertices) {
-    return exchange(GRAPH_xform.replicatebuffer, vertices);
-}
+void* GRAPH_setreplicatebuffer(void* vertices) { return exchange(GRAPH_xform.replicatebuffer, vertices); }
 
 uint8_t* GRAPH_setreplicateoutcodes(uint8_t* outcodes) {
     return exchange(GRAPH_xform.replicateoutcodes, outcodes);
@@ -113,8 +107,7 @@ int32_t GRAPH_drawquad(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEX
 
 int32_t GRAPH_drawquadmesh(int32_t count, const void* vertices, const uint32_t* indices) {
     auto hook = GRAPH_drawhooks.quadmesh;
-    return hook ? hook(count, vertices, indices)
-                : VEXHAL_procs.drawquadmesh(count, vertices, indices);
+    return hook ? hook(count, vertices, indices) : VEXHAL_procs.drawquadmesh(count, vertices, indices);
 }
 
 int32_t GRAPH_drawline(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {

@@ -14,23 +14,23 @@
 using GRAPH_XFORMROUTINE = void (*)(int32_t count, const void* source, void* destination);
 
 struct GRAPH_XFORM {
-    const float* matrix = nullptr;       // 3x3, row by row; a point is a row vector times the matrix
-    const float* translation = nullptr;  // tx, ty, tz added after the rotation
-    uint8_t* outcodes = nullptr;  // one byte per output vertex
-    uint32_t sourcestride = 12;  // bytes between source points; 0 means 12
-    uint32_t vertexstride = 32;  // bytes between output vertices; 0 means 32
+    const float* matrix = nullptr;              // 3x3, row by row; a point is a row vector times the matrix
+    const float* translation = nullptr;         // tx, ty, tz added after the rotation
+    uint8_t* outcodes = nullptr;                // one byte per output vertex
+    uint32_t sourcestride = 12;                 // bytes between source points; 0 means 12
+    uint32_t vertexstride = 32;                 // bytes between output vertices; 0 means 32
     const uint32_t* replicatecounts = nullptr;  // copies per source vertex
-    void* replicatebuffer = nullptr;  // where the copies go, spaced by the vertex stride
-    uint8_t* replicateoutcodes = nullptr;  // one byte per copy
-    const uint32_t* indexlist = nullptr;  // vertex numbers of the indexed transform
-    float* viewbuffer = nullptr;  // packed X, Y, Z before projection
-    uint32_t matrixchanged = 0;  // the kernels' private copies are stale
+    void* replicatebuffer = nullptr;            // where the copies go, spaced by the vertex stride
+    uint8_t* replicateoutcodes = nullptr;       // one byte per copy
+    const uint32_t* indexlist = nullptr;        // vertex numbers of the indexed transform
+    float* viewbuffer = nullptr;                // packed X, Y, Z before projection
+    uint32_t matrixchanged = 0;                 // the kernels' private copies are stale
     uint32_t translationchanged = 0;
     // The last routine choice; cachedflags -1 means none is made.
     int64_t cachedflags = -1;
     GRAPH_XFORMROUTINE routine = nullptr;
     GRAPH_XFORMROUTINE outcoderoutine = nullptr;
-    uint32_t forcex87 = 0;  // the choice asked for the single-precision form
+    uint32_t forcex87 = 0;                    // the choice asked for the single-precision form
     const uint32_t* indexposition = nullptr;  // walk through the index list during a batch
 };
 extern GRAPH_XFORM GRAPH_xform;
@@ -39,9 +39,9 @@ struct GRAPH_PROJECTION {
     float znear = 1.0001f, zfar = 25000.0f;
     float oonear = 0.9999f, oofar = 0.00004f;  // 1/near, 1/far
     float depthscale = 0.00004f;               // 1/(far - near)
-    float sx = 319.5f, sy = 319.5f;  // pixels per unit of X/Z and Y/Z
-    float cx = 319.5f, cy = 239.5f;  // screen centre
-    uint32_t changed = 1;     // set by the viewport, cleared when a kernel copies the constants
+    float sx = 319.5f, sy = 319.5f;            // pixels per unit of X/Z and Y/Z
+    float cx = 319.5f, cy = 239.5f;            // screen centre
+    uint32_t changed = 1;  // set by the viewport, cleared when a kernel copies the constants
 };
 extern GRAPH_PROJECTION GRAPH_projection;
 
@@ -59,13 +59,13 @@ struct GRAPH_CLIPSTATE {
     // Until the first viewport only the float rectangle is set.
     float left = 0, top = 0, right = 640, bottom = 480;
     int32_t rawleft = 0, rawtop = 0, rawright = 0, rawbottom = 0;
-    float farbound = 1.0f;  // normalised depth at the far plane
-    float nearlimit = 0;    // 1/near: the largest 1/w a vertex may have
-    float farlimit = 0;     // 1/far
-    float znear = 0;        // for rebuilding depth from 1/w
-    float depthscale = 0;   // 1/(far - near)
-    uint32_t mode = 0;      // 0, 2..6
-    uint8_t mask = 255;     // 255, or 1 in mode 5
+    float farbound = 1.0f;    // normalised depth at the far plane
+    float nearlimit = 0;      // 1/near: the largest 1/w a vertex may have
+    float farlimit = 0;       // 1/far
+    float znear = 0;          // for rebuilding depth from 1/w
+    float depthscale = 0;     // 1/(far - near)
+    uint32_t mode = 0;        // 0, 2..6
+    uint8_t mask = 255;       // 255, or 1 in mode 5
     uint8_t linemask = 0xF3;  // 0xF3: drops top and bottom while a line end moves sideways
     // High half 0x10000: texture coordinates stay affine. Low half non-zero: side stages
     // do not interpolate depth; exactly 1: depth is rebuilt from 1/w.

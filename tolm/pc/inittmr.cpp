@@ -223,10 +223,12 @@ void TIMER_init(int32_t frequency) {
     }
     const uint32_t start = ticks.load();
     const uint32_t deadline = service->tickcount() + 5u * static_cast<uint32_t>(frequency);
-    while (ticks.load() == start && static_cast<int32_t>(service->tickcount() - deadline) < 0) service->sleep(1);
+    while (ticks.load() == start && static_cast<int32_t>(service->tickcount() - deadline) < 0)
+        service->sleep(1);
     if (ticks.load() == start) {
         TIMER_shutdown();
-        if (TIMERHZ.load() == 0) SYS_ABORT("TIMER_init - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
+        if (TIMERHZ.load() == 0)
+            SYS_ABORT("TIMER_init - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
     }
 }
 

@@ -16,9 +16,7 @@ namespace {
 
 int32_t g_count = 0;
 
-bool valid(int32_t joy) {
-    return joy >= 0 && joy < g_count;
-}
+bool valid(int32_t joy) { return joy >= 0 && joy < g_count; }
 
 uint32_t pair_word(bool store_axes) {
     uint32_t word = 0;
@@ -46,9 +44,7 @@ int32_t JOY_init() {
     return g_count;
 }
 
-int32_t JOY_start() {
-    return JOY_init();
-}
+int32_t JOY_start() { return JOY_init(); }
 
 int32_t JOY_read(int32_t joy, uint32_t* buttons, uint32_t* x, uint32_t* y, uint32_t* z, uint32_t* r,
                  uint32_t* u, uint32_t* v, uint32_t* pov) {
@@ -68,8 +64,7 @@ int32_t JOY_getname(int32_t joy, char* name, int32_t* buttons, int32_t* axes) {
     if (!valid(joy)) return 0;
     JoystickCaps caps;
     if (!joystick_caps(joy, &caps)) return 0;
-    if (!JOY_read(joy, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
-        return 0;
+    if (!JOY_read(joy, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) return 0;
     // No joystick registry on Linux: the name is always the device's product name.
     if (name) {
         std::strncpy(name, caps.name, 255);
@@ -99,10 +94,6 @@ uint32_t JOY_getstate(int32_t joy) {
     return state;
 }
 
-uint32_t JOY_pollpair() {
-    return pair_word(true);
-}
+uint32_t JOY_pollpair() { return pair_word(true); }
 
-uint32_t JOY_buttonspair() {
-    return pair_word(false);
-}
+uint32_t JOY_buttonspair() { return pair_word(false); }

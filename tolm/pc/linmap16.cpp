@@ -34,7 +34,8 @@ void prepare() {
 const int32_t* rowsof(int32_t length, int32_t height) {
     prepare();
     const bool power = length > 0 && (length & (length - 1)) == 0;
-    if (power && length < 256 && height <= 4 * length) return prepared[__builtin_ctz(static_cast<uint32_t>(length))].data();
+    if (power && length < 256 && height <= 4 * length)
+        return prepared[__builtin_ctz(static_cast<uint32_t>(length))].data();
     if (length != generallength || static_cast<int32_t>(general.size()) < height) {
         general.resize(static_cast<size_t>(height));
         for (int32_t i = 0; i < height; ++i) general[i] = i * length;
@@ -65,7 +66,8 @@ void store(uint8_t* dest, int32_t i, T v) {
 
 // Same-type texels: a plain copy, or keyed (8-bit 0xFF and 16-bit 0 are left out).
 template <typename T, bool KEY>
-void samespan(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest, int32_t length) {
+void samespan(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest,
+              int32_t length) {
     if (!spanok(length)) return;
     constexpr T key = sizeof(T) == 1 ? T(0xFF) : T(0);
     for (int32_t i = 0; i < length; ++i, u += du, v += dv) {
@@ -98,7 +100,8 @@ void neighbours(const LINMAP_SPAN* s, int32_t u, int32_t v, READ read, uint32_t 
 }
 
 template <bool FIFTEEN>
-void filtered16(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest, int32_t length) {
+void filtered16(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest,
+                int32_t length) {
     if (!spanok(length)) return;
     auto read = [s](int32_t i) {
         uint16_t p = load<uint16_t>(s->texels, i);
@@ -114,13 +117,15 @@ void filtered16(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t 
 
 bool badparms(int32_t u, int32_t v, const uint8_t* dest, int32_t length) {
     if (spanok(length)) return false;
-    SYS_ABORT("linmapuv8_16 - BAD PARMS (%lx %lx %lx %d)\n", static_cast<unsigned long>(static_cast<uint32_t>(u)),
-              static_cast<unsigned long>(static_cast<uint32_t>(v)), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(dest)),
-              length);
+    SYS_ABORT("linmapuv8_16 - BAD PARMS (%lx %lx %lx %d)\n",
+              static_cast<unsigned long>(static_cast<uint32_t>(u)),
+              static_cast<unsigned long>(static_cast<uint32_t>(v)),
+              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(dest)), length);
     return true;
 }
 
-void linmapkey8_16(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest, int32_t length) {
+void linmapkey8_16(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest,
+                   int32_t length) {
     if (badparms(u, v, dest, length)) return;
     for (int32_t i = 0; i < length; ++i, u += du, v += dv) {
         const uint32_t entry = s->clut32[s->texels[texel(s, u, v)]];
@@ -146,8 +151,8 @@ constexpr LINMAP_SPANROUTINE SPANS[3][8] = {
      samespan<uint8_t, false>, samespan<uint8_t, true>, samespan<uint8_t, false>, samespan<uint8_t, true>},
     {samespan<uint16_t, false>, samespan<uint16_t, true>, filtered16<false>, filtered16<false>,
      samespan<uint16_t, false>, samespan<uint16_t, true>, filtered16<false>, filtered16<false>},
-    {linmapuv8_16, linmapkey8_16, linmapfilter8_16, linmapfilter8_16,
-     linmapuv8_16, linmapkey8_16, linmapfilter8_16, linmapfilter8_16},
+    {linmapuv8_16, linmapkey8_16, linmapfilter8_16, linmapfilter8_16, linmapuv8_16, linmapkey8_16,
+     linmapfilter8_16, linmapfilter8_16},
 };
 
 LINMAP_SPANROUTINE spanfor(const WINDOW* w, bool via16, int32_t mode) {
@@ -158,8 +163,8 @@ LINMAP_SPANROUTINE spanfor(const WINDOW* w, bool via16, int32_t mode) {
     return nullptr;
 }
 
-int32_t scantextured(const polyscan::Vertex* in, int32_t count, int32_t wind, const WINDOW* w, LINMAP_SPANROUTINE routine,
-                     const LINMAP_SPAN& span) {
+int32_t scantextured(const polyscan::Vertex* in, int32_t count, int32_t wind, const WINDOW* w,
+                     LINMAP_SPANROUTINE routine, const LINMAP_SPAN& span) {
     using namespace polyscan;
     int32_t n = 0;
     Edge* e = nullptr;
@@ -183,13 +188,15 @@ int32_t scantextured(const polyscan::Vertex* in, int32_t count, int32_t wind, co
 
 }  // namespace
 
-void linmapuv8_16(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest, int32_t length) {
+void linmapuv8_16(const LINMAP_SPAN* s, int32_t u, int32_t v, int32_t du, int32_t dv, uint8_t* dest,
+                  int32_t length) {
     if (badparms(u, v, dest, length)) return;
-    for (int32_t i = 0; i < length; ++i, u += du, v += dv) store<uint16_t>(dest, i, s->clut16[s->texels[texel(s, u, v)]]);
+    for (int32_t i = 0; i < length; ++i, u += du, v += dv)
+        store<uint16_t>(dest, i, s->clut16[s->texels[texel(s, u, v)]]);
 }
 
-int32_t POLY_drawtextured(const SHAPE* shape, int32_t count, const POLY_POINT* texture, const POLY_POINT* screen,
-                          int32_t winding, int32_t mode) {
+int32_t POLY_drawtextured(const SHAPE* shape, int32_t count, const POLY_POINT* texture,
+                          const POLY_POINT* screen, int32_t winding, int32_t mode) {
     if (count < 3 || count > POLY_MAXPOINTS) return 0;
     const WINDOW* w = WINDOW_current();
     if (w->pixels == nullptr || shape->width == 0 || shape->height == 0) return 0;
@@ -204,8 +211,12 @@ int32_t POLY_drawtextured(const SHAPE* shape, int32_t count, const POLY_POINT* t
     }
     uint16_t clut16[256];
     uint32_t clut32[256];
-    LINMAP_SPAN span{reinterpret_cast<const uint8_t*>(shape + 1), rowsof(shape->width, shape->height), shape->width,
-                     shape->height, nullptr, nullptr};
+    LINMAP_SPAN span{reinterpret_cast<const uint8_t*>(shape + 1),
+                     rowsof(shape->width, shape->height),
+                     shape->width,
+                     shape->height,
+                     nullptr,
+                     nullptr};
     if (via16) {
         span.clut16 = getclut16ptr(shape, clut16);
         span.clut32 = getclut16aptr(shape, clut32);
@@ -239,7 +250,8 @@ using wide = __int128;
 
 // Twice the signed area of (a, b, p), all 16.16.
 wide edge(const POLY_POINT& a, const POLY_POINT& b, int64_t px, int64_t py) {
-    return static_cast<wide>(int64_t{b.x} - a.x) * (py - a.y) - static_cast<wide>(int64_t{b.y} - a.y) * (px - a.x);
+    return static_cast<wide>(int64_t{b.x} - a.x) * (py - a.y) -
+           static_cast<wide>(int64_t{b.y} - a.y) * (px - a.x);
 }
 
 template <typename T>

@@ -125,7 +125,8 @@ __attribute__((target("avx2"))) void copyblocks256(Byte*& d, const Byte*& s, siz
         n -= 128;
     }
     for (; n >= 32; d += 32, s += 32, n -= 32)
-        _mm256_store_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
     _mm256_zeroupper();
 }
 
@@ -260,7 +261,8 @@ void MEM_fillsse(void* dest, uint32_t pattern, size_t n) {
     if (addr(d) & 31) alignfill<32>(d, p, n);
     const bool stream = streams(n);
     const bool bytewise = pattern == (pattern & 0xFF) * 0x01010101u;
-    if (CPU_info.erms && bytewise && !stream && n > kStringAbove) stringstore(d, static_cast<Byte>(pattern), n);
+    if (CPU_info.erms && bytewise && !stream && n > kStringAbove)
+        stringstore(d, static_cast<Byte>(pattern), n);
     if (CPU_info.avx2 && !stream) fillblocks256(d, pattern, n);
     fillblocks128(d, pattern, n, stream);
     filltail(d, p, n);
@@ -284,7 +286,11 @@ MEM_FillKernel MEM_fillkernel() {
 
 void MEM_copy(void* dest, const void* src, size_t bytes) { MEM_copykernel()(dest, src, bytes); }
 void MEM_fillpattern(void* dest, uint32_t pattern, size_t bytes) { MEM_fillkernel()(dest, pattern, bytes); }
-void MEM_fill8(void* dest, size_t bytes, uint32_t value) { MEM_fillpattern(dest, (value & 0xFFu) * 0x01010101u, bytes); }
-void MEM_fill16(void* dest, size_t bytes, uint32_t value) { MEM_fillpattern(dest, (value & 0xFFFFu) * 0x00010001u, bytes); }
+void MEM_fill8(void* dest, size_t bytes, uint32_t value) {
+    MEM_fillpattern(dest, (value & 0xFFu) * 0x01010101u, bytes);
+}
+void MEM_fill16(void* dest, size_t bytes, uint32_t value) {
+    MEM_fillpattern(dest, (value & 0xFFFFu) * 0x00010001u, bytes);
+}
 void MEM_fill32(void* dest, size_t bytes, uint32_t value) { MEM_fillpattern(dest, value, bytes); }
 void MEM_clear(void* dest, size_t bytes) { MEM_fillpattern(dest, 0, bytes); }

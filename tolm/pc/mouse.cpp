@@ -11,9 +11,7 @@ MOUSE_STATE MOUSE_State = {};
 
 namespace {
 
-int32_t null_buttonhook(int32_t) {
-    return 0;
-}
+int32_t null_buttonhook(int32_t) { return 0; }
 
 struct Limits {
     std::atomic<int32_t> left{0}, top{0}, right{0}, bottom{0};
@@ -27,9 +25,7 @@ std::atomic<int32_t> g_enabled{0};
 
 }  // namespace
 
-int32_t SYS_nullhook() {
-    return 0;
-}
+int32_t SYS_nullhook() { return 0; }
 
 MOUSE_Hook MOUSE_readhook = SYS_nullhook;
 MOUSE_Hook MOUSE_showhook = SYS_nullhook;
@@ -86,13 +82,9 @@ void MOUSE_get(int32_t* buttons, int32_t* x, int32_t* y) {
 
 namespace {
 
-int32_t clamp_x(int32_t x) {
-    return std::min(std::max(x, g_limits.left.load()), g_limits.right.load());
-}
+int32_t clamp_x(int32_t x) { return std::min(std::max(x, g_limits.left.load()), g_limits.right.load()); }
 
-int32_t clamp_y(int32_t y) {
-    return std::min(std::max(y, g_limits.top.load()), g_limits.bottom.load());
-}
+int32_t clamp_y(int32_t y) { return std::min(std::max(y, g_limits.top.load()), g_limits.bottom.load()); }
 
 }  // namespace
 
@@ -139,14 +131,8 @@ void MOUSE_event(int32_t x, int32_t y, int32_t buttons, int32_t notify) {
     }
 }
 
-int32_t MOUSE_show() {
-    return ++g_showcount;
-}
+int32_t MOUSE_show() { return ++g_showcount; }
 
-int32_t MOUSE_hide() {
-    return --g_showcount;
-}
+int32_t MOUSE_hide() { return --g_showcount; }
 
-int32_t MOUSE_showcount() {
-    return g_showcount;
-}
+int32_t MOUSE_showcount() { return g_showcount; }

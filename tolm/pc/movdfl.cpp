@@ -201,13 +201,16 @@ int32_t copyvariant = -1;
 const GRAPH_BLITMODE GRAPH_copymodes[5] = {copymode<MEM_copyint>(), copymode<MEM_copyfld>(),
                                            copymode<MEM_copyfild>(), copymode<MEM_copymmx>(),
                                            copymode<MEM_copysse>()};
-const GRAPH_BLITMODE GRAPH_blendmode = {
-    {blend8<false>, blend16<false, GRAPH_blend1555>, blend16<false, GRAPH_blend565>, blend24<false>,
-     blend32<false>},
-    nullptr, 3, 0x7D};
-const GRAPH_BLITMODE GRAPH_alphamode = {
-    {blend8<true>, blend16<true, GRAPH_blend1555>, blend16<true, GRAPH_blend565>, blend24<true>, blend32<true>},
-    nullptr, 3, 0x7D};
+const GRAPH_BLITMODE GRAPH_blendmode = {{blend8<false>, blend16<false, GRAPH_blend1555>,
+                                         blend16<false, GRAPH_blend565>, blend24<false>, blend32<false>},
+                                        nullptr,
+                                        3,
+                                        0x7D};
+const GRAPH_BLITMODE GRAPH_alphamode = {{blend8<true>, blend16<true, GRAPH_blend1555>,
+                                         blend16<true, GRAPH_blend565>, blend24<true>, blend32<true>},
+                                        nullptr,
+                                        3,
+                                        0x7D};
 const GRAPH_BLITMODE GRAPH_keymode = {{key8, key16, key16, key24, key32}, nullptr, 0, 0};
 
 // ---- Pixel helpers ----------------------------------------------------------------------------
@@ -320,7 +323,8 @@ void movdfl(const SHAPE* shape, int32_t x, int32_t y, const GRAPH_BLITMODE* mode
     const int32_t dstbytes = w->storagebits / 8;
     // A converter writing straight into the window (copy modes) needs no buffer unless
     // the source packs several pixels into a byte and the first one is not a byte's first.
-    const bool straight = convert != nullptr && mode->conversion == 2 && (srcbits >= 8 || skip * srcbits % 8 == 0);
+    const bool straight =
+        convert != nullptr && mode->conversion == 2 && (srcbits >= 8 || skip * srcbits % 8 == 0);
     if (convert == nullptr || straight) {
         GRAPH_ROWROUTINE row = convert != nullptr ? convert : routine;
         if (n == width && static_cast<int64_t>(spitch) * 8 == static_cast<int64_t>(width) * srcbits &&
@@ -329,7 +333,8 @@ void movdfl(const SHAPE* shape, int32_t x, int32_t y, const GRAPH_BLITMODE* mode
             return;
         }
         for (int32_t r = y0; r < y1; ++r)
-            row(GRAPH_pixeladdress(x0, r), source + static_cast<intptr_t>(spitch) * (r - y) + (skip * srcbits >> 3), n);
+            row(GRAPH_pixeladdress(x0, r),
+                source + static_cast<intptr_t>(spitch) * (r - y) + (skip * srcbits >> 3), n);
         return;
     }
     alignas(16) uint8_t buffer[ROWBUFFER];
@@ -337,7 +342,8 @@ void movdfl(const SHAPE* shape, int32_t x, int32_t y, const GRAPH_BLITMODE* mode
     const int32_t lead = srcbits < 8 ? skip % (8 / srcbits) : 0;
     const int32_t tbytes = (SHAPE_storagebits(target) + 7) / 8;
     for (int32_t r = y0; r < y1; ++r) {
-        convert(buffer, source + static_cast<intptr_t>(spitch) * (r - y) + ((skip - lead) * srcbits >> 3), n + lead);
+        convert(buffer, source + static_cast<intptr_t>(spitch) * (r - y) + ((skip - lead) * srcbits >> 3),
+                n + lead);
         if (mode->conversion == 2)
             std::memcpy(GRAPH_pixeladdress(x0, r), buffer + lead * tbytes, static_cast<size_t>(n) * tbytes);
         else
@@ -368,7 +374,8 @@ VEXHAL_VERTEX vertex(float x, float y, uint32_t colour, float u, float v) {
 
 // A quad from (x0, y0) to (x1, y1) with texture coordinates u0..u1, v0..v1, clipped to
 // the current clip rectangle with the coordinates moved in proportion.
-void drawquad(float x0, float y0, float x1, float y1, uint32_t colour, float u0, float v0, float u1, float v1) {
+void drawquad(float x0, float y0, float x1, float y1, uint32_t colour, float u0, float v0, float u1,
+              float v1) {
     if (x1 <= x0 || y1 <= y0 || VEXHAL_procs.drawquad == nullptr) return;
     FloatClip c = floatclip();
     float cx0 = std::max(x0, c.x0), cx1 = std::min(x1, c.x1);
@@ -432,8 +439,8 @@ void GRAPH_dropchop() {
 TEXTURE_CHOP* TEXTURE_createchop(int32_t width, int32_t height, int32_t format, uint32_t flags) {
     if (VEXHAL_procs.talloc == nullptr) return nullptr;
     int32_t type = SHAPE_typeforformat(format);
-    SHAPE* shape = type ? SHAPE_create(width, height, type == 0x6D ? 4444 : SHAPE_depth(type), flags)
-                        : nullptr;
+    SHAPE* shape =
+        type ? SHAPE_create(width, height, type == 0x6D ? 4444 : SHAPE_depth(type), flags) : nullptr;
     if (shape == nullptr) return nullptr;
     shape->type = static_cast<uint8_t>(type);
     auto* record = static_cast<TEXTURE_CHOP*>(MEM_alloc("CHOP texes", sizeof(TEXTURE_CHOP), flags));
@@ -476,7 +483,8 @@ int32_t TEXTURE_drawchop(TEXTURE_CHOP* record, const SHAPE* shape, int32_t x, in
             int32_t cols = std::min(tw, sw - left);
             for (int32_t r = 0; r < rows; ++r)
                 convert(pixels + static_cast<intptr_t>(tpitch) * r,
-                        source + static_cast<intptr_t>(spitch) * (top + r) + (static_cast<int64_t>(left) * srcbits >> 3),
+                        source + static_cast<intptr_t>(spitch) * (top + r) +
+                            (static_cast<int64_t>(left) * srcbits >> 3),
                         cols);
             int32_t handle = record->handles[record->next];
             VEXHAL_procs.tupdate(handle, pixels, nullptr);
@@ -485,7 +493,8 @@ int32_t TEXTURE_drawchop(TEXTURE_CHOP* record, const SHAPE* shape, int32_t x, in
                      static_cast<float>(y) + static_cast<float>(top) * fy,
                      static_cast<float>(x) + static_cast<float>(left + cols) * fx,
                      static_cast<float>(y) + static_cast<float>(top + rows) * fy, modulate, 0.0f, 0.0f,
-                     static_cast<float>(cols) / static_cast<float>(tw), static_cast<float>(rows) / static_cast<float>(th));
+                     static_cast<float>(cols) / static_cast<float>(tw),
+                     static_cast<float>(rows) / static_cast<float>(th));
             record->next ^= 1;
         }
     }
@@ -507,7 +516,9 @@ void SHAPE_draw(const SHAPE* shape, int32_t x, int32_t y) {
 }
 
 void SHAPE_drawat(const SHAPE* s) { SHAPE_draw(s, SHAPE_positionx(s), SHAPE_positiony(s)); }
-void SHAPE_drawcentred(const SHAPE* s, int32_t x, int32_t y) { SHAPE_draw(s, x - s->centrex, y - s->centrey); }
+void SHAPE_drawcentred(const SHAPE* s, int32_t x, int32_t y) {
+    SHAPE_draw(s, x - s->centrex, y - s->centrey);
+}
 void SHAPE_drawxy(const SHAPE* s, int32_t x, int32_t y) { SHAPE_draw(s, x, y); }
 
 namespace {
@@ -586,7 +597,9 @@ void SHAPE_drawkey(const SHAPE* shape, int32_t x, int32_t y) {
 }
 
 void SHAPE_drawkeyat(const SHAPE* s) { SHAPE_drawkey(s, SHAPE_positionx(s), SHAPE_positiony(s)); }
-void SHAPE_drawkeycentred(const SHAPE* s, int32_t x, int32_t y) { SHAPE_drawkey(s, x - s->centrex, y - s->centrey); }
+void SHAPE_drawkeycentred(const SHAPE* s, int32_t x, int32_t y) {
+    SHAPE_drawkey(s, x - s->centrex, y - s->centrey);
+}
 void SHAPE_drawkeyxy(const SHAPE* s, int32_t x, int32_t y) { SHAPE_drawkey(s, x, y); }
 
 // ---- Primitives ---------------------------------------------------------------------------

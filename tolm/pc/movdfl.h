@@ -68,8 +68,8 @@ struct TEXTURE_CHOP {
 };
 TEXTURE_CHOP* TEXTURE_createchop(int32_t width, int32_t height, int32_t format, uint32_t flags);
 void TEXTURE_freechop(TEXTURE_CHOP* chop);
-int32_t TEXTURE_drawchop(TEXTURE_CHOP* chop, const SHAPE* shape, int32_t x, int32_t y,
-                         int32_t width, int32_t height);
+int32_t TEXTURE_drawchop(TEXTURE_CHOP* chop, const SHAPE* shape, int32_t x, int32_t y, int32_t width,
+                         int32_t height);
 // The tiled texture of the display-window path (null until first needed).
 TEXTURE_CHOP* GRAPH_chop();
 // Lets go of it (its module textures go with the module's own reset).

@@ -48,8 +48,7 @@ int32_t buildfrom(const uint32_t* argbpalette) {
     PALETTE_freeinverse();
     auto* table = static_cast<uint8_t*>(MEM_alloc("inversetbl", PALETTE_INVERSESIZE, MEM_defaultflags));
     if (table == nullptr) return 0;
-    auto* work = static_cast<uint32_t*>(
-        MEM_alloc("inversetmp", PALETTE_INVERSESIZE * 4, MEM_defaultflags));
+    auto* work = static_cast<uint32_t*>(MEM_alloc("inversetmp", PALETTE_INVERSESIZE * 4, MEM_defaultflags));
     if (work == nullptr) {
         MEM_free(table);
         return 0;
@@ -207,7 +206,9 @@ void PALETTE_argbtorgb(int32_t count, const uint32_t* in, uint8_t* rgb) {
 
 // ---- Colour values ----
 
-uint32_t GRAPH_argbto565(uint32_t c) { return ((c & 0xF80000) >> 8) + ((c & 0xFC00) >> 5) + ((c >> 3) & 0x1F); }
+uint32_t GRAPH_argbto565(uint32_t c) {
+    return ((c & 0xF80000) >> 8) + ((c & 0xFC00) >> 5) + ((c >> 3) & 0x1F);
+}
 
 uint32_t GRAPH_argbto1555(uint32_t c) {
     if (c == 0) return 0;
@@ -233,7 +234,8 @@ uint32_t GRAPH_pixelfromargb(uint32_t c) {
     switch (w->bits) {
     case 15: return GRAPH_argbto1555(c);
     case 16: return w->type == 0x6D ? GRAPH_argbto4444(c) : GRAPH_argbto565(c);
-    case 24: case 32: return c;
+    case 24:
+    case 32: return c;
     default: return w->bits <= 8 ? GRAPH_argbtoindex(c) : 0;
     }
 }
@@ -241,13 +243,13 @@ uint32_t GRAPH_pixelfromargb(uint32_t c) {
 uint32_t GRAPH_argbfrompixel(uint32_t p) {
     const WINDOW* w = WINDOW_current();
     switch (w->bits) {
-    case 15:
-        return (p & 0x8000 ? 0xFF000000u : 0) | (p & 0x7C00) << 9 | (p & 0x03E0) << 6 | (p & 0x1F) << 3;
+    case 15: return (p & 0x8000 ? 0xFF000000u : 0) | (p & 0x7C00) << 9 | (p & 0x03E0) << 6 | (p & 0x1F) << 3;
     case 16:
         if (w->type == 0x6D)
             return (p & 0xF000) << 16 | (p & 0x0F00) << 12 | (p & 0x00F0) << 8 | (p & 0x000F) << 4;
         return (p ? 0xFF000000u : 0) | (p & 0xF800) << 8 | (p & 0x07E0) << 5 | (p & 0x1F) << 3;
-    case 24: case 32: return p;
+    case 24:
+    case 32: return p;
     default: return PALETTE_main[p & 0xFF];
     }
 }

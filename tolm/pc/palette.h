@@ -82,9 +82,9 @@ SHAPE* SHAPE_converttype(const SHAPE* shape, int32_t type, int32_t usemainpalett
 SHAPE* SHAPE_converttotype(const SHAPE* shape, int32_t type);
 SHAPE* SHAPE_converttodepth(const SHAPE* shape, int32_t depth);
 SHAPE_ROWCONVERT SHAPE_rowconverter(const SHAPE* shape, int32_t type, int32_t alphaaware);
-int32_t TEXTURE_converttype(int32_t srcformat, int32_t srcpalette, int32_t dstformat,
-                            int32_t dstpalette, const void* srctexels, void* dsttexels,
-                            const void* srcclut, void* dstclut, int32_t count);
+int32_t TEXTURE_converttype(int32_t srcformat, int32_t srcpalette, int32_t dstformat, int32_t dstpalette,
+                            const void* srctexels, void* dsttexels, const void* srcclut, void* dstclut,
+                            int32_t count);
 int32_t SHAPE_textureformat(const SHAPE* shape);
 
 // Conversion index of a shape type (0 4-bit, 1 8-bit, 2 1555, 3 565, 4 888, 5 8888,

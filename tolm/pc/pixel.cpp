@@ -12,9 +12,7 @@ bool inclip(const WINDOW* w, int32_t x, int32_t y) {
 }
 
 // A page selected for drawing through the module but not locked for pixel access.
-bool unlockedpage(const WINDOW* w) {
-    return w->vexhalid >= 1 && w->vexhalid <= 254 && w->pixels == nullptr;
-}
+bool unlockedpage(const WINDOW* w) { return w->vexhalid >= 1 && w->vexhalid <= 254 && w->pixels == nullptr; }
 
 void write(uint8_t* p, int32_t bits, int32_t x, uint32_t value) {
     switch (bits) {

@@ -18,7 +18,8 @@ constexpr int32_t POLY_BUFFERPOINTS = 64;
 // 1 drawn, 0 nothing drawn (off the clip rectangle, clipped away or a count outside
 // 3..60), -1 an outline whose edges do not meet. colour: ARGB on a module page, else a
 // pixel value of the window. winding 0 works the orientation out; mode 1 darkens.
-int32_t POLY_drawflat(uint32_t colour, int32_t count, const POLY_POINT* points, int32_t winding, int32_t mode);
+int32_t POLY_drawflat(uint32_t colour, int32_t count, const POLY_POINT* points, int32_t winding,
+                      int32_t mode);
 int32_t POLY_drawflatlist(uint32_t colour, int32_t count, const POLY_POINT* const* points, int32_t winding,
                           int32_t mode);
 
@@ -32,8 +33,8 @@ void GRAPH_sethalfentries(int32_t first, int32_t count, const uint8_t* entries);
 // Texture points are 16.16 texel positions (u, v); modes: 0 plain, 1 keyed, 2 filtered.
 enum : int32_t { POLY_PLAIN = 0, POLY_KEYED = 1, POLY_FILTERED = 2 };
 
-int32_t POLY_drawtextured(const SHAPE* shape, int32_t count, const POLY_POINT* texture, const POLY_POINT* screen,
-                          int32_t winding, int32_t mode);
+int32_t POLY_drawtextured(const SHAPE* shape, int32_t count, const POLY_POINT* texture,
+                          const POLY_POINT* screen, int32_t winding, int32_t mode);
 int32_t POLY_drawtexturedlist(const SHAPE* shape, int32_t count, const POLY_POINT* texture,
                               const POLY_POINT* const* screen, int32_t winding, int32_t mode);
 // The whole shape onto a four-point outline.

@@ -124,14 +124,20 @@ int32_t drawpage(uint32_t colour, int32_t count, const POLY_POINT* points, int32
     else
         setstate(STATE_TRANSPARENCY, 0);
     setstate(STATE_TEXTURE, 0);
-    auto* vertices = static_cast<VEXHAL_VERTEX*>(
-        MEM_alloc("flatpoly VEXHAL buffer", count * static_cast<int32_t>(sizeof(VEXHAL_VERTEX)), MEM_defaultflags));
+    auto* vertices = static_cast<VEXHAL_VERTEX*>(MEM_alloc(
+        "flatpoly VEXHAL buffer", count * static_cast<int32_t>(sizeof(VEXHAL_VERTEX)), MEM_defaultflags));
     auto* indices = static_cast<uint32_t*>(MEM_alloc("flatpoly index buffer", count * 4, MEM_defaultflags));
     int32_t result = 0;
     if (vertices != nullptr && indices != nullptr) {
         for (int32_t i = 0; i < count; ++i) {
-            vertices[i] = {static_cast<float>(points[i].x), static_cast<float>(points[i].y), 0.0f, 1.0f, colour, 0,
-                           0.0f, 0.0f};
+            vertices[i] = {static_cast<float>(points[i].x),
+                           static_cast<float>(points[i].y),
+                           0.0f,
+                           1.0f,
+                           colour,
+                           0,
+                           0.0f,
+                           0.0f};
             indices[i] = static_cast<uint32_t>(i);
         }
         if (VEXHAL_procs.drawtrifan != nullptr) VEXHAL_procs.drawtrifan(count - 2, vertices, indices);
@@ -158,10 +164,12 @@ void GRAPH_sethalfentries(int32_t first, int32_t count, const uint8_t* entries) 
     std::memcpy(GRAPH_halftable.data() + first, entries, static_cast<size_t>(count));
 }
 
-int32_t POLY_drawflat(uint32_t colour, int32_t count, const POLY_POINT* points, int32_t winding, int32_t mode) {
+int32_t POLY_drawflat(uint32_t colour, int32_t count, const POLY_POINT* points, int32_t winding,
+                      int32_t mode) {
     if (count < 3 || count > POLY_MAXPOINTS) return 0;
     const WINDOW* w = WINDOW_current();
-    if (w->vexhalid != 0 && w->vexhalid != 255 && w->pixels == nullptr) return drawpage(colour, count, points, mode);
+    if (w->vexhalid != 0 && w->vexhalid != 255 && w->pixels == nullptr)
+        return drawpage(colour, count, points, mode);
     if (w->pixels == nullptr) return 0;
     return drawsoftware(colour, count, points, winding, mode);
 }

@@ -118,7 +118,8 @@ int32_t winding(const Vertex* p, int32_t n) {
     return 0;
 }
 
-const Vertex* clip(const Vertex* p, int32_t n, const WINDOW* w, uint32_t crossed, bool textured, int32_t* out) {
+const Vertex* clip(const Vertex* p, int32_t n, const WINDOW* w, uint32_t crossed, bool textured,
+                   int32_t* out) {
     const Pass passes[4] = {{LEFT, w->clipx0}, {RIGHT, w->clipx1}, {TOP, w->clipy0}, {BOTTOM, w->clipy1}};
     for (int32_t k = 0; k < 4; ++k) {
         if (!(crossed & passes[k].edge)) continue;
@@ -133,8 +134,8 @@ const Vertex* clip(const Vertex* p, int32_t n, const WINDOW* w, uint32_t crossed
     return p;
 }
 
-const Vertex* prepare(const Vertex* in, int32_t count, const WINDOW* w, bool textured, int32_t* wind, int32_t* out,
-                      Edge** e) {
+const Vertex* prepare(const Vertex* in, int32_t count, const WINDOW* w, bool textured, int32_t* wind,
+                      int32_t* out, Edge** e) {
     uint32_t crossed = 0;
     if (!inbox(in, count, w, &crossed)) return nullptr;
     if (*wind == 0) *wind = winding(in, count);

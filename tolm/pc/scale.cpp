@@ -89,7 +89,8 @@ void setspanpalette(const SHAPE* shape, const WINDOW* w) {
     if (w->type == 0x6D) {
         uint32_t buffer[256];
         const uint32_t* argb = getclutptr(shape, buffer);
-        for (int32_t i = 0; i < 256; ++i) GRAPH_span16palette[i] = static_cast<uint16_t>(GRAPH_argbto4444(argb[i]));
+        for (int32_t i = 0; i < 256; ++i)
+            GRAPH_span16palette[i] = static_cast<uint16_t>(GRAPH_argbto4444(argb[i]));
         return;
     }
     uint16_t buffer[256];
@@ -172,10 +173,13 @@ void GRAPH_setspan(const uint8_t* rowbase, const int32_t* map) {
     spanmap = map;
 }
 
-void GRAPH_buildspanmap(int32_t* map, int32_t u, int32_t v, int32_t du, int32_t dv, int32_t stride, int32_t count) {
+void GRAPH_buildspanmap(int32_t* map, int32_t u, int32_t v, int32_t du, int32_t dv, int32_t stride,
+                        int32_t count) {
     const bool power = stride > 0 && (stride & (stride - 1)) == 0;
     const int32_t shift = power ? __builtin_ctz(static_cast<uint32_t>(stride)) : 0;
-    auto entry = [&](int32_t uu, int32_t vv) { return power ? ((vv >> 16) << shift) + (uu >> 16) : (vv >> 16) * stride + (uu >> 16); };
+    auto entry = [&](int32_t uu, int32_t vv) {
+        return power ? ((vv >> 16) << shift) + (uu >> 16) : (vv >> 16) * stride + (uu >> 16);
+    };
     int32_t i = 0;
     for (; i + 1 < count; i += 2) {
         map[i] = entry(u, v);
@@ -186,12 +190,20 @@ void GRAPH_buildspanmap(int32_t* map, int32_t u, int32_t v, int32_t du, int32_t 
     if (i < count) map[i] = entry(u, v);
 }
 
-void GRAPH_spancopy(intptr_t dest, intptr_t source, int32_t count) { spanbydepth<false>(dest, source, count); }
+void GRAPH_spancopy(intptr_t dest, intptr_t source, int32_t count) {
+    spanbydepth<false>(dest, source, count);
+}
 void GRAPH_spankey(intptr_t dest, intptr_t source, int32_t count) { spanbydepth<true>(dest, source, count); }
 void GRAPH_span8to16(intptr_t dest, intptr_t source, int32_t count) { span8to16<false>(dest, source, count); }
-void GRAPH_span8to16key(intptr_t dest, intptr_t source, int32_t count) { span8to16<true>(dest, source, count); }
-void GRAPH_spancopy4(intptr_t dest, intptr_t source, int32_t count) { gathered<uint32_t>(dest, source, count); }
-void GRAPH_spancopy8(intptr_t dest, intptr_t source, int32_t count) { gathered<uint64_t>(dest, source, count); }
+void GRAPH_span8to16key(intptr_t dest, intptr_t source, int32_t count) {
+    span8to16<true>(dest, source, count);
+}
+void GRAPH_spancopy4(intptr_t dest, intptr_t source, int32_t count) {
+    gathered<uint32_t>(dest, source, count);
+}
+void GRAPH_spancopy8(intptr_t dest, intptr_t source, int32_t count) {
+    gathered<uint64_t>(dest, source, count);
+}
 
 void SHAPE_drawscaled(const SHAPE* s, int32_t x, int32_t y, int32_t width, int32_t height) {
     drawscaled(s, x, y, width, height, false);
@@ -200,12 +212,12 @@ void SHAPE_drawscaledkey(const SHAPE* s, int32_t x, int32_t y, int32_t width, in
     drawscaled(s, x, y, width, height, true);
 }
 void SHAPE_drawscaledcentred(const SHAPE* s, int32_t x, int32_t y, int32_t width, int32_t height) {
-    drawscaled(s, centred(x, s->centrex, width, s->width), centred(y, s->centrey, height, s->height), width, height,
-               false);
+    drawscaled(s, centred(x, s->centrex, width, s->width), centred(y, s->centrey, height, s->height), width,
+               height, false);
 }
 void SHAPE_drawscaledkeycentred(const SHAPE* s, int32_t x, int32_t y, int32_t width, int32_t height) {
-    drawscaled(s, centred(x, s->centrex, width, s->width), centred(y, s->centrey, height, s->height), width, height,
-               true);
+    drawscaled(s, centred(x, s->centrex, width, s->width), centred(y, s->centrey, height, s->height), width,
+               height, true);
 }
 void SHAPE_drawscaledat(const SHAPE* s, int32_t width, int32_t height) {
     drawscaled(s, SHAPE_positionx(s), SHAPE_positiony(s), width, height, false);
@@ -226,5 +238,9 @@ void SHAPE_drawsizedcentred(int32_t width, int32_t height, const SHAPE* s, int32
 void SHAPE_drawsizedkeycentred(int32_t width, int32_t height, const SHAPE* s, int32_t x, int32_t y) {
     SHAPE_drawscaledkeycentred(s, x, y, width, height);
 }
-void SHAPE_drawsizedat(int32_t width, int32_t height, const SHAPE* s) { SHAPE_drawscaledat(s, width, height); }
-void SHAPE_drawsizedkeyat(int32_t width, int32_t height, const SHAPE* s) { SHAPE_drawscaledkeyat(s, width, height); }
+void SHAPE_drawsizedat(int32_t width, int32_t height, const SHAPE* s) {
+    SHAPE_drawscaledat(s, width, height);
+}
+void SHAPE_drawsizedkeyat(int32_t width, int32_t height, const SHAPE* s) {
+    SHAPE_drawscaledkeyat(s, width, height);
+}

@@ -25,7 +25,8 @@ void SHAPE_drawsizedkeyat(int32_t width, int32_t height, const SHAPE* shape);
 
 // Span state: the source row base and the column map (source pixel index per column).
 void GRAPH_setspan(const uint8_t* rowbase, const int32_t* map);
-void GRAPH_buildspanmap(int32_t* map, int32_t u, int32_t v, int32_t du, int32_t dv, int32_t stride, int32_t count);
+void GRAPH_buildspanmap(int32_t* map, int32_t u, int32_t v, int32_t du, int32_t dv, int32_t stride,
+                        int32_t count);
 // Span routines: destination byte offset in the current window, source row byte offset, count.
 using GRAPH_SPAN = void (*)(intptr_t dest, intptr_t source, int32_t count);
 void GRAPH_spancopy(intptr_t dest, intptr_t source, int32_t count);

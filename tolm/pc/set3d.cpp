@@ -51,9 +51,8 @@ void* openlibrary(const char* file) {
             exe[n] = '\0';
             char* slash = std::strrchr(exe, '/');
             char path[2 * NAMEBUFFER];
-            if (slash != nullptr &&
-                std::snprintf(path, sizeof path, "%.*s/%s", static_cast<int>(slash - exe), exe,
-                              file) < static_cast<int>(sizeof path)) {
+            if (slash != nullptr && std::snprintf(path, sizeof path, "%.*s/%s", static_cast<int>(slash - exe),
+                                                  exe, file) < static_cast<int>(sizeof path)) {
                 if (void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL)) return handle;
             }
         }
@@ -176,8 +175,8 @@ int32_t VEXHAL_setdriver(const char* name) {
     return VEXHAL_opendll(name);
 }
 
-int32_t VEXHAL_scoremode(const VEXHAL_MODE* mode, int32_t width, int32_t height, int32_t depth,
-                         int32_t pages, int32_t wantdepthbuffer) {
+int32_t VEXHAL_scoremode(const VEXHAL_MODE* mode, int32_t width, int32_t height, int32_t depth, int32_t pages,
+                         int32_t wantdepthbuffer) {
     int32_t limit = wantdepthbuffer ? mode->depthpages : mode->pages;
     if (mode->width != width || mode->height != height || mode->available == 0 || limit < pages)
         return VEXHAL_UNUSABLE;
@@ -188,16 +187,14 @@ int32_t VEXHAL_scoremode(const VEXHAL_MODE* mode, int32_t width, int32_t height,
     return d;
 }
 
-int32_t VEXHAL_findmode(int32_t width, int32_t height, int32_t depth, int32_t pages,
-                        int32_t depthrequest) {
+int32_t VEXHAL_findmode(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t depthrequest) {
     if (VEXHAL_procs.about == nullptr) return 0;
     const VEXHAL_ABOUT* about = VEXHAL_procs.about();
     if (about == nullptr || about->modelist == nullptr) return 0;
     int32_t best = 0;
     int32_t bestscore = VEXHAL_UNUSABLE;
     for (int32_t m = 1; m <= about->modecount; ++m) {
-        int32_t score =
-            VEXHAL_scoremode(&about->modelist[m], width, height, depth, pages, depthrequest != 0);
+        int32_t score = VEXHAL_scoremode(&about->modelist[m], width, height, depth, pages, depthrequest != 0);
         if (score < bestscore) {
             best = m;
             bestscore = score;
@@ -215,8 +212,7 @@ int32_t GRAPH_getmode() { return loader.mode; }
 
 void VEXHAL_installhooks() {
     if (VEXHAL_procs.setstate == nullptr) return;
-    VEXHAL_procs.setstate(STATE_CALLBACK,
-                          reinterpret_cast<intptr_t>(&VEXHAL_statechanged));
+    VEXHAL_procs.setstate(STATE_CALLBACK, reinterpret_cast<intptr_t>(&VEXHAL_statechanged));
     if (loader.savedwindow == nullptr && VEXHAL_procs.window != nullptr) {
         loader.savedwindow = VEXHAL_procs.window;
         VEXHAL_procs.window = VEXHAL_windowhook;
@@ -310,8 +306,7 @@ LOCK_Record* VEXHAL_abortstop() {
 
 // ---- Display modes ----------------------------------------------------------------------
 
-int32_t GRAPH_setmode(int32_t width, int32_t height, int32_t depth, int32_t pages,
-                      int32_t depthbits) {
+int32_t GRAPH_setmode(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t depthbits) {
     if (width == 0) width = 640;
     if (height == 0) height = 480;
     if (depth == 0) depth = 16;
@@ -399,9 +394,7 @@ LOCK_Record* GRAPH_minimize() {
 
 void VEXHAL_hostyield() { SYNCTASK_run(0); }
 
-intptr_t GRAPH_getwindowhandle() {
-    return reinterpret_cast<intptr_t>(GRAPH_display.window.load());
-}
+intptr_t GRAPH_getwindowhandle() { return reinterpret_cast<intptr_t>(GRAPH_display.window.load()); }
 
 int32_t VEXHAL_hostsetmsghandler(uint32_t message, void* handler) {
     return GRAPH_setmsghandler(message, reinterpret_cast<GRAPH_MSGHANDLER>(handler));
@@ -442,7 +435,6 @@ void VEXHAL_hostmessage(int32_t severity, const char* text) {
 }
 
 const VEXHAL_HOST VEXHAL_host = {
-    VEXHAL_hostyield,        GRAPH_getwindowhandle, VEXHAL_hostsetmsghandler,
-    VEXHAL_hostgetmsghandler, VEXHAL_hostdirectdraw, VEXHAL_hostlock,
-    VEXHAL_hostmessage,      VEXHAL_hostevent,
+    VEXHAL_hostyield,      GRAPH_getwindowhandle, VEXHAL_hostsetmsghandler, VEXHAL_hostgetmsghandler,
+    VEXHAL_hostdirectdraw, VEXHAL_hostlock,       VEXHAL_hostmessage,       VEXHAL_hostevent,
 };

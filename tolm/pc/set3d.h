@@ -49,10 +49,9 @@ int32_t VEXHAL_notfree(int32_t handle);
 
 // Lower is better: 0 an exact fit, VEXHAL_UNUSABLE no use.
 constexpr int32_t VEXHAL_UNUSABLE = 10000;
-int32_t VEXHAL_scoremode(const VEXHAL_MODE* mode, int32_t width, int32_t height, int32_t depth,
-                         int32_t pages, int32_t wantdepthbuffer);
-int32_t VEXHAL_findmode(int32_t width, int32_t height, int32_t depth, int32_t pages,
-                        int32_t depthrequest);
+int32_t VEXHAL_scoremode(const VEXHAL_MODE* mode, int32_t width, int32_t height, int32_t depth, int32_t pages,
+                         int32_t wantdepthbuffer);
+int32_t VEXHAL_findmode(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t depthrequest);
 
 // The state-change callback and the wrap of the module's window entry, which keeps
 // the current window in step with the page the module has selected.
@@ -76,8 +75,7 @@ LOCK_Record* VEXHAL_abortstop();
 constexpr const char* VEXHAL_DEFAULTMODULE = "hwdx6.dll";
 // Zero arguments take 640, 480, 16 and 2; depth-buffer bits 1 mean the colour depth.
 // 1 when the mode is set and its visible page can be made current.
-int32_t GRAPH_setmode(int32_t width, int32_t height, int32_t depth, int32_t pages,
-                      int32_t depthbits);
+int32_t GRAPH_setmode(int32_t width, int32_t height, int32_t depth, int32_t pages, int32_t depthbits);
 void GRAPH_closemode();
 // The abort routine's display release while a mode is set: on the main thread it
 // leaves the mode; elsewhere it takes the display lock (answered) and minimises.

@@ -11,19 +11,18 @@ void setclut(const SHAPE* clut) {
     if (count > 256 - first) count = 256 - first;
     const auto* entries = reinterpret_cast<const uint8_t*>(clut + 1);
     switch (clut->type) {
-    case 0x22:
-        PALETTE_setrgb(first, count, entries);
-        break;
-    case 0x24:
-        PALETTE_setargb(first, count, entries);
-        break;
-    case 0x23: case 0x29: case 0x2A: case 0x2C: case 0x2D: case 0x2E: {
+    case 0x22: PALETTE_setrgb(first, count, entries); break;
+    case 0x24: PALETTE_setargb(first, count, entries); break;
+    case 0x23:
+    case 0x29:
+    case 0x2A:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E: {
         uint32_t buffer[256] = {};
         PALETTE_setconverted(first, count, CLUT_toargb(clut, buffer));
         break;
     }
-    default:
-        SYS_ABORT("setclut - INVALID CLUT TYPE ($%02x)\n", clut->type);
-        break;
+    default: SYS_ABORT("setclut - INVALID CLUT TYPE ($%02x)\n", clut->type); break;
     }
 }

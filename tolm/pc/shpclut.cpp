@@ -50,12 +50,8 @@ const uint32_t* CLUT_toargb(const SHAPE* clut, uint32_t* buffer) {
             return reinterpret_cast<const uint32_t*>(entries(clut));
         std::memcpy(buffer, entries(clut), static_cast<size_t>(n) * 4);
         break;
-    case 0x24:
-        PALETTE_rgbtoargb(n, entries(clut), buffer);
-        break;
-    case 0x22:
-        PALETTE_vgatoargb(n, entries(clut), buffer);
-        break;
+    case 0x24: PALETTE_rgbtoargb(n, entries(clut), buffer); break;
+    case 0x22: PALETTE_vgatoargb(n, entries(clut), buffer); break;
     case 0x29:
         for (int32_t i = 0; i < n; ++i) buffer[i] = PIXEL_565to8888(read16(clut, i));
         break;
@@ -71,9 +67,7 @@ const uint32_t* CLUT_toargb(const SHAPE* clut, uint32_t* buffer) {
     case 0x23:
         for (int32_t i = 0; i < n; ++i) buffer[i] = PIXEL_1555to8888(PIXEL_swapredblue(read16(clut, i)));
         break;
-    default:
-        SYS_ABORT("getclutptr - UNSUPPORTED CLUT TYPE 0x%x\n", clut->type);
-        break;
+    default: SYS_ABORT("getclutptr - UNSUPPORTED CLUT TYPE 0x%x\n", clut->type); break;
     }
     return buffer;
 }
@@ -88,9 +82,10 @@ const uint16_t* getclut16ptr(const SHAPE* shape, uint16_t* buffer) {
     }
     int32_t n = CLUT_count(clut);
     switch (clut->type) {
-    case 0x29:
-        return reinterpret_cast<const uint16_t*>(entries(clut));
-    case 0x2A: case 0x24: case 0x22: {
+    case 0x29: return reinterpret_cast<const uint16_t*>(entries(clut));
+    case 0x2A:
+    case 0x24:
+    case 0x22: {
         const uint32_t* from = CLUT_toargb(clut, argb);
         for (int32_t i = 0; i < n; ++i) buffer[i] = PIXEL_8888to565(from[i], true);
         break;
@@ -107,9 +102,7 @@ const uint16_t* getclut16ptr(const SHAPE* shape, uint16_t* buffer) {
     case 0x23:
         for (int32_t i = 0; i < n; ++i) buffer[i] = PIXEL_swapredblue(read16(clut, i));
         break;
-    default:
-        SYS_ABORT("getclut16ptr - UNSUPPORTED CLUT TYPE 0x%x\n", clut->type);
-        break;
+    default: SYS_ABORT("getclut16ptr - UNSUPPORTED CLUT TYPE 0x%x\n", clut->type); break;
     }
     return buffer;
 }
@@ -123,21 +116,23 @@ const uint32_t* getclut16aptr(const SHAPE* shape, uint32_t* buffer) {
     }
     int32_t n = CLUT_count(clut);
     switch (clut->type) {
-    case 0x2C:
-        return reinterpret_cast<const uint32_t*>(entries(clut));
+    case 0x2C: return reinterpret_cast<const uint32_t*>(entries(clut));
     case 0x23:
         for (int32_t i = 0; i < n; ++i)
             buffer[i] = packalpha(PIXEL_565to8888(PIXEL_swapredblue(read16(clut, i))));
         break;
-    case 0x22: case 0x24: case 0x29: case 0x2A: case 0x2D: case 0x2E: {
+    case 0x22:
+    case 0x24:
+    case 0x29:
+    case 0x2A:
+    case 0x2D:
+    case 0x2E: {
         uint32_t argb[256];
         const uint32_t* from = CLUT_toargb(clut, argb);
         for (int32_t i = 0; i < n; ++i) buffer[i] = packalpha(from[i]);
         break;
     }
-    default:
-        SYS_ABORT("getclut16aptr - UNSUPPORTED CLUT TYPE 0x%x\n", clut->type);
-        break;
+    default: SYS_ABORT("getclut16aptr - UNSUPPORTED CLUT TYPE 0x%x\n", clut->type); break;
     }
     return buffer;
 }

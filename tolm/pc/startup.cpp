@@ -126,9 +126,7 @@ uint8_t remapped_scan(intptr_t lparam) {
     return GRAPH_scanremap ? GRAPH_scanremap[scan] : scan;
 }
 
-uint8_t extended_flag(intptr_t lparam) {
-    return (static_cast<uint32_t>(lparam) & KEYPARAM_EXTENDED) ? 1 : 0;
-}
+uint8_t extended_flag(intptr_t lparam) { return (static_cast<uint32_t>(lparam) & KEYPARAM_EXTENDED) ? 1 : 0; }
 
 void queue_key(uint16_t code, uint8_t scan, uint8_t extended, int32_t repeat) {
     for (int32_t i = 0; i < repeat; ++i) GRAPH_putkey(code, scan, extended);
@@ -192,13 +190,9 @@ LOCK_Record* GRAPH_messagelock(int32_t create) {
     return lock;
 }
 
-void GRAPH_lockmessages() {
-    LOCK_enter(GRAPH_messagelock(1));
-}
+void GRAPH_lockmessages() { LOCK_enter(GRAPH_messagelock(1)); }
 
-void GRAPH_unlockmessages() {
-    LOCK_leave(GRAPH_messagelock(1));
-}
+void GRAPH_unlockmessages() { LOCK_leave(GRAPH_messagelock(1)); }
 
 int32_t GRAPH_setmsghandler(uint32_t message, GRAPH_MSGHANDLER handler) {
     LOCK_Record* lock = GRAPH_messagelock(1);
@@ -260,13 +254,9 @@ void GRAPH_putkey(uint16_t code, uint8_t scan, uint8_t extended) {
     LOCK_leave(ring.lock);
 }
 
-uint32_t GRAPH_getkey() {
-    return take_key(true);
-}
+uint32_t GRAPH_getkey() { return take_key(true); }
 
-uint32_t GRAPH_peekkey() {
-    return take_key(false);
-}
+uint32_t GRAPH_peekkey() { return take_key(false); }
 
 void GRAPH_setkeybuffer(int32_t length) {
     length = std::clamp(length, 1, GRAPH_KEYRINGSIZE);
@@ -281,15 +271,24 @@ void GRAPH_setkeybuffer(int32_t length) {
 int32_t GRAPH_specialkey(uint32_t message, uintptr_t vkey) {
     if (message != WINMSG_KEYDOWN && message != WINMSG_SYSKEYDOWN) return 0;
     switch (vkey) {
-    case VKEY_PAGEUP: case VKEY_NUMPAD0 + 9: return 0x4900;
-    case VKEY_PAGEDOWN: case VKEY_NUMPAD0 + 3: return 0x5100;
-    case VKEY_END: case VKEY_NUMPAD0 + 1: return 0x4F00;
-    case VKEY_HOME: case VKEY_NUMPAD0 + 7: return 0x4700;
-    case VKEY_LEFT: case VKEY_NUMPAD0 + 4: return 0x4B00;
-    case VKEY_UP: case VKEY_NUMPAD0 + 8: return 0x4800;
-    case VKEY_RIGHT: case VKEY_NUMPAD0 + 6: return 0x4D00;
-    case VKEY_DOWN: case VKEY_NUMPAD0 + 2: return 0x5000;
-    case VKEY_INSERT: case VKEY_NUMPAD0: return 0x5200;
+    case VKEY_PAGEUP:
+    case VKEY_NUMPAD0 + 9: return 0x4900;
+    case VKEY_PAGEDOWN:
+    case VKEY_NUMPAD0 + 3: return 0x5100;
+    case VKEY_END:
+    case VKEY_NUMPAD0 + 1: return 0x4F00;
+    case VKEY_HOME:
+    case VKEY_NUMPAD0 + 7: return 0x4700;
+    case VKEY_LEFT:
+    case VKEY_NUMPAD0 + 4: return 0x4B00;
+    case VKEY_UP:
+    case VKEY_NUMPAD0 + 8: return 0x4800;
+    case VKEY_RIGHT:
+    case VKEY_NUMPAD0 + 6: return 0x4D00;
+    case VKEY_DOWN:
+    case VKEY_NUMPAD0 + 2: return 0x5000;
+    case VKEY_INSERT:
+    case VKEY_NUMPAD0: return 0x5200;
     case VKEY_DELETE: return 0x5300;
     case VKEY_NUMPAD0 + 5: return 0x4C00;
     case VKEY_F11: return 0x8700;
@@ -324,13 +323,15 @@ intptr_t GRAPH_keyhookproc(int code, uintptr_t vkey, intptr_t lparam) {
     int32_t modifier = -1, key = 0;
     bool alt = (static_cast<uint32_t>(lparam) & KEYPARAM_ALT) != 0;
     if (g_altkeys && alt) {
-        if (vkey == VKEY_TAB) modifier = SCAN_ALT, key = SCAN_TAB;
-        else if (vkey == VKEY_ESCAPE) modifier = SCAN_ALT, key = SCAN_ESCAPE;
-        else if (vkey == VKEY_SPACE && keyboard_ctrl_held()) modifier = SCAN_ALT, key = SCAN_SPACE;
+        if (vkey == VKEY_TAB)
+            modifier = SCAN_ALT, key = SCAN_TAB;
+        else if (vkey == VKEY_ESCAPE)
+            modifier = SCAN_ALT, key = SCAN_ESCAPE;
+        else if (vkey == VKEY_SPACE && keyboard_ctrl_held())
+            modifier = SCAN_ALT, key = SCAN_SPACE;
     } else if (keyboard_ctrl_held()) {
         if (vkey == VKEY_ESCAPE) modifier = SCAN_CONTROL, key = SCAN_ESCAPE;
-    } else if (vkey == VKEY_LSUPER || vkey == VKEY_RSUPER || vkey == VKEY_MENU ||
-               vkey == VKEY_PRINTSCREEN) {
+    } else if (vkey == VKEY_LSUPER || vkey == VKEY_RSUPER || vkey == VKEY_MENU || vkey == VKEY_PRINTSCREEN) {
         modifier = 0, key = static_cast<int32_t>(vkey);
     }
     if (modifier < 0) return 0;
@@ -394,13 +395,9 @@ int32_t GRAPH_postmessage(uint32_t message, intptr_t lparam, uintptr_t wparam) {
     return window_post_message(window, message, wparam, lparam) ? 1 : 0;
 }
 
-int32_t GRAPH_isactive() {
-    return GRAPH_display.active && GRAPH_display.window.load() ? 1 : 0;
-}
+int32_t GRAPH_isactive() { return GRAPH_display.active && GRAPH_display.window.load() ? 1 : 0; }
 
-void GRAPH_countrepaint() {
-    ++GRAPH_repaintcount;
-}
+void GRAPH_countrepaint() { ++GRAPH_repaintcount; }
 
 int32_t GRAPH_quittask(int32_t, int32_t) {
     WINDOW_unset();
@@ -476,8 +473,7 @@ void GRAPH_windowthread() {
                 SYNCTASK_add(GRAPH_quittask, 1, 10);
         } else {
             LOCK_enter(lock);
-            if (!GRAPH_rawkeys && !GRAPH_specialkey(msg.message, msg.wparam))
-                window_translate_message(&msg);
+            if (!GRAPH_rawkeys && !GRAPH_specialkey(msg.message, msg.wparam)) window_translate_message(&msg);
             window_dispatch_message(&msg);
             LOCK_leave(lock);
         }
@@ -555,14 +551,14 @@ void GRAPH_destroywindow() {
 
 // ---- Default handlers ------------------------------------------------------------------
 
-int32_t GRAPH_onactivateapp(GRAPH_DISPLAY* display, WindowHandle, uint32_t, uintptr_t wparam,
-                            intptr_t, intptr_t*) {
+int32_t GRAPH_onactivateapp(GRAPH_DISPLAY* display, WindowHandle, uint32_t, uintptr_t wparam, intptr_t,
+                            intptr_t*) {
     if (display) display->active = static_cast<int32_t>(wparam);
     return 0;
 }
 
-int32_t GRAPH_onactivate(GRAPH_DISPLAY* display, WindowHandle window, uint32_t message,
-                         uintptr_t wparam, intptr_t lparam, intptr_t* result) {
+int32_t GRAPH_onactivate(GRAPH_DISPLAY* display, WindowHandle window, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam, intptr_t* result) {
     if (!is_main(display, window)) return 1;
     bool active = (wparam & 0xFFFF) != 0 && ((wparam >> 16) & 0xFFFF) == 0;
     if (active) {
@@ -585,8 +581,7 @@ int32_t GRAPH_onactivate(GRAPH_DISPLAY* display, WindowHandle window, uint32_t m
     return 1;
 }
 
-int32_t GRAPH_onmove(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t,
-                     intptr_t*) {
+int32_t GRAPH_onmove(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t, intptr_t*) {
     if (!is_main(display, window)) return 1;
     if (!display->fullscreen) {
         int32_t x = 0, y = 0;
@@ -598,16 +593,13 @@ int32_t GRAPH_onmove(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uint
     return 0;
 }
 
-int32_t GRAPH_onclose(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t,
-                      intptr_t*) {
+int32_t GRAPH_onclose(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t, intptr_t*) {
     if (!is_main(display, window)) return 1;
     window_post_quit(0);
     return 1;
 }
 
-int32_t GRAPH_ondestroy(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t, intptr_t*) {
-    return 0;
-}
+int32_t GRAPH_ondestroy(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t, intptr_t*) { return 0; }
 
 int32_t GRAPH_onpaint(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t,
                       intptr_t* result) {
@@ -622,49 +614,45 @@ int32_t GRAPH_onpaint(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uin
     return 1;
 }
 
-int32_t GRAPH_onerasebkgnd(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t,
-                           intptr_t, intptr_t*) {
+int32_t GRAPH_onerasebkgnd(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t,
+                           intptr_t*) {
     if (!is_main(display, window)) return 0;
     return display->fullscreen ? 1 : 0;
 }
 
-int32_t GRAPH_onsettingchange(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t,
-                              intptr_t, intptr_t*) {
+int32_t GRAPH_onsettingchange(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t,
+                              intptr_t*) {
     if (!is_main(display, window)) return 1;
     // The screen saver and power-off stay off while SDL shows a window: nothing to redo.
     return 0;
 }
 
-int32_t GRAPH_onsyscommand(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t wparam,
-                           intptr_t, intptr_t*) {
+int32_t GRAPH_onsyscommand(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t wparam, intptr_t,
+                           intptr_t*) {
     if (!is_main(display, window)) return 1;
     switch (wparam) {
     case SYSCMD_CLOSE:
     case SYSCMD_MINIMIZE:
     case SYSCMD_MAXIMIZE:
-    case SYSCMD_RESTORE:
-        return 0;
-    default:
-        return display->fullscreen ? 1 : 0;
+    case SYSCMD_RESTORE: return 0;
+    default: return display->fullscreen ? 1 : 0;
     }
 }
 
-int32_t GRAPH_ondestroyrequest(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t,
-                               intptr_t, intptr_t*) {
+int32_t GRAPH_ondestroyrequest(GRAPH_DISPLAY* display, WindowHandle window, uint32_t, uintptr_t, intptr_t,
+                               intptr_t*) {
     if (!is_main(display, window)) return 1;
     g_destroyrequest = 1;
     return 1;
 }
 
-int32_t GRAPH_onchar(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t wparam, intptr_t lparam,
-                     intptr_t*) {
-    queue_key(static_cast<uint16_t>(wparam), raw_scan(lparam), extended_flag(lparam),
-              repeat_count(lparam));
+int32_t GRAPH_onchar(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t wparam, intptr_t lparam, intptr_t*) {
+    queue_key(static_cast<uint16_t>(wparam), raw_scan(lparam), extended_flag(lparam), repeat_count(lparam));
     return 1;
 }
 
-int32_t GRAPH_onkeydown(GRAPH_DISPLAY*, WindowHandle, uint32_t message, uintptr_t wparam,
-                        intptr_t lparam, intptr_t*) {
+int32_t GRAPH_onkeydown(GRAPH_DISPLAY*, WindowHandle, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                        intptr_t*) {
     uint8_t scan = remapped_scan(lparam);
     uint8_t extended = extended_flag(lparam);
     g_lastscan = scan;
@@ -679,8 +667,7 @@ int32_t GRAPH_onkeydown(GRAPH_DISPLAY*, WindowHandle, uint32_t message, uintptr_
     return 1;
 }
 
-int32_t GRAPH_onkeyup(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t lparam,
-                      intptr_t*) {
+int32_t GRAPH_onkeyup(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t lparam, intptr_t*) {
     uint8_t scan = remapped_scan(lparam);
     if (scan == SCAN_LSHIFT || scan == SCAN_RSHIFT) {
         set_keydown(SCAN_LSHIFT, 0);
@@ -695,9 +682,9 @@ namespace {
 
 void report_mouse(uintptr_t wparam, intptr_t lparam, int32_t notify) {
     uint32_t point = static_cast<uint32_t>(lparam);
-    int32_t buttons = static_cast<int32_t>((wparam & MOUSEKEY_LEFT ? 1 : 0) |
-                                           (wparam & MOUSEKEY_RIGHT ? 2 : 0) |
-                                           (wparam & MOUSEKEY_MIDDLE ? 4 : 0));
+    int32_t buttons =
+        static_cast<int32_t>((wparam & MOUSEKEY_LEFT ? 1 : 0) | (wparam & MOUSEKEY_RIGHT ? 2 : 0) |
+                             (wparam & MOUSEKEY_MIDDLE ? 4 : 0));
     MOUSE_event(static_cast<int32_t>(point & 0xFFFF), static_cast<int32_t>(point >> 16), buttons, notify);
 }
 

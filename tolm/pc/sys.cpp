@@ -34,13 +34,17 @@ void SYS_sleep(uint32_t milliseconds) { THREAD_sleep(milliseconds); }
 void SYS_sleepticks(uint32_t ticks) { THREAD_sleepticks(ticks); }
 int SYS_threadiscurrent(const THREAD_Record* record) { return THREAD_iscurrent(record); }
 int32_t SYS_threadgetpriority(const THREAD_Record* record) { return THREAD_getpriority(record); }
-void SYS_threadsetpriority(const THREAD_Record* record, int32_t priority) { THREAD_setpriority(record, priority); }
+void SYS_threadsetpriority(const THREAD_Record* record, int32_t priority) {
+    THREAD_setpriority(record, priority);
+}
 SYS_Handle SYS_eventcreate() { return EVENT_create(); }
 void SYS_eventset(SYS_Handle event) { EVENT_set(event); }
 int SYS_eventpoll(SYS_Handle event) { return EVENT_poll(event); }
 void SYS_eventwait(SYS_Handle handle) { EVENT_wait(handle); }
 int SYS_eventwaitticks(SYS_Handle handle, uint32_t ticks) { return EVENT_waitticks(handle, ticks); }
-SYS_Handle SYS_eventwaitany(int count, const SYS_Handle* handles) { return EVENT_waitanyforever(count, handles); }
+SYS_Handle SYS_eventwaitany(int count, const SYS_Handle* handles) {
+    return EVENT_waitanyforever(count, handles);
+}
 void SYS_closehandle(SYS_Handle handle) { EVENT_close(handle); }
 void SYS_sortkeyvalue(int32_t n, int32_t* keys, int32_t* values) { SORT_keyvalue(n, keys, values); }
 

@@ -113,7 +113,8 @@ uint32_t mix(uint32_t a, uint32_t b, uint32_t num, uint32_t den) {
 
 // Whether (mode, pair) is what was built last; records it as built otherwise.
 bool alreadybuilt(int32_t mode, uint32_t foreground, uint32_t background) {
-    if (state.colourmode == mode && state.foreground == foreground && state.background == background) return true;
+    if (state.colourmode == mode && state.foreground == foreground && state.background == background)
+        return true;
     state.colourmode = mode;
     state.foreground = foreground;
     state.background = background;
@@ -138,16 +139,18 @@ bool clipglyph(const WINDOW* w, int32_t x, int32_t y, int32_t width, int32_t hei
         cy1 = std::min<int64_t>(cy1, w->height);
     }
     const int64_t x0 = std::max<int64_t>(x, cx0), y0 = std::max<int64_t>(y, cy0);
-    const int64_t x1 = std::min<int64_t>(int64_t{x} + width, cx1), y1 = std::min<int64_t>(int64_t{y} + height, cy1);
+    const int64_t x1 = std::min<int64_t>(int64_t{x} + width, cx1),
+                  y1 = std::min<int64_t>(int64_t{y} + height, cy1);
     if (x0 >= x1 || y0 >= y1) return false;
-    *v = {static_cast<int32_t>(x0), static_cast<int32_t>(y0), static_cast<int32_t>(x1), static_cast<int32_t>(y1),
-          static_cast<int32_t>(x0 - x), static_cast<int32_t>(y0 - y)};
+    *v = {static_cast<int32_t>(x0), static_cast<int32_t>(y0),     static_cast<int32_t>(x1),
+          static_cast<int32_t>(y1), static_cast<int32_t>(x0 - x), static_cast<int32_t>(y0 - y)};
     return true;
 }
 
 bool inside(const WINDOW* w, int32_t x, int32_t y, int32_t width, int32_t height) {
-    return x >= w->clipx0 && y >= w->clipy0 && int64_t{x} + width <= w->clipx1 && int64_t{y} + height <= w->clipy1 &&
-           x >= 0 && y >= 0 && int64_t{x} + width <= w->width && int64_t{y} + height <= w->height;
+    return x >= w->clipx0 && y >= w->clipy0 && int64_t{x} + width <= w->clipx1 &&
+           int64_t{y} + height <= w->clipy1 && x >= 0 && y >= 0 && int64_t{x} + width <= w->width &&
+           int64_t{y} + height <= w->height;
 }
 
 // Shade of sheet pixel u in a row of a 4-bit sheet (left pixel in the high nibble).
@@ -207,9 +210,12 @@ void forgetfont() {
 }
 
 void choosecopier() {
-    if (state.image == nullptr) state.copier = nullptr;
-    else if (state.sheetbits == 1) state.copier = fortext1;
-    else state.copier = state.antialias ? fortext4a : fortext4;
+    if (state.image == nullptr)
+        state.copier = nullptr;
+    else if (state.sheetbits == 1)
+        state.copier = fortext1;
+    else
+        state.copier = state.antialias ? fortext4a : fortext4;
 }
 
 }  // namespace
@@ -339,7 +345,8 @@ const uint8_t* TEXT_findglyph(uint32_t character) {
 
 int32_t TEXT_kerning(uint32_t first, uint32_t second) {
     for (int32_t i = 0; i < state.kerncount; ++i)
-        if (state.kerning[i].first == first && state.kerning[i].second == second) return state.kerning[i].adjust;
+        if (state.kerning[i].first == first && state.kerning[i].second == second)
+            return state.kerning[i].adjust;
     return 0;
 }
 
@@ -449,8 +456,10 @@ void fortext1(int32_t x, int32_t y, const uint8_t* sheet, int32_t cellx, int32_t
             const int32_t u = cellx + v.skipx + c;
             if (!(row[u >> 3] & (0x80 >> (u & 7)))) continue;
             // A page that is only selected takes its pixels through a lock.
-            if (out != nullptr) put(out + c * bytes, value);
-            else GRAPH_putpixel(v.x0 + c, v.y0 + r, value);
+            if (out != nullptr)
+                put(out + c * bytes, value);
+            else
+                GRAPH_putpixel(v.x0 + c, v.y0 + r, value);
         }
     }
 }
@@ -537,8 +546,8 @@ constexpr GRAPH_BLITMODE fillmode() {
 }
 
 // By the fill choice: 0 integer, 3 MMX, 4 streaming SIMD.
-const GRAPH_BLITMODE fillmodes[5] = {fillmode<MEM_fillint>(), {}, {}, fillmode<MEM_fillmmx>(),
-                                     fillmode<MEM_fillsse>()};
+const GRAPH_BLITMODE fillmodes[5] = {
+    fillmode<MEM_fillint>(), {}, {}, fillmode<MEM_fillmmx>(), fillmode<MEM_fillsse>()};
 int32_t fillchoice = -1;
 
 uint32_t replicate(uint32_t colour, int32_t bits) {
@@ -558,7 +567,8 @@ void fillnibbles(const WINDOW* w, const Visible& v) {
         uint8_t* row = static_cast<uint8_t*>(w->pixels) + static_cast<intptr_t>(w->pitch) * y;
         for (int32_t x = v.x0; x < v.x1; ++x) {
             uint8_t& b = row[x >> 1];
-            b = x & 1 ? static_cast<uint8_t>((b & 0x0F) | nibble << 4) : static_cast<uint8_t>((b & 0xF0) | nibble);
+            b = x & 1 ? static_cast<uint8_t>((b & 0x0F) | nibble << 4)
+                      : static_cast<uint8_t>((b & 0xF0) | nibble);
         }
     }
 }
@@ -614,8 +624,9 @@ void GRAPH_fillrectargb(int32_t x, int32_t y, int32_t width, int32_t height, uin
     WINDOW* temporary = WINDOW_createquiet(v.x1 - v.x0, v.y1 - v.y0, 32, 0);
     if (temporary == nullptr) return;
     for (int32_t r = 0; r < temporary->height; ++r)
-        MEM_fillpattern(static_cast<uint8_t*>(temporary->pixels) + static_cast<intptr_t>(temporary->pitch) * r, argb,
-                        static_cast<size_t>(temporary->width) * 4);
+        MEM_fillpattern(
+            static_cast<uint8_t*>(temporary->pixels) + static_cast<intptr_t>(temporary->pitch) * r, argb,
+            static_cast<size_t>(temporary->width) * 4);
     SHAPE_drawblend(temporary->shape, v.x0, v.y0);
     WINDOW_destroy(temporary);
 }

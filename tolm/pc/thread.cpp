@@ -175,9 +175,7 @@ SYS_Handle handle_of(const THREAD_Record* record) {
 
 }  // namespace
 
-void THREAD_init(int entries) {
-    std::call_once(g_threadonce, init_once, entries);
-}
+void THREAD_init(int entries) { std::call_once(g_threadonce, init_once, entries); }
 
 int THREAD_capacity() {
     THREAD_init(0);

@@ -3,14 +3,23 @@
 #include <cstring>
 
 const char* const TEXTURE_FORMATNAMES[TEXTURE_FORMATS] = {
-    "TEXTURE_NA",         "TEXTURE_INDEX_4",           "TEXTURE_INDEX_8",
-    "TEXTURE_ARGB_1555",  "TEXTURE_RGB_565",           "TEXTURE_RGB_888",
-    "TEXTURE_ARGB_8888",  "TEXTURE_ARGB_4444",         "TEXTURE_ALPHAINTENSITY_44",
-    "TEXTURE_ALPHAINDEX_88", "TEXTURE_YUV_8888",       "TEXTURE_RGB_555",
+    "TEXTURE_NA",
+    "TEXTURE_INDEX_4",
+    "TEXTURE_INDEX_8",
+    "TEXTURE_ARGB_1555",
+    "TEXTURE_RGB_565",
+    "TEXTURE_RGB_888",
+    "TEXTURE_ARGB_8888",
+    "TEXTURE_ARGB_4444",
+    "TEXTURE_ALPHAINTENSITY_44",
+    "TEXTURE_ALPHAINDEX_88",
+    "TEXTURE_YUV_8888",
+    "TEXTURE_RGB_555",
     "TEXTURE_TEX_565",
 };
 
-#define VEXHAL_BIND(field, name, required) {name, offsetof(VEXHAL_PROCS, field), required}
+#define VEXHAL_BIND(field, name, required) \
+    { name, offsetof(VEXHAL_PROCS, field), required }
 
 const VEXHAL_BINDING VEXHAL_BINDINGS[VEXHAL_BOUNDCOUNT] = {
     VEXHAL_BIND(about, "_VEXHAL_about@0", true),
@@ -52,24 +61,28 @@ const VEXHAL_BINDING VEXHAL_BINDINGS[VEXHAL_BOUNDCOUNT] = {
 #undef VEXHAL_BIND
 
 const char* const VEXHAL_EXTRANAMES[VEXHAL_EXTRACOUNT] = {
-    "_VEXHAL_idle@0",          "_VEXHAL_drawsprite@8",   "_VEXHAL_drawspritemesh@12",
-    "_VEXHAL_drawpointstrip@8", "_VEXHAL_drawtristrip@8", "_VEXHAL_drawtrifan@8",
-    "_VEXHAL_drawlinestrip@8",
+    "_VEXHAL_idle@0",         "_VEXHAL_drawsprite@8", "_VEXHAL_drawspritemesh@12", "_VEXHAL_drawpointstrip@8",
+    "_VEXHAL_drawtristrip@8", "_VEXHAL_drawtrifan@8", "_VEXHAL_drawlinestrip@8",
 };
 
 const char* const VEXHAL_OLDNAMES[VEXHAL_OLDCOUNT] = {
-    "_VEXHAL_about@0",         "_VEXHAL_is@0",             "_VEXHAL_init@0",
-    "_VEXHAL_restore@0",       "_VEXHAL_selectdisplay@4",  "_VEXHAL_setvideomode@12",
-    "_VEXHAL_talloc@20",       "_VEXHAL_tupdate@12",       "_VEXHAL_treset@0",
-    "_VEXHAL_window@4",        "_VEXHAL_clearwindow@0",    "_VEXHAL_flushwindow@0",
-    "_VEXHAL_pageflip@0",      "_VEXHAL_sync@4",           "_VEXHAL_clip@16",
-    "_VEXHAL_setstate@8",      "_VEXHAL_settexture@4",     "_VEXHAL_lockwindow@0",
-    "_VEXHAL_unlockwindow@4",  "_VEXHAL_readrect@20",      "_VEXHAL_writerect@20",
-    "_VEXHAL_drawquad@16",     "_VEXHAL_drawquadmesh@12",  "_VEXHAL_drawtri@12",
-    "_VEXHAL_drawtrimesh@12",  "_VEXHAL_drawline@8",       "_VEXHAL_drawlinemesh@12",
-    "_VEXHAL_drawpoint@4",     "_VEXHAL_drawpointmesh@12", "_VEXHAL_idle@0",
-    "_VEXHAL_drawpointstrip@8", "_VEXHAL_drawtristrip@8",  "_VEXHAL_drawtrifan@8",
-    "_VEXHAL_drawlinestrip@8",
+    "_VEXHAL_about@0",          "_VEXHAL_is@0",
+    "_VEXHAL_init@0",           "_VEXHAL_restore@0",
+    "_VEXHAL_selectdisplay@4",  "_VEXHAL_setvideomode@12",
+    "_VEXHAL_talloc@20",        "_VEXHAL_tupdate@12",
+    "_VEXHAL_treset@0",         "_VEXHAL_window@4",
+    "_VEXHAL_clearwindow@0",    "_VEXHAL_flushwindow@0",
+    "_VEXHAL_pageflip@0",       "_VEXHAL_sync@4",
+    "_VEXHAL_clip@16",          "_VEXHAL_setstate@8",
+    "_VEXHAL_settexture@4",     "_VEXHAL_lockwindow@0",
+    "_VEXHAL_unlockwindow@4",   "_VEXHAL_readrect@20",
+    "_VEXHAL_writerect@20",     "_VEXHAL_drawquad@16",
+    "_VEXHAL_drawquadmesh@12",  "_VEXHAL_drawtri@12",
+    "_VEXHAL_drawtrimesh@12",   "_VEXHAL_drawline@8",
+    "_VEXHAL_drawlinemesh@12",  "_VEXHAL_drawpoint@4",
+    "_VEXHAL_drawpointmesh@12", "_VEXHAL_idle@0",
+    "_VEXHAL_drawpointstrip@8", "_VEXHAL_drawtristrip@8",
+    "_VEXHAL_drawtrifan@8",     "_VEXHAL_drawlinestrip@8",
 };
 
 void* VEXHAL_findexport(const VEXHAL_EXPORT* table, const char* name) {

@@ -11,9 +11,9 @@
 // ---- Records crossing the module boundary --------------------------------------------
 
 struct VEXHAL_VERTEX {
-    float x, y;   // screen pixels
-    float z;      // depth: 0 near, 1 far
-    float oow;    // 1/w
+    float x, y;        // screen pixels
+    float z;           // depth: 0 near, 1 far
+    float oow;         // 1/w
     uint32_t colour;   // ARGB
     uint32_t colour2;  // 0 when the host has none
     float u, v;
@@ -32,11 +32,11 @@ static_assert(offsetof(VEXHAL_VERTEX2, u1) == 32);
 struct VEXHAL_MODE {
     int32_t width;
     int32_t height;
-    int32_t depth;        // bits per pixel
-    int32_t format;       // TEXTURE_FORMAT of the pages
+    int32_t depth;   // bits per pixel
+    int32_t format;  // TEXTURE_FORMAT of the pages
     int32_t available;
-    int32_t pages;        // most pages without a depth buffer
-    int32_t depthpages;   // most pages with a depth buffer
+    int32_t pages;       // most pages without a depth buffer
+    int32_t depthpages;  // most pages with a depth buffer
     int32_t reserved[3];
 };
 static_assert(sizeof(VEXHAL_MODE) == 40);
@@ -255,8 +255,7 @@ struct VEXHAL_PROCS {
     int32_t (*restore)();
     int32_t (*selectdisplay)(int32_t board);
     int32_t (*setvideomode)(int32_t mode, int32_t pages, int32_t depthrequest);
-    int32_t (*talloc)(int32_t width, int32_t height, int32_t format, int32_t palettetype,
-                      uint32_t flags);
+    int32_t (*talloc)(int32_t width, int32_t height, int32_t format, int32_t palettetype, uint32_t flags);
     int32_t (*tfree)(int32_t handle);
     int32_t (*tupdate)(int32_t handle, const void* texels, const uint32_t* palette);
     int32_t (*treset)();
@@ -289,8 +288,7 @@ struct VEXHAL_PROCS {
 // Entries of the current generation the host does not bind.
 using VEXHAL_IDLE = int32_t (*)();
 using VEXHAL_DRAWSPRITE = int32_t (*)(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b);
-using VEXHAL_DRAWSPRITEMESH = int32_t (*)(int32_t count, const void* vertices,
-                                          const uint32_t* indices);
+using VEXHAL_DRAWSPRITEMESH = int32_t (*)(int32_t count, const void* vertices, const uint32_t* indices);
 using VEXHAL_DRAWPACKED = int32_t (*)(int32_t count, const void* vertices);
 
 // One bound entry: its decorated export name and where VEXHAL_PROCS keeps it.

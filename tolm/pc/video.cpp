@@ -192,8 +192,8 @@ int32_t VIDEO_blitframe(int32_t x, int32_t y, const VIDEO_FRAME* frame, int32_t 
     const bool wide = depth == 32;
     int32_t i = 0;
     for (int64_t row = y; row < yend; row += k, ++i)
-        drawrow(GRAPH_pixeladdress(x, static_cast<int32_t>(row)), {first + static_cast<size_t>(i) * rowwords, nullptr, pairs},
-                mode, wide);
+        drawrow(GRAPH_pixeladdress(x, static_cast<int32_t>(row)),
+                {first + static_cast<size_t>(i) * rowwords, nullptr, pairs}, mode, wide);
     if (mode < 2) return 0;
 
     if ((yend - y) * span > 153600) {
@@ -203,7 +203,8 @@ int32_t VIDEO_blitframe(int32_t x, int32_t y, const VIDEO_FRAME* frame, int32_t 
     i = 0;
     for (int64_t row = y + 1; row < yend - 1; row += 2, ++i) {
         const uint32_t* source = first + static_cast<size_t>(i) * rowwords;
-        drawrow(GRAPH_pixeladdress(x, static_cast<int32_t>(row)), {source, source + rowwords, pairs}, mode, false);
+        drawrow(GRAPH_pixeladdress(x, static_cast<int32_t>(row)), {source, source + rowwords, pairs}, mode,
+                false);
     }
     return 0;
 }
@@ -234,7 +235,9 @@ void VIDEO_showframe(const VIDEO_FRAME* frame) {
 
 int32_t VIDEO_overlaystate() { return O.state; }
 
-void VIDEO_setindextable(const uint8_t* table) { std::memcpy(VIDEO_indextable, table, sizeof VIDEO_indextable); }
+void VIDEO_setindextable(const uint8_t* table) {
+    std::memcpy(VIDEO_indextable, table, sizeof VIDEO_indextable);
+}
 
 int32_t VIDEO_selectbackpage() { return VEXHAL_procs.window != nullptr ? VEXHAL_procs.window(2) : 0; }
 int32_t VIDEO_selecthiddenpage() { return VIDEO_selectbackpage(); }

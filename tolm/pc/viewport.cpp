@@ -28,8 +28,8 @@ float scale(int32_t extent, float angle) {
 
 }  // namespace
 
-void GRAPH_setviewport(int32_t x, int32_t y, int32_t width, int32_t height, float znear,
-                       float zfar, float ax, float ay) {
+void GRAPH_setviewport(int32_t x, int32_t y, int32_t width, int32_t height, float znear, float zfar, float ax,
+                       float ay) {
     GRAPH_CLIPSTATE& c = GRAPH_clipstate;
     c.left = static_cast<float>(x);
     c.top = static_cast<float>(y);
@@ -58,8 +58,8 @@ void GRAPH_setviewport(int32_t x, int32_t y, int32_t width, int32_t height, floa
     p.changed = 1;
 }
 
-void GRAPH_setviewportaspect(int32_t x, int32_t y, int32_t width, int32_t height, float znear,
-                             float zfar, float ax) {
+void GRAPH_setviewportaspect(int32_t x, int32_t y, int32_t width, int32_t height, float znear, float zfar,
+                             float ax) {
     float s, c;
     FLOAT_sincos(&ax, &s, &c);
     const float ay = FLOAT_atan2(static_cast<float>(height) * s, static_cast<float>(width) * c);
@@ -111,8 +111,7 @@ void GRAPH_rotatez(const float* source, float angle, float* destination) {
 
 // ---- Points -------------------------------------------------------------------------------
 
-void GRAPH_rotatepoints(int32_t count, const float* source, const float* matrix,
-                        float* destination) {
+void GRAPH_rotatepoints(int32_t count, const float* source, const float* matrix, float* destination) {
     const float* oldmatrix = GRAPH_setmatrix(matrix);
     const uint32_t oldstride = GRAPH_setvertexstride(3 * sizeof(float));
     GRAPH_transform(GRAPH_XFROTATE, count, source, destination);
@@ -120,8 +119,8 @@ void GRAPH_rotatepoints(int32_t count, const float* source, const float* matrix,
     GRAPH_setvertexstride(oldstride);
 }
 
-void GRAPH_transformpoints(int32_t count, const float* source, const float* matrix,
-                           const float* translation, void* destination, uint32_t stride) {
+void GRAPH_transformpoints(int32_t count, const float* source, const float* matrix, const float* translation,
+                           void* destination, uint32_t stride) {
     const float* oldmatrix = GRAPH_setmatrix(matrix);
     const float* oldtranslation = GRAPH_settranslation(translation);
     const uint32_t oldstride = GRAPH_setvertexstride(stride);
@@ -131,8 +130,7 @@ void GRAPH_transformpoints(int32_t count, const float* source, const float* matr
     GRAPH_setvertexstride(oldstride);
 }
 
-void GRAPH_projectpoint(const float* point, float* x, float* y, float* z, float* oow,
-                        uint8_t* outcode) {
+void GRAPH_projectpoint(const float* point, float* x, float* y, float* z, float* oow, uint8_t* outcode) {
     VEXHAL_VERTEX v = {};
     uint8_t* oldcodes = GRAPH_setoutcodes(outcode);
     GRAPH_transform(outcode ? GRAPH_XFPROJECT | GRAPH_XFOUTCODES : GRAPH_XFPROJECT, 1, point, &v);

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 // ax, ay: horizontal and vertical half-angles, clamped to 1..89 degrees for the scales.
-void GRAPH_setviewport(int32_t x, int32_t y, int32_t width, int32_t height, float znear,
-                       float zfar, float ax, float ay);
+void GRAPH_setviewport(int32_t x, int32_t y, int32_t width, int32_t height, float znear, float zfar, float ax,
+                       float ay);
 // The vertical half-angle that square pixels need.
-void GRAPH_setviewportaspect(int32_t x, int32_t y, int32_t width, int32_t height, float znear,
-                             float zfar, float ax);
+void GRAPH_setviewportaspect(int32_t x, int32_t y, int32_t width, int32_t height, float znear, float zfar,
+                             float ax);
 
 extern const float GRAPH_identitymatrix[9];
 // The destination may be the source, except for the transpose.
@@ -22,13 +22,11 @@ void GRAPH_rotatey(const float* source, float angle, float* destination);
 void GRAPH_rotatez(const float* source, float angle, float* destination);
 
 // Packed float triples through the transform; the transform state is put back afterwards.
-void GRAPH_rotatepoints(int32_t count, const float* source, const float* matrix,
-                        float* destination);
-void GRAPH_transformpoints(int32_t count, const float* source, const float* matrix,
-                           const float* translation, void* destination, uint32_t stride);
+void GRAPH_rotatepoints(int32_t count, const float* source, const float* matrix, float* destination);
+void GRAPH_transformpoints(int32_t count, const float* source, const float* matrix, const float* translation,
+                           void* destination, uint32_t stride);
 // A view-space point to the screen; any out pointer may be null.
-void GRAPH_projectpoint(const float* point, float* x, float* y, float* z, float* oow,
-                        uint8_t* outcode);
+void GRAPH_projectpoint(const float* point, float* x, float* y, float* z, float* oow, uint8_t* outcode);
 // The view-space direction through a pixel, at depth 1.
 void GRAPH_unprojectpoint(float x, float y, float* point);
 

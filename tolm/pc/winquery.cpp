@@ -9,9 +9,7 @@ namespace {
 
 WindowHandle mainwindow() { return GRAPH_display.window.load(); }
 
-bool ismain(intptr_t window) {
-    return window != 0 && reinterpret_cast<WindowHandle>(window) == mainwindow();
-}
+bool ismain(intptr_t window) { return window != 0 && reinterpret_cast<WindowHandle>(window) == mainwindow(); }
 
 }  // namespace
 

@@ -25,10 +25,14 @@ uint8_t sides(float x, float y) {
     const GRAPH_CLIPSTATE& c = GRAPH_clipstate;
     int32_t ix = raw(x), iy = raw(y);
     uint8_t code = 0;
-    if (ix < c.rawleft) code = GRAPH_OUTLEFT;
-    else if (ix > c.rawright) code = GRAPH_OUTRIGHT;
-    if (iy < c.rawtop) code |= GRAPH_OUTTOP;
-    else if (iy > c.rawbottom) code |= GRAPH_OUTBOTTOM;
+    if (ix < c.rawleft)
+        code = GRAPH_OUTLEFT;
+    else if (ix > c.rawright)
+        code = GRAPH_OUTRIGHT;
+    if (iy < c.rawtop)
+        code |= GRAPH_OUTTOP;
+    else if (iy > c.rawbottom)
+        code |= GRAPH_OUTBOTTOM;
     return code;
 }
 
@@ -38,9 +42,12 @@ inline uint8_t outcodeof(const void* vertex) {
     std::memcpy(f, vertex, sizeof f);
     uint8_t c = sides(f[0], f[1]);
     const int32_t oow = raw(f[3]);
-    if (oow < 0) c ^= GRAPH_OUTBEHIND;
-    else if (oow > raw(GRAPH_clipstate.nearlimit)) c |= GRAPH_OUTNEAR;
-    else if (f[2] >= GRAPH_clipstate.farbound) c |= GRAPH_OUTFAR;
+    if (oow < 0)
+        c ^= GRAPH_OUTBEHIND;
+    else if (oow > raw(GRAPH_clipstate.nearlimit))
+        c |= GRAPH_OUTNEAR;
+    else if (f[2] >= GRAPH_clipstate.farbound)
+        c |= GRAPH_OUTFAR;
     return c;
 }
 
@@ -139,8 +146,8 @@ void plainroutine(int32_t count, const void* source, void* destination) {
             store3(d, static_cast<float>(X), static_cast<float>(Y), static_cast<float>(Z));
         } else {
             if constexpr (keepsview(Ops))
-                store3(reinterpret_cast<char*>(view + 3 * e), static_cast<float>(X),
-                       static_cast<float>(Y), static_cast<float>(Z));
+                store3(reinterpret_cast<char*>(view + 3 * e), static_cast<float>(X), static_cast<float>(Y),
+                       static_cast<float>(Z));
             const double r = bits(static_cast<float>(Z)) == 0 ? 10000.0 : 1.0 / Z;
             store4(d, static_cast<float>(cx + sx * X * r), static_cast<float>(cy - sy * Y * r),
                    static_cast<float>((Z - zn) * dz), static_cast<float>(r));
@@ -152,7 +159,7 @@ void plainroutine(int32_t count, const void* source, void* destination) {
 // traps) and, when the kernel wants it, denormals flushed to zero; the caller's control
 // and status come back afterwards, so no flag raised by a batch survives it.
 class HeldFloats {
-public:
+  public:
     explicit HeldFloats(bool flushtozero) {
 #if defined(__SSE__)
         csr = _mm_getcsr();
@@ -172,7 +179,7 @@ public:
     HeldFloats(const HeldFloats&) = delete;
     HeldFloats& operator=(const HeldFloats&) = delete;
 
-private:
+  private:
 #if defined(__SSE__)
     unsigned int csr;
 #else
@@ -205,11 +212,11 @@ void x87routine(int32_t count, const void* source, void* destination) {
 
 // The private copies of the 3DNow! and SSE forms, refreshed when a setter marked them.
 struct alignas(16) KernelCopies {
-    float row[3][4];   // matrix rows, lane 3 zero
+    float row[3][4];  // matrix rows, lane 3 zero
     float t[4];
-    float scale[4];    // sx, -sy, sx, -sy
-    float centre[4];   // cx, cy, cx, cy
-    float zero[4];     // the translation when there is none
+    float scale[4];   // sx, -sy, sx, -sy
+    float centre[4];  // cx, cy, cx, cy
+    float zero[4];    // the translation when there is none
     float znear, depthscale;
 };
 KernelCopies kc;
@@ -271,8 +278,7 @@ template <uint32_t Ops>
 void sseroutine(int32_t count, const void* source, void* destination) {
     refreshcopies();
     HeldFloats held(true);
-    const __m128 row0 = _mm_load_ps(kc.row[0]), row1 = _mm_load_ps(kc.row[1]),
-                 row2 = _mm_load_ps(kc.row[2]);
+    const __m128 row0 = _mm_load_ps(kc.row[0]), row1 = _mm_load_ps(kc.row[1]), row2 = _mm_load_ps(kc.row[2]);
     const __m128 t = _mm_load_ps(translates(Ops) ? kc.t : kc.zero);
     const __m128 scale = _mm_load_ps(kc.scale), centre = _mm_load_ps(kc.centre);
     const __m128 zn = _mm_set_ss(kc.znear), dz = _mm_set_ss(kc.depthscale);
@@ -281,9 +287,9 @@ void sseroutine(int32_t count, const void* source, void* destination) {
         _mm_prefetch(d, _MM_HINT_T0);
         _mm_prefetch(s + ss, _MM_HINT_T0);
         const Point p = load(s);
-        const __m128 v = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), row0), t),
-            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.y), row1), _mm_mul_ps(_mm_set1_ps(p.z), row2)));
+        const __m128 v =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.x), row0), t),
+                       _mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.y), row1), _mm_mul_ps(_mm_set1_ps(p.z), row2)));
         alignas(16) float out[4];
         if constexpr (!projects(Ops)) {
             _mm_store_ps(out, v);
@@ -305,17 +311,11 @@ void sseroutine(int32_t count, const void* source, void* destination) {
 template <uint32_t Ops>
 void specificroutine(int32_t count, const void* source, void* destination) {
     switch (GRAPH_xformform()) {
-    case GRAPH_XFORMFORM::k3d:
-        k3droutine<Ops>(count, source, destination);
-        return;
+    case GRAPH_XFORMFORM::k3d: k3droutine<Ops>(count, source, destination); return;
 #if defined(__SSE__)
-    case GRAPH_XFORMFORM::sse:
-        sseroutine<Ops>(count, source, destination);
-        return;
+    case GRAPH_XFORMFORM::sse: sseroutine<Ops>(count, source, destination); return;
 #endif
-    default:
-        x87routine<Ops>(count, source, destination);
-        return;
+    default: x87routine<Ops>(count, source, destination); return;
     }
 }
 
@@ -323,9 +323,12 @@ template <uint32_t Index>
 constexpr GRAPH_XFORMROUTINE tableentry() {
     // 16..23 repeat 0..7: the view copy needs projection.
     constexpr uint32_t ops = Index >= 16 && Index < 24 ? Index - 16 : Index;
-    if constexpr ((ops & ~GRAPH_XFINDEXED) == 0) return nullptr;
-    else if constexpr (rotates(ops) && !keepsview(ops)) return specificroutine<ops>;
-    else return plainroutine<ops>;
+    if constexpr ((ops & ~GRAPH_XFINDEXED) == 0)
+        return nullptr;
+    else if constexpr (rotates(ops) && !keepsview(ops))
+        return specificroutine<ops>;
+    else
+        return plainroutine<ops>;
 }
 
 template <size_t... I>
@@ -366,8 +369,14 @@ void replicateroutine(int32_t count, const void*, void* destination) {
 }
 
 constexpr GRAPH_XFORMROUTINE outcoderoutines[8] = {
-    nullptr, nullptr, codesroutine<false>, codesroutine<true>,
-    replicateroutine<false>, nullptr, replicateroutine<true>, nullptr,
+    nullptr,
+    nullptr,
+    codesroutine<false>,
+    codesroutine<true>,
+    replicateroutine<false>,
+    nullptr,
+    replicateroutine<true>,
+    nullptr,
 };
 
 void choose(uint32_t flags) {
@@ -379,8 +388,8 @@ void choose(uint32_t flags) {
     if (!x.viewbuffer) flags &= ~GRAPH_XFVIEW;
     if (x.sourcestride == 0) x.sourcestride = 12;
     if (x.vertexstride == 0) x.vertexstride = 32;
-    if (!x.replicatecounts || !x.replicatebuffer ||
-        ((flags & GRAPH_XFOUTCODES) && !x.replicateoutcodes) || (flags & GRAPH_XFINDEXED))
+    if (!x.replicatecounts || !x.replicatebuffer || ((flags & GRAPH_XFOUTCODES) && !x.replicateoutcodes) ||
+        (flags & GRAPH_XFINDEXED))
         flags &= ~GRAPH_XFREPLICATE;
     if (!x.indexlist) flags &= ~GRAPH_XFINDEXED;
     x.forcex87 = flags & GRAPH_XFX87;

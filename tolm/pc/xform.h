@@ -7,11 +7,11 @@
 #include "tolm/pc/graph3d.h"
 
 // Transform flags.
-constexpr uint32_t GRAPH_XFINDEXED = 0x1;     // only the listed vertices, each into its own slot
+constexpr uint32_t GRAPH_XFINDEXED = 0x1;  // only the listed vertices, each into its own slot
 constexpr uint32_t GRAPH_XFROTATE = 0x2;
 constexpr uint32_t GRAPH_XFTRANSLATE = 0x4;
-constexpr uint32_t GRAPH_XFPROJECT = 0x8;     // screen x, y, normalised z and 1/w
-constexpr uint32_t GRAPH_XFVIEW = 0x10;       // with projection: keep X, Y, Z in the view buffer
+constexpr uint32_t GRAPH_XFPROJECT = 0x8;  // screen x, y, normalised z and 1/w
+constexpr uint32_t GRAPH_XFVIEW = 0x10;    // with projection: keep X, Y, Z in the view buffer
 constexpr uint32_t GRAPH_XFOUTCODES = 0x10000;
 constexpr uint32_t GRAPH_XFREPLICATE = 0x20000;
 constexpr uint32_t GRAPH_XFX87 = 0x10000000;  // the single-precision form whatever the processor

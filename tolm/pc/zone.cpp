@@ -46,7 +46,8 @@ void append(const ZONE& r) {
         return;
     }
     ZONE& last = z.merged[z.capacity - 1];
-    last = {std::min(last.x0, r.x0), std::min(last.y0, r.y0), std::max(last.x1, r.x1), std::max(last.y1, r.y1)};
+    last = {std::min(last.x0, r.x0), std::min(last.y0, r.y0), std::max(last.x1, r.x1),
+            std::max(last.y1, r.y1)};
 }
 
 void splitadd(const ZONE& r) {
@@ -90,7 +91,8 @@ void ZONE_init(ZONE_CLEAR clear, int32_t count) {
     count = std::max(count, 1);
     char name[32];
     std::snprintf(name, sizeof name, "QZZone %d", count);
-    auto* block = static_cast<ZONE*>(MEM_alloc(name, count * 3 * static_cast<int32_t>(sizeof(ZONE)), MEM_defaultflags));
+    auto* block =
+        static_cast<ZONE*>(MEM_alloc(name, count * 3 * static_cast<int32_t>(sizeof(ZONE)), MEM_defaultflags));
     if (block == nullptr) return;
     z.block = block;
     z.capacity = count;

@@ -19,8 +19,8 @@ struct ZONE_MANAGER {
     ZONE* previous;    // the previous frame's list
     ZONE* merged;
     int32_t currentcount, previouscount, mergedcount;
-    int32_t write;     // next free slot of the current list
-    ZONE* zone;        // the zone ZONE_add grows; null = not initialised
+    int32_t write;  // next free slot of the current list
+    ZONE* zone;     // the zone ZONE_add grows; null = not initialised
     ZONE_CLEAR clear;
     int32_t fullclears;  // coming flips that clear the whole back buffer
 };

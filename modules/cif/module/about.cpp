@@ -20,11 +20,11 @@ VEXHAL_ABOUT about;
 struct Size {
     int32_t width, height;
 };
-constexpr Size SIXTEEN[] = {{640, 480},  {800, 600},  {320, 200},  {320, 240},   {400, 300},
-                            {512, 384},  {640, 400},  {720, 480},  {848, 480},   {1024, 768},
+constexpr Size SIXTEEN[] = {{640, 480},  {800, 600},   {320, 200},  {320, 240}, {400, 300},
+                            {512, 384},  {640, 400},   {720, 480},  {848, 480}, {1024, 768},
                             {1152, 864}, {1280, 1024}, {1600, 1200}};
-constexpr Size OTHERS[] = {{320, 200}, {320, 240}, {400, 300},  {512, 384},   {640, 400},
-                           {640, 480}, {720, 480}, {800, 600},  {848, 480},   {1024, 768},
+constexpr Size OTHERS[] = {{320, 200},  {320, 240},   {400, 300},  {512, 384}, {640, 400},
+                           {640, 480},  {720, 480},   {800, 600},  {848, 480}, {1024, 768},
                            {1152, 864}, {1280, 1024}, {1600, 1200}};
 
 bool has1(uint32_t bit) { return (RAGE.info.caps1 & bit) != 0; }
@@ -36,7 +36,8 @@ void pagesof(VEXHAL_MODE& m) {
         m.depthpages = 0;
         return;
     }
-    const uint64_t page = static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) * static_cast<uint64_t>(m.depth) / 8;
+    const uint64_t page =
+        static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) * static_cast<uint64_t>(m.depth) / 8;
     const int64_t n = page != 0 ? static_cast<int64_t>(RAGE.info.memory / page) : 0;
     m.pages = n < 4 ? static_cast<int32_t>(n) : 3;
     m.depthpages = n < 4 ? static_cast<int32_t>(n > 0 ? n - 1 : 0) : 3;
@@ -87,7 +88,8 @@ void RAGE_buildmodes() {
 }
 
 int32_t VEXHAL_is() {
-    if (const char* score = std::getenv("RAGE_IS")) return static_cast<int32_t>(std::strtol(score, nullptr, 10));
+    if (const char* score = std::getenv("RAGE_IS"))
+        return static_cast<int32_t>(std::strtol(score, nullptr, 10));
     HAL_detectcpu();
     const bool wasrunning = RAGE.running;
     if (!RAGE_bind()) return 0;
@@ -111,10 +113,11 @@ const VEXHAL_ABOUT* VEXHAL_about() {
     if (!has1(CIF_CAPS1_INDEX4)) formatlist[TEXTURE_INDEX_4] = 0;
     if (!has1(CIF_CAPS1_INDEX8)) formatlist[TEXTURE_INDEX_8] = 0;
     if (!has2(CIF_CAPS2_PALETTE8)) palettelist[8] = 0;
-    vexhal_startabout(&about, {SIGNATURE, VEXHAL_ABOUTSIZE_OLD,
-                               VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 | VEXHAL_TEXTUREHEIGHTPOWEROF2, 1,
-                               1024, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, RAGE_MODECOUNT,
-                               RAGE.modes.data(), "ATI Rage"});
+    vexhal_startabout(
+        &about,
+        {SIGNATURE, VEXHAL_ABOUTSIZE_OLD,
+         VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 | VEXHAL_TEXTUREHEIGHTPOWEROF2, 1, 1024, 1, 1,
+         FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, RAGE_MODECOUNT, RAGE.modes.data(), "ATI Rage"});
     about.version = RAGE_ABOUTVERSION;
     about.subtype = has2(CIF_CAPS2_CLAMP) ? 3 : 2;
     about.textureramsize = static_cast<int32_t>(RAGE.info.memory);

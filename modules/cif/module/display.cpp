@@ -50,8 +50,8 @@ void applysaved() {
 
 bool makedepth() {
     if (!(RAGE.info.caps1 & CIF_CAPS1_DEPTH)) return true;
-    if (ddraw_createsurface(RAGE.ddraw, RAGE.width, RAGE.height, {16, 0, 0, 0}, DDRAW_LOCALMEMORY, &RAGE.depth) !=
-        DDRAW_OK)
+    if (ddraw_createsurface(RAGE.ddraw, RAGE.width, RAGE.height, {16, 0, 0, 0}, DDRAW_LOCALMEMORY,
+                            &RAGE.depth) != DDRAW_OK)
         return false;
     ddraw_fill(RAGE.depth, 0xFFFF);
     DDRAW_LockDesc desc{};
@@ -84,7 +84,8 @@ void RAGE_endrender() {
 }
 
 void RAGE_beginrender() {
-    if (!RAGE.renderbegun && RAGE.context != 0) RAGE.renderbegun = RAGE.cif.RenderBegin(RAGE.context) == CIF_OK;
+    if (!RAGE.renderbegun && RAGE.context != 0)
+        RAGE.renderbegun = RAGE.cif.RenderBegin(RAGE.context) == CIF_OK;
 }
 
 bool RAGE_setcontext(int32_t state, intptr_t value) {
@@ -135,10 +136,12 @@ int32_t RAGE_openmode(int32_t mode, int32_t pages, int32_t depth) {
     if (ddraw_setcooperation(RAGE.ddraw, window, RAGE.windowed == 0) != DDRAW_OK) return 0;
     if (RAGE.windowed) {
         int32_t w = m.width, h = m.height;
-        if (const WindowPageOps* ops = windowops(window)) ops->clientsize(reinterpret_cast<WindowHandle>(window), &w, &h);
+        if (const WindowPageOps* ops = windowops(window))
+            ops->clientsize(reinterpret_cast<WindowHandle>(window), &w, &h);
         if (ddraw_setmodeformat(RAGE.ddraw, m.width, m.height, format) != DDRAW_OK ||
             ddraw_createprimary(RAGE.ddraw, 0, &RAGE.primary) != DDRAW_OK ||
-            ddraw_createsurface(RAGE.ddraw, m.width, m.height, format, DDRAW_LOCALMEMORY, &RAGE.offscreen) != DDRAW_OK)
+            ddraw_createsurface(RAGE.ddraw, m.width, m.height, format, DDRAW_LOCALMEMORY, &RAGE.offscreen) !=
+                DDRAW_OK)
             return 0;
         RAGE.back = RAGE.offscreen;
     } else {

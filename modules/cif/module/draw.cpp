@@ -2,7 +2,9 @@
 
 namespace {
 
-const VEXHAL_VERTEX* at(const void* base, uint32_t index) { return static_cast<const VEXHAL_VERTEX*>(base) + index; }
+const VEXHAL_VERTEX* at(const void* base, uint32_t index) {
+    return static_cast<const VEXHAL_VERTEX*>(base) + index;
+}
 
 void primitive(intptr_t type) {
     if (RAGE.lastprimitive == type) return;
@@ -30,7 +32,8 @@ int32_t send(bool strip, std::initializer_list<const VEXHAL_VERTEX*> vertices) {
         pointers[n] = &list[n];
         ++n;
     }
-    const int32_t result = strip ? RAGE.cif.RenderPrimStrip(pointers, n) : RAGE.cif.RenderPrimList(pointers, n);
+    const int32_t result =
+        strip ? RAGE.cif.RenderPrimStrip(pointers, n) : RAGE.cif.RenderPrimList(pointers, n);
     return result == CIF_OK ? 1 : 0;
 }
 
@@ -64,7 +67,8 @@ int32_t VEXHAL_drawtrifan8(int32_t count, const void* vertices) {
     if (!ready()) return 0;
     primitive(CIF_PRIM_TRIANGLES);
     for (int32_t k = 0; k < count; ++k)
-        triangle(at(vertices, 0), at(vertices, static_cast<uint32_t>(k + 1)), at(vertices, static_cast<uint32_t>(k + 2)));
+        triangle(at(vertices, 0), at(vertices, static_cast<uint32_t>(k + 1)),
+                 at(vertices, static_cast<uint32_t>(k + 2)));
     return 1;
 }
 
@@ -103,7 +107,8 @@ int32_t VEXHAL_drawquadmesh(int32_t count, const void* vertices, const uint32_t*
     if (!ready()) return 0;
     primitive(CIF_PRIM_QUADS);
     for (int32_t i = 0; i < count; ++i, indices += 4)
-        quad(at(vertices, indices[0]), at(vertices, indices[1]), at(vertices, indices[2]), at(vertices, indices[3]));
+        quad(at(vertices, indices[0]), at(vertices, indices[1]), at(vertices, indices[2]),
+             at(vertices, indices[3]));
     return 1;
 }
 
@@ -116,7 +121,8 @@ int32_t VEXHAL_drawline(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {
 int32_t VEXHAL_drawlinemesh(int32_t count, const void* vertices, const uint32_t* indices) {
     if (!ready()) return 0;
     primitive(CIF_PRIM_LINES);
-    for (int32_t i = 0; i < count; ++i, indices += 2) send(false, {at(vertices, indices[0]), at(vertices, indices[1])});
+    for (int32_t i = 0; i < count; ++i, indices += 2)
+        send(false, {at(vertices, indices[0]), at(vertices, indices[1])});
     return 1;
 }
 

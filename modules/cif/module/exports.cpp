@@ -17,13 +17,12 @@ int32_t levelsize(int32_t id, int32_t level) {
     return desc.width | desc.height << 16;
 }
 
-#define ENTRY(name, fn) {name, reinterpret_cast<void*>(&fn)}
+#define ENTRY(name, fn) \
+    { name, reinterpret_cast<void*>(&fn) }
 // The older set's 34 names, in its order, and the test rows.
 const VEXHAL_EXPORT exports[] = {
-    VEXHAL_OLDEXPORTROWS(idle),
-    ENTRY(RAGE_REFUSEBLITSNAME, refuseblits),
-    ENTRY(RAGE_SHOWNNAME, shown),
-    ENTRY(RAGE_LEVELSIZENAME, levelsize),
+    VEXHAL_OLDEXPORTROWS(idle),   ENTRY(RAGE_REFUSEBLITSNAME, refuseblits),
+    ENTRY(RAGE_SHOWNNAME, shown), ENTRY(RAGE_LEVELSIZENAME, levelsize),
     {nullptr, nullptr},
 };
 #undef ENTRY

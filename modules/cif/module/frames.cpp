@@ -11,7 +11,12 @@ struct PageLock {
     DDRAW_Surface* surface;
 };
 
-int32_t bytesof(int32_t format) { return format == TEXTURE_ARGB_8888 ? 4 : format == TEXTURE_RGB_888 ? 3 : format == TEXTURE_INDEX_8 ? 1 : 2; }
+int32_t bytesof(int32_t format) {
+    return format == TEXTURE_ARGB_8888 ? 4
+           : format == TEXTURE_RGB_888 ? 3
+           : format == TEXTURE_INDEX_8 ? 1
+                                       : 2;
+}
 
 void displaylock(bool enter) {
     if (RAGE.displaylock != nullptr)
@@ -26,7 +31,8 @@ uint32_t clearvalue() {
     const uint32_t r = c >> 10 & 31, g = c >> 5 & 31, b = c & 31;
     switch (RAGE.pageformat) {
     case TEXTURE_RGB_565: return r << 11 | (g << 1 | g >> 4) << 5 | b;
-    case TEXTURE_ARGB_8888: return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+    case TEXTURE_ARGB_8888:
+        return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
     default: return c;
     }
 }
@@ -81,7 +87,8 @@ int32_t VEXHAL_pageflip() {
         // stalling the program.
         for (int32_t tries = 0; tries < RAGE_BLITTRIES && !shown; ++tries)
             shown = ddraw_blittowindow(RAGE.offscreen) == DDRAW_OK;
-        if (!shown) RAGE_message("RAGE_pageflip - window blit refused %d times, frame dropped.\n", RAGE_BLITTRIES);
+        if (!shown)
+            RAGE_message("RAGE_pageflip - window blit refused %d times, frame dropped.\n", RAGE_BLITTRIES);
     } else {
         shown = ddraw_flip(RAGE.primary) == DDRAW_OK;
         // The flip moved the pages' memory: the context follows the page it draws into.
@@ -104,7 +111,10 @@ int32_t VEXHAL_sync(int32_t kind) {
 int32_t VEXHAL_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     RAGE.scissor = {x0, y0, x1, y1};
     if (RAGE.context == 0) return 1;
-    return RAGE.cif.ContextSetState(RAGE.context, CIF_SCISSOR, reinterpret_cast<intptr_t>(&RAGE.scissor)) == CIF_OK ? 1 : 0;
+    return RAGE.cif.ContextSetState(RAGE.context, CIF_SCISSOR, reinterpret_cast<intptr_t>(&RAGE.scissor)) ==
+                   CIF_OK
+               ? 1
+               : 0;
 }
 
 VEXHAL_LOCK* VEXHAL_lockwindow() {
@@ -120,7 +130,8 @@ VEXHAL_LOCK* VEXHAL_lockwindow() {
     }
     PageLock* lock = new PageLock{};
     lock->surface = surface;
-    lock->record = {desc.pixels, desc.pitch, RAGE.pageformat, desc.width, desc.height, RAGE.page == 1 ? 0 : 1, 3};
+    lock->record = {
+        desc.pixels, desc.pitch, RAGE.pageformat, desc.width, desc.height, RAGE.page == 1 ? 0 : 1, 3};
     return &lock->record;
 }
 
@@ -144,9 +155,11 @@ int32_t copyrect(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* o
     const int32_t x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int32_t x1 = std::min(x + width, lock->width), y1 = std::min(y + height, lock->height);
     for (int32_t row = y0; row < y1 && x0 < x1; ++row) {
-        uint8_t* page = static_cast<uint8_t*>(lock->pixels) + static_cast<ptrdiff_t>(row) * lock->pitch + x0 * bytes;
-        const size_t at = (static_cast<size_t>(row - y) * static_cast<size_t>(width) + static_cast<size_t>(x0 - x)) *
-                          static_cast<size_t>(bytes);
+        uint8_t* page =
+            static_cast<uint8_t*>(lock->pixels) + static_cast<ptrdiff_t>(row) * lock->pitch + x0 * bytes;
+        const size_t at =
+            (static_cast<size_t>(row - y) * static_cast<size_t>(width) + static_cast<size_t>(x0 - x)) *
+            static_cast<size_t>(bytes);
         const size_t n = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bytes);
         if (out != nullptr) std::memcpy(out + at, page, n);
         if (in != nullptr) std::memcpy(page, in + at, n);

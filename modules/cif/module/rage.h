@@ -18,7 +18,7 @@
 constexpr uint32_t RAGE_MSG_SETMODE = 1125;
 constexpr int32_t RAGE_WAIT_MS = 30000;
 constexpr int32_t RAGE_ABOUTVERSION = 104;
-constexpr int32_t RAGE_MODECOUNT = 49;  // entry 0 empty
+constexpr int32_t RAGE_MODECOUNT = 49;   // entry 0 empty
 constexpr int32_t RAGE_TEXTURES = 2048;  // between two resets
 constexpr int32_t RAGE_MAXEXTRALEVELS = 10;
 // A windowed flip whose blit keeps being refused drops the frame after this many tries.
@@ -35,7 +35,7 @@ struct RAGE_Texture {
     int32_t palettetype;
     int32_t width, height;
     int32_t logwidth, logheight;  // as the library sees it
-    int32_t levels;  // extra mip levels
+    int32_t levels;               // extra mip levels
     std::array<DDRAW_Surface*, RAGE_MAXEXTRALEVELS + 1> surfaces;
     uint32_t handle;   // the library's registration
     uint32_t palette;  // the library's palette
@@ -78,12 +78,12 @@ struct RAGE_Module {
     std::atomic<int32_t> windowresult;
 
     std::vector<RAGE_Texture> textures;  // at most RAGE_TEXTURES
-    int32_t selected;  // texture id, 0: none
+    int32_t selected;                    // texture id, 0: none
 
     int32_t cull;
     uint16_t background;  // 1555
     float depthbias;
-    uint32_t colourkey;   // ABGR
+    uint32_t colourkey;  // ABGR
     int32_t clamp;
     intptr_t alpha[3];  // context states 10, 11, 12
     int32_t state302;

@@ -22,7 +22,8 @@ bool layoutof(int32_t format, int32_t palettetype, DDRAW_PixelFormat* pixels) {
     switch (format) {
     case TEXTURE_INDEX_4:
     case TEXTURE_INDEX_8:
-        *pixels = palettetype == 8 ? DDRAW_PixelFormat{8, 0xF800, 0x7E0, 0x1F} : DDRAW_PixelFormat{8, 0, 0, 0};
+        *pixels =
+            palettetype == 8 ? DDRAW_PixelFormat{8, 0xF800, 0x7E0, 0x1F} : DDRAW_PixelFormat{8, 0, 0, 0};
         return true;
     case TEXTURE_ARGB_1555: *pixels = {16, 0x7C00, 0x3E0, 0x1F}; return true;
     case TEXTURE_RGB_565:
@@ -76,9 +77,11 @@ int32_t memorybits() {
 int32_t makesurfaces(RAGE_Texture& t, const DDRAW_PixelFormat& pixels) {
     int32_t w = t.width, h = t.height;
     for (int32_t k = 0; k <= t.levels; ++k) {
-        int32_t result = ddraw_createsurface(RAGE.ddraw, w, h, pixels, memorybits(), &t.surfaces[static_cast<size_t>(k)]);
+        int32_t result =
+            ddraw_createsurface(RAGE.ddraw, w, h, pixels, memorybits(), &t.surfaces[static_cast<size_t>(k)]);
         if (result == DDRAW_OUTOFVIDEOMEMORY && RAGE.memory301 != 0)
-            result = ddraw_createsurface(RAGE.ddraw, w, h, pixels, DDRAW_ANYMEMORY, &t.surfaces[static_cast<size_t>(k)]);
+            result = ddraw_createsurface(RAGE.ddraw, w, h, pixels, DDRAW_ANYMEMORY,
+                                         &t.surfaces[static_cast<size_t>(k)]);
         if (result != DDRAW_OK) {
             t.surfaces[static_cast<size_t>(k)] = nullptr;
             return result;
@@ -108,10 +111,12 @@ bool fill(RAGE_Texture& t, const uint8_t* texels) {
                     row[x] = static_cast<uint8_t>(x % 2 == 0 ? pair & 0x0F : pair >> 4);
                 }
             } else {
-                std::memcpy(row, texels + static_cast<size_t>(y) * static_cast<size_t>(w * bytes), static_cast<size_t>(w * bytes));
+                std::memcpy(row, texels + static_cast<size_t>(y) * static_cast<size_t>(w * bytes),
+                            static_cast<size_t>(w * bytes));
             }
         }
-        texels += t.format == TEXTURE_INDEX_4 ? static_cast<size_t>(h * ((w + 1) / 2)) : static_cast<size_t>(h * w * bytes);
+        texels += t.format == TEXTURE_INDEX_4 ? static_cast<size_t>(h * ((w + 1) / 2))
+                                              : static_cast<size_t>(h * w * bytes);
         if (ddraw_unlock(surface, desc.pixels) != DDRAW_OK) return false;
     }
     return true;
@@ -169,7 +174,8 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t pal
     RAGE_endrender();
     DDRAW_PixelFormat pixels{};
     if (!powerof2(width) || !powerof2(height) || levels > RAGE_MAXEXTRALEVELS || RAGE.ddraw == nullptr ||
-        !RAGE_formatoffered(format, palettised(format) ? palettetype : 0) || !layoutof(format, palettetype, &pixels))
+        !RAGE_formatoffered(format, palettised(format) ? palettetype : 0) ||
+        !layoutof(format, palettetype, &pixels))
         return refuse();
     // The table holds what one reset allows; more is refused, never stored past it.
     if (static_cast<int32_t>(RAGE.textures.size()) >= RAGE_TEXTURES) return refuse();
@@ -204,8 +210,7 @@ int32_t VEXHAL_tupdate(int32_t id, const void* texels, const uint32_t* palette) 
     CIF_TEXREG reg{};
     reg.mipmapped = t->levels > 0;
     const int32_t larger = std::max(t->logwidth, t->logheight);
-    for (int32_t k = 0; k < CIF_MAXLEVELS; ++k)
-        reg.levels[k] = nullptr;
+    for (int32_t k = 0; k < CIF_MAXLEVELS; ++k) reg.levels[k] = nullptr;
     for (int32_t k = 0; k <= larger && k < CIF_MAXLEVELS; ++k) {
         DDRAW_Surface* s = t->surfaces[static_cast<size_t>(std::min(k, t->levels))];
         DDRAW_LockDesc desc{};

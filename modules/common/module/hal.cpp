@@ -79,9 +79,9 @@ void HAL_applyaboutoverrides(VEXHAL_ABOUT* about, const char* prefix) {
     };
     word(about->signature, "signature");
     word(about->version, "version");
-    static constexpr const char* bits[] = {"linewidth", "texturesquare", "texturewidthpowerof2",
-                                           "textureheightpowerof2", "software", "windowed",
-                                           "globalclut", "trilinear2pass"};
+    static constexpr const char* bits[] = {
+        "linewidth", "texturesquare", "texturewidthpowerof2", "textureheightpowerof2",
+        "software",  "windowed",      "globalclut",           "trilinear2pass"};
     for (uint32_t bit = 0; bit < 8; ++bit) {
         uint32_t mask = 1u << bit;
         int32_t current = (about->flags & mask) != 0 ? 1 : 0;
@@ -104,9 +104,7 @@ void HAL_applyaboutoverrides(VEXHAL_ABOUT* about, const char* prefix) {
     word(about->dxversion, "dxversion");
 }
 
-void* HAL_alloc(size_t bytes) {
-    return HAL.alloc != nullptr ? HAL.alloc(bytes) : std::malloc(bytes);
-}
+void* HAL_alloc(size_t bytes) { return HAL.alloc != nullptr ? HAL.alloc(bytes) : std::malloc(bytes); }
 
 int32_t HAL_free(void* block) {
     if (HAL.free != nullptr)
@@ -261,8 +259,6 @@ void HAL_fill(void* destination, uint32_t value, size_t bytes) {
     for (; i + sizeof pair <= bytes; i += sizeof pair) std::memcpy(out + i, &pair, sizeof pair);
     if (i < bytes) std::memcpy(out + i, &pair, bytes - i);
 }
-
-
 
 void HAL_gammaenvironment(float gamma) {
     char text[32];

@@ -29,21 +29,21 @@ using HAL_DISPLAYLOCK = void (*)(int32_t enter);
 
 struct HAL_Layer {
     HAL_StateTable states;
-    VEXHAL_STATECALLBACK callback;  // state 39
-    VEXHAL_ALLOCHOOK alloc;         // state 32
-    VEXHAL_FREEHOOK free;           // state 33
-    HAL_MESSAGE message;            // state 26 or the host record's seventh routine
-    HAL_WINDOWHANDLE windowhandle;  // the host record's second routine
+    VEXHAL_STATECALLBACK callback;    // state 39
+    VEXHAL_ALLOCHOOK alloc;           // state 32
+    VEXHAL_FREEHOOK free;             // state 33
+    HAL_MESSAGE message;              // state 26 or the host record's seventh routine
+    HAL_WINDOWHANDLE windowhandle;    // the host record's second routine
     HAL_SETMSGHANDLER setmsghandler;  // state 27 or the host record's third routine
-    HAL_DISPLAYLOCK displaylock;    // state 28 or the host record's sixth routine
-    intptr_t window;                // state 25
-    int32_t windowed;               // state 18
-    int32_t version;                // state 31
-    int32_t vertexstride;           // state 30
-    int32_t resets;                 // state 55
-    int32_t displaymode;            // state 58
-    int32_t shamelessplug;          // state 61
-    int32_t modechanges;            // state 62
+    HAL_DISPLAYLOCK displaylock;      // state 28 or the host record's sixth routine
+    intptr_t window;                  // state 25
+    int32_t windowed;                 // state 18
+    int32_t version;                  // state 31
+    int32_t vertexstride;             // state 30
+    int32_t resets;                   // state 55
+    int32_t displaymode;              // state 58
+    int32_t shamelessplug;            // state 61
+    int32_t modechanges;              // state 62
 };
 extern HAL_Layer HAL;
 

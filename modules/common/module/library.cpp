@@ -16,8 +16,8 @@ void* HAL_openlibrary(const char* dllname) {
     if (dladdr(reinterpret_cast<void*>(&HAL_openlibrary), &self) != 0 && self.dli_fname != nullptr) {
         if (const char* slash = std::strrchr(self.dli_fname, '/')) {
             char path[4096];
-            int n = std::snprintf(path, sizeof path, "%.*s/%s",
-                                  static_cast<int>(slash - self.dli_fname), self.dli_fname, file);
+            int n = std::snprintf(path, sizeof path, "%.*s/%s", static_cast<int>(slash - self.dli_fname),
+                                  self.dli_fname, file);
             if (n > 0 && n < static_cast<int>(sizeof path))
                 if (void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL)) return handle;
         }

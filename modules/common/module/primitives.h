@@ -25,8 +25,10 @@ void HAL_trimesh(int32_t count, const void* base, const uint32_t* indices) {
 template <typename P>
 void HAL_quadmesh(int32_t count, const void* base, const uint32_t* indices) {
     for (int32_t k = 0; k < count; ++k)
-        P::quad(P::convert(HAL_indexed(base, indices, 4 * k)), P::convert(HAL_indexed(base, indices, 4 * k + 1)),
-                P::convert(HAL_indexed(base, indices, 4 * k + 2)), P::convert(HAL_indexed(base, indices, 4 * k + 3)));
+        P::quad(P::convert(HAL_indexed(base, indices, 4 * k)),
+                P::convert(HAL_indexed(base, indices, 4 * k + 1)),
+                P::convert(HAL_indexed(base, indices, 4 * k + 2)),
+                P::convert(HAL_indexed(base, indices, 4 * k + 3)));
 }
 
 // The last two vertices stay in rotating slots; odd triangles swap their last two.
@@ -58,7 +60,8 @@ void HAL_trifan(int32_t count, const void* base, const uint32_t* indices) {
 template <typename P>
 void HAL_linemesh(int32_t count, const void* base, const uint32_t* indices) {
     for (int32_t k = 0; k < count; ++k)
-        P::line(P::convert(HAL_indexed(base, indices, 2 * k)), P::convert(HAL_indexed(base, indices, 2 * k + 1)));
+        P::line(P::convert(HAL_indexed(base, indices, 2 * k)),
+                P::convert(HAL_indexed(base, indices, 2 * k + 1)));
 }
 
 template <typename P>
@@ -130,56 +133,56 @@ inline void HAL_spritemesh(int32_t count, const void* base, const uint32_t* indi
 
 // The render interface's strip, fan, mesh and sprite entries of a module, over its
 // policy P and its own single-primitive entries.
-#define HAL_DEFINEWALKS(P) \
-    int32_t VEXHAL_drawtrimesh(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_trimesh<P>(count, base, indices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawquadmesh(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_quadmesh<P>(count, base, indices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawtristrip(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_tristrip<P>(count, base, indices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawtrifan(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_trifan<P>(count, base, indices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawlinemesh(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_linemesh<P>(count, base, indices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawlinestrip(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_linestrip<P>(count, base, indices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawpointmesh(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_pointmesh<P>(count, base, indices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawtristrip8(int32_t count, const void* vertices) { \
-        HAL_tristrip8(count, vertices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawtrifan8(int32_t count, const void* vertices) { \
-        HAL_trifan8(count, vertices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawlinestrip8(int32_t count, const void* vertices) { \
-        HAL_linestrip8(count, vertices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawpointstrip(int32_t count, const void* vertices) { \
-        HAL_pointstrip(count, vertices); \
-        return 1; \
-    } \
-    int32_t VEXHAL_drawsprite(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) { \
-        HAL_sprite(a, b); \
-        return 1; \
-    } \
+#define HAL_DEFINEWALKS(P)                                                                    \
+    int32_t VEXHAL_drawtrimesh(int32_t count, const void* base, const uint32_t* indices) {    \
+        HAL_trimesh<P>(count, base, indices);                                                 \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawquadmesh(int32_t count, const void* base, const uint32_t* indices) {   \
+        HAL_quadmesh<P>(count, base, indices);                                                \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawtristrip(int32_t count, const void* base, const uint32_t* indices) {   \
+        HAL_tristrip<P>(count, base, indices);                                                \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawtrifan(int32_t count, const void* base, const uint32_t* indices) {     \
+        HAL_trifan<P>(count, base, indices);                                                  \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawlinemesh(int32_t count, const void* base, const uint32_t* indices) {   \
+        HAL_linemesh<P>(count, base, indices);                                                \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawlinestrip(int32_t count, const void* base, const uint32_t* indices) {  \
+        HAL_linestrip<P>(count, base, indices);                                               \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawpointmesh(int32_t count, const void* base, const uint32_t* indices) {  \
+        HAL_pointmesh<P>(count, base, indices);                                               \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawtristrip8(int32_t count, const void* vertices) {                       \
+        HAL_tristrip8(count, vertices);                                                       \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawtrifan8(int32_t count, const void* vertices) {                         \
+        HAL_trifan8(count, vertices);                                                         \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawlinestrip8(int32_t count, const void* vertices) {                      \
+        HAL_linestrip8(count, vertices);                                                      \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawpointstrip(int32_t count, const void* vertices) {                      \
+        HAL_pointstrip(count, vertices);                                                      \
+        return 1;                                                                             \
+    }                                                                                         \
+    int32_t VEXHAL_drawsprite(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {                           \
+        HAL_sprite(a, b);                                                                     \
+        return 1;                                                                             \
+    }                                                                                         \
     int32_t VEXHAL_drawspritemesh(int32_t count, const void* base, const uint32_t* indices) { \
-        HAL_spritemesh(count, base, indices); \
-        return 1; \
+        HAL_spritemesh(count, base, indices);                                                 \
+        return 1;                                                                             \
     }

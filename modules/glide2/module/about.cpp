@@ -19,15 +19,24 @@ struct ModeRow {
 };
 constexpr ModeRow moderows[GLIDE2_MODECOUNT + 1] = {
     {0, 0, 0, 0},
-    {640, 480, GR_RESOLUTION_640x480, 1},    {800, 600, GR_RESOLUTION_800x600, 1},
-    {1024, 768, GR_RESOLUTION_1024x768, 1},  {1280, 1024, GR_RESOLUTION_1280x1024, 0},
-    {1600, 1200, GR_RESOLUTION_1600x1200, 0}, {512, 384, GR_RESOLUTION_512x384, 1},
-    {640, 200, GR_RESOLUTION_640x200, 0},    {640, 350, GR_RESOLUTION_640x350, 0},
-    {640, 400, GR_RESOLUTION_640x400, 1},    {960, 720, GR_RESOLUTION_960x720, 1},
-    {856, 480, GR_RESOLUTION_856x480, 1},    {512, 256, GR_RESOLUTION_512x256, 0},
-    {1024, 768, GR_RESOLUTION_1024x768, 1},  {1280, 1024, GR_RESOLUTION_1280x1024, 0},
-    {1600, 1200, GR_RESOLUTION_1600x1200, 0}, {400, 300, GR_RESOLUTION_400x300, 0},
-    {320, 200, GR_RESOLUTION_320x200, 0},    {320, 240, GR_RESOLUTION_320x240, 0},
+    {640, 480, GR_RESOLUTION_640x480, 1},
+    {800, 600, GR_RESOLUTION_800x600, 1},
+    {1024, 768, GR_RESOLUTION_1024x768, 1},
+    {1280, 1024, GR_RESOLUTION_1280x1024, 0},
+    {1600, 1200, GR_RESOLUTION_1600x1200, 0},
+    {512, 384, GR_RESOLUTION_512x384, 1},
+    {640, 200, GR_RESOLUTION_640x200, 0},
+    {640, 350, GR_RESOLUTION_640x350, 0},
+    {640, 400, GR_RESOLUTION_640x400, 1},
+    {960, 720, GR_RESOLUTION_960x720, 1},
+    {856, 480, GR_RESOLUTION_856x480, 1},
+    {512, 256, GR_RESOLUTION_512x256, 0},
+    {1024, 768, GR_RESOLUTION_1024x768, 1},
+    {1280, 1024, GR_RESOLUTION_1280x1024, 0},
+    {1600, 1200, GR_RESOLUTION_1600x1200, 0},
+    {400, 300, GR_RESOLUTION_400x300, 0},
+    {320, 200, GR_RESOLUTION_320x200, 0},
+    {320, 240, GR_RESOLUTION_320x240, 0},
     {400, 256, GR_RESOLUTION_400x256, 0},
 };
 
@@ -45,10 +54,10 @@ VEXHAL_ABOUT about;
 
 void fillconstants() {
     vexhal_startabout(&about, {SIGNATURE, VEXHAL_ABOUTSIZE,
-                               VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 | VEXHAL_TEXTUREHEIGHTPOWEROF2 |
-                                   VEXHAL_GLOBALCLUT | VEXHAL_TRILINEAR2PASS,
-                               1, 256, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, GLIDE2_MODECOUNT,
-                               modes, "3Dfx Voodoo"});
+                               VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 |
+                                   VEXHAL_TEXTUREHEIGHTPOWEROF2 | VEXHAL_GLOBALCLUT | VEXHAL_TRILINEAR2PASS,
+                               1, 256, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist,
+                               GLIDE2_MODECOUNT, modes, "3Dfx Voodoo"});
     about.textureramtype = 1;
     about.dxversion = 5;
 }
@@ -123,7 +132,8 @@ void GLIDE2_refreshabout() {
     const bool sli = sst.sliDetect != 0 && !GLIDE2.rush;
     if (sli) memory *= 2;
     countpages(memory, sli);
-    int64_t ram = int64_t{GLIDE2.gr.grTexMaxAddress(GR_TMU0)} - 2 * int64_t{GLIDE2.gr.grTexMinAddress(GR_TMU0)};
+    int64_t ram =
+        int64_t{GLIDE2.gr.grTexMaxAddress(GR_TMU0)} - 2 * int64_t{GLIDE2.gr.grTexMinAddress(GR_TMU0)};
     if (ram > 0) ram = (ram + 15) & ~int64_t{15};
     about.textureramsize = static_cast<int32_t>(ram);
 }

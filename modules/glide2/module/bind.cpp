@@ -28,7 +28,6 @@ void GLIDE2_unbind() {
 
 bool GLIDE2_hasbasics() {
     const GLIDE2_Entries& gr = GLIDE2.gr;
-    return gr.grGlideInit != nullptr && gr.grSstQueryBoards != nullptr &&
-           gr.grSstQueryHardware != nullptr && gr.grGlideGetVersion != nullptr &&
-           gr.grGlideShutdown != nullptr;
+    return gr.grGlideInit != nullptr && gr.grSstQueryBoards != nullptr && gr.grSstQueryHardware != nullptr &&
+           gr.grGlideGetVersion != nullptr && gr.grGlideShutdown != nullptr;
 }

@@ -36,7 +36,6 @@ const WindowPageOps* windowops(intptr_t window) {
 
 intptr_t hostwindow() { return HAL.windowhandle != nullptr ? HAL.windowhandle() : HAL.window; }
 
-
 int32_t modecallback(void*, void*, uint32_t, uintptr_t wparam, intptr_t lparam, intptr_t* result) {
     if (GLIDE2.pending.load()) {
         int32_t opened = GLIDE2_openmode(static_cast<int32_t>(wparam), static_cast<int32_t>(lparam & 0xFF),

@@ -157,14 +157,36 @@ bool apply(int32_t state, intptr_t value) {
 // which the common layer refuses.
 bool ownstate(int32_t state) {
     switch (state) {
-    case STATE_HOSTWINDOWED: case STATE_HOSTSERVICES: case STATE_HOSTWINDOW: case STATE_HOSTMESSAGE:
-    case STATE_HOSTSETMSGHANDLER: case STATE_HOSTDISPLAYLOCK: case STATE_VERTEXSTRIDE:
-    case STATE_VERSION: case STATE_ALLOCHOOK: case STATE_FREEHOOK: case STATE_CALLBACK:
-    case STATE_TEXTURERESETS: case STATE_DISPLAYMODE: case STATE_PAGE: case STATE_SHAMELESSPLUG:
+    case STATE_HOSTWINDOWED:
+    case STATE_HOSTSERVICES:
+    case STATE_HOSTWINDOW:
+    case STATE_HOSTMESSAGE:
+    case STATE_HOSTSETMSGHANDLER:
+    case STATE_HOSTDISPLAYLOCK:
+    case STATE_VERTEXSTRIDE:
+    case STATE_VERSION:
+    case STATE_ALLOCHOOK:
+    case STATE_FREEHOOK:
+    case STATE_CALLBACK:
+    case STATE_TEXTURERESETS:
+    case STATE_DISPLAYMODE:
+    case STATE_PAGE:
+    case STATE_SHAMELESSPLUG:
     case STATE_MODECHANGES:
-    case 16: case 22: case 23: case 41: case 42: case 44: case 101: case 103: case 104: case 105:
-    case 106: case 109: case 111: case 112:
-        return false;
+    case 16:
+    case 22:
+    case 23:
+    case 41:
+    case 42:
+    case 44:
+    case 101:
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 109:
+    case 111:
+    case 112: return false;
     default: return state >= 1 && state <= 110;
     }
 }
@@ -217,8 +239,8 @@ int32_t VEXHAL_sync(int32_t kind) {
 }
 
 int32_t VEXHAL_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    GLIDE2.gr.grClipWindow(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0),
-                           static_cast<uint32_t>(x1), static_cast<uint32_t>(y1));
+    GLIDE2.gr.grClipWindow(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1),
+                           static_cast<uint32_t>(y1));
     return 1;
 }
 
@@ -251,8 +273,13 @@ VEXHAL_LOCK* VEXHAL_lockwindow() {
         displaylock(0);
         return nullptr;
     }
-    *lock = {info.lfbPtr, static_cast<int32_t>(info.strideInBytes), TEXTURE_RGB_565, GLIDE2.width,
-             GLIDE2.height, buffer, 0};
+    *lock = {info.lfbPtr,
+             static_cast<int32_t>(info.strideInBytes),
+             TEXTURE_RGB_565,
+             GLIDE2.width,
+             GLIDE2.height,
+             buffer,
+             0};
     return lock;
 }
 
@@ -267,20 +294,18 @@ int32_t VEXHAL_unlockwindow(VEXHAL_LOCK* lock) {
 
 int32_t VEXHAL_readrect(int32_t x, int32_t y, int32_t width, int32_t height, void* dest) {
     displaylock(1);
-    int32_t result = GLIDE2.gr.grLfbReadRegion(GLIDE2.renderbuffer, static_cast<uint32_t>(x),
-                                               static_cast<uint32_t>(y), static_cast<uint32_t>(width),
-                                               static_cast<uint32_t>(height),
-                                               static_cast<uint32_t>(2 * width), dest);
+    int32_t result = GLIDE2.gr.grLfbReadRegion(
+        GLIDE2.renderbuffer, static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
+        static_cast<uint32_t>(height), static_cast<uint32_t>(2 * width), dest);
     displaylock(0);
     return result;
 }
 
 int32_t VEXHAL_writerect(int32_t x, int32_t y, int32_t width, int32_t height, const void* src) {
     displaylock(1);
-    int32_t result = GLIDE2.gr.grLfbWriteRegion(GLIDE2.renderbuffer, static_cast<uint32_t>(x),
-                                                static_cast<uint32_t>(y), GR_LFB_SRC_FMT_565,
-                                                static_cast<uint32_t>(width),
-                                                static_cast<uint32_t>(height), 2 * width, src);
+    int32_t result = GLIDE2.gr.grLfbWriteRegion(
+        GLIDE2.renderbuffer, static_cast<uint32_t>(x), static_cast<uint32_t>(y), GR_LFB_SRC_FMT_565,
+        static_cast<uint32_t>(width), static_cast<uint32_t>(height), 2 * width, src);
     displaylock(0);
     return result;
 }

@@ -17,8 +17,8 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, ui
     if (large > 8 || aspect > 3 || aspect < -3) return 0;
     // The whole flags word counts extra levels: a unit number asks for the full chain.
     const int32_t small = flags >= static_cast<uint32_t>(large) ? 0 : large - static_cast<int32_t>(flags);
-    const GrTexInfo info{GR_LOD_1 - small, GR_LOD_1 - large, GR_ASPECT_1x1 - aspect,
-                         HAL_glideformat(format), nullptr};
+    const GrTexInfo info{GR_LOD_1 - small, GR_LOD_1 - large, GR_ASPECT_1x1 - aspect, HAL_glideformat(format),
+                         nullptr};
     const uint32_t size = GLIDE2.gr.grTexCalcMemRequired(info.smallLodLog2, info.largeLodLog2,
                                                          info.aspectRatioLog2, info.format);
     if (size == 0) return 0;

@@ -49,8 +49,8 @@ struct Modes {
     Modes() {
         for (int32_t m = 1; m <= GLIDE3_MODECOUNT; ++m) {
             const ModeRow& row = moderows[m];
-            table[m] = {row.width, row.height, 16, TEXTURE_RGB_565, row.available, row.pages,
-                        row.depthpages, {0, 0, 0}};
+            table[m] = {row.width, row.height,     16,       TEXTURE_RGB_565, row.available,
+                        row.pages, row.depthpages, {0, 0, 0}};
         }
     }
 } modetable;
@@ -58,15 +58,15 @@ VEXHAL_MODE* const modes = modetable.table;
 VEXHAL_ABOUT about;
 
 // The board kinds the hardware text names; the first two are add-on boards.
-constexpr const char* BOARDNAMES[] = {"Voodoo Graphics", "Voodoo Rush", "Voodoo2",
-                                      "Voodoo Banshee", "Voodoo3 (tm)"};
+constexpr const char* BOARDNAMES[] = {"Voodoo Graphics", "Voodoo Rush", "Voodoo2", "Voodoo Banshee",
+                                      "Voodoo3 (tm)"};
 
 void fillconstants() {
     vexhal_startabout(&about, {SIGNATURE, VEXHAL_ABOUTSIZE,
                                VEXHAL_LINEWIDTH | VEXHAL_TEXTURESQUARE | VEXHAL_TEXTUREWIDTHPOWEROF2 |
                                    VEXHAL_TEXTUREHEIGHTPOWEROF2 | VEXHAL_GLOBALCLUT,
-                               1, 256, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, GLIDE3_MODECOUNT,
-                               modes, "3Dfx Voodoo 2"});
+                               1, 256, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist,
+                               GLIDE3_MODECOUNT, modes, "3Dfx Voodoo 2"});
     about.version = HAL.version;
     if (GLIDE3.tmus < 2) about.flags |= VEXHAL_TRILINEAR2PASS;
     about.dxversion = 5;
@@ -79,9 +79,7 @@ const char* fromdigit(const char* text) {
     return *text != '\0' ? text : nullptr;
 }
 
-int32_t getword(uint32_t what, int32_t* value) {
-    return GLIDE3.gr.grGet(what, sizeof *value, value) != 0;
-}
+int32_t getword(uint32_t what, int32_t* value) { return GLIDE3.gr.grGet(what, sizeof *value, value) != 0; }
 
 bool contains(const char* text, const char* word) {
     return text != nullptr && std::strstr(text, word) != nullptr;
@@ -107,7 +105,9 @@ int32_t GLIDE3_maxbuffers(int32_t mode, int32_t auxbuffers) {
     if (list == nullptr) return 0;
     int32_t filled = GLIDE3.gr.grQueryResolutions(&pattern, list);
     int32_t most = 0;
-    for (int32_t i = 0; i < filled / static_cast<int32_t>(sizeof *list) && i < bytes / static_cast<int32_t>(sizeof *list); ++i)
+    for (int32_t i = 0;
+         i < filled / static_cast<int32_t>(sizeof *list) && i < bytes / static_cast<int32_t>(sizeof *list);
+         ++i)
         if (list[i].numColorBuffers > most) most = list[i].numColorBuffers;
     HAL_free(list);
     return most;

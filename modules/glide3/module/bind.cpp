@@ -33,8 +33,7 @@ void GLIDE3_unbind() {
 }
 
 bool GLIDE3_hasbasics() {
-    return GLIDE3.gr.grGlideInit != nullptr && GLIDE3.gr.grGet != nullptr &&
-           GLIDE3.gr.grGetString != nullptr;
+    return GLIDE3.gr.grGlideInit != nullptr && GLIDE3.gr.grGet != nullptr && GLIDE3.gr.grGetString != nullptr;
 }
 
 void GLIDE3_errorcallback(const char* text, int32_t fatal) { HAL_report(fatal ? 0 : 1, text); }

@@ -51,7 +51,6 @@ const WindowPageOps* windowops(intptr_t window) {
     return ops != nullptr && ops->size >= sizeof(WindowPageOps) ? ops : nullptr;
 }
 
-
 }  // namespace
 
 int32_t VEXHAL_init() {
@@ -116,11 +115,9 @@ int32_t VEXHAL_restore() {
     return 1;
 }
 
-int32_t GLIDE3_modecallback(void*, void*, uint32_t, uintptr_t wparam, intptr_t lparam,
-                            intptr_t* result) {
+int32_t GLIDE3_modecallback(void*, void*, uint32_t, uintptr_t wparam, intptr_t lparam, intptr_t* result) {
     if (GLIDE3.pending.load()) {
-        int32_t opened = GLIDE3_openmode(static_cast<int32_t>(wparam),
-                                         static_cast<int32_t>(lparam & 0xFF),
+        int32_t opened = GLIDE3_openmode(static_cast<int32_t>(wparam), static_cast<int32_t>(lparam & 0xFF),
                                          static_cast<int32_t>(lparam >> 8));
         GLIDE3.moderesult = opened;
         if (result != nullptr) *result = opened ? 0 : 1;
@@ -143,8 +140,8 @@ int32_t VEXHAL_setvideomode(int32_t mode, int32_t pages, int32_t depthrequest) {
         GLIDE3.handlerinstalled = true;
         GLIDE3.pending = true;
         event.clear();
-        ops->post(reinterpret_cast<WindowHandle>(window), GLIDE3_MODEMESSAGE,
-                  static_cast<uintptr_t>(mode), pages + 256 * depthrequest);
+        ops->post(reinterpret_cast<WindowHandle>(window), GLIDE3_MODEMESSAGE, static_cast<uintptr_t>(mode),
+                  pages + 256 * depthrequest);
         bool came = event.wait(GLIDE3_MODEWAIT_MS);
         GLIDE3.pending = false;
         result = came ? GLIDE3.moderesult.load() : 0;
@@ -173,10 +170,9 @@ int32_t GLIDE3_openmode(int32_t mode, int32_t pages, int32_t depthrequest) {
     if (depthrequest != 0 && m->depthpages < pages) depthrequest = 0;
     intptr_t window = HAL.windowhandle != nullptr ? HAL.windowhandle() : HAL.window;
     int32_t board = GLIDE3.board >= 0 && GLIDE3.board < GLIDE3_BOARDS ? GLIDE3.board : 0;
-    GrContext context = GLIDE3.gr.grSstWinOpen(static_cast<uintptr_t>(window),
-                                               GLIDE3_resolution(mode), GR_REFRESH_60Hz,
-                                               GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, pages,
-                                               depthrequest != 0 ? 1 : 0);
+    GrContext context =
+        GLIDE3.gr.grSstWinOpen(static_cast<uintptr_t>(window), GLIDE3_resolution(mode), GR_REFRESH_60Hz,
+                               GR_COLORFORMAT_ARGB, GR_ORIGIN_UPPER_LEFT, pages, depthrequest != 0 ? 1 : 0);
     GLIDE3.contexts[board] = context;
     if (context == 0) return 0;
 
@@ -200,8 +196,8 @@ int32_t GLIDE3_openmode(int32_t mode, int32_t pages, int32_t depthrequest) {
     GLIDE3.gr.grEnable(GR_ALLOW_MIPMAP_DITHER);
     GLIDE3.gr.grCoordinateSpace(GR_WINDOW_COORDS);
 
-    for (int32_t param : {GR_PARAM_W, GR_PARAM_FOG_EXT, GR_PARAM_A, GR_PARAM_RGB, GR_PARAM_ST1,
-                          GR_PARAM_ST2, GR_PARAM_Q0, GR_PARAM_Q1, GR_PARAM_Q2})
+    for (int32_t param : {GR_PARAM_W, GR_PARAM_FOG_EXT, GR_PARAM_A, GR_PARAM_RGB, GR_PARAM_ST1, GR_PARAM_ST2,
+                          GR_PARAM_Q0, GR_PARAM_Q1, GR_PARAM_Q2})
         GLIDE3.gr.grVertexLayout(param, 0, GR_PARAM_DISABLE);
     GLIDE3.gr.grVertexLayout(GR_PARAM_XY, 0, GR_PARAM_ENABLE);
     GLIDE3.gr.grVertexLayout(GR_PARAM_Z, 8, GR_PARAM_ENABLE);

@@ -21,8 +21,7 @@ GlideVertex convert(const void* vertex) {
     VEXHAL_VERTEX v;
     std::memcpy(&v, vertex, sizeof v);
     const float scaled = v.oow * 256.0f;
-    GlideVertex g{v.x, v.y, v.z * 65536.0f, v.oow, v.colour, v.colour2,
-                  v.u * scaled, v.v * scaled, 0, 0};
+    GlideVertex g{v.x, v.y, v.z * 65536.0f, v.oow, v.colour, v.colour2, v.u * scaled, v.v * scaled, 0, 0};
     if (VEXHAL_getstate(STATE_VERTEXLAYOUT) == 1) {
         float second[2];
         std::memcpy(second, static_cast<const uint8_t*>(vertex) + offsetof(VEXHAL_VERTEX2, u1),
@@ -86,7 +85,9 @@ struct Glide3Draw {
     using Vertex = GlideVertex;
     static Vertex convert(const void* host) { return ::convert(host); }
     static void triangle(const Vertex& a, const Vertex& b, const Vertex& c) { alledges(a, b, c); }
-    static void quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) { ::quad(a, b, c, d); }
+    static void quad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
+        ::quad(a, b, c, d);
+    }
     static void line(const Vertex& a, const Vertex& b) { ::line(a, b); }
     static void point(const Vertex& a) { GLIDE3.gr.grDrawPoint(&a); }
 };

@@ -92,8 +92,8 @@ int32_t GLIDE3_maxbuffers(int32_t mode, int32_t auxbuffers);
 // Display (display.cpp).
 int32_t GLIDE3_openmode(int32_t mode, int32_t pages, int32_t depthrequest);
 void GLIDE3_closemode();
-int32_t GLIDE3_modecallback(void* display, void* window, uint32_t message, uintptr_t wparam,
-                            intptr_t lparam, intptr_t* result);
+int32_t GLIDE3_modecallback(void* display, void* window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                            intptr_t* result);
 
 // Textures (textures.cpp).
 int32_t GLIDE3_colorcombine(int32_t shade, bool textured);

@@ -27,9 +27,7 @@ Values values;
 
 bool addon() { return !GLIDE3.uma; }
 
-float fogdepth(int32_t i) {
-    return static_cast<float>(1 << (3 + i / 4)) / static_cast<float>(8 - i % 4);
-}
+float fogdepth(int32_t i) { return static_cast<float>(1 << (3 + i / 4)) / static_cast<float>(8 - i % 4); }
 
 uint8_t fogentry(double f) {
     if (!(f >= 0)) f = 0;  // also a table of no width or no density
@@ -189,8 +187,7 @@ bool apply(int32_t state, int32_t unit, intptr_t value) {
     case STATE_FOGCOLOUR: GLIDE3.gr.grFogColorValue(static_cast<uint32_t>(word)); return true;
     case STATE_LINEWIDTH: values.halfwidth = static_cast<float>(word) * 0.5f; return true;
     case STATE_FOGTABLE:
-    case 105:
-        return value == 0 || downloadfog(reinterpret_cast<const uint8_t*>(value)) != 0;
+    case 105: return value == 0 || downloadfog(reinterpret_cast<const uint8_t*>(value)) != 0;
     case STATE_FOGMODE:
         if (word == 0 || word == 1) {
             GLIDE3.gr.grFogMode(word == 0 ? GR_FOG_DISABLE : GR_FOG_WITH_TABLE_ON_Q);
@@ -199,12 +196,8 @@ bool apply(int32_t state, int32_t unit, intptr_t value) {
         if (word != FOG_LINEAR && word != FOG_EXP && word != FOG_EXP2) return false;
         values.fogkind = word;
         return true;
-    case STATE_FOGZNEAR:
-        values.fognear = word * 65536.0;
-        return buildanddownload(FOG_LINEAR) != 0;
-    case STATE_FOGZFAR:
-        values.fogfar = word * 65536.0;
-        return buildanddownload(FOG_LINEAR) != 0;
+    case STATE_FOGZNEAR: values.fognear = word * 65536.0; return buildanddownload(FOG_LINEAR) != 0;
+    case STATE_FOGZFAR: values.fogfar = word * 65536.0; return buildanddownload(FOG_LINEAR) != 0;
     case STATE_DEPTHBIAS:
     case 102: GLIDE3.gr.grDepthBiasLevel(word); return true;
     case STATE_ALPHATEST:
@@ -222,7 +215,9 @@ bool apply(int32_t state, int32_t unit, intptr_t value) {
         return true;
     case STATE_UNITCOMBINE: return unitcombine(unit, word);
     case STATE_VERTEXLAYOUT: vertexlayout(word); return true;
-    case 44: GLIDE3.gr.grTexDownloadTable(GLIDE3.palettetype, reinterpret_cast<const void*>(value)); return true;
+    case 44:
+        GLIDE3.gr.grTexDownloadTable(GLIDE3.palettetype, reinterpret_cast<const void*>(value));
+        return true;
     case STATE_GAMMA:
     case 101: setgamma(value); return true;
     case STATE_ALPHA:
@@ -258,12 +253,23 @@ bool apply(int32_t state, int32_t unit, intptr_t value) {
 
 bool ownstate(int32_t state) {
     switch (state) {
-    case STATE_CULL: case STATE_HOSTWINDOWED: case STATE_HOSTSERVICES: case STATE_HOSTWINDOW:
-    case STATE_HOSTMESSAGE: case STATE_HOSTSETMSGHANDLER: case STATE_HOSTDISPLAYLOCK:
-    case STATE_VERTEXSTRIDE: case STATE_VERSION: case STATE_ALLOCHOOK: case STATE_FREEHOOK:
-    case STATE_CALLBACK: case STATE_TEXTURERESETS: case STATE_DISPLAYMODE: case STATE_PAGE:
-    case STATE_SHAMELESSPLUG: case STATE_MODECHANGES:
-        return false;
+    case STATE_CULL:
+    case STATE_HOSTWINDOWED:
+    case STATE_HOSTSERVICES:
+    case STATE_HOSTWINDOW:
+    case STATE_HOSTMESSAGE:
+    case STATE_HOSTSETMSGHANDLER:
+    case STATE_HOSTDISPLAYLOCK:
+    case STATE_VERTEXSTRIDE:
+    case STATE_VERSION:
+    case STATE_ALLOCHOOK:
+    case STATE_FREEHOOK:
+    case STATE_CALLBACK:
+    case STATE_TEXTURERESETS:
+    case STATE_DISPLAYMODE:
+    case STATE_PAGE:
+    case STATE_SHAMELESSPLUG:
+    case STATE_MODECHANGES: return false;
     default: return true;
     }
 }
@@ -313,9 +319,13 @@ int32_t VEXHAL_sync(int32_t kind) {
     case 0: GLIDE3.gr.grFinish(); return 0;
     case 1: return GLIDE3.gr.grGet(GR_IS_BUSY, sizeof words[0], words) != 0 ? words[0] : 0;
     case 2:
-        for (int32_t n = 0; n < POLLS && GLIDE3.gr.grGet(GR_VIDEO_POSITION, sizeof words, words) != 0 && words[0] != 0; ++n) {
+        for (int32_t n = 0;
+             n < POLLS && GLIDE3.gr.grGet(GR_VIDEO_POSITION, sizeof words, words) != 0 && words[0] != 0;
+             ++n) {
         }
-        for (int32_t n = 0; n < POLLS && GLIDE3.gr.grGet(GR_VIDEO_POSITION, sizeof words, words) != 0 && words[0] == 0; ++n) {
+        for (int32_t n = 0;
+             n < POLLS && GLIDE3.gr.grGet(GR_VIDEO_POSITION, sizeof words, words) != 0 && words[0] == 0;
+             ++n) {
         }
         return 0;
     case 3: return GLIDE3.gr.grGet(GR_FIFO_FULLNESS, sizeof words, words) != 0 ? 0xFFFF - words[1] : 0;
@@ -324,8 +334,8 @@ int32_t VEXHAL_sync(int32_t kind) {
 }
 
 int32_t VEXHAL_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    GLIDE3.gr.grClipWindow(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0),
-                           static_cast<uint32_t>(x1), static_cast<uint32_t>(y1));
+    GLIDE3.gr.grClipWindow(static_cast<uint32_t>(x0), static_cast<uint32_t>(y0), static_cast<uint32_t>(x1),
+                           static_cast<uint32_t>(y1));
     return 1;
 }
 
@@ -383,20 +393,18 @@ int32_t VEXHAL_unlockwindow(VEXHAL_LOCK* lock) {
 
 int32_t VEXHAL_readrect(int32_t x, int32_t y, int32_t width, int32_t height, void* dest) {
     displaylock(1);
-    int32_t result = GLIDE3.gr.grLfbReadRegion(GLIDE3.renderbuffer, static_cast<uint32_t>(x),
-                                               static_cast<uint32_t>(y), static_cast<uint32_t>(width),
-                                               static_cast<uint32_t>(height),
-                                               static_cast<uint32_t>(2 * width), dest);
+    int32_t result = GLIDE3.gr.grLfbReadRegion(
+        GLIDE3.renderbuffer, static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
+        static_cast<uint32_t>(height), static_cast<uint32_t>(2 * width), dest);
     displaylock(0);
     return result;
 }
 
 int32_t VEXHAL_writerect(int32_t x, int32_t y, int32_t width, int32_t height, const void* src) {
     displaylock(1);
-    int32_t result = GLIDE3.gr.grLfbWriteRegion(GLIDE3.renderbuffer, static_cast<uint32_t>(x),
-                                                static_cast<uint32_t>(y), GR_LFB_SRC_FMT_565,
-                                                static_cast<uint32_t>(width),
-                                                static_cast<uint32_t>(height), 0, 2 * width, src);
+    int32_t result = GLIDE3.gr.grLfbWriteRegion(
+        GLIDE3.renderbuffer, static_cast<uint32_t>(x), static_cast<uint32_t>(y), GR_LFB_SRC_FMT_565,
+        static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0, 2 * width, src);
     displaylock(0);
     return result;
 }

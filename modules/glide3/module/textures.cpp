@@ -36,8 +36,7 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, ui
     int32_t large = std::max(lw, lh);
     int32_t aspect = lw - lh;
     // Shapes the boards cannot hold would otherwise take no memory at all.
-    if (large > GR_LOD_LOG2_256 || aspect > GR_ASPECT_LOG2_8x1 || aspect < GR_ASPECT_LOG2_1x8)
-        return 0;
+    if (large > GR_LOD_LOG2_256 || aspect > GR_ASPECT_LOG2_8x1 || aspect < GR_ASPECT_LOG2_1x8) return 0;
     int32_t small = std::max(large - static_cast<int32_t>(flags & 0xFFFF), 0);
     int32_t texelformat = HAL_glideformat(format);
     uint32_t size = GLIDE3.gr.grTexCalcMemRequired(small, large, aspect, texelformat);
@@ -55,8 +54,13 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t, ui
     if (id == 0) return 0;
     auto* texture = static_cast<GLIDE3_Texture*>(HAL_alloc(sizeof(GLIDE3_Texture)));
     if (texture == nullptr) return 0;
-    *texture = {static_cast<int32_t>(tmu), GLIDE3.textures, {small, large, aspect, texelformat, nullptr},
-                next, GR_MIPMAPLEVELMASK_BOTH, nullptr, id};
+    *texture = {static_cast<int32_t>(tmu),
+                GLIDE3.textures,
+                {small, large, aspect, texelformat, nullptr},
+                next,
+                GR_MIPMAPLEVELMASK_BOTH,
+                nullptr,
+                id};
     GLIDE3.textures = texture;
     GLIDE3.byid[id - VEXHAL_TEXTURE_FIRST] = texture;
     next += size;
@@ -87,8 +91,7 @@ int32_t VEXHAL_tupdate(int32_t handle, const void* texels, const uint32_t* palet
         GLIDE3.gr.grTexDownloadMipMap(tmu, texture->start, texture->evenodd, &texture->info);
     }
     if (palette != nullptr) {
-        if (texture->palette == nullptr)
-            texture->palette = static_cast<uint32_t*>(HAL_alloc(PALETTEBYTES));
+        if (texture->palette == nullptr) texture->palette = static_cast<uint32_t*>(HAL_alloc(PALETTEBYTES));
         if (texture->palette != nullptr) std::memcpy(texture->palette, palette, PALETTEBYTES);
     }
     return handle;
@@ -118,8 +121,8 @@ int32_t GLIDE3_colorcombine(int32_t shade, bool textured) {
         GLIDE3.gr.grAlphaCombine(GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, local,
                                  GR_COMBINE_OTHER_CONSTANT, 0);
     } else if (shade == 3) {
-        GLIDE3.gr.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA,
-                                 GR_COMBINE_FACTOR_LOCAL, local, GR_COMBINE_OTHER_TEXTURE, 0);
+        GLIDE3.gr.grColorCombine(GR_COMBINE_FUNCTION_SCALE_OTHER_ADD_LOCAL_ALPHA, GR_COMBINE_FACTOR_LOCAL,
+                                 local, GR_COMBINE_OTHER_TEXTURE, 0);
         GLIDE3.gr.grAlphaCombine(GR_COMBINE_FUNCTION_SCALE_OTHER, GR_COMBINE_FACTOR_ONE, local,
                                  GR_COMBINE_OTHER_TEXTURE, 0);
     } else {
@@ -159,8 +162,7 @@ int32_t selecttexture(GLIDE3_Texture* texture) {
         }
         GLIDE3.gr.grTexSource(1, texture->start, texture->evenodd, &texture->info);
     }
-    if (texture->palette != nullptr)
-        GLIDE3.gr.grTexDownloadTable(GLIDE3.palettetype, texture->palette);
+    if (texture->palette != nullptr) GLIDE3.gr.grTexDownloadTable(GLIDE3.palettetype, texture->palette);
     if (GLIDE3.textured != 1) GLIDE3_colorcombine(GLIDE3.shade, true);
     return 1;
 }

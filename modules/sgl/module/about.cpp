@@ -87,7 +87,8 @@ void POWERVR_contextdefaults() {
 }
 
 int32_t VEXHAL_is() {
-    if (const char* score = std::getenv("POWER_IS")) return static_cast<int32_t>(std::strtol(score, nullptr, 10));
+    if (const char* score = std::getenv("POWER_IS"))
+        return static_cast<int32_t>(std::strtol(score, nullptr, 10));
     void* library = POWERVR_openlibrary("sgl.dll");
     if (library == nullptr) return 0;
     dlclose(library);

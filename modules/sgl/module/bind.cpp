@@ -12,15 +12,16 @@ void* POWERVR_openlibrary(const char* dllname) {
     char file[64];
     size_t length = std::strlen(dllname);
     if (length >= sizeof file - 4) return nullptr;
-    for (size_t i = 0; i < length; ++i) file[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(dllname[i])));
+    for (size_t i = 0; i < length; ++i)
+        file[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(dllname[i])));
     if (length > 4 && std::strncmp(file + length - 4, ".dll", 4) == 0) length -= 4;
     std::memcpy(file + length, ".so", 4);
     Dl_info self{};
     if (dladdr(reinterpret_cast<void*>(&POWERVR_openlibrary), &self) != 0 && self.dli_fname != nullptr) {
         if (const char* slash = std::strrchr(self.dli_fname, '/')) {
             char path[4096];
-            const int n = std::snprintf(path, sizeof path, "%.*s/%s", static_cast<int>(slash - self.dli_fname),
-                                        self.dli_fname, file);
+            const int n = std::snprintf(path, sizeof path, "%.*s/%s",
+                                        static_cast<int>(slash - self.dli_fname), self.dli_fname, file);
             if (n > 0 && n < static_cast<int>(sizeof path))
                 if (void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL)) return handle;
         }

@@ -22,7 +22,9 @@ struct Start {
 
 void restoreatexit() { VEXHAL_restore(); }
 
-intptr_t hostwindow() { return POWERVR.host.windowhandle != nullptr ? POWERVR.host.windowhandle() : POWERVR.window; }
+intptr_t hostwindow() {
+    return POWERVR.host.windowhandle != nullptr ? POWERVR.host.windowhandle() : POWERVR.window;
+}
 
 const WindowPageOps* windowops(intptr_t window) {
     const WindowPageOps* ops = window_page_ops(reinterpret_cast<WindowHandle>(window));
@@ -99,7 +101,8 @@ int32_t POWERVR_setmode(int32_t width, int32_t height, int32_t bits, int32_t pag
     int32_t backbuffers = pages > 1 ? pages - 1 : 0;
     int32_t result = ddraw_createprimary(d, backbuffers, &POWERVR.primary);
     while (result == DDRAW_OUTOFVIDEOMEMORY && backbuffers > 1) {
-        POWERVR_debug(1, "POWERVR_setvideomode - %d back buffers do not fit, trying %d.\n", backbuffers, backbuffers - 1);
+        POWERVR_debug(1, "POWERVR_setvideomode - %d back buffers do not fit, trying %d.\n", backbuffers,
+                      backbuffers - 1);
         result = ddraw_createprimary(d, --backbuffers, &POWERVR.primary);
     }
     if (result != DDRAW_OK) {

@@ -47,7 +47,7 @@ int32_t VEXHAL_drawquad(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VE
 
 int32_t VEXHAL_drawtrimesh(int32_t count, const void* vertices, const uint32_t* indices) {
     if (!begin() || count <= 0) return 0;
-    const auto* faces = reinterpret_cast<const int32_t (*)[3]>(indices);
+    const auto* faces = reinterpret_cast<const int32_t(*)[3]>(indices);
     if (POWERVR.shadowflags != 0) {
         const int32_t saved = POWERVR.context.word202;
         POWERVR.context.word202 = POWERVR.shadowflags;
@@ -61,7 +61,7 @@ int32_t VEXHAL_drawtrimesh(int32_t count, const void* vertices, const uint32_t* 
 
 int32_t VEXHAL_drawquadmesh(int32_t count, const void* vertices, const uint32_t* indices) {
     if (!begin() || count <= 0) return 0;
-    sgl().sgltri_quads(context(), count, reinterpret_cast<const int32_t (*)[4]>(indices), vertices);
+    sgl().sgltri_quads(context(), count, reinterpret_cast<const int32_t(*)[4]>(indices), vertices);
     return 1;
 }
 

@@ -11,7 +11,8 @@ int32_t idle() {
 // recovery.
 void losesurfaces() { ddraw_losesurfaces(POWERVR.ddraw); }
 
-#define ENTRY(name, fn) {name, reinterpret_cast<void*>(&fn)}
+#define ENTRY(name, fn) \
+    { name, reinterpret_cast<void*>(&fn) }
 // The older set's 34 names, in its order, and the test row.
 const VEXHAL_EXPORT exports[] = {
     VEXHAL_OLDEXPORTROWS(idle),

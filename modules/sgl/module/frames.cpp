@@ -39,7 +39,8 @@ int32_t copyrect(int32_t x, int32_t y, int32_t width, int32_t height, Copy copy)
     VEXHAL_LOCK* lock = VEXHAL_lockwindow();
     if (lock == nullptr) return 0;
     int32_t result = 0;
-    if (x >= 0 && y >= 0 && width > 0 && height > 0 && x <= lock->width - width && y <= lock->height - height) {
+    if (x >= 0 && y >= 0 && width > 0 && height > 0 && x <= lock->width - width &&
+        y <= lock->height - height) {
         const int32_t bytes = lock->format == TEXTURE_RGB_888 ? 4 : 2;
         for (int32_t row = 0; row < height; ++row)
             copy(static_cast<uint8_t*>(lock->pixels) + static_cast<size_t>(y + row) * lock->pitch +
@@ -125,7 +126,8 @@ int32_t VEXHAL_clearwindow() {
 
 int32_t VEXHAL_flushwindow() {
     if (POWERVR.selected == nullptr) POWERVR_fatal("POWERVR_flushwindow - VALID HARDWARE WINDOW NOT SET.\n");
-    if (POWERVR.locked) POWERVR_fatal("POWERVR_flushwindow - SURFACE MUST BE UNLOCKED TO START HARDWARE RENDER.\n");
+    if (POWERVR.locked)
+        POWERVR_fatal("POWERVR_flushwindow - SURFACE MUST BE UNLOCKED TO START HARDWARE RENDER.\n");
     if (POWERVR.frameopen && POWERVR.library != nullptr) {
         // A rectangle set inside the frame lasts only as long as the frame.
         std::memcpy(POWERVR.context.cliptiles, POWERVR.frameclip, sizeof POWERVR.frameclip);
@@ -161,7 +163,8 @@ int32_t VEXHAL_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     tiles[1] = y0 / th;
     tiles[2] = x1 / tw - 1;
     tiles[3] = y1 / th - 1;
-    POWERVR.clipchanged = POWERVR.frameopen && std::memcmp(tiles, POWERVR.frameclip, sizeof POWERVR.frameclip) != 0;
+    POWERVR.clipchanged =
+        POWERVR.frameopen && std::memcmp(tiles, POWERVR.frameclip, sizeof POWERVR.frameclip) != 0;
     return 1;
 }
 
@@ -187,8 +190,13 @@ VEXHAL_LOCK* VEXHAL_lockwindow() {
         POWERVR_displaylock(false);
         return nullptr;
     }
-    POWERVR.lock = {desc.pixels, desc.pitch, POWERVR_texelformat(desc.format), desc.width, desc.height,
-                    POWERVR.selected == POWERVR.primary ? 0 : 1, 3};
+    POWERVR.lock = {desc.pixels,
+                    desc.pitch,
+                    POWERVR_texelformat(desc.format),
+                    desc.width,
+                    desc.height,
+                    POWERVR.selected == POWERVR.primary ? 0 : 1,
+                    3};
     POWERVR.locked = true;
     POWERVR.lockedsurface = POWERVR.selected;
     return &POWERVR.lock;

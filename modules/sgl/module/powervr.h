@@ -26,7 +26,7 @@ constexpr int32_t POWERVR_ABOUTVERSION = 104;
 constexpr const char* POWERVR_LOSESURFACESNAME = "_ddraw_losesurfaces@0";
 
 struct POWERVR_Texture {
-    int32_t name;  // the library's; 0: the record is free
+    int32_t name;    // the library's; 0: the record is free
     int32_t format;  // TEXTURE_FORMAT
     int32_t palettetype;
     int32_t texclass;  // SGL texture type, + 1 mip-mapped

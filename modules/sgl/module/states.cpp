@@ -52,9 +52,7 @@ int32_t VEXHAL_setstate(int32_t state, intptr_t value) {
     switch (state) {
     case 0: return 1;
     case STATE_TEXTURE: return VEXHAL_settexture(static_cast<int32_t>(value));
-    case STATE_CULL:
-        ctx().cull = value == 1 ? 1 : 0;
-        return value == 0 || value == 1 ? 1 : 0;
+    case STATE_CULL: ctx().cull = value == 1 ? 1 : 0; return value == 0 || value == 1 ? 1 : 0;
     case STATE_BACKGROUNDCOLOUR: colour(value, 1.0f / 255.0f, ctx().background); return 1;
     case STATE_DEPTHBUFFER: setflag(SGLTT_NODEPTH, value == 0); return 1;
     case STATE_DITHER:
@@ -90,9 +88,7 @@ int32_t VEXHAL_setstate(int32_t state, intptr_t value) {
         return 1;
     case STATE_HOSTDISPLAYLOCK: POWERVR.host.displaylock = routine<void (*)(int32_t)>(value); return 1;
     case STATE_IDLEPOLL: POWERVR_idlestep(); return 1;
-    case 201:
-        ctx().word201 = POWERVR.version >= 70 ? static_cast<int32_t>(value) : 0;
-        return 1;
+    case 201: ctx().word201 = POWERVR.version >= 70 ? static_cast<int32_t>(value) : 0; return 1;
     case 202: ctx().word202 = value != 0 ? 1 : 0; return 1;
     case 203: POWERVR.shadowflags = static_cast<int32_t>(value); return 1;
     case 204:

@@ -88,7 +88,8 @@ void stage(const POWERVR_Texture& t, const uint16_t* texels) {
     const bool clear = t.format == TEXTURE_ARGB_4444;
     for (int32_t level = side; level > 1; level /= 2) {
         uint16_t* next = out + static_cast<size_t>(level) * level;
-        for (int32_t k = 0; k < level * level / 4; ++k) next[k] = box(out + 4 * k, clear ? 4 : 3, clear ? 4 : 5);
+        for (int32_t k = 0; k < level * level / 4; ++k)
+            next[k] = box(out + 4 * k, clear ? 4 : 3, clear ? 4 : 5);
         out = next;
     }
 }
@@ -120,7 +121,9 @@ int32_t upload(int32_t id, const void* texels, const uint32_t* palette) {
     } else if (POWERVR.staging != nullptr) {
         stage(*t, static_cast<const uint16_t*>(texels));
         const SGL_MAP map{{'P', 'T', static_cast<uint8_t>(t->texclass), static_cast<uint8_t>(t->sizecode)},
-                          side, side, POWERVR.staging};
+                          side,
+                          side,
+                          POWERVR.staging};
         POWERVR.sgl.sgl_set_texture(t->name, &map);
     }
     return id;
@@ -158,7 +161,8 @@ int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t pal
     if (type < 0 || POWERVR.library == nullptr) return 0;
     if (flags != 0) type += 1;
     if (POWERVR.staging == nullptr) POWERVR.staging = static_cast<uint16_t*>(mappages(POWERVR_STAGINGBYTES));
-    const SGL_MAP map{{'P', 'T', static_cast<uint8_t>(type), static_cast<uint8_t>(code)}, width, height, nullptr};
+    const SGL_MAP map{
+        {'P', 'T', static_cast<uint8_t>(type), static_cast<uint8_t>(code)}, width, height, nullptr};
     const int32_t name = POWERVR.sgl.sgl_create_texture(&map);
     if (name <= 0) return 0;
     int32_t id = 0;

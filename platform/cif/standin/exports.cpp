@@ -4,11 +4,23 @@ namespace {
 
 // Initialised in the order of CIF_Entries, so the compiler checks every entry's type.
 const CIF_Entries entries = {
-    ATI3DCIF_Init_lib, ATI3DCIF_Term_lib, ATI3DCIF_GetInfo_lib, ATI3DCIF_TextureReg_lib,
-    ATI3DCIF_TextureUnreg_lib, ATI3DCIF_TexturePaletteCreate_lib, ATI3DCIF_TexturePaletteDestroy_lib,
-    ATI3DCIF_TexturePaletteAnimate_lib, ATI3DCIF_ContextCreate_lib, ATI3DCIF_ContextDestroy_lib,
-    ATI3DCIF_ContextSetState_lib, ATI3DCIF_RenderBegin_lib, ATI3DCIF_RenderEnd_lib, ATI3DCIF_RenderSwitch_lib,
-    ATI3DCIF_RenderPrimStrip_lib, ATI3DCIF_RenderPrimList_lib, ATI3DCIF_RenderPrimMesh_lib,
+    ATI3DCIF_Init_lib,
+    ATI3DCIF_Term_lib,
+    ATI3DCIF_GetInfo_lib,
+    ATI3DCIF_TextureReg_lib,
+    ATI3DCIF_TextureUnreg_lib,
+    ATI3DCIF_TexturePaletteCreate_lib,
+    ATI3DCIF_TexturePaletteDestroy_lib,
+    ATI3DCIF_TexturePaletteAnimate_lib,
+    ATI3DCIF_ContextCreate_lib,
+    ATI3DCIF_ContextDestroy_lib,
+    ATI3DCIF_ContextSetState_lib,
+    ATI3DCIF_RenderBegin_lib,
+    ATI3DCIF_RenderEnd_lib,
+    ATI3DCIF_RenderSwitch_lib,
+    ATI3DCIF_RenderPrimStrip_lib,
+    ATI3DCIF_RenderPrimList_lib,
+    ATI3DCIF_RenderPrimMesh_lib,
 };
 
 struct Table {

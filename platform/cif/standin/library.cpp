@@ -11,7 +11,9 @@ Library::~Library() {
     for (Texture& t : textures) raster_texture_destroy(t.raster);
 }
 
-uint32_t setting(const char* name, uint32_t fallback) { return static_cast<uint32_t>(standin_setting(name, fallback)); }
+uint32_t setting(const char* name, uint32_t fallback) {
+    return static_cast<uint32_t>(standin_setting(name, fallback));
+}
 
 STANDIN_CALLLOG(LIB)
 
@@ -27,7 +29,8 @@ namespace {
 
 // A (red, green, blue, flags) entry as ARGB.
 uint32_t argbof(const uint8_t* entry) {
-    return 0xFF000000u | static_cast<uint32_t>(entry[0]) << 16 | static_cast<uint32_t>(entry[1]) << 8 | entry[2];
+    return 0xFF000000u | static_cast<uint32_t>(entry[0]) << 16 | static_cast<uint32_t>(entry[1]) << 8 |
+           entry[2];
 }
 
 // Handles are index + 1, so 0 never names anything.
@@ -129,7 +132,8 @@ int32_t ATI3DCIF_TexturePaletteDestroy_lib(uint32_t handle) {
 
 // Entries of the palette's own kind replace a run of its entries; the textures drawn with
 // it take them at once.
-int32_t ATI3DCIF_TexturePaletteAnimate_lib(uint32_t handle, int32_t first, int32_t count, const void* entries) {
+int32_t ATI3DCIF_TexturePaletteAnimate_lib(uint32_t handle, int32_t first, int32_t count,
+                                           const void* entries) {
     note("TexturePaletteAnimate %u %d %d", handle, first, count);
     Palette* p = palette(handle);
     if (p == nullptr || entries == nullptr || first < 0 || count < 0 || count > entrycount(p->kind) - first)

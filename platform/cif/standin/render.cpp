@@ -10,7 +10,8 @@ constexpr int32_t FORMAT1555 = 3, FORMAT565 = 4;
 
 uint32_t from1555(uint16_t p) {
     const uint32_t r = p >> 10 & 31, g = p >> 5 & 31, b = p & 31;
-    return (p & 0x8000 ? 0xFF000000u : 0) | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+    return (p & 0x8000 ? 0xFF000000u : 0) | (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 |
+           (b << 3 | b >> 2);
 }
 
 uint16_t to1555(uint32_t argb) {
@@ -26,16 +27,20 @@ struct Page {
 };
 
 Page pageof(const Context& c) {
-    return {reinterpret_cast<uint8_t*>(c.states[CIF_DRAWSURFACE]), static_cast<int32_t>(c.states[CIF_DRAWPITCH]),
-            static_cast<int32_t>(c.states[CIF_DRAWSIZE] & 0xFFFF), static_cast<int32_t>(c.states[CIF_DRAWSIZE] >> 16),
-            static_cast<int32_t>(c.states[CIF_SURFACEFORMAT]), reinterpret_cast<uint8_t*>(c.states[CIF_DEPTHSURFACE]),
+    return {reinterpret_cast<uint8_t*>(c.states[CIF_DRAWSURFACE]),
+            static_cast<int32_t>(c.states[CIF_DRAWPITCH]),
+            static_cast<int32_t>(c.states[CIF_DRAWSIZE] & 0xFFFF),
+            static_cast<int32_t>(c.states[CIF_DRAWSIZE] >> 16),
+            static_cast<int32_t>(c.states[CIF_SURFACEFORMAT]),
+            reinterpret_cast<uint8_t*>(c.states[CIF_DEPTHSURFACE]),
             static_cast<int32_t>(c.states[CIF_DEPTHPITCH])};
 }
 
 uint32_t readpixel(const Page& p, int32_t x, int32_t y) {
     const uint8_t* row = p.pixels + static_cast<ptrdiff_t>(y) * p.pitch;
     if (p.format == FORMAT1555) return from1555(reinterpret_cast<const uint16_t*>(row)[x]);
-    if (p.format == FORMAT565) return raster_unpack(RasterFormat::rgb565, reinterpret_cast<const uint16_t*>(row)[x]);
+    if (p.format == FORMAT565)
+        return raster_unpack(RasterFormat::rgb565, reinterpret_cast<const uint16_t*>(row)[x]);
     return reinterpret_cast<const uint32_t*>(row)[x];
 }
 
@@ -70,7 +75,8 @@ RasterState stateof(const Context& c) {
     s.clip_x1 = std::min(s.clip_x1, c.scissor.x1);
     s.clip_y1 = std::min(s.clip_y1, c.scissor.y1);
     s.gouraud = c.states[CIF_SHADING] == 3;
-    const Texture* t = c.states[CIF_TEXTUREON] != 0 ? texture(static_cast<uint32_t>(c.states[CIF_TEXTURE])) : nullptr;
+    const Texture* t =
+        c.states[CIF_TEXTUREON] != 0 ? texture(static_cast<uint32_t>(c.states[CIF_TEXTURE])) : nullptr;
     if (t != nullptr) {
         s.texture = t->raster;
         s.address = t->clamp ? RasterAddress::clamp : RasterAddress::wrap;
@@ -199,18 +205,26 @@ bool readpage() {
     }
     s.pixels.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
     for (int32_t y = 0; y < p.height; ++y)
-        for (int32_t x = 0; x < p.width; ++x) s.pixels[static_cast<size_t>(y) * p.width + x] = readpixel(p, x, y);
+        for (int32_t x = 0; x < p.width; ++x)
+            s.pixels[static_cast<size_t>(y) * p.width + x] = readpixel(p, x, y);
     s.depth.clear();
     if (p.depth != nullptr && p.depthpitch >= p.width * 2) {
         s.depth.resize(s.pixels.size());
         for (int32_t y = 0; y < p.height; ++y) {
-            const uint16_t* row = reinterpret_cast<const uint16_t*>(p.depth + static_cast<ptrdiff_t>(y) * p.depthpitch);
+            const uint16_t* row =
+                reinterpret_cast<const uint16_t*>(p.depth + static_cast<ptrdiff_t>(y) * p.depthpitch);
             for (int32_t x = 0; x < p.width; ++x)
-                s.depth[static_cast<size_t>(y) * p.width + x] = static_cast<uint32_t>(row[x]) << 8 | row[x] >> 8;
+                s.depth[static_cast<size_t>(y) * p.width + x] =
+                    static_cast<uint32_t>(row[x]) << 8 | row[x] >> 8;
         }
     }
-    s.target = {s.pixels.data(), p.width * 4, p.width, p.height, RasterFormat::argb8888,
-                s.depth.empty() ? nullptr : s.depth.data(), p.width * 4};
+    s.target = {s.pixels.data(),
+                p.width * 4,
+                p.width,
+                p.height,
+                RasterFormat::argb8888,
+                s.depth.empty() ? nullptr : s.depth.data(),
+                p.width * 4};
     return true;
 }
 
@@ -224,12 +238,14 @@ void storepage() {
     const Page p = pageof(*c);
     if (!usable(p)) return;
     for (int32_t y = 0; y < p.height; ++y)
-        for (int32_t x = 0; x < p.width; ++x) writepixel(p, x, y, s.pixels[static_cast<size_t>(y) * p.width + x]);
+        for (int32_t x = 0; x < p.width; ++x)
+            writepixel(p, x, y, s.pixels[static_cast<size_t>(y) * p.width + x]);
     if (!s.depth.empty() && p.depth != nullptr)
         for (int32_t y = 0; y < p.height; ++y) {
             uint16_t* row = reinterpret_cast<uint16_t*>(p.depth + static_cast<ptrdiff_t>(y) * p.depthpitch);
             for (int32_t x = 0; x < p.width; ++x)
-                row[x] = static_cast<uint16_t>(std::min<uint32_t>(s.depth[static_cast<size_t>(y) * p.width + x] >> 8, 0xFFFF));
+                row[x] = static_cast<uint16_t>(
+                    std::min<uint32_t>(s.depth[static_cast<size_t>(y) * p.width + x] >> 8, 0xFFFF));
         }
 }
 

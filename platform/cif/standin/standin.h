@@ -19,7 +19,7 @@ struct Texture {
     RasterTexture* raster;
     bool clamp;
     bool mipmapped;
-    uint32_t key;  // ARGB
+    uint32_t key;      // ARGB
     uint32_t palette;  // the palette it draws with, 0 for none
 };
 
@@ -80,7 +80,8 @@ int32_t ATI3DCIF_TextureReg_lib(CIF_TEXREG* reg);
 int32_t ATI3DCIF_TextureUnreg_lib(uint32_t handle);
 int32_t ATI3DCIF_TexturePaletteCreate_lib(int32_t kind, const void* entries, uint32_t* handle);
 int32_t ATI3DCIF_TexturePaletteDestroy_lib(uint32_t handle);
-int32_t ATI3DCIF_TexturePaletteAnimate_lib(uint32_t handle, int32_t first, int32_t count, const void* entries);
+int32_t ATI3DCIF_TexturePaletteAnimate_lib(uint32_t handle, int32_t first, int32_t count,
+                                           const void* entries);
 int32_t ATI3DCIF_ContextCreate_lib(uint32_t* context);
 int32_t ATI3DCIF_ContextDestroy_lib(uint32_t context);
 int32_t ATI3DCIF_ContextSetState_lib(uint32_t context, int32_t state, intptr_t value);

@@ -9,7 +9,7 @@ namespace {
 
 struct Shape {
     RasterTexel texel;
-    int32_t bytes;  // a texel, in the level surfaces
+    int32_t bytes;   // a texel, in the level surfaces
     int32_t shrink;  // exponents above the stored size
 };
 
@@ -54,7 +54,8 @@ int32_t ATI3DCIF_TextureReg_lib(CIF_TEXREG* reg) {
             packed.insert(packed.end(), level + static_cast<size_t>(y) * static_cast<size_t>(pitch),
                           level + static_cast<size_t>(y) * static_cast<size_t>(pitch) + w * shape.bytes);
     }
-    RasterTexture* raster = raster_texture_create(width, height, shape.texel, RasterPalette::argb8888, levels - 1);
+    RasterTexture* raster =
+        raster_texture_create(width, height, shape.texel, RasterPalette::argb8888, levels - 1);
     if (raster == nullptr) return CIF_FAILED;
     raster_texture_upload(raster, packed.data(), pal != nullptr ? pal->entries : nullptr);
     const uint32_t handle = [] {
@@ -65,8 +66,8 @@ int32_t ATI3DCIF_TextureReg_lib(CIF_TEXREG* reg) {
     }();
     const uint32_t abgr = reg->colourkey;
     const uint32_t key = (abgr & 0xFF00FF00u) | (abgr & 0xFF) << 16 | (abgr >> 16 & 0xFF);
-    LIB.textures[handle - 1] = {true, raster, reg->clamp != 0, reg->mipmapped != 0, key,
-                                pal != nullptr ? reg->palette : 0};
+    LIB.textures[handle - 1] = {
+        true, raster, reg->clamp != 0, reg->mipmapped != 0, key, pal != nullptr ? reg->palette : 0};
     reg->handle = handle;
     return CIF_OK;
 }

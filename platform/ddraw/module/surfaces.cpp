@@ -45,8 +45,8 @@ constexpr DDRAW_PixelFormat PIXELS8888 = {32, 0xFF0000, 0x00FF00, 0x0000FF};
 // The modes the display lists, in its order.
 constexpr int32_t SIZES[][2] = {{640, 480}, {800, 600}, {1024, 768}, {512, 384}};
 // Every size a board of the time sets, listed or not.
-constexpr int32_t SETTABLE[][2] = {{320, 200}, {320, 240}, {400, 300},  {512, 384},   {640, 400},
-                                   {640, 480}, {720, 480}, {800, 600},  {848, 480},   {1024, 768},
+constexpr int32_t SETTABLE[][2] = {{320, 200},  {320, 240},   {400, 300},  {512, 384}, {640, 400},
+                                   {640, 480},  {720, 480},   {800, 600},  {848, 480}, {1024, 768},
                                    {1152, 864}, {1280, 1024}, {1600, 1200}};
 
 uint32_t budget() {
@@ -55,7 +55,8 @@ uint32_t budget() {
 }
 
 uint32_t pagebytes(const DDRAW_Display* d) {
-    return static_cast<uint32_t>(d->width) * static_cast<uint32_t>(d->height) * static_cast<uint32_t>(d->bits / 8);
+    return static_cast<uint32_t>(d->width) * static_cast<uint32_t>(d->height) *
+           static_cast<uint32_t>(d->bits / 8);
 }
 
 uint32_t nonlocalbudget() {
@@ -83,11 +84,13 @@ void showimage(DDRAW_Display* d, const uint8_t* pixels, int32_t pitch, int32_t w
         // The window takes 565: 555 pages are widened for it.
         std::vector<uint16_t> wide(static_cast<size_t>(width) * static_cast<size_t>(height));
         for (int32_t y = 0; y < height; ++y) {
-            const uint16_t* row = reinterpret_cast<const uint16_t*>(pixels + static_cast<ptrdiff_t>(y) * pitch);
+            const uint16_t* row =
+                reinterpret_cast<const uint16_t*>(pixels + static_cast<ptrdiff_t>(y) * pitch);
             for (int32_t x = 0; x < width; ++x) {
                 const uint16_t p = row[x];
                 const uint16_t g = static_cast<uint16_t>((p >> 5 & 31) << 1 | (p >> 9 & 1));
-                wide[static_cast<size_t>(y) * width + x] = static_cast<uint16_t>((p >> 10 & 31) << 11 | g << 5 | (p & 31));
+                wide[static_cast<size_t>(y) * width + x] =
+                    static_cast<uint16_t>((p >> 10 & 31) << 11 | g << 5 | (p & 31));
             }
         }
         const WindowImage image{wide.data(), width * 2, width, height, WINDOW_PIXELS_565};
@@ -110,7 +113,8 @@ void showimage(DDRAW_Display* d, const uint8_t* pixels, int32_t pitch, int32_t w
     // 8-bit pages name colours of a palette this layer does not hold: they are counted,
     // not shown.
     if (format.bits != 16 && format.bits != 32) return;
-    const WindowImage image{pixels, pitch, width, height, format.bits == 16 ? WINDOW_PIXELS_565 : WINDOW_PIXELS_8888};
+    const WindowImage image{pixels, pitch, width, height,
+                            format.bits == 16 ? WINDOW_PIXELS_565 : WINDOW_PIXELS_8888};
     d->ops->present(d->window, &image);
 }
 
@@ -153,18 +157,22 @@ int32_t ddraw_setcooperation(DDRAW_Display* display, intptr_t window, bool) {
 }
 
 int32_t ddraw_setmode(DDRAW_Display* display, int32_t width, int32_t height, int32_t bits) {
-    return ddraw_setmodeformat(display, width, height, bits == 16 ? PIXELS565 : bits == 32 ? PIXELS8888 : DDRAW_PixelFormat{bits, 0, 0, 0});
+    return ddraw_setmodeformat(display, width, height,
+                               bits == 16   ? PIXELS565
+                               : bits == 32 ? PIXELS8888
+                                            : DDRAW_PixelFormat{bits, 0, 0, 0});
 }
 
-int32_t ddraw_setmodeformat(DDRAW_Display* display, int32_t width, int32_t height, const DDRAW_PixelFormat& format) {
+int32_t ddraw_setmodeformat(DDRAW_Display* display, int32_t width, int32_t height,
+                            const DDRAW_PixelFormat& format) {
     if (display == nullptr) return DDRAW_FAILED;
     const int32_t bits = format.bits;
     bool offered = false;
     for (const auto& size : SETTABLE) offered |= size[0] == width && size[1] == height;
     if (!offered || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return DDRAW_BADMODE;
-    display->pageformat = bits == 32   ? PIXELS8888
-                          : bits == 24 ? DDRAW_PixelFormat{24, 0xFF0000, 0x00FF00, 0x0000FF}
-                          : bits == 8  ? DDRAW_PixelFormat{8, 0, 0, 0}
+    display->pageformat = bits == 32              ? PIXELS8888
+                          : bits == 24            ? DDRAW_PixelFormat{24, 0xFF0000, 0x00FF00, 0x0000FF}
+                          : bits == 8             ? DDRAW_PixelFormat{8, 0, 0, 0}
                           : format.green == 0x3E0 ? PIXELS555
                                                   : PIXELS565;
     ddraw_releasesurfaces(display);
@@ -218,8 +226,7 @@ int32_t ddraw_lock(DDRAW_Surface* surface, DDRAW_LockDesc* desc) {
         *desc = {surface->pixels.data(), surface->pitch, surface->width, surface->height, surface->format};
         return DDRAW_OK;
     }
-    *desc = {pageof(surface).data(), d->width * (d->bits / 8), d->width, d->height,
-             d->pageformat};
+    *desc = {pageof(surface).data(), d->width * (d->bits / 8), d->width, d->height, d->pageformat};
     return DDRAW_OK;
 }
 
@@ -257,10 +264,10 @@ void ddraw_losesurfaces(DDRAW_Display* display) {
 
 bool ddraw_nonlocal(const DDRAW_Display* display) { return display != nullptr && nonlocalbudget() > 0; }
 
-int32_t ddraw_createsurface(DDRAW_Display* display, int32_t width, int32_t height, const DDRAW_PixelFormat& format,
-                            int32_t memory, DDRAW_Surface** surface) {
-    if (display == nullptr || surface == nullptr || width <= 0 || height <= 0 || width > 4096 || height > 4096 ||
-        (format.bits != 8 && format.bits != 16 && format.bits != 24 && format.bits != 32))
+int32_t ddraw_createsurface(DDRAW_Display* display, int32_t width, int32_t height,
+                            const DDRAW_PixelFormat& format, int32_t memory, DDRAW_Surface** surface) {
+    if (display == nullptr || surface == nullptr || width <= 0 || height <= 0 || width > 4096 ||
+        height > 4096 || (format.bits != 8 && format.bits != 16 && format.bits != 24 && format.bits != 32))
         return DDRAW_FAILED;
     const int32_t pitch = (width > 8 ? width : 8) * (format.bits / 8);
     const uint64_t bytes = static_cast<uint64_t>(pitch) * static_cast<uint64_t>(height);

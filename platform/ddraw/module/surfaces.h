@@ -1,8 +1,8 @@
 #pragma once
 // Display surfaces for the older render modules, compiled into each: the display
 // modes it lists (four sizes in 16 and 32 bits) and the wider set it sets (the common
-// sizes from 320 x 200 to 1600 x 1200, in 8, 16, 24 or 32 bits), a flipping primary surface whose back buffers come out of a
-// video-memory budget, locks, flips shown through the window handle's table, the
+// sizes from 320 x 200 to 1600 x 1200, in 8, 16, 24 or 32 bits), a flipping primary surface whose back
+// buffers come out of a video-memory budget, locks, flips shown through the window handle's table, the
 // vertical blank and surfaces lost on request. The budget is the environment's
 // DDRAW_VIDEOMEMORY (bytes, 4 MB when unset). Off-screen, texture and depth surfaces
 // come out of local video memory, or out of non-local memory when the environment's
@@ -57,7 +57,8 @@ int32_t ddraw_freememory(const DDRAW_Display* display, uint32_t* bytes);
 int32_t ddraw_setcooperation(DDRAW_Display* display, intptr_t window, bool exclusive);
 int32_t ddraw_setmode(DDRAW_Display* display, int32_t width, int32_t height, int32_t bits);
 // The same with the pages' own masks (16 bits: 565 or 555).
-int32_t ddraw_setmodeformat(DDRAW_Display* display, int32_t width, int32_t height, const DDRAW_PixelFormat& format);
+int32_t ddraw_setmodeformat(DDRAW_Display* display, int32_t width, int32_t height,
+                            const DDRAW_PixelFormat& format);
 // The flipping primary surface with its back buffers (0: a single page).
 int32_t ddraw_createprimary(DDRAW_Display* display, int32_t backbuffers, DDRAW_Surface** primary);
 DDRAW_Surface* ddraw_backbuffer(DDRAW_Surface* primary);  // the primary itself without one
@@ -78,8 +79,8 @@ bool ddraw_nonlocal(const DDRAW_Display* display);
 // A surface of its own: off-screen page, texture level or depth buffer (masks 0). Rows
 // are at least 8 pixels apart. DDRAW_OUTOFVIDEOMEMORY when the memory asked for is
 // used up (or not offered).
-int32_t ddraw_createsurface(DDRAW_Display* display, int32_t width, int32_t height, const DDRAW_PixelFormat& format,
-                            int32_t memory, DDRAW_Surface** surface);
+int32_t ddraw_createsurface(DDRAW_Display* display, int32_t width, int32_t height,
+                            const DDRAW_PixelFormat& format, int32_t memory, DDRAW_Surface** surface);
 void ddraw_releasesurface(DDRAW_Surface* surface);  // surfaces of its own only; null accepted
 // Fills the whole surface with a pixel value (a colour in its format, or a depth key).
 int32_t ddraw_fill(DDRAW_Surface* surface, uint32_t value);
@@ -87,6 +88,6 @@ int32_t ddraw_fill(DDRAW_Surface* surface, uint32_t value);
 // DDRAW_SURFACELOST while refusals injected with ddraw_refuseblits last.
 int32_t ddraw_blittowindow(DDRAW_Surface* source);
 void ddraw_refuseblits(DDRAW_Display* display, int32_t count);  // count < 0: for ever
-int32_t ddraw_flipstatus(DDRAW_Surface* primary);  // DDRAW_OK: no flip still drawing
+int32_t ddraw_flipstatus(DDRAW_Surface* primary);               // DDRAW_OK: no flip still drawing
 // The pages shown through the window so far, by flips and window blits.
 int32_t ddraw_shown(const DDRAW_Display* display);

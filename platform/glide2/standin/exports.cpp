@@ -15,6 +15,4 @@ struct Table {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const GLIDE2_EXPORT* GLIDE2_exports() {
-    return table.rows;
-}
+extern "C" __attribute__((visibility("default"))) const GLIDE2_EXPORT* GLIDE2_exports() { return table.rows; }

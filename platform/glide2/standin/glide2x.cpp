@@ -53,10 +53,10 @@ uint32_t channel(float value, float weight) {
 
 Vertex3 convert(const GrVertex* v) {
     const float w = passweight();
-    const uint32_t argb = channel(v->a, 1.0f) << 24 | channel(v->r, w) << 16 |
-                          channel(v->g, w) << 8 | channel(v->b, w);
+    const uint32_t argb =
+        channel(v->a, 1.0f) << 24 | channel(v->r, w) << 16 | channel(v->g, w) << 8 | channel(v->b, w);
     return {v->x - GLIDE2_SNAP, v->y - GLIDE2_SNAP, v->ooz, v->oow, argb, 0,
-            v->tmuvtx[0].sow, v->tmuvtx[0].tow};
+            v->tmuvtx[0].sow,   v->tmuvtx[0].tow};
 }
 
 // Glide 2's counting-down codes as the Glide 3 stand-in's exponents.
@@ -72,8 +72,8 @@ GrTexInfo info3(const GrTexInfo* info) {
     if (info == nullptr) return {-1, -1, 99, -1, nullptr};
     if (!validcodes(info->smallLodLog2, info->largeLodLog2, info->aspectRatioLog2))
         return {-1, -1, 99, info->format, info->data};
-    return {lodlog2(info->smallLodLog2), lodlog2(info->largeLodLog2),
-            aspectlog2(info->aspectRatioLog2), info->format, info->data};
+    return {lodlog2(info->smallLodLog2), lodlog2(info->largeLodLog2), aspectlog2(info->aspectRatioLog2),
+            info->format, info->data};
 }
 
 void layout() {
@@ -130,10 +130,10 @@ bool fits(int32_t width, int32_t height, int32_t colourbuffers, int32_t auxbuffe
     return int64_t{width} * height * 2 * (colourbuffers + auxbuffers) <= memory;
 }
 
-int32_t winopen(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat,
-                int32_t origin, int32_t colourbuffers, int32_t auxbuffers) {
-    note("grSstWinOpen %d %d %d %d %d %d", resolution, refresh, colourformat, origin,
-         colourbuffers, auxbuffers);
+int32_t winopen(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat, int32_t origin,
+                int32_t colourbuffers, int32_t auxbuffers) {
+    note("grSstWinOpen %d %d %d %d %d %d", resolution, refresh, colourformat, origin, colourbuffers,
+         auxbuffers);
     Board& board = LIB.boards[LIB.board];
     int32_t width = 0, height = 0;
     if (resolution == GR_RESOLUTION_NONE) {
@@ -196,8 +196,7 @@ void triangle(const GrVertex* a, const GrVertex* b, const GrVertex* c, uint32_t 
 
 void drawtri(const GrVertex* a, const GrVertex* b, const GrVertex* c) { triangle(a, b, c, 0); }
 
-void aadrawtri(const GrVertex* a, const GrVertex* b, const GrVertex* c, int32_t ab, int32_t bc,
-               int32_t ca) {
+void aadrawtri(const GrVertex* a, const GrVertex* b, const GrVertex* c, int32_t ab, int32_t bc, int32_t ca) {
     triangle(a, b, c, (ab ? 1u : 0u) | (bc ? 2u : 0u) | (ca ? 4u : 0u));
 }
 
@@ -222,8 +221,8 @@ void gamma(float value) { note("grGammaCorrectionValue %.2f", static_cast<double
 
 void texcombine(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor, int32_t alphafunction,
                 int32_t alphafactor, int32_t rgbinvert, int32_t alphainvert) {
-    note("grTexCombine %d %d %d %d %d %d %d", tmu, rgbfunction, rgbfactor, alphafunction,
-         alphafactor, rgbinvert, alphainvert);
+    note("grTexCombine %d %d %d %d %d %d %d", tmu, rgbfunction, rgbfactor, alphafunction, alphafactor,
+         rgbinvert, alphainvert);
     // The level blend draws the unit's own texel, weighted in the vertex colour.
     const bool blend = rgbfunction == GR_COMBINE_FUNCTION_BLEND_LOCAL &&
                        (rgbfactor == GR_COMBINE_FACTOR_LOD_FRACTION ||
@@ -243,7 +242,8 @@ uint32_t calcmem(int32_t small, int32_t large, int32_t aspect, int32_t format) {
     const GrTexInfo info{small, large, aspect, format, nullptr};
     const GrTexInfo i = info3(&info);
     uint32_t bytes = 0;
-    quietly([&] { bytes = ::grTexCalcMemRequired(i.smallLodLog2, i.largeLodLog2, i.aspectRatioLog2, i.format); });
+    quietly(
+        [&] { bytes = ::grTexCalcMemRequired(i.smallLodLog2, i.largeLodLog2, i.aspectRatioLog2, i.format); });
     return bytes;
 }
 
@@ -259,14 +259,14 @@ void texsource(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* in
     quietly([&] { ::grTexSource(tmu, start, evenodd, info != nullptr ? &i : nullptr); });
 }
 
-void partial(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod, int32_t aspect,
-             int32_t format, int32_t evenodd, const void* data, int32_t firstrow, int32_t lastrow) {
+void partial(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod, int32_t aspect, int32_t format,
+             int32_t evenodd, const void* data, int32_t firstrow, int32_t lastrow) {
     note("grTexDownloadMipMapLevelPartial %d %u %d %d", tmu, start, lod, largelod);
     const GrTexInfo info{lod, largelod, aspect, format, nullptr};
     const GrTexInfo i = info3(&info);
     quietly([&] {
-        ::grTexDownloadMipMapLevelPartial(tmu, start, i.smallLodLog2, i.largeLodLog2,
-                                          i.aspectRatioLog2, format, evenodd, data, firstrow, lastrow);
+        ::grTexDownloadMipMapLevelPartial(tmu, start, i.smallLodLog2, i.largeLodLog2, i.aspectRatioLog2,
+                                          format, evenodd, data, firstrow, lastrow);
     });
 }
 
@@ -299,16 +299,65 @@ int32_t control(uint32_t code) {
 uint32_t minaddress(int32_t tmu) { return ::grTexMinAddress(tmu); }
 
 const GLIDE2_Entries entries = {
-    glideinit, queryhardware, queryboards, ::grGlideShutdown, ::grSstSelect, winclose, winopen,
-    ::grChromakeyValue, ::grAlphaTestReferenceValue, downloadtable, ::grRenderBuffer,
-    ::grBufferClear, ::grBufferSwap, status, retraceon, idle, isbusy, ::grClipWindow,
-    ::grColorCombine, ::grAlphaCombine, ::grAlphaBlendFunction, ::grCullMode, ::grTexFilterMode,
-    ::grDitherMode, ::grChromakeyMode, ::grAlphaTestFunction, ::grDepthBufferMode,
-    ::grDepthBufferFunction, ::grDepthMask, ::grFogColorValue, ::grFogMode, ::grFogTable,
-    ::grLfbLock, ::grLfbUnlock, writeregion, ::grLfbReadRegion, drawtri, drawline2, drawpoint,
-    gamma, ::grDepthBiasLevel, ::grTexMipMapMode, texcombine, calcmem, downloadmipmap,
-    minaddress, ::grTexMaxAddress, texsource, ::grTexClampMode, version, aadrawtri, aadrawline,
-    hints, ::grTexLodBiasValue, screenwidth, screenheight, numpending, control, partial,
+    glideinit,
+    queryhardware,
+    queryboards,
+    ::grGlideShutdown,
+    ::grSstSelect,
+    winclose,
+    winopen,
+    ::grChromakeyValue,
+    ::grAlphaTestReferenceValue,
+    downloadtable,
+    ::grRenderBuffer,
+    ::grBufferClear,
+    ::grBufferSwap,
+    status,
+    retraceon,
+    idle,
+    isbusy,
+    ::grClipWindow,
+    ::grColorCombine,
+    ::grAlphaCombine,
+    ::grAlphaBlendFunction,
+    ::grCullMode,
+    ::grTexFilterMode,
+    ::grDitherMode,
+    ::grChromakeyMode,
+    ::grAlphaTestFunction,
+    ::grDepthBufferMode,
+    ::grDepthBufferFunction,
+    ::grDepthMask,
+    ::grFogColorValue,
+    ::grFogMode,
+    ::grFogTable,
+    ::grLfbLock,
+    ::grLfbUnlock,
+    writeregion,
+    ::grLfbReadRegion,
+    drawtri,
+    drawline2,
+    drawpoint,
+    gamma,
+    ::grDepthBiasLevel,
+    ::grTexMipMapMode,
+    texcombine,
+    calcmem,
+    downloadmipmap,
+    minaddress,
+    ::grTexMaxAddress,
+    texsource,
+    ::grTexClampMode,
+    version,
+    aadrawtri,
+    aadrawline,
+    hints,
+    ::grTexLodBiasValue,
+    screenwidth,
+    screenheight,
+    numpending,
+    control,
+    partial,
 };
 
 }  // namespace

@@ -59,8 +59,12 @@ uint16_t* page(Board* board, int32_t buffer) {
 }
 
 void drawbegin(Board* board, RasterTarget* target) {
-    *target = {page(board, board->renderbuffer), 2 * board->width, board->width, board->height,
-               RasterFormat::rgb565, board->keys.empty() ? nullptr : board->keys.data(),
+    *target = {page(board, board->renderbuffer),
+               2 * board->width,
+               board->width,
+               board->height,
+               RasterFormat::rgb565,
+               board->keys.empty() ? nullptr : board->keys.data(),
                4 * board->width};
 }
 
@@ -93,8 +97,8 @@ int32_t pending(const Board* board) {
 void show(Board* board) {
     const WindowPageOps* ops = pageops(board);
     if (ops == nullptr) return;
-    WindowImage image{page(board, GR_BUFFER_FRONTBUFFER), 2 * board->width, board->width,
-                      board->height, WINDOW_PIXELS_565};
+    WindowImage image{page(board, GR_BUFFER_FRONTBUFFER), 2 * board->width, board->width, board->height,
+                      WINDOW_PIXELS_565};
     if (ops->present(windowof(board), &image)) ++board->handed;
 }
 
@@ -105,9 +109,7 @@ uint32_t depthkey(uint32_t depth) {
     return depth == 0xFFFF ? RASTER_DEPTH_FAR : depth << 8;
 }
 
-void closeboard(Board& board) {
-    board = Board{};
-}
+void closeboard(Board& board) { board = Board{}; }
 
 }  // namespace
 
@@ -142,8 +144,8 @@ bool validopen(int32_t refresh, int32_t colourformat, int32_t origin, int32_t co
                int32_t auxbuffers) {
     return inrange(refresh, 0, GR_REFRESH_RATES - 1) &&
            inrange(colourformat, GR_COLORFORMAT_ARGB, GR_COLORFORMAT_BGRA) &&
-           inrange(origin, GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT) &&
-           inrange(colourbuffers, 1, 3) && inrange(auxbuffers, 0, 1);
+           inrange(origin, GR_ORIGIN_UPPER_LEFT, GR_ORIGIN_LOWER_LEFT) && inrange(colourbuffers, 1, 3) &&
+           inrange(auxbuffers, 0, 1);
 }
 
 }  // namespace glide3x
@@ -174,8 +176,8 @@ void grSstSelect(int32_t board) {
 
 GrContext grSstWinOpen(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat,
                        int32_t origin, int32_t colourbuffers, int32_t auxbuffers) {
-    note("grSstWinOpen %d %d %d %d %d %d", resolution, refresh, colourformat, origin,
-         colourbuffers, auxbuffers);
+    note("grSstWinOpen %d %d %d %d %d %d", resolution, refresh, colourformat, origin, colourbuffers,
+         auxbuffers);
     Board& board = LIB.boards[LIB.board];
     if (!LIB.started || board.context != 0 || !inrange(resolution, 0, GR_RESOLUTIONS - 1) ||
         !validopen(refresh, colourformat, origin, colourbuffers, auxbuffers)) {
@@ -204,10 +206,9 @@ int32_t grQueryResolutions(const GrResolution* pattern, GrResolution* output) {
     for (int32_t res = 0; res < GR_RESOLUTIONS; ++res) {
         for (int32_t colour = 1; colour <= 3; ++colour) {
             for (int32_t aux = 0; aux <= 1; ++aux) {
-                if (!matches(pattern->resolution, res) ||
-                    !matches(pattern->refresh, GR_REFRESH_60Hz) ||
-                    !matches(pattern->numColorBuffers, colour) ||
-                    !matches(pattern->numAuxBuffers, aux) || !fits(res, colour, aux))
+                if (!matches(pattern->resolution, res) || !matches(pattern->refresh, GR_REFRESH_60Hz) ||
+                    !matches(pattern->numColorBuffers, colour) || !matches(pattern->numAuxBuffers, aux) ||
+                    !fits(res, colour, aux))
                     continue;
                 if (output != nullptr) output[count] = {res, GR_REFRESH_60Hz, colour, aux};
                 ++count;
@@ -316,8 +317,7 @@ void grClipWindow(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
     LIB.raster.clip_y1 = limit(y1, board->height);
 }
 
-int32_t grLfbLock(int32_t type, int32_t buffer, int32_t writemode, int32_t origin, int32_t,
-                  GrLfbInfo* info) {
+int32_t grLfbLock(int32_t type, int32_t buffer, int32_t writemode, int32_t origin, int32_t, GrLfbInfo* info) {
     note("grLfbLock %d %d %d %d", type, buffer, writemode, origin);
     Board* board = current();
     uint16_t* pixels = page(board, buffer);
@@ -346,8 +346,7 @@ int32_t grLfbUnlock(int32_t type, int32_t buffer) {
 namespace {
 
 // The region lies inside the board's pages: no copy runs outside them.
-uint16_t* region(int32_t buffer, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
-                 int32_t* pitch) {
+uint16_t* region(int32_t buffer, uint32_t x, uint32_t y, uint32_t width, uint32_t height, int32_t* pitch) {
     Board* board = current();
     uint16_t* pixels = page(board, buffer);
     if (pixels == nullptr || uint64_t{x} + width > uint32_t(board->width) ||
@@ -359,14 +358,13 @@ uint16_t* region(int32_t buffer, uint32_t x, uint32_t y, uint32_t width, uint32_
 
 }  // namespace
 
-int32_t grLfbWriteRegion(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat,
-                         uint32_t width, uint32_t height, int32_t, int32_t stride,
-                         const void* source) {
+int32_t grLfbWriteRegion(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat, uint32_t width,
+                         uint32_t height, int32_t, int32_t stride, const void* source) {
     note("grLfbWriteRegion %d %u %u %u %u", buffer, x, y, width, height);
     int32_t pitch = 0;
     uint16_t* pixels = region(buffer, x, y, width, height, &pitch);
-    if (pixels == nullptr || source == nullptr || sourceformat != GR_LFB_SRC_FMT_565 ||
-        stride < 0 || uint64_t(stride) < uint64_t{width} * 2)
+    if (pixels == nullptr || source == nullptr || sourceformat != GR_LFB_SRC_FMT_565 || stride < 0 ||
+        uint64_t(stride) < uint64_t{width} * 2)
         return 0;
     for (uint32_t row = 0; row < height; ++row)
         std::memcpy(pixels + static_cast<size_t>(row) * pitch,

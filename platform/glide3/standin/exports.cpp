@@ -4,9 +4,61 @@
 namespace {
 
 // Initialised in the order of GLIDE3_Entries, so the compiler checks every entry's type.
-const GLIDE3_Entries entries = {
-    grGlideInit, grGlideShutdown, grSstSelect, grSstWinOpen, grSstWinClose, grAlphaTestReferenceValue, grTexDownloadTable, grRenderBuffer, grBufferClear, grBufferSwap, grFinish, grClipWindow, grColorCombine, grAlphaCombine, grAlphaBlendFunction, grCullMode, grTexFilterMode, grDitherMode, grChromakeyMode, grAlphaTestFunction, grDepthBufferMode, grDepthBufferFunction, grDepthMask, grFogColorValue, grFogMode, grFogTable, grLfbLock, grLfbUnlock, grLfbWriteRegion, grLfbReadRegion, grDrawTriangle, grDrawLine, grDrawPoint, guGammaCorrectionRGB, grDepthBiasLevel, grTexMipMapMode, grTexCombine, grTexCalcMemRequired, grTexDownloadMipMap, grTexMinAddress, grTexMaxAddress, grTexSource, grTexClampMode, grTexLodBiasValue, grGet, grGetString, grAADrawTriangle, grChromakeyValue, grEnable, grDisable, grErrorSetCallback, grTexDownloadMipMapLevelPartial, grQueryResolutions, grCoordinateSpace, grVertexLayout
-};
+const GLIDE3_Entries entries = {grGlideInit,
+                                grGlideShutdown,
+                                grSstSelect,
+                                grSstWinOpen,
+                                grSstWinClose,
+                                grAlphaTestReferenceValue,
+                                grTexDownloadTable,
+                                grRenderBuffer,
+                                grBufferClear,
+                                grBufferSwap,
+                                grFinish,
+                                grClipWindow,
+                                grColorCombine,
+                                grAlphaCombine,
+                                grAlphaBlendFunction,
+                                grCullMode,
+                                grTexFilterMode,
+                                grDitherMode,
+                                grChromakeyMode,
+                                grAlphaTestFunction,
+                                grDepthBufferMode,
+                                grDepthBufferFunction,
+                                grDepthMask,
+                                grFogColorValue,
+                                grFogMode,
+                                grFogTable,
+                                grLfbLock,
+                                grLfbUnlock,
+                                grLfbWriteRegion,
+                                grLfbReadRegion,
+                                grDrawTriangle,
+                                grDrawLine,
+                                grDrawPoint,
+                                guGammaCorrectionRGB,
+                                grDepthBiasLevel,
+                                grTexMipMapMode,
+                                grTexCombine,
+                                grTexCalcMemRequired,
+                                grTexDownloadMipMap,
+                                grTexMinAddress,
+                                grTexMaxAddress,
+                                grTexSource,
+                                grTexClampMode,
+                                grTexLodBiasValue,
+                                grGet,
+                                grGetString,
+                                grAADrawTriangle,
+                                grChromakeyValue,
+                                grEnable,
+                                grDisable,
+                                grErrorSetCallback,
+                                grTexDownloadMipMapLevelPartial,
+                                grQueryResolutions,
+                                grCoordinateSpace,
+                                grVertexLayout};
 
 struct Table {
     GLIDE3_EXPORT rows[GLIDE3_ENTRYCOUNT + 2];
@@ -20,6 +72,4 @@ struct Table {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const GLIDE3_EXPORT* GLIDE3_exports() {
-    return table.rows;
-}
+extern "C" __attribute__((visibility("default"))) const GLIDE3_EXPORT* GLIDE3_exports() { return table.rows; }

@@ -11,8 +11,8 @@ using namespace glide3x;
 
 namespace {
 
-void combine(const char* call, int32_t function, int32_t factor, int32_t local, int32_t other,
-             int32_t invert, int32_t kept[4]) {
+void combine(const char* call, int32_t function, int32_t factor, int32_t local, int32_t other, int32_t invert,
+             int32_t kept[4]) {
     note("%s %d %d %d %d %d", call, function, factor, local, other, invert);
     if (!inrange(function, 0, GR_COMBINE_FUNCTIONS - 1) || !inrange(factor, 0, GR_COMBINE_FACTORS - 1) ||
         !inrange(local, 0, GR_COMBINE_LOCALS - 1) || !inrange(other, 0, GR_COMBINE_OTHERS - 1))
@@ -28,8 +28,7 @@ bool validtmu(int32_t tmu) { return tmu >= 0 && static_cast<size_t>(tmu) < LIB.t
 float floatat(const void* vertex, int32_t param, int32_t word = 0) {
     float value = 0;
     if (LIB.layout[param] >= 0)
-        std::memcpy(&value, static_cast<const uint8_t*>(vertex) + LIB.layout[param] + 4 * word,
-                    sizeof value);
+        std::memcpy(&value, static_cast<const uint8_t*>(vertex) + LIB.layout[param] + 4 * word, sizeof value);
     return value;
 }
 
@@ -74,8 +73,8 @@ void grAlphaCombine(int32_t function, int32_t factor, int32_t local, int32_t oth
 
 void grTexCombine(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor, int32_t alphafunction,
                   int32_t alphafactor, int32_t rgbinvert, int32_t alphainvert) {
-    note("grTexCombine %d %d %d %d %d %d %d", tmu, rgbfunction, rgbfactor, alphafunction,
-         alphafactor, rgbinvert, alphainvert);
+    note("grTexCombine %d %d %d %d %d %d %d", tmu, rgbfunction, rgbfactor, alphafunction, alphafactor,
+         rgbinvert, alphainvert);
     if (!validtmu(tmu) || !inrange(rgbfunction, 0, GR_COMBINE_FUNCTIONS - 1) ||
         !inrange(alphafunction, 0, GR_COMBINE_FUNCTIONS - 1) ||
         !inrange(rgbfactor, 0, GR_COMBINE_FACTORS - 1) || !inrange(alphafactor, 0, GR_COMBINE_FACTORS - 1))
@@ -192,8 +191,8 @@ void grTexLodBiasValue(int32_t tmu, float bias) {
 }
 
 void guGammaCorrectionRGB(float red, float green, float blue) {
-    note("guGammaCorrectionRGB %.2f %.2f %.2f", static_cast<double>(red),
-         static_cast<double>(green), static_cast<double>(blue));
+    note("guGammaCorrectionRGB %.2f %.2f %.2f", static_cast<double>(red), static_cast<double>(green),
+         static_cast<double>(blue));
 }
 
 void grEnable(int32_t mode) {
@@ -230,8 +229,8 @@ void grDrawTriangle(const void* a, const void* b, const void* c) {
 void grAADrawTriangle(const void* a, const void* b, const void* c, int32_t abedge, int32_t bcedge,
                       int32_t caedge) {
     if (LIB.logging && a != nullptr && b != nullptr && c != nullptr)
-        note("grAADrawTriangle %s %s %s %d %d %d", where(a).c_str(), where(b).c_str(),
-             where(c).c_str(), abedge, bcedge, caedge);
+        note("grAADrawTriangle %s %s %s %d %d %d", where(a).c_str(), where(b).c_str(), where(c).c_str(),
+             abedge, bcedge, caedge);
     drawtriangle(a, b, c, (abedge ? 1u : 0u) | (bcedge ? 2u : 0u) | (caedge ? 4u : 0u));
 }
 

@@ -72,7 +72,8 @@ const RasterTexture* unittexture(int32_t index) {
             return d.texture;
     RasterTexture* texture = decode(tmu);
     if (texture != nullptr)
-        tmu.decoded.push_back({tmu.source, i.smallLodLog2, i.largeLodLog2, i.aspectRatioLog2, i.format, texture});
+        tmu.decoded.push_back(
+            {tmu.source, i.smallLodLog2, i.largeLodLog2, i.aspectRatioLog2, i.format, texture});
     return texture;
 }
 
@@ -93,7 +94,10 @@ int32_t textureunit() { return units() == Units::passed ? 1 : 0; }
 
 bool dual() { return units() == Units::sum || units() == Units::product; }
 
-bool textured() { return LIB.pipe.colour[3] == GR_COMBINE_OTHER_TEXTURE && LIB.pipe.colour[0] >= GR_COMBINE_FUNCTION_SCALE_OTHER; }
+bool textured() {
+    return LIB.pipe.colour[3] == GR_COMBINE_OTHER_TEXTURE &&
+           LIB.pipe.colour[0] >= GR_COMBINE_FUNCTION_SCALE_OTHER;
+}
 
 RasterCombine combinekind() {
     const int32_t* c = LIB.pipe.colour;
@@ -140,7 +144,9 @@ void pipelinestate(RasterState* s) {
     s->mipmap = unit.mipmap == GR_MIPMAP_DISABLE ? RasterMipmap::off : RasterMipmap::nearest;
     s->lod_bias = unit.lodbias;
     s->texture2 = s->texture != nullptr && dual() ? unittexture(1) : nullptr;
-    s->units = units() == Units::sum ? RasterUnits::sum : units() == Units::product ? RasterUnits::product : RasterUnits::one;
+    s->units = units() == Units::sum       ? RasterUnits::sum
+               : units() == Units::product ? RasterUnits::product
+                                           : RasterUnits::one;
     s->address2 = addressing(LIB.tmus.size() > 1 ? LIB.tmus[1].clamp : unit.clamp);
     s->blend = blending();
     s->alpha_func = static_cast<RasterCompare>(std::clamp(p.alphafunction, 0, 7));
@@ -165,8 +171,7 @@ namespace {
 float floatat(const void* vertex, int32_t param, int32_t word) {
     float value = 0;
     if (LIB.layout[param] >= 0)
-        std::memcpy(&value, static_cast<const uint8_t*>(vertex) + LIB.layout[param] + 4 * word,
-                    sizeof value);
+        std::memcpy(&value, static_cast<const uint8_t*>(vertex) + LIB.layout[param] + 4 * word, sizeof value);
     return value;
 }
 
@@ -175,8 +180,8 @@ float floatat(const void* vertex, int32_t param, int32_t word) {
 void resetpipeline() {
     Pipeline& p = LIB.pipe;
     p = Pipeline{};
-    const int32_t iterated[4] = {GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO,
-                                 GR_COMBINE_LOCAL_ITERATED, GR_COMBINE_OTHER_ITERATED};
+    const int32_t iterated[4] = {GR_COMBINE_FUNCTION_LOCAL, GR_COMBINE_FACTOR_ZERO, GR_COMBINE_LOCAL_ITERATED,
+                                 GR_COMBINE_OTHER_ITERATED};
     std::memcpy(p.colour, iterated, sizeof iterated);
     std::memcpy(p.alpha, iterated, sizeof iterated);
     p.blend[0] = GR_BLEND_ONE;
@@ -201,10 +206,11 @@ RasterVertex rastervertex(const void* vertex) {
     v.oow = LIB.layout[GR_PARAM_Q] >= 0 ? floatat(vertex, GR_PARAM_Q, 0) : 1.0f;
     v.argb = CONSTANT;
     if (LIB.layout[GR_PARAM_PARGB] >= 0)
-        std::memcpy(&v.argb, static_cast<const uint8_t*>(vertex) + LIB.layout[GR_PARAM_PARGB],
-                    sizeof v.argb);
-    if (LIB.pipe.colour[2] == GR_COMBINE_LOCAL_CONSTANT) v.argb = (v.argb & 0xFF000000u) | (CONSTANT & 0xFFFFFF);
-    if (LIB.pipe.alpha[2] == GR_COMBINE_LOCAL_CONSTANT) v.argb = (v.argb & 0xFFFFFF) | (CONSTANT & 0xFF000000u);
+        std::memcpy(&v.argb, static_cast<const uint8_t*>(vertex) + LIB.layout[GR_PARAM_PARGB], sizeof v.argb);
+    if (LIB.pipe.colour[2] == GR_COMBINE_LOCAL_CONSTANT)
+        v.argb = (v.argb & 0xFF000000u) | (CONSTANT & 0xFFFFFF);
+    if (LIB.pipe.alpha[2] == GR_COMBINE_LOCAL_CONSTANT)
+        v.argb = (v.argb & 0xFFFFFF) | (CONSTANT & 0xFF000000u);
     float uv[2];
     unitcoordinates(vertex, textureunit(), v.oow, uv);
     v.u = uv[0];

@@ -57,7 +57,7 @@ struct Tmu {
 struct Pipeline {
     int32_t colour[4];  // function, factor, local, other
     int32_t alpha[4];
-    int32_t blend[2];   // colour source and destination factors
+    int32_t blend[2];  // colour source and destination factors
     int32_t depthmode, depthfunction, depthbias;
     bool depthmask;
     int32_t alphafunction;
@@ -103,7 +103,7 @@ const char* calllog(int32_t on);
 void refuse(const char* call);
 bool inrange(int32_t value, int32_t low, int32_t high);
 
-Board* current();  // the selected board when it has a context, else null
+Board* current();                              // the selected board when it has a context, else null
 uint16_t* page(Board* board, int32_t buffer);  // null for a buffer the board lacks
 void resettmus();
 void drawbegin(Board* board, RasterTarget* target);
@@ -115,7 +115,7 @@ void drawtriangle(const void* a, const void* b, const void* c, uint32_t smooth);
 RasterVertex rastervertex(const void* vertex);
 // A unit's texture coordinates of a vertex, 0..1 across its texture (q: the vertex's).
 void unitcoordinates(const void* vertex, int32_t unit, float q, float uv[2]);
-void texturestale(int32_t tmu);  // -1: every unit's
+void texturestale(int32_t tmu);          // -1: every unit's
 void pipelinestate(RasterState* state);  // the rasterizer's state for the pipeline as set
 // Opens the selected board on pages of the given size (sizes already checked).
 GrContext openboard(uintptr_t window, int32_t width, int32_t height, int32_t colourbuffers,
@@ -133,7 +133,8 @@ int64_t drawline(const void* a, const void* b);
 void grGlideInit();
 void grGlideShutdown();
 void grSstSelect(int32_t board);
-GrContext grSstWinOpen(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat, int32_t origin, int32_t colourbuffers, int32_t auxbuffers);
+GrContext grSstWinOpen(uintptr_t window, int32_t resolution, int32_t refresh, int32_t colourformat,
+                       int32_t origin, int32_t colourbuffers, int32_t auxbuffers);
 int32_t grSstWinClose(GrContext context);
 void grAlphaTestReferenceValue(uint8_t value);
 void grTexDownloadTable(int32_t type, const void* table);
@@ -156,17 +157,21 @@ void grDepthMask(int32_t on);
 void grFogColorValue(uint32_t colour);
 void grFogMode(int32_t mode);
 void grFogTable(const uint8_t* table);
-int32_t grLfbLock(int32_t type, int32_t buffer, int32_t writemode, int32_t origin, int32_t pixelpipeline, GrLfbInfo* info);
+int32_t grLfbLock(int32_t type, int32_t buffer, int32_t writemode, int32_t origin, int32_t pixelpipeline,
+                  GrLfbInfo* info);
 int32_t grLfbUnlock(int32_t type, int32_t buffer);
-int32_t grLfbWriteRegion(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat, uint32_t width, uint32_t height, int32_t pixelpipeline, int32_t stride, const void* source);
-int32_t grLfbReadRegion(int32_t buffer, uint32_t x, uint32_t y, uint32_t width, uint32_t height, uint32_t stride, void* destination);
+int32_t grLfbWriteRegion(int32_t buffer, uint32_t x, uint32_t y, int32_t sourceformat, uint32_t width,
+                         uint32_t height, int32_t pixelpipeline, int32_t stride, const void* source);
+int32_t grLfbReadRegion(int32_t buffer, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
+                        uint32_t stride, void* destination);
 void grDrawTriangle(const void* a, const void* b, const void* c);
 void grDrawLine(const void* a, const void* b);
 void grDrawPoint(const void* a);
 void guGammaCorrectionRGB(float red, float green, float blue);
 void grDepthBiasLevel(int32_t level);
 void grTexMipMapMode(int32_t tmu, int32_t mode, int32_t lodblend);
-void grTexCombine(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor, int32_t alphafunction, int32_t alphafactor, int32_t rgbinvert, int32_t alphainvert);
+void grTexCombine(int32_t tmu, int32_t rgbfunction, int32_t rgbfactor, int32_t alphafunction,
+                  int32_t alphafactor, int32_t rgbinvert, int32_t alphainvert);
 uint32_t grTexCalcMemRequired(int32_t smalllod, int32_t largelod, int32_t aspect, int32_t format);
 void grTexDownloadMipMap(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* info);
 uint32_t grTexMinAddress(int32_t tmu);
@@ -176,12 +181,15 @@ void grTexClampMode(int32_t tmu, int32_t s, int32_t t);
 void grTexLodBiasValue(int32_t tmu, float bias);
 uint32_t grGet(uint32_t what, uint32_t bytes, int32_t* values);
 const char* grGetString(uint32_t what);
-void grAADrawTriangle(const void* a, const void* b, const void* c, int32_t abedge, int32_t bcedge, int32_t caedge);
+void grAADrawTriangle(const void* a, const void* b, const void* c, int32_t abedge, int32_t bcedge,
+                      int32_t caedge);
 void grChromakeyValue(uint32_t colour);
 void grEnable(int32_t mode);
 void grDisable(int32_t mode);
 void grErrorSetCallback(GrErrorCallback callback);
-void grTexDownloadMipMapLevelPartial(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod, int32_t aspect, int32_t format, int32_t evenodd, const void* data, int32_t firstrow, int32_t lastrow);
+void grTexDownloadMipMapLevelPartial(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod,
+                                     int32_t aspect, int32_t format, int32_t evenodd, const void* data,
+                                     int32_t firstrow, int32_t lastrow);
 int32_t grQueryResolutions(const GrResolution* pattern, GrResolution* output);
 void grCoordinateSpace(int32_t mode);
 void grVertexLayout(int32_t param, int32_t offset, int32_t mode);

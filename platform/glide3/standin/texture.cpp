@@ -27,8 +27,7 @@ int32_t texelbits(int32_t format) { return format < GR_TEXFMT_ARGB_8332 ? 8 : 16
 
 bool validshape(int32_t smalllod, int32_t largelod, int32_t aspect, int32_t format) {
     return inrange(largelod, GR_LOD_LOG2_1, GR_LOD_LOG2_256) && inrange(smalllod, 0, largelod) &&
-           inrange(aspect, GR_ASPECT_LOG2_1x8, GR_ASPECT_LOG2_8x1) &&
-           inrange(format, 0, GR_TEXFMTS - 1);
+           inrange(aspect, GR_ASPECT_LOG2_1x8, GR_ASPECT_LOG2_8x1) && inrange(format, 0, GR_TEXFMTS - 1);
 }
 
 // Bytes of one level: its texels, at least 8 (the unit's smallest block).
@@ -95,8 +94,7 @@ void grTexDownloadMipMap(int32_t tmu, uint32_t start, int32_t evenodd, const GrT
     if (info == nullptr || !inrange(evenodd, 1, 3) ||
         !validshape(info->smallLodLog2, info->largeLodLog2, info->aspectRatioLog2, info->format))
         return refuse("grTexDownloadMipMap");
-    uint32_t bytes =
-        calcbytes(info->smallLodLog2, info->largeLodLog2, info->aspectRatioLog2, info->format);
+    uint32_t bytes = calcbytes(info->smallLodLog2, info->largeLodLog2, info->aspectRatioLog2, info->format);
     uint8_t* target = memory(unit(tmu), start, bytes);
     if (target == nullptr) return refuse("grTexDownloadMipMap");
     if (info->data != nullptr) std::memcpy(target, info->data, bytes);
@@ -104,8 +102,8 @@ void grTexDownloadMipMap(int32_t tmu, uint32_t start, int32_t evenodd, const GrT
 }
 
 void grTexDownloadMipMapLevelPartial(int32_t tmu, uint32_t start, int32_t lod, int32_t largelod,
-                                     int32_t aspect, int32_t format, int32_t evenodd,
-                                     const void* data, int32_t firstrow, int32_t lastrow) {
+                                     int32_t aspect, int32_t format, int32_t evenodd, const void* data,
+                                     int32_t firstrow, int32_t lastrow) {
     note("grTexDownloadMipMapLevelPartial %d %u %d %d", tmu, start, lod, largelod);
     if (data == nullptr || !validshape(lod, largelod, aspect, format) || !inrange(evenodd, 1, 3) ||
         firstrow < 0 || lastrow < firstrow)
@@ -126,8 +124,9 @@ void grTexSource(int32_t tmu, uint32_t start, int32_t evenodd, const GrTexInfo* 
     Tmu* t = unit(tmu);
     if (info == nullptr || !inrange(evenodd, 1, 3) ||
         !validshape(info->smallLodLog2, info->largeLodLog2, info->aspectRatioLog2, info->format) ||
-        memory(t, start, calcbytes(info->smallLodLog2, info->largeLodLog2, info->aspectRatioLog2,
-                                   info->format)) == nullptr)
+        memory(t, start,
+               calcbytes(info->smallLodLog2, info->largeLodLog2, info->aspectRatioLog2, info->format)) ==
+            nullptr)
         return refuse("grTexSource");
     t->source = start;
     t->info = *info;

@@ -13,7 +13,10 @@ static_assert(sizeof formatlist / sizeof formatlist[0] == FORMATCOUNT + 2);
 static_assert(sizeof palettelist / sizeof palettelist[0] == PALETTECOUNT + 2);
 
 // Pages live in main memory, so every mode takes three pages with or without depth.
-#define MODE(w, h, bits, format) {w, h, bits, format, 1, HW_MAXPAGES, HW_MAXPAGES, {0, 0, 0}}
+#define MODE(w, h, bits, format)                                     \
+    {                                                                \
+        w, h, bits, format, 1, HW_MAXPAGES, HW_MAXPAGES, { 0, 0, 0 } \
+    }
 const VEXHAL_MODE modes[] = {
     {},
     MODE(640, 480, 16, TEXTURE_RGB_565),
@@ -35,9 +38,10 @@ VEXHAL_ABOUT about;
 }  // namespace
 
 void hw_resetabout() {
-    vexhal_startabout(&about, {HW_SIGNATURE, VEXHAL_ABOUTSIZE, VEXHAL_SOFTWARE | VEXHAL_WINDOWED | VEXHAL_LINEWIDTH, 1,
-                               1024, 1, 1, FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, MODECOUNT, modes,
-                               "Software renderer"});
+    vexhal_startabout(
+        &about,
+        {HW_SIGNATURE, VEXHAL_ABOUTSIZE, VEXHAL_SOFTWARE | VEXHAL_WINDOWED | VEXHAL_LINEWIDTH, 1, 1024, 1, 1,
+         FORMATCOUNT, formatlist, PALETTECOUNT, palettelist, MODECOUNT, modes, "Software renderer"});
     about.version = VEXHAL_VERSION;
     about.numstages = 1;
     about.textureramsize = HW_TEXTURERAM;

@@ -29,13 +29,10 @@ struct Source {
 };
 
 Source indexed(const void* base, const uint32_t* indices) {
-    return {static_cast<const char*>(base), indices,
-            static_cast<size_t>(hw_state(STATE_VERTEXSTRIDE))};
+    return {static_cast<const char*>(base), indices, static_cast<size_t>(hw_state(STATE_VERTEXSTRIDE))};
 }
 
-Source packed(const void* base) {
-    return {static_cast<const char*>(base), nullptr, sizeof(VEXHAL_VERTEX)};
-}
+Source packed(const void* base) { return {static_cast<const char*>(base), nullptr, sizeof(VEXHAL_VERTEX)}; }
 
 // One batch of drawing: the selected page and the state in force.
 struct Batch {
@@ -153,8 +150,10 @@ void spritemesh(const Batch& batch, int32_t count, const Source& s) {
 // culling sees the whole strip with one winding.
 void tristrip(const Batch& batch, int32_t count, const Source& s) {
     for (int32_t k = 0; k < count; ++k) {
-        if (k & 1) batch.tri(s[k + 1], s[k], s[k + 2]);
-        else batch.tri(s[k], s[k + 1], s[k + 2]);
+        if (k & 1)
+            batch.tri(s[k + 1], s[k], s[k + 2]);
+        else
+            batch.tri(s[k], s[k + 1], s[k + 2]);
     }
 }
 
@@ -167,15 +166,15 @@ void linestrip(const Batch& batch, int32_t count, const Source& s) {
 }
 
 // Index lists are the host's; a null list draws nothing.
-#define INDEXED(entry, routine)                                                        \
-    int32_t entry(int32_t count, const void* base, const uint32_t* indices) {          \
-        if (indices != nullptr) drawlist(routine, count, indexed(base, indices));                \
-        return 1;                                                                      \
+#define INDEXED(entry, routine)                                                   \
+    int32_t entry(int32_t count, const void* base, const uint32_t* indices) {     \
+        if (indices != nullptr) drawlist(routine, count, indexed(base, indices)); \
+        return 1;                                                                 \
     }
-#define PACKED(entry, routine)                                                         \
-    int32_t entry(int32_t count, const void* base) {                                   \
-        drawlist(routine, count, packed(base));                                                  \
-        return 1;                                                                      \
+#define PACKED(entry, routine)                       \
+    int32_t entry(int32_t count, const void* base) { \
+        drawlist(routine, count, packed(base));      \
+        return 1;                                    \
     }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "platform/window/window.h"
 #include "tolm/pc/vexhal.h"
 
-constexpr int HW_UNITS = 2;    // texture units whose states are kept
-constexpr int HW_IDS = 716;    // state ids 0..715 (only the kept ranges answer)
+constexpr int HW_UNITS = 2;  // texture units whose states are kept
+constexpr int HW_IDS = 716;  // state ids 0..715 (only the kept ranges answer)
 constexpr int HW_MAXPAGES = 3;
 constexpr int32_t HW_TEXTURERAM = 16 * 1024 * 1024;
 constexpr uint32_t HW_SIGNATURE = 0x54464F53;  // 'S','O','F','T'
@@ -18,7 +18,7 @@ constexpr uint32_t HW_SIGNATURE = 0x54464F53;  // 'S','O','F','T'
 struct HwTexture {
     int32_t handle;
     RasterTexture* texture;
-    int32_t bytes;  // charged against texture memory
+    int32_t bytes;    // charged against texture memory
     bool ownpalette;  // else it draws with the shared palette
 };
 
@@ -81,8 +81,8 @@ int32_t hw_treset();
 
 // Pages (pages.cpp).
 bool hw_target(RasterTarget* target);  // the selected page; false without a mode
-void hw_touched();                      // drawing changed the selected page
-void hw_showfront();                    // shows the visible page when it changed
+void hw_touched();                     // drawing changed the selected page
+void hw_showfront();                   // shows the visible page when it changed
 void hw_hostlock(int32_t enter);
 // Spreads the top half of the selected page over the whole page: row y to row 2y, and
 // row 2y + 1 blank (mode 1), a copy of row 2y (2) or the average of rows 2y and 2y + 2 (3).

@@ -15,9 +15,7 @@ const VEXHAL_MODE* currentmode() { return hw_mode(HW.mode); }
 int32_t bytesperpixel(const VEXHAL_MODE* m) { return m->depth / 8; }
 
 // Index into pages of the visible page (0) or the back page (1).
-int32_t pageindex(int32_t buffer) {
-    return HW.order[buffer != 0 && HW.pagecount > 1 ? 1 : 0];
-}
+int32_t pageindex(int32_t buffer) { return HW.order[buffer != 0 && HW.pagecount > 1 ? 1 : 0]; }
 
 // 0 the visible page, 1 the back page, by the page VEXHAL_window chose.
 int32_t selectedbuffer() { return hw_state(STATE_PAGE) == 2 && HW.pagecount > 1 ? 1 : 0; }
@@ -41,9 +39,7 @@ void freepages() {
     HW.frontdirty = false;
 }
 
-uint32_t presented() {
-    return HW.pageops != nullptr ? HW.pageops->presented(HW.window) : HW.submitted;
-}
+uint32_t presented() { return HW.pageops != nullptr ? HW.pageops->presented(HW.window) : HW.submitted; }
 
 // Waits, yielding to the host, while more than `most` images are on their way.
 void waitpresented(uint32_t most) {
@@ -70,8 +66,7 @@ void report(const char* text) {
 
 bool inside(int32_t x, int32_t y, int32_t w, int32_t h) {
     const VEXHAL_MODE* m = currentmode();
-    return m != nullptr && x >= 0 && y >= 0 && w > 0 && h > 0 && x <= m->width - w &&
-           y <= m->height - h;
+    return m != nullptr && x >= 0 && y >= 0 && w > 0 && h > 0 && x <= m->width - w && y <= m->height - h;
 }
 
 }  // namespace
@@ -121,7 +116,8 @@ void hw_linedouble(int32_t mode) {
                     uint16_t p, q;
                     std::memcpy(&p, a + 2 * x, 2);
                     std::memcpy(&q, b + 2 * x, 2);
-                    const auto avg = static_cast<uint16_t>(((p & 0xF7DE) >> 1) + ((q & 0xF7DE) >> 1) + (p & q & 0x0821));
+                    const auto avg =
+                        static_cast<uint16_t>(((p & 0xF7DE) >> 1) + ((q & 0xF7DE) >> 1) + (p & q & 0x0821));
                     std::memcpy(out + 2 * x, &avg, 2);
                 }
             } else {
@@ -230,10 +226,8 @@ int32_t VEXHAL_sync(int32_t what) {
         hw_showfront();
         waitpresented(0);
         return 0;
-    case 1:
-        return static_cast<int32_t>(HW.submitted - presented());
-    default:
-        return 0;
+    case 1: return static_cast<int32_t>(HW.submitted - presented());
+    default: return 0;
     }
 }
 
@@ -249,8 +243,8 @@ VEXHAL_LOCK* VEXHAL_lockwindow() {
     hw_hostlock(1);
     ++HW.locks;
     auto* lock = static_cast<VEXHAL_LOCK*>(block);
-    *lock = {target.pixels, target.pitch, currentmode()->format, target.width, target.height,
-             selectedbuffer(), 3};
+    *lock = {
+        target.pixels, target.pitch, currentmode()->format, target.width, target.height, selectedbuffer(), 3};
     return lock;
 }
 
@@ -258,7 +252,10 @@ int32_t VEXHAL_unlockwindow(VEXHAL_LOCK* lock) {
     if (lock == nullptr) return 1;
     bool front = lock->buffer == 0;
     auto freehook = reinterpret_cast<VEXHAL_FREEHOOK>(hw_state(STATE_FREEHOOK));
-    if (freehook) freehook(lock); else std::free(lock);
+    if (freehook)
+        freehook(lock);
+    else
+        std::free(lock);
     if (HW.locks > 0) --HW.locks;
     hw_hostlock(0);
     // What the host wrote into the visible page shows at once.

@@ -77,8 +77,7 @@ void buildraster() {
     r.blend = blends[hw_state(STATE_ALPHA)];
     intptr_t transparency = hw_state(STATE_TRANSPARENCY);
     intptr_t reference = hw_state(STATE_ALPHATEST);
-    r.alpha_func = transparency != 0 && reference != 0 ? RasterCompare::greater_equal
-                                                         : RasterCompare::always;
+    r.alpha_func = transparency != 0 && reference != 0 ? RasterCompare::greater_equal : RasterCompare::always;
     r.alpha_ref = static_cast<uint8_t>(reference);
     r.colour_key = transparency == 1;
     r.key_colour = static_cast<uint32_t>(hw_state(STATE_CHROMACOLOUR));
@@ -103,11 +102,10 @@ intptr_t hw_state(int32_t id) { return HW.states[0][id]; }
 // Render states go back to their defaults when the display stops; what the host
 // connected stays.
 void hw_renderdefaults() {
-    constexpr int32_t hoststates[] = {STATE_HOSTWINDOWED, STATE_HOSTSERVICES, STATE_HOSTWINDOW,
-                                      STATE_HOSTMESSAGE,  STATE_HOSTSETMSGHANDLER,
-                                      STATE_HOSTDISPLAYLOCK, STATE_VERSION, STATE_ALLOCHOOK,
-                                      STATE_FREEHOOK, STATE_IDLEPOLL, STATE_DDRAWQUERY,
-                                      STATE_CALLBACK};
+    constexpr int32_t hoststates[] = {STATE_HOSTWINDOWED, STATE_HOSTSERVICES,      STATE_HOSTWINDOW,
+                                      STATE_HOSTMESSAGE,  STATE_HOSTSETMSGHANDLER, STATE_HOSTDISPLAYLOCK,
+                                      STATE_VERSION,      STATE_ALLOCHOOK,         STATE_FREEHOOK,
+                                      STATE_IDLEPOLL,     STATE_DDRAWQUERY,        STATE_CALLBACK};
     intptr_t kept[HW_UNITS][std::size(hoststates)];
     for (int unit = 0; unit < HW_UNITS; ++unit)
         for (size_t i = 0; i < std::size(hoststates); ++i) kept[unit][i] = HW.states[unit][hoststates[i]];
@@ -175,16 +173,15 @@ int32_t hw_setstate(int32_t state, intptr_t value) {
         return 1;
     }
     switch (id) {
-    case STATE_TEXTURE:
-        return hw_settexture(static_cast<int32_t>(value));
+    case STATE_TEXTURE: return hw_settexture(static_cast<int32_t>(value));
     case STATE_HOSTSERVICES:
         HW.hosted = value != 0;
-        if (HW.hosted) std::memcpy(&HW.host, reinterpret_cast<const void*>(value), sizeof HW.host);
-        else HW.host = {};
+        if (HW.hosted)
+            std::memcpy(&HW.host, reinterpret_cast<const void*>(value), sizeof HW.host);
+        else
+            HW.host = {};
         break;
-    case STATE_HOSTMESSAGE:
-        HW.host.message = reinterpret_cast<decltype(HW.host.message)>(value);
-        break;
+    case STATE_HOSTMESSAGE: HW.host.message = reinterpret_cast<decltype(HW.host.message)>(value); break;
     case STATE_HOSTSETMSGHANDLER:
         HW.host.setmsghandler = reinterpret_cast<decltype(HW.host.setmsghandler)>(value);
         break;
@@ -195,22 +192,18 @@ int32_t hw_setstate(int32_t state, intptr_t value) {
         if (value < VEXHAL_VERSION_MIN || value > VEXHAL_VERSION) value = VEXHAL_VERSION;
         hw_aboutrecord()->version = static_cast<int32_t>(value);
         break;
-    case STATE_VERTEXLAYOUT:
-        HW.states[0][STATE_VERTEXSTRIDE] = value ? 40 : 32;
-        break;
+    case STATE_VERTEXLAYOUT: HW.states[0][STATE_VERTEXSTRIDE] = value ? 40 : 32; break;
     case STATE_IDLEPOLL:
         // Wanted: the poll shows the visible page after drawing went into it.
         hw_showfront();
         break;
-    case STATE_DDRAWQUERY:
-        return 0;  // no DirectDraw interface to hand out
+    case STATE_DDRAWQUERY: return 0;  // no DirectDraw interface to hand out
     case STATE_VIEWSPLIT:
         // The half-height drawing ends: it is spread over the page in the mode it was drawn in.
         if (value == 0 && HW.states[0][STATE_VIEWSPLIT] != 0)
             hw_linedouble(static_cast<int32_t>(HW.states[0][STATE_VIEWSPLIT]));
         break;
-    default:
-        break;
+    default: break;
     }
     hw_accept(state, value);
     return 1;

@@ -33,25 +33,23 @@ bool paletteformat(RasterTexel format) {
 
 }  // namespace
 
-int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t palettetype,
-                      uint32_t flags) {
+int32_t VEXHAL_talloc(int32_t width, int32_t height, int32_t format, int32_t palettetype, uint32_t flags) {
     const VEXHAL_ABOUT* about = hw_about();
     int32_t unit = static_cast<int32_t>(flags >> 16);
     if (!HW.initialised || unit >= HW_UNITS || format < 1 || format > about->formatcount ||
-        about->formatlist[format] == 0 || width < about->texturewidthmin ||
-        width > about->texturewidthmax || height < about->textureheightmin ||
-        height > about->textureheightmax)
+        about->formatlist[format] == 0 || width < about->texturewidthmin || width > about->texturewidthmax ||
+        height < about->textureheightmin || height > about->textureheightmax)
         return 0;
     // More levels than the sizes allow stop at 1 x 1.
     int32_t levels = std::min(static_cast<int32_t>(flags & 0xFFFF), levelslimit(width, height));
     size_t bytes = raster_texture_bytes(width, height, static_cast<RasterTexel>(format), levels);
     if (bytes == 0 || bytes > static_cast<size_t>(HW_TEXTURERAM - HW.textureused)) return 0;
     if (palettetype < 0 || palettetype > about->palettecount) palettetype = 0;
-    RasterTexture* texture =
-        raster_texture_create(width, height, static_cast<RasterTexel>(format),
-                              static_cast<RasterPalette>(palettetype), levels);
+    RasterTexture* texture = raster_texture_create(width, height, static_cast<RasterTexel>(format),
+                                                   static_cast<RasterPalette>(palettetype), levels);
     if (texture == nullptr) return 0;
-    if (paletteformat(static_cast<RasterTexel>(format))) raster_texture_upload(texture, nullptr, sharedpalette);
+    if (paletteformat(static_cast<RasterTexel>(format)))
+        raster_texture_upload(texture, nullptr, sharedpalette);
     // Handles only grow (a stale handle never names a newer texture), so the table stays
     // in handle order; they start over only when the numbers run out.
     if (HW.nexthandle < VEXHAL_TEXTURE_FIRST || HW.nexthandle == INT32_MAX) {

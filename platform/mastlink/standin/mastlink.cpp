@@ -156,8 +156,10 @@ MS_EXPORT int32_t closeMS() {
     ::shutdown(s, SHUT_RDWR);
     if (reader.joinable()) {
         // A callback that closes the session runs on the reader itself.
-        if (reader.get_id() == std::this_thread::get_id()) reader.detach();
-        else reader.join();
+        if (reader.get_id() == std::this_thread::get_id())
+            reader.detach();
+        else
+            reader.join();
     }
     ::close(s);
     ms.join = nullptr;

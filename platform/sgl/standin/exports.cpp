@@ -4,10 +4,24 @@ namespace {
 
 // Initialised in the order of SGL_Entries, so the compiler checks every entry's type.
 const SGL_Entries entries = {
-    sgl_get_win_versions, sgl_use_address_mode, sgl_create_screen_device, sgl_delete_device,
-    sgl_get_free_texture_mem, sgl_get_free_texture_mem_info, sgl_create_texture, sgl_set_texture,
-    sgl_direct_set_texture, sgl_delete_texture, sgltri_startofframe, sgltri_render,
-    sgltri_isrendercomplete, sgltri_triangles, sgltri_quads, sgltri_points, sgltri_lines, sgltri_shadow,
+    sgl_get_win_versions,
+    sgl_use_address_mode,
+    sgl_create_screen_device,
+    sgl_delete_device,
+    sgl_get_free_texture_mem,
+    sgl_get_free_texture_mem_info,
+    sgl_create_texture,
+    sgl_set_texture,
+    sgl_direct_set_texture,
+    sgl_delete_texture,
+    sgltri_startofframe,
+    sgltri_render,
+    sgltri_isrendercomplete,
+    sgltri_triangles,
+    sgltri_quads,
+    sgltri_points,
+    sgltri_lines,
+    sgltri_shadow,
 };
 
 struct Table {

@@ -14,7 +14,9 @@ Library::~Library() {
     for (Texture& t : textures) raster_texture_destroy(t.raster);
 }
 
-int32_t setting(const char* name, int32_t fallback) { return static_cast<int32_t>(standin_setting(name, fallback)); }
+int32_t setting(const char* name, int32_t fallback) {
+    return static_cast<int32_t>(standin_setting(name, fallback));
+}
 
 STANDIN_CALLLOG(LIB)
 
@@ -69,7 +71,7 @@ void settwiddled(Texture* t, const uint16_t* staged) {
     const int32_t levels = levelsof(*t);
     std::vector<uint16_t> rows;
     size_t from = 0;
-    for (int32_t level = 0, side = t->side; level < levels; ++level, side = side > 1 ? side / 2 : 1) {
+    for (int32_t level = 0, side = t->side; level<levels; ++level, side = side> 1 ? side / 2 : 1) {
         const size_t base = rows.size();
         rows.resize(base + static_cast<size_t>(side) * side);
         for (uint32_t p = 0; p < static_cast<uint32_t>(side * side); ++p) {
@@ -179,7 +181,8 @@ int32_t sgl_direct_set_texture(int32_t name, const uint16_t* palette, const uint
             entries[i] = (a * 17) << 24 | (r * 17) << 16 | (g * 17) << 8 | b * 17;
         } else {
             const uint32_t r = (e >> 10) & 31, g = (e >> 5) & 31, b = e & 31;
-            entries[i] = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
+            entries[i] = 0xFF000000u | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 |
+                         ((b << 3) | (b >> 2));
         }
     }
     replace(t, RasterTexel::index8, RasterPalette::argb8888, t->side, 0, texels, entries);

@@ -63,11 +63,16 @@ void primitivestate(const Primitive& p, const RasterTarget* target, const int32_
 }
 
 void drawframe(const SGL_CONTEXT* context, const SGL_SURFACE& surface) {
-    RasterTarget target{surface.pixels, surface.pitch, LIB.width, LIB.height,
-                        surface.bits == 32 ? RasterFormat::argb8888 : RasterFormat::rgb565, LIB.depth.data(),
+    RasterTarget target{surface.pixels,
+                        surface.pitch,
+                        LIB.width,
+                        LIB.height,
+                        surface.bits == 32 ? RasterFormat::argb8888 : RasterFormat::rgb565,
+                        LIB.depth.data(),
                         4 * LIB.width};
     const int32_t* tiles = context->cliptiles;
-    const int32_t clip[4] = {std::clamp(tiles[0], 0, 4096) * SGL_TILE, std::clamp(tiles[1], 0, 4096) * SGL_TILE,
+    const int32_t clip[4] = {std::clamp(tiles[0], 0, 4096) * SGL_TILE,
+                             std::clamp(tiles[1], 0, 4096) * SGL_TILE,
                              std::min((std::clamp(tiles[2], -1, 4096) + 1) * SGL_TILE, LIB.width),
                              std::min((std::clamp(tiles[3], -1, 4096) + 1) * SGL_TILE, LIB.height)};
     raster_clear(&target, clip[0], clip[1], clip[2], clip[3], colourof(context->background));
@@ -124,7 +129,7 @@ int32_t sgltri_isrendercomplete(SGL_CONTEXT*, int32_t wait) {
 void sgltri_triangles(SGL_CONTEXT* context, int32_t count, const void* faces, const void* vertices) {
     if (!open(context, count, vertices) || faces == nullptr) return;
     if ((context->flags & SGLTT_STRIPMODE) != 0) {
-        const auto* words = static_cast<const uint16_t (*)[4]>(faces);
+        const auto* words = static_cast<const uint16_t(*)[4]>(faces);
         note("sgltri_triangles %d strip %u %u", count, words[0][0], words[0][3]);
         for (int32_t f = 0; f < count; ++f) {
             const int32_t index[3] = {words[f][0], words[f][1], words[f][2]};
@@ -133,7 +138,7 @@ void sgltri_triangles(SGL_CONTEXT* context, int32_t count, const void* faces, co
         return;
     }
     note("sgltri_triangles %d", count);
-    const auto* index = static_cast<const int32_t (*)[3]>(faces);
+    const auto* index = static_cast<const int32_t(*)[3]>(faces);
     for (int32_t f = 0; f < count; ++f) capture(Primitive::triangle, context, vertices, index[f], 3);
 }
 

@@ -11,16 +11,15 @@
 
 namespace {
 
-using camwriter::Record;
 using camwriter::open_record;
+using camwriter::Record;
 
 constexpr int32_t ONE = 65536;
 
 class CameraDefTest : public CameraTest {
-protected:
+  protected:
     // Evaluates one record from a zero view with nothing switched.
-    CameraView eval(const Record& r, int32_t t = 1, CameraView start = {})
-    {
+    CameraView eval(const Record& r, int32_t t = 1, CameraView start = {}) {
         load({r});
         CameraDef d = *CAMERA_GetDef(0);
         CameraView v = start;
@@ -28,8 +27,7 @@ protected:
         evaluated = d;
         return v;
     }
-    static Record fixed(const std::string& name, int32_t x, int32_t y, int32_t z)
-    {
+    static Record fixed(const std::string& name, int32_t x, int32_t y, int32_t z) {
         Record r = open_record(name);
         r.words[0] = x, r.words[1] = y, r.words[2] = z;
         r.words[22] = 1, r.words[23] = 1;
@@ -38,8 +36,7 @@ protected:
     CameraDef evaluated{};
 };
 
-TEST_F(CameraDefTest, LoadingKeepsWholeRecordsAndExactNames)
-{
+TEST_F(CameraDefTest, LoadingKeepsWholeRecordsAndExactNames) {
     Record blank = open_record("RevCatchCam ");
     Record pov = open_record("CatcherPOV");
     Record longName = open_record(std::string(40, 'L'));
@@ -70,8 +67,7 @@ TEST_F(CameraDefTest, LoadingKeepsWholeRecordsAndExactNames)
     EXPECT_EQ(CAMERA_CountDefs(), 3);
 }
 
-TEST_F(CameraDefTest, LoadingRefusesWhatIsMissingOrShortAndCutsLongFiles)
-{
+TEST_F(CameraDefTest, LoadingRefusesWhatIsMissingOrShortAndCutsLongFiles) {
     files["zgamecam.def"] = std::vector<uint8_t>(291, 0);
     EXPECT_EQ(CAMERA_LoadDefs(), 0);
     EXPECT_EQ(CAMERA_CountDefs(), 0);
@@ -92,8 +88,7 @@ TEST_F(CameraDefTest, LoadingRefusesWhatIsMissingOrShortAndCutsLongFiles)
     EXPECT_EQ(CAMERA_Param(1, 1), -1);
 }
 
-TEST_F(CameraDefTest, SelectingWhileFrozenKeepsTheWorkingCopyUnlessReloadForced)
-{
+TEST_F(CameraDefTest, SelectingWhileFrozenKeepsTheWorkingCopyUnlessReloadForced) {
     load({fixed("A", 1, 0, 0), fixed("B", 2, 0, 0)});
     EXPECT_EQ(CAMERA_SelectDef(0)->w[0], 1);
     CAMERA_SetFlag();
@@ -116,8 +111,7 @@ struct PlaceCase {
     int32_t expect[3];
 };
 
-TEST_F(CameraDefTest, PlacementModes)
-{
+TEST_F(CameraDefTest, PlacementModes) {
     // Offsets 40 on every axis; the subject stands due "south" (smaller z) of the ball, so
     // a = e = 0 and sines vanish.
     const PlaceCase cases[] = {
@@ -148,8 +142,7 @@ TEST_F(CameraDefTest, PlacementModes)
     }
 }
 
-TEST_F(CameraDefTest, PlacementFromFixedPointsLinesAndSecondSubject)
-{
+TEST_F(CameraDefTest, PlacementFromFixedPointsLinesAndSecondSubject) {
     MATCH_state.pitcher = place(0, 100, 50 - HEAD, 0);
     MATCH_state.batter = place(1, 100, 50 - HEAD, 300);
     ball(100, 50, 200);
@@ -164,7 +157,9 @@ TEST_F(CameraDefTest, PlacementFromFixedPointsLinesAndSecondSubject)
         // 10: the ball's distance along (0, 0, 1) from the subject, times 1.0.
         {"10 along a line", {{10, 10}, {0, 0}, {1, 0}, {2, 100}, {3, ONE}}, {100, 50, 200}},
         // 11: 300 units from the subject towards (100, 1000): g = 76800 / 1000 = 76.
-        {"11 towards a point", {{10, 11}, {11, 0}, {0, 100}, {1, 7}, {2, 1000}, {3, 300 << 16}}, {100, 7, 296}},
+        {"11 towards a point",
+         {{10, 11}, {11, 0}, {0, 100}, {1, 7}, {2, 1000}, {3, 300 << 16}},
+         {100, 7, 296}},
         // 11 with the subject on the point: x and z stay at the subject.
         {"11 on the point", {{10, 11}, {11, 0}, {0, 100}, {1, 7}, {2, 0}, {3, 300 << 16}}, {100, 7, 0}},
         // 12: around the second subject (the batter, due south of the pitcher).
@@ -182,8 +177,7 @@ TEST_F(CameraDefTest, PlacementFromFixedPointsLinesAndSecondSubject)
     }
 }
 
-TEST_F(CameraDefTest, AbsentAndUnknownObjectsPlaceFromZero)
-{
+TEST_F(CameraDefTest, AbsentAndUnknownObjectsPlaceFromZero) {
     ball(100, 50, 200);
     for (int32_t subject : {5 /* pitcher not on the field */, 37, -1, 1000}) {
         SCOPED_TRACE(subject);
@@ -202,8 +196,7 @@ TEST_F(CameraDefTest, AbsentAndUnknownObjectsPlaceFromZero)
     EXPECT_EQ(p[1], 2 + HEAD);
 }
 
-TEST_F(CameraDefTest, SpringRunsAtMostOneHundredFiftySubSteps)
-{
+TEST_F(CameraDefTest, SpringRunsAtMostOneHundredFiftySubSteps) {
     const int32_t limits[4] = {0, 50 * ONE, 0, 500 * ONE};
     auto run = [&](int32_t t) {
         int32_t p = 0, v = 0;
@@ -214,16 +207,15 @@ TEST_F(CameraDefTest, SpringRunsAtMostOneHundredFiftySubSteps)
     EXPECT_EQ(run(15), run(400));
     EXPECT_NE(run(14), run(15));
     const auto [p, v] = run(1);
-    EXPECT_GT(v, 0);                 // pulled towards the target
-    EXPECT_EQ(p, v);                 // then moved by the new velocity
+    EXPECT_GT(v, 0);  // pulled towards the target
+    EXPECT_EQ(p, v);  // then moved by the new velocity
     int32_t p0 = 5 * ONE, v0 = 3 * ONE;
     CAMERA_Smooth(1, &p0, &v0, 0, 0, limits);  // no time: only the old velocity moves it
     EXPECT_EQ(p0, 8 * ONE);
     EXPECT_EQ(v0, 3 * ONE);
 }
 
-TEST_F(CameraDefTest, LimitedProportionalHoldAndJump)
-{
+TEST_F(CameraDefTest, LimitedProportionalHoldAndJump) {
     struct Case {
         const char* name;
         int mode;
@@ -233,19 +225,55 @@ TEST_F(CameraDefTest, LimitedProportionalHoldAndJump)
     };
     const int32_t free_[4] = {-100 * ONE, 100 * ONE, -1000 * ONE, 1000 * ONE};
     const Case cases[] = {
-        {"unlimited reaches the target", 2, {free_[0], free_[1], free_[2], free_[3]}, 0, 77 * ONE, 900 * ONE, 1,
-         900 * ONE, 900 * ONE},
-        {"unlimited backwards", 4, {free_[0], free_[1], free_[2], free_[3]}, 50 * ONE, 0, -20 * ONE, 3, -20 * ONE,
+        {"unlimited reaches the target",
+         2,
+         {free_[0], free_[1], free_[2], free_[3]},
+         0,
+         77 * ONE,
+         900 * ONE,
+         1,
+         900 * ONE,
+         900 * ONE},
+        {"unlimited backwards",
+         4,
+         {free_[0], free_[1], free_[2], free_[3]},
+         50 * ONE,
+         0,
+         -20 * ONE,
+         3,
+         -20 * ONE,
          -70 * ONE},
-        {"speed 5 per tick over 2 ticks", 2, {-100 * ONE, 100 * ONE, -5 * ONE, 5 * ONE}, 0, 0, 900 * ONE, 2,
-         10 * ONE, 10 * ONE},
+        {"speed 5 per tick over 2 ticks",
+         2,
+         {-100 * ONE, 100 * ONE, -5 * ONE, 5 * ONE},
+         0,
+         0,
+         900 * ONE,
+         2,
+         10 * ONE,
+         10 * ONE},
         {"acceleration 1 per tick", 2, {-ONE, ONE, -5 * ONE, 5 * ONE}, 0, 0, 900 * ONE, 1, ONE, ONE},
-        {"almost unlimited speed still limits", 2, {free_[0], free_[1], -999 * ONE, 999 * ONE}, 0, 0, 5000 * ONE, 1,
-         999 * ONE, 999 * ONE},
+        {"almost unlimited speed still limits",
+         2,
+         {free_[0], free_[1], -999 * ONE, 999 * ONE},
+         0,
+         0,
+         5000 * ONE,
+         1,
+         999 * ONE,
+         999 * ONE},
         {"proportional quarter", 6, {0, 4 * ONE, 0, 0}, 0, 7, 100 * ONE, 1, 25 * ONE, 7},
         {"proportional never past", 6, {0, 4 * ONE, 0, 0}, 0, 0, 100 * ONE, 10, 100 * ONE, 0},
         {"proportional at least one unit", 6, {0, 4 * ONE, 0, 0}, 0, 0, -3, 1, -1, 0},
-        {"proportional divisor 10 when not positive", 6, {0, -2 * ONE, 0, 0}, 0, 0, 100 * ONE, 1, 10 * ONE, 0},
+        {"proportional divisor 10 when not positive",
+         6,
+         {0, -2 * ONE, 0, 0},
+         0,
+         0,
+         100 * ONE,
+         1,
+         10 * ONE,
+         0},
         {"hold", 9, {}, 5, 6, 100, 1, 5, 6},
         {"jump 0", 0, {}, 5, 6, 100, 1, 100, 0},
         {"jump 5", 5, {}, 5, 6, 100, 1, 100, 0},
@@ -261,8 +289,7 @@ TEST_F(CameraDefTest, LimitedProportionalHoldAndJump)
     }
 }
 
-TEST_F(CameraDefTest, SwitchReplacesSmoothingModesForOneEvaluation)
-{
+TEST_F(CameraDefTest, SwitchReplacesSmoothingModesForOneEvaluation) {
     // From 0 towards 100 with the unlimited limited mode 4, or the hold mode 5.
     struct Case {
         int mode;
@@ -270,12 +297,13 @@ TEST_F(CameraDefTest, SwitchReplacesSmoothingModesForOneEvaluation)
         int32_t expectX;
     };
     const Case cases[] = {{4, false, 100}, {4, true, 100}, {5, false, 100}, {5, true, 0},
-                          {2, true, 100}, {9, false, 0},   {9, true, 100}, {6, true, 100}};
+                          {2, true, 100},  {9, false, 0},  {9, true, 100},  {6, true, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << (c.switched ? " switched" : ""));
         Record r = fixed("S", 100, 0, 0);
         r.words[57] = c.mode;
-        r.words[25] = -100 * ONE, r.words[28] = 100 * ONE, r.words[31] = -1000 * ONE, r.words[34] = 1000 * ONE;
+        r.words[25] = -100 * ONE, r.words[28] = 100 * ONE, r.words[31] = -1000 * ONE,
+        r.words[34] = 1000 * ONE;
         r.words[28] = 100 * ONE;
         if (c.mode == 6) r.words[28] = 50 * ONE;  // proportional would move 2 units
         CAMERA_State.changed = c.switched;
@@ -285,8 +313,7 @@ TEST_F(CameraDefTest, SwitchReplacesSmoothingModesForOneEvaluation)
     }
 }
 
-TEST_F(CameraDefTest, PlacementModesTwoAndFourJumpOnXAndZ)
-{
+TEST_F(CameraDefTest, PlacementModesTwoAndFourJumpOnXAndZ) {
     ball(100, 50, 200);
     Record r = fixed("J", 0, 0, 0);
     for (int k = 0; k < 3; ++k) r.words[10 + k] = 2, r.words[57 + k] = 9;  // hold, but x and z jump
@@ -296,8 +323,7 @@ TEST_F(CameraDefTest, PlacementModesTwoAndFourJumpOnXAndZ)
     EXPECT_EQ(whole(v.pos[2]), 200);
 }
 
-TEST_F(CameraDefTest, BoundsWithCornerRadiusAndDepth)
-{
+TEST_F(CameraDefTest, BoundsWithCornerRadiusAndDepth) {
     struct Case {
         const char* name;
         std::map<int, int32_t> words;
@@ -305,7 +331,8 @@ TEST_F(CameraDefTest, BoundsWithCornerRadiusAndDepth)
         double expect[3];
     };
     // Corner at the origin, radius 100; x >= -5000, z <= 5000, y in [0, 500].
-    const std::map<int, int32_t> base = {{37, -5000}, {38, 0}, {39, 0}, {40, 0}, {41, 500}, {42, 5000}, {55, 100}, {56, 1000}};
+    const std::map<int, int32_t> base = {{37, -5000}, {38, 0},    {39, 0},   {40, 0},
+                                         {41, 500},   {42, 5000}, {55, 100}, {56, 1000}};
     const double h = 46340.0 / 65536.0;
     auto turned = [&](double dx, double dz, double r, double depth, double out[2]) {
         double u = h * (dz - dx), w = h * (dz + dx);
@@ -350,8 +377,7 @@ struct LookCase {
     int32_t expectYaw, expectPitch;
 };
 
-TEST_F(CameraDefTest, LookModesAndFramingPair)
-{
+TEST_F(CameraDefTest, LookModesAndFramingPair) {
     // The camera sits at the origin; A is the ball, B the pitcher's joint at (-1000, 0, 100).
     MATCH_state.pitcher = place(0, -1000, -HEAD, 100);
     const LookCase cases[] = {
@@ -381,8 +407,7 @@ TEST_F(CameraDefTest, LookModesAndFramingPair)
     }
 }
 
-TEST_F(CameraDefTest, FramingPairWithOneOrNoObject)
-{
+TEST_F(CameraDefTest, FramingPairWithOneOrNoObject) {
     Record r = fixed("F", 0, 0, 0);
     r.words[20] = 3, r.words[21] = 3;
     r.words[13] = 1, r.words[14] = 0;
@@ -398,8 +423,7 @@ TEST_F(CameraDefTest, FramingPairWithOneOrNoObject)
     EXPECT_EQ(v.pitch, 0);
 }
 
-TEST_F(CameraDefTest, MirroredFigureTurnsTheOtherWay)
-{
+TEST_F(CameraDefTest, MirroredFigureTurnsTheOtherWay) {
     MATCH_state.pitcher = place(0, 0, 0, 100);
     MATCH_state.actors[0].figure.heading = 0;
     w.jointAngles[2] = 3072;  // j = 8192
@@ -410,8 +434,7 @@ TEST_F(CameraDefTest, MirroredFigureTurnsTheOtherWay)
     EXPECT_EQ(eval(r).yaw, (-65536 - 8192) & 0xFFFF);
 }
 
-TEST_F(CameraDefTest, SoftAndHardAngleLimits)
-{
+TEST_F(CameraDefTest, SoftAndHardAngleLimits) {
     struct Case {
         const char* name;
         int32_t mode, lower, upper, gain;
@@ -437,8 +460,7 @@ TEST_F(CameraDefTest, SoftAndHardAngleLimits)
     }
 }
 
-TEST_F(CameraDefTest, FieldOfViewByMode)
-{
+TEST_F(CameraDefTest, FieldOfViewByMode) {
     MATCH_state.pitcher = place(0, -100, -HEAD, 100);
     ball(0, 0, 100);
     struct Case {
@@ -451,11 +473,21 @@ TEST_F(CameraDefTest, FieldOfViewByMode)
     const Case cases[] = {
         {"plain: scale times the pair", {{20, 0}, {63, 2 * ONE}}, false, 10922, 8524},
         {"plain wide", {{20, 0}, {63, 2 * ONE}}, true, 13684, 8524},
-        {"7: width over distance", {{20, 7}, {15, 100}, {16, 0}, {17, 1000}}, false, 8192, (8192 * ratio) >> 16},
-        {"7: distance raised to the near limit", {{20, 7}, {15, 100}, {16, 100000}, {17, 200000}}, false,
-         FIXED_atan2_16(100, 100000), (FIXED_atan2_16(100, 100000) * ratio) >> 16},
-        {"8: pair spread", {{20, 8}, {14, 5}, {15, 100}, {17, 900}, {63, ONE}}, false,
-         FIXED_atan2_16(100, 111), (FIXED_atan2_16(100, 111) * ratio) >> 16},
+        {"7: width over distance",
+         {{20, 7}, {15, 100}, {16, 0}, {17, 1000}},
+         false,
+         8192,
+         (8192 * ratio) >> 16},
+        {"7: distance raised to the near limit",
+         {{20, 7}, {15, 100}, {16, 100000}, {17, 200000}},
+         false,
+         FIXED_atan2_16(100, 100000),
+         (FIXED_atan2_16(100, 100000) * ratio) >> 16},
+        {"8: pair spread",
+         {{20, 8}, {14, 5}, {15, 100}, {17, 900}, {63, ONE}},
+         false,
+         FIXED_atan2_16(100, 111),
+         (FIXED_atan2_16(100, 111) * ratio) >> 16},
         {"8: one missing", {{20, 8}, {14, 0}}, false, 3640, (3640 * ratio) >> 16},
     };
     for (const Case& c : cases) {
@@ -480,9 +512,8 @@ TEST_F(CameraDefTest, FieldOfViewByMode)
 }
 
 class CameraBlendTest : public CameraDefTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CameraDefTest::SetUp();
         Record a = fixed("A", 0, 0, 0), b = fixed("B", 1000, 0, 0), c = fixed("C", 0, 0, 3000);
         for (Record* r : {&a, &b, &c}) r->words[24] = 10 * ONE;  // 0.5 a tick
@@ -491,8 +522,7 @@ protected:
     static int32_t x() { return CAMERA_State.live.pos[0] >> 16; }
 };
 
-TEST_F(CameraBlendTest, BlendFinishesAtOne)
-{
+TEST_F(CameraBlendTest, BlendFinishesAtOne) {
     CAMERA_ApplyDef(0, 1);
     EXPECT_EQ(x(), 0);
     CAMERA_ApplyDef(1, 1);
@@ -510,8 +540,7 @@ TEST_F(CameraBlendTest, BlendFinishesAtOne)
     EXPECT_EQ(CAMERA_State.blendSpeed, 10 * ONE);
 }
 
-TEST_F(CameraBlendTest, GoingBackReversesAndAThirdEndsTheBlend)
-{
+TEST_F(CameraBlendTest, GoingBackReversesAndAThirdEndsTheBlend) {
     CAMERA_ApplyDef(0, 1);
     CAMERA_ApplyDef(1, 1);  // factor 0 -> 0.49988
     CAMERA_ApplyDef(0, 1);  // back: the weight of A is now 1 - 0.49988
@@ -526,8 +555,7 @@ TEST_F(CameraBlendTest, GoingBackReversesAndAThirdEndsTheBlend)
     EXPECT_EQ(CAMERA_State.defInUse, 2);
 }
 
-TEST_F(CameraBlendTest, NoBlendWithoutTheFlagsAndMissingIndexIgnored)
-{
+TEST_F(CameraBlendTest, NoBlendWithoutTheFlagsAndMissingIndexIgnored) {
     CAMERA_ApplyDef(0, 1);
     CameraDef* b = CAMERA_SelectDef(1);
     b->w[22] = 0, b->w[23] = 0;
@@ -539,31 +567,27 @@ TEST_F(CameraBlendTest, NoBlendWithoutTheFlagsAndMissingIndexIgnored)
     EXPECT_EQ(std::memcmp(&before, &CAMERA_State.live, sizeof before), 0);
 }
 
-TEST_F(CameraBlendTest, LerpAngleTakesTheShortWay)
-{
+TEST_F(CameraBlendTest, LerpAngleTakesTheShortWay) {
     EXPECT_EQ(CAMERA_LerpAngle(1000, 65000, ONE / 2), (65000 + 768) & 0xFFFF);
     EXPECT_EQ(CAMERA_LerpAngle(100, 300, ONE), 100);
     EXPECT_EQ(CAMERA_LerpAngle(100, 300, 0), 300);
 }
 
 class CameraPathTest : public CameraDefTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CameraDefTest::SetUp();
         // Named cameras 1 and 3.
         load({fixed("Pick1st", 100, 0, 0), fixed("Pick2nd", 300, 0, 0)});
     }
-    static int32_t pathX()
-    {
+    static int32_t pathX() {
         int32_t p[3];
         CAMERA_Path(CAMPATH_POSITION, 0, 0, nullptr, p);
         return p[0] >> 16;
     }
 };
 
-TEST_F(CameraPathTest, OneCameraHolds)
-{
+TEST_F(CameraPathTest, OneCameraHolds) {
     CAMERA_Path(CAMPATH_ADD, 1, 600, nullptr, nullptr);
     for (int i = 0; i < 5; ++i) {
         CAMERA_Path(CAMPATH_STEP, 0, 200, nullptr, nullptr);
@@ -572,8 +596,7 @@ TEST_F(CameraPathTest, OneCameraHolds)
     }
 }
 
-TEST_F(CameraPathTest, TwoCamerasBlendOverTheSecondsDuration)
-{
+TEST_F(CameraPathTest, TwoCamerasBlendOverTheSecondsDuration) {
     CAMERA_Path(CAMPATH_ADD, 1, 0, nullptr, nullptr);
     CAMERA_Path(CAMPATH_ADD, 3, 100, nullptr, nullptr);
     CAMERA_Path(CAMPATH_STEP, 0, 25, nullptr, nullptr);
@@ -591,8 +614,7 @@ TEST_F(CameraPathTest, TwoCamerasBlendOverTheSecondsDuration)
     EXPECT_EQ(CAMERA_State.live.pos[0] >> 16, 100);
 }
 
-TEST_F(CameraPathTest, AtMostNineEntriesAndMissingNamesKeepTheirPlace)
-{
+TEST_F(CameraPathTest, AtMostNineEntriesAndMissingNamesKeepTheirPlace) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(CAMERA_Path(CAMPATH_ADD, 1, 10, nullptr, nullptr), 1);
     EXPECT_EQ(CAMERA_Path(CAMPATH_ADD, 1, 10, nullptr, nullptr), 0);
     EXPECT_EQ(CAMERA_PathLength(), 9);
@@ -603,8 +625,7 @@ TEST_F(CameraPathTest, AtMostNineEntriesAndMissingNamesKeepTheirPlace)
     EXPECT_EQ(CAMERA_PathLength(), 1);
 }
 
-TEST_F(CameraDefTest, SetDefRatesChangesTheWorkingCopyOnly)
-{
+TEST_F(CameraDefTest, SetDefRatesChangesTheWorkingCopyOnly) {
     load({fixed("Pick1st", 0, 0, 0)});
     CAMERA_State.currentId = 1;
     CAMERA_SetDefRates(3, 4);

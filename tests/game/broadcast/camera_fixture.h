@@ -27,13 +27,12 @@ struct CameraWorld {
 };
 
 class CameraTest : public ::testing::Test {
-protected:
+  protected:
     static inline std::map<std::string, std::vector<uint8_t>> files;
     static inline CameraWorld* world = nullptr;
     static constexpr int32_t HEAD = 60;  // joint 4 above the owner's position
 
-    void SetUp() override
-    {
+    void SetUp() override {
         files.clear();
         world = &w;
         REPLAY_Free();
@@ -57,7 +56,8 @@ protected:
             }};
         CAMERA_SetFileSource(&source);
         static constexpr CAMERA_FigureSource figures{[](FigureAnim* fig, int32_t* p, int16_t* angles) {
-            const int32_t* owner = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(fig) + sizeof(FigureAnim));
+            const int32_t* owner =
+                reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(fig) + sizeof(FigureAnim));
             p[0] = owner[0], p[1] = owner[1] + HEAD, p[2] = owner[2];
             if (angles) std::memcpy(angles, world->jointAngles, sizeof world->jointAngles);
         }};
@@ -65,8 +65,7 @@ protected:
         CAMERA_SetMatchHooks(&hooks());
         CAMERA_SetNormalProjection();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CAMERA_SetFileSource(nullptr);
         CAMERA_SetFigureSource(nullptr);
         CAMERA_SetMatchHooks(nullptr);
@@ -77,8 +76,7 @@ protected:
 
     // A replay zone of the test's own, current until TearDown; its shown frame is returned.
     std::vector<uint8_t> zone = std::vector<uint8_t>(REPLAY_ZONE_SIZE);
-    ReplayFrame& replayFrame()
-    {
+    ReplayFrame& replayFrame() {
         auto* header = reinterpret_cast<ReplayBuffer*>(zone.data());
         if (REPLAY_Buffer() != header) {
             header->capacity = REPLAY_RING_SIZE;
@@ -87,8 +85,7 @@ protected:
         return header->current;
     }
 
-    static const CAMERA_MatchHooks& hooks()
-    {
+    static const CAMERA_MatchHooks& hooks() {
         static const CAMERA_MatchHooks h = [] {
             CAMERA_MatchHooks k{};
             k.isDemo = [] { return world->demo; };
@@ -119,8 +116,7 @@ protected:
 
     // Installs records (and a parameter table) and loads them as a match would.
     static void load(const std::vector<camwriter::Record>& records,
-                     const std::array<std::array<int32_t, 12>, 7>& rows = {})
-    {
+                     const std::array<std::array<int32_t, 12>, 7>& rows = {}) {
         files["zgamecam.def"] = camwriter::write_defs(records);
         files["zgamecam.pha"] = camwriter::write_params(rows);
         CAMERA_State.loaded = 0;
@@ -128,15 +124,13 @@ protected:
     }
 
     // Actor index i (handle i + 1), active, standing at p.
-    static uint32_t place(int i, int32_t x, int32_t y, int32_t z)
-    {
+    static uint32_t place(int i, int32_t x, int32_t y, int32_t z) {
         PlayerActor& a = MATCH_state.actors[i];
         a.flags |= ACTOR_ACTIVE;
         a.pos[0] = x, a.pos[1] = y, a.pos[2] = z;
         return static_cast<uint32_t>(i + 1);
     }
-    static void ball(int32_t x, int32_t y, int32_t z)
-    {
+    static void ball(int32_t x, int32_t y, int32_t z) {
         MATCH_state.ball.pos[0] = x, MATCH_state.ball.pos[1] = y, MATCH_state.ball.pos[2] = z;
     }
     static int32_t whole(int32_t v) { return v >> 16; }

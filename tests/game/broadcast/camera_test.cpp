@@ -6,26 +6,24 @@
 
 namespace {
 
-using camwriter::Record;
 using camwriter::open_record;
+using camwriter::Record;
 
-Record at(const std::string& name, int32_t x, int32_t y, int32_t z)
-{
+Record at(const std::string& name, int32_t x, int32_t y, int32_t z) {
     Record r = open_record(name);
     r.words[0] = x, r.words[1] = y, r.words[2] = z;
     return r;  // cuts, no blends
 }
 
 class CameraSelectTest : public CameraTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CameraTest::SetUp();
         // Definitions 0..4 for the .pha table, then a few named cameras.
         std::vector<Record> records = {at("Bat0", 1, 0, 0), at("Bat1", 2, 0, 0), at("Fld0", 3, 0, 0),
                                        at("Fld1", 4, 0, 0), at("Fld2", 5, 0, 0)};
-        for (const char* n : {"Close1st", "Pick1st", "BehindPlate", "RevFldCamCPU", "RevFindBall", "RevGndCam",
-                              "InfieldLocked", "LeftfieldLocked", "FaceFld1", "NewCam115"})
+        for (const char* n : {"Close1st", "Pick1st", "BehindPlate", "RevFldCamCPU", "RevFindBall",
+                              "RevGndCam", "InfieldLocked", "LeftfieldLocked", "FaceFld1", "NewCam115"})
             records.push_back(at(n, 100 + static_cast<int32_t>(records.size()), 0, 0));
         std::array<std::array<int32_t, 12>, 7> rows{};
         for (auto& row : rows) row.fill(-1);
@@ -40,8 +38,7 @@ protected:
     std::vector<Record> defs;
 };
 
-TEST_F(CameraSelectTest, NamesAreTranscribedExactly)
-{
+TEST_F(CameraSelectTest, NamesAreTranscribedExactly) {
     EXPECT_STREQ(CAMERA_Names[0], "");
     EXPECT_STREQ(CAMERA_Names[18], "Strikeout B");
     EXPECT_STREQ(CAMERA_Names[118], "RevLineCam");
@@ -53,8 +50,7 @@ TEST_F(CameraSelectTest, NamesAreTranscribedExactly)
     EXPECT_STREQ(CAMERA_Names[166], "Home Run03");
 }
 
-TEST_F(CameraSelectTest, DemoStartsInTheBreakViewWithSettingsZeroAndOne)
-{
+TEST_F(CameraSelectTest, DemoStartsInTheBreakViewWithSettingsZeroAndOne) {
     w.demo = 1;
     w.battingOption = 2, w.fieldingOption = 2;
     CAMERA_Init();
@@ -75,8 +71,7 @@ TEST_F(CameraSelectTest, DemoStartsInTheBreakViewWithSettingsZeroAndOne)
     EXPECT_EQ(CAMERA_State.choice, 1);
 }
 
-TEST_F(CameraSelectTest, MatchStartRunsTheIntroOrTheContestView)
-{
+TEST_F(CameraSelectTest, MatchStartRunsTheIntroOrTheContestView) {
     w.battingOption = 1, w.fieldingOption = 2;
     CAMERA_Init();
     EXPECT_EQ(CAMERA_GetRawViewSetting(0), 1);
@@ -97,8 +92,7 @@ TEST_F(CameraSelectTest, MatchStartRunsTheIntroOrTheContestView)
     EXPECT_EQ(liveX(), 2);  // row 1, column 1 + batting setting 1
 }
 
-TEST_F(CameraSelectTest, ModeChoiceFollowsThePlay)
-{
+TEST_F(CameraSelectTest, ModeChoiceFollowsThePlay) {
     CAMERA_Init();
     CAMERA_UpdateViewMode();  // batting
     EXPECT_EQ(CAMERA_State.mode, 1);
@@ -129,8 +123,7 @@ TEST_F(CameraSelectTest, ModeChoiceFollowsThePlay)
     EXPECT_EQ(CAMERA_State.mode, 1);
 }
 
-TEST_F(CameraSelectTest, RequestOutsideTheTableRequestsZero)
-{
+TEST_F(CameraSelectTest, RequestOutsideTheTableRequestsZero) {
     CAMERA_Init();
     CAMERA_Request(5, 0);
     EXPECT_EQ(CAMERA_GetCurrentId(), 5);
@@ -147,8 +140,7 @@ TEST_F(CameraSelectTest, RequestOutsideTheTableRequestsZero)
     }
 }
 
-TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
-{
+TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses) {
     CAMERA_Init();
     CAMERA_SetFlag();
     CAMERA_Request(5, 0);
@@ -174,8 +166,7 @@ TEST_F(CameraSelectTest, FrozenRequestsFailButTheDirectorsOwnPasses)
     EXPECT_EQ(CAMERA_GetCurrentId(), 1);
 }
 
-TEST_F(CameraSelectTest, RequestIfNewReArmsAShorterDelay)
-{
+TEST_F(CameraSelectTest, RequestIfNewReArmsAShorterDelay) {
     CAMERA_Init();
     CAMERA_Request(5, 10);
     EXPECT_EQ(CAMERA_GetCurrentId(), 0);
@@ -193,8 +184,7 @@ TEST_F(CameraSelectTest, RequestIfNewReArmsAShorterDelay)
     EXPECT_EQ(CAMERA_State.requestedId, 5);
 }
 
-TEST_F(CameraSelectTest, NamedCameraWithoutDefinitionIsDropped)
-{
+TEST_F(CameraSelectTest, NamedCameraWithoutDefinitionIsDropped) {
     CAMERA_Init();
     CAMERA_Request(3, 0);  // "Pick2nd" has no record
     EXPECT_EQ(CAMERA_GetCurrentId(), 3);
@@ -205,8 +195,7 @@ TEST_F(CameraSelectTest, NamedCameraWithoutDefinitionIsDropped)
     EXPECT_FALSE(CAMERA_IsFrozen());
 }
 
-TEST_F(CameraSelectTest, ThrowCamerasByBaseAndFielderPlace)
-{
+TEST_F(CameraSelectTest, ThrowCamerasByBaseAndFielderPlace) {
     CAMERA_Init();
     w.fieldingOption = 1;
     struct Case {
@@ -260,8 +249,7 @@ TEST_F(CameraSelectTest, ThrowCamerasByBaseAndFielderPlace)
     }
 }
 
-TEST_F(CameraSelectTest, ZonesAtTheirBoundaries)
-{
+TEST_F(CameraSelectTest, ZonesAtTheirBoundaries) {
     struct Case {
         const char* name;
         int32_t x, z;
@@ -291,8 +279,7 @@ TEST_F(CameraSelectTest, ZonesAtTheirBoundaries)
     }
 }
 
-TEST_F(CameraSelectTest, LockedZoneCameraFollowsTheBall)
-{
+TEST_F(CameraSelectTest, LockedZoneCameraFollowsTheBall) {
     CAMERA_Init();
     CAMERA_SetViewSetting(5, 1);
     ball(-848, 0, 848);
@@ -304,8 +291,7 @@ TEST_F(CameraSelectTest, LockedZoneCameraFollowsTheBall)
     EXPECT_EQ(liveX(), defX("LeftfieldLocked"));
 }
 
-TEST_F(CameraSelectTest, FieldingDefinitionChoice)
-{
+TEST_F(CameraSelectTest, FieldingDefinitionChoice) {
     CAMERA_Init();
     // Ball out in fair territory: the table.
     MATCH_state.ball.landingPoint[0] = -1000, MATCH_state.ball.landingPoint[2] = 1000;
@@ -344,8 +330,7 @@ TEST_F(CameraSelectTest, FieldingDefinitionChoice)
     EXPECT_EQ(CAMERA_ChooseFieldingDef(2, 0), -1);
 }
 
-TEST_F(CameraSelectTest, ViewSettingsAndReverseAngle)
-{
+TEST_F(CameraSelectTest, ViewSettingsAndReverseAngle) {
     CAMERA_Init();
     CAMERA_SetMode(1);
     CAMERA_State.changed = 0;
@@ -362,8 +347,7 @@ TEST_F(CameraSelectTest, ViewSettingsAndReverseAngle)
     EXPECT_TRUE(CAMERA_IsPlainBattingView());
 }
 
-TEST_F(CameraSelectTest, ReplayTargets)
-{
+TEST_F(CameraSelectTest, ReplayTargets) {
     CAMERA_Init();
     CAMERA_ResetReplayTarget();
     EXPECT_EQ(CAMERA_State.mode, 10);
@@ -392,24 +376,21 @@ TEST_F(CameraSelectTest, ReplayTargets)
 }
 
 class FreeCameraTest : public CameraSelectTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         CameraSelectTest::SetUp();
         CAMERA_Init();
         MATCH_state.replayShown = 1;
         CAMERA_SetReplayTarget(20);
         CAMERA_State.userView.yaw = 0;
     }
-    static void frame(uint32_t keys)
-    {
+    static void frame(uint32_t keys) {
         MENU_State.heldKeys = keys;
         CAMERA_UpdateUserCam();
     }
 };
 
-TEST_F(FreeCameraTest, KeysMoveTheLookPointWithinItsLimits)
-{
+TEST_F(FreeCameraTest, KeysMoveTheLookPointWithinItsLimits) {
     frame(CAMKEY_FORWARD);
     EXPECT_EQ(CAMERA_State.look[0], -720);
     EXPECT_EQ(CAMERA_State.look[2], 800);
@@ -428,8 +409,7 @@ TEST_F(FreeCameraTest, KeysMoveTheLookPointWithinItsLimits)
     EXPECT_GE(CAMERA_State.live.pos[1] >> 16, 80);
 }
 
-TEST_F(FreeCameraTest, WallsUndoTheMove)
-{
+TEST_F(FreeCameraTest, WallsUndoTheMove) {
     w.wallX = -700;
     frame(CAMKEY_RIGHT);  // -720 -> -640 would cross
     EXPECT_EQ(CAMERA_State.look[0], -720);
@@ -437,8 +417,7 @@ TEST_F(FreeCameraTest, WallsUndoTheMove)
     EXPECT_EQ(CAMERA_State.look[0], -800);
 }
 
-TEST_F(FreeCameraTest, FollowsTheNearestPlayer)
-{
+TEST_F(FreeCameraTest, FollowsTheNearestPlayer) {
     place(4, -720, 0, 850);
     frame(CAMKEY_FORWARD);
     EXPECT_EQ(CAMERA_State.followed, 5u);
@@ -450,8 +429,7 @@ TEST_F(FreeCameraTest, FollowsTheNearestPlayer)
     EXPECT_EQ(CAMERA_State.followed, 0u);  // walked away from him
 }
 
-TEST_F(FreeCameraTest, TurnAndZoomStayInTheirRanges)
-{
+TEST_F(FreeCameraTest, TurnAndZoomStayInTheirRanges) {
     for (int i = 0; i < 100; ++i) frame(CAMKEY_ROTATE | CAMKEY_BACK);
     EXPECT_EQ(CAMERA_State.userView.pitch, 46422);
     for (int i = 0; i < 100; ++i) frame(CAMKEY_ZOOM | CAMKEY_BACK);
@@ -470,8 +448,7 @@ TEST_F(FreeCameraTest, TurnAndZoomStayInTheirRanges)
     EXPECT_EQ(CAMERA_State.userView.pitch, before.pitch);
 }
 
-TEST_F(CameraSelectTest, StillFramesAndHeadings)
-{
+TEST_F(CameraSelectTest, StillFramesAndHeadings) {
     CAMERA_Init();
     EXPECT_EQ(CAMERA_CountStillFrames(1), 0);
     EXPECT_EQ(CAMERA_CountStillFrames(1), 1);
@@ -490,8 +467,7 @@ TEST_F(CameraSelectTest, StillFramesAndHeadings)
     EXPECT_EQ(CAMERA_State.live.scale[0], 5461);
 }
 
-TEST_F(CameraSelectTest, ViewHoldEndsAfterTheBallIsFree)
-{
+TEST_F(CameraSelectTest, ViewHoldEndsAfterTheBallIsFree) {
     CAMERA_Init();
     w.viewHold = 1;
     CAMERA_ReleaseViewHoldSoon();
@@ -504,8 +480,7 @@ TEST_F(CameraSelectTest, ViewHoldEndsAfterTheBallIsFree)
     EXPECT_EQ(CAMERA_State.viewHoldArmed, 0);
 }
 
-TEST_F(CameraSelectTest, FaceFielderSkipsOccupiedBases)
-{
+TEST_F(CameraSelectTest, FaceFielderSkipsOccupiedBases) {
     CAMERA_Init();
     MATCH_state.firstBaseman = place(2, -100, 0, 1000);
     MATCH_state.outfielders[0] = place(6, -2000, 0, 500);
@@ -523,8 +498,7 @@ TEST_F(CameraSelectTest, FaceFielderSkipsOccupiedBases)
     }
 }
 
-TEST_F(CameraSelectTest, SaveStateRestoresDefinitionViewAndFreeze)
-{
+TEST_F(CameraSelectTest, SaveStateRestoresDefinitionViewAndFreeze) {
     CAMERA_Init();
     CAMERA_SelectDef(1);
     CAMERA_SetFlag();
@@ -544,8 +518,7 @@ TEST_F(CameraSelectTest, SaveStateRestoresDefinitionViewAndFreeze)
 
 namespace {
 
-TEST_F(CameraSelectTest, UserReplayKeepsNamedCamerasOffAndSeesTheFrameRunners)
-{
+TEST_F(CameraSelectTest, UserReplayKeepsNamedCamerasOffAndSeesTheFrameRunners) {
     CAMERA_Init();
     CAMERA_Request(5, 0);
     MATCH_state.replayShown = 1;
@@ -564,8 +537,7 @@ TEST_F(CameraSelectTest, UserReplayKeepsNamedCamerasOffAndSeesTheFrameRunners)
     EXPECT_EQ(p[0], -900);
 }
 
-TEST_F(CameraSelectTest, PathWaitsWhileAMenuIsOpen)
-{
+TEST_F(CameraSelectTest, PathWaitsWhileAMenuIsOpen) {
     CAMERA_Init();
     CAMERA_Path(CAMPATH_ADD, 5, 100, nullptr, nullptr);
     MENU_State.open = 1;

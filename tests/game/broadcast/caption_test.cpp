@@ -26,13 +26,14 @@ constexpr int32_t LIFETIME_ID = 98;
 
 // The board's match with every actor on its own roster row and player ids 100 + 25 x side + row.
 class Caption : public hudboardtest::HudBoard {
-protected:
+  protected:
     void SetUp() override {
         HudBoard::SetUp();
         MatchState& m = MATCH_state;
         hudboardtest::actorsOnOwnRows();
         for (int32_t side = 0; side < 2; ++side)
-            for (int32_t row = 0; row < 25; ++row) m.photoIds[side][row] = static_cast<uint16_t>(100 + 25 * side + row);
+            for (int32_t row = 0; row < 25; ++row)
+                m.photoIds[side][row] = static_cast<uint16_t>(100 + 25 * side + row);
         m.batter = 13;  // visitors' row 2
         m.pitcher = 2;
         SETTINGS_block.gameMode = 1;
@@ -70,7 +71,8 @@ protected:
         std::vector<std::string> out;
         for (int32_t i = 0; i < l.lines; ++i) {
             std::string s;
-            for (int32_t k = 0; k < l.segments[i]; ++k) s += (k ? "|" : "") + std::string(CAPTION_Body() + l.start[i][k]);
+            for (int32_t k = 0; k < l.segments[i]; ++k)
+                s += (k ? "|" : "") + std::string(CAPTION_Body() + l.start[i][k]);
             out.push_back(s);
         }
         return out;
@@ -143,14 +145,13 @@ TEST_F(Caption, OnPaceOnlyBetweenAQuarterAndSevenEighthsOfTheSeason) {
         int32_t value, played, total, expected;
     };
     const Case cases[] = {
-        {10, 40, 162, -1},  // 24 %
-        {10, 41, 162, 39},  // 25 %
-        {30, 142, 162, 34}, // 87 %
-        {30, 143, 162, -1}, // 88 %
+        {10, 40, 162, -1},   // 24 %
+        {10, 41, 162, 39},   // 25 %
+        {30, 142, 162, 34},  // 87 %
+        {30, 143, 162, -1},  // 88 %
         {0, 81, 162, -1},   {10, 81, 0, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CAPTION_OnPace(c.value, c.played, c.total), c.expected) << c.played;
+    for (const Case& c : cases) EXPECT_EQ(CAPTION_OnPace(c.value, c.played, c.total), c.expected) << c.played;
 }
 
 TEST_F(Caption, HomeRunTextsBySeasonAndLifetime) {

@@ -11,16 +11,14 @@ namespace {
 
 // The match loop's part for the director: record or show the replay, then serve the waits.
 class Director : public ReplayMatch {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ReplayMatch::SetUp();
         GAMEAUDIO_AllowEffects();
         DIRECTOR_SetRegister(0, 0);
     }
 
-    void hostTick()
-    {
+    void hostTick() {
         MatchState& m = MATCH_state;
         if (!m.replayShown) {
             play();
@@ -31,21 +29,18 @@ protected:
         DIRECTOR_ServiceWaits(1);
     }
 
-    static void seed(uint32_t s)
-    {
+    static void seed(uint32_t s) {
         const uint32_t words[6] = {s, s * 3 + 1, s * 7 + 2, s * 11 + 3, s * 13 + 4, s * 17 + 5};
         MATCH_RandomSetState(words);
     }
 
-    static void start(int32_t label)
-    {
+    static void start(int32_t label) {
         DIRECTOR_StartScript(label);
         DIRECTOR_RunScript();
     }
 };
 
-TEST_F(Director, NewBatterShotFollowsTheLastCamera)
-{
+TEST_F(Director, NewBatterShotFollowsTheLastCamera) {
     struct Case {
         int32_t lastCamera;
         int32_t shown;  // 91 from label 48; 18 from label 47 (right-handed batter)
@@ -76,8 +71,7 @@ TEST_F(Director, NewBatterShotFollowsTheLastCamera)
     EXPECT_TRUE(seen18 && seen91);
 }
 
-TEST_F(Director, RegisterWaitsGoOnOnlyOnceMarked)
-{
+TEST_F(Director, RegisterWaitsGoOnOnlyOnceMarked) {
     EXPECT_EQ(DIRECTOR_GetRegister(-14), -1);
     EXPECT_EQ(static_cast<uint16_t>(DIRECTOR_GetRegister(-14)), 0xFFFF);
     // Marked before: command 29 goes straight on to the end.
@@ -106,8 +100,7 @@ TEST_F(Director, RegisterWaitsGoOnOnlyOnceMarked)
     EXPECT_FALSE(GAMEAUDIO_AreEffectsSuppressed());
 }
 
-TEST_F(Director, AnUnmarkedRegisterTimesOutToTheFirstLabel)
-{
+TEST_F(Director, AnUnmarkedRegisterTimesOutToTheFirstLabel) {
     start(22);
     ASSERT_EQ(DIRECTOR_Current()->awaitedRegister, -14);
     for (int i = 0; i < DIRECTOR_WAIT_TIMEOUT - 1; ++i) DIRECTOR_ServiceWaits(1);
@@ -123,8 +116,7 @@ TEST_F(Director, AnUnmarkedRegisterTimesOutToTheFirstLabel)
     EXPECT_EQ(DIRECTOR_Current()->awaitedRegister, 0);
 }
 
-TEST_F(Director, LooseBallGateRetestsEachTickAndHeldBallGoesOn)
-{
+TEST_F(Director, LooseBallGateRetestsEachTickAndHeldBallGoesOn) {
     playTicks(4);
     DIRECTOR_MarkRegister(-16);
     MATCH_state.holder = 0;  // loose
@@ -142,8 +134,7 @@ TEST_F(Director, LooseBallGateRetestsEachTickAndHeldBallGoesOn)
     EXPECT_TRUE(CAMERA_IsFrozen());
 }
 
-TEST_F(Director, TheFirstLabelDuringAScriptRestartsOnce)
-{
+TEST_F(Director, TheFirstLabelDuringAScriptRestartsOnce) {
     struct Case {
         int32_t label;
         bool neutralAtOnce;  // the running script was taken back to neutral before the start
@@ -167,9 +158,8 @@ TEST_F(Director, TheFirstLabelDuringAScriptRestartsOnce)
 // A batted ball on a recording host: registers marked at the play's moments, the director
 // picks its replay, rewinds and plays it, and gates on the play's end.
 class DirectorTrace : public Director {
-protected:
-    std::string run(uint32_t s, int32_t label, bool* replayed)
-    {
+  protected:
+    std::string run(uint32_t s, int32_t label, bool* replayed) {
         seed(s);
         std::ostringstream trace;
         std::string last;
@@ -200,8 +190,7 @@ protected:
     }
 };
 
-TEST_F(DirectorTrace, OneSeedGivesOneTrace)
-{
+TEST_F(DirectorTrace, OneSeedGivesOneTrace) {
     for (int32_t label : {13, 7, 57}) {
         for (uint32_t s : {3u, 9u}) {
             SCOPED_TRACE(testing::Message() << "label " << label << " seed " << s);
@@ -219,19 +208,18 @@ TEST_F(DirectorTrace, OneSeedGivesOneTrace)
     }
 }
 
-TEST_F(DirectorTrace, BattedBallsReplayInSlowMotionAndEndNeutral)
-{
+TEST_F(DirectorTrace, BattedBallsReplayInSlowMotionAndEndNeutral) {
     bool replayed = false;
     const std::string trace = run(5, 13, &replayed);
     EXPECT_TRUE(replayed);
-    EXPECT_TRUE(trace.find("slow 128") != std::string::npos || trace.find("slow 64") != std::string::npos) << trace;
+    EXPECT_TRUE(trace.find("slow 128") != std::string::npos || trace.find("slow 64") != std::string::npos)
+        << trace;
     EXPECT_NE(trace.find("replay 1"), std::string::npos);
     EXPECT_FALSE(DIRECTOR_IsRunning()) << trace;
     EXPECT_EQ(MATCH_state.replayShown, 0);
 }
 
-TEST_F(Director, AScriptSuspendedInItsReplayResumesItFromTheFrameReached)
-{
+TEST_F(Director, AScriptSuspendedInItsReplayResumesItFromTheFrameReached) {
     playTicks(100);
     DIRECTOR_MarkRegister(-19);
     playTicks(200);
@@ -269,25 +257,22 @@ namespace {
 int humanPitching = 1;
 
 class IdleShow : public Director {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Director::SetUp();
-        static const DIRECTOR_MatchHooks hooks = {[] { return humanPitching; }, nullptr, nullptr, nullptr, nullptr,
-                                                  nullptr, nullptr};
+        static const DIRECTOR_MatchHooks hooks = {
+            [] { return humanPitching; }, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
         DIRECTOR_SetMatchHooks(&hooks);
         humanPitching = 1;
         MATCH_state.flowState = 6;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DIRECTOR_SetMatchHooks(nullptr);
         Director::TearDown();
     }
 };
 
-TEST_F(IdleShow, StartsBetweenPitchesAndEndsOnInputOrTheNextState)
-{
+TEST_F(IdleShow, StartsBetweenPitchesAndEndsOnInputOrTheNextState) {
     struct Case {
         const char* what;
         void (*end)();
@@ -318,8 +303,7 @@ TEST_F(IdleShow, StartsBetweenPitchesAndEndsOnInputOrTheNextState)
     }
 }
 
-TEST_F(IdleShow, NotStartedInANetworkGameOrWithAMenuOpen)
-{
+TEST_F(IdleShow, NotStartedInANetworkGameOrWithAMenuOpen) {
     MATCH_state.networkGame = 1;
     DIRECTOR_Update();
     EXPECT_EQ(DIRECTOR_IsIdleShow(), 1);
@@ -332,12 +316,11 @@ TEST_F(IdleShow, NotStartedInANetworkGameOrWithAMenuOpen)
     MENU_State.open = 0;
 }
 
-TEST_F(Director, SteadyingHoldsASettledFigureStill)
-{
+TEST_F(Director, SteadyingHoldsASettledFigureStill) {
     int32_t p[3] = {100, 0, 100};
-    DIRECTOR_SteadyFigure(p);  // not running: the point follows
-    start(16);                 // a script that holds
-    DIRECTOR_SetCameraMode(5); // steadying on, locked
+    DIRECTOR_SteadyFigure(p);   // not running: the point follows
+    start(16);                  // a script that holds
+    DIRECTOR_SetCameraMode(5);  // steadying on, locked
     DIRECTOR_Current()->flags &= static_cast<uint8_t>(~DIRECTOR_FSTEADYLOCK);
     // Small moves: after seven in a row the figure locks on the remembered point.
     for (int i = 0; i < 7; ++i) {
@@ -362,8 +345,7 @@ TEST_F(Director, SteadyingHoldsASettledFigureStill)
     EXPECT_EQ(free[0], 121);
 }
 
-TEST_F(Director, SceneFlagLatchKeepsTheTrailHidden)
-{
+TEST_F(Director, SceneFlagLatchKeepsTheTrailHidden) {
     struct Step {
         int op;
         int hidden;
@@ -378,8 +360,7 @@ TEST_F(Director, SceneFlagLatchKeepsTheTrailHidden)
     DIRECTOR_SetSceneFlag(3);
 }
 
-TEST_F(Director, HoldFlagsAndAutoRun)
-{
+TEST_F(Director, HoldFlagsAndAutoRun) {
     DIRECTOR_SetHoldFlags(1);
     EXPECT_EQ(DIRECTOR_GetState(1), 255);
     DIRECTOR_SetHoldFlags(3);

@@ -33,7 +33,7 @@ int32_t other(int32_t a, int32_t) {
 }
 
 class AudioEvents : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GAMEAUDIO_ClearEvents();
         GAMEAUDIO_events.paused = 0;
@@ -138,10 +138,13 @@ TEST_F(AudioEvents, NothingRunsWhileTheRenderModuleHoldsTheLock) {
 
 TEST_F(AudioEvents, ARoutineThatCancelsItselfIsNotReArmed) {
     static int32_t own = -1;
-    own = GAMEAUDIO_Schedule(0, [](int32_t, int32_t) {
-        GAMEAUDIO_CancelByHandle(own);
-        return 5;
-    }, 0, 0, 0);
+    own = GAMEAUDIO_Schedule(
+        0,
+        [](int32_t, int32_t) {
+            GAMEAUDIO_CancelByHandle(own);
+            return 5;
+        },
+        0, 0, 0);
     GAMEAUDIO_RunEvents(0, 1);
     EXPECT_EQ(GAMEAUDIO_FindByHandle(own), -1);
 }
@@ -174,11 +177,12 @@ struct AttenuationCase {
 
 TEST(AudioPlacement, AttenuationByDistance) {
     const AttenuationCase cases[] = {
-        {100, -1, 100}, {100, 0, 100}, {100, 15, 100}, {64, 800, 64}, {64, 1600, 32},
+        {100, -1, 100}, {100, 0, 100},   {100, 15, 100},  {64, 800, 64}, {64, 1600, 32},
         {100, 16, 100}, {100, 3200, 25}, {127, 40000, 2}, {0, 800, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(GAMEAUDIO_AttenuateByDistance(c.volume, c.distance), c.expected) << c.volume << " at " << c.distance;
+        EXPECT_EQ(GAMEAUDIO_AttenuateByDistance(c.volume, c.distance), c.expected)
+            << c.volume << " at " << c.distance;
 }
 
 struct PanCase {
@@ -190,10 +194,10 @@ struct PanCase {
 
 TEST(AudioPlacement, PanFromTheLiveCamera) {
     const PanCase cases[] = {
-        {{100, 0, 1000}, 0, 0, 900},           // straight ahead
-        {{1100, 0, 100}, 0, 16384, 1000},      // to the right
-        {{100, 0, 100}, 0x1234, 0x1234, 0},    // at the camera: the yaw alone
-        {{-900, 0, 100}, 16384, 0, 1000},      // left, turned by the view
+        {{100, 0, 1000}, 0, 0, 900},         // straight ahead
+        {{1100, 0, 100}, 0, 16384, 1000},    // to the right
+        {{100, 0, 100}, 0x1234, 0x1234, 0},  // at the camera: the yaw alone
+        {{-900, 0, 100}, 16384, 0, 1000},    // left, turned by the view
     };
     for (const auto& c : cases) {
         CAMERA_State.live.pos[0] = 100;
@@ -253,8 +257,8 @@ TEST(Crowd, LevelMovesUpBy16DownBy12AndStopsOnTheTarget) {
     struct Step {
         int32_t from, target, to;
     };
-    const Step steps[] = {{0, 100, 16}, {96, 100, 100}, {100, 100, 100}, {100, 0, 88}, {5, 0, 0},
-                          {500, 511, 511}, {511, 511, 511}};
+    const Step steps[] = {{0, 100, 16}, {96, 100, 100},  {100, 100, 100}, {100, 0, 88},
+                          {5, 0, 0},    {500, 511, 511}, {511, 511, 511}};
     for (const auto& s : steps) {
         c.level = s.from;
         c.target = s.target;
@@ -283,7 +287,8 @@ TEST(Crowd, MomentumMovesTheTarget) {
     const int32_t counted = GAMEAUDIO_ComputeExcitement();
     EXPECT_EQ(counted, base + 32);
     m.outs = 4;
-    const Case cases[] = {{20, 0}, {21, 32}, {50, 32}, {51, 64}, {-20, 0}, {-21, -32}, {-50, -32}, {-51, -64}};
+    const Case cases[] = {{20, 0},  {21, 32},   {50, 32},   {51, 64},
+                          {-20, 0}, {-21, -32}, {-50, -32}, {-51, -64}};
     for (const auto& c : cases) {
         PLAY_SetMomentumSum(c.momentum);
         EXPECT_EQ(GAMEAUDIO_ComputeExcitement(), 64 + c.delta) << c.momentum;
@@ -459,7 +464,8 @@ int32_t eventsOf(GAMEAUDIO_Routine routine) {
 
 const AudioEvent* eventOf(GAMEAUDIO_Routine routine, int32_t argument1 = INT32_MIN) {
     for (const AudioEvent& e : GAMEAUDIO_events.slots)
-        if (e.state != 0 && e.callback == routine && (argument1 == INT32_MIN || e.argument1 == argument1)) return &e;
+        if (e.state != 0 && e.callback == routine && (argument1 == INT32_MIN || e.argument1 == argument1))
+            return &e;
     return nullptr;
 }
 
@@ -469,9 +475,9 @@ TEST(Crowd, SituationClassByLeadAndInning) {
         int32_t home, visitors, inning, innings, expected;
     };
     const Case cases[] = {
-        {0, 7, 1, 9, 2},   {0, 5, 9, 9, 7},   {1, 5, 7, 9, 5},   {2, 4, 8, 9, 6},  {3, 4, 9, 9, 8},
-        {4, 4, 9, 9, 10},  {4, 4, 8, 9, 9},   {4, 4, 4, 9, 6},   {4, 4, 10, 9, 10}, {5, 4, 7, 9, 7},
-        {6, 4, 3, 9, 3},   {8, 4, 9, 9, 7},   {9, 4, 9, 9, 6},   {9, 0, 12, 9, 10}, {0, 9, 1, 18, 8},
+        {0, 7, 1, 9, 2},   {0, 5, 9, 9, 7},   {1, 5, 7, 9, 5},  {2, 4, 8, 9, 6},   {3, 4, 9, 9, 8},
+        {4, 4, 9, 9, 10},  {4, 4, 8, 9, 9},   {4, 4, 4, 9, 6},  {4, 4, 10, 9, 10}, {5, 4, 7, 9, 7},
+        {6, 4, 3, 9, 3},   {8, 4, 9, 9, 7},   {9, 4, 9, 9, 6},  {9, 0, 12, 9, 10}, {0, 9, 1, 18, 8},
         {0, 0, 10, 18, 3}, {3, 3, 17, 18, 9}, {1, 2, 11, 9, 9},
     };
     for (const Case& c : cases) {
@@ -479,8 +485,8 @@ TEST(Crowd, SituationClassByLeadAndInning) {
         m.totals[1].runs = static_cast<uint8_t>(c.visitors);
         m.inning = static_cast<uint8_t>(c.inning);
         m.inningsToPlay = static_cast<uint8_t>(c.innings);
-        EXPECT_EQ(GAMEAUDIO_SituationClass(), c.expected) << c.home << "-" << c.visitors << " in " << c.inning << "/"
-                                                          << c.innings;
+        EXPECT_EQ(GAMEAUDIO_SituationClass(), c.expected)
+            << c.home << "-" << c.visitors << " in " << c.inning << "/" << c.innings;
     }
     m.totals[0].runs = m.totals[1].runs = 0;
     m.inning = 0;
@@ -491,7 +497,8 @@ TEST(Crowd, AmbienceStartSchedulesRallyIdleVendorAndHecklerUnlessAContest) {
         uint8_t contest, battingSide;
         int32_t rally, idle, vendor, heckler5, variant;
     };
-    const Case cases[] = {{0, 0, 2, 1, 1, 1, 1}, {0, 1, 2, 1, 1, 1, 0}, {1, 0, 2, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0}};
+    const Case cases[] = {
+        {0, 0, 2, 1, 1, 1, 1}, {0, 1, 2, 1, 1, 1, 0}, {1, 0, 2, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         GAMEAUDIO_ClearEvents();
         // 2: the target form of the contest.
@@ -578,7 +585,9 @@ TEST(Crowd, TheCancelBlockActsOnlyOnARunningBurst) {
     EXPECT_EQ(eventsOf(GAMEAUDIO_BurstStep), 1) << "no burst latched: nothing cancelled";
     GAMEAUDIO_crowd.burst = 1;
     GAMEAUDIO_CancelBurst();
-    EXPECT_EQ(eventsOf(GAMEAUDIO_BurstStep) + eventsOf(GAMEAUDIO_HoldPreset7) + eventsOf(GAMEAUDIO_HoldLevelPreset), 0);
+    EXPECT_EQ(
+        eventsOf(GAMEAUDIO_BurstStep) + eventsOf(GAMEAUDIO_HoldPreset7) + eventsOf(GAMEAUDIO_HoldLevelPreset),
+        0);
     EXPECT_EQ(eventsOf(GAMEAUDIO_CrowdNote), 1);
     EXPECT_EQ(GAMEAUDIO_crowd.burst, 0);
     GAMEAUDIO_ClearEvents();
@@ -738,9 +747,9 @@ TEST(StadiumBanks, ChantEntriesByTeamAndSide) {
     struct Case {
         int32_t team, home, entry, variants;
     };
-    const Case cases[] = {{9, 1, 93, 2},  {24, 1, 79, 4}, {5, 0, 95, 1},  {0, 1, 29, 2},  {10, 1, 47, 4},
-                          {31, 1, 93, 2}, {0, 0, 0, 1},   {14, 0, 12, 2}, {24, 0, 22, 2}, {23, 0, 95, 1},
-                          {40, 0, 95, 1}, {30, 0, 29, 1}};
+    const Case cases[] = {{9, 1, 93, 2},  {24, 1, 79, 4}, {5, 0, 95, 1},  {0, 1, 29, 2},
+                          {10, 1, 47, 4}, {31, 1, 93, 2}, {0, 0, 0, 1},   {14, 0, 12, 2},
+                          {24, 0, 22, 2}, {23, 0, 95, 1}, {40, 0, 95, 1}, {30, 0, 29, 1}};
     for (const Case& c : cases) {
         int32_t variants = 0;
         EXPECT_EQ(GAMEAUDIO_ChantEntry(c.team, c.home, &variants), c.entry) << c.team << " home " << c.home;
@@ -770,12 +779,12 @@ TEST(StadiumBanks, HeckleEntriesByKindVariantAndHomeTeam) {
         int32_t lo, hi;  // -1, -1: nothing
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 16},      {0, 3, 0, 0, 17, 37},     {1, 0, 0, 0, 38, 63},     {1, 1, 0, 0, 64, 81},
-        {2, 0, 0, 0, 82, 92},     {2, 1, 0, 0, 93, 102},    {3, 0, 0, 0, 103, 122},   {3, 2, 0, 0, 123, 127},
-        {3, 1, 0, 0, -1, -1},     {4, 0, 3, 0, -1, -1},     {4, 0, 4, 0, -1, -1},     {4, 0, 5, 0, 129, 129},
-        {4, 2, 27, 0, 137, 137},  {4, 1, 0, 0, 138, 141},   {4, 1, 1, 0, 142, 144},   {4, 1, 27, 0, 213, 221},
-        {4, 1, 29, 0, 225, 227},  {4, 1, 30, 0, -1, -1},    {5, 1, 0, 0, 264, 294},   {6, 0, 0, 0, 228, 262},
-        {5, 0, 0, 1, -1, -1},     {6, 1, 0, 1, -1, -1},     {7, 0, 0, 0, -1, -1},
+        {0, 0, 0, 0, 0, 16},     {0, 3, 0, 0, 17, 37},   {1, 0, 0, 0, 38, 63},   {1, 1, 0, 0, 64, 81},
+        {2, 0, 0, 0, 82, 92},    {2, 1, 0, 0, 93, 102},  {3, 0, 0, 0, 103, 122}, {3, 2, 0, 0, 123, 127},
+        {3, 1, 0, 0, -1, -1},    {4, 0, 3, 0, -1, -1},   {4, 0, 4, 0, -1, -1},   {4, 0, 5, 0, 129, 129},
+        {4, 2, 27, 0, 137, 137}, {4, 1, 0, 0, 138, 141}, {4, 1, 1, 0, 142, 144}, {4, 1, 27, 0, 213, 221},
+        {4, 1, 29, 0, 225, 227}, {4, 1, 30, 0, -1, -1},  {5, 1, 0, 0, 264, 294}, {6, 0, 0, 0, 228, 262},
+        {5, 0, 0, 1, -1, -1},    {6, 1, 0, 1, -1, -1},   {7, 0, 0, 0, -1, -1},
     };
     for (const Case& c : cases) {
         m.teams[0] = static_cast<uint8_t>(c.homeTeam);
@@ -811,7 +820,8 @@ TEST(StadiumBanks, MusicEntriesByKind) {
     struct Case {
         int32_t kind, lo, hi;
     };
-    const Case cases[] = {{0, 0, 7}, {1, 59, 68}, {2, 26, 38}, {3, 8, 16}, {4, 59, 68}, {5, 17, 25}, {6, 39, 58}, {9, 59, 68}};
+    const Case cases[] = {{0, 0, 7},   {1, 59, 68}, {2, 26, 38}, {3, 8, 16},
+                          {4, 59, 68}, {5, 17, 25}, {6, 39, 58}, {9, 59, 68}};
     for (const Case& c : cases) {
         int32_t low = 1000, high = -1;
         for (uint32_t seed = 1; seed <= 200; ++seed) {

@@ -43,14 +43,16 @@ int32_t velocityFor(int32_t mph) {
     while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
         b.vel[2] = mid;
-        if (BALL_GetSpeedMph() >= mph) hi = mid;
-        else lo = mid + 1;
+        if (BALL_GetSpeedMph() >= mph)
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     return lo;
 }
 
 class Reactions : public ::testing::Test {
-protected:
+  protected:
     MatchState saved = MATCH_state;
     GameSettings savedSettings = SETTINGS_block;
     GAMEAUDIO_Crowd savedCrowd = GAMEAUDIO_crowd;
@@ -89,10 +91,10 @@ TEST_F(Reactions, ContactSoundByLandingDistanceKindAndSpeed) {
         int32_t sample, volume;
     };
     const Case cases[] = {
-        {5641, 1, 90, 0, 0, 90, 127},   {5641, 1, 90, 2, 17, 98, 127}, {5641, 1, 90, 2, 16, 90, 127},
-        {5640, 1, 85, 0, 0, 51, 110},   {5640, 1, 99, 0, 0, 51, 110},  {5640, 1, 100, 0, 0, 51, 127},
-        {5640, 1, 84, 0, 0, 51, 100},   {5640, 1, 70, 0, 0, 51, 100},  {5640, 1, 69, 0, 0, 49, 100},
-        {5640, 1, 55, 0, 0, 49, 100},   {5640, 1, 54, 0, 0, 49, 90},   {3000, 4, 90, 0, 0, 48, 100},
+        {5641, 1, 90, 0, 0, 90, 127}, {5641, 1, 90, 2, 17, 98, 127}, {5641, 1, 90, 2, 16, 90, 127},
+        {5640, 1, 85, 0, 0, 51, 110}, {5640, 1, 99, 0, 0, 51, 110},  {5640, 1, 100, 0, 0, 51, 127},
+        {5640, 1, 84, 0, 0, 51, 100}, {5640, 1, 70, 0, 0, 51, 100},  {5640, 1, 69, 0, 0, 49, 100},
+        {5640, 1, 55, 0, 0, 49, 100}, {5640, 1, 54, 0, 0, 49, 90},   {3000, 4, 90, 0, 0, 48, 100},
         {3000, 5, 90, 0, 0, 52, 100},
     };
     for (const Case& c : cases) {
@@ -166,7 +168,7 @@ TEST(Whistle, PitchFactorFollowsHeightAndSpeedWithinItsRange) {
     const Case cases[] = {
         {0, 0, 0, 0, 4096},
         {1750, 0, 0, 0, 8192},
-        {1000, 12960 * 750, 0, 0, 4096 + 1750 * 8192 / 3500},   // a new voice takes the speed term
+        {1000, 12960 * 750, 0, 0, 4096 + 1750 * 8192 / 3500},    // a new voice takes the speed term
         {1000, 12960 * 750, 900, 1, 4096 + 1000 * 8192 / 3500},  // a changed height does not
         {1000, 12960 * 750, 1000, 1, 4096 + 1750 * 8192 / 3500},
         {5000, 0, 0, 1, 12288},
@@ -217,7 +219,8 @@ TEST_F(Reactions, CaughtPitchLoopVolumesBySpeed) {
     struct Case {
         int32_t speed, first, second;
     };
-    const Case cases[] = {{60, 40, 5}, {110, 80, 10}, {200, 80, 10}, {10, 0, 0}, {-5, 0, 0}, {69, 40, 5}, {70, 48, 6}};
+    const Case cases[] = {{60, 40, 5}, {110, 80, 10}, {200, 80, 10}, {10, 0, 0},
+                          {-5, 0, 0},  {69, 40, 5},   {70, 48, 6}};
     static constexpr int32_t catcher[3] = {0, 0, 0};
     for (const Case& c : cases) {
         MATCH_state.pitchSpeed = c.speed;
@@ -273,7 +276,8 @@ TEST_F(Reactions, EffectVolumesOfImpactsAndTheRoll) {
     struct Case {
         int32_t sample, speed, volume;  // -1: nothing played
     };
-    const Case impacts[] = {{47, 10 << 16, 230}, {80, 1 << 16, 115}, {82, 0, -1}, {47, 2 << 15, 23}, {55, 1 << 16, -1}};
+    const Case impacts[] = {
+        {47, 10 << 16, 230}, {80, 1 << 16, 115}, {82, 0, -1}, {47, 2 << 15, 23}, {55, 1 << 16, -1}};
     for (const Case& c : impacts) {
         plays.clear();
         GAMEAUDIO_PlayBallImpact(c.sample, c.speed);
@@ -319,7 +323,7 @@ int32_t fakeInfo(int32_t out[3]) {
 }
 
 class Intro : public Reactions {
-protected:
+  protected:
     void SetUp() override {
         Reactions::SetUp();
         GAMEAUDIO_intro = GAMEAUDIO_Intro{};

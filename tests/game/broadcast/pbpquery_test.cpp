@@ -21,7 +21,7 @@ constexpr int32_t PITCHING = 9;
 constexpr int32_t AGAINST = 15;
 
 class PbpQuery : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::memset(&MATCH_state, 0, sizeof MATCH_state);
         MATCH_BindState();
@@ -38,9 +38,10 @@ protected:
             m.actors[i].position = static_cast<uint8_t>(slot);
         }
         for (int32_t side = 0; side < 2; ++side)
-            for (int32_t slot = 0; slot < 25; ++slot) m.photoIds[side][slot] = static_cast<uint16_t>(100 + 25 * side + slot);
-        m.batter = 12;   // visitors' slot 1
-        m.pitcher = 2;   // home slot 1, the pitcher
+            for (int32_t slot = 0; slot < 25; ++slot)
+                m.photoIds[side][slot] = static_cast<uint16_t>(100 + 25 * side + slot);
+        m.batter = 12;  // visitors' slot 1
+        m.pitcher = 2;  // home slot 1, the pitcher
         m.pitcherIndex[0][1] = 0;
         m.pitcherIndex[1][1] = 1;
         SETTINGS_block = GameSettings{};
@@ -52,7 +53,8 @@ protected:
         STATS_SetBattingRecordField(STATS_BatterRecord(STATS_BatterEntry(side, slot), kind), field,
                                     static_cast<uint32_t>(value), BATTING);
     }
-    static void pitching(int32_t side, int32_t slot, int32_t field, int32_t value, uint32_t split = PITCHING) {
+    static void pitching(int32_t side, int32_t slot, int32_t field, int32_t value,
+                         uint32_t split = PITCHING) {
         STATS_SetPitchingRecordField(STATS_PitcherRecord(STATS_PitcherEntry(side, slot), 0), field,
                                      static_cast<uint32_t>(value), split);
     }
@@ -76,18 +78,27 @@ std::string lower(const char* s) {
 // The name a first-name index stands for.
 std::string nameOf(int32_t index) {
     if (index < 0) return "";
-    return lower(index < PBP_FIRST_NAMES_A ? PBP_FirstNamesA[index] : PBP_FirstNamesB[index - PBP_FIRST_NAMES_A]);
+    return lower(index < PBP_FIRST_NAMES_A ? PBP_FirstNamesA[index]
+                                           : PBP_FirstNamesB[index - PBP_FIRST_NAMES_A]);
 }
 
 TEST_F(PbpQuery, CreatedPlayersAreSpokenByTheirFirstNameAfterAnyInitial) {
     struct Case {
         const char* name;
-        const char* first;   // "" when the player has none
+        const char* first;  // "" when the player has none
     };
     const Case cases[] = {
-        {"Hank Marlow", "hank"},   {"NORA quill", "nora"},     {"J. Nora Quill", "nora"}, {"J Nora", "nora"},
-        {"  K.. . Ivy Dell", "ivy"}, {"Abe X", "abe"},       {"Abe", ""},               {"Al B", ""},
-        {"Xerxes Stone", ""},      {"JNora Quill", ""},        {"", ""},
+        {"Hank Marlow", "hank"},
+        {"NORA quill", "nora"},
+        {"J. Nora Quill", "nora"},
+        {"J Nora", "nora"},
+        {"  K.. . Ivy Dell", "ivy"},
+        {"Abe X", "abe"},
+        {"Abe", ""},
+        {"Al B", ""},
+        {"Xerxes Stone", ""},
+        {"JNora Quill", ""},
+        {"", ""},
     };
     int32_t slot = 0;
     for (const Case& c : cases) {
@@ -159,20 +170,16 @@ TEST_F(PbpQuery, GamesPlayedAre162OutsideASeason) {
 
 TEST_F(PbpQuery, PlayerClassesAtTheirThresholds) {
     struct Batter {
-        int32_t games;   // G, 0 for a season not started
+        int32_t games;  // G, 0 for a season not started
         int32_t atBats, singles, homeRuns, field10;
         int32_t want;
     };
     const Batter batters[] = {
-        {0, 500, 150, 40, 60, 0},    // .380 with 40 home runs and 60 of field 10: nothing special
-        {0, 500, 150, 41, 60, 1},
-        {0, 500, 150, 10, 101, 1},
-        {0, 500, 110, 14, 60, 2},    // .248
-        {0, 500, 111, 14, 60, 0},    // .250
-        {0, 500, 150, 10, 39, 2},
-        {81, 300, 100, 21, 40, 1},   // half a season halves the thresholds
-        {81, 300, 100, 20, 40, 0},
-        {81, 81, 100, 30, 40, 0},    // not above G at-bats
+        {0, 500, 150, 40, 60, 0},  // .380 with 40 home runs and 60 of field 10: nothing special
+        {0, 500, 150, 41, 60, 1},  {0, 500, 150, 10, 101, 1}, {0, 500, 110, 14, 60, 2},  // .248
+        {0, 500, 111, 14, 60, 0},                                                        // .250
+        {0, 500, 150, 10, 39, 2},  {81, 300, 100, 21, 40, 1},  // half a season halves the thresholds
+        {81, 300, 100, 20, 40, 0}, {81, 81, 100, 30, 40, 0},   // not above G at-bats
     };
     for (const Batter& b : batters) {
         SCOPED_TRACE(testing::Message() << b.games << " " << b.homeRuns << " " << b.field10);
@@ -191,15 +198,15 @@ TEST_F(PbpQuery, PlayerClassesAtTheirThresholds) {
         int32_t want;
     };
     const Pitcher pitchers[] = {
-        {30, 13, 100, 600, 3},   // field 41 above 12
-        {30, 12, 33, 300, 3},    // 2.97
-        {30, 12, 100, 900, 0},   // 3.00
-        {30, 7, 100, 600, 4},    // field 41 below 8
-        {30, 10, 168, 900, 4},   // 5.04
-        {30, 10, 167, 900, 4},   // 5.01
-        {30, 10, 166, 900, 0},   // 4.98
-        {20, 13, 10, 600, 0},    // not above 162 / 8 games
-        {30, 10, 5, 0, 0},       // no outs: no average to speak of
+        {30, 13, 100, 600, 3},  // field 41 above 12
+        {30, 12, 33, 300, 3},   // 2.97
+        {30, 12, 100, 900, 0},  // 3.00
+        {30, 7, 100, 600, 4},   // field 41 below 8
+        {30, 10, 168, 900, 4},  // 5.04
+        {30, 10, 167, 900, 4},  // 5.01
+        {30, 10, 166, 900, 0},  // 4.98
+        {20, 13, 10, 600, 0},   // not above 162 / 8 games
+        {30, 10, 5, 0, 0},      // no outs: no average to speak of
     };
     for (const Pitcher& p : pitchers) {
         SCOPED_TRACE(testing::Message() << p.wins << " " << p.earned << "/" << p.outs);
@@ -234,7 +241,7 @@ TEST_F(PbpQuery, TeamClassesAreCollectedAndOneIsPicked) {
     // Without an out recorded the side has no earned-run average class.
     pitching(1, 1, 49, 40);
     EXPECT_EQ(PBP_ClassifyTeamNote(1), 1);
-    pitching(1, 1, 48, 1350);   // 40 x 27 / 1350 = 0.80
+    pitching(1, 1, 48, 1350);  // 40 x 27 / 1350 = 0.80
     batting(1, 2, 0, 21, 1500);
     std::set<int32_t> seen;
     for (uint32_t seed = 0; seed < 60; ++seed) {
@@ -284,10 +291,9 @@ TEST_F(PbpQuery, PitcherMeasures) {
         int32_t control, strikeouts;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 55, 55},
-        {180, 12, 8, 30, 80, 70},    // 60 innings: r 30 drops four steps, r 70 six
-        {90, 20, 60, 0, 60, 55},     // 30 innings: r 3 drops eight steps, r 0 nine
-        {90, 1, 0, 300, 70, 70},     // under 45 innings a score counts 20 at most
+        {0, 0, 0, 0, 55, 55},       {180, 12, 8, 30, 80, 70},  // 60 innings: r 30 drops four steps, r 70 six
+        {90, 20, 60, 0, 60, 55},                               // 30 innings: r 3 drops eight steps, r 0 nine
+        {90, 1, 0, 300, 70, 70},                               // under 45 innings a score counts 20 at most
         {180, 1, 0, 300, 100, 100},
     };
     for (const Case& c : cases) {
@@ -306,9 +312,38 @@ TEST_F(PbpQuery, PitcherMeasures) {
 }
 
 TEST_F(PbpQuery, TheHalfInningIsCountedFromTheLastMarker) {
-    log({GAMELOG_START, GAMELOG_HALF_INNING, 0, 0, 0, 1, 5, 47, 9, 2,             // first half
-         GAMELOG_HALF_INNING, 1, 0, 0, 47, 9, 48, 9, 49, 9,                      // three up, three down
-         GAMELOG_HALF_INNING, 2, 0, 0, 4, 1, 6, 47, 9, 3, 5, 4});                // current
+    log({GAMELOG_START,
+         GAMELOG_HALF_INNING,
+         0,
+         0,
+         0,
+         1,
+         5,
+         47,
+         9,
+         2,  // first half
+         GAMELOG_HALF_INNING,
+         1,
+         0,
+         0,
+         47,
+         9,
+         48,
+         9,
+         49,
+         9,  // three up, three down
+         GAMELOG_HALF_INNING,
+         2,
+         0,
+         0,
+         4,
+         1,
+         6,
+         47,
+         9,
+         3,
+         5,
+         4});  // current
     EXPECT_EQ(PBP_CountHalfHits(), 4);
     EXPECT_EQ(PBP_CountHalfHomeRuns(), 2);
     EXPECT_EQ(PBP_CountHalfWalks(), 2);
@@ -357,7 +392,7 @@ TEST_F(PbpQuery, StadiumLinesNeverRepeatOneOfTheLastFour) {
         for (size_t k = picks.size() - 4; k < picks.size(); ++k) ASSERT_NE(r, picks[k]) << i;
         picks.push_back(r);
     }
-    EXPECT_EQ(PBP_PickStadiumLine(8), PBP_NONE);   // a stadium without lines
+    EXPECT_EQ(PBP_PickStadiumLine(8), PBP_NONE);  // a stadium without lines
     EXPECT_EQ(PBP_PickStadiumLine(30), PBP_NONE);
     EXPECT_EQ(PBP_PickStadiumLine(-1), PBP_NONE);
     for (int i = 0; i < 20; ++i) EXPECT_LT(PBP_PickStadiumLine(3), 5);
@@ -370,7 +405,7 @@ TEST_F(PbpQuery, StoriesNumberTheirPhrasesInTableOrder) {
         int32_t low, high;
     };
     const Case cases[] = {
-        {PBP_PickNickname, 88, 4, 6},         // third record, after 2 + 1 nicknames, counted from 1
+        {PBP_PickNickname, 88, 4, 6},  // third record, after 2 + 1 nicknames, counted from 1
         {PBP_PickNickname, 12, 1, 2},
         {PBP_PickNickname, 13, 0, 0},
         {PBP_PickIntroStory, 64, 3, 5},
@@ -397,7 +432,7 @@ TEST_F(PbpQuery, ThePitchJustThrown) {
         int32_t want;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 1}, {1, 0, 1, 0, 2}, {0, 1, 0, 0, 0}, {0, 0, 0, 0, PBP_NONE},
+        {1, 0, 0, 0, 1},    {1, 0, 1, 0, 2},    {0, 1, 0, 0, 0},           {0, 0, 0, 0, PBP_NONE},
         {1, 0, 1, 0x20, 6}, {0, 1, 0, 0x27, 4}, {0, 0, 0, 0x20, PBP_NONE},
     };
     for (const Case& c : cases) {
@@ -405,7 +440,8 @@ TEST_F(PbpQuery, ThePitchJustThrown) {
         m.ballCalled = c.ball;
         m.swingActive = c.swing;
         m.pitchLocation = c.location;
-        EXPECT_EQ(PBP_PitchResultClass(), c.want) << int(c.strike) << int(c.ball) << int(c.swing) << int(c.location);
+        EXPECT_EQ(PBP_PitchResultClass(), c.want)
+            << int(c.strike) << int(c.ball) << int(c.swing) << int(c.location);
     }
 
     struct Situation {
@@ -431,7 +467,7 @@ TEST_F(PbpQuery, ThePitchJustThrown) {
 
     // The current batter's and pitcher's game statistics.
     batting(1, 1, 1, 1, 4);
-    batting(1, 1, 1, 2, 1);   // hits count singles to home runs
+    batting(1, 1, 1, 2, 1);  // hits count singles to home runs
     batting(1, 1, 1, 5, 1);
     STATS_SetPitchingRecordField(STATS_PitcherRecord(STATS_PitcherEntry(0, 1), 1), 14, 9, AGAINST);
     EXPECT_EQ(PBP_BatterGameAtBats(), 4);

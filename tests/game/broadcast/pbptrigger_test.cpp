@@ -16,7 +16,7 @@
 namespace {
 
 class Triggers : public ::testing::Test {
-protected:
+  protected:
     MatchState saved = MATCH_state;
     void SetUp() override {
         MATCH_state = MatchState{};
@@ -42,10 +42,10 @@ TEST_F(Triggers, LateInningClassesOfNineAndSevenInningGames) {
         int32_t scheduled, inning, offset, late;
     };
     const Case cases[] = {
-        {9, 1, 0, 0}, {9, 6, 0, 0}, {9, 7, 0, 1}, {9, 8, 0, 1}, {9, 9, 0, 2}, {9, 10, 0, 3}, {9, 12, 0, 3},
-        {9, 8, 1, 2}, {9, 6, 1, 1},  // the inning to come
-        {7, 1, 0, 0}, {7, 5, 0, 0}, {7, 6, 0, 0}, {7, 7, 0, 2}, {7, 8, 0, 3},
-        {5, 4, 0, 0}, {5, 5, 0, 2}, {3, 2, 0, 0},
+        {9, 1, 0, 0},  {9, 6, 0, 0},  {9, 7, 0, 1}, {9, 8, 0, 1}, {9, 9, 0, 2},
+        {9, 10, 0, 3}, {9, 12, 0, 3}, {9, 8, 1, 2}, {9, 6, 1, 1},  // the inning to come
+        {7, 1, 0, 0},  {7, 5, 0, 0},  {7, 6, 0, 0}, {7, 7, 0, 2}, {7, 8, 0, 3},
+        {5, 4, 0, 0},  {5, 5, 0, 2},  {3, 2, 0, 0},
     };
     for (const Case& c : cases) {
         MATCH_state.inningsToPlay = static_cast<uint8_t>(c.scheduled);
@@ -63,16 +63,13 @@ TEST_F(Triggers, GameEndingOutsInTheNinth) {
         int ending;
     };
     const Case cases[] = {
-        {0, 3, 0, 0, 2, 4, 9, 1},   // bottom: home trailing
-        {0, 3, 0, 0, 4, 2, 9, 1},   // bottom: runs differ either way
-        {0, 3, 0, 0, 3, 3, 9, 0},   // tied: extra innings
-        {1, 3, 0, 0, 4, 2, 9, 1},   // top: home leads
-        {1, 3, 0, 0, 2, 4, 9, 0},   // top: the home side still bats
-        {1, 3, 0, 0, 3, 3, 9, 0},
-        {1, 2, 3, 1, 4, 2, 9, 1},   // the third strike counts
-        {1, 2, 3, 0, 4, 2, 9, 0},
-        {1, 2, 2, 1, 4, 2, 9, 0},
-        {0, 3, 0, 0, 2, 4, 8, 0},   // too early
+        {0, 3, 0, 0, 2, 4, 9, 1},                             // bottom: home trailing
+        {0, 3, 0, 0, 4, 2, 9, 1},                             // bottom: runs differ either way
+        {0, 3, 0, 0, 3, 3, 9, 0},                             // tied: extra innings
+        {1, 3, 0, 0, 4, 2, 9, 1},                             // top: home leads
+        {1, 3, 0, 0, 2, 4, 9, 0},                             // top: the home side still bats
+        {1, 3, 0, 0, 3, 3, 9, 0},  {1, 2, 3, 1, 4, 2, 9, 1},  // the third strike counts
+        {1, 2, 3, 0, 4, 2, 9, 0},  {1, 2, 2, 1, 4, 2, 9, 0}, {0, 3, 0, 0, 2, 4, 8, 0},  // too early
         {0, 3, 0, 0, 2, 4, 11, 1},
     };
     for (const Case& c : cases) {
@@ -92,8 +89,8 @@ TEST_F(Triggers, ScoreRatioClasses) {
         int32_t home, visitors, homeClass, visitorsClass;
     };
     const Case cases[] = {
-        {3, 2, 3, -3}, {5, 4, 2, -2}, {8, 7, 1, -1}, {4, 4, 0, 0}, {0, 3, -3, 2}, {0, 0, 0, 0},
-        {7, 5, 3, -3},   // 1.4 is the third class
+        {3, 2, 3, -3},  {5, 4, 2, -2}, {8, 7, 1, -1}, {4, 4, 0, 0},
+        {0, 3, -3, 2},  {0, 0, 0, 0},  {7, 5, 3, -3},  // 1.4 is the third class
         {10, 7, 3, -3},
     };
     for (const Case& c : cases) {
@@ -119,13 +116,11 @@ TEST_F(Triggers, HitZonesOverTheField) {
         int32_t zone;
     };
     const Case cases[] = {
-        {300, 0, 4, 9},      {300, 0, 1, 256},   {448, 90, 4, 9},
-        {800, -200, 1, -1},  {800, 200, 1, -2},  {800, 300, 1, -3}, {800, -300, 1, -3},
-        {800, 0, 3, 8},      {800, 58, 3, 8},    {800, -80, 3, 256},
-        {1500, 64, 1, 6},    {1500, -64, 1, 4},  {1500, -128, 1, 3}, {1500, 128, 1, 5},
-        {1500, 0, 1, 256},   {1500, 96, 1, 256}, {1500, -55, 1, 4},  {1500, -85, 1, 256},
-        {3000, 0, 1, 0},     {3000, 28, 1, 0},   {3000, 60, 1, 2},   {3000, -60, 1, 1},
-        {3000, 120, 1, 7},   {3000, -120, 1, 7}, {5000, 140, 1, 7},
+        {300, 0, 4, 9},     {300, 0, 1, 256},   {448, 90, 4, 9},     {800, -200, 1, -1}, {800, 200, 1, -2},
+        {800, 300, 1, -3},  {800, -300, 1, -3}, {800, 0, 3, 8},      {800, 58, 3, 8},    {800, -80, 3, 256},
+        {1500, 64, 1, 6},   {1500, -64, 1, 4},  {1500, -128, 1, 3},  {1500, 128, 1, 5},  {1500, 0, 1, 256},
+        {1500, 96, 1, 256}, {1500, -55, 1, 4},  {1500, -85, 1, 256}, {3000, 0, 1, 0},    {3000, 28, 1, 0},
+        {3000, 60, 1, 2},   {3000, -60, 1, 1},  {3000, 120, 1, 7},   {3000, -120, 1, 7}, {5000, 140, 1, 7},
     };
     for (const Case& c : cases) {
         MATCH_state.hitType = c.kind;
@@ -226,8 +221,7 @@ TEST_F(PlayOuts, ATwoOutPlayCreditsEachFielderOnceAndSkipsToTheIntroduction) {
     PBP_OnPlayOuts();  // once per play
     EXPECT_EQ(STATS_GetMatchStat(0, 5, 1, 24, 0), before5 + 1);
     EXPECT_EQ(STATS_GetMatchStat(0, 3, 1, 24, 0), before3 + 1);
-    for (int32_t slot : {0, 1, 2, 4, 6})
-        EXPECT_EQ(STATS_GetMatchStat(0, slot, 1, 24, 0), 0) << slot;
+    for (int32_t slot : {0, 1, 2, 4, 6}) EXPECT_EQ(STATS_GetMatchStat(0, slot, 1, 24, 0), 0) << slot;
     EXPECT_EQ(STATS_GetMatchStat(1, 5, 1, 24, 0), 0) << "the batting side is not credited";
     EXPECT_EQ(GAMEAUDIO_GetPendingIntro(), 0) << "the summary goes straight to naming the safe batter";
 }
@@ -294,7 +288,10 @@ struct SeededMatch : flowtest::MatchFlow {
 
 TEST_F(SeededMatch, OneSeedGivesTheSameAudioAndCommentaryTrace) {
     const Trace first = play(100);
-    EXPECT_GT(first.words.size(), 30u) << "the match's states sounded; state " << int(MATCH_state.flowState) << " pitches " << int(MATCH_state.sidePitches[0]) << "/" << int(MATCH_state.sidePitches[1]) << " batters " << int(MATCH_state.battersThisHalf);
+    EXPECT_GT(first.words.size(), 30u)
+        << "the match's states sounded; state " << int(MATCH_state.flowState) << " pitches "
+        << int(MATCH_state.sidePitches[0]) << "/" << int(MATCH_state.sidePitches[1]) << " batters "
+        << int(MATCH_state.battersThisHalf);
     EXPECT_GT(PBP_triggers.lastZone + MATCH_state.strikes + MATCH_state.balls + MATCH_state.outs, 0);
     TearDown();
     SetUp();

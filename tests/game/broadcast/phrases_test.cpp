@@ -25,16 +25,22 @@
 
 namespace {
 
-std::vector<int32_t> played;   // offsets the stream was asked to play
+std::vector<int32_t> played;  // offsets the stream was asked to play
 
 const SpeechStream fakeStream = {
-    [] {}, [] {}, [] {}, [](int32_t offset) { played.push_back(offset); }, [] {}, [](int32_t) {},
-    [](int32_t, int32_t) {}, [] { return 1; },
+    [] {},
+    [] {},
+    [] {},
+    [](int32_t offset) { played.push_back(offset); },
+    [] {},
+    [](int32_t) {},
+    [](int32_t, int32_t) {},
+    [] { return 1; },
 };
 
 // Twice the clips the library may use, so that a clip past its range would still be heard.
 constexpr int32_t TABLE_CLIPS = 2 * PBP_CLIPS;
-constexpr int32_t PAUSE_OFFSET = INT32_MIN;   // clip 0 opens the second archive
+constexpr int32_t PAUSE_OFFSET = INT32_MIN;  // clip 0 opens the second archive
 
 // Clip 0 opens the second archive; clip k lies at k x 256 of the first.
 std::vector<uint32_t> entries() {
@@ -48,16 +54,16 @@ int32_t clipOf(int32_t offset) { return offset == PAUSE_OFFSET ? 0 : offset / 25
 
 using Clips = std::vector<int32_t>;
 
-constexpr int32_t PITCHER_ID = 101;   // home slot 1
-constexpr int32_t BATTER_ID = 126;    // visitors' slot 1
+constexpr int32_t PITCHER_ID = 101;  // home slot 1
+constexpr int32_t BATTER_ID = 126;   // visitors' slot 1
 
 class Phrases : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         hostfs_cleardrives();
-        ASSERT_TRUE(write_settings_file(dir_.file("ballyard.ini"),
-                                        {{"Install Dir", dir_.file("inst")}, {"CD Drive", dir_.file("inst")}}));
+        ASSERT_TRUE(write_settings_file(dir_.file("ballyard.ini"), {{"Install Dir", dir_.file("inst")},
+                                                                    {"CD Drive", dir_.file("inst")}}));
         ASSERT_TRUE(speechfiles::writeoffsettable(dir_.file("inst"), speechfiles::offsettable(entries())));
         ASSERT_EQ(APP_InitDataDirs(), 1);
         ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
@@ -99,7 +105,8 @@ protected:
             m.actors[i].position = static_cast<uint8_t>(slot);
         }
         for (int32_t side = 0; side < 2; ++side)
-            for (int32_t slot = 0; slot < 25; ++slot) m.photoIds[side][slot] = static_cast<uint16_t>(100 + 25 * side + slot);
+            for (int32_t slot = 0; slot < 25; ++slot)
+                m.photoIds[side][slot] = static_cast<uint16_t>(100 + 25 * side + slot);
         m.batter = 12;
         m.pitcher = 2;
         m.pitcherIndex[0][1] = 0;
@@ -108,10 +115,12 @@ protected:
 
     // The match's statistics of the batter (visitors' slot 1) and the pitcher (home slot 1).
     static void batterGame(int32_t field, int32_t value) {
-        STATS_SetBattingRecordField(STATS_BatterRecord(STATS_BatterEntry(1, 1), 1), field, static_cast<uint32_t>(value), 0);
+        STATS_SetBattingRecordField(STATS_BatterRecord(STATS_BatterEntry(1, 1), 1), field,
+                                    static_cast<uint32_t>(value), 0);
     }
     static void pitcherGameAgainst(int32_t field, int32_t value) {
-        STATS_SetPitchingRecordField(STATS_PitcherRecord(STATS_PitcherEntry(0, 1), 1), field, static_cast<uint32_t>(value), 15);
+        STATS_SetPitchingRecordField(STATS_PitcherRecord(STATS_PitcherEntry(0, 1), 1), field,
+                                     static_cast<uint32_t>(value), 15);
     }
 
     // A created player with the name at visitors' slot 7 (position 7).
@@ -208,9 +217,16 @@ TEST_F(Phrases, ArgumentsOutsideAPickersRangeQueueNothing) {
         {"name form 3", [] { return line([] { PBP_SayPlayerName(BATTER_ID, 3, 1); }); }},
         {"name of no player", [] { return line([] { PBP_SayPlayerName(-1, 1, 1); }); }},
         {"batter up 850", [] { return line([] { PBP_SayBatterUp(850); }); }},
-        {"silent pitch", [] { return line([] { PBP_SayPitchCall(BATTER_ID, PITCHER_ID, 0, 5, 1, 0, 0, 0, 0, 0, 10); }); }},
+        {"silent pitch",
+         [] { return line([] { PBP_SayPitchCall(BATTER_ID, PITCHER_ID, 0, 5, 1, 0, 0, 0, 0, 0, 10); }); }},
         {"count 1-1", [] { return line([] { PBP_SayCount(1, 1, 0); }); }},
-        {"side 2", [] { return line([] { PBP_QueueSideNote(2, 0, 0, 0); SPEECH_EndUtterance(); }); }},
+        {"side 2",
+         [] {
+             return line([] {
+                 PBP_QueueSideNote(2, 0, 0, 0);
+                 SPEECH_EndUtterance();
+             });
+         }},
     };
     for (const auto& [what, run] : cases) {
         for (uint32_t seed = 1; seed <= 20; ++seed) {
@@ -229,7 +245,7 @@ TEST_F(Phrases, NamesSpeakTheirBlockTheFirstNameOrThePosition) {
     ASSERT_LT(ivy, PBP_FIRST_NAMES_A);
     struct Case {
         const char* what;
-        const char* createdName;   // visitors' slot 7 holds player 830 with it
+        const char* createdName;  // visitors' slot 7 holds player 830 with it
         int16_t id, form, mode;
         Clips said;
     };
@@ -237,9 +253,19 @@ TEST_F(Phrases, NamesSpeakTheirBlockTheFirstNameOrThePosition) {
         {"form 2 of 824", nullptr, 824, 2, 1, {5543}},
         {"form 1 of 0", nullptr, 0, 1, 1, {5544}},
         {"form 1 of 824", nullptr, 824, 1, 1, {6368}},
-        {"850 by position", nullptr, 850, 1, 1, {pbpclip::POSITIONS_FORM_1 + 1}},   // the batter's position
-        {"created, second table", "Hank Marlow", 830, 1, 1, {pbpclip::FORM1_FIRST_B + hank - PBP_FIRST_NAMES_A}},
-        {"created, second table, form 2", "Hank Marlow", 830, 2, 1, {pbpclip::FORM2_FIRST_B + hank - PBP_FIRST_NAMES_A}},
+        {"850 by position", nullptr, 850, 1, 1, {pbpclip::POSITIONS_FORM_1 + 1}},  // the batter's position
+        {"created, second table",
+         "Hank Marlow",
+         830,
+         1,
+         1,
+         {pbpclip::FORM1_FIRST_B + hank - PBP_FIRST_NAMES_A}},
+        {"created, second table, form 2",
+         "Hank Marlow",
+         830,
+         2,
+         1,
+         {pbpclip::FORM2_FIRST_B + hank - PBP_FIRST_NAMES_A}},
         {"created, first table", "Ivy Dell", 830, 2, 1, {pbpclip::FORM2_FIRST_A + ivy}},
         {"created, short name", "Abe", 830, 1, 1, {pbpclip::POSITIONS_FORM_1 + 7}},
         {"created, unknown first name", "Xerxes Stone", 830, 2, 1, {pbpclip::POSITIONS_FORM_2 + 7}},
@@ -250,14 +276,38 @@ TEST_F(Phrases, NamesSpeakTheirBlockTheFirstNameOrThePosition) {
         EXPECT_EQ(line([&] { PBP_SayPlayerName(c.id, c.form, c.mode); }), c.said) << c.what;
     }
     created(830, "Hank Marlow");
-    EXPECT_EQ(line([] { PBP_QueuePlayerTagNamed(830); SPEECH_EndUtterance(); }),
+    EXPECT_EQ(line([] {
+                  PBP_QueuePlayerTagNamed(830);
+                  SPEECH_EndUtterance();
+              }),
               Clips{pbpclip::TAG_FIRST_B + hank - PBP_FIRST_NAMES_A});
-    EXPECT_EQ(line([] { PBP_QueuePlayerTagNamed(BATTER_ID); SPEECH_EndUtterance(); }), Clips{3894 + BATTER_ID});
-    EXPECT_EQ(line([] { PBP_QueuePlayerTag(BATTER_ID, 0); SPEECH_EndUtterance(); }).size(), 1u);
-    EXPECT_EQ(line([] { PBP_QueuePlayerNameAlt(1); SPEECH_EndUtterance(); }), Clips{6370});
-    EXPECT_EQ(line([] { PBP_QueuePlayerNameAlt(799); SPEECH_EndUtterance(); }), Clips{7168});
+    EXPECT_EQ(line([] {
+                  PBP_QueuePlayerTagNamed(BATTER_ID);
+                  SPEECH_EndUtterance();
+              }),
+              Clips{3894 + BATTER_ID});
+    EXPECT_EQ(line([] {
+                  PBP_QueuePlayerTag(BATTER_ID, 0);
+                  SPEECH_EndUtterance();
+              }).size(),
+              1u);
+    EXPECT_EQ(line([] {
+                  PBP_QueuePlayerNameAlt(1);
+                  SPEECH_EndUtterance();
+              }),
+              Clips{6370});
+    EXPECT_EQ(line([] {
+                  PBP_QueuePlayerNameAlt(799);
+                  SPEECH_EndUtterance();
+              }),
+              Clips{7168});
     for (int16_t id : {0, 800, 824})
-        EXPECT_EQ(line([id] { PBP_QueuePlayerNameAlt(id); SPEECH_EndUtterance(); }), Clips{7146}) << id;
+        EXPECT_EQ(line([id] {
+                      PBP_QueuePlayerNameAlt(id);
+                      SPEECH_EndUtterance();
+                  }),
+                  Clips{7146})
+            << id;
 }
 
 TEST_F(Phrases, OnePlayerHasASecondClipInEachFormAndAFifthOfUnsetModesSpeakThePosition) {
@@ -321,11 +371,16 @@ TEST_F(Phrases, OnlyFourCountsAreSpoken) {
                 APP_Srand(seed);
                 const Clips said = line([=] { PBP_SayCount(balls, strikes, 0); });
                 const int32_t c = pbpclip::COUNT_LIST;
-                if (balls == 3 && strikes == 1) EXPECT_EQ(said, Clips{c});
-                else if (balls == 3 && strikes == 0) EXPECT_EQ(said, Clips{c + 1});
-                else if (balls == 0 && strikes == 2) EXPECT_EQ(said, Clips{c + 2});
-                else if (balls == 3 && strikes == 2) full.insert(said.at(0));
-                else EXPECT_EQ(said, Clips{}) << balls << "-" << strikes;
+                if (balls == 3 && strikes == 1)
+                    EXPECT_EQ(said, Clips{c});
+                else if (balls == 3 && strikes == 0)
+                    EXPECT_EQ(said, Clips{c + 1});
+                else if (balls == 0 && strikes == 2)
+                    EXPECT_EQ(said, Clips{c + 2});
+                else if (balls == 3 && strikes == 2)
+                    full.insert(said.at(0));
+                else
+                    EXPECT_EQ(said, Clips{}) << balls << "-" << strikes;
             }
     EXPECT_EQ(full, (std::set<int32_t>{pbpclip::COUNT_LIST + 3, pbpclip::COUNT_LIST + 4}));
 }
@@ -378,7 +433,8 @@ TEST_F(Phrases, FixedShapedLines) {
     } pressure[] = {{0, 0, 11240}, {1, 0, 11241}, {2, 0, 11242}, {3, 0, 11243},
                     {0, 1, 11302}, {1, 1, 11303}, {2, 1, 11303}, {3, 1, 11304}};
     for (const auto& p : pressure)
-        EXPECT_EQ(line([&] { PBP_SayLateInningPressure(p.situation, p.plain); }), Clips{p.clip}) << p.situation;
+        EXPECT_EQ(line([&] { PBP_SayLateInningPressure(p.situation, p.plain); }), Clips{p.clip})
+            << p.situation;
     for (int16_t n = 1; n <= 47; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "PBP_SaySurfaceLine%02d", n);
@@ -421,11 +477,16 @@ TEST_F(Phrases, HitLocationsUseTheirTable) {
     const int32_t alt = pbpclip::HIT_LOCATION_ALT;
     const struct {
         int16_t kind, zone;
-        int32_t low, high;   // the clip said lies in low..high
+        int32_t low, high;  // the clip said lies in low..high
     } cases[] = {
-        {0, 3, l + 3, l + 3},   {1, 0, l + 10, l + 10},   {1, 1, l + 1, l + 1},   // -1: the plain entry
-        {1, 3, alt, alt + 5},   {1, 7, alt + 6, alt + 11}, {2, 4, alt + 12, alt + 17},
-        {5, 9, 7404, 7404},     {0, -1, pbpclip::HIT_LOCATION_FOUL, pbpclip::HIT_LOCATION_FOUL + 3},
+        {0, 3, l + 3, l + 3},
+        {1, 0, l + 10, l + 10},
+        {1, 1, l + 1, l + 1},  // -1: the plain entry
+        {1, 3, alt, alt + 5},
+        {1, 7, alt + 6, alt + 11},
+        {2, 4, alt + 12, alt + 17},
+        {5, 9, 7404, 7404},
+        {0, -1, pbpclip::HIT_LOCATION_FOUL, pbpclip::HIT_LOCATION_FOUL + 3},
         {3, -4, pbpclip::HIT_LOCATION_FOUL + 12, pbpclip::HIT_LOCATION_FOUL + 15},
     };
     for (const auto& c : cases)
@@ -597,27 +658,36 @@ TEST_F(Phrases, ADescribedLineTakesItsVariantAndThePlayersName) {
     Clips recent;
     for (int32_t i = 0; i < 40; ++i) {
         const int16_t args[2] = {2, BATTER_ID};
-        const Clips said = line([&] { PBP_QueueDescribed(d, history, args, 2); SPEECH_EndUtterance(); });
+        const Clips said = line([&] {
+            PBP_QueueDescribed(d, history, args, 2);
+            SPEECH_EndUtterance();
+        });
         ASSERT_EQ(said.size(), 2u);
         EXPECT_GE(said[0], 9012);
         EXPECT_LT(said[0], 9018);
         EXPECT_EQ(said[1], 5544 + BATTER_ID);
         // A history of three keeps a phrase from coming back within three lines.
-        for (size_t k = recent.size() > 3 ? recent.size() - 3 : 0; k < recent.size(); ++k) EXPECT_NE(recent[k], said[0]);
+        for (size_t k = recent.size() > 3 ? recent.size() - 3 : 0; k < recent.size(); ++k)
+            EXPECT_NE(recent[k], said[0]);
         recent.push_back(said[0]);
     }
     for (const auto& args : {std::vector<int16_t>{3, BATTER_ID}, {-1, BATTER_ID}, {0, 850}, {0, -2}, {0}}) {
         EXPECT_EQ(PBP_QueueDescribed(d, history, args.data(), static_cast<int32_t>(args.size())), 0);
     }
     const int16_t none[2] = {1, -1};
-    EXPECT_EQ(line([&] { PBP_QueueDescribed(d, history, none, 2); SPEECH_EndUtterance(); }).size(), 1u);
+    EXPECT_EQ(line([&] {
+                  PBP_QueueDescribed(d, history, none, 2);
+                  SPEECH_EndUtterance();
+              }).size(),
+              1u);
 }
 
 TEST_F(Phrases, ALineReachesTheCommentaryStreamAsTheArchivesOffsets) {
     SPEECH_SetPriority(30);
     PBP_SayStadiumLine(2, 3);
     SPEECH_Update(1);
-    EXPECT_EQ(played, (std::vector<int32_t>{PAUSE_OFFSET, (pbpclip::STADIUM_LINES + 2 * 16 + 3) * 256, PAUSE_OFFSET}));
+    EXPECT_EQ(played, (std::vector<int32_t>{PAUSE_OFFSET, (pbpclip::STADIUM_LINES + 2 * 16 + 3) * 256,
+                                            PAUSE_OFFSET}));
 }
 
 }  // namespace

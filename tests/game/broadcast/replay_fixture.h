@@ -17,13 +17,12 @@
 #include "tests/tolm/cmn/testheap.h"
 
 class ReplayMatch : public ::testing::Test {
-protected:
+  protected:
     std::vector<ReplayFrame> captured;  // every frame the recorder took, oldest first
     std::mt19937 rng{2001};
     int32_t tick = 0;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         test_heap_up();
         REPLAY_Free();
         std::memset(&MATCH_state, 0, sizeof MATCH_state);
@@ -54,8 +53,7 @@ protected:
     }
 
     // The host from the beginning: the same seed then gives the same play.
-    void restart()
-    {
+    void restart() {
         TearDown();
         captured.clear();
         rng.seed(2001);
@@ -63,15 +61,13 @@ protected:
         SetUp();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         REPLAY_Free();
         MATCH_state.replayShown = 0;
     }
 
     // One tick of play: some figures walk, animate and turn; the ball flies.
-    void play(bool still = false)
-    {
+    void play(bool still = false) {
         MatchState& m = MATCH_state;
         ++tick;
         if (!still) {
@@ -99,24 +95,23 @@ protected:
             captured.push_back(REPLAY_Buffer()->current);
     }
 
-    void playTicks(int n, bool still = false)
-    {
+    void playTicks(int n, bool still = false) {
         for (int i = 0; i < n; ++i) play(still);
     }
 
-    static ReplayFrame liveFrame()
-    {
+    static ReplayFrame liveFrame() {
         // Capturing stamps the recording clock, which playback leaves alone.
         ReplayFrame f;
         REPLAY_CaptureFrame(&f);
         return f;
     }
 
-    static bool sameFrame(const ReplayFrame& a, const ReplayFrame& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool sameFrame(const ReplayFrame& a, const ReplayFrame& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
 
     // Frames the ring holds, counted from the newest packet back by the trailing lengths.
-    static int packetsInRing()
-    {
+    static int packetsInRing() {
         const ReplayBuffer* b = REPLAY_Buffer();
         const uint8_t* ring = REPLAY_Ring();
         auto at = [&](uint32_t d) { return ring[(b->writePos + b->capacity - d) % b->capacity]; };

@@ -9,8 +9,7 @@ namespace {
 
 using ReplayRing = ReplayMatch;
 
-TEST_F(ReplayRing, NoPacketAtTheFirstCaptureThenOneEverySecondTick)
-{
+TEST_F(ReplayRing, NoPacketAtTheFirstCaptureThenOneEverySecondTick) {
     play();
     EXPECT_EQ(REPLAY_Buffer()->frameCount, 0);
     play();
@@ -25,8 +24,7 @@ TEST_F(ReplayRing, NoPacketAtTheFirstCaptureThenOneEverySecondTick)
     EXPECT_EQ(static_cast<int>(captured.size()), 21);
 }
 
-TEST_F(ReplayRing, AnUnchangedFrameStoresFifteenBytes)
-{
+TEST_F(ReplayRing, AnUnchangedFrameStoresFifteenBytes) {
     playTicks(2, true);
     const ReplayFrame f = REPLAY_Buffer()->current;
     REPLAY_WritePacket(&f, &f);
@@ -43,8 +41,7 @@ TEST_F(ReplayRing, AnUnchangedFrameStoresFifteenBytes)
     EXPECT_EQ(REPLAY_Buffer()->fill, 15u + 16u);
 }
 
-TEST_F(ReplayRing, EnteringRightAfterTheStartShowsOneOfOne)
-{
+TEST_F(ReplayRing, EnteringRightAfterTheStartShowsOneOfOne) {
     playTicks(2);
     REPLAY_Enter();
     EXPECT_EQ(REPLAY_GetPosition(), 1);
@@ -53,8 +50,7 @@ TEST_F(ReplayRing, EnteringRightAfterTheStartShowsOneOfOne)
     REPLAY_Exit();
 }
 
-TEST_F(ReplayRing, EnterStepPlayAndExitRestoreTheLiveState)
-{
+TEST_F(ReplayRing, EnterStepPlayAndExitRestoreTheLiveState) {
     playTicks(301);
     const ReplayFrame live = liveFrame();
     std::vector<uint8_t> actorsBefore(reinterpret_cast<uint8_t*>(MATCH_state.actors),
@@ -110,8 +106,7 @@ TEST_F(ReplayRing, EnterStepPlayAndExitRestoreTheLiveState)
     EXPECT_EQ(static_cast<int>(captured.size()), n + 1);
 }
 
-TEST_F(ReplayRing, TheRingWrapsAndAnOverwrittenHeadEndsTheWayBack)
-{
+TEST_F(ReplayRing, TheRingWrapsAndAnOverwrittenHeadEndsTheWayBack) {
     while (REPLAY_Buffer()->fill < REPLAY_Buffer()->capacity || REPLAY_Buffer()->writePos < 5000) play();
     const int n = static_cast<int>(captured.size());
     REPLAY_Enter();
@@ -132,8 +127,7 @@ TEST_F(ReplayRing, TheRingWrapsAndAnOverwrittenHeadEndsTheWayBack)
 }
 
 // The packer's worst case is 734 bytes: its packet (738) must play.
-TEST_F(ReplayRing, TheLongestPacketPlaysAndLongerOrBrokenOnesAreRefused)
-{
+TEST_F(ReplayRing, TheLongestPacketPlaysAndLongerOrBrokenOnesAreRefused) {
     ReplayBuffer* b = REPLAY_Buffer();
     ReplayFrame zero{}, all80;
     std::memset(&all80, 0x80, sizeof all80);
@@ -154,15 +148,16 @@ TEST_F(ReplayRing, TheLongestPacketPlaysAndLongerOrBrokenOnesAreRefused)
         void (*spoil)(const decltype(at)&);
     };
     const Case cases[] = {
-        {"lengths above the longest", [](const decltype(at)& byte) {
+        {"lengths above the longest",
+         [](const decltype(at)& byte) {
              byte(2) = 0x03;  // 994 at both ends, inside the fill
              byte(994) = 0x03, byte(993) = 0xE2;
          }},
         {"ends that disagree", [](const decltype(at)& byte) { byte(738) = 0x01; }},
-        {"a packet shorter than its length bytes", [](const decltype(at)& byte) {
-             byte(2) = 0, byte(1) = 3;
-         }},
-        {"codes that run past the packet", [](const decltype(at)& byte) {
+        {"a packet shorter than its length bytes",
+         [](const decltype(at)& byte) { byte(2) = 0, byte(1) = 3; }},
+        {"codes that run past the packet",
+         [](const decltype(at)& byte) {
              // A 20-byte packet of large runs cannot hold a frame.
              byte(20) = 0, byte(19) = 20, byte(2) = 0, byte(1) = 20;
              for (uint32_t d = 3; d <= 18; ++d) byte(d) = 0xFF;
@@ -183,8 +178,7 @@ TEST_F(ReplayRing, TheLongestPacketPlaysAndLongerOrBrokenOnesAreRefused)
     }
 }
 
-TEST_F(ReplayRing, LoadedHeadersAreCheckedBeforeTheyAreUsed)
-{
+TEST_F(ReplayRing, LoadedHeadersAreCheckedBeforeTheyAreUsed) {
     playTicks(120);
     const ReplayBuffer good = *REPLAY_Buffer();
     std::vector<uint8_t> ring(REPLAY_Ring(), REPLAY_Ring() + REPLAY_RING_SIZE);
@@ -199,7 +193,8 @@ TEST_F(ReplayRing, LoadedHeadersAreCheckedBeforeTheyAreUsed)
         {"fill beyond the capacity", [](ReplayBuffer& h) { h.fill = h.capacity + 1; }, 0},
         {"write position outside", [](ReplayBuffer& h) { h.writePos = h.capacity; }, 0},
         {"read distance beyond the fill", [](ReplayBuffer& h) { h.readDistance = h.fill + 1; }, 0},
-        {"more frames stepped than held", [](ReplayBuffer& h) { h.steppedBack = static_cast<uint16_t>(h.frameCount + 1); }, 0},
+        {"more frames stepped than held",
+         [](ReplayBuffer& h) { h.steppedBack = static_cast<uint16_t>(h.frameCount + 1); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -223,14 +218,14 @@ TEST_F(ReplayRing, LoadedHeadersAreCheckedBeforeTheyAreUsed)
     }
 }
 
-TEST_F(ReplayRing, ASavedImageReloadsAndPlays)
-{
+TEST_F(ReplayRing, ASavedImageReloadsAndPlays) {
     playTicks(200);
     std::vector<uint8_t> image(REPLAY_IMAGE_RING + REPLAY_RING_SIZE, 0);
     std::memcpy(image.data() + REPLAY_IMAGE_ZONE, REPLAY_Buffer(), sizeof(ReplayBuffer));
     std::memcpy(image.data() + REPLAY_IMAGE_RING, REPLAY_Ring(), REPLAY_RING_SIZE);
     REPLAY_Free();
-    EXPECT_EQ(REPLAY_UseSavedImage(image.data(), static_cast<int32_t>(image.size()) - 1), 0) << "a ring cut short";
+    EXPECT_EQ(REPLAY_UseSavedImage(image.data(), static_cast<int32_t>(image.size()) - 1), 0)
+        << "a ring cut short";
     ASSERT_EQ(REPLAY_UseSavedImage(image.data(), static_cast<int32_t>(image.size())), 1);
     EXPECT_EQ(REPLAY_Buffer()->ringBase, 0u);
     REPLAY_Enter();
@@ -249,8 +244,7 @@ TEST_F(ReplayRing, ASavedImageReloadsAndPlays)
     EXPECT_EQ(REPLAY_Buffer(), nullptr);
 }
 
-TEST_F(ReplayRing, AnAutomaticReplayRewindsPlaysAndReturnsLive)
-{
+TEST_F(ReplayRing, AnAutomaticReplayRewindsPlaysAndReturnsLive) {
     playTicks(401);
     const ReplayFrame live = liveFrame();
     const int n = static_cast<int>(captured.size());
@@ -285,8 +279,7 @@ TEST_F(ReplayRing, AnAutomaticReplayRewindsPlaysAndReturnsLive)
     EXPECT_TRUE(sameFrame(REPLAY_Buffer()->current, captured[n - 1]));
 }
 
-TEST_F(ReplayRing, TargetsSkipEmptyBasesAndTheFinishedBatter)
-{
+TEST_F(ReplayRing, TargetsSkipEmptyBasesAndTheFinishedBatter) {
     playTicks(4, true);
     ReplayFrame& f = REPLAY_Buffer()->current;
     f.runners[0] = 0;

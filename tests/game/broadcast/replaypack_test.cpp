@@ -10,8 +10,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes pack(const Bytes& in)
-{
+Bytes pack(const Bytes& in) {
     Bytes out(REPLAY_PACK_WORST + 64);
     const int32_t n = REPLAY_PackBytes(in.data(), static_cast<int32_t>(in.size()), out.data(),
                                        static_cast<int32_t>(out.size()), 1);
@@ -23,32 +22,30 @@ Bytes pack(const Bytes& in)
 }
 
 // Unpacks `count` bytes; `used` is where the input was left.
-Bytes unpack(const Bytes& packed, size_t count, ptrdiff_t* used = nullptr)
-{
+Bytes unpack(const Bytes& packed, size_t count, ptrdiff_t* used = nullptr) {
     Bytes out(count, 0xEE);
     const uint8_t* in = packed.data();
-    EXPECT_EQ(REPLAY_UnpackBytes(&in, packed.data() + packed.size(), out.data(), static_cast<int32_t>(count)), 1);
+    EXPECT_EQ(REPLAY_UnpackBytes(&in, packed.data() + packed.size(), out.data(), static_cast<int32_t>(count)),
+              1);
     if (used) *used = in - packed.data();
     return out;
 }
 
-Bytes frameOf(std::mt19937& rng, int kind)
-{
+Bytes frameOf(std::mt19937& rng, int kind) {
     Bytes d(REPLAY_FRAME_SIZE);
     for (auto& b : d) {
         const uint32_t r = rng();
         switch (kind) {
-        case 0: b = static_cast<uint8_t>(r); break;                               // anything
+        case 0: b = static_cast<uint8_t>(r); break;                                     // anything
         case 1: b = (r % 4 == 0) ? static_cast<uint8_t>((r >> 8) % 16 - 8) : 0; break;  // sparse small
-        case 2: b = (r % 3 == 0) ? 0 : static_cast<uint8_t>(r >> 8); break;       // zeros among bytes
+        case 2: b = (r % 3 == 0) ? 0 : static_cast<uint8_t>(r >> 8); break;             // zeros among bytes
         default: b = static_cast<uint8_t>((r >> 4) % 3 == 0 ? 0 : ((r >> 8) % 3 == 0 ? 0x70 : 2)); break;
         }
     }
     return d;
 }
 
-TEST(ReplayPack, RandomAndWorstCaseDeltasRoundTrip)
-{
+TEST(ReplayPack, RandomAndWorstCaseDeltasRoundTrip) {
     std::mt19937 rng(57);
     std::vector<Bytes> frames;
     for (int kind = 0; kind < 4; ++kind)
@@ -70,8 +67,7 @@ TEST(ReplayPack, RandomAndWorstCaseDeltasRoundTrip)
     EXPECT_EQ(pack(Bytes(REPLAY_FRAME_SIZE, 0x80)).size(), static_cast<size_t>(REPLAY_PACK_WORST));
 }
 
-TEST(ReplayPack, AllZeroFramePacksIntoElevenBytes)
-{
+TEST(ReplayPack, AllZeroFramePacksIntoElevenBytes) {
     const Bytes packed = pack(Bytes(REPLAY_FRAME_SIZE, 0));
     Bytes expected(10, 0x7F);  // ten long zero runs of 64
     expected.push_back(0x72);  // then one of 12
@@ -79,8 +75,7 @@ TEST(ReplayPack, AllZeroFramePacksIntoElevenBytes)
     EXPECT_EQ(unpack(packed, REPLAY_FRAME_SIZE), Bytes(REPLAY_FRAME_SIZE, 0));
 }
 
-TEST(ReplayPack, RunsAndContextsGiveTheseCodes)
-{
+TEST(ReplayPack, RunsAndContextsGiveTheseCodes) {
     struct Case {
         const char* what;
         Bytes in;
@@ -104,18 +99,17 @@ TEST(ReplayPack, RunsAndContextsGiveTheseCodes)
     }
 }
 
-TEST(ReplayPack, UnpackingStopsOnTheByteOfItsLastCode)
-{
+TEST(ReplayPack, UnpackingStopsOnTheByteOfItsLastCode) {
     struct Case {
         Bytes in;
         ptrdiff_t used;
     };
     const Case cases[] = {
-        {{0}, 0},              // one code: the high half of byte 0
-        {{0, 0, 0, 0, 0}, 1},  // long zero run: two codes fill byte 0
-        {{3}, 1},              // header and value fill byte 0
+        {{0}, 0},                 // one code: the high half of byte 0
+        {{0, 0, 0, 0, 0}, 1},     // long zero run: two codes fill byte 0
+        {{3}, 1},                 // header and value fill byte 0
         {{0, 0, 0, 0, 0, 3}, 2},  // codes 4 1 | 0 3
-        {{1, 0x40}, 2},        // codes 8 1 | 8 4 | 0 (byte 2's high half)
+        {{1, 0x40}, 2},           // codes 8 1 | 8 4 | 0 (byte 2's high half)
     };
     for (const Case& c : cases) {
         Bytes packed = pack(c.in);
@@ -126,8 +120,7 @@ TEST(ReplayPack, UnpackingStopsOnTheByteOfItsLastCode)
     }
 }
 
-TEST(ReplayPack, TruncatedCodesAreRefusedWithoutMovingTheInput)
-{
+TEST(ReplayPack, TruncatedCodesAreRefusedWithoutMovingTheInput) {
     std::mt19937 rng(7);
     for (int kind = 0; kind < 4; ++kind) {
         const Bytes frame = frameOf(rng, kind);
@@ -142,11 +135,12 @@ TEST(ReplayPack, TruncatedCodesAreRefusedWithoutMovingTheInput)
     }
 }
 
-TEST(ReplayPack, PackerRefusesAnOutputTooSmall)
-{
+TEST(ReplayPack, PackerRefusesAnOutputTooSmall) {
     Bytes frame(REPLAY_FRAME_SIZE, 0x80);
     Bytes out(REPLAY_PACK_WORST - 1);
-    EXPECT_EQ(REPLAY_PackBytes(frame.data(), REPLAY_FRAME_SIZE, out.data(), static_cast<int32_t>(out.size()), 1), -1);
+    EXPECT_EQ(
+        REPLAY_PackBytes(frame.data(), REPLAY_FRAME_SIZE, out.data(), static_cast<int32_t>(out.size()), 1),
+        -1);
 }
 
 }  // namespace

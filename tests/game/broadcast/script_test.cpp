@@ -18,13 +18,11 @@ struct Script : ::testing::Test {
     std::vector<uint16_t> words;
     uint16_t ops[SCRIPT_MAXOPERANDS]{};
     void SetUp() override { keep = SCRIPT_LabelCount(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         SCRIPT_TruncateLabels(keep);
         SCRIPT_SetHooks(nullptr);
     }
-    void load(std::vector<uint16_t> w, const char* name = "TEST")
-    {
+    void load(std::vector<uint16_t> w, const char* name = "TEST") {
         words = std::move(w);
         SCRIPT_InitBank(&bank, words.data(), static_cast<uint32_t>(words.size()), name, counts, 4);
         SCRIPT_Reset(&st, &bank);
@@ -33,8 +31,7 @@ struct Script : ::testing::Test {
 };
 
 // The command trace of a script until it ends: command, then its operands.
-std::vector<int> trace(ScriptState* st, const ScriptBank* bank, int limit = 50)
-{
+std::vector<int> trace(ScriptState* st, const ScriptBank* bank, int limit = 50) {
     std::vector<int> out;
     uint16_t ops[SCRIPT_MAXOPERANDS];
     for (int i = 0; i < limit; ++i) {
@@ -48,8 +45,7 @@ std::vector<int> trace(ScriptState* st, const ScriptBank* bank, int limit = 50)
 
 }  // namespace
 
-TEST_F(Script, ABankThatStartsWithASeparatorHasNoScripts)
-{
+TEST_F(Script, ABankThatStartsWithASeparatorHasNoScripts) {
     load({S, 1, 5, S, S});
     EXPECT_EQ(bank.scriptCount, 0);
     SCRIPT_Start(&st, &bank, 1);
@@ -57,10 +53,10 @@ TEST_F(Script, ABankThatStartsWithASeparatorHasNoScripts)
     EXPECT_EQ(st.ready, 1);
 }
 
-TEST_F(Script, CommandsComeBackWithEvaluatedOperands)
-{
-    load({1, 5, SCRIPT_SETA, 7, 2, SCRIPT_REGA, SCRIPT_ADD, 0xFFFF, SCRIPT_SUB, 13, 4, SCRIPT_END, S,  // label 1
-          0, S,                                                                                   // label 2
+TEST_F(Script, CommandsComeBackWithEvaluatedOperands) {
+    load({1, 5, SCRIPT_SETA, 7, 2, SCRIPT_REGA, SCRIPT_ADD, 0xFFFF, SCRIPT_SUB, 13, 4, SCRIPT_END,
+          S,     // label 1
+          0, S,  // label 2
           S});
     EXPECT_EQ(bank.scriptCount, 2);
     EXPECT_EQ(trace(&st, &bank), (std::vector<int>{1, 5, 2, 7, 8, SCRIPT_END}));
@@ -71,11 +67,37 @@ TEST_F(Script, CommandsComeBackWithEvaluatedOperands)
     EXPECT_EQ(step(), SCRIPT_END);
 }
 
-TEST_F(Script, RegistersReadyFlagAndGotos)
-{
-    load({SCRIPT_SETA, 1, SCRIPT_SETB, 2, SCRIPT_SETC, 3, SCRIPT_SWAPAB, 3, SCRIPT_REGA, SCRIPT_REGB, SCRIPT_REGC, 0,
-          SCRIPT_NOP, 1111, SCRIPT_UNREADY, 0, SCRIPT_GOTO, 0, 0, SCRIPT_GOTO, 2, S,  // label 1
-          SCRIPT_READY, 1, 9, SCRIPT_GOTO, 7, 1, 10, S,                                // label 2
+TEST_F(Script, RegistersReadyFlagAndGotos) {
+    load({SCRIPT_SETA,
+          1,
+          SCRIPT_SETB,
+          2,
+          SCRIPT_SETC,
+          3,
+          SCRIPT_SWAPAB,
+          3,
+          SCRIPT_REGA,
+          SCRIPT_REGB,
+          SCRIPT_REGC,
+          0,
+          SCRIPT_NOP,
+          1111,
+          SCRIPT_UNREADY,
+          0,
+          SCRIPT_GOTO,
+          0,
+          0,
+          SCRIPT_GOTO,
+          2,
+          S,  // label 1
+          SCRIPT_READY,
+          1,
+          9,
+          SCRIPT_GOTO,
+          7,
+          1,
+          10,
+          S,  // label 2
           S});
     uint16_t w = step();
     EXPECT_EQ(w, 3);
@@ -91,8 +113,7 @@ TEST_F(Script, RegistersReadyFlagAndGotos)
     EXPECT_EQ(step(), SCRIPT_END);  // label 7 does not exist: idle
 }
 
-TEST_F(Script, FailedConditionsDropTheWholeNextStatement)
-{
+TEST_F(Script, FailedConditionsDropTheWholeNextStatement) {
     struct Case {
         std::vector<uint16_t> words;
         std::vector<int> trace;
@@ -112,8 +133,7 @@ TEST_F(Script, FailedConditionsDropTheWholeNextStatement)
     }
 }
 
-TEST_F(Script, HostQueriesAnswerThroughTheHooks)
-{
+TEST_F(Script, HostQueriesAnswerThroughTheHooks) {
     SCRIPT_Hooks h{};
     h.isContest = [] { return 1; };
     h.stadiumKind = [] { return 5; };
@@ -126,8 +146,7 @@ TEST_F(Script, HostQueriesAnswerThroughTheHooks)
     EXPECT_EQ(trace(&st, &bank), (std::vector<int>{3, 1, 1, 42, -40, 3, 0, 0, 0, 0, S}));
 }
 
-TEST_F(Script, ChanceZeroRunsOnlyOnADrawOfZero)
-{
+TEST_F(Script, ChanceZeroRunsOnlyOnADrawOfZero) {
     load({SCRIPT_IFCHANCE, 0, 1, 1, 1, 2, S, S});
     APP_Srand(12345);
     std::vector<int> expected;
@@ -148,10 +167,10 @@ TEST_F(Script, ChanceZeroRunsOnlyOnADrawOfZero)
     EXPECT_LT(runs, 60);
 }
 
-TEST_F(Script, TheDirectorBankDrawsFromTheMatchGeneratorEvenInDroppedStatements)
-{
-    load({SCRIPT_IFNONZERO, 0, 1, SCRIPT_RANDOM, 1, 10, 1, SCRIPT_RANDOM, 1, 10, 1, SCRIPT_RANDOM, 4, 4, S, S},
-         "AUTOREPLAY");
+TEST_F(Script, TheDirectorBankDrawsFromTheMatchGeneratorEvenInDroppedStatements) {
+    load(
+        {SCRIPT_IFNONZERO, 0, 1, SCRIPT_RANDOM, 1, 10, 1, SCRIPT_RANDOM, 1, 10, 1, SCRIPT_RANDOM, 4, 4, S, S},
+        "AUTOREPLAY");
     uint32_t seed[6] = {1, 2, 3, 4, 5, 6};
     MATCH_RandomSetState(seed);
     MATCH_Rand15();  // the dropped statement's draw
@@ -171,12 +190,35 @@ TEST_F(Script, TheDirectorBankDrawsFromTheMatchGeneratorEvenInDroppedStatements)
     for (int i = 0; i < 6; ++i) EXPECT_EQ(after[i], replica[i]);
 }
 
-TEST_F(Script, AGotoToARandomLabelAndTwoRunsGiveTheSameTrace)
-{
-    load({SCRIPT_GOTO, SCRIPT_RANDOM, 2, 4, S,                   // label 1
-          1, 20, SCRIPT_IFCHANCE, 50, 1, 21, SCRIPT_GOTO, 1, S,  // label 2
-          1, 30, SCRIPT_GOTO, 1, S,                              // label 3
-          1, 40, SCRIPT_SETA, SCRIPT_RANDOM, 0, 99, 1, SCRIPT_REGA, S,  // label 4
+TEST_F(Script, AGotoToARandomLabelAndTwoRunsGiveTheSameTrace) {
+    load({SCRIPT_GOTO,
+          SCRIPT_RANDOM,
+          2,
+          4,
+          S,  // label 1
+          1,
+          20,
+          SCRIPT_IFCHANCE,
+          50,
+          1,
+          21,
+          SCRIPT_GOTO,
+          1,
+          S,  // label 2
+          1,
+          30,
+          SCRIPT_GOTO,
+          1,
+          S,  // label 3
+          1,
+          40,
+          SCRIPT_SETA,
+          SCRIPT_RANDOM,
+          0,
+          99,
+          1,
+          SCRIPT_REGA,
+          S,  // label 4
           S},
          "AUTOREPLAY");
     const uint32_t seed[6] = {7, 7, 7, 7, 7, 7};
@@ -194,8 +236,7 @@ TEST_F(Script, AGotoToARandomLabelAndTwoRunsGiveTheSameTrace)
     EXPECT_TRUE(saw[0] && saw[1] && saw[2]);
 }
 
-TEST_F(Script, RandomRangesStayInsideTheirBounds)
-{
+TEST_F(Script, RandomRangesStayInsideTheirBounds) {
     load({S, S});
     APP_Srand(5);
     for (int i = 0; i < 500; ++i) {
@@ -207,8 +248,7 @@ TEST_F(Script, RandomRangesStayInsideTheirBounds)
     EXPECT_EQ(SCRIPT_RandomRange(&bank, 9, 8), 9);  // an empty range answers its low end
 }
 
-TEST_F(Script, TheSharedLabelTableNeverOverflows)
-{
+TEST_F(Script, TheSharedLabelTableNeverOverflows) {
     std::vector<uint16_t> many;
     for (int i = 0; i < 150; ++i) many.insert(many.end(), {0, S});
     many.push_back(S);

@@ -61,7 +61,7 @@ void mixpass(uint32_t frames) {
 }
 
 class Sfx : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         hostfs_cleardrives();
@@ -200,7 +200,7 @@ TEST_F(Sfx, StartUpConfiguresTheLibraryOnce) {
     const SFX_Words w = SFX_State();
     EXPECT_EQ(w.initialised, 1);
     EXPECT_EQ(SFX_HasHardwareEffects(), 0);
-    EXPECT_EQ(SOUND_settings()->quality, 100);   // a fast mixer
+    EXPECT_EQ(SOUND_settings()->quality, 100);  // a fast mixer
     EXPECT_EQ(SOUND_settings()->useeax, 0);
     EXPECT_EQ(SOUND_settings()->usehw3d, 0);
     EXPECT_EQ(SOUND_settings()->speakermode, 0);
@@ -228,17 +228,14 @@ TEST_F(Sfx, ASlowMixerGetsTheCheapResampler) {
 TEST_F(Sfx, CapabilitiesDecideWhetherTheLayerStarts) {
     struct Case {
         int32_t caps;
-        bool reported;     // no usable output: the start fails loudly
+        bool reported;  // no usable output: the start fails loudly
         uint8_t initialised;
         int32_t effects;
     };
     const Case cases[] = {
-        {0, false, 0, 0},
-        {-10, false, 0, 0},
-        {0x100C, true, 0, 0},          // 32,000 Hz alone
-        {0x2000, true, 0, 0},          // a rate but no channel count
-        {0x0108, false, 1, 0},
-        {0x4080C, false, 1, 1},
+        {0, false, 0, 0},      {-10, false, 0, 0},     {0x100C, true, 0, 0},  // 32,000 Hz alone
+        {0x2000, true, 0, 0},                                                 // a rate but no channel count
+        {0x0108, false, 1, 0}, {0x4080C, false, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caps);
@@ -273,7 +270,7 @@ TEST_F(Sfx, BanksLoadIntoTheirSlotWords) {
     ASSERT_EQ(SFX_LoadBank(3), 8);
     ASSERT_EQ(SFX_LoadBank(SFX_BANK_ANIMATION), 8);
     SFX_Words w = SFX_State();
-    EXPECT_EQ(w.mainSlot, 0);   // slot 0 is a real bank
+    EXPECT_EQ(w.mainSlot, 0);  // slot 0 is a real bank
     EXPECT_GE(w.triggerSlot, 1);
     EXPECT_EQ(w.triggerCount, 17);
     EXPECT_GE(w.animationSlot, 1);
@@ -287,7 +284,7 @@ TEST_F(Sfx, BanksLoadIntoTheirSlotWords) {
 
 TEST_F(Sfx, ABankThatCannotBeLoadedRegistersNothing) {
     ASSERT_EQ(std::remove(dir_.file("inst/Audio/Sfx/consttrg.gen").c_str()), 0);
-    AbortCapture capture;   // the whole-file load reports the missing file
+    AbortCapture capture;  // the whole-file load reports the missing file
     EXPECT_EQ(SFX_LoadBank(2), 0);
     EXPECT_EQ(SFX_State().triggerSlot, -1);
     for (int32_t i = 0; i < SOUND_lib.bankcount; ++i) EXPECT_EQ(SOUND_lib.banks[i].header, nullptr) << i;
@@ -298,7 +295,7 @@ TEST_F(Sfx, ABankThatCannotBeLoadedRegistersNothing) {
 TEST_F(Sfx, ABankWithoutPatchesKeepsOnlyItsHeader) {
     ASSERT_TRUE(dir_.write("inst/Audio/Sfx/dunetrg.gen", sfxfiles::tonebank(0)));
     const int32_t before = MEM_totalfree();
-    EXPECT_EQ(SFX_LoadBank(5), 1);   // the free of the file's block
+    EXPECT_EQ(SFX_LoadBank(5), 1);  // the free of the file's block
     const int32_t slot = SFX_State().triggerSlot;
     ASSERT_GE(slot, 0);
     EXPECT_EQ(MEM_size(SOUND_lib.banks[slot].header), SOUND_bankheadersize(slot));
@@ -313,7 +310,8 @@ TEST_F(Sfx, TheContestPicksItsOwnMatchAndCrowdBanks) {
         int32_t stadium;
         bool contestcrowd;
     };
-    const Case cases[] = {{0, 0, 3, false}, {5, 2, 34, true}, {5, 2, 37, false}, {0, 2, 35, true}, {5, 1, 34, false}};
+    const Case cases[] = {
+        {0, 0, 3, false}, {5, 2, 34, true}, {5, 2, 37, false}, {0, 2, 35, true}, {5, 1, 34, false}};
     // The two crowd banks differ in size.
     ASSERT_TRUE(dir_.write("inst/Audio/Sfx/HSNDCRWD.GEN", sfxfiles::tonebank(9)));
     const auto plain = static_cast<int32_t>(sfxfiles::tonebank(8).size());
@@ -334,7 +332,7 @@ TEST_F(Sfx, TheContestPicksItsOwnMatchAndCrowdBanks) {
     MATCH_state.contest = 2;
     ASSERT_EQ(SFX_LoadBank(SFX_BANK_MATCH), 8);
     EXPECT_GE(SFX_PlayEffect(2, 64), 0);
-    EXPECT_LT(SFX_PlayEffect(64, 64), 0);   // only three patches in that bank
+    EXPECT_LT(SFX_PlayEffect(64, 64), 0);  // only three patches in that bank
     SFX_FreeBanks();
 }
 
@@ -353,7 +351,7 @@ TEST_F(Sfx, EffectCommandsPlayAtTheirLevels) {
     struct Silent {
         int32_t command, a, b;
     };
-    const Silent silent[] = {{109, -1, -1}, {113, -1, -1},  {121, -1, -1},   {122, -1, -1}, {137, -1, -1},
+    const Silent silent[] = {{109, -1, -1},  {113, -1, -1},  {121, -1, -1},  {122, -1, -1},  {137, -1, -1},
                              {1000, -1, -1}, {1004, -1, -1}, {1021, -1, -1}, {1023, 20, -1}, {1023, -1, -1},
                              {1025, 50, 90}, {1025, -1, 90}, {9999, -1, -1}};
     const int before = voicesplaying();
@@ -386,7 +384,7 @@ TEST_F(Sfx, TheAnnouncerPreviewFollowsItsVolume) {
     ASSERT_EQ(SFX_LoadBank(SFX_BANK_FRONTEND), 8);
     SETTINGS_block.announcerVolume = 0;
     EXPECT_EQ(SFX_IsMusicDone(), -1);
-    SFX_Command(SFX_APPLY_ANNOUNCER);   // no menu music: no preview
+    SFX_Command(SFX_APPLY_ANNOUNCER);  // no menu music: no preview
     EXPECT_EQ(voicesplaying(), 0);
     SFX_Command(SFX_MENU_MUSIC);
     SFX_Command(SFX_APPLY_ANNOUNCER);
@@ -425,7 +423,7 @@ TEST_F(Sfx, OpeningTheStreamNeverRunsOutOfSlots) {
 TEST_F(Sfx, SpeechItemsChooseTheirArchiveByBit31) {
     EXPECT_EQ(SFX_PlaySpeech(-1), -1);
     ASSERT_GE(SFX_OpenStream(), 0);
-    EXPECT_EQ(SFX_PlaySpeech(0x1000), 0);   // speech off
+    EXPECT_EQ(SFX_PlaySpeech(0x1000), 0);  // speech off
     APP_SetSpeechEnabledForTest(1);
     struct Case {
         uint32_t item;
@@ -458,7 +456,8 @@ TEST_F(Sfx, MenuMusicPlaysOnTheDeviceAndCommandTwoFadesItOut) {
         uint32_t bytes = 0;
         const uint8_t* d = DSOUND_bufferdata(DSOUND_firstbuffer(), &bytes);
         for (uint32_t i = 0; i + 1 < bytes; i += 2)
-            loudest = std::max(loudest, std::abs(static_cast<int>(static_cast<int16_t>(d[i] | d[i + 1] << 8))));
+            loudest =
+                std::max(loudest, std::abs(static_cast<int>(static_cast<int16_t>(d[i] | d[i + 1] << 8))));
         return loudest > 0;
     }));
     EXPECT_GT(loudest, 0);
@@ -487,10 +486,11 @@ TEST_F(Sfx, ClosingWithTheMixerStoppedEndsWithinItsBound) {
     APP_SetSpeechEnabledForTest(1);
     SFX_Command(SFX_MENU_MUSIC);
     const int32_t slot = SFX_State().streamSlot;
-    ASSERT_TRUE(until([&] { return SOUND_getstreamlevel(slot) > 0 && SOUND_streamrecord(slot)->sound >= 0; }));
+    ASSERT_TRUE(
+        until([&] { return SOUND_getstreamlevel(slot) > 0 && SOUND_streamrecord(slot)->sound >= 0; }));
     const uint32_t took = whileticking([] { SFX_CloseStream(); }, false);
     EXPECT_EQ(SFX_IsStreamOpen(), 0);
-    EXPECT_GE(took, 300u);   // the level never fell: only the bound ended the wait
+    EXPECT_GE(took, 300u);  // the level never fell: only the bound ended the wait
 }
 
 TEST_F(Sfx, MenuMusicRestartsAfterItsPause) {
@@ -566,7 +566,7 @@ TEST_F(Sfx, APendingClipCancelsItsLoad) {
 // ---- The match's game stream and stadium banks ------------------------------------------------
 
 class MatchStream : public Sfx {
-protected:
+  protected:
     void SetUp() override {
         Sfx::SetUp();
         const std::string folder = dir_.file("inst") + "/Audio/Sfx";
@@ -929,12 +929,19 @@ AudioTrace matchAudioTrace() {
     GAMEAUDIO_crowd.lastActivity = 0;
     GAMEAUDIO_StartCrowdAmbience();
     const std::pair<int32_t, GAMEAUDIO_Routine> reactions[] = {
-        {40, GAMEAUDIO_ReactBig},          {300, GAMEAUDIO_ReactMedium},     {420, GAMEAUDIO_StartBurst},
-        {700, GAMEAUDIO_RunScoredClaps},   {900, GAMEAUDIO_CrowdSwellLong},  {1000, GAMEAUDIO_IdleCrowdPhrase},
-        {1100, GAMEAUDIO_FadeInPair5Loud}, {1200, GAMEAUDIO_ChantOrRally},   {1300, GAMEAUDIO_CrowdSample11Series},
+        {40, GAMEAUDIO_ReactBig},
+        {300, GAMEAUDIO_ReactMedium},
+        {420, GAMEAUDIO_StartBurst},
+        {700, GAMEAUDIO_RunScoredClaps},
+        {900, GAMEAUDIO_CrowdSwellLong},
+        {1000, GAMEAUDIO_IdleCrowdPhrase},
+        {1100, GAMEAUDIO_FadeInPair5Loud},
+        {1200, GAMEAUDIO_ChantOrRally},
+        {1300, GAMEAUDIO_CrowdSample11Series},
     };
-    const std::vector<GAMEAUDIO_Routine> named = {GAMEAUDIO_CrowdTick, GAMEAUDIO_BurstStep, GAMEAUDIO_CrowdNote,
-                                                  GAMEAUDIO_Heckle, GAMEAUDIO_PlayRALClip, GAMEAUDIO_FadeOut};
+    const std::vector<GAMEAUDIO_Routine> named = {GAMEAUDIO_CrowdTick,   GAMEAUDIO_BurstStep,
+                                                  GAMEAUDIO_CrowdNote,   GAMEAUDIO_Heckle,
+                                                  GAMEAUDIO_PlayRALClip, GAMEAUDIO_FadeOut};
     for (int32_t t = 0; t < 1600; ++t) {
         for (const auto& [at, routine] : reactions)
             if (at == t) routine(0, 0);
@@ -957,8 +964,8 @@ AudioTrace matchAudioTrace() {
             bool layer = false;
             for (int32_t h : ambience->handles) layer = layer || h == voice.handle;
             if (layer) continue;
-            trace.data.insert(trace.data.end(),
-                              {t, v, voice.bank, voice.volume, voice.ramptarget, voice.requestpan, voice.pitch});
+            trace.data.insert(trace.data.end(), {t, v, voice.bank, voice.volume, voice.ramptarget,
+                                                 voice.requestpan, voice.pitch});
             ++trace.voices;
         }
         trace.clips += GAMEAUDIO_state.soundHandle >= 0 && SOUND_isdone(GAMEAUDIO_state.soundHandle) == 0;

@@ -72,7 +72,7 @@ TEST(SpeechSdl, ALineFromTheSpeechArchivesIsHeard) {
     APP_SetSpeechEnabledForTest(1);
     SPEECH_Open();
     ASSERT_EQ(SFX_IsStreamOpen(), 1);
-    EXPECT_EQ(soundpeak::loudest(), 0);   // nothing said yet
+    EXPECT_EQ(soundpeak::loudest(), 0);  // nothing said yet
     SPEECH_SetPriority(20);
     SPEECH_QueueClip(2);
     SPEECH_QueueClip(3);

@@ -37,7 +37,7 @@ const SpeechStream fakeStream = {
 };
 
 constexpr int32_t CLIPS = 42;
-constexpr int32_t UNDEFINED = 41;   // a hole in the table
+constexpr int32_t UNDEFINED = 41;  // a hole in the table
 
 // Clip 0 (the pause) opens the second archive, clip 1 lies at the start of the first and
 // clip k at k x 256 of the first, so that its offset is k x 256.
@@ -52,12 +52,12 @@ std::vector<uint32_t> entries() {
 std::string play(int32_t clip) { return "play " + std::to_string(clip * 256); }
 
 class Speech : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         hostfs_cleardrives();
-        ASSERT_TRUE(write_settings_file(dir_.file("ballyard.ini"),
-                                        {{"Install Dir", dir_.file("inst")}, {"CD Drive", dir_.file("inst")}}));
+        ASSERT_TRUE(write_settings_file(dir_.file("ballyard.ini"), {{"Install Dir", dir_.file("inst")},
+                                                                    {"CD Drive", dir_.file("inst")}}));
         ASSERT_TRUE(speechfiles::writeoffsettable(dir_.file("inst"), speechfiles::offsettable(entries())));
         ASSERT_EQ(APP_InitDataDirs(), 1);
         ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
@@ -123,7 +123,8 @@ TEST_F(Speech, EqualCodesKeepTheirOrderAndAHigherCodeGoesFirst) {
     say(20, {5});
     say(10, {6});
     say(4, {7});
-    EXPECT_EQ(lines(), (std::vector<Line>{{20, at({5})}, {10, at({2, 3})}, {10, at({4})}, {10, at({6})}, {4, at({7})}}));
+    EXPECT_EQ(lines(), (std::vector<Line>{
+                           {20, at({5})}, {10, at({2, 3})}, {10, at({4})}, {10, at({6})}, {4, at({7})}}));
     EXPECT_EQ(SPEECH_Queue().used, 11);
 
     SPEECH_Update(1);
@@ -158,7 +159,8 @@ TEST_F(Speech, AFullQueueMakesRoomOnlyWhileNothingMoreImportantWaits) {
     say(10, {12, 13});
     ASSERT_EQ(SPEECH_Queue().used, 16);
     say(20, {14, 15, 16, 17});
-    EXPECT_EQ(lines(), (std::vector<Line>{{20, at({14, 15, 16, 17})}, {10, at({8, 9, 10, 11})}, {10, at({12, 13})}}));
+    EXPECT_EQ(lines(),
+              (std::vector<Line>{{20, at({14, 15, 16, 17})}, {10, at({8, 9, 10, 11})}, {10, at({12, 13})}}));
     EXPECT_EQ(SPEECH_Queue().used, 13);
 
     // Code 0 is never pushed out, not even by a higher code.
@@ -216,7 +218,8 @@ TEST_F(Speech, WithoutTheAnnouncerOnlyCrowdLinesQueueAndPlay) {
     SPEECH_Update(1);
     SPEECH_Update(1);
     SPEECH_Update(1);
-    EXPECT_EQ(heard, (std::vector<std::string>{"volume 28", play(5), "volume 28", play(3), "volume 20", play(4)}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"volume 28", play(5), "volume 28", play(3), "volume 20", play(4)}));
 }
 
 TEST_F(Speech, VolumeClassesFollowTheSettingsAndThePlaybackFlag) {
@@ -226,11 +229,9 @@ TEST_F(Speech, VolumeClassesFollowTheSettingsAndThePlaybackFlag) {
         int32_t code0, code1, code2, code3, code4, code35;
     };
     const Case cases[] = {
-        {0x10000, 0x10000, 0, 28, 20, 28, 28, 48, 48},
-        {0x10000, 0x10000, 1, 18, 13, 18, 18, 48, 48},
-        {0x9000, 0x9000, 0, 16, 11, 16, 16, 27, 27},
-        {0x9000, 0x9000, 1, 10, 7, 10, 10, 27, 27},
-        {0x20000, 0, 0, 0, 0, 0, 0, 48, 48},   // the commentary level never passes 48
+        {0x10000, 0x10000, 0, 28, 20, 28, 28, 48, 48}, {0x10000, 0x10000, 1, 18, 13, 18, 18, 48, 48},
+        {0x9000, 0x9000, 0, 16, 11, 16, 16, 27, 27},   {0x9000, 0x9000, 1, 10, 7, 10, 10, 27, 27},
+        {0x20000, 0, 0, 0, 0, 0, 0, 48, 48},  // the commentary level never passes 48
         {0x0100, 0x0200, 0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

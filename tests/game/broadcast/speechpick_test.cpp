@@ -10,7 +10,9 @@
 namespace {
 
 // The presentation generator's next value from a seed, worked out here independently.
-int32_t firstDraw(uint32_t seed) { return static_cast<int32_t>(((seed * 214013u + 2531011u) >> 16) & 0x7FFF); }
+int32_t firstDraw(uint32_t seed) {
+    return static_cast<int32_t>(((seed * 214013u + 2531011u) >> 16) & 0x7FFF);
+}
 
 TEST(SpeechPick, TheDieFollowsTheGeneratorsRemainder) {
     const SpeechRange die[] = {{1, 1, 45}, {2, 2, 35}, {3, 3, 20}};

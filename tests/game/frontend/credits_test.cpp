@@ -35,10 +35,15 @@ TEST(CreditsLine, KindAndTextFromTheThirdCharacter) {
         const char* text;
     };
     const Case cases[] = {
-        {"0 Ann Aberly", 0, "Ann Aberly"}, {"1 Programming", 1, "Programming"}, {"2 BALLYARD", 2, "BALLYARD"},
-        {"# note", -1, ""},                {"", -1, ""},
+        {"0 Ann Aberly", 0, "Ann Aberly"},
+        {"1 Programming", 1, "Programming"},
+        {"2 BALLYARD", 2, "BALLYARD"},
+        {"# note", -1, ""},
+        {"", -1, ""},
         // Too short for any text: nothing is read past the line's end.
-        {"0", 0, ""},                      {"0x", 0, ""},                       {"2", 2, ""},
+        {"0", 0, ""},
+        {"0x", 0, ""},
+        {"2", 2, ""},
         {"0xy", 0, "y"},
     };
     for (const Case& c : cases) {
@@ -47,18 +52,20 @@ TEST(CreditsLine, KindAndTextFromTheThirdCharacter) {
         std::string exact(c.line, n);
         char out[FE_TEXTSLOT];
         std::memset(out, 'Z', sizeof out);
-        EXPECT_EQ(CREDITS_ParseLine(exact.data(), static_cast<int32_t>(n), out, sizeof out), c.kind) << c.line;
+        EXPECT_EQ(CREDITS_ParseLine(exact.data(), static_cast<int32_t>(n), out, sizeof out), c.kind)
+            << c.line;
         EXPECT_STREQ(out, c.text) << c.line;
     }
     // A long line is cut to the room given.
     const std::string longLine = "1 " + std::string(200, 'w');
     char small[8];
-    EXPECT_EQ(CREDITS_ParseLine(longLine.data(), static_cast<int32_t>(longLine.size()), small, sizeof small), 1);
+    EXPECT_EQ(CREDITS_ParseLine(longLine.data(), static_cast<int32_t>(longLine.size()), small, sizeof small),
+              1);
     EXPECT_STREQ(small, "wwwwwww");
 }
 
 class Credits : public screenfixture::MenuScreens {
-protected:
+  protected:
     void SetUp() override {
         MenuScreens::SetUp();
         self = this;
@@ -68,7 +75,8 @@ protected:
         MENU_SetCreditsTickSourceForTest(nullptr);
         MenuScreens::TearDown();
     }
-    // Called once a pass (and once when the clock starts): the virtual clock moves one 20 ms step, and the pass is watched.
+    // Called once a pass (and once when the clock starts): the virtual clock moves one 20 ms step, and the
+    // pass is watched.
     static uint32_t on_tick() {
         self->watch();
         self->ticks += 2;
@@ -99,7 +107,8 @@ protected:
 };
 
 TEST_F(Credits, ThreeLinesEndTheScreenOnceTheLastHasLeftTheWindow) {
-    ASSERT_TRUE(dir_.write("inst/Data/zcredits.dat", std::string("0 Ann Aberly\r\n1 Title Two\r\n0 Cy Third\r\n")));
+    ASSERT_TRUE(
+        dir_.write("inst/Data/zcredits.dat", std::string("0 Ann Aberly\r\n1 Title Two\r\n0 Cy Third\r\n")));
     SCREEN_runner.nextScreen = 0;
     SCREEN_Credits();
     EXPECT_EQ(SCREEN_runner.nextScreen, SCREEN_MAINMENU);

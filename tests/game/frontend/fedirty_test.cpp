@@ -16,7 +16,9 @@
 #include "tolm/pc/pixel.h"
 
 // Found by the vector comparisons through the record's own namespace.
-bool operator==(const ZONE& a, const ZONE& b) { return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1; }
+bool operator==(const ZONE& a, const ZONE& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
 
 namespace {
 
@@ -32,7 +34,7 @@ std::vector<ZONE> merged() { return {ZONE_manager.merged, ZONE_manager.merged + 
 
 // A 640 x 480 memory window drawn into, presented on the recording module's display.
 class Presenting : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         savedClass = VMODE_GetDriverClass();
         ASSERT_TRUE(display.open());
@@ -147,7 +149,8 @@ TEST_F(Presenting, FlippingWithoutAManagerIsReported) {
     AbortCapture capture;
     zoneflip();
     ASSERT_EQ(AbortCapture::reports().size(), 1u);
-    EXPECT_EQ(AbortCapture::reports()[0], "zoneflip - ZONE MANAGER NOT INITIALIZED.  MUST CALL zoneinit().\n");
+    EXPECT_EQ(AbortCapture::reports()[0],
+              "zoneflip - ZONE MANAGER NOT INITIALIZED.  MUST CALL zoneinit().\n");
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFF
 
 // Draws into a 16-bit memory window of 200 x 100, cleared to 0.
 class Drawing : public Widgets {
-protected:
+  protected:
     void SetUp() override {
         Widgets::SetUp();
         window = WINDOW_create(200, 100, 16, 0, 1);
@@ -53,7 +53,8 @@ protected:
     // What the redraw draws of the layout when nothing is waiting to be marked dirty.
     void draw_pass() {
         FELAYOUT_BuildVisibleList(root);
-        for (int32_t i = 0; i < FELAYOUT_VisibleCount(); ++i) FELAYOUT_VisibleElement(i)->flags &= ~FEFLAG_DIRTY;
+        for (int32_t i = 0; i < FELAYOUT_VisibleCount(); ++i)
+            FELAYOUT_VisibleElement(i)->flags &= ~FEFLAG_DIRTY;
         FE_DrawPass();
     }
     WINDOW* window = nullptr;
@@ -63,8 +64,9 @@ protected:
 // style, alpha.
 std::string box_layout(int alpha, int rows, int columns) {
     return "SC:S:1:0:0:200:100:0\r\n"
-           "  RT:BOX:1:10:10:50:30:1:255:0:0:1:" + std::to_string(rows) + ":" + std::to_string(columns) +
-           ":0:0:255:1:0:" + std::to_string(alpha) + "\r\n"
+           "  RT:BOX:1:10:10:50:30:1:255:0:0:1:" +
+           std::to_string(rows) + ":" + std::to_string(columns) + ":0:0:255:1:0:" + std::to_string(alpha) +
+           "\r\n"
            "END\r\n";
 }
 
@@ -75,7 +77,8 @@ TEST_F(Drawing, BoxesFillByTheirAlphaAndBorderInward) {
     };
     const Case cases[] = {{0, 1, 1, 0}, {256, 1, 1, kRed}, {256, 3, 2, kRed}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << ", border " << c.rows << " x " << c.columns);
+        SCOPED_TRACE(testing::Message()
+                     << "alpha " << c.alpha << ", border " << c.rows << " x " << c.columns);
         std::memset(window->pixels, 0, static_cast<size_t>(window->pitch) * 100);
         load(box_layout(c.alpha, c.rows, c.columns));
         FEELEM_DrawBox(find("BOX"));
@@ -135,9 +138,10 @@ TEST_F(Drawing, ShapesAreCentredStretchedOrFaded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::memset(window->pixels, 0, static_cast<size_t>(window->pitch) * 100);
-        load("SC:S:1:0:0:200:100:0\r\n"
-             "  SH:P:1:10:10:10:8:0:abcd:0:1:0:256\r\n"
-             "END\r\n");
+        load(
+            "SC:S:1:0:0:200:100:0\r\n"
+            "  SH:P:1:10:10:10:8:0:abcd:0:1:0:256\r\n"
+            "END\r\n");
         FeElement* e = find("P");
         e->shape = reinterpret_cast<SHAPE*>(picture.data());
         e->shapeSlot = static_cast<int16_t>(c.slot);
@@ -157,8 +161,10 @@ TEST_F(Drawing, ShapesAreCentredStretchedOrFaded) {
 // help id, wrap, line gap.
 std::string text_layout(const std::string& text, int width, int height, int alignment, int wrap, int gap) {
     return "SC:S:1:0:0:200:100:0\r\n"
-           "  TX:T:1:10:20:" + std::to_string(width) + ":" + std::to_string(height) + ":0:0:-1:" + text + "," +
-           std::to_string(alignment) + ":255:255:255:1:0:0:-1:" + std::to_string(wrap) + ":" + std::to_string(gap) +
+           "  TX:T:1:10:20:" +
+           std::to_string(width) + ":" + std::to_string(height) + ":0:0:-1:" + text + "," +
+           std::to_string(alignment) + ":255:255:255:1:0:0:-1:" + std::to_string(wrap) + ":" +
+           std::to_string(gap) +
            "\r\n"
            "END\r\n";
 }
@@ -212,7 +218,8 @@ TEST_F(Drawing, WrappingKeepsWordsWholeAndGivesLongWordsALine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         FE_WrapText(lines, FE_WRAPLINES, c.width, c.text);
-        for (int i = 0; i < FE_WRAPLINES; ++i) EXPECT_EQ(std::string(lines[i]), c.expected[static_cast<size_t>(i)]) << i;
+        for (int i = 0; i < FE_WRAPLINES; ++i)
+            EXPECT_EQ(std::string(lines[i]), c.expected[static_cast<size_t>(i)]) << i;
     }
 }
 
@@ -328,13 +335,14 @@ TEST_F(Drawing, HelpTextsFillTheHelpElementsOfEnabledElementsOnly) {
 }
 
 TEST_F(Drawing, MovesCarryTheDescendants) {
-    load("SC:S:1:0:0:200:100:0\r\n"
-         "  GR:G:1:10:10:100:50:1\r\n"
-         "    BU:B:1:20:20:30:10:1\r\n"
-         "      SH:BN:1:20:20:30:10\r\n"
-         "  BU:OTHER:1:150:10:30:10:1\r\n"
-         "END\r\n",
-         {"G"});
+    load(
+        "SC:S:1:0:0:200:100:0\r\n"
+        "  GR:G:1:10:10:100:50:1\r\n"
+        "    BU:B:1:20:20:30:10:1\r\n"
+        "      SH:BN:1:20:20:30:10\r\n"
+        "  BU:OTHER:1:150:10:30:10:1\r\n"
+        "END\r\n",
+        {"G"});
     FE_MoveBy(0, 5, -3);
     EXPECT_EQ(FE_GetX(0), 15);
     EXPECT_EQ(FE_GetY(0), 7);

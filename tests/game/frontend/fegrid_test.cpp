@@ -22,12 +22,13 @@ namespace {
 std::string grid_layout(int bordered = 0) {
     return "SC:S:1:0:0:640:480:0\r\n"
            "  DG:GRID:1:20:30:300:50:-1:1:1:1:0:0:128:-1:10:5:10:0:0:1:200:200:200:1:100:100:100:" +
-           std::to_string(bordered) + ":0:255:0:9:9:9:1:1:1:1:0:256:-1\r\n"
+           std::to_string(bordered) +
+           ":0:255:0:9:9:9:1:1:1:1:0:256:-1\r\n"
            "END\r\n";
 }
 
 class Grid : public Widgets {
-protected:
+  protected:
     FeElement* grid() {
         load(grid_layout(), {"GRID"});
         FeElement* g = find("GRID");
@@ -99,14 +100,15 @@ TEST_F(Grid, RowsShownKeepTheHeaderAboveTheDataLeft) {
 
 TEST_F(Grid, TheCellUnderThePointer) {
     FeElement* e = grid();
-    for (int col = 0; col <= 5; ++col) e->grid->columns[col]->width = static_cast<uint16_t>(col == 0 ? 100 : 80);
+    for (int col = 0; col <= 5; ++col)
+        e->grid->columns[col]->width = static_cast<uint16_t>(col == 0 ? 100 : 80);
     FEELEM_LayoutGrid(e);  // columns 100, 100, 100 from x 20; rows of 10 from y 30
     struct Case {
         int x, y;
         int found, row, column;
     };
     const Case cases[] = {
-        {20, 30, 1, 0, 0},   {119, 39, 1, 0, 0},  {120, 40, 1, 1, 1}, {319, 79, 1, 4, 2},
+        {20, 30, 1, 0, 0},   {119, 39, 1, 0, 0},  {120, 40, 1, 1, 1},   {319, 79, 1, 4, 2},
         {19, 30, 0, -1, -1}, {20, 29, 0, -1, -1}, {320, 30, 0, -1, -1}, {20, 80, 0, -1, -1},
     };
     for (const Case& c : cases) {
@@ -192,7 +194,8 @@ TEST_F(Grid, AGridScrolledToItsEndDrawsItsLastCell) {
         return v;
     };
     FeElement* e = grid();
-    for (int col = 0; col <= 5; ++col) e->grid->columns[col]->width = static_cast<uint16_t>(col == 0 ? 100 : 80);
+    for (int col = 0; col <= 5; ++col)
+        e->grid->columns[col]->width = static_cast<uint16_t>(col == 0 ? 100 : 80);
     FEELEM_SetCellBackground(e, 10, 5, 0xFFFF0000, 256);
     FEELEM_SetCellBackground(e, 10, 4, 0xFF00FF00, 0);
     FEELEM_SetCellBackground(e, 0, 0, 0xFF0000FF, 256);

@@ -18,7 +18,7 @@ namespace {
 
 // The test screen on the runtime's virtual clock: one timer tick is 10 ms.
 class Input : public Screen {
-protected:
+  protected:
     void SetUp() override {
         virtualtimer::install();
         TIMER_init(100);
@@ -162,7 +162,7 @@ TEST_F(Input, ExtraInputRootsAreSearchedAfterTheLayer) {
 }
 
 class HumanSide : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         for (uint8_t& s : MATCH_state.padSides) s = 2;
     }

@@ -17,7 +17,7 @@
 namespace {
 
 class Layout : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         std::strcpy(LANG_FrontEndTexts[1], "text one");
@@ -151,9 +151,11 @@ TEST_F(Layout, TreeCases) {
 }
 
 TEST_F(Layout, CommentsChangeNothing) {
-    const char* plain = "SC:S:1:0:0:640:480:1\n  GR:G:1:0:0:1:1:1\n    BU:B:1:0:0:1:1:1\n  BU:C:1:0:0:1:1:1\n";
+    const char* plain =
+        "SC:S:1:0:0:640:480:1\n  GR:G:1:0:0:1:1:1\n    BU:B:1:0:0:1:1:1\n  BU:C:1:0:0:1:1:1\n";
     const char* commented =
-        "SC:S:1:0:0:640:480:1\n#x\n  GR:G:1:0:0:1:1:1\n  # y\n\n    BU:B:1:0:0:1:1:1\n#z\n  BU:C:1:0:0:1:1:1\n";
+        "SC:S:1:0:0:640:480:1\n#x\n  GR:G:1:0:0:1:1:1\n  # y\n\n    BU:B:1:0:0:1:1:1\n#z\n  "
+        "BU:C:1:0:0:1:1:1\n";
     auto shape = [this](const char* text) {
         load(text);
         std::string out;
@@ -169,17 +171,18 @@ TEST_F(Layout, CommentsChangeNothing) {
 }
 
 TEST_F(Layout, FieldsDefaultsAndGrammar) {
-    load("SC:S:1:0:0:640:480:1\n"
-         "  SH:PIC:1:5:6:7:8\n"
-         "  TX:COL:1:0:0:10:10:2:-3:1:Long \\\r\n      text,1:1:2:256:1:9\n"
-         "  TX:ESC:1:0:0:10:10:0:0:0:a\\, b\\\\c,\n"
-         "  TB:EDIT:1:0:0:10:10:0:0:0:0x1a,0:0:0:0:0:0:0:0:0:0:0:0:0:0:0:1\n"
-         "  TB:FAR:1:0:0:10:10:0:0:0:0x600,\n"
-         "  HS:BAR:1:0:0:100:10:5\n"
-         "  LS:buttons.fsh\n"
-         "  RT:BOX:1:0:0:10:10:1:1:2:3:1:4:5:6:7:8:0:0:128:-1\n"
-         "END\n"
-         "  BU:AFTER:1:0:0:1:1:1\n");
+    load(
+        "SC:S:1:0:0:640:480:1\n"
+        "  SH:PIC:1:5:6:7:8\n"
+        "  TX:COL:1:0:0:10:10:2:-3:1:Long \\\r\n      text,1:1:2:256:1:9\n"
+        "  TX:ESC:1:0:0:10:10:0:0:0:a\\, b\\\\c,\n"
+        "  TB:EDIT:1:0:0:10:10:0:0:0:0x1a,0:0:0:0:0:0:0:0:0:0:0:0:0:0:0:1\n"
+        "  TB:FAR:1:0:0:10:10:0:0:0:0x600,\n"
+        "  HS:BAR:1:0:0:100:10:5\n"
+        "  LS:buttons.fsh\n"
+        "  RT:BOX:1:0:0:10:10:1:1:2:3:1:4:5:6:7:8:0:0:128:-1\n"
+        "END\n"
+        "  BU:AFTER:1:0:0:1:1:1\n");
     const FeElement* pic = find("PIC");
     EXPECT_EQ(pic->type, FETYPE_SH);
     EXPECT_EQ(pic->shapeSlot, -1);
@@ -193,7 +196,7 @@ TEST_F(Layout, FieldsDefaultsAndGrammar) {
     EXPECT_EQ(col->textY, -3);
     EXPECT_EQ(col->font, 1);
     EXPECT_EQ((col->flags >> FEFLAG_ALIGNSHIFT) & 3, 1u);
-    EXPECT_EQ(col->colour, 0xFF010200u);  // each part masked to 8 bits
+    EXPECT_EQ(col->colour, 0xFF010200u);                   // each part masked to 8 bits
     EXPECT_EQ((col->flags >> FEFLAG_STYLESHIFT) & 7, 1u);  // 9 in a 3-bit field
     EXPECT_STREQ(find("ESC")->text, "a, b\\c");
 
@@ -226,7 +229,9 @@ TEST_F(Layout, FieldsDefaultsAndGrammar) {
 }
 
 TEST_F(Layout, ArraysAreSizedByTheFirstPass) {
-    load("SC:S:1:0:0:640:480:1\r\n# not counted\r\n  TX:A:1:0:0:1:1:0:0:0:one,\r\n  RB:B:1:0:0:1:1:0:0:0:two,\r\n");
+    load(
+        "SC:S:1:0:0:640:480:1\r\n# not counted\r\n  TX:A:1:0:0:1:1:0:0:0:one,\r\n  "
+        "RB:B:1:0:0:1:1:0:0:0:two,\r\n");
     EXPECT_EQ(FELAYOUT_ElementCapacity(), 4);
     EXPECT_EQ(FELAYOUT_ElementsUsed(), 3);
     EXPECT_EQ(FELAYOUT_TextSlotsUsed(), 2);
@@ -246,7 +251,9 @@ TEST_F(Layout, DataGridCountsAreClamped) {
 }
 
 TEST_F(Layout, HiddenGroupDropsItsSubtree) {
-    load("SC:S:1:0:0:640:480:1\n  GR:G:0:0:0:1:1:1\n    BU:B:1:0:0:1:1:1\n      SH:F:1:0:0:1:1\n  BU:C:1:0:0:1:1:1\n");
+    load(
+        "SC:S:1:0:0:640:480:1\n  GR:G:0:0:0:1:1:1\n    BU:B:1:0:0:1:1:1\n      SH:F:1:0:0:1:1\n  "
+        "BU:C:1:0:0:1:1:1\n");
     EXPECT_EQ(visible(), (std::vector<std::string>{"S", "C"}));
     find("G")->flags |= FEFLAG_VISIBLE;
     EXPECT_EQ(visible(), (std::vector<std::string>{"S", "G", "B", "F", "C"}));
@@ -254,7 +261,8 @@ TEST_F(Layout, HiddenGroupDropsItsSubtree) {
 
 TEST_F(Layout, VisibleListStopsAtItsSize) {
     std::vector<layoutwriter::Line> lines{{0, "SC", layoutwriter::common("S", 1, 0, 0, 640, 480)}};
-    for (int i = 0; i < 1600; ++i) lines.push_back({1, "BU", layoutwriter::common("B" + std::to_string(i), 1, 0, 0, 1, 1)});
+    for (int i = 0; i < 1600; ++i)
+        lines.push_back({1, "BU", layoutwriter::common("B" + std::to_string(i), 1, 0, 0, 1, 1)});
     load(layoutwriter::fel(lines));
     FELAYOUT_BuildVisibleList(root);
     EXPECT_EQ(FELAYOUT_VisibleCount(), FE_MAXVISIBLE);
@@ -263,7 +271,9 @@ TEST_F(Layout, VisibleListStopsAtItsSize) {
 }
 
 TEST_F(Layout, SearchesRunDepthFirst) {
-    load("SC:S:1:0:0:640:480:1\n  GR:G:1:0:0:1:1:1\n    BU:X:1:0:0:1:1:1\n  BU:X:1:0:0:1:1:1\nOV:O:0:0:0:1:1:0\n  BU:X:1:0:0:1:1:1\n");
+    load(
+        "SC:S:1:0:0:640:480:1\n  GR:G:1:0:0:1:1:1\n    BU:X:1:0:0:1:1:1\n  "
+        "BU:X:1:0:0:1:1:1\nOV:O:0:0:0:1:1:0\n  BU:X:1:0:0:1:1:1\n");
     const char* order[] = {"S", "G", "X", "X", "O", "X"};
     for (int i = 0; i < 6; ++i) {
         EXPECT_STREQ(FELAYOUT_NthElement(root, i)->name, order[i]);
@@ -278,10 +288,12 @@ TEST_F(Layout, SearchesRunDepthFirst) {
 }
 
 TEST_F(Layout, BindingResolvesNamesInsideThePanelBefore) {
-    load("SC:S:1:0:0:640:480:1\n"
-         "OV:OVOTHER:0:0:0:1:1:0\n  BU:OVQUITYES:1:0:0:1:1:1\n"
-         "OV:OVQUIT:0:0:0:1:1:0\n  BU:OVQUITYES:1:0:0:1:1:1\n");
-    FeBinding table[] = {{"OVQUIT", nullptr}, {"OVQUITYES", nullptr}, {"MISSING", nullptr}, {nullptr, nullptr}};
+    load(
+        "SC:S:1:0:0:640:480:1\n"
+        "OV:OVOTHER:0:0:0:1:1:0\n  BU:OVQUITYES:1:0:0:1:1:1\n"
+        "OV:OVQUIT:0:0:0:1:1:0\n  BU:OVQUITYES:1:0:0:1:1:1\n");
+    FeBinding table[] = {
+        {"OVQUIT", nullptr}, {"OVQUITYES", nullptr}, {"MISSING", nullptr}, {nullptr, nullptr}};
     SCREEN_BindTable(table);
     EXPECT_EQ(FE_GetElement(1), find("OVQUIT")->child);
     EXPECT_EQ(FE_GetElement(2), nullptr);
@@ -291,10 +303,11 @@ TEST_F(Layout, BindingResolvesNamesInsideThePanelBefore) {
 }
 
 TEST_F(Layout, FirstFocusSearchesUnderDisabledElements) {
-    load("SC:S:1:0:0:640:480:0\n"
-         "  GR:HIDDEN:0:0:0:1:1:0\n    BU:H:1:0:0:1:1:1\n"
-         "  GR:G:1:0:0:1:1:0\n    BU:OFF:1:0:0:1:1:0\n    BU:ON:1:0:0:1:1:1\n"
-         "  BU:LATER:1:0:0:1:1:1\n");
+    load(
+        "SC:S:1:0:0:640:480:0\n"
+        "  GR:HIDDEN:0:0:0:1:1:0\n    BU:H:1:0:0:1:1:1\n"
+        "  GR:G:1:0:0:1:1:0\n    BU:OFF:1:0:0:1:1:0\n    BU:ON:1:0:0:1:1:1\n"
+        "  BU:LATER:1:0:0:1:1:1\n");
     FE_focus = FeFocusState{};
     FE_focus.focus = find("LATER");
     EXPECT_EQ(FE_FocusFirst(root), find("ON"));

@@ -35,7 +35,7 @@ int32_t box_score() {
 int32_t count_season() { return ++seasonBooks, 0; }
 
 class Runner : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ran.clear();
         lastSeen.clear();
@@ -217,7 +217,7 @@ TEST(FlowDeathTest, ScreenIdsOutsideTheTableEndWithAFailure) {
 }
 
 class Flows : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { SCREEN_SetFlow(-1); }
 };
 
@@ -281,7 +281,7 @@ TEST(ScreenTable, NamesAndStandInsFollowTheTable) {
 
 // Navigation buttons act on the focused, pressed element by name.
 class NavButtons : public Flows {
-protected:
+  protected:
     void SetUp() override {
         done = element("DONE", FETYPE_TB);
         back = element("BACK", FETYPE_TB);
@@ -300,7 +300,8 @@ protected:
         return e;
     }
     FeElement done{}, back{};
-    static constexpr ScreenNavButton kList[] = {{"DONE", SCREEN_NAVNEXT}, {"BACK", SCREEN_NAVSTAY}, {nullptr, 0}};
+    static constexpr ScreenNavButton kList[] = {
+        {"DONE", SCREEN_NAVNEXT}, {"BACK", SCREEN_NAVSTAY}, {nullptr, 0}};
 };
 
 TEST_F(NavButtons, PressedDoneStepsTheFlowAndBackStays) {

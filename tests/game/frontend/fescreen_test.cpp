@@ -91,7 +91,7 @@ TEST_F(Screen, AFrameShowsTheLayoutAndTheNextRepaintsOnlyWhatChanged) {
     const uint16_t blue = 0x001F, red = 0xF800, green = 0x07E0;
     EXPECT_EQ(shown(10, 10), blue);
     EXPECT_EQ(shown(120, 120), red);
-    EXPECT_EQ(shown(510, 130), green);  // the track below the thumb
+    EXPECT_EQ(shown(510, 130), green);   // the track below the thumb
     EXPECT_EQ(shown(510, 121), 0xFFE0);  // the thumb at the top
 
     // A pixel written behind the manager's back stays off the display; the dirty panel
@@ -191,8 +191,8 @@ TEST(OrdinalText, NumbersTakeTheirSuffixTexts) {
     std::snprintf(LANG_FrontEndTexts[778], LANG_TEXTSIZE, "rd");
     std::snprintf(LANG_FrontEndTexts[779], LANG_TEXTSIZE, "nd");
     const std::pair<int32_t, const char*> cases[] = {
-        {1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {0, "0th"}, {11, "11th"}, {12, "12th"},
-        {13, "13th"}, {21, "21st"}, {22, "22nd"}, {103, "103rd"}, {-3, "-3"},
+        {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {0, "0th"},     {11, "11th"},
+        {12, "12th"}, {13, "13th"}, {21, "21st"}, {22, "22nd"}, {103, "103rd"}, {-3, "-3"},
     };
     for (const auto& [n, expected] : cases) EXPECT_STREQ(FE_OrdinalText(n), expected) << n;
 }

@@ -29,7 +29,7 @@ namespace {
 using Files = std::vector<std::pair<std::string, lw::Bytes>>;
 
 class Slots : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
@@ -108,8 +108,12 @@ protected:
 TEST_F(Slots, LinesNamingOneFileShareASlot) {
     data({{"btns.fsh", lw::frames("btn", 2)}, {"bars.fsh", lw::frames("bar", 11)}},
          {{"picktm.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
-                                  load("LS", "btns"), load("LS", "bars"), load("LS", "btns"),
-                                  sh("P1", 0, "btn0"), sh("P2", 2, "btn1"), sl("BAR", 1, 11)})}});
+                                  load("LS", "btns"),
+                                  load("LS", "bars"),
+                                  load("LS", "btns"),
+                                  sh("P1", 0, "btn0"),
+                                  sh("P2", 2, "btn1"),
+                                  sl("BAR", 1, 11)})}});
     start("picktm.qfe");
     EXPECT_EQ(FE_ShapeSlotCount(), 2);
     EXPECT_EQ(find("P1")->shapeSlot, 0);
@@ -123,9 +127,14 @@ TEST_F(Slots, LinesNamingOneFileShareASlot) {
 
 TEST_F(Slots, AnOverlaysNumbersStartAgain) {
     data({{"btns.fsh", lw::frames("btn", 2)}, {"bars.fsh", lw::frames("bar", 11)}},
-         {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)}, load("LS", "btns"), sh("P1", 0, "btn1"),
-                             {0, "OV", lw::common("O", 0, 0, 0, 9, 9)}, load("LS", "bars"), sl("BAR", 0, 11),
-                             load("LS", "btns"), sh("P2", 1, "btn0")})}});
+         {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
+                             load("LS", "btns"),
+                             sh("P1", 0, "btn1"),
+                             {0, "OV", lw::common("O", 0, 0, 0, 9, 9)},
+                             load("LS", "bars"),
+                             sl("BAR", 0, 11),
+                             load("LS", "btns"),
+                             sh("P2", 1, "btn0")})}});
     start("a.qfe");
     EXPECT_EQ(FE_ShapeSlotCount(), 2);
     EXPECT_EQ(find("BAR")->shapeSlot, 1);
@@ -136,9 +145,12 @@ TEST_F(Slots, AnOverlaysNumbersStartAgain) {
 }
 
 TEST_F(Slots, TheCommonArchiveWinsOverTheScreens) {
-    data({{"dup.fsh", lw::frames("dup", 1)}}, {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
-                                                                 load("LS", "dup"), load("LS", "own"),
-                                                                 sh("P", 0, "dup0"), sh("Q", 1, "own2")})}},
+    data({{"dup.fsh", lw::frames("dup", 1)}},
+         {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
+                             load("LS", "dup"),
+                             load("LS", "own"),
+                             sh("P", 0, "dup0"),
+                             sh("Q", 1, "own2")})}},
          {{"dup.fsh", lw::frames("dup", 3)}, {"own.fsh", lw::frames("own", 3)}});
     start("a.qfe");
     EXPECT_TRUE(inside(find("P")->shape, FE_CommonArchive()));
@@ -148,8 +160,11 @@ TEST_F(Slots, TheCommonArchiveWinsOverTheScreens) {
 
 TEST_F(Slots, AFileFoundNowhereLeavesItsSlotToTheNext) {
     data({{"btns.fsh", lw::frames("btn", 2)}},
-         {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)}, load("LS", "nothere"),
-                             sh("P0", 0, "xxx0"), load("LS", "btns"), sh("P1", 1, "btn1")})}});
+         {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
+                             load("LS", "nothere"),
+                             sh("P0", 0, "xxx0"),
+                             load("LS", "btns"),
+                             sh("P1", 1, "btn1")})}});
     for (int32_t before : {0, 1}) {
         SCOPED_TRACE(before);
         SYS_reporterrors = before;
@@ -168,12 +183,14 @@ TEST_F(Slots, AFileFoundNowhereLeavesItsSlotToTheNext) {
     AbortCapture capture;
     const size_t bytes = static_cast<size_t>(MEM_size(FE_CommonArchive()));
     EXPECT_EQ(BIG_locateentryin(FE_CommonArchive(), bytes, bytes, "absent", 0, nullptr, nullptr), nullptr);
-    EXPECT_TRUE(AbortCapture::reports().empty()) << (AbortCapture::reports().empty() ? "" : AbortCapture::reports()[0]);
+    EXPECT_TRUE(AbortCapture::reports().empty())
+        << (AbortCapture::reports().empty() ? "" : AbortCapture::reports()[0]);
 }
 
 TEST_F(Slots, ThePlaceholderComesFromTheArtFolder) {
     ASSERT_TRUE(dir_.write("inst/Art/Frontend/placeholder.fsh", lw::frames("plh", 1)));
-    data({}, {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)}, load("LS", "placeholder"),
+    data({}, {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
+                                 load("LS", "placeholder"),
                                  sh("P", 0, "plh0")})}});
     start("a.qfe");
     ASSERT_NE(find("P")->shape, nullptr);
@@ -208,10 +225,16 @@ TEST_F(Slots, FontLinesNumberPerPanelAndShareByName) {
     auto grid = lw::common("G", 1, 0, 0, 9, 9);
     grid.insert(grid.end(), {1, 0, 0, 0, 0, 0, 0, 2, 1, 1});  // header font 1, body font 2
     data({{"small.ffn", {1, 2, 3}}, {"big.ffn", {4, 5, 6}}},
-         {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)}, load("LF", "small.ffn"),
-                             load("LF", "big.ffn"), load("LF", "small.ffn"), text_line("T0", 2),
-                             text_line("T1", 1), {1, "DG", grid}, {0, "OV", lw::common("O", 0, 0, 0, 9, 9)},
-                             load("LF", "big.ffn"), text_line("T2", 0)})}});
+         {{"a.fel", lw::fel({{0, "SC", lw::common("S", 1, 0, 0, 640, 480)},
+                             load("LF", "small.ffn"),
+                             load("LF", "big.ffn"),
+                             load("LF", "small.ffn"),
+                             text_line("T0", 2),
+                             text_line("T1", 1),
+                             {1, "DG", grid},
+                             {0, "OV", lw::common("O", 0, 0, 0, 9, 9)},
+                             load("LF", "big.ffn"),
+                             text_line("T2", 0)})}});
     start("a.qfe");
     EXPECT_EQ(FE_FontSlotCount(), 2);
     EXPECT_EQ(find("T0")->font, 0);
@@ -228,7 +251,7 @@ TEST_F(Slots, RatingBarsSelectFramesOfTheirShapes) {
     for (const char* n : names) lines.push_back(sl(n, 0, 11));
     data({{"bars.fsh", lw::frames("bar", 11)}}, {{"a.fel", lw::fel(lines)}});
     start("a.qfe");
-    FeBinding table[] = {{"B1", nullptr}, {"B2", nullptr}, {"B3", nullptr}, {"B4", nullptr},
+    FeBinding table[] = {{"B1", nullptr}, {"B2", nullptr}, {"B3", nullptr},   {"B4", nullptr},
                          {"B5", nullptr}, {"B6", nullptr}, {nullptr, nullptr}};
     SCREEN_BindTable(table);
 

@@ -56,7 +56,7 @@ TEST(FePhoto, FileNamesByKey) {
         int32_t key, kind;
         const char* name;
     } cases[] = {
-        {7, 0, "007A.fsh"},  {0, 0, "000A.fsh"},   {10, 0, "010A.fsh"}, {99, 1, "099A.psh"},
+        {7, 0, "007A.fsh"},   {0, 0, "000A.fsh"},   {10, 0, "010A.fsh"},   {99, 1, "099A.psh"},
         {512, 0, "512A.fsh"}, {824, 0, "824A.fsh"}, {825, 0, "0825A.fsh"}, {849, 1, "0849A.psh"},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST(FeTeams, LeagueOfATeam) {
 }
 
 class FeStepTeam : public ::testing::Test {
-protected:
+  protected:
     std::vector<uint8_t> match = std::vector<uint8_t>(MATCH_STATE_SIZE);
     void SetUp() override {
         SETTINGS_block.extraTeams = 0;
@@ -153,7 +153,7 @@ TEST_F(FeStepTeam, UnlockSetsKeepTheMatchsOwnCopy) {
 
 // Letters of a fixed 4-pixel advance, so a width is four times the letter count.
 class FeFitName : public ::testing::Test {
-protected:
+  protected:
     std::vector<uint8_t> image;
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
@@ -176,10 +176,9 @@ TEST_F(FeFitName, ShortensInSteps) {
         const char* out;
         int32_t result;
     } cases[] = {
-        {"Ann Lee", 28, "Ann Lee", 8},     // fits whole: length + 1
-        {"Ann Lee", 27, "A.Lee", 20},      // initial and surname
-        {"Ann Leesome", 27, "Leesom", 24},
-        {"Ann Leesome", 20, "Leeso", 20},  // surname shortened
+        {"Ann Lee", 28, "Ann Lee", 8},                                        // fits whole: length + 1
+        {"Ann Lee", 27, "A.Lee", 20},                                         // initial and surname
+        {"Ann Leesome", 27, "Leesom", 24}, {"Ann Leesome", 20, "Leeso", 20},  // surname shortened
         {"Bartholomew", 20, "Barth", 20},  // no blank: letters go from the end
         {"Bartholomew", 3, "B", 0},        // one letter left
     };

@@ -24,10 +24,14 @@ namespace {
 // A vertical bar at (0, 0) whose track starts at y 20 and is 100 pixels long.
 std::string bar_layout(int count, int thumb) {
     return "SC:S:1:0:0:640:480:0\r\n"
-           "  VS:BAR:1:0:0:20:140:" + std::to_string(count) + ":1\r\n"
+           "  VS:BAR:1:0:0:20:140:" +
+           std::to_string(count) +
+           ":1\r\n"
            "    BU:SU:1:0:0:20:20:1\r\n"
            "    RT:SB:1:0:20:20:100:1:0:255:0:0:0:0:0:0:0:1\r\n"
-           "    RT:SS:1:0:20:20:" + std::to_string(thumb) + ":1:255:255:0:0:0:0:0:0:0:1\r\n"
+           "    RT:SS:1:0:20:20:" +
+           std::to_string(thumb) +
+           ":1:255:255:0:0:0:0:0:0:0:1\r\n"
            "    BU:SD:1:0:120:20:20:1\r\n"
            "END\r\n";
 }
@@ -91,7 +95,9 @@ TEST_F(Widgets, ScrollBarsBySlotAndByName) {
 // One editable text button; its text is a literal, so it has its own pool slot.
 std::string field_layout(int width) {
     return "SC:S:1:0:0:640:480:0\r\n"
-           "  TB:F:1:0:0:" + std::to_string(width) + ":20:0:0:-1:,0:255:255:255:255:255:255:255:255:255:255:255:255:1:0:1\r\n"
+           "  TB:F:1:0:0:" +
+           std::to_string(width) +
+           ":20:0:0:-1:,0:255:255:255:255:255:255:255:255:255:255:255:255:1:0:1\r\n"
            "  TB:G:1:0:40:100:20:0:0:-1:neighbour,0:255:255:255:255:255:255:255:255:255:255:255:255:1:0:0\r\n"
            "END\r\n";
 }
@@ -160,7 +166,7 @@ TEST_F(Widgets, FieldsWithoutTheirOwnTextAreNotEdited) {
 
 // Keys come from a queue of the test's own through the runtime's key-read hook.
 class TextKeys : public Widgets {
-protected:
+  protected:
     void SetUp() override {
         Widgets::SetUp();
         keys.clear();
@@ -400,7 +406,7 @@ TEST_F(Widgets, ElementParamsGoToTheNamedElement) {
 
 // The runtime's timer on the virtual clock: one tick is 10 ms.
 class HeldFaces : public Widgets {
-protected:
+  protected:
     void SetUp() override {
         virtualtimer::install();
         TIMER_init(100);

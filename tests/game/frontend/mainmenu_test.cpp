@@ -16,7 +16,7 @@
 namespace {
 
 class MainMenu : public screenfixture::MenuScreens {
-protected:
+  protected:
     void TearDown() override {
         MENU_SetPassHookForTest(nullptr, nullptr);
         MenuScreens::TearDown();

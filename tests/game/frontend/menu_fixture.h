@@ -8,7 +8,7 @@
 namespace screenfixture {
 
 class MenuScreens : public Screen {
-protected:
+  protected:
     void SetUp() override {
         Screen::SetUp();
         FE_FreeFrontEndData();

@@ -22,7 +22,7 @@ namespace {
 
 // The menu and its overlays run their own loops; every frame takes the next step.
 class MenuOverlays : public screenfixture::MenuScreens {
-protected:
+  protected:
     void SetUp() override {
         MenuScreens::SetUp();
         savedSettings = *SETTINGS_Get();
@@ -105,8 +105,14 @@ TEST_F(MenuOverlays, SetUpButtonsStartTheirModes) {
         {{"TBZHT", "ZHTRIGHT4", "ZHTQUITYES"}, FLOW_TOURNAMENT, 19, 5, 0, 2, 1, 5},
         {{"TBCLUB500"}, FLOW_TOURNAMENT, 19, 5, 0, 2, 2, 5},
         // Cancelled set-ups stay on the menu.
-        {{"TBSEASON", "NOBUTTONSEA", "TBPLAYOFFS", "PLQUITNO", "TBZHT", "ZHTQUITNO", "TBCREDITS"}, FLOW_EXHIBITION,
-         SCREEN_CREDITS, 0, 0, -1, -1, -1},
+        {{"TBSEASON", "NOBUTTONSEA", "TBPLAYOFFS", "PLQUITNO", "TBZHT", "ZHTQUITNO", "TBCREDITS"},
+         FLOW_EXHIBITION,
+         SCREEN_CREDITS,
+         0,
+         0,
+         -1,
+         -1,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clicks.front() + std::string(" then ") + c.clicks.back());
@@ -192,7 +198,7 @@ VideoModeEntry mode(uint32_t width, uint32_t height, uint32_t triple) {
 }
 
 class MenuVideoOverlay : public MenuOverlays {
-protected:
+  protected:
     void SetUp() override {
         MenuOverlays::SetUp();
         VMODE_List = VideoModeList{};

@@ -24,7 +24,7 @@ VideoModeEntry mode(uint32_t index, uint32_t w, uint32_t h, uint32_t triple = 1)
 }
 
 class OptionFiles : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         saved = SETTINGS_block;
@@ -101,7 +101,8 @@ TEST_F(OptionFiles, DamagedOptionsAreIgnored) {
     for (const Case& c : cases) {
         GameSettings s{};
         s.musicVolume = 777;
-        EXPECT_EQ(MENU_OptionsFromBytes(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &s), 0) << c.what;
+        EXPECT_EQ(MENU_OptionsFromBytes(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), &s), 0)
+            << c.what;
         EXPECT_EQ(s.musicVolume, 777) << c.what;
         // Through the file as well.
         ASSERT_TRUE(dir_.write("inst/Data/options.bin", c.bytes));

@@ -48,7 +48,7 @@ std::string options_layout() {
 int mouse_note() { return FEELEM_IsVisible(FELAYOUT_FindByName(FELAYOUT_Root(), "MOUSENOTETXT")); }
 
 class OptionOverlays : public screenfixture::MenuScreens {
-protected:
+  protected:
     void SetUp() override {
         MenuScreens::SetUp();
         FE_FreeFrontEndData();
@@ -86,7 +86,8 @@ protected:
     void make_records(const std::vector<int32_t>& maxima) {
         for (size_t i = 0; i < maxima.size(); ++i) {
             FeSpinner& r = records[i];
-            r = FeSpinner{kLeft + int32_t(i), kRight + int32_t(i), kText + int32_t(i), 0, 0, maxima[i], nullptr, {}};
+            r = FeSpinner{
+                kLeft + int32_t(i), kRight + int32_t(i), kText + int32_t(i), 0, 0, maxima[i], nullptr, {}};
             for (int32_t v = 0; v <= maxima[i]; ++v) r.texts[v] = kDigits[v];
         }
         summary = FeSpinner{-1, -1, -1, 0, 0, 4, nullptr, {}};

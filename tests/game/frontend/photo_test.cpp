@@ -13,7 +13,7 @@
 namespace {
 
 class Photos : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);

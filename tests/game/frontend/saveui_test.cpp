@@ -68,7 +68,7 @@ constexpr int32_t kBase = MENU_LOADSAVEBASE;
 constexpr int kSoundCancel = 1008;
 
 class SaveOverlay : public screenfixture::MenuScreens {
-protected:
+  protected:
     void SetUp() override {
         MenuScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -81,7 +81,8 @@ protected:
         SAVE_Init();
         folder = dir_.file("inst/Data");
         SAVE_SetFolders(folder.c_str(), folder.c_str());
-        for (int32_t slot = 0; MENU_SlotName(slot) != nullptr; ++slot) table.push_back({MENU_SlotName(slot), nullptr});
+        for (int32_t slot = 0; MENU_SlotName(slot) != nullptr; ++slot)
+            table.push_back({MENU_SlotName(slot), nullptr});
         table.push_back({nullptr, nullptr});
         while (SAVEUI_ListKind() != 0) SAVEUI_StepListKind(1);
     }
@@ -133,8 +134,10 @@ protected:
     }
     static std::vector<SaveIndexEntry> entries(int32_t kind) {
         std::vector<SaveIndexEntry> list(SAVE_SLOTS);
-        if (kind == SAVE_KIND_ROSTERS) EXPECT_EQ(SAVE_ReadRosterIndex(list.data(), SAVE_SLOTS), SAVE_OK);
-        else EXPECT_EQ(SAVE_ReadIndex(kind, list.data(), SAVE_SLOTS), SAVE_OK);
+        if (kind == SAVE_KIND_ROSTERS)
+            EXPECT_EQ(SAVE_ReadRosterIndex(list.data(), SAVE_SLOTS), SAVE_OK);
+        else
+            EXPECT_EQ(SAVE_ReadIndex(kind, list.data(), SAVE_SLOTS), SAVE_OK);
         return list;
     }
     std::string slot_file(const char* prefix, uint32_t number, const char* extension = ".SAV") const {
@@ -167,7 +170,9 @@ protected:
     static FeElement* part(int32_t offset) { return FE_GetElement(kBase + offset); }
     static bool visible(int32_t offset) { return FE_IsVisible(kBase + offset) != 0; }
     static bool disabled(int32_t offset) { return part(offset) != nullptr && part(offset)->state == 3; }
-    static bool shows(int32_t offset, int32_t id) { return part(offset) != nullptr && part(offset)->text == LANG_FrontEndTexts[id]; }
+    static bool shows(int32_t offset, int32_t id) {
+        return part(offset) != nullptr && part(offset)->text == LANG_FrontEndTexts[id];
+    }
     static std::string cell(int row, int column) {
         const FeElement* grid = part(SAVEUI_LIST);
         return grid->grid->columns[column]->cells[row]->text;
@@ -209,7 +214,8 @@ TEST_F(SaveOverlay, SavingUnderAnExistingNameAsksFirstAndKeepsTheFileNumber) {
         EXPECT_TRUE(shows(SAVEUI_PROMPTTEXT1, 772));
     });
     driver->click("OVLSPRMTCANCEL");
-    expect([this] { EXPECT_EQ(SAVEDISK_Size(slot_file("SEA", 2, ".cds").c_str()), -1) << "nothing saved yet"; });
+    expect(
+        [this] { EXPECT_EQ(SAVEDISK_Size(slot_file("SEA", 2, ".cds").c_str()), -1) << "nothing saved yet"; });
     driver->click("OVLSSAVE");
     driver->click("OVLSPRMTOK");
     // Saved: the name is the last typed one again, so cancel leaves at once.
@@ -242,7 +248,9 @@ TEST_F(SaveOverlay, WithAllFortyFilesANewNameGetsTheNoFreeSlotMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         if (c.kind == SAVE_KIND_ROSTERS) {
-            for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot) write_save(c.kind, slot, ("r" + std::string(1, char('a' + slot % 26)) + std::to_string(slot)).c_str());
+            for (int32_t slot = 0; slot < SAVE_SLOTS; ++slot)
+                write_save(c.kind, slot,
+                           ("r" + std::string(1, char('a' + slot % 26)) + std::to_string(slot)).c_str());
         } else {
             // The directory file and 40 files of the right names: the free-slot search only asks
             // whether each slot's file is there.
@@ -435,13 +443,14 @@ TEST_F(SaveOverlay, EachLoadedKindContinuesInItsFlow) {
         {"play-offs: the hub", SAVE_KIND_PLAYOFFS, false, 0, FLOW_PLAYOFFS, 2, SCREEN_PLAYOFFHUB, false},
         {"play-offs after a season: the hub", SAVE_KIND_PLAYOFFS, false, 0x80000000u, FLOW_SEASONEND, 3,
          SCREEN_PLAYOFFHUB, false},
-        {"tournament: the bracket", SAVE_KIND_TOURNAMENT, false, 0, FLOW_TOURNAMENTRESULTS, 1, SCREEN_TOURNAMENT,
+        {"tournament: the bracket", SAVE_KIND_TOURNAMENT, false, 0, FLOW_TOURNAMENTRESULTS, 1,
+         SCREEN_TOURNAMENT, false},
+        {"selection match: pick team", SAVE_KIND_SELECTION, false, 0, FLOW_EXHIBITION, 1, SCREEN_PICKTEAM,
          false},
-        {"selection match: pick team", SAVE_KIND_SELECTION, false, 0, FLOW_EXHIBITION, 1, SCREEN_PICKTEAM, false},
         {"selection match in progress: the match", SAVE_KIND_SELECTION, true, 0, FLOW_EXHIBITION, 2, 0, true},
         {"unfinished exhibition: the match", SAVE_KIND_EXHIBITION, true, 0, FLOW_EXHIBITION, 2, 0, true},
-        {"exhibition without a game: pick team", SAVE_KIND_EXHIBITION, false, 0, FLOW_EXHIBITION, 1, SCREEN_PICKTEAM,
-         false},
+        {"exhibition without a game: pick team", SAVE_KIND_EXHIBITION, false, 0, FLOW_EXHIBITION, 1,
+         SCREEN_PICKTEAM, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -41,8 +41,8 @@ namespace lw = layoutwriter;
 
 constexpr int kSoftwareModule = 4;
 
-inline lw::Line box(int depth, const char* name, int visible, int x, int y, int w, int h, std::vector<lw::Field> rgb,
-             int enabled) {
+inline lw::Line box(int depth, const char* name, int visible, int x, int y, int w, int h,
+                    std::vector<lw::Field> rgb, int enabled) {
     auto f = lw::common(name, visible, x, y, w, h);
     f.push_back(1);  // filled
     f.insert(f.end(), rgb.begin(), rgb.end());
@@ -65,8 +65,8 @@ inline lw::Line text_button(int depth, const char* name, int x, int y, int w, in
     return {depth, "TB", f};
 }
 
-inline lw::Line plain(int depth, const char* keyword, const char* name, int visible, int x, int y, int w, int h,
-               std::vector<lw::Field> more) {
+inline lw::Line plain(int depth, const char* keyword, const char* name, int visible, int x, int y, int w,
+                      int h, std::vector<lw::Field> more) {
     auto f = lw::common(name, visible, x, y, w, h);
     f.insert(f.end(), more.begin(), more.end());
     return {depth, keyword, f};
@@ -114,7 +114,7 @@ struct Binding {
 constexpr int kOk = 0, kDisabled = 1, kBar = 2, kPanel = 3, kOverlay = 35, kNo = 36, kYes = 37;
 
 class Screen : public ShellInstallTest {
-protected:
+  protected:
     static constexpr uint32_t kFence = WINMSG_USER + 201;
 
     void SetUp() override {
@@ -135,7 +135,8 @@ protected:
 
         ASSERT_TRUE(dir_.write("inst/Data/zcommon.big", lw::archive({})));
         ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", lw::zlayout({{"picktm.fel", test_layout()}})));
-        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zpicktm.big", lw::archive({{"x.fsh", lw::frames("xxx", 1)}})));
+        ASSERT_TRUE(
+            dir_.write("inst/Art/Frontend/zpicktm.big", lw::archive({{"x.fsh", lw::frames("xxx", 1)}})));
         install();
         ASSERT_EQ(APP_InitDataDirs(), 1);
         FE_LoadFrontEndData();

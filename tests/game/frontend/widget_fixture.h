@@ -20,7 +20,7 @@
 namespace widgetfixture {
 
 class Widgets : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         SETTINGS_Reset();

@@ -106,8 +106,9 @@ int answermodem() {
     script.handle = [] { return serialport::open(1); };
     tapiprovider::install(script);
     std::thread ring([] {
-        if (wait_until([] { return tapiprovider::seen().privileges.size() == 3 && TAPI_status() == TAPI_SETTINGUP; },
-                       60))
+        if (wait_until(
+                [] { return tapiprovider::seen().privileges.size() == 3 && TAPI_status() == TAPI_SETTINGUP; },
+                60))
             tapiprovider::ringin();
     });
     NETPLAY_SetupModemLink(1, 0, "", 1);
@@ -145,8 +146,8 @@ int chat() {
     ONLINE_ExchangeMatchStamp();
     const ONLINE_STAMP& t = ONLINE_GetStamp();
     say(std::string("opponent ") + ONLINE_GetOpponentName());
-    say("stamp " + std::to_string(t.year) + " " + std::to_string(t.month) + " " + std::to_string(t.day) + " " +
-        std::to_string(t.hour) + " " + std::to_string(t.minute) + " " + std::to_string(t.second) + " " +
+    say("stamp " + std::to_string(t.year) + " " + std::to_string(t.month) + " " + std::to_string(t.day) +
+        " " + std::to_string(t.hour) + " " + std::to_string(t.minute) + " " + std::to_string(t.second) + " " +
         ONLINE_GetStampAddress());
     sendchat(false, "hello");
     sendchat(false, std::string(100, 'x'));
@@ -165,14 +166,16 @@ int chat() {
     char text[CHAT_TEXTSIZE], name[CHAT_NAMESIZE];
     CHAT_GetLine(CHAT_LINES - 1, text);
     CHAT_GetLineName(CHAT_LINES - 1, name);
-    say(std::string("line ") + name + ": " + text + " remote " + std::to_string(CHAT_IsLineRemote(CHAT_LINES - 1)));
+    say(std::string("line ") + name + ": " + text + " remote " +
+        std::to_string(CHAT_IsLineRemote(CHAT_LINES - 1)));
     waitforeof();
     return 0;
 }
 
 int match(const char* seed) {
     uint32_t words[6] = {};
-    for (int i = 0; i < 6; ++i) words[i] = uint32_t(std::strtoul(seed, nullptr, 0)) * 2654435761u + uint32_t(i);
+    for (int i = 0; i < 6; ++i)
+        words[i] = uint32_t(std::strtoul(seed, nullptr, 0)) * 2654435761u + uint32_t(i);
     if (NETPLAY_HostDirectTcp(0) != 1) return fail("host");
     say("port " + std::to_string(NETPLAY_GetGamePort()));
     if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");

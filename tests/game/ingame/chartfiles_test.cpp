@@ -17,15 +17,13 @@ namespace {
 
 using chartwriter::Cells;
 
-SprayHitRecord hit(uint16_t player, int8_t angle, uint8_t distance, uint8_t kind)
-{
+SprayHitRecord hit(uint16_t player, int8_t angle, uint8_t distance, uint8_t kind) {
     return CHART_MakeHitRecord(player, angle, distance, kind);
 }
 
 class HitFiles : public ShellInstallTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellInstallTest::SetUp();
         ASSERT_TRUE(dir_.write("inst/Data/keep.txt", std::vector<uint8_t>{1}));
         install();
@@ -33,20 +31,20 @@ protected:
         SIM_pendingHit = SIM_ChartRecord{};
         MATCH_state = MatchState{};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SIM_pendingHit = SIM_ChartRecord{};
         CHART_ClearSprayHits();
         ShellInstallTest::TearDown();
     }
     std::string data(const char* name) const { return std::string("inst/Data/") + name; }
-    void put(const char* name, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(dir_.write(data(name), bytes)); }
+    void put(const char* name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(dir_.write(data(name), bytes));
+    }
     std::vector<uint8_t> get(const char* name) const { return dir_.read(data(name)); }
     bool has(const char* name) const { return dir_.exists(data(name)); }
 };
 
-TEST_F(HitFiles, MergesIntoTheStoreAsTheModelSays)
-{
+TEST_F(HitFiles, MergesIntoTheStoreAsTheModelSays) {
     Cells old = chartwriter::emptyCells();
     old[chartwriter::cellOf(5, 40)] = {chartwriter::code(7, 3), chartwriter::code(8, 4)};
     old[chartwriter::cellOf(-127, 255)] = {chartwriter::code(1022, 9)};
@@ -67,13 +65,13 @@ TEST_F(HitFiles, MergesIntoTheStoreAsTheModelSays)
     EXPECT_EQ(get(CHART_PREVIOUS_STORE_FILE), chartwriter::storeBytes(old)) << "the replaced store is kept";
     EXPECT_TRUE(has(CHART_GAME_FILE)) << "the caller deletes the game file";
 
-    const std::vector<uint16_t> codes = CHART_CodesOfBytes(get(CHART_STORE_FILE).data(), get(CHART_STORE_FILE).size());
+    const std::vector<uint16_t> codes =
+        CHART_CodesOfBytes(get(CHART_STORE_FILE).data(), get(CHART_STORE_FILE).size());
     const size_t placeholderCells = CHART_STORE_CELLS - 6;
     EXPECT_EQ(codes.size(), placeholderCells + 3 + 2 + 1 + 1 + 1 + 1);
 }
 
-TEST_F(HitFiles, AFirstHitLeavesItsCellWithOnlyThatCode)
-{
+TEST_F(HitFiles, AFirstHitLeavesItsCellWithOnlyThatCode) {
     put(CHART_GAME_FILE, chartwriter::hitFile({hit(5, 0, 0, 4)}));
     ASSERT_FALSE(has(CHART_STORE_FILE));
     ASSERT_TRUE(CHART_MergeSeasonHits());
@@ -86,8 +84,7 @@ TEST_F(HitFiles, AFirstHitLeavesItsCellWithOnlyThatCode)
     EXPECT_EQ(codes[cell + 1], CHART_EMPTY_CELL);
 }
 
-TEST_F(HitFiles, AnEmptyGameFileRewritesTheStoreUnchanged)
-{
+TEST_F(HitFiles, AnEmptyGameFileRewritesTheStoreUnchanged) {
     Cells old = chartwriter::emptyCells();
     old[chartwriter::cellOf(-3, 9)] = {chartwriter::code(44, 6), chartwriter::code(45, 7)};
     const std::vector<uint8_t> store = chartwriter::storeBytes(old);
@@ -97,14 +94,12 @@ TEST_F(HitFiles, AnEmptyGameFileRewritesTheStoreUnchanged)
     EXPECT_EQ(get(CHART_STORE_FILE), store);
 }
 
-TEST_F(HitFiles, WithoutAGameFileOnlyAnEmptyStoreIsMade)
-{
+TEST_F(HitFiles, WithoutAGameFileOnlyAnEmptyStoreIsMade) {
     EXPECT_FALSE(CHART_MergeSeasonHits());
     EXPECT_EQ(get(CHART_STORE_FILE), chartwriter::storeBytes(chartwriter::emptyCells()));
 }
 
-TEST_F(HitFiles, AMergeStoppedByAShortReadKeepsThePreviousStoreThroughTheNextMerge)
-{
+TEST_F(HitFiles, AMergeStoppedByAShortReadKeepsThePreviousStoreThroughTheNextMerge) {
     Cells old = chartwriter::emptyCells();
     old[chartwriter::cellOf(1, 1)] = {chartwriter::code(9, 0)};
     std::vector<uint8_t> cut = chartwriter::storeBytes(old);
@@ -120,13 +115,14 @@ TEST_F(HitFiles, AMergeStoppedByAShortReadKeepsThePreviousStoreThroughTheNextMer
     // Once the store is whole again it merges, with its earlier hit.
     put(CHART_STORE_FILE, chartwriter::storeBytes(old));
     ASSERT_TRUE(CHART_MergeSeasonHits());
-    EXPECT_EQ(get(CHART_STORE_FILE), chartwriter::storeBytes(chartwriter::mergeModel(old, {hit(1, 0, 10, 3)})));
+    EXPECT_EQ(get(CHART_STORE_FILE),
+              chartwriter::storeBytes(chartwriter::mergeModel(old, {hit(1, 0, 10, 3)})));
 }
 
-TEST_F(HitFiles, AStoreOfMoreThan256000CodesStillMerges)
-{
+TEST_F(HitFiles, AStoreOfMoreThan256000CodesStillMerges) {
     Cells old = chartwriter::emptyCells();
-    for (size_t c = 0; c < 2000; ++c) old[c * 31] = std::vector<uint16_t>(100, chartwriter::code(uint16_t(c % 1000), 1));
+    for (size_t c = 0; c < 2000; ++c)
+        old[c * 31] = std::vector<uint16_t>(100, chartwriter::code(uint16_t(c % 1000), 1));
     const std::vector<uint8_t> store = chartwriter::storeBytes(old);
     ASSERT_GE(store.size() / 2, 256000u);
     put(CHART_STORE_FILE, store);
@@ -136,8 +132,7 @@ TEST_F(HitFiles, AStoreOfMoreThan256000CodesStillMerges)
     EXPECT_EQ(get(CHART_STORE_FILE), chartwriter::storeBytes(chartwriter::mergeModel(old, hits)));
 }
 
-TEST_F(HitFiles, AppendingKeepsEarlierHitsAndTakesThePendingHitOnce)
-{
+TEST_F(HitFiles, AppendingKeepsEarlierHitsAndTakesThePendingHitOnce) {
     put(CHART_GAME_FILE, chartwriter::hitFile({hit(3, -4, 20, 8)}));
     SIM_pendingHit = SIM_ChartRecord{4, -9, 200, 1};
     CHART_AppendHitRecord(600);
@@ -146,8 +141,7 @@ TEST_F(HitFiles, AppendingKeepsEarlierHitsAndTakesThePendingHitOnce)
     EXPECT_EQ(SIM_pendingHit.pending, 0);
 }
 
-TEST_F(HitFiles, AGameFileThatCannotBeOpenedDropsTheHitOnly)
-{
+TEST_F(HitFiles, AGameFileThatCannotBeOpenedDropsTheHitOnly) {
     ASSERT_TRUE(dir_.write(data("teamx.tpf/inner"), std::vector<uint8_t>{1, 2}));  // a folder in its place
     SIM_pendingHit = SIM_ChartRecord{4, 1, 2, 1};
     CHART_AppendHitRecord(5);
@@ -155,8 +149,7 @@ TEST_F(HitFiles, AGameFileThatCannotBeOpenedDropsTheHitOnly)
     EXPECT_EQ(dir_.read(data("teamx.tpf/inner")), (std::vector<uint8_t>{1, 2}));
 }
 
-TEST_F(HitFiles, LoadingReadsTheMatchFileThenTheGameFile)
-{
+TEST_F(HitFiles, LoadingReadsTheMatchFileThenTheGameFile) {
     put(CHART_MATCH_FILE, chartwriter::hitFile({hit(10, 1, 2, 3), hit(11, 4, 5, 6), hit(10, 7, 8, 9)}));
     put(CHART_GAME_FILE, chartwriter::hitFile({hit(11, -1, 9, 0), hit(10, -2, 10, 99)}));
     CHART_LoadPlayerHits(10);
@@ -171,8 +164,7 @@ TEST_F(HitFiles, LoadingReadsTheMatchFileThenTheGameFile)
     EXPECT_EQ(CHART_SprayHits.count, 0);
 }
 
-TEST_F(HitFiles, TheHitListStopsAt1024)
-{
+TEST_F(HitFiles, TheHitListStopsAt1024) {
     std::vector<SprayHitRecord> many(1100, hit(1, 0, 1, 0));
     many[1023] = hit(1, 5, 5, 5);
     many[1024] = hit(1, 6, 6, 6);
@@ -182,14 +174,12 @@ TEST_F(HitFiles, TheHitListStopsAt1024)
     EXPECT_EQ(CHART_SprayHits.angle[1023], 5);
 }
 
-TEST_F(HitFiles, ExtractionWithoutAStoreWritesNoMatchFile)
-{
+TEST_F(HitFiles, ExtractionWithoutAStoreWritesNoMatchFile) {
     CHART_ExtractTeamHits();
     EXPECT_FALSE(has(CHART_MATCH_FILE));
 }
 
-TEST_F(HitFiles, DeletesRemoveTheirFiles)
-{
+TEST_F(HitFiles, DeletesRemoveTheirFiles) {
     put(CHART_GAME_FILE, {1});
     put(CHART_MATCH_FILE, {2});
     put(CHART_STORE_FILE, {3, 4});
@@ -201,11 +191,11 @@ TEST_F(HitFiles, DeletesRemoveTheirFiles)
     EXPECT_FALSE(has(CHART_STORE_FILE));
 }
 
-TEST(HitStore, ExtractionKeepsTheListedPlayersInStoreOrder)
-{
+TEST(HitStore, ExtractionKeepsTheListedPlayersInStoreOrder) {
     Cells cells = chartwriter::emptyCells();
     cells[chartwriter::cellOf(-128, 0)] = {chartwriter::code(4, 2)};
-    cells[chartwriter::cellOf(-1, 3)] = {chartwriter::code(5, 1), chartwriter::code(4, 9), chartwriter::code(6, 0)};
+    cells[chartwriter::cellOf(-1, 3)] = {chartwriter::code(5, 1), chartwriter::code(4, 9),
+                                         chartwriter::code(6, 0)};
     cells[chartwriter::cellOf(127, 255)] = {chartwriter::code(6, 7)};
     const std::vector<uint8_t> bytes = chartwriter::storeBytes(cells);
     std::vector<uint16_t> store = CHART_CodesOfBytes(bytes.data(), bytes.size());
@@ -213,8 +203,11 @@ TEST(HitStore, ExtractionKeepsTheListedPlayersInStoreOrder)
     const int32_t ids[] = {4, -1, 6};
     const std::vector<SprayHitRecord> got = CHART_ExtractStore(store, ids, 3);
     ASSERT_EQ(got.size(), 4u);
-    const struct { uint16_t player; int8_t angle; uint8_t distance, kind; } want[4] = {
-        {4, -128, 0, 2}, {4, -1, 3, 9}, {6, -1, 3, 0}, {6, 127, 255, 7}};
+    const struct {
+        uint16_t player;
+        int8_t angle;
+        uint8_t distance, kind;
+    } want[4] = {{4, -128, 0, 2}, {4, -1, 3, 9}, {6, -1, 3, 0}, {6, 127, 255, 7}};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(CHART_RecordPlayer(got[i]), want[i].player) << i;
         EXPECT_EQ(got[i].angle, want[i].angle) << i;
@@ -223,16 +216,18 @@ TEST(HitStore, ExtractionKeepsTheListedPlayersInStoreOrder)
     }
 }
 
-TEST(HitLocation, AngleAndDistanceBytes)
-{
-    const struct { int32_t x, z; int8_t angle; uint8_t distance; } cases[] = {
+TEST(HitLocation, AngleAndDistanceBytes) {
+    const struct {
+        int32_t x, z;
+        int8_t angle;
+        uint8_t distance;
+    } cases[] = {
         {-1000, 1000, 0, 62},   // straight out to centre field: sqrt(2e6) x 17/384 = 62.6
         {0, 5760, -103, 255},   // 45 degrees to one side: -55 degrees is -127
         {-5760, 0, 103, 255},   // 45 degrees to the other; 5760 units give 255
         {-4073, 4073, 0, 255},  // beyond 5760 stays 255
-        {0, 5737, -103, 253},
-        {1000, 1000, -127, 62},  // behind the plate: clamped
-        {0, 0, -127, 0},         // atan2(0, 0) is bearing 0, three quarters of pi short of centre
+        {0, 5737, -103, 253},  {1000, 1000, -127, 62},  // behind the plate: clamped
+        {0, 0, -127, 0},  // atan2(0, 0) is bearing 0, three quarters of pi short of centre
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CHART_AngleOf(c.x, c.z), c.angle) << c.x << "," << c.z;
@@ -240,8 +235,7 @@ TEST(HitLocation, AngleAndDistanceBytes)
     }
 }
 
-TEST(HitLocation, AHomeRunsDistanceComesFromTheFlightWord)
-{
+TEST(HitLocation, AHomeRunsDistanceComesFromTheFlightWord) {
     MATCH_state = MatchState{};
     MATCH_state.homeRun = 1;
     MATCH_state.ball.landingPoint[0] = -3000;
@@ -261,13 +255,17 @@ TEST(HitLocation, AHomeRunsDistanceComesFromTheFlightWord)
     MATCH_state = MatchState{};
 }
 
-TEST(HitLocation, KindsByBattedBallAndOutcome)
-{
-    const struct { uint8_t type; bool homeRun, caught, putOut; uint8_t kind; } cases[] = {
-        {2, false, false, false, 0}, {2, false, true, false, 1}, {2, false, false, true, 1}, {2, true, true, false, 2},
-        {1, false, false, false, 3}, {1, false, true, false, 4}, {1, true, false, false, 5},
-        {4, false, false, false, 6}, {4, false, false, true, 7}, {4, true, false, false, 6},
-        {3, false, true, false, 8},  {3, false, false, true, 9}, {5, false, false, false, 8}, {6, true, false, true, 9},
+TEST(HitLocation, KindsByBattedBallAndOutcome) {
+    const struct {
+        uint8_t type;
+        bool homeRun, caught, putOut;
+        uint8_t kind;
+    } cases[] = {
+        {2, false, false, false, 0}, {2, false, true, false, 1},  {2, false, false, true, 1},
+        {2, true, true, false, 2},   {1, false, false, false, 3}, {1, false, true, false, 4},
+        {1, true, false, false, 5},  {4, false, false, false, 6}, {4, false, false, true, 7},
+        {4, true, false, false, 6},  {3, false, true, false, 8},  {3, false, false, true, 9},
+        {5, false, false, false, 8}, {6, true, false, true, 9},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CHART_HitKind(c.type, c.homeRun, c.caught, c.putOut), c.kind)

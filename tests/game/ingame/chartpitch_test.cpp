@@ -12,8 +12,7 @@ constexpr uint16_t kPitchChartButtons = 0x0C00;  // condition 27 on the common m
 constexpr uint16_t kSprayChartButtons = 0x0600;  // condition 28
 
 struct PitchChartLog : PadWorld {
-    void SetUp() override
-    {
+    void SetUp() override {
         PadWorld::SetUp();
         CHART_ClearPitchLog(0);
         CHART_ClearPitchLog(1);
@@ -23,19 +22,19 @@ struct PitchChartLog : PadWorld {
         for (int i = 0; i < 6; ++i) MATCH_state.zoneWords[i] = zone[i];
         MATCH_state.battingSide = 1;
     }
-    static void pitch(int32_t x, int32_t y, int strike)
-    {
+    static void pitch(int32_t x, int32_t y, int strike) {
         CHART_ClearPendingPitch();
         CHART_SetPendingPitch(x, y, 0, 0, 0);
         CHART_RecordPitch(strike);
     }
 };
 
-TEST_F(PitchChartLog, ZoneEdgesMapTo128Plus78)
-{
-    const struct { int32_t x, y; uint8_t cx, cy; } cases[] = {
-        {0, 50, 128, 128},  {-16, 69, 49, 49},  {16, 32, 206, 206},
-        {-500, 500, 0, 0},  {500, -500, 255, 255},
+TEST_F(PitchChartLog, ZoneEdgesMapTo128Plus78) {
+    const struct {
+        int32_t x, y;
+        uint8_t cx, cy;
+    } cases[] = {
+        {0, 50, 128, 128}, {-16, 69, 49, 49}, {16, 32, 206, 206}, {-500, 500, 0, 0}, {500, -500, 255, 255},
     };
     for (const auto& c : cases) {
         uint8_t cx = 0, cy = 0;
@@ -45,8 +44,7 @@ TEST_F(PitchChartLog, ZoneEdgesMapTo128Plus78)
     }
 }
 
-TEST_F(PitchChartLog, AFouledPitchThatIsThenCalledIsLoggedOnce)
-{
+TEST_F(PitchChartLog, AFouledPitchThatIsThenCalledIsLoggedOnce) {
     CHART_SetPendingPitch(0, 50, 0, 0, 0);
     CHART_SetPendingPitch(40, 10, 0, 0, 0);  // not forced: the first crossing stays
     CHART_RecordPitch(1);                    // the foul
@@ -65,8 +63,7 @@ TEST_F(PitchChartLog, AFouledPitchThatIsThenCalledIsLoggedOnce)
     EXPECT_EQ(CHART_PitchCount(1), 2);
 }
 
-TEST_F(PitchChartLog, AForcedCrossingReplacesThePendingOne)
-{
+TEST_F(PitchChartLog, AForcedCrossingReplacesThePendingOne) {
     CHART_SetPendingPitch(300, 300, 0, 0, 0);
     CHART_SetPendingPitch(0, 50, 0, 0, 1);
     CHART_RecordPitch(0);
@@ -76,12 +73,15 @@ TEST_F(PitchChartLog, AForcedCrossingReplacesThePendingOne)
     EXPECT_EQ(at[1], 128);
 }
 
-TEST_F(PitchChartLog, FieldsOfEachEntryStayApartInTheirPackedRings)
-{
+TEST_F(PitchChartLog, FieldsOfEachEntryStayApartInTheirPackedRings) {
     // Strike and zone bits, and the edges that count as inside.
-    const struct { int32_t x, y; int strike; uint8_t zone; } cases[] = {
-        {-16, 32, 0, 1}, {16, 69, 1, 1}, {17, 50, 1, 0}, {0, 70, 0, 0}, {0, 31, 1, 0},
-        {0, 50, 0, 1},   {-17, 50, 0, 0}, {5, 40, 1, 1}, {5, 40, 0, 1},
+    const struct {
+        int32_t x, y;
+        int strike;
+        uint8_t zone;
+    } cases[] = {
+        {-16, 32, 0, 1}, {16, 69, 1, 1},  {17, 50, 1, 0}, {0, 70, 0, 0}, {0, 31, 1, 0},
+        {0, 50, 0, 1},   {-17, 50, 0, 0}, {5, 40, 1, 1},  {5, 40, 0, 1},
     };
     for (int round = 0; round < 30; ++round)  // across the ring's wrap
         for (const auto& c : cases) pitch(c.x, c.y, c.strike);
@@ -101,8 +101,7 @@ TEST_F(PitchChartLog, FieldsOfEachEntryStayApartInTheirPackedRings)
     EXPECT_FALSE(CHART_IsNewestPitch(1, n - 2));
 }
 
-TEST_F(PitchChartLog, TwoHundredFiftySixPitchesKeepTheLatest255)
-{
+TEST_F(PitchChartLog, TwoHundredFiftySixPitchesKeepTheLatest255) {
     for (int i = 0; i < 256; ++i) pitch(i % 2 ? 16 : -16, 50, 1);
     ASSERT_EQ(CHART_PitchCount(1), 255);
     uint8_t at[2];
@@ -110,8 +109,7 @@ TEST_F(PitchChartLog, TwoHundredFiftySixPitchesKeepTheLatest255)
     EXPECT_NEAR(at[0], 206, 1) << "the first pitch (at the left edge) was dropped";
 }
 
-TEST_F(PitchChartLog, APitchingChangeEmptiesOneTeamsLog)
-{
+TEST_F(PitchChartLog, APitchingChangeEmptiesOneTeamsLog) {
     pitch(0, 50, 1);
     MATCH_state.battingSide = 0;
     pitch(0, 50, 0);
@@ -120,8 +118,7 @@ TEST_F(PitchChartLog, APitchingChangeEmptiesOneTeamsLog)
     EXPECT_EQ(CHART_PitchCount(0), 1);
 }
 
-TEST_F(PitchChartLog, ColoursSegmentsAndBlink)
-{
+TEST_F(PitchChartLog, ColoursSegmentsAndBlink) {
     EXPECT_EQ(CHART_PitchColour(0), 0xFF6464FFu);
     EXPECT_EQ(CHART_PitchColour(3), 0xFFFFB66Cu);
     EXPECT_EQ(CHART_PitchColour(4), CHART_PitchColour(0)) << "outside the list: the first colour";
@@ -133,8 +130,10 @@ TEST_F(PitchChartLog, ColoursSegmentsAndBlink)
     CHART_ReadPitchSlot(1, 0, &slot);
     EXPECT_EQ(slot, 0);
 
-    const struct { int32_t energy, rating, segments; } bars[] = {
-        {255, 99, 20}, {0, 99, 0}, {127, 99, 9}, {255, 50, 20}, {300, 99, 20}, {-5, 99, 0}, {10, 0, 20}};
+    const struct {
+        int32_t energy, rating, segments;
+    } bars[] = {{255, 99, 20}, {0, 99, 0},  {127, 99, 9}, {255, 50, 20},
+                {300, 99, 20}, {-5, 99, 0}, {10, 0, 20}};
     for (const auto& b : bars) EXPECT_EQ(CHART_EnergySegments(b.energy, b.rating), b.segments) << b.energy;
 
     int shown = 0;
@@ -145,16 +144,14 @@ TEST_F(PitchChartLog, ColoursSegmentsAndBlink)
 }
 
 struct ChartToggles : PadWorld {
-    void SetUp() override
-    {
+    void SetUp() override {
         PadWorld::SetUp();
         CHART_PitchChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
         CHART_SprayChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
         CAMERA_State.mode = 1;  // the batting camera
         MATCH_state.batter = 1;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CHART_PitchChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
         CHART_SprayChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
         PadWorld::TearDown();
@@ -162,8 +159,7 @@ struct ChartToggles : PadWorld {
     static void hold(int pad, uint16_t buttons) { slot(pad).held = buttons; }
 };
 
-TEST_F(ChartToggles, APressOpensAndOnlyTheOwnerClosesThePitchChart)
-{
+TEST_F(ChartToggles, APressOpensAndOnlyTheOwnerClosesThePitchChart) {
     CAMERA_SetViewSetting(2, 0);
     hold(2, kPitchChartButtons);
     CHART_UpdatePitchChartToggle();
@@ -182,7 +178,7 @@ TEST_F(ChartToggles, APressOpensAndOnlyTheOwnerClosesThePitchChart)
 
     hold(5, kPitchChartButtons);  // another pad cannot take it over...
     CHART_UpdatePitchChartToggle();
-    hold(5, 0);                   // ...nor close it
+    hold(5, 0);  // ...nor close it
     CHART_UpdatePitchChartToggle();
     EXPECT_EQ(CHART_PitchChart.owner, 2);
     EXPECT_EQ(CHART_PitchChart.state, CHART_SHOWN);
@@ -197,9 +193,11 @@ TEST_F(ChartToggles, APressOpensAndOnlyTheOwnerClosesThePitchChart)
     EXPECT_EQ(CAMERA_GetViewSetting(0), 2);
 }
 
-TEST_F(ChartToggles, NothingOpensWhileBlocked)
-{
-    const struct { const char* what; void (*set)(); } blocks[] = {
+TEST_F(ChartToggles, NothingOpensWhileBlocked) {
+    const struct {
+        const char* what;
+        void (*set)();
+    } blocks[] = {
         {"another overlay", [] { CTRLHELP_OverlayShown = OVERLAY_CONTROLSHELP; }},
         {"a replay", [] { MATCH_state.replayShown = 1; }},
         {"a pitch under way", [] { MATCH_state.pitchInFlight = 1; }},
@@ -218,8 +216,7 @@ TEST_F(ChartToggles, NothingOpensWhileBlocked)
     }
 }
 
-TEST_F(ChartToggles, TheSprayChartWaitsForTheBattingCamera)
-{
+TEST_F(ChartToggles, TheSprayChartWaitsForTheBattingCamera) {
     hold(1, kSprayChartButtons);
     CHART_UpdateSprayChartToggle();
     ASSERT_EQ(CHART_SprayChart.owner, 1);
@@ -235,13 +232,18 @@ TEST_F(ChartToggles, TheSprayChartWaitsForTheBattingCamera)
     EXPECT_EQ(MATCH_state.paused, 0);
 }
 
-TEST_F(ChartToggles, SprayMarkersByKind)
-{
-    const struct { uint8_t kind; SprayGlyph glyph; uint32_t colour; } cases[] = {
-        {0, SprayGlyph::Cross, 0xFF6464FF},   {1, SprayGlyph::Box, 0xFF6464FF},  {2, SprayGlyph::HomeRun, 0xFF6464FF},
-        {3, SprayGlyph::Cross, 0xFFFF95FF},   {5, SprayGlyph::HomeRun, 0xFFFF95FF}, {7, SprayGlyph::Box, 0xFF8CFF8C},
-        {8, SprayGlyph::Cross, 0xFFFFB66C},   {9, SprayGlyph::Box, 0xFFFFB66C},  {99, SprayGlyph::Dash, 0xFF999999},
-        {10, SprayGlyph::Cross, 0xFF999999},  {15, SprayGlyph::Cross, 0xFF999999}, {200, SprayGlyph::Cross, 0xFF999999},
+TEST_F(ChartToggles, SprayMarkersByKind) {
+    const struct {
+        uint8_t kind;
+        SprayGlyph glyph;
+        uint32_t colour;
+    } cases[] = {
+        {0, SprayGlyph::Cross, 0xFF6464FF},   {1, SprayGlyph::Box, 0xFF6464FF},
+        {2, SprayGlyph::HomeRun, 0xFF6464FF}, {3, SprayGlyph::Cross, 0xFFFF95FF},
+        {5, SprayGlyph::HomeRun, 0xFFFF95FF}, {7, SprayGlyph::Box, 0xFF8CFF8C},
+        {8, SprayGlyph::Cross, 0xFFFFB66C},   {9, SprayGlyph::Box, 0xFFFFB66C},
+        {99, SprayGlyph::Dash, 0xFF999999},   {10, SprayGlyph::Cross, 0xFF999999},
+        {15, SprayGlyph::Cross, 0xFF999999},  {200, SprayGlyph::Cross, 0xFF999999},
     };
     for (const auto& c : cases) {
         const SprayMarker m = CHART_SprayMarker(c.kind);

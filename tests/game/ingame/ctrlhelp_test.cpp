@@ -15,8 +15,7 @@ using padtest::PadWorld;
 constexpr uint16_t kHelpButton = 0x0001;  // condition 26 on the common map
 
 struct Help : PadWorld {
-    void SetUp() override
-    {
+    void SetUp() override {
         PadWorld::SetUp();
         CTRLHELP_State = CtrlHelpState{};
         SETTINGS_block.gameMode = 0;
@@ -27,16 +26,14 @@ struct Help : PadWorld {
         MATCH_state.flowState = 3;
         MATCH_state.pitchType = 12;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CTRLHELP_State = CtrlHelpState{};
         PadWorld::TearDown();
     }
     static void hold(int pad, bool down) { slot(pad).held = down ? kHelpButton : 0; }
 };
 
-TEST_F(Help, OpensOncePerPressAndClosesOnRelease)
-{
+TEST_F(Help, OpensOncePerPressAndClosesOnRelease) {
     hold(0, true);
     CTRLHELP_Update();
     EXPECT_EQ(CTRLHELP_State.page, 1u);
@@ -55,8 +52,7 @@ TEST_F(Help, OpensOncePerPressAndClosesOnRelease)
     EXPECT_EQ(CTRLHELP_State.page, 2u) << "a new press reads the new situation";
 }
 
-TEST_F(Help, AHoldThatBeganUnderAnotherOverlayDoesNotOpenLater)
-{
+TEST_F(Help, AHoldThatBeganUnderAnotherOverlayDoesNotOpenLater) {
     CTRLHELP_OverlayShown = OVERLAY_PITCHCHART;
     hold(0, true);
     CTRLHELP_Update();
@@ -67,8 +63,7 @@ TEST_F(Help, AHoldThatBeganUnderAnotherOverlayDoesNotOpenLater)
     EXPECT_EQ(CTRLHELP_State.page, 0u) << "only a new press opens the help";
 }
 
-TEST_F(Help, TheLowerSlotDecidesPageAndDevice)
-{
+TEST_F(Help, TheLowerSlotDecidesPageAndDevice) {
     slot(1).deviceType = JOYCFG_TYPE_MOUSE;
     slot(2).deviceType = 7;
     hold(2, true);
@@ -78,12 +73,17 @@ TEST_F(Help, TheLowerSlotDecidesPageAndDevice)
     EXPECT_EQ(CTRLHELP_State.deviceType, JOYCFG_TYPE_MOUSE);
 }
 
-TEST_F(Help, PagesBySideAndGameFlowState)
-{
-    const struct { int pad; uint8_t state; uint8_t pitch; bool runners; uint32_t page; } cases[] = {
-        {0, 3, 12, false, 1}, {0, 21, 12, true, 2},  {0, 12, 12, false, 3}, {0, 19, 12, false, 3},
-        {0, 9, 12, false, 0}, {1, 3, 12, false, 4},  {1, 7, 12, false, 4},  {1, 7, 2, false, 5},
-        {1, 5, 2, false, 4},  {1, 12, 2, false, 6},  {1, 19, 2, false, 7},  {1, 9, 2, false, 0},
+TEST_F(Help, PagesBySideAndGameFlowState) {
+    const struct {
+        int pad;
+        uint8_t state;
+        uint8_t pitch;
+        bool runners;
+        uint32_t page;
+    } cases[] = {
+        {0, 3, 12, false, 1}, {0, 21, 12, true, 2}, {0, 12, 12, false, 3}, {0, 19, 12, false, 3},
+        {0, 9, 12, false, 0}, {1, 3, 12, false, 4}, {1, 7, 12, false, 4},  {1, 7, 2, false, 5},
+        {1, 5, 2, false, 4},  {1, 12, 2, false, 6}, {1, 19, 2, false, 7},  {1, 9, 2, false, 0},
     };
     for (const auto& c : cases) {
         MATCH_state.flowState = c.state;
@@ -96,8 +96,7 @@ TEST_F(Help, PagesBySideAndGameFlowState)
     EXPECT_EQ(CTRLHELP_PageFor(1), 1u) << "the contest shows page 1 to everybody";
 }
 
-TEST_F(Help, AFieldingPadInState9OpensNothing)
-{
+TEST_F(Help, AFieldingPadInState9OpensNothing) {
     MATCH_state.flowState = 9;
     hold(1, true);
     CTRLHELP_Update();
@@ -106,9 +105,12 @@ TEST_F(Help, AFieldingPadInState9OpensNothing)
     EXPECT_EQ(MATCH_state.paused, 0);
 }
 
-TEST(HelpText, GroupsByDeviceAndWholeJoystickName)
-{
-    const struct { uint16_t type; const char* name; int32_t group; } cases[] = {
+TEST(HelpText, GroupsByDeviceAndWholeJoystickName) {
+    const struct {
+        uint16_t type;
+        const char* name;
+        int32_t group;
+    } cases[] = {
         {0, nullptr, CTRLHELP_KEYBOARD},
         {4, "Logitech WingMan Gamepad Extreme", CTRLHELP_MOUSE},
         {7, "Microsoft SideWinder game pad", CTRLHELP_NAMED_PAD},
@@ -125,13 +127,13 @@ TEST(HelpText, GroupsByDeviceAndWholeJoystickName)
         EXPECT_EQ(CTRLHELP_GroupOf(c.type, c.name), c.group) << (c.name ? c.name : "(none)");
 }
 
-TEST(HelpText, PagesAreWholeAndTitled)
-{
-    static const char* const kTitles[7] = {"NO BASERUNNERS", "WITH BASERUNNERS", "AFTER BALL IS HIT", "BEFORE SELECTION",
-                                           "AFTER SELECTION", "BEFORE CATCH", "AFTER CATCH"};
+TEST(HelpText, PagesAreWholeAndTitled) {
+    static const char* const kTitles[7] = {"NO BASERUNNERS",   "WITH BASERUNNERS", "AFTER BALL IS HIT",
+                                           "BEFORE SELECTION", "AFTER SELECTION",  "BEFORE CATCH",
+                                           "AFTER CATCH"};
     static const uint32_t kShapes[7] = {469, 469, 470, 466, 466, 467, 467};
-    static const int kLabels[4][7] = {{5, 9, 8, 3, 6, 6, 5}, {5, 9, 6, 2, 5, 5, 5}, {5, 9, 8, 5, 6, 6, 5},
-                                      {5, 9, 8, 5, 6, 6, 5}};
+    static const int kLabels[4][7] = {
+        {5, 9, 8, 3, 6, 6, 5}, {5, 9, 6, 2, 5, 5, 5}, {5, 9, 8, 5, 6, 6, 5}, {5, 9, 8, 5, 6, 6, 5}};
     for (int g = 0; g < CTRLHELP_GROUPS; ++g)
         for (int p = 0; p < CTRLHELP_PAGES; ++p) {
             const HelpPage& page = CTRLHELP_Pages[g][p];

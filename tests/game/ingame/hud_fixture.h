@@ -79,7 +79,7 @@ inline void rec_draw(int32_t quads, const VEXHAL_VERTEX* v, const uint32_t*) {
     }
     recorder.texts.push_back(out);
 }
-inline const FONT_DRIVER recordingDriver = {rec_talloc, rec_tupdate, rec_tfree, rec_select,
+inline const FONT_DRIVER recordingDriver = {rec_talloc, rec_tupdate,  rec_tfree,  rec_select,
                                             rec_draw,   FONT_hwalloc, FONT_hwfree};
 
 inline const Text* findText(const std::string& s) {
@@ -94,7 +94,8 @@ inline bool writeFonts(const TempDir& dir) {
     for (int32_t c = 0; c < HUD_FONT_CLASSES; ++c) {
         char name[32];
         std::snprintf(name, sizeof name, "font%d.ffn", widths[c]);
-        const fontwriter::Font f = fontwriter::letters(static_cast<uint8_t>(cellWidth(c)), static_cast<uint8_t>(cellHeight(c)));
+        const fontwriter::Font f =
+            fontwriter::letters(static_cast<uint8_t>(cellWidth(c)), static_cast<uint8_t>(cellHeight(c)));
         if (!dir.write(name, fontwriter::write(f))) return false;
     }
     return true;
@@ -102,7 +103,7 @@ inline bool writeFonts(const TempDir& dir) {
 
 // Fonts loaded in a fresh folder; the render class and screen size a test asks for.
 class HudFonts : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         hostfs_cleardrives();

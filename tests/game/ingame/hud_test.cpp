@@ -32,7 +32,7 @@ const HudNoticeVoice recorder = {
 };
 
 class HudWidgets : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         MATCH_state = MatchState{};
@@ -342,16 +342,16 @@ TEST_F(HudWidgets, TheSnapshotCopiesTheBlockAndARestoreTakesBackOnlyTheLatch) {
     MatchSnapshot* snap = SNAPSHOT_Build("hud", nullptr);
     ASSERT_NE(snap, nullptr);
     const uint8_t* b = snap->hud;
-    EXPECT_EQ(b[0] | b[1] << 8, 2);   // count
-    EXPECT_EQ(b[2], 1);               // latch
-    EXPECT_EQ(b[4], 1);               // notice side
-    EXPECT_EQ(b[6], 1);               // side 1's count
-    EXPECT_EQ(b[7 + 10], 17);         // incoming
-    EXPECT_EQ(b[27 + 10], 4);         // outgoing
-    EXPECT_EQ(b[47 + 10], 6);         // position
-    EXPECT_EQ(b[68], 13);             // first entry's kind
+    EXPECT_EQ(b[0] | b[1] << 8, 2);  // count
+    EXPECT_EQ(b[2], 1);              // latch
+    EXPECT_EQ(b[4], 1);              // notice side
+    EXPECT_EQ(b[6], 1);              // side 1's count
+    EXPECT_EQ(b[7 + 10], 17);        // incoming
+    EXPECT_EQ(b[27 + 10], 4);        // outgoing
+    EXPECT_EQ(b[47 + 10], 6);        // position
+    EXPECT_EQ(b[68], 13);            // first entry's kind
     EXPECT_EQ(b[68 + 8], HUD_CALL_GROUND_RULE_DOUBLE);
-    EXPECT_EQ(b[80], 9);              // second entry's kind
+    EXPECT_EQ(b[80], 9);  // second entry's kind
     for (int i = 188; i < HUD_BLOCK_SIZE; ++i) ASSERT_EQ(b[i], 0) << i;
 
     HUD_ResetWidgets();

@@ -31,7 +31,8 @@ constexpr int32_t MARKER = 8;
 // Actor i of each side on roster row i, in field slot i.
 inline void actorsOnOwnRows() {
     for (int32_t i = 0; i < MATCH_ACTOR_COUNT; ++i)
-        MATCH_state.actors[i].flags = (static_cast<uint32_t>(i / 10) << 8) | (static_cast<uint32_t>(i % 10) << 3);
+        MATCH_state.actors[i].flags =
+            (static_cast<uint32_t>(i / 10) << 8) | (static_cast<uint32_t>(i % 10) << 3);
 }
 
 inline void setTotals(int side, uint8_t runs, uint8_t hits, uint8_t errors) {
@@ -44,7 +45,7 @@ inline void setTotals(int side, uint8_t runs, uint8_t hits, uint8_t errors) {
 // A match in the third inning with the visitors batting, its scoreboard on, the pictures
 // of the diamond and the runner markers in place, drawn through the recording module.
 class HudBoard : public hudtest::HudFonts {
-protected:
+  protected:
     void SetUp() override {
         HudFonts::SetUp();
         ASSERT_TRUE(openDisplay());
@@ -134,9 +135,10 @@ protected:
 
 // The same board drawn through the software render module onto a black page.
 class SoftwareBoard : public HudBoard {
-protected:
+  protected:
     bool openDisplay() override {
-        return display_.open((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str(), 2, width(), height());
+        return display_.open((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str(), 2, width(),
+                             height());
     }
     int32_t renderClass() const override { return RENDERCLASS_SOFTWARE; }
     bool record() const override { return false; }

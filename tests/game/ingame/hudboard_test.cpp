@@ -127,12 +127,12 @@ TEST_F(HudBoard, RunnerMarkersLandOnTheirBasesOfThePicture) {
         HUD_RunnerPoint(pos, x, y, DIAMOND, DIAMOND, 26, 0, at[c.base]);
     }
     const int32_t cx = x + DIAMOND / 2, cy = y + DIAMOND / 2;
-    EXPECT_GT(at[0][1], cy);      // home at the bottom
+    EXPECT_GT(at[0][1], cy);  // home at the bottom
     EXPECT_NEAR(at[0][0], cx, 1);
-    EXPECT_GT(at[1][0], cx);      // first to the right
-    EXPECT_LT(at[2][1], cy);      // second at the top
+    EXPECT_GT(at[1][0], cx);  // first to the right
+    EXPECT_LT(at[2][1], cy);  // second at the top
     EXPECT_NEAR(at[2][0], cx, 1);
-    EXPECT_LT(at[3][0], cx);      // third to the left
+    EXPECT_LT(at[3][0], cx);  // third to the left
     EXPECT_NEAR(at[1][0] - cx, cx - at[3][0], 1);
     EXPECT_EQ(at[1][1], at[3][1]);
     // Mirrored, first and third change sides.
@@ -185,8 +185,9 @@ TEST_F(HudBoard, RunnerLooks) {
     struct Lead {
         int32_t lead, rating, look;
     };
-    const Lead leads[] = {{20, 0, HUD_RUNNER_REACHING}, {129, 0, HUD_RUNNER_NORMAL}, {128, 0, HUD_RUNNER_REACHING},
-                          {77, 255, HUD_RUNNER_NORMAL}, {76, 255, HUD_RUNNER_REACHING}, {-25, 0, HUD_RUNNER_NORMAL}};
+    const Lead leads[] = {{20, 0, HUD_RUNNER_REACHING},   {129, 0, HUD_RUNNER_NORMAL},
+                          {128, 0, HUD_RUNNER_REACHING},  {77, 255, HUD_RUNNER_NORMAL},
+                          {76, 255, HUD_RUNNER_REACHING}, {-25, 0, HUD_RUNNER_NORMAL}};
     for (const Lead& l : leads) {
         m.leadWord = l.lead;
         r.speed = RUNNER_SpeedValue(l.rating);
@@ -417,7 +418,7 @@ TEST_F(HudBoard, TheDemonstrationNoticeBlinks) {
 // ---- The boards' pixels through the software render module ------------------------------
 
 class HudSoftwareBoard : public SoftwareBoard {
-protected:
+  protected:
     // Score box, diamond with a runner on second and the line score on a black page.
     std::vector<uint16_t> draw() {
         MatchState& m = MATCH_state;
@@ -436,7 +437,7 @@ protected:
 };
 
 class HudSoftwareBoard800 : public HudSoftwareBoard {
-protected:
+  protected:
     int32_t width() const override { return 800; }
     int32_t height() const override { return 600; }
 };

@@ -32,7 +32,7 @@ const HudNoticeVoice kSilent = {noPriority, noLine, noLine};
 
 // The board's match with every actor on its own roster row, jersey 10 + row and a name.
 class HudCards : public hudboardtest::HudBoard {
-protected:
+  protected:
     void SetUp() override {
         HudBoard::SetUp();
         MatchState& m = MATCH_state;
@@ -42,8 +42,8 @@ protected:
                 record(side, row, 10 + row, row < 10 ? row : 7);
                 std::snprintf(m.names[side][row], 32, "%s Row%d", side ? "Away" : "Home", row);
             }
-        m.batter = 13;   // visitors' row 2
-        m.pitcher = 2;   // home row 1
+        m.batter = 13;  // visitors' row 2
+        m.pitcher = 2;  // home row 1
         m.hudState = 1;
         m.lineScoreShown = 0;
         HUD_SetNoticeVoiceForTest(&kSilent);
@@ -65,9 +65,11 @@ protected:
     // Which at-bat card the frame showed.
     std::string card() {
         frame();
-        const bool stats = shown("Today 0 - 0"), ratings = shown("Contact"), hints = shown("A  Power  S  Normal  D  Bunt");
-        if (stats + ratings + hints != 1) return "stats " + std::to_string(stats) + " ratings " + std::to_string(ratings) +
-                                                 " hints " + std::to_string(hints);
+        const bool stats = shown("Today 0 - 0"), ratings = shown("Contact"),
+                   hints = shown("A  Power  S  Normal  D  Bunt");
+        if (stats + ratings + hints != 1)
+            return "stats " + std::to_string(stats) + " ratings " + std::to_string(ratings) + " hints " +
+                   std::to_string(hints);
         return stats ? "stats" : ratings ? "ratings" : "hints";
     }
 };
@@ -195,7 +197,8 @@ TEST_F(HudCards, TheDueUpPanelListsTheNextThree) {
 
 TEST_F(HudCards, FiveNoticesShowThreeThenTwo) {
     std::strcpy(LANG_GameTexts[43], "Substitutions");
-    for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(HUD_QueueSubstitutionNotice(0, 15 + i, 2 + i, i == 0 ? 1 : 7), 0);
+    for (int32_t i = 0; i < 5; ++i)
+        ASSERT_EQ(HUD_QueueSubstitutionNotice(0, 15 + i, 2 + i, i == 0 ? 1 : 7), 0);
     const auto page = [&] {
         std::vector<std::string> in;
         recorder.texts.clear();
@@ -263,7 +266,7 @@ namespace {
 constexpr int32_t LOGO = 32;
 
 class HudSoftwarePanels : public hudboardtest::SoftwareBoard {
-protected:
+  protected:
     void SetUp() override {
         SoftwareBoard::SetUp();
         std::fill(std::begin(FACE_UniformSide), std::end(FACE_UniformSide), 0);
@@ -300,7 +303,7 @@ protected:
 };
 
 class HudSoftwarePanels800 : public HudSoftwarePanels {
-protected:
+  protected:
     int32_t width() const override { return 800; }
     int32_t height() const override { return 600; }
 };

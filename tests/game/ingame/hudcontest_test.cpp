@@ -14,7 +14,7 @@ using hudtest::findText;
 using hudtest::recorder;
 
 class HudContest : public hudboardtest::HudBoard {
-protected:
+  protected:
     void SetUp() override {
         HudBoard::SetUp();
         hudboardtest::actorsOnOwnRows();
@@ -38,8 +38,9 @@ TEST_F(HudContest, CountsTakeTheirSuffixUnlessExactlyOne) {
         const char* suffix;
         const char* expected;
     };
-    const Case cases[] = {{1, "Out", "s", "1 Out"},     {2, "Out", "s", "2 Outs"},   {0, "Out", "s", "0 Outs"},
-                          {1, "Pitch", "es", "1 Pitch"}, {2, "Pitch", "es", "2 Pitches"}, {1, "HR", "s", "1 HR"}};
+    const Case cases[] = {{1, "Out", "s", "1 Out"},        {2, "Out", "s", "2 Outs"},
+                          {0, "Out", "s", "0 Outs"},       {1, "Pitch", "es", "1 Pitch"},
+                          {2, "Pitch", "es", "2 Pitches"}, {1, "HR", "s", "1 HR"}};
     char text[32];
     for (const Case& c : cases) {
         HUD_FormatCount(text, sizeof text, c.count, c.word, c.suffix);
@@ -52,7 +53,8 @@ TEST_F(HudContest, TheSummaryCountsOutsOrPitches) {
         int32_t countsOuts, turn;
         const char* expected;
     };
-    for (const Case& c : {Case{1, 1, "1 Out"}, Case{1, 2, "2 Outs"}, Case{0, 1, "1 Pitch"}, Case{0, 2, "2 Pitches"}}) {
+    for (const Case& c :
+         {Case{1, 1, "1 Out"}, Case{1, 2, "2 Outs"}, Case{0, 1, "1 Pitch"}, Case{0, 2, "2 Pitches"}}) {
         figures_.countsOuts = c.countsOuts;
         figures_.turnCount = c.turn;
         recorder.texts.clear();

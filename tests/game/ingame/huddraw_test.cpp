@@ -23,9 +23,9 @@ TEST_F(HudText, TheFontClassFollowsTheScreenWidth) {
     struct Case {
         int32_t width, height, sizeClass;
     };
-    const Case cases[] = {{320, 240, 0}, {400, 300, 0}, {401, 300, 1}, {512, 384, 1}, {640, 480, 2},
-                          {800, 600, 2}, {801, 600, 3}, {1024, 768, 3}, {1152, 864, 3}, {1153, 864, 4},
-                          {1280, 1024, 4}};
+    const Case cases[] = {{320, 240, 0},  {400, 300, 0},  {401, 300, 1},  {512, 384, 1},
+                          {640, 480, 2},  {800, 600, 2},  {801, 600, 3},  {1024, 768, 3},
+                          {1152, 864, 3}, {1153, 864, 4}, {1280, 1024, 4}};
     load(RENDERCLASS_VOODOO2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -57,8 +57,9 @@ TEST_F(HudText, Ordinals) {
         int32_t n;
         const char* text;
     };
-    const Case cases[] = {{1, "1ST"},   {2, "2ND"},   {3, "3RD"},   {4, "4th"},     {11, "11th"}, {12, "12th"},
-                          {13, "13th"}, {21, "21ST"}, {22, "22ND"}, {111, "111th"}, {0, "0th"}};
+    const Case cases[] = {{1, "1ST"},   {2, "2ND"},     {3, "3RD"},   {4, "4th"},
+                          {11, "11th"}, {12, "12th"},   {13, "13th"}, {21, "21ST"},
+                          {22, "22ND"}, {111, "111th"}, {0, "0th"}};
     for (const Case& c : cases) {
         char buffer[16];
         EXPECT_STREQ(HUD_FormatOrdinal(buffer, c.n), c.text) << c.n;
@@ -79,11 +80,11 @@ TEST_F(HudText, FittingANameStepByStep) {
         {"John Smith", 10, 0, "J. Smith"},
         {"John Smithson", 9, 0, "Smithson"},
         {"John Smith", 20, 1, "Smith"},
-        {"Ken Griffin Jr", 14, 0, "K. Griffin Jr"},   // the suffix stays with the surname
+        {"Ken Griffin Jr", 14, 0, "K. Griffin Jr"},  // the suffix stays with the surname
         {"Ken Griffin jr.", 15, 0, "K. Griffin jr."},
         {"Ken Griffin Jr", 11, 0, "Griffin Jr"},
-        {"Ken Griffin Jr", 9, 0, "Griffin"},          // then the suffix goes
-        {"Ken Griffin Jr", 5, 0, "Grif"},             // then letters
+        {"Ken Griffin Jr", 9, 0, "Griffin"},  // then the suffix goes
+        {"Ken Griffin Jr", 5, 0, "Grif"},     // then letters
         {"Madonna", 4, 0, "Mad"},
         {"Ann Lee", 6, 0, "Lee"},
         {"Bo Li", 0, 0, ""},
@@ -130,7 +131,8 @@ TEST_F(HudText, ShadowsAppearAboveTextLevelOne) {
         void (*draw)(const char*, int32_t, int32_t);
         float x, shadowDy;
     };
-    const Case cases[] = {{HUD_DrawTextShadowed, 50, 2}, {HUD_DrawTextCentredShadowed, 34, 0},
+    const Case cases[] = {{HUD_DrawTextShadowed, 50, 2},
+                          {HUD_DrawTextCentredShadowed, 34, 0},
                           {HUD_DrawTextRightShadowed, 18, 2}};
     for (const Case& c : cases) {
         SCENE_Detail.hudText = 1;
@@ -159,12 +161,9 @@ TEST_F(HudText, SoftwareColoursPickTheColouredFonts) {
         {0xFFFF95FF, false, 0xFFFF95FF},  // pink
         {0xFFFF95FF, true, 0xFFFFFFFF},   // a translucent pastel no longer matches: white
         {HUD_GOLD, true, 0xFFFFFF00},     // gold goes by its RGB: the yellow font
-        {HUD_PALE_YELLOW, false, 0xFFFFFF00},
-        {HUD_BLACK, true, 0xFF505050},
-        {0xFF6464FF, false, 0xFF6464FF},
-        {0xFF8CFF8C, false, 0xFF8CFF8C},
-        {0xFFFFB66C, false, 0xFFFFB66C},
-        {HUD_GREEN, false, 0xFFFFFFFF},
+        {HUD_PALE_YELLOW, false, 0xFFFFFF00}, {HUD_BLACK, true, 0xFF505050},
+        {0xFF6464FF, false, 0xFF6464FF},      {0xFF8CFF8C, false, 0xFF8CFF8C},
+        {0xFFFFB66C, false, 0xFFFFB66C},      {HUD_GREEN, false, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
@@ -185,9 +184,9 @@ TEST_F(HudText, HardwareColoursAreRemappedIntoTheDrawColour) {
     struct Case {
         uint32_t colour, drawn;
     };
-    const Case cases[] = {{HUD_BLACK, 0xFF505050},       {HUD_PALE_YELLOW, HUD_GOLD},  {0x80F9D81C, HUD_GOLD},
-                          {0xFF0000AA, 0xFF0F0FFF},      {HUD_LIGHT_BLUE, 0xFF0F0FFF}, {HUD_GREEN, 0xFF0FFF0F},
-                          {0xFF32A032, 0xFF3CBF3C},      {0x80FF95FF, 0x80FF95FF},    {HUD_WHITE, HUD_WHITE}};
+    const Case cases[] = {{HUD_BLACK, 0xFF505050},  {HUD_PALE_YELLOW, HUD_GOLD},  {0x80F9D81C, HUD_GOLD},
+                          {0xFF0000AA, 0xFF0F0FFF}, {HUD_LIGHT_BLUE, 0xFF0F0FFF}, {HUD_GREEN, 0xFF0FFF0F},
+                          {0xFF32A032, 0xFF3CBF3C}, {0x80FF95FF, 0x80FF95FF},     {HUD_WHITE, HUD_WHITE}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
         HUD_SetTextColour(c.colour);
@@ -216,7 +215,7 @@ struct Rect {
 };
 
 class HudBoxes : public hudtest::HudFonts {
-protected:
+  protected:
     void SetUp() override {
         HudFonts::SetUp();
         ASSERT_TRUE(display_.open());
@@ -239,9 +238,9 @@ protected:
 TEST_F(HudBoxes, AFrameIsABlackBorderWithAGreyOneInside) {
     constexpr uint32_t K = HUD_BLACK, G = HUD_FRAME_GREY;
     HUD_DrawFrame(100, 50, 80, 40, 1);
-    const std::vector<Rect> withTop = {{100, 50, 80, 2, K},  {102, 52, 76, 3, G},  {100, 88, 80, 2, K},
-                                       {102, 85, 76, 3, G},  {100, 52, 2, 36, K},  {178, 52, 2, 36, K},
-                                       {102, 52, 2, 36, G},  {176, 52, 2, 36, G}};
+    const std::vector<Rect> withTop = {{100, 50, 80, 2, K}, {102, 52, 76, 3, G}, {100, 88, 80, 2, K},
+                                       {102, 85, 76, 3, G}, {100, 52, 2, 36, K}, {178, 52, 2, 36, K},
+                                       {102, 52, 2, 36, G}, {176, 52, 2, 36, G}};
     EXPECT_EQ(quads(), withTop);
     display_.mark();
     HUD_DrawFrame(100, 50, 80, 40, 0);

@@ -26,7 +26,7 @@ void observe(int32_t sample, int32_t) { played.push_back(sample); }
 // The home side pitches with a human controller; its pitcher (actor 2) delivers with an
 // animation that has no release event, so the release frame is 70.
 class HudMeter : public hudboardtest::HudBoard {
-protected:
+  protected:
     void SetUp() override {
         HudBoard::SetUp();
         MatchState& m = MATCH_state;
@@ -70,7 +70,7 @@ TEST_F(HudMeter, TheReleaseFrameDecidesThePower) {
     };
     const Case cases[] = {
         {35, 50, 50, HUD_METER_DONE},
-        {70, 100, 100, HUD_METER_DONE},   // exactly at the release frame: a good pitch at full power
+        {70, 100, 100, HUD_METER_DONE},  // exactly at the release frame: a good pitch at full power
         {0, 0, 0, HUD_METER_DONE},
     };
     for (const Case& c : cases) {
@@ -145,8 +145,10 @@ TEST_F(HudMeter, SegmentsLightByTenths) {
         HUD_Meter.percent = c.percent;
         for (int32_t s = 0; s < HUD_METER_SEGMENTS; ++s) {
             const uint32_t colour = HUD_MeterSegmentColour(s);
-            if (s <= c.lit) EXPECT_EQ(colour >> 24, 0xBFu) << int(c.percent) << " " << s;
-            else EXPECT_EQ(colour, HUD_METER_UNLIT) << int(c.percent) << " " << s;
+            if (s <= c.lit)
+                EXPECT_EQ(colour >> 24, 0xBFu) << int(c.percent) << " " << s;
+            else
+                EXPECT_EQ(colour, HUD_METER_UNLIT) << int(c.percent) << " " << s;
         }
     }
     HUD_Meter.percent = 0;

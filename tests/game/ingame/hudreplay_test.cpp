@@ -13,8 +13,7 @@ namespace {
 
 struct ReplayPanel : ::testing::Test {
     HudMetrics saved{};
-    void SetUp() override
-    {
+    void SetUp() override {
         saved = HUD_Metrics;
         HUD_Metrics.xScale = 1.0f;
         HUD_Metrics.yScale = 1.0f;
@@ -23,23 +22,20 @@ struct ReplayPanel : ::testing::Test {
         MATCH_state = MatchState{};
         CAMERA_State = CameraState{};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         HUD_Metrics = saved;
         AIM_ClearHotspots();
         MATCH_state = MatchState{};
         CAMERA_State = CameraState{};
     }
-    static std::vector<int32_t> hotspotValues()
-    {
+    static std::vector<int32_t> hotspotValues() {
         std::vector<int32_t> out;
         for (int32_t i = 0; i < AIM_HotspotCount(); ++i) out.push_back(AIM_Hotspot(i)->value);
         return out;
     }
 };
 
-TEST_F(ReplayPanel, ButtonsSitInTheirRowWithGaps)
-{
+TEST_F(ReplayPanel, ButtonsSitInTheirRowWithGaps) {
     const ReplayLayout l = HUD_ReplayLayout(640, 120, 24, 20);
     EXPECT_EQ(l.row, 20 + 11 * 24);
     EXPECT_EQ(l.total, 120 + l.row + 4);
@@ -60,21 +56,22 @@ TEST_F(ReplayPanel, ButtonsSitInTheirRowWithGaps)
     }
 }
 
-TEST_F(ReplayPanel, ProgressRunsFromNothingToThePanelsSpan)
-{
+TEST_F(ReplayPanel, ProgressRunsFromNothingToThePanelsSpan) {
     const ReplayLayout l = HUD_ReplayLayout(640, 120, 24, 20);
     const int32_t span = 120 + l.row + 4;
-    const struct { int32_t position, frames, width; } cases[] = {
-        {0, 500, 0}, {500, 500, span}, {250, 500, span / 2}, {1, 0, 0}, {700, 500, span}, {-3, 500, 0}};
+    const struct {
+        int32_t position, frames, width;
+    } cases[] = {{0, 500, 0}, {500, 500, span}, {250, 500, span / 2},
+                 {1, 0, 0},   {700, 500, span}, {-3, 500, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(HUD_ReplayProgressWidth(l, c.position, c.frames), c.width) << c.position << "/" << c.frames;
 }
 
-TEST_F(ReplayPanel, ClickTargets)
-{
+TEST_F(ReplayPanel, ClickTargets) {
     const ReplayLayout l = HUD_ReplayLayout(640, 120, 24, 20);
     HUD_AddReplayHotspots(l, false);
-    const std::vector<int32_t> all = {8, 0x4000, 0x080C, 0x004C, 0x2000, 0x8000, 0x001C, 0x002C, 0x1000, 0x0001, 0x0008};
+    const std::vector<int32_t> all = {8,      0x4000, 0x080C, 0x004C, 0x2000, 0x8000,
+                                      0x001C, 0x002C, 0x1000, 0x0001, 0x0008};
     std::vector<int32_t> got = hotspotValues();
     std::sort(got.begin(), got.end());
     std::vector<int32_t> want = all;
@@ -96,8 +93,7 @@ TEST_F(ReplayPanel, ClickTargets)
     }
 }
 
-TEST_F(ReplayPanel, TheFocusListRefusesRowsThatCannotBeChosen)
-{
+TEST_F(ReplayPanel, TheFocusListRefusesRowsThatCannotBeChosen) {
     EXPECT_EQ(HUD_ReplayFocusRow(79), -1);
     EXPECT_EQ(HUD_ReplayFocusRow(80), 0);
     EXPECT_EQ(HUD_ReplayFocusRow(80 + 16 * 20 + 15), 20);
@@ -114,8 +110,7 @@ TEST_F(ReplayPanel, TheFocusListRefusesRowsThatCannotBeChosen)
     EXPECT_EQ(CAMERA_GetReplayTarget(), 20);
 }
 
-TEST(ReplayTables, NamesAndPictures)
-{
+TEST(ReplayTables, NamesAndPictures) {
     EXPECT_STREQ(HUD_ReplayFocusNames[0], "Game Play");
     EXPECT_STREQ(HUD_ReplayFocusNames[9], "3rd Base Runner");
     EXPECT_STREQ(HUD_ReplayFocusNames[20], "Manual");

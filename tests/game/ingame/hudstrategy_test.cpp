@@ -23,7 +23,7 @@ constexpr int32_t KEYBOARD = 0, MOUSE = 4;
 // The home side fields with its manager on controller 0; the visitors bat, managed from
 // controller 1.
 class HudStrategy : public hudboardtest::HudBoard {
-protected:
+  protected:
     void SetUp() override {
         HudBoard::SetUp();
         MatchState& m = MATCH_state;
@@ -108,7 +108,8 @@ TEST_F(HudStrategy, TheOffensePanelNeedsAManagerHoldingItsButton) {
         m.pads[1].held = c.held;
         recorder.texts.clear();
         HUD_DrawOffenseStrategy();
-        EXPECT_EQ(findText("A Aggressive Baserunning") != nullptr, c.shown) << int(c.manager) << " " << c.held;
+        EXPECT_EQ(findText("A Aggressive Baserunning") != nullptr, c.shown)
+            << int(c.manager) << " " << c.held;
     }
 }
 
@@ -201,7 +202,8 @@ TEST_F(HudStrategy, PitchKeysByDevice) {
         {6, {"\x91", "\x98", "\x90", "\x99"}},
     };
     for (const Case& c : cases)
-        for (int32_t p = 1; p <= 4; ++p) EXPECT_STREQ(HUD_PitchKey(p, c.device), c.keys[p - 1]) << c.device << " " << p;
+        for (int32_t p = 1; p <= 4; ++p)
+            EXPECT_STREQ(HUD_PitchKey(p, c.device), c.keys[p - 1]) << c.device << " " << p;
 }
 
 }  // namespace

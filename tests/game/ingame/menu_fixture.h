@@ -17,8 +17,7 @@
 
 namespace menutest {
 
-inline void resetMatch()
-{
+inline void resetMatch() {
     test_heap_up();
     MATCH_state = MatchState{};
     MATCH_BindState();
@@ -35,21 +34,18 @@ inline void resetMatch()
 
 struct MenuWorld : ::testing::Test {
     void SetUp() override { resetMatch(); }
-    void TearDown() override
-    {
+    void TearDown() override {
         MENU_State = InGameMenuState{};
         MATCH_state = MatchState{};
     }
 
     // One game tick with pad `pad` holding `keys`.
-    static void frame(uint32_t keys, int pad = 0)
-    {
+    static void frame(uint32_t keys, int pad = 0) {
         MATCH_state.pads[pad].held = static_cast<uint16_t>(keys);
         MENU_Update();
     }
     // A press: the keys go down for one update and come up on the next.
-    static void press(uint32_t keys, int pad = 0)
-    {
+    static void press(uint32_t keys, int pad = 0) {
         frame(keys, pad);
         frame(0, pad);
     }

@@ -19,7 +19,8 @@ void countAction() { ++actions; }
 struct TestMenus {
     MenuHelpLine helpLines[1] = {{"K", "K", "Start", "Help text"}};
     MenuHelpPanel help{1, helpLines};
-    MenuItem subItems[2] = {{"Sub one", MENU_ACTION, nullptr, countAction}, {"Sub two", MENU_ACTION, nullptr, countAction}};
+    MenuItem subItems[2] = {{"Sub one", MENU_ACTION, nullptr, countAction},
+                            {"Sub two", MENU_ACTION, nullptr, countAction}};
     InGameMenu sub{2, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, subItems};
     MenuItem items[5] = {
         {"Title", MENU_ACTION | MENU_ITEM_LABEL, nullptr, nullptr},
@@ -33,8 +34,7 @@ struct TestMenus {
 
 struct Engine : MenuWorld {
     TestMenus m;
-    void SetUp() override
-    {
+    void SetUp() override {
         MenuWorld::SetUp();
         actions = 0;
         MENU_SetRepeatMask(0xF0);
@@ -42,15 +42,13 @@ struct Engine : MenuWorld {
     }
 };
 
-TEST_F(Engine, PushStartsOnTheFirstSelectableItem)
-{
+TEST_F(Engine, PushStartsOnTheFirstSelectableItem) {
     EXPECT_EQ(MENU_GetCurrent(), &m.top);
     EXPECT_EQ(m.top.current, 1) << "the label is skipped";
     EXPECT_TRUE(MENU_IsOpen());
 }
 
-TEST_F(Engine, HoldingDownRepeatsAfterSixteenFramesThenEveryNine)
-{
+TEST_F(Engine, HoldingDownRepeatsAfterSixteenFramesThenEveryNine) {
     std::vector<int> moves;
     m.top.count = 5;
     for (int f = 1; f <= 40; ++f) {
@@ -61,8 +59,7 @@ TEST_F(Engine, HoldingDownRepeatsAfterSixteenFramesThenEveryNine)
     EXPECT_EQ(moves, (std::vector<int>{1, 17, 26, 35}));
 }
 
-TEST_F(Engine, BothStopKeysHeldKeepTheRepeatCounterAtZero)
-{
+TEST_F(Engine, BothStopKeysHeldKeepTheRepeatCounterAtZero) {
     for (int f = 0; f < 30; ++f) {
         frame(MENU_KEY_DOWN | 0x4 | 0x8);
         ASSERT_EQ(MENU_State.repeatCounter[0], 0) << "frame " << f;
@@ -70,10 +67,9 @@ TEST_F(Engine, BothStopKeysHeldKeepTheRepeatCounterAtZero)
     EXPECT_EQ(m.top.current, 1) << "three keys at once are no navigation key";
 }
 
-TEST_F(Engine, TwoNewKeysInOneFrameDoNothing)
-{
-    const uint32_t pairs[] = {MENU_KEY_DOWN | MENU_KEY_ENTER, MENU_KEY_UP | MENU_KEY_DOWN, MENU_KEY_DEL | MENU_KEY_ESC,
-                              MENU_KEY_ENTER | MENU_KEY_TAB};
+TEST_F(Engine, TwoNewKeysInOneFrameDoNothing) {
+    const uint32_t pairs[] = {MENU_KEY_DOWN | MENU_KEY_ENTER, MENU_KEY_UP | MENU_KEY_DOWN,
+                              MENU_KEY_DEL | MENU_KEY_ESC, MENU_KEY_ENTER | MENU_KEY_TAB};
     for (uint32_t keys : pairs) {
         press(keys);
         EXPECT_EQ(MENU_GetCurrent(), &m.top) << std::hex << keys;
@@ -82,8 +78,7 @@ TEST_F(Engine, TwoNewKeysInOneFrameDoNothing)
     }
 }
 
-TEST_F(Engine, CursorWrapsOverLabelsAndDisabledItems)
-{
+TEST_F(Engine, CursorWrapsOverLabelsAndDisabledItems) {
     MENU_DisableItem(&m.top, 4);
     struct Case {
         int from;
@@ -107,8 +102,7 @@ TEST_F(Engine, CursorWrapsOverLabelsAndDisabledItems)
     EXPECT_EQ(m.top.current, 4) << "enabled again, the last item is reached";
 }
 
-TEST_F(Engine, SelectPushesAndBackPops)
-{
+TEST_F(Engine, SelectPushesAndBackPops) {
     m.top.current = 2;
     press(MENU_KEY_ENTER);
     ASSERT_EQ(MENU_GetCurrent(), &m.sub);
@@ -121,8 +115,7 @@ TEST_F(Engine, SelectPushesAndBackPops)
     EXPECT_FALSE(MENU_IsOpen()) << "back from the first menu closes everything";
 }
 
-TEST_F(Engine, EscapeClosesEveryLevelAndClearsThePads)
-{
+TEST_F(Engine, EscapeClosesEveryLevelAndClearsThePads) {
     m.top.current = 2;
     press(MENU_KEY_ENTER);
     MATCH_state.paused = 1;
@@ -133,8 +126,7 @@ TEST_F(Engine, EscapeClosesEveryLevelAndClearsThePads)
     EXPECT_EQ(MENU_State.previous[0], 0);
 }
 
-TEST_F(Engine, DeleteWhileTypingDoesNotPop)
-{
+TEST_F(Engine, DeleteWhileTypingDoesNotPop) {
     m.top.current = 2;
     press(MENU_KEY_ENTER);
     MENU_State.textEntry = 1;
@@ -147,8 +139,7 @@ TEST_F(Engine, DeleteWhileTypingDoesNotPop)
     EXPECT_EQ(MENU_GetCurrent(), &m.top);
 }
 
-TEST_F(Engine, HelpPanelShowsOnTabAndEachReturnKeyBringsTheMenuBack)
-{
+TEST_F(Engine, HelpPanelShowsOnTabAndEachReturnKeyBringsTheMenuBack) {
     m.top.helpPanel = &m.help;
     for (uint32_t back : {MENU_KEY_DEL, MENU_KEY_TAB, MENU_KEY_ESC}) {
         press(MENU_KEY_TAB);
@@ -164,8 +155,7 @@ TEST_F(Engine, HelpPanelShowsOnTabAndEachReturnKeyBringsTheMenuBack)
     EXPECT_FALSE(MENU_IsOpen()) << "hidden by the replay viewer, ESC closes";
 }
 
-TEST_F(Engine, MousePickMovesTheCursorWithinTheItems)
-{
+TEST_F(Engine, MousePickMovesTheCursorWithinTheItems) {
     MATCH_state.pads[3].mouseValue = 3;
     frame(0);
     EXPECT_EQ(m.top.current, 3);
@@ -175,14 +165,18 @@ TEST_F(Engine, MousePickMovesTheCursorWithinTheItems)
     EXPECT_EQ(MATCH_state.pads[3].mouseValue, -1) << "the value is taken";
 }
 
-TEST_F(Engine, AnalogueDirectionFoldsIntoTheDirectionKeys)
-{
+TEST_F(Engine, AnalogueDirectionFoldsIntoTheDirectionKeys) {
     struct Case {
         int32_t direction;
         uint16_t bits;
     };
-    const Case cases[] = {{0, MENU_KEY_UP},     {1000, MENU_KEY_UP}, {256, MENU_KEY_RIGHT}, {512, MENU_KEY_DOWN},
-                          {768, MENU_KEY_LEFT}, {128, 0},            {1024, 0}};
+    const Case cases[] = {{0, MENU_KEY_UP},
+                          {1000, MENU_KEY_UP},
+                          {256, MENU_KEY_RIGHT},
+                          {512, MENU_KEY_DOWN},
+                          {768, MENU_KEY_LEFT},
+                          {128, 0},
+                          {1024, 0}};
     for (const Case& c : cases) {
         MATCH_state.pads[1].direction = c.direction;
         MATCH_state.pads[1].held = 0;
@@ -195,8 +189,7 @@ TEST_F(Engine, AnalogueDirectionFoldsIntoTheDirectionKeys)
     EXPECT_EQ(MENU_State.held[1], MENU_KEY_LEFT) << "a held direction key wins over the stick";
 }
 
-TEST_F(Engine, SharedInputTakesTheSidePadThatHoldsAKey)
-{
+TEST_F(Engine, SharedInputTakesTheSidePadThatHoldsAKey) {
     MATCH_state.padSides[1] = 1;
     MATCH_state.pads[1].held = MENU_KEY_DOWN;
     MENU_Update();
@@ -204,8 +197,7 @@ TEST_F(Engine, SharedInputTakesTheSidePadThatHoldsAKey)
     EXPECT_EQ(m.top.current, 2);
 }
 
-TEST_F(Engine, BackAndCloseApplyThePendingLineUp)
-{
+TEST_F(Engine, BackAndCloseApplyThePendingLineUp) {
     struct Case {
         uint32_t key;
         bool stillOpen;
@@ -231,8 +223,7 @@ TEST_F(Engine, BackAndCloseApplyThePendingLineUp)
 
 struct Steps : MenuWorld {};
 
-TEST_F(Steps, NumberStepsStopOnTheirBoundsAndKeepTheOtherHalf)
-{
+TEST_F(Steps, NumberStepsStopOnTheirBoundsAndKeepTheOtherHalf) {
     struct Case {
         uint32_t flags;
         int32_t start;     // the whole word
@@ -247,7 +238,7 @@ TEST_F(Steps, NumberStepsStopOnTheirBoundsAndKeepTheOtherHalf)
         {0, -95, MENU_KEY_LEFT, -100},
         {MENU_NUMBER_LOW16, 0x12340000 | 5, MENU_KEY_RIGHT, 0x12340000 | 15},
         {MENU_NUMBER_LOW16, 0x1234FFB0, MENU_KEY_LEFT | MENU_KEY_BIG1, 0x1234FF9C},  // -80 - 50 stops at -100
-        {MENU_NUMBER_HIGH16, 0x00C8ABCD, MENU_KEY_RIGHT, 0x00C8ABCD},             // 200 is the maximum
+        {MENU_NUMBER_HIGH16, 0x00C8ABCD, MENU_KEY_RIGHT, 0x00C8ABCD},                // 200 is the maximum
         {MENU_NUMBER_HIGH16, 0x0064ABCD, MENU_KEY_LEFT, 0x005AABCD},
     };
     for (const Case& c : cases) {
@@ -264,8 +255,7 @@ TEST_F(Steps, NumberStepsStopOnTheirBoundsAndKeepTheOtherHalf)
     }
 }
 
-TEST_F(Steps, SelectAndTabOnANumberGoToTheMaximumAndTheCentre)
-{
+TEST_F(Steps, SelectAndTabOnANumberGoToTheMaximumAndTheCentre) {
     int32_t word = 3;
     MenuNumber number{-7, 20, 1, 5, 0, &word};
     MENU_NumberToMaximum(&number);
@@ -277,8 +267,7 @@ TEST_F(Steps, SelectAndTabOnANumberGoToTheMaximumAndTheCentre)
     EXPECT_EQ(word, 0) << "signed division truncates toward zero";
 }
 
-TEST_F(Steps, ChoicesWrapAndWriteTheirValue)
-{
+TEST_F(Steps, ChoicesWrapAndWriteTheirValue) {
     int32_t variable = 30;
     const int32_t values[3] = {10, 20, 30};
     const char* texts[3] = {"a", "b", "c"};
@@ -296,8 +285,7 @@ TEST_F(Steps, ChoicesWrapAndWriteTheirValue)
     EXPECT_EQ(variable, 0) << "without a value table the index is stored";
 }
 
-TEST(MenuFormat, TheThreeNumberFormatsAndThePlainOne)
-{
+TEST(MenuFormat, TheThreeNumberFormatsAndThePlainOne) {
     struct Case {
         int32_t value;
         uint32_t format;
@@ -306,10 +294,10 @@ TEST(MenuFormat, TheThreeNumberFormatsAndThePlainOne)
     const Case cases[] = {
         {0x18000, 1, " 1.50000"},
         {-0x18000, 1, "-1.50000"},
-        {1, 1, " 0.00002"},           // 100000 / 65536 rounds up
+        {1, 1, " 0.00002"},  // 100000 / 65536 rounds up
         {0x10000 * 3 + 0x4000, 1, " 3.25000"},
         {40, 2, " 2.50"},
-        {-41, 2, "-2.56"},            // (9 x 100 + 8) / 16
+        {-41, 2, "-2.56"},  // (9 x 100 + 8) / 16
         {15, 2, " 0.94"},
         {0x8000, 3, " 50.00000%"},
         {-0x1000, 3, "-6.25000%"},
@@ -330,8 +318,7 @@ struct MenuLayout : MenuWorld {
     MenuNumber numbers[4];
     MenuItem items[30];
     InGameMenu menu{4, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, items};
-    void SetUp() override
-    {
+    void SetUp() override {
         MenuWorld::SetUp();
         for (int i = 0; i < 30; ++i) {
             numbers[i % 4] = {0, 10, 1, 2, 0, &values[i % 4]};
@@ -339,16 +326,14 @@ struct MenuLayout : MenuWorld {
         }
         MENU_Push(&menu);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         HUD_Metrics = HudMetrics{};
         VMODE_Screen = ScreenSize{};
         MenuWorld::TearDown();
     }
 };
 
-TEST_F(MenuLayout, BoxFollowsTheScreenAndStaysBelowTheScoreStrip)
-{
+TEST_F(MenuLayout, BoxFollowsTheScreenAndStaysBelowTheScoreStrip) {
     struct Case {
         int32_t w, h, line, count;
         int32_t x, y, width, height;
@@ -378,8 +363,7 @@ TEST_F(MenuLayout, BoxFollowsTheScreenAndStaysBelowTheScoreStrip)
     EXPECT_EQ(h, 3 * 16 + 10) << "a disabled item takes no line";
 }
 
-TEST(MenuRect, PointInRectExcludesTheLeftAndTopEdges)
-{
+TEST(MenuRect, PointInRectExcludesTheLeftAndTopEdges) {
     EXPECT_FALSE(MENU_PointInRect(10, 10, 5, 5, 10, 12));
     EXPECT_TRUE(MENU_PointInRect(10, 10, 5, 5, 11, 11));
     EXPECT_TRUE(MENU_PointInRect(10, 10, 5, 5, 15, 15));

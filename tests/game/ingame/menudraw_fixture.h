@@ -20,8 +20,7 @@ struct MenuDisplay : hudtest::HudFonts {
     LANG_Text saved[LANG_GAME_TEXTS];
 
     // Opens the display, sets the texts and loads the fonts; the caller then builds its match.
-    void open(std::initializer_list<std::pair<int, const char*>> texts)
-    {
+    void open(std::initializer_list<std::pair<int, const char*>> texts) {
         HudFonts::SetUp();
         ASSERT_TRUE(display.open());
         std::memcpy(saved, LANG_GameTexts, sizeof saved);
@@ -29,8 +28,7 @@ struct MenuDisplay : hudtest::HudFonts {
         VMODE_Screen = {640, 480, 16};
         load(RENDERCLASS_VOODOO2);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         MENU_State = InGameMenuState{};
         std::memcpy(LANG_GameTexts, saved, sizeof saved);
         HudFonts::TearDown();

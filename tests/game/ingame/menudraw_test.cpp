@@ -13,16 +13,23 @@
 namespace {
 
 struct MenuDrawing : menutest::MenuDisplay {
-    void SetUp() override
-    {
-        open({{1, "resume"},  {2, "replay"},   {3, "controllers"}, {5, "offence"}, {8, "defence"},
-              {311, "graphics"}, {4, "manager"}, {7, "quit"},       {314, "exit"},  {316, "select"},
-              {317, "back"},   {227, "help"}});
+    void SetUp() override {
+        open({{1, "resume"},
+              {2, "replay"},
+              {3, "controllers"},
+              {5, "offence"},
+              {8, "defence"},
+              {311, "graphics"},
+              {4, "manager"},
+              {7, "quit"},
+              {314, "exit"},
+              {316, "select"},
+              {317, "back"},
+              {227, "help"}});
         menutest::resetMatch();
         display.mark();
     }
-    static std::vector<hudtest::Text> itemsDrawn()
-    {
+    static std::vector<hudtest::Text> itemsDrawn() {
         std::vector<hudtest::Text> out;
         for (const hudtest::Text& t : hudtest::recorder.texts)
             if (t.text.find(" - ") == std::string::npos) out.push_back(t);
@@ -30,14 +37,14 @@ struct MenuDrawing : menutest::MenuDisplay {
     }
 };
 
-TEST_F(MenuDrawing, ShownItemsTakeConsecutiveLinesAndTheCursorIsPaleYellow)
-{
+TEST_F(MenuDrawing, ShownItemsTakeConsecutiveLinesAndTheCursorIsPaleYellow) {
     MENU_OpenPause(0);
     MENU_Update();  // past the opening frame, which draws no cursor
     hudtest::recorder.texts.clear();
     MENU_Draw();
     const std::vector<hudtest::Text> items = itemsDrawn();
-    const std::vector<std::string> expected = {"controllers", "offence", "defence", "graphics", "manager", "quit", "exit"};
+    const std::vector<std::string> expected = {"controllers", "offence", "defence", "graphics",
+                                               "manager",     "quit",    "exit"};
     ASSERT_EQ(items.size(), expected.size());
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].text, expected[i]);
@@ -50,8 +57,7 @@ TEST_F(MenuDrawing, ShownItemsTakeConsecutiveLinesAndTheCursorIsPaleYellow)
         EXPECT_NE(hudtest::findText(bar), nullptr) << bar;
 }
 
-TEST_F(MenuDrawing, HelpPanelReplacesTheItems)
-{
+TEST_F(MenuDrawing, HelpPanelReplacesTheItems) {
     MENU_OpenPause(0);
     MENU_SetHidden(1);
     hudtest::recorder.texts.clear();
@@ -61,8 +67,7 @@ TEST_F(MenuDrawing, HelpPanelReplacesTheItems)
     EXPECT_NE(hudtest::findText("help"), nullptr);
 }
 
-TEST_F(MenuDrawing, SliderFillsInProportionToItsValue)
-{
+TEST_F(MenuDrawing, SliderFillsInProportionToItsValue) {
     int32_t value = 0;
     MenuNumber slider{0, 100, 1, 10, MENU_NUMBER_SLIDER, &value};
     MenuItem item{"volume", MENU_NUMBER, &slider, nullptr};

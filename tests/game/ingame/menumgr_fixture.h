@@ -19,32 +19,28 @@ constexpr uint8_t kOrder[10] = {7, 3, 4, 5, 2, 8, 6, 0, 1, 9};
 constexpr int32_t kPositions[kRoster] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 4, 6, 0, 1, 1, 1};
 
 inline PlayerRecord& record(int32_t side, int32_t row) { return MATCH_state.playerRecords[side][row]; }
-inline PitcherRecord* pitcher(int32_t side, int32_t row)
-{
+inline PitcherRecord* pitcher(int32_t side, int32_t row) {
     const uint8_t i = MATCH_state.pitcherIndex[side][row];
     return i < 18 ? &MATCH_state.pitcherRecords[side][i] : nullptr;
 }
-inline int32_t slotPlayer(int32_t side, int32_t slot)
-{
-    return static_cast<int32_t>((MATCH_state.actors[side * 10 + slot].flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+inline int32_t slotPlayer(int32_t side, int32_t slot) {
+    return static_cast<int32_t>((MATCH_state.actors[side * 10 + slot].flags & ACTOR_SLOT_MASK) >>
+                                ACTOR_SLOT_SHIFT);
 }
 // The batting position whose entry is the field slot.
-inline int32_t orderRowOf(int32_t side, int32_t slot)
-{
+inline int32_t orderRowOf(int32_t side, int32_t slot) {
     for (int32_t r = 0; r < 10; ++r)
         if (MATCH_state.battingOrder[side][r] == slot) return r;
     return -1;
 }
-inline void putInSlot(int32_t side, int32_t slot, int32_t row)
-{
+inline void putInSlot(int32_t side, int32_t slot, int32_t row) {
     PlayerActor& a = MATCH_state.actors[side * 10 + slot];
     a.flags = (side ? ACTOR_SIDE : 0u) | (static_cast<uint32_t>(row) << ACTOR_SLOT_SHIFT);
     a.record = MATCH_RecordHandle(side, row);
     a.position = a.slot = static_cast<uint8_t>(slot);
 }
 // Rating 0..99 of one pitch type (0 fastball .. 7) in the record, beside the ones set before.
-inline void givePitch(PitcherRecord* p, int32_t type, int32_t rating)
-{
+inline void givePitch(PitcherRecord* p, int32_t type, int32_t rating) {
     constexpr int32_t kRatingField[8] = {59, 61, 63, 66, 62, 60, 65, 64};
     const int32_t kind = PLAYER_FieldToPitchKind(kRatingField[type]);
     // Slots follow the kinds present, so the values move with every new kind.
@@ -62,8 +58,7 @@ inline void givePitch(PitcherRecord* p, int32_t type, int32_t rating)
 }
 
 // The two rosters over a cleared, bound match with the menu engine reset.
-inline void buildRosters()
-{
+inline void buildRosters() {
     menutest::resetMatch();
     MatchState& m = MATCH_state;
     m.battingSide = 1;
@@ -94,8 +89,7 @@ inline void buildRosters()
 }
 
 // One update with pad 0 holding the keys, then one with nothing held.
-inline void pressKey(uint32_t keys)
-{
+inline void pressKey(uint32_t keys) {
     MATCH_state.pads[0].held = static_cast<uint16_t>(keys);
     MENU_Update();
     MATCH_state.pads[0].held = 0;
@@ -103,8 +97,7 @@ inline void pressKey(uint32_t keys)
 }
 
 // Pause item 9 from the pause menu, as the player opens it.
-inline void openFromPause()
-{
+inline void openFromPause() {
     MENU_OpenPause(0);
     MENU_Update();
     MENU_GetCurrent()->current = 9;
@@ -112,9 +105,9 @@ inline void openFromPause()
 }
 
 // Moves the cursor with up or down until it rests on the row.
-inline void cursorTo(int32_t row)
-{
-    for (int32_t n = 0; n < 30 && MENU_Mgr.cursor != row; ++n) pressKey(MENU_Mgr.cursor < row ? MENU_KEY_DOWN : MENU_KEY_UP);
+inline void cursorTo(int32_t row) {
+    for (int32_t n = 0; n < 30 && MENU_Mgr.cursor != row; ++n)
+        pressKey(MENU_Mgr.cursor < row ? MENU_KEY_DOWN : MENU_KEY_UP);
     ASSERT_EQ(MENU_Mgr.cursor, row);
 }
 

@@ -16,41 +16,35 @@ namespace {
 using namespace mgrtest;
 
 struct ManagerMenu : ManagerWorld {
-    void TearDown() override
-    {
+    void TearDown() override {
         SETTINGS_block.dhRule[2] = 0;
         SETTINGS_block.matchRunning = 0;
         MENU_Mgr = MenuManagerState{};
         ManagerWorld::TearDown();
     }
-    static std::string status(int32_t side, int32_t row)
-    {
+    static std::string status(int32_t side, int32_t row) {
         char out[MGR_CELL];
         MENU_MgrStatusText(out, side, row);
         return out;
     }
-    static std::string energy(int32_t side, int32_t row)
-    {
+    static std::string energy(int32_t side, int32_t row) {
         char out[MGR_CELL] = "";
         MENU_MgrColEnergy(out, side, row, MENU_MgrColumns(1)[6]);
         return out;
     }
-    static std::vector<int32_t> listed()
-    {
+    static std::vector<int32_t> listed() {
         int32_t rows[MGR_LIST_ROWS];
         const int32_t n = MENU_MgrListedRows(rows);
         return std::vector<int32_t>(rows, rows + n);
     }
     // The cursor on the batting row of a field slot, then ENTER: the substitute page.
-    static void replaceSlot(int32_t slot)
-    {
+    static void replaceSlot(int32_t slot) {
         cursorTo(orderRowOf(0, slot));
         press(MENU_KEY_ENTER);
     }
 };
 
-TEST_F(ManagerMenu, EnergyAndStatusFollowEnduranceWarmUpAndPlace)
-{
+TEST_F(ManagerMenu, EnergyAndStatusFollowEnduranceWarmUpAndPlace) {
     struct Case {
         const char* what;
         int32_t row, endurance, stamina, level;
@@ -83,12 +77,11 @@ TEST_F(ManagerMenu, EnergyAndStatusFollowEnduranceWarmUpAndPlace)
     }
 }
 
-TEST_F(ManagerMenu, StatusOfPositionPlayersAndOfPlayersWhoLeft)
-{
-    EXPECT_EQ(status(0, 4), "Playing");       // the shortstop on the field
-    EXPECT_EQ(status(0, 9), "Bnch");          // a bench fielder
+TEST_F(ManagerMenu, StatusOfPositionPlayersAndOfPlayersWhoLeft) {
+    EXPECT_EQ(status(0, 4), "Playing");  // the shortstop on the field
+    EXPECT_EQ(status(0, 9), "Bnch");     // a bench fielder
     EXPECT_EQ(energy(0, 9), "-");
-    putInSlot(0, 4, 9);                        // the shortstop was replaced
+    putInSlot(0, 4, 9);  // the shortstop was replaced
     STATS_MarkAppeared(&MATCH_state.actors[4], nullptr);
     EXPECT_EQ(status(0, 4), "Done");
     EXPECT_EQ(status(0, 9), "Playing");
@@ -97,8 +90,7 @@ TEST_F(ManagerMenu, StatusOfPositionPlayersAndOfPlayersWhoLeft)
     EXPECT_STREQ(out, "-");
 }
 
-TEST_F(ManagerMenu, BestPitchesInOrderWithTiesToTheLowerType)
-{
+TEST_F(ManagerMenu, BestPitchesInOrderWithTiesToTheLowerType) {
     PitcherRecord* p = pitcher(0, 12);
     givePitch(p, 3, 70);
     givePitch(p, 5, 90);
@@ -114,13 +106,13 @@ TEST_F(ManagerMenu, BestPitchesInOrderWithTiesToTheLowerType)
     EXPECT_EQ(MENU_MgrNthBestPitch(nullptr, 0, 4, 1), MGR_NO_PITCH);  // a shortstop throws none
 }
 
-TEST_F(ManagerMenu, APitcherWithTwoPitchesShowsTwoPitchColumns)
-{
+TEST_F(ManagerMenu, APitcherWithTwoPitchesShowsTwoPitchColumns) {
     PitcherRecord* p = pitcher(0, 13);
     givePitch(p, 0, 88);
     givePitch(p, 2, 64);
     const MenuMgrColumn* columns = MENU_MgrColumns(1);
-    const std::vector<std::pair<std::string, std::string>> expected = {{"Fast", "88"}, {MENU_MgrPitchName(2), "64"}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"Fast", "88"},
+                                                                       {MENU_MgrPitchName(2), "64"}};
     for (int32_t i = 0; i < 4; ++i) {
         char title[MGR_CELL], value[MGR_CELL];
         const bool shown = MENU_MgrCell(columns[10 + i], 0, 13, title, value);
@@ -134,8 +126,7 @@ TEST_F(ManagerMenu, APitcherWithTwoPitchesShowsTwoPitchColumns)
     }
 }
 
-TEST_F(ManagerMenu, ColumnsWrapBothWaysAndTheDesignatedHitterAddsARow)
-{
+TEST_F(ManagerMenu, ColumnsWrapBothWaysAndTheDesignatedHitterAddsARow) {
     openFromPause();
     ASSERT_EQ(MENU_GetCurrent(), MENU_ManagerMenu());
     EXPECT_EQ(MENU_MgrPage(), MGR_PAGE_LINEUP);
@@ -152,8 +143,7 @@ TEST_F(ManagerMenu, ColumnsWrapBothWaysAndTheDesignatedHitterAddsARow)
     EXPECT_EQ(MENU_MgrRowPlayer(0, 9, nullptr), 11);
 }
 
-TEST_F(ManagerMenu, TheSideWordSwitchesWithBitEightAndTheRosterPageListsEveryone)
-{
+TEST_F(ManagerMenu, TheSideWordSwitchesWithBitEightAndTheRosterPageListsEveryone) {
     openFromPause();
     EXPECT_EQ(MENU_MgrSide(), 0);
     EXPECT_EQ(MENU_Mgr.cursor, MATCH_state.orderPosition[0]);
@@ -170,8 +160,7 @@ TEST_F(ManagerMenu, TheSideWordSwitchesWithBitEightAndTheRosterPageListsEveryone
     EXPECT_EQ(MENU_Mgr.cursor, 14);
 }
 
-TEST_F(ManagerMenu, APlayerWhoHasAppearedIsNeverListed)
-{
+TEST_F(ManagerMenu, APlayerWhoHasAppearedIsNeverListed) {
     openFromPause();
     replaceSlot(6);
     ASSERT_EQ(MENU_MgrPage(), MGR_PAGE_SUBSTITUTE);
@@ -183,8 +172,7 @@ TEST_F(ManagerMenu, APlayerWhoHasAppearedIsNeverListed)
     for (int32_t r = 0; r < 9; ++r) EXPECT_FALSE(MENU_MgrIsEligible(r)) << r;
 }
 
-TEST_F(ManagerMenu, WithADesignatedHitterOnlyPitchersMayBatForThePitchersSlot)
-{
+TEST_F(ManagerMenu, WithADesignatedHitterOnlyPitchersMayBatForThePitchersSlot) {
     // The visitors bat; their pad holds the menu.
     MATCH_state.padSides[0] = 1;
     openFromPause();
@@ -200,8 +188,7 @@ TEST_F(ManagerMenu, WithADesignatedHitterOnlyPitchersMayBatForThePitchersSlot)
     EXPECT_EQ(listed(), (std::vector<int32_t>{12, 13, 14}));
 }
 
-TEST_F(ManagerMenu, AThirdRelieverCannotStartWarmingUp)
-{
+TEST_F(ManagerMenu, AThirdRelieverCannotStartWarmingUp) {
     openFromPause();
     press(MGR_KEY_ROSTER);
     for (int32_t row : kBenchPitchers) {
@@ -220,8 +207,7 @@ TEST_F(ManagerMenu, AThirdRelieverCannotStartWarmingUp)
     EXPECT_TRUE(MANAGER_IsWarming(0, 14));
 }
 
-TEST_F(ManagerMenu, NewPitcherNeededHoldsTheMenuUntilAPitcherIsChosen)
-{
+TEST_F(ManagerMenu, NewPitcherNeededHoldsTheMenuUntilAPitcherIsChosen) {
     putInSlot(0, 1, 9);  // a pinch hitter batted for the pitcher
     STATS_MarkAppeared(&MATCH_state.actors[1], nullptr);
     MENU_OpenManagerMenu(0);
@@ -238,8 +224,7 @@ TEST_F(ManagerMenu, NewPitcherNeededHoldsTheMenuUntilAPitcherIsChosen)
     EXPECT_EQ(MENU_GetCurrent(), MENU_ManagerMenu());
 }
 
-TEST_F(ManagerMenu, TheThirdBasemansRowBringsANewPitcherInHisBattingPlace)
-{
+TEST_F(ManagerMenu, TheThirdBasemansRowBringsANewPitcherInHisBattingPlace) {
     putInSlot(0, 1, 9);  // the pinch hitter stays in the pitcher's slot
     STATS_MarkAppeared(&MATCH_state.actors[1], nullptr);
     const int32_t thirdPlace = orderRowOf(0, 5), pitcherPlace = orderRowOf(0, 1);
@@ -256,8 +241,7 @@ TEST_F(ManagerMenu, TheThirdBasemansRowBringsANewPitcherInHisBattingPlace)
     EXPECT_EQ(MENU_Mgr.newPitcherNeeded, 0);
 }
 
-TEST_F(ManagerMenu, ANonPitcherForThePitchersSlotLeadsThroughTheDoubleSwitch)
-{
+TEST_F(ManagerMenu, ANonPitcherForThePitchersSlotLeadsThroughTheDoubleSwitch) {
     openFromPause();
     const int32_t pitcherPlace = orderRowOf(0, 1), leftPlace = orderRowOf(0, 6);
     replaceSlot(1);
@@ -280,8 +264,7 @@ TEST_F(ManagerMenu, ANonPitcherForThePitchersSlotLeadsThroughTheDoubleSwitch)
     EXPECT_EQ(MATCH_state.battingOrder[0][leftPlace], 1);
 }
 
-TEST_F(ManagerMenu, SwappingShortstopAndSecondBasemanKeepsBothBattingPlaces)
-{
+TEST_F(ManagerMenu, SwappingShortstopAndSecondBasemanKeepsBothBattingPlaces) {
     openFromPause();
     const int32_t shortPlace = orderRowOf(0, 4), secondPlace = orderRowOf(0, 3);
     cursorTo(shortPlace);
@@ -299,8 +282,7 @@ TEST_F(ManagerMenu, SwappingShortstopAndSecondBasemanKeepsBothBattingPlaces)
     EXPECT_EQ(slot, 4);
 }
 
-TEST_F(ManagerMenu, ThePitchersAndDesignatedHittersRowsCannotBeSwapped)
-{
+TEST_F(ManagerMenu, ThePitchersAndDesignatedHittersRowsCannotBeSwapped) {
     openFromPause();
     cursorTo(orderRowOf(0, 1));
     press(MGR_KEY_SWAP);
@@ -315,8 +297,7 @@ TEST_F(ManagerMenu, ThePitchersAndDesignatedHittersRowsCannotBeSwapped)
     }
 }
 
-TEST_F(ManagerMenu, PendingChangesReachTheMatchOnlyWhenTheMenusClose)
-{
+TEST_F(ManagerMenu, PendingChangesReachTheMatchOnlyWhenTheMenusClose) {
     SETTINGS_block.matchRunning = 1;
     openFromPause();
     replaceSlot(6);
@@ -331,8 +312,7 @@ TEST_F(ManagerMenu, PendingChangesReachTheMatchOnlyWhenTheMenusClose)
     EXPECT_TRUE(STATS_HasAppeared(0, 11));
 }
 
-TEST_F(ManagerMenu, ASwapWithAPendingSlotMovesThePlayersAndLeavesTheEntryWithItsSlot)
-{
+TEST_F(ManagerMenu, ASwapWithAPendingSlotMovesThePlayersAndLeavesTheEntryWithItsSlot) {
     openFromPause();
     replaceSlot(6);
     cursorTo(11);
@@ -349,8 +329,7 @@ TEST_F(ManagerMenu, ASwapWithAPendingSlotMovesThePlayersAndLeavesTheEntryWithIts
     EXPECT_EQ(slotPlayer(0, 8), 6);
 }
 
-TEST_F(ManagerMenu, NoEligiblePlayerShowsAMessageFor121Updates)
-{
+TEST_F(ManagerMenu, NoEligiblePlayerShowsAMessageFor121Updates) {
     for (int32_t row : kBenchFielders) STATS_MarkAppeared(nullptr, STATS_BatterEntry(0, row));
     openFromPause();
     const int32_t leftPlace = orderRowOf(0, 6);
@@ -371,8 +350,7 @@ TEST_F(ManagerMenu, NoEligiblePlayerShowsAMessageFor121Updates)
     EXPECT_EQ(MENU_Mgr.message, 1);
 }
 
-TEST_F(ManagerMenu, MousePicksOutsideTheListedRowsChangeNothing)
-{
+TEST_F(ManagerMenu, MousePicksOutsideTheListedRowsChangeNothing) {
     openFromPause();
     const int32_t start = MENU_Mgr.cursor;
     struct Case {
@@ -393,8 +371,7 @@ TEST_F(ManagerMenu, MousePicksOutsideTheListedRowsChangeNothing)
     EXPECT_EQ(MENU_GetCurrent(), MENU_ManagerMenu());
 }
 
-TEST_F(ManagerMenu, TheOpponentsLineupTakesNoChanges)
-{
+TEST_F(ManagerMenu, TheOpponentsLineupTakesNoChanges) {
     openFromPause();
     press(MGR_KEY_SIDE);
     ASSERT_EQ(MENU_MgrSide(), 1);

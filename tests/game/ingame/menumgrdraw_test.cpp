@@ -17,42 +17,50 @@ using namespace mgrtest;
 constexpr uint32_t kDarkGrey = 0xFF505050;
 
 struct ManagerDrawing : menutest::MenuDisplay {
-    void SetUp() override
-    {
-        open({{65, "Pos"}, {150, "Bats"}, {24, "Name"}, {147, "no pitcher"}, {148, "no player"}, {151, "Rt"},
-              {152, "Lf"}, {153, "Sw"}, {28, "Batting Stats"}, {333, "Total"}, {20, "Game"}, {371, "Condition"},
-              {121, "Curve"}, {4, "manager"}});
+    void SetUp() override {
+        open({{65, "Pos"},
+              {150, "Bats"},
+              {24, "Name"},
+              {147, "no pitcher"},
+              {148, "no player"},
+              {151, "Rt"},
+              {152, "Lf"},
+              {153, "Sw"},
+              {28, "Batting Stats"},
+              {333, "Total"},
+              {20, "Game"},
+              {371, "Condition"},
+              {121, "Curve"},
+              {4, "manager"}});
         buildRosters();
         display.mark();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         MENU_Mgr = MenuManagerState{};
         MenuDisplay::TearDown();
     }
-    static std::vector<hudtest::Text> drawn()
-    {
+    static std::vector<hudtest::Text> drawn() {
         hudtest::recorder.texts.clear();
         MENU_Draw();
         return hudtest::recorder.texts;
     }
     // The first drawn text that is exactly s; its colour, or 0 when it was not drawn.
-    static uint32_t colourOf(const std::vector<hudtest::Text>& texts, const std::string& s)
-    {
+    static uint32_t colourOf(const std::vector<hudtest::Text>& texts, const std::string& s) {
         for (const hudtest::Text& t : texts)
             if (t.text == s) return t.colour;
         return 0;
     }
 };
 
-TEST_F(ManagerDrawing, TheLineupShowsTheTabsAndTheCursorRowInPaleYellow)
-{
+TEST_F(ManagerDrawing, TheLineupShowsTheTabsAndTheCursorRowInPaleYellow) {
     openFromPause();
     const std::vector<hudtest::Text> texts = drawn();
-    for (const char* s : {"Your Team", "Lineup", "Pos", "No.", "Name"}) EXPECT_NE(colourOf(texts, s), 0u) << s;
+    for (const char* s : {"Your Team", "Lineup", "Pos", "No.", "Name"})
+        EXPECT_NE(colourOf(texts, s), 0u) << s;
     // Batting order: the centre fielder (row 7) leads off and the cursor is on him.
     EXPECT_EQ(colourOf(texts, "Player H7"), HUD_PALE_YELLOW);
-    for (const char* s : {"Player H3", "Player H4", "Player H1"}) EXPECT_EQ(colourOf(texts, s), HUD_WHITE) << s;
+    for (const char* s : {"Player H3", "Player H4", "Player H1"})
+        EXPECT_EQ(colourOf(texts, s), HUD_WHITE) << s;
     EXPECT_EQ(colourOf(texts, "Player H11"), 0u) << "the bench is not in the line-up";
     EXPECT_EQ(colourOf(texts, "CF"), HUD_PALE_YELLOW);
     EXPECT_EQ(colourOf(texts, "17"), HUD_PALE_YELLOW) << "the jersey number";
@@ -62,8 +70,7 @@ TEST_F(ManagerDrawing, TheLineupShowsTheTabsAndTheCursorRowInPaleYellow)
     EXPECT_EQ(colourOf(texts, "'99"), HUD_GOLD);
 }
 
-TEST_F(ManagerDrawing, TheSwapPageDimsTheRowsTheCursorCannotTake)
-{
+TEST_F(ManagerDrawing, TheSwapPageDimsTheRowsTheCursorCannotTake) {
     openFromPause();
     cursorTo(orderRowOf(0, 4));
     pressKey(MGR_KEY_SWAP);
@@ -75,8 +82,7 @@ TEST_F(ManagerDrawing, TheSwapPageDimsTheRowsTheCursorCannotTake)
     EXPECT_EQ(colourOf(texts, "Player H4"), kDarkGrey) << "the first choice in the list";
 }
 
-TEST_F(ManagerDrawing, APitchersPitchColumnsShowOnlyThePitchesHeThrows)
-{
+TEST_F(ManagerDrawing, APitchersPitchColumnsShowOnlyThePitchesHeThrows) {
     givePitch(pitcher(0, 1), 0, 91);
     givePitch(pitcher(0, 1), 2, 77);
     openFromPause();
@@ -93,8 +99,7 @@ TEST_F(ManagerDrawing, APitchersPitchColumnsShowOnlyThePitchesHeThrows)
     EXPECT_NE(colourOf(texts, "Condition"), 0u);
 }
 
-TEST_F(ManagerDrawing, AMessageReplacesTheList)
-{
+TEST_F(ManagerDrawing, AMessageReplacesTheList) {
     for (int32_t row : kBenchFielders) STATS_MarkAppeared(nullptr, STATS_BatterEntry(0, row));
     openFromPause();
     cursorTo(orderRowOf(0, 6));
@@ -106,8 +111,7 @@ TEST_F(ManagerDrawing, AMessageReplacesTheList)
     EXPECT_EQ(colourOf(texts, "Your Team"), 0u);
 }
 
-TEST_F(ManagerDrawing, AForcedOpeningReadsNewPitcherNeeded)
-{
+TEST_F(ManagerDrawing, AForcedOpeningReadsNewPitcherNeeded) {
     putInSlot(0, 1, 9);
     MENU_OpenManagerMenu(0);
     std::vector<hudtest::Text> texts = drawn();
@@ -122,8 +126,7 @@ TEST_F(ManagerDrawing, AForcedOpeningReadsNewPitcherNeeded)
     EXPECT_EQ(colourOf(texts, "Player H12"), HUD_PALE_YELLOW) << "the first fresh pitcher";
 }
 
-TEST_F(ManagerDrawing, TheOpponentsTeamHasItsOwnTab)
-{
+TEST_F(ManagerDrawing, TheOpponentsTeamHasItsOwnTab) {
     openFromPause();
     pressKey(MGR_KEY_SIDE);
     const std::vector<hudtest::Text> texts = drawn();

@@ -15,8 +15,7 @@ namespace {
 
 using menutest::MenuWorld;
 
-std::set<int> shownPauseItems()
-{
+std::set<int> shownPauseItems() {
     std::set<int> shown;
     const InGameMenu* pause = MENU_PauseMenu();
     for (int i = 0; i < pause->count; ++i)
@@ -25,21 +24,18 @@ std::set<int> shownPauseItems()
 }
 
 struct Pause : MenuWorld {
-    void TearDown() override
-    {
+    void TearDown() override {
         REPLAY_Free();
         MenuWorld::TearDown();
     }
-    static void withReplayFrames()
-    {
+    static void withReplayFrames() {
         REPLAY_Init();
         ASSERT_NE(REPLAY_Buffer(), nullptr);
         REPLAY_Buffer()->frameCount = 3;
     }
 };
 
-TEST_F(Pause, ItemsShownByKindOfMatch)
-{
+TEST_F(Pause, ItemsShownByKindOfMatch) {
     struct Case {
         const char* name;
         bool frames, network, cinematic, barred;
@@ -79,8 +75,7 @@ TEST_F(Pause, ItemsShownByKindOfMatch)
     SETTINGS_block.statMode = 0;
 }
 
-TEST_F(Pause, ARequestDuringAPlayWaitsForTheDeadBall)
-{
+TEST_F(Pause, ARequestDuringAPlayWaitsForTheDeadBall) {
     MATCH_state.ball.live = 1;
     MENU_OpenPause(0);
     EXPECT_FALSE(MENU_IsOpen());
@@ -92,8 +87,7 @@ TEST_F(Pause, ARequestDuringAPlayWaitsForTheDeadBall)
     EXPECT_EQ(MENU_State.pendingPause, 0);
 }
 
-TEST_F(Pause, KeysAlreadyDownDoNotCountOnTheFirstFrame)
-{
+TEST_F(Pause, KeysAlreadyDownDoNotCountOnTheFirstFrame) {
     MATCH_state.pads[0].held = MENU_KEY_ENTER;
     MENU_OpenPause(0);
     const int current = MENU_PauseMenu()->current;
@@ -106,8 +100,7 @@ TEST_F(Pause, KeysAlreadyDownDoNotCountOnTheFirstFrame)
 
 struct Controllers : MenuWorld {};
 
-TEST_F(Controllers, RebalanceLeavesAtMostOnePadOnEachSide)
-{
+TEST_F(Controllers, RebalanceLeavesAtMostOnePadOnEachSide) {
     struct Case {
         const char* name;
         uint8_t before[3];
@@ -123,12 +116,12 @@ TEST_F(Controllers, RebalanceLeavesAtMostOnePadOnEachSide)
     for (const Case& c : cases) {
         for (int p = 0; p < MENU_PADS; ++p) MENU_State.workingSide[p] = p < 3 ? c.before[p] : 2;
         MENU_ControllerRebalance(c.pad, c.side);
-        for (int p = 0; p < 3; ++p) EXPECT_EQ(MENU_State.workingSide[p], c.after[p]) << c.name << " pad " << p;
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ(MENU_State.workingSide[p], c.after[p]) << c.name << " pad " << p;
     }
 }
 
-TEST_F(Controllers, RightTwiceFromTheComputerColumnReachesSideZeroAndStays)
-{
+TEST_F(Controllers, RightTwiceFromTheComputerColumnReachesSideZeroAndStays) {
     MENU_OpenPause(0);
     MENU_PauseMenu()->current = PAUSE_CONTROLLERS;
     press(MENU_KEY_ENTER);
@@ -153,8 +146,7 @@ TEST_F(Controllers, RightTwiceFromTheComputerColumnReachesSideZeroAndStays)
 // ---- replay slots and names ----
 
 std::deque<uint32_t> typed;
-uint32_t typedKey()
-{
+uint32_t typedKey() {
     if (typed.empty()) return 0;
     const uint32_t k = typed.front();
     typed.pop_front();
@@ -163,20 +155,17 @@ uint32_t typedKey()
 
 struct ReplaySlots : MenuWorld {
     KEY_ReadHook savedHook = nullptr;
-    void SetUp() override
-    {
+    void SetUp() override {
         MenuWorld::SetUp();
         savedHook = KEY_readhook;
         KEY_readhook = typedKey;
         typed.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         KEY_readhook = savedHook;
         MenuWorld::TearDown();
     }
-    static void openSavePage()
-    {
+    static void openSavePage() {
         MENU_OpenPause(0);
         MENU_Push(MENU_ReplaySavePage());
         MENU_State.justOpened = 1;
@@ -184,8 +173,7 @@ struct ReplaySlots : MenuWorld {
     }
 };
 
-TEST_F(ReplaySlots, ScrollingStopsWithTheLastTenSlotsVisible)
-{
+TEST_F(ReplaySlots, ScrollingStopsWithTheLastTenSlotsVisible) {
     openSavePage();
     for (int i = 0; i < 45; ++i) press(MENU_KEY_DOWN);
     EXPECT_EQ(MENU_Slots.scroll, 30);
@@ -198,8 +186,7 @@ TEST_F(ReplaySlots, ScrollingStopsWithTheLastTenSlotsVisible)
     EXPECT_EQ(MENU_ReplaySavePage()->current, 1);
 }
 
-TEST_F(ReplaySlots, NameEntryStopsAtTwentyNineCharactersAndBackspaceStopsAtEmpty)
-{
+TEST_F(ReplaySlots, NameEntryStopsAtTwentyNineCharactersAndBackspaceStopsAtEmpty) {
     openSavePage();
     press(MENU_KEY_ENTER);
     ASSERT_EQ(MENU_GetCurrent(), MENU_ReplayNamePage());
@@ -224,9 +211,9 @@ TEST_F(ReplaySlots, NameEntryStopsAtTwentyNineCharactersAndBackspaceStopsAtEmpty
     EXPECT_EQ(MENU_IsTextEntryActive(), 0);
 }
 
-TEST(ReplayNameWidth, LimitByScreenWidth)
-{
-    const int32_t cases[][2] = {{320, 85}, {511, 85}, {512, 100}, {640, 130}, {1023, 130}, {1024, 200}, {1280, 270}};
+TEST(ReplayNameWidth, LimitByScreenWidth) {
+    const int32_t cases[][2] = {{320, 85},   {511, 85},   {512, 100}, {640, 130},
+                                {1023, 130}, {1024, 200}, {1280, 270}};
     for (const auto& c : cases) EXPECT_EQ(MENU_ReplayNameWidthLimit(c[0]), c[1]) << c[0];
 }
 
@@ -234,14 +221,14 @@ TEST(ReplayNameWidth, LimitByScreenWidth)
 
 struct Views : MenuWorld {};
 
-TEST_F(Views, EachEntryStoresItsViewSetting)
-{
+TEST_F(Views, EachEntryStoresItsViewSetting) {
     struct Case {
         bool offence;
         int8_t entry;
         uint8_t stored;
     };
-    const Case cases[] = {{false, 0, 2}, {false, 1, 1}, {false, 2, 0}, {true, 0, 2}, {true, 3, 3}, {true, 4, 5}};
+    const Case cases[] = {{false, 0, 2}, {false, 1, 1}, {false, 2, 0},
+                          {true, 0, 2},  {true, 3, 3},  {true, 4, 5}};
     for (const Case& c : cases) {
         InGameMenu* page = c.offence ? MENU_OffenceViewPage() : MENU_DefenceViewPage();
         const int slot = c.offence ? 1 : 0;
@@ -257,8 +244,7 @@ TEST_F(Views, EachEntryStoresItsViewSetting)
     }
 }
 
-TEST_F(Views, OpeningSelectsTheStoredView)
-{
+TEST_F(Views, OpeningSelectsTheStoredView) {
     SETTINGS_block.cameraView[0] = 0;
     MENU_Push(MENU_DefenceViewPage());
     MENU_ViewPageUpdate(1);
@@ -269,8 +255,7 @@ TEST_F(Views, OpeningSelectsTheStoredView)
 
 struct ReplayButtons : MenuWorld {};
 
-TEST_F(ReplayButtons, AButtonActsFiveUpdatesAfterItStopsBeingCurrent)
-{
+TEST_F(ReplayButtons, AButtonActsFiveUpdatesAfterItStopsBeingCurrent) {
     struct Case {
         int32_t button;
         InGameMenu* (*page)();
@@ -301,8 +286,7 @@ TEST_F(ReplayButtons, AButtonActsFiveUpdatesAfterItStopsBeingCurrent)
     }
 }
 
-TEST_F(ReplayButtons, ControlFollowsTheReplayHeaderWithoutARequest)
-{
+TEST_F(ReplayButtons, ControlFollowsTheReplayHeaderWithoutARequest) {
     REPLAY_Init();
     ASSERT_NE(REPLAY_Buffer(), nullptr);
     struct Case {

@@ -9,8 +9,7 @@
 namespace {
 
 struct InstantReplay : ReplayMatch {
-    void SetUp() override
-    {
+    void SetUp() override {
         ReplayMatch::SetUp();
         MATCH_BindState();
         JOYCFG_Shutdown();
@@ -18,20 +17,17 @@ struct InstantReplay : ReplayMatch {
         for (PadSlot& p : MATCH_state.pads) p.direction = 1024, p.mouseValue = -1;
         MENU_InitForMatch();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         MENU_State = InGameMenuState{};
         ReplayMatch::TearDown();
     }
     // The live state with every byte of the record defined, padding included.
-    static ReplayFrame captureLive()
-    {
+    static ReplayFrame captureLive() {
         ReplayFrame f{};
         REPLAY_CaptureFrame(&f);
         return f;
     }
-    static void press(uint32_t keys)
-    {
+    static void press(uint32_t keys) {
         MATCH_state.pads[0].held = static_cast<uint16_t>(keys);
         MENU_Update();
         MATCH_state.pads[0].held = 0;
@@ -39,8 +35,7 @@ struct InstantReplay : ReplayMatch {
     }
 };
 
-TEST_F(InstantReplay, ThePauseKeyReturnsToTheExactLiveState)
-{
+TEST_F(InstantReplay, ThePauseKeyReturnsToTheExactLiveState) {
     playTicks(240);
     const ReplayFrame live = captureLive();
     const int32_t cameraMode = CAMERA_State.mode;

@@ -19,16 +19,17 @@
 namespace {
 
 class SoftwareMatch : public ShellInstallTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellInstallTest::SetUp();
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
         unsetenv("VEXHAL_DRIVERNAME");
         savedModes_ = GRAPH_MODESETTINGS;
         savedSettings_ = SETTINGS_block;
-        settings({{"Install Dir", dir_.file("inst")}, {"CD Drive", dir_.file("cd")}, {"Vexhal Driver", "softtri"}});
+        settings({{"Install Dir", dir_.file("inst")},
+                  {"CD Drive", dir_.file("cd")},
+                  {"Vexhal Driver", "softtri"}});
         ASSERT_TRUE(dir_.write("inst/VEXHAL/readme.txt", "x"));
         const std::string module = std::string(HWSOFT_MODULEDIR) + "/hwsoft.so";
         ASSERT_EQ(symlink(module.c_str(), dir_.file("inst/VEXHAL/hwsoft.so").c_str()), 0);
@@ -40,8 +41,7 @@ protected:
         menutest::resetMatch();
         HUD_SetScreenSize(VMODE_Screen.width, VMODE_Screen.height);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         MENU_State = InGameMenuState{};
         DTEX_reset();
         WINDOW_unset();
@@ -58,8 +58,7 @@ protected:
         FILE_closeall();
         ShellInstallTest::TearDown();
     }
-    static int32_t entry(uint32_t width)
-    {
+    static int32_t entry(uint32_t width) {
         for (int32_t i = 0; i < VMODE_List.count; ++i)
             if (VMODE_List.entries[i].width == width) return i;
         return -1;
@@ -68,8 +67,7 @@ protected:
     GameSettings savedSettings_{};
 };
 
-TEST_F(SoftwareMatch, AResolutionChangeMidMatchKeepsDrawingAtTheNewSize)
-{
+TEST_F(SoftwareMatch, AResolutionChangeMidMatchKeepsDrawingAtTheNewSize) {
     ASSERT_EQ(VMODE_Screen.width, 640);
     const int32_t wide = entry(800);
     ASSERT_GE(wide, 0);

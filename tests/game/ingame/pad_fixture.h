@@ -17,16 +17,23 @@
 
 namespace padtest {
 
-enum Key : int { kEsc = 0x01, kUp = 0xC8, kRight = 0xCD, kDown = 0xD0, kLeft = 0xCB, kS = 0x1F, kA = 0x1E, kTab = 0x0F };
+enum Key : int {
+    kEsc = 0x01,
+    kUp = 0xC8,
+    kRight = 0xCD,
+    kDown = 0xD0,
+    kLeft = 0xCB,
+    kS = 0x1F,
+    kA = 0x1E,
+    kTab = 0x0F
+};
 
 inline void key(int code, bool down) { GRAPH_keydown[code & 127] = down ? 1 : 0; }
-inline void releaseKeys()
-{
+inline void releaseKeys() {
     for (auto& k : GRAPH_keydown) k = 0;
 }
 
-inline void resetWorld()
-{
+inline void resetWorld() {
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
     MATCH_state = MatchState{};
     MATCH_BindState();
@@ -46,8 +53,7 @@ inline void resetWorld()
 }
 
 struct PadWorld : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         resetWorld();
         for (uint8_t& s : MATCH_state.padSides) s = 2;
     }

@@ -14,9 +14,8 @@ using namespace padtest;
 constexpr int32_t kKeyboard = 0, kMouse = 4;
 
 class PadRead : public PadWorld {
-protected:
-    void TearDown() override
-    {
+  protected:
+    void TearDown() override {
         for (int id : sticks) joystick_detach_virtual(id);
         joystick_scan();
         PadWorld::TearDown();
@@ -24,8 +23,7 @@ protected:
     std::vector<int> sticks;
 };
 
-TEST_F(PadRead, KeyboardButtonsAndPressesReachSlotZeroEveryTick)
-{
+TEST_F(PadRead, KeyboardButtonsAndPressesReachSlotZeroEveryTick) {
     PAD_ResetSlots();
     ASSERT_EQ(PAD_GetDeviceType(0), kKeyboard);
     key(kS, true);
@@ -46,8 +44,7 @@ TEST_F(PadRead, KeyboardButtonsAndPressesReachSlotZeroEveryTick)
     EXPECT_EQ(slot(0).mouseValue, -1);
 }
 
-TEST_F(PadRead, AnyHeldButtonEndsADemonstrationMatchOnly)
-{
+TEST_F(PadRead, AnyHeldButtonEndsADemonstrationMatchOnly) {
     PAD_ResetSlots();
     MatchState& m = MATCH_state;
     m.runByte = 1;
@@ -65,11 +62,11 @@ TEST_F(PadRead, AnyHeldButtonEndsADemonstrationMatchOnly)
     m.demoMatch = 0;
 }
 
-TEST_F(PadRead, EveryCombinationOfTheFourDirectionKeys)
-{
+TEST_F(PadRead, EveryCombinationOfTheFourDirectionKeys) {
     PAD_ResetSlots();
     // Bits: up, right, down, left. Alone and in neighbouring pairs they name a direction.
-    const int32_t expected[16] = {1024, 0, 256, 128, 512, 1024, 384, 1024, 768, 896, 1024, 1024, 640, 1024, 1024, 1024};
+    const int32_t expected[16] = {1024, 0,   256,  128,  512, 1024, 384,  1024,
+                                  768,  896, 1024, 1024, 640, 1024, 1024, 1024};
     const int keys[4] = {kUp, kRight, kDown, kLeft};
     for (int combo = 0; combo < 16; ++combo) {
         for (int b = 0; b < 4; ++b) key(keys[b], (combo >> b) & 1);
@@ -79,8 +76,7 @@ TEST_F(PadRead, EveryCombinationOfTheFourDirectionKeys)
     }
 }
 
-TEST_F(PadRead, MouseButtonsDirectionAndPickReachTheMouseSlot)
-{
+TEST_F(PadRead, MouseButtonsDirectionAndPickReachTheMouseSlot) {
     PAD_ResetSlots();
     ASSERT_EQ(PAD_GetDeviceType(1), kMouse);
     AimOutputs out = {1, 0, 0x4000, 256};
@@ -99,8 +95,7 @@ TEST_F(PadRead, MouseButtonsDirectionAndPickReachTheMouseSlot)
     EXPECT_EQ(PAD_GetMouseValue(1), -1);
 }
 
-TEST_F(PadRead, JoystickButtonsAndStickReachItsSlot)
-{
+TEST_F(PadRead, JoystickButtonsAndStickReachItsSlot) {
     const int id = joystick_attach_virtual("Bullpen Pad", 2, 12, 0);
     ASSERT_GE(id, 0);
     sticks.push_back(id);
@@ -120,8 +115,7 @@ TEST_F(PadRead, JoystickButtonsAndStickReachItsSlot)
     EXPECT_EQ(slot(2).direction, 1024);
 }
 
-TEST_F(PadRead, ResetGivesEachSlotItsNumberIconAndNeutralState)
-{
+TEST_F(PadRead, ResetGivesEachSlotItsNumberIconAndNeutralState) {
     slot(5).held = 0x1234;
     slot(5).actor = 3;
     slot(5).flags = 1u << 10 | 3u;
@@ -145,8 +139,7 @@ struct PauseCase {
     bool opens;
 };
 
-TEST_F(PadRead, PauseOpensTheMenuOnlyWithoutAnOverlay)
-{
+TEST_F(PadRead, PauseOpensTheMenuOnlyWithoutAnOverlay) {
     PAD_ResetSlots();
     for (const PauseCase& c : {PauseCase{0, true}, PauseCase{1, false}, PauseCase{3, false}}) {
         MENU_SetOpen(0, 0, 0);
@@ -164,9 +157,8 @@ TEST_F(PadRead, PauseOpensTheMenuOnlyWithoutAnOverlay)
 
 // Two teams on the field: home fields (actors 0..9), visitors bat (10..19).
 class PadPlayers : public PadWorld {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         PadWorld::SetUp();
         MatchState& m = MATCH_state;
         m.battingSide = 1;
@@ -180,8 +172,7 @@ protected:
         }
         for (int n = 0; n < 8; ++n) PAD_SetDeviceType(n, kKeyboard);
     }
-    static void expectTwoWay()
-    {
+    static void expectTwoWay() {
         for (int n = 0; n < 8; ++n)
             if (slot(n).actor) {
                 EXPECT_EQ(actor(static_cast<int>(slot(n).actor) - 1).pad, static_cast<uint32_t>(n + 1)) << n;
@@ -191,15 +182,13 @@ protected:
                 EXPECT_EQ(slot(static_cast<int>(actor(i).pad) - 1).actor, handle(i)) << i;
             }
     }
-    static void pressSwitch(int n)
-    {
+    static void pressSwitch(int n) {
         slot(n).held = 0x1000;
         slot(n).pressed = 0x1000;
     }
 };
 
-TEST_F(PadPlayers, LinksStayTwoWay)
-{
+TEST_F(PadPlayers, LinksStayTwoWay) {
     PAD_LinkPlayer(&actor(4), &slot(0));
     EXPECT_EQ(slot(0).actor, handle(4));
     EXPECT_EQ(actor(4).pad, 1u);
@@ -222,8 +211,7 @@ TEST_F(PadPlayers, LinksStayTwoWay)
     EXPECT_EQ(actor(5).pad, 0u);
 }
 
-TEST_F(PadPlayers, ReleasingThePitcherRestartsTheReadyTimers)
-{
+TEST_F(PadPlayers, ReleasingThePitcherRestartsTheReadyTimers) {
     MATCH_state.processedTicks = 500;
     PAD_LinkPlayer(&actor(1), &slot(0));
     PAD_ReleasePlayer(&actor(1));
@@ -233,8 +221,7 @@ TEST_F(PadPlayers, ReleasingThePitcherRestartsTheReadyTimers)
     EXPECT_EQ(actor(1).pad, 0u);
 }
 
-TEST_F(PadPlayers, SwitchGivesTheHolderTheChaserOrThePitcher)
-{
+TEST_F(PadPlayers, SwitchGivesTheHolderTheChaserOrThePitcher) {
     MATCH_state.padSides[0] = 0;
     struct Case {
         const char* what;
@@ -261,8 +248,7 @@ TEST_F(PadPlayers, SwitchGivesTheHolderTheChaserOrThePitcher)
     }
 }
 
-TEST_F(PadPlayers, SwitchNeedsTheSwitchControlAFieldingPadAndAPlayerInPlay)
-{
+TEST_F(PadPlayers, SwitchNeedsTheSwitchControlAFieldingPadAndAPlayerInPlay) {
     MATCH_state.padSides[0] = 0;
     PAD_LinkPlayer(&actor(4), &slot(0));
     slot(0).held = 0x1001;
@@ -280,8 +266,7 @@ TEST_F(PadPlayers, SwitchNeedsTheSwitchControlAFieldingPadAndAPlayerInPlay)
     EXPECT_EQ(slot(0).actor, handle(4));
 }
 
-TEST_F(PadPlayers, BatterAndFieldersGoToTheirSidesPadsAndSideTwoGetsNobody)
-{
+TEST_F(PadPlayers, BatterAndFieldersGoToTheirSidesPadsAndSideTwoGetsNobody) {
     MATCH_state.padSides[0] = 0;  // fielding
     MATCH_state.padSides[2] = 1;  // batting
     MATCH_state.padSides[4] = 1;
@@ -302,8 +287,7 @@ TEST_F(PadPlayers, BatterAndFieldersGoToTheirSidesPadsAndSideTwoGetsNobody)
     EXPECT_FALSE(PAD_PlayerSideHasPad(nullptr));
 }
 
-TEST_F(PadPlayers, ASideTwoSlotIsStillRead)
-{
+TEST_F(PadPlayers, ASideTwoSlotIsStillRead) {
     PAD_SetDeviceType(0, kKeyboard);
     key(kS, true);
     PAD_ReadAll();

@@ -14,16 +14,14 @@ using padtest::PadWorld;
 
 constexpr uint16_t kLayer = PAD_CODE_LAYER;
 
-int codeIndex(uint32_t action)
-{
+int codeIndex(uint32_t action) {
     for (int i = 0; i < PAD_CODE_COUNT; ++i)
         if (PAD_ButtonCodeTable[i].action == action) return i;
     return -1;
 }
 
 struct Codes : PadWorld {
-    void SetUp() override
-    {
+    void SetUp() override {
         PadWorld::SetUp();
         SETTINGS_block.buttonCodeState = 0;
         // Progress outlives matches: one tick with the layer up drops what an earlier test left.
@@ -32,20 +30,17 @@ struct Codes : PadWorld {
         for (int p = 0; p < 8; ++p) ASSERT_EQ(PAD_ButtonCodeTimer(p), 0u);
         MATCH_state.forcedOutcome = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SETTINGS_block.buttonCodeState = 0;
         PadWorld::TearDown();
     }
 
-    static void tick(int pad, uint16_t rest)
-    {
+    static void tick(int pad, uint16_t rest) {
         slot(pad).held = uint16_t(kLayer | rest);
         PAD_CheckButtonCodes();
     }
     // Presses and releases every step of the code, then the tick that completes it.
-    static void enter(int pad, uint32_t action)
-    {
+    static void enter(int pad, uint32_t action) {
         const int i = codeIndex(action);
         ASSERT_GE(i, 0);
         tick(pad, 0);
@@ -57,10 +52,12 @@ struct Codes : PadWorld {
     }
 };
 
-TEST_F(Codes, TableHoldsTheElevenCodesWithTheirStepCounts)
-{
-    const struct { uint32_t action; int steps; } expected[] = {
-        {2, 8}, {3, 8}, {23, 4}, {24, 4}, {25, 4}, {26, 4}, {27, 4}, {32, 4}, {76, 6}, {78, 6}, {79, 8}};
+TEST_F(Codes, TableHoldsTheElevenCodesWithTheirStepCounts) {
+    const struct {
+        uint32_t action;
+        int steps;
+    } expected[] = {{2, 8},  {3, 8},  {23, 4}, {24, 4}, {25, 4}, {26, 4},
+                    {27, 4}, {32, 4}, {76, 6}, {78, 6}, {79, 8}};
     for (int i = 0; i < PAD_CODE_COUNT; ++i) {
         EXPECT_EQ(PAD_ButtonCodeTable[i].action, expected[i].action);
         EXPECT_EQ(PAD_ButtonCodeSteps(i), expected[i].steps) << "code " << expected[i].action;
@@ -80,8 +77,7 @@ TEST_F(Codes, TableHoldsTheElevenCodesWithTheirStepCounts)
         }
 }
 
-TEST_F(Codes, CompletesOnTheTickAfterTheLastReleaseWithTheSound)
-{
+TEST_F(Codes, CompletesOnTheTickAfterTheLastReleaseWithTheSound) {
     const int i = codeIndex(32);
     tick(3, 0);
     for (int s = 0; s < 4; ++s) {
@@ -96,8 +92,7 @@ TEST_F(Codes, CompletesOnTheTickAfterTheLastReleaseWithTheSound)
     EXPECT_EQ(PAD_ButtonCodeProgress(3, i), 0u);
 }
 
-TEST_F(Codes, AChordPressedOneButtonAtATimeCountsOnceWhole)
-{
+TEST_F(Codes, AChordPressedOneButtonAtATimeCountsOnceWhole) {
     const int i = codeIndex(76);
     tick(0, 0);
     tick(0, 0x0001);  // half of the first chord: keeps waiting
@@ -116,8 +111,7 @@ TEST_F(Codes, AChordPressedOneButtonAtATimeCountsOnceWhole)
     EXPECT_EQ(MATCH_state.forcedOutcome, 76);
 }
 
-TEST_F(Codes, AWrongButtonResetsOnlyTheCodesThatDisallowIt)
-{
+TEST_F(Codes, AWrongButtonResetsOnlyTheCodesThatDisallowIt) {
     const int c23 = codeIndex(23), c24 = codeIndex(24), c27 = codeIndex(27);
     tick(1, 0);
     tick(1, 0x0010);
@@ -134,8 +128,7 @@ TEST_F(Codes, AWrongButtonResetsOnlyTheCodesThatDisallowIt)
     EXPECT_EQ(PAD_ButtonCodeProgress(1, c27), 0u);
 }
 
-TEST_F(Codes, ReleasingTheLayerLosesThePadsProgressOnly)
-{
+TEST_F(Codes, ReleasingTheLayerLosesThePadsProgressOnly) {
     const int i = codeIndex(32);
     tick(0, 0);
     tick(0, 0x0040);
@@ -151,8 +144,7 @@ TEST_F(Codes, ReleasingTheLayerLosesThePadsProgressOnly)
     EXPECT_EQ(PAD_ButtonCodeProgress(5, i), 1u);
 }
 
-TEST_F(Codes, AStepLaterThan59TicksLosesTheProgress)
-{
+TEST_F(Codes, AStepLaterThan59TicksLosesTheProgress) {
     const int i = codeIndex(32);
     tick(2, 0);
     tick(2, 0x0040);
@@ -167,16 +159,14 @@ TEST_F(Codes, AStepLaterThan59TicksLosesTheProgress)
     EXPECT_EQ(PAD_ButtonCodeProgress(2, i), 0u);
 }
 
-TEST_F(Codes, CodeTwoTwiceLeavesNothingPending)
-{
+TEST_F(Codes, CodeTwoTwiceLeavesNothingPending) {
     enter(4, 2);
     EXPECT_EQ(MATCH_state.forcedOutcome, 2);
     enter(4, 2);
     EXPECT_EQ(MATCH_state.forcedOutcome, 0);
 }
 
-TEST_F(Codes, TheLockWordSilencesCompletion)
-{
+TEST_F(Codes, TheLockWordSilencesCompletion) {
     SETTINGS_block.buttonCodeState = 1;
     SFX_Command(0);
     enter(0, 3);
@@ -185,8 +175,7 @@ TEST_F(Codes, TheLockWordSilencesCompletion)
     EXPECT_EQ(PAD_ButtonCodeProgress(0, codeIndex(3)), 0u);
 }
 
-TEST_F(Codes, ANetworkMatchMatchesNothing)
-{
+TEST_F(Codes, ANetworkMatchMatchesNothing) {
     MATCH_state.networkGame = 1;
     enter(0, 78);
     EXPECT_EQ(MATCH_state.forcedOutcome, 0);
@@ -194,10 +183,11 @@ TEST_F(Codes, ANetworkMatchMatchesNothing)
     MATCH_state.networkGame = 0;
 }
 
-TEST_F(Codes, ActionsAreCarriedOutAndCleared)
-{
-    const struct { uint32_t action; int32_t left; } cases[] = {{2, 2}, {3, 3}, {23, 0}, {24, 0}, {25, 0},
-                                                                {26, 0}, {27, 0}, {32, 32}, {76, 76}};
+TEST_F(Codes, ActionsAreCarriedOutAndCleared) {
+    const struct {
+        uint32_t action;
+        int32_t left;
+    } cases[] = {{2, 2}, {3, 3}, {23, 0}, {24, 0}, {25, 0}, {26, 0}, {27, 0}, {32, 32}, {76, 76}};
     for (const auto& c : cases) {
         MATCH_state.forcedOutcome = 0;
         enter(6, c.action);
@@ -205,8 +195,7 @@ TEST_F(Codes, ActionsAreCarriedOutAndCleared)
     }
 }
 
-TEST_F(Codes, ChaseArrowAndWideScreenFlip)
-{
+TEST_F(Codes, ChaseArrowAndWideScreenFlip) {
     const int32_t arrow = SCENE_Detail.chaseArrow;
     enter(0, 78);
     EXPECT_EQ(SCENE_Detail.chaseArrow, arrow ? 0 : 1);

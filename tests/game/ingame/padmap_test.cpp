@@ -19,8 +19,7 @@ struct ConditionCase {
     int expected;
 };
 
-void load(PadSlot& s, const ConditionCase& c)
-{
+void load(PadSlot& s, const ConditionCase& c) {
     PAD_SetDeviceType(0, c.type);
     s.held = c.held;
     s.pressed = c.pressed;
@@ -29,8 +28,7 @@ void load(PadSlot& s, const ConditionCase& c)
 
 class Conditions : public PadWorld {};
 
-TEST_F(Conditions, TableOfTheDefaultAndTheSmallPadMaps)
-{
+TEST_F(Conditions, TableOfTheDefaultAndTheSmallPadMaps) {
     const ConditionCase cases[] = {
         // Switch player: the switch button alone, directions allowed.
         {kKeyboard, 1, 1, 0x1000, 0x1000, 1024, 1},
@@ -133,14 +131,13 @@ TEST_F(Conditions, TableOfTheDefaultAndTheSmallPadMaps)
     for (const ConditionCase& c : cases) {
         load(s, c);
         EXPECT_EQ(PAD_TestCondition(&s, c.cls, c.number), c.expected)
-            << "type " << c.type << " class " << c.cls << " no. " << c.number << " held " << std::hex << c.held
-            << " pressed " << c.pressed << std::dec << " direction " << c.direction;
+            << "type " << c.type << " class " << c.cls << " no. " << c.number << " held " << std::hex
+            << c.held << " pressed " << c.pressed << std::dec << " direction " << c.direction;
     }
     EXPECT_EQ(PAD_TestCondition(nullptr, 1, 1), 0);
 }
 
-TEST_F(Conditions, AnyButtonOfAMouseSlotFollowsTheMouseButtons)
-{
+TEST_F(Conditions, AnyButtonOfAMouseSlotFollowsTheMouseButtons) {
     PAD_SetDeviceType(1, kMouse);
     EXPECT_EQ(PAD_TestGeneralCondition(&slot(1), 29), 0);
     MOUSE_State.buttons = 1;
@@ -151,8 +148,7 @@ TEST_F(Conditions, AnyButtonOfAMouseSlotFollowsTheMouseButtons)
     EXPECT_EQ(PAD_TestGeneralCondition(&slot(1), 29), 0);
 }
 
-TEST_F(Conditions, TheBallHolderNeitherJumpsNorMovesWhileAThrowButtonIsHeld)
-{
+TEST_F(Conditions, TheBallHolderNeitherJumpsNorMovesWhileAThrowButtonIsHeld) {
     PAD_SetDeviceType(0, kKeyboard);
     actor(4).pad = 1;
     slot(0).actor = handle(4);
@@ -169,8 +165,7 @@ TEST_F(Conditions, TheBallHolderNeitherJumpsNorMovesWhileAThrowButtonIsHeld)
     EXPECT_EQ(PAD_TestFieldingCondition(&slot(0), 34), 0);
 }
 
-TEST_F(Conditions, AnyPadSearchesOnlyTheSidesSlots)
-{
+TEST_F(Conditions, AnyPadSearchesOnlyTheSidesSlots) {
     for (int n = 0; n < 8; ++n) PAD_SetDeviceType(n, kKeyboard);
     slot(5).held = 0x0100;
     MATCH_state.padSides[5] = 1;
@@ -181,13 +176,12 @@ TEST_F(Conditions, AnyPadSearchesOnlyTheSidesSlots)
     EXPECT_EQ(PAD_AnyPadCondition(-1, 1, 3), 1);
 }
 
-TEST(PadDirections, OctantsQuadrantsAndTheCentredStick)
-{
+TEST(PadDirections, OctantsQuadrantsAndTheCentredStick) {
     struct Case {
         int32_t d, octant, index, quadrant;
-    } cases[] = {{0, 0, 0, 0},     {63, 0, 0, 0},     {64, 128, 1, 0},     {127, 128, 1, 0},  {128, 128, 1, 256},
-                 {383, 384, 3, 256}, {384, 384, 3, 512}, {895, 896, 7, 768}, {960, 0, 0, 0},   {1023, 0, 0, 0},
-                 {1024, 1024, 8, 1024}};
+    } cases[] = {{0, 0, 0, 0},       {63, 0, 0, 0},      {64, 128, 1, 0},      {127, 128, 1, 0},
+                 {128, 128, 1, 256}, {383, 384, 3, 256}, {384, 384, 3, 512},   {895, 896, 7, 768},
+                 {960, 0, 0, 0},     {1023, 0, 0, 0},    {1024, 1024, 8, 1024}};
     for (const Case& c : cases) {
         EXPECT_EQ(PAD_DirToOctant(c.d), c.octant) << c.d;
         EXPECT_EQ(PAD_DirToOctantIndex(c.d), c.index) << c.d;
@@ -196,22 +190,19 @@ TEST(PadDirections, OctantsQuadrantsAndTheCentredStick)
 }
 
 class BaseTargets : public PadWorld {
-protected:
-    static int32_t target(int32_t direction)
-    {
+  protected:
+    static int32_t target(int32_t direction) {
         slot(0).direction = direction;
         return PAD_GetBaseTarget(&slot(0));
     }
-    static void reverseAngle(bool on)
-    {
+    static void reverseAngle(bool on) {
         CAMERA_State.mode = 1;
         CAMERA_SetViewSetting(on ? 3 : 0, 0);
         ASSERT_EQ(CAMERA_IsReverseAngle() != 0, on);
     }
 };
 
-TEST_F(BaseTargets, TheTurnedPlanNeedsBothTheSwitchAndTheReverseAngle)
-{
+TEST_F(BaseTargets, TheTurnedPlanNeedsBothTheSwitchAndTheReverseAngle) {
     struct Case {
         bool bit15, reverse;
         int32_t up, right, down, left;
@@ -231,8 +222,7 @@ TEST_F(BaseTargets, TheTurnedPlanNeedsBothTheSwitchAndTheReverseAngle)
     EXPECT_EQ(PAD_GetBaseTarget(nullptr), PAD_NO_BASE);
 }
 
-TEST_F(BaseTargets, StanceButtonsSwapUnderTheReverseAngle)
-{
+TEST_F(BaseTargets, StanceButtonsSwapUnderTheReverseAngle) {
     PAD_SetDeviceType(0, kKeyboard);
     slot(0).held = 0x0400;
     reverseAngle(false);
@@ -243,8 +233,7 @@ TEST_F(BaseTargets, StanceButtonsSwapUnderTheReverseAngle)
     EXPECT_EQ(PAD_TestBatCondition(&slot(0), 54), 1);
 }
 
-TEST_F(BaseTargets, CameraDirectionTurnsWithTheHeadingAndKeepsCentred)
-{
+TEST_F(BaseTargets, CameraDirectionTurnsWithTheHeadingAndKeepsCentred) {
     slot(0).direction = 1024;
     EXPECT_EQ(PAD_GetCameraDirection(&slot(0)), 1024);
     slot(0).direction = 100;
@@ -252,8 +241,7 @@ TEST_F(BaseTargets, CameraDirectionTurnsWithTheHeadingAndKeepsCentred)
     EXPECT_EQ(PAD_GetCameraDirection(&slot(0)), (100 - heading) & 0x3FF);
 }
 
-TEST_F(BaseTargets, BaseButtonsAndPlayerQueriesWithoutASlot)
-{
+TEST_F(BaseTargets, BaseButtonsAndPlayerQueriesWithoutASlot) {
     PAD_SetDeviceType(0, kKeyboard);
     const struct {
         uint16_t pressed;
@@ -278,9 +266,8 @@ TEST_F(BaseTargets, BaseButtonsAndPlayerQueriesWithoutASlot)
 
 // A pitcher of the fielding side with exactly two pitch kinds in his record.
 class PitchChoice : public PadWorld {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         PadWorld::SetUp();
         MatchState& m = MATCH_state;
         m.pitcher = handle(11);
@@ -294,8 +281,7 @@ protected:
         r.valueA[0] = r.valueA[1] = 80;
         count = PITCH_ListUsablePitches(list);
     }
-    int32_t choose(int32_t type, uint16_t held)
-    {
+    int32_t choose(int32_t type, uint16_t held) {
         PAD_SetDeviceType(0, type);
         slot(0).held = held;
         return PAD_GetSelectedPitch(&slot(0));
@@ -304,8 +290,7 @@ protected:
     int32_t count = 0;
 };
 
-TEST_F(PitchChoice, ATwoPitchPitcherNeverGetsTheThirdOrFourthPitch)
-{
+TEST_F(PitchChoice, ATwoPitchPitcherNeverGetsTheThirdOrFourthPitch) {
     ASSERT_EQ(count, 2);
     EXPECT_EQ(choose(kKeyboard, PAD_PitchButtonMask(0)), list[0]);
     EXPECT_EQ(choose(kKeyboard, PAD_PitchButtonMask(1)), list[1]);
@@ -323,8 +308,7 @@ TEST_F(PitchChoice, ATwoPitchPitcherNeverGetsTheThirdOrFourthPitch)
     EXPECT_EQ(PAD_PitchButtonMask(6), PAD_PitchButtonMask(2));
 }
 
-TEST_F(PitchChoice, NoPitcherChoosesNothing)
-{
+TEST_F(PitchChoice, NoPitcherChoosesNothing) {
     MATCH_state.pitcher = 0;
     EXPECT_EQ(choose(kKeyboard, 0x4000), PAD_NO_PITCH);
     EXPECT_EQ(PAD_GetSelectedPitch(nullptr), PAD_NO_PITCH);

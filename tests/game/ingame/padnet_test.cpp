@@ -23,14 +23,12 @@ constexpr int32_t kKeyboard = 0, kMouse = 4;
 // next pass of a wait. The runner makes one pass a tick and nothing else moves its clock
 // here, so a task that drives a wait must also be added in a fresh tick: a pass made
 // earlier in the same tick would leave the wait spinning with the task never run.
-void nextTick(uint32_t n)
-{
+void nextTick(uint32_t n) {
     TIMER_setticks(TIMER_ticks() + n);
     TIMER_syncticks.fetch_add(n);
 }
 
-TEST(InputFrame, TravelsLittleEndianFieldByField)
-{
+TEST(InputFrame, TravelsLittleEndianFieldByField) {
     const NetInputFrame f = {0x01020304, 0xA1B2, 1024, 0xFFFF, 1, 0};
     uint8_t bytes[12];
     PAD_EncodeInputFrame(f, bytes);
@@ -59,9 +57,8 @@ struct Tick {
 // slot 1 with the mouse, after the start exchange: both see the host on slot 0 and the
 // client on slot 3. The link between them is pumped by hand.
 class Lockstep : public PadWorld {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         link.reset();
         active = nullptr;
         PadWorld::SetUp();
@@ -89,8 +86,7 @@ protected:
         link = std::make_unique<LoopChannel>(*host.session, *client.session);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         link.reset();
         active = nullptr;
         NETPLAY_SetCurrentMachine(nullptr);
@@ -98,8 +94,7 @@ protected:
     }
 
     // A machine with a fresh link area and lockstep record and the devices' own types.
-    void prepare(Machine& m, int hostFlag)
-    {
+    void prepare(Machine& m, int hostFlag) {
         use(m);
         NETPLAY_Init();
         PAD_NetResetRings();
@@ -109,8 +104,7 @@ protected:
 
     void use(Machine& m) { switch_machine(active, m); }
 
-    void mode(int32_t commMode)
-    {
+    void mode(int32_t commMode) {
         for (Machine* m : {&host, &client}) {
             use(*m);
             PAD_SetNetCommMode(commMode);
@@ -119,22 +113,19 @@ protected:
         }
     }
 
-    void exchange(Machine& m)
-    {
+    void exchange(Machine& m) {
         use(m);
         PAD_NetTick();
     }
 
-    void round()
-    {
+    void round() {
         exchange(host);
         exchange(client);
         link->pump();
     }
 
     // The machine reads every game tick its inputs allow.
-    void play(Machine& m, std::vector<Tick>& trace)
-    {
+    void play(Machine& m, std::vector<Tick>& trace) {
         use(m);
         while (PAD_NetFrameReady())
             for (int t = 0; t < 3; ++t) {
@@ -146,8 +137,7 @@ protected:
     }
 
     // Rounds in which both machines read all they can, into their traces.
-    void rounds(int n, std::vector<Tick>& seenByHost, std::vector<Tick>& seenByClient)
-    {
+    void rounds(int n, std::vector<Tick>& seenByHost, std::vector<Tick>& seenByClient) {
         for (int r = 0; r < n; ++r) {
             round();
             play(host, seenByHost);
@@ -156,8 +146,7 @@ protected:
     }
 
     // The host's keys and the client's mouse change with the round.
-    static void input(int r)
-    {
+    static void input(int r) {
         key(kS, (r / 3) % 2 == 0);
         key(kRight, r % 5 < 2);
         AimOutputs out = {1, 0, static_cast<uint16_t>(r % 4 == 0 ? 0x8000 : 0), r % 7 < 3 ? 512 : 1024};
@@ -170,8 +159,7 @@ protected:
     std::unique_ptr<LoopChannel> link;
 };
 
-TEST_F(Lockstep, ClientOnSlotOnePlaysAsSlotThreeAndComesBack)
-{
+TEST_F(Lockstep, ClientOnSlotOnePlaysAsSlotThreeAndComesBack) {
     use(client);
     EXPECT_EQ(MATCH_state.padSides[3], 1);
     EXPECT_EQ(MATCH_state.padSides[0], 0);
@@ -199,19 +187,18 @@ TEST_F(Lockstep, ClientOnSlotOnePlaysAsSlotThreeAndComesBack)
     EXPECT_EQ(MATCH_state.padSides[3], 2);
 }
 
-TEST_F(Lockstep, AHostPadOutsideTheSlotsCountsAsNone)
-{
+TEST_F(Lockstep, AHostPadOutsideTheSlotsCountsAsNone) {
     for (int32_t pad : {8, 200, -7}) {
         use(client);
         MATCH_state.padSides[1] = 1;
         MATCH_state.padSides[3] = 0;
         PAD_ApplyNetSetup(pad);
-        for (int n = 0; n < 8; ++n) EXPECT_EQ(MATCH_state.padSides[n], n == 3 ? 1 : 2) << pad << " slot " << n;
+        for (int n = 0; n < 8; ++n)
+            EXPECT_EQ(MATCH_state.padSides[n], n == 3 ? 1 : 2) << pad << " slot " << n;
     }
 }
 
-TEST_F(Lockstep, BothMachinesReadTheSameMasksInEveryMode)
-{
+TEST_F(Lockstep, BothMachinesReadTheSameMasksInEveryMode) {
     for (int32_t commMode : {0, 1, 2}) {
         SCOPED_TRACE(commMode);
         SetUp();
@@ -238,8 +225,7 @@ TEST_F(Lockstep, BothMachinesReadTheSameMasksInEveryMode)
     }
 }
 
-TEST_F(Lockstep, WithoutALocalPadNeutralFramesStillGoOut)
-{
+TEST_F(Lockstep, WithoutALocalPadNeutralFramesStillGoOut) {
     mode(0);
     use(host);
     PAD_ClearLocalPad();
@@ -258,8 +244,7 @@ TEST_F(Lockstep, WithoutALocalPadNeutralFramesStillGoOut)
     EXPECT_EQ(slot(0).mouseValue, -1);
 }
 
-TEST_F(Lockstep, ThirtyBufferedFramesStopReceivingUntilPlayCatchesUp)
-{
+TEST_F(Lockstep, ThirtyBufferedFramesStopReceivingUntilPlayCatchesUp) {
     mode(0);
     std::vector<Tick> seen;
     for (int r = 0; r < 100; ++r) {
@@ -277,11 +262,8 @@ TEST_F(Lockstep, ThirtyBufferedFramesStopReceivingUntilPlayCatchesUp)
     EXPECT_GT(client.record.received.load(), stuck);
 }
 
-TEST_F(Lockstep, AMachineRunsOnlyAFewFramesAheadOfItsPeer)
-{
-    const struct {
-        int32_t mode, sent;
-    } cases[] = {{0, 4}, {1, 2}, {2, 2}};
+TEST_F(Lockstep, AMachineRunsOnlyAFewFramesAheadOfItsPeer) {
+    const struct { int32_t mode, sent; } cases[] = {{0, 4}, {1, 2}, {2, 2}};
     for (const auto& c : cases) {
         SetUp();
         mode(c.mode);
@@ -293,8 +275,7 @@ TEST_F(Lockstep, AMachineRunsOnlyAFewFramesAheadOfItsPeer)
     }
 }
 
-TEST_F(Lockstep, TheTimerAccumulatorRunsNineteenExchangesInAHundredTicks)
-{
+TEST_F(Lockstep, TheTimerAccumulatorRunsNineteenExchangesInAHundredTicks) {
     mode(0);
     use(client);
     client.record.step = 19;
@@ -319,8 +300,7 @@ TEST_F(Lockstep, TheTimerAccumulatorRunsNineteenExchangesInAHundredTicks)
     EXPECT_EQ(link->sentBy(1), 19);
 }
 
-TEST_F(Lockstep, ALostFrameReadsAsPauseWhichLiveSwingsAndPitchResultsIgnore)
-{
+TEST_F(Lockstep, ALostFrameReadsAsPauseWhichLiveSwingsAndPitchResultsIgnore) {
     mode(0);
     link->loseNext(0, 1);
     for (int r = 0; r < 10; ++r) round();
@@ -341,8 +321,7 @@ TEST_F(Lockstep, ALostFrameReadsAsPauseWhichLiveSwingsAndPitchResultsIgnore)
     }
 }
 
-TEST_F(Lockstep, APeerDirectionBeyondCentredCountsAsCentred)
-{
+TEST_F(Lockstep, APeerDirectionBeyondCentredCountsAsCentred) {
     mode(0);
     use(client);
     uint8_t bytes[12];
@@ -357,8 +336,7 @@ TEST_F(Lockstep, APeerDirectionBeyondCentredCountsAsCentred)
     EXPECT_EQ(slot(3).mouseValue, 5000);
 }
 
-TEST_F(Lockstep, AFailedLinkStopsProgress)
-{
+TEST_F(Lockstep, AFailedLinkStopsProgress) {
     mode(1);
     std::vector<Tick> a, b;
     rounds(20, a, b);
@@ -381,17 +359,15 @@ ContestHold* pumping = nullptr;
 int32_t pump_both(int32_t, int32_t);
 
 class ContestHold : public Lockstep {
-public:
-    void pumpFromTask()
-    {
+  public:
+    void pumpFromTask() {
         Machine* waiting = active;
         round();
         use(*waiting);
     }
 
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Lockstep::SetUp();
         ticks = TIMER_ticks();
         // The host's player bats.
@@ -405,8 +381,7 @@ protected:
         SYNCTASK_add(pump_both, 0, 0);
         nextTick(1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SYNCTASK_remove(pump_both);
         pumping = nullptr;
         TIMER_setticks(ticks);
@@ -415,15 +390,13 @@ protected:
     uint32_t ticks = 0;
 };
 
-int32_t pump_both(int32_t, int32_t)
-{
+int32_t pump_both(int32_t, int32_t) {
     pumping->pumpFromTask();
     nextTick(1);
     return 0;
 }
 
-TEST_F(ContestHold, TheBattersMachineHoldsAndReleasesAndBothGoOn)
-{
+TEST_F(ContestHold, TheBattersMachineHoldsAndReleasesAndBothGoOn) {
     std::vector<Tick> a, b;
     rounds(10, a, b);
     use(host);
@@ -457,8 +430,7 @@ TEST_F(ContestHold, TheBattersMachineHoldsAndReleasesAndBothGoOn)
     EXPECT_TRUE(clientSeen);
 }
 
-TEST_F(ContestHold, APeerDrivenBatterHoldsNothingHere)
-{
+TEST_F(ContestHold, APeerDrivenBatterHoldsNothingHere) {
     use(client);
     PAD_NetPauseRequest();
     EXPECT_EQ(client.record.remoteBatterMark.load(), 1);
@@ -470,14 +442,12 @@ TEST_F(ContestHold, APeerDrivenBatterHoldsNothingHere)
 }
 
 // The 'J' handshake between the two machines.
-int32_t advance_clock(int32_t, int32_t)
-{
+int32_t advance_clock(int32_t, int32_t) {
     nextTick(50);
     return 0;
 }
 
-TEST_F(Lockstep, HandshakeDropsOtherMessagesAndSucceeds)
-{
+TEST_F(Lockstep, HandshakeDropsOtherMessagesAndSucceeds) {
     use(client);
     const uint8_t chat[2] = {'B', 0}, other[2] = {'?', 0}, sync[2] = {'J', 0};
     for (const uint8_t* m : {chat, other, sync}) ASSERT_EQ(NETPLAY_SendMessage(m, 2), 2);
@@ -492,8 +462,7 @@ TEST_F(Lockstep, HandshakeDropsOtherMessagesAndSucceeds)
     EXPECT_EQ(left[0], 'J');
 }
 
-TEST_F(Lockstep, HandshakeTimesOutOnlyTheLongWayAndFailsOnALostLink)
-{
+TEST_F(Lockstep, HandshakeTimesOutOnlyTheLongWayAndFailsOnALostLink) {
     const uint32_t ticks = TIMER_ticks();
     SYNCTASK_add(advance_clock, 0, 0);
     nextTick(1);

@@ -22,9 +22,11 @@ struct Awards : SampleLeague {
         for (auto [f, v] : fields) STATS_SetBattingRecordField(&b, f, static_cast<uint32_t>(v), 0);
         TEAM_SetBattingStats(team, slot, &b);
     }
-    void pitching(int32_t team, int32_t slot, std::initializer_list<std::tuple<int32_t, int32_t, uint32_t>> fields) {
+    void pitching(int32_t team, int32_t slot,
+                  std::initializer_list<std::tuple<int32_t, int32_t, uint32_t>> fields) {
         PitchingStats p{};
-        for (auto [f, v, split] : fields) STATS_SetPitchingRecordField(&p, f, static_cast<uint32_t>(v), split);
+        for (auto [f, v, split] : fields)
+            STATS_SetPitchingRecordField(&p, f, static_cast<uint32_t>(v), split);
         TEAM_SetPitchingStats(team, slot, &p);
     }
     int32_t pitcher_slot(int32_t team) {
@@ -45,7 +47,8 @@ TEST_F(Awards, BatterNeedsTheMinimumAtBats) {
         int32_t games, innings, minimum;
     };
     // 31, 10 or 20 tenths of an at-bat a scheduled game; 7 innings need 2.0.
-    for (const Case c : {Case{30, 9, 93}, Case{30, 1, 30}, Case{30, 3, 30}, Case{30, 7, 60}, Case{15, 5, 30}, Case{162, 9, 502}}) {
+    for (const Case c : {Case{30, 9, 93}, Case{30, 1, 30}, Case{30, 3, 30}, Case{30, 7, 60}, Case{15, 5, 30},
+                         Case{162, 9, 502}}) {
         season(c.games, c.innings);
         batting(3, slot, {{1, c.minimum}});
         EXPECT_EQ(SEASON_BatterAwardScore(slot, 3), 0) << c.innings;
@@ -69,10 +72,17 @@ TEST_F(Awards, BatterPointsFollowTheirSteps) {
     };
     for (const Case& c : cases) {
         // Hits are singles here; home runs count as hits too, so they come out of the singles.
-        batting(3, slot, {{1, c.atBats}, {2, c.hits}, {5, c.homeRuns}, {10, c.runsBattedIn}, {11, c.runs}, {12, c.stolen}});
+        batting(3, slot,
+                {{1, c.atBats},
+                 {2, c.hits},
+                 {5, c.homeRuns},
+                 {10, c.runsBattedIn},
+                 {11, c.runs},
+                 {12, c.stolen}});
         const int32_t homeRunAverage = c.homeRuns * 1000 / c.atBats;
         ASSERT_LE(homeRunAverage, 250);
-        EXPECT_EQ(SEASON_BatterAwardScore(slot, 3), c.points) << c.homeRuns << " " << c.runsBattedIn << " " << c.hits;
+        EXPECT_EQ(SEASON_BatterAwardScore(slot, 3), c.points)
+            << c.homeRuns << " " << c.runsBattedIn << " " << c.hits;
     }
 }
 
@@ -97,19 +107,24 @@ TEST_F(Awards, PitcherScore) {
         int32_t points;  // with 270 outs
     };
     const Case cases[] = {
-        {3, 1, 0, 0, 0, 0, 0, 3 + 750 + 3500 + 90},
-        {20, 0, 0, 0, 0, 0, 0, 31 + 1000 + 3500 + 90},
-        {17, 3, 0, 0, 0, 0, 0, 18 + 850 + 3500 + 90},
-        {0, 0, 25, 0, 0, 0, 0, 26 + 3500 + 90},
-        {0, 0, 45, 0, 0, 0, 0, 80 + 3500 + 90},
-        {0, 0, 0, 220, 0, 0, 0, 265 + 3500 + 90},
+        {3, 1, 0, 0, 0, 0, 0, 3 + 750 + 3500 + 90},   {20, 0, 0, 0, 0, 0, 0, 31 + 1000 + 3500 + 90},
+        {17, 3, 0, 0, 0, 0, 0, 18 + 850 + 3500 + 90}, {0, 0, 25, 0, 0, 0, 0, 26 + 3500 + 90},
+        {0, 0, 45, 0, 0, 0, 0, 80 + 3500 + 90},       {0, 0, 0, 220, 0, 0, 0, 265 + 3500 + 90},
         {0, 0, 0, 301, 0, 2, 3, 480 + 5 + 3500 + 90},
     };
     season(30, 9);
     for (const Case& c : cases) {
-        pitching(2, slot, {{48, 270, 9}, {41, c.wins, 9}, {42, c.losses, 9}, {43, c.saves, 9}, {14, c.strikeouts, 15},
-                           {49, c.earnedRuns, 9}, {47, c.shutouts, 9}, {46, c.complete, 9}});
-        EXPECT_EQ(SEASON_PitcherAwardScore(slot, 2), c.points) << c.wins << " " << c.saves << " " << c.strikeouts << " " << c.earnedRuns;
+        pitching(2, slot,
+                 {{48, 270, 9},
+                  {41, c.wins, 9},
+                  {42, c.losses, 9},
+                  {43, c.saves, 9},
+                  {14, c.strikeouts, 15},
+                  {49, c.earnedRuns, 9},
+                  {47, c.shutouts, 9},
+                  {46, c.complete, 9}});
+        EXPECT_EQ(SEASON_PitcherAwardScore(slot, 2), c.points)
+            << c.wins << " " << c.saves << " " << c.strikeouts << " " << c.earnedRuns;
     }
     // Run points from earned runs a hundred outs, with the 90 outs of the minimum.
     const int32_t runs[][2] = {{0, 3500}, {179, 1520}, {225, 350}, {360, 100}, {500, 0}};

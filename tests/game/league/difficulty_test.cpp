@@ -47,8 +47,8 @@ TEST_F(Difficulty, PresetsAndCustomBecomeCurrent) {
     struct Case {
         int32_t level;
         uint32_t word;
-        int errors;    // -1: unchanged
-        int camera;    // -1: no camera change
+        int errors;  // -1: unchanged
+        int camera;  // -1: no camera change
     };
     const Case cases[] = {
         {0, 0xC125, 0, 2},

@@ -104,9 +104,9 @@ TEST_F(PlayLog, SeekFindsTheHalfInningOfTheSideBatting) {
         int inning, battingSide, marker;  // marker data byte; -1: refused
     };
     const Case cases[] = {
-        {1, 1, 0}, {1, 0, 1}, {2, 1, 2}, {3, 0, 5},
-        {4, 1, 5}, {6, 1, 5}, {5, 0, 6},   // from the remembered bottom of the 3rd
-        {7, 1, 11}, {9, 1, 11}, {8, 0, 12}, // from the remembered bottom of the 6th
+        {1, 1, 0},  {1, 0, 1},  {2, 1, 2},  {3, 0, 5},
+        {4, 1, 5},  {6, 1, 5},  {5, 0, 6},   // from the remembered bottom of the 3rd
+        {7, 1, 11}, {9, 1, 11}, {8, 0, 12},  // from the remembered bottom of the 6th
     };
     for (const Case& c : cases) {
         set_inning(8, c.battingSide);
@@ -162,7 +162,8 @@ TEST_F(PlayLog, FullLogDropsWholeHalfInningsAndStillSeeks) {
     auto write_half = [this](int inning, int homeBats) {
         set_inning(inning, homeBats ? 0 : 1);
         half(inning, homeBats);
-        for (int n = 0; n < 40; ++n) add({0x00, homeBats * 128 + n % 25, 0x93 + homeBats, 1, 2, 0x80, 0x81, 0x01});
+        for (int n = 0; n < 40; ++n)
+            add({0x00, homeBats * 128 + n % 25, 0x93 + homeBats, 1, 2, 0x80, 0x81, 0x01});
     };
     // The markers of the log follow each other half by half; the first one is returned.
     auto check_shape = [this]() -> int {
@@ -175,8 +176,10 @@ TEST_F(PlayLog, FullLogDropsWholeHalfInningsAndStillSeeks) {
         const uint8_t* data = nullptr;
         for (int c = GAMELOG_First(&data); c != -1; c = GAMELOG_Next(&data)) {
             if (c != 0xA1) continue;
-            if (first < 0) first = data[0];
-            else EXPECT_EQ(data[0], previous + 1);
+            if (first < 0)
+                first = data[0];
+            else
+                EXPECT_EQ(data[0], previous + 1);
             previous = data[0];
         }
         return first;
@@ -237,7 +240,7 @@ TEST_F(PlayLog, FullLogWithoutMarkersStartsAgain) {
 
 TEST_F(PlayLog, PlayerEventIsHisLastPlateAppearance) {
     set_actor_flags(match, 13, (4u << 3) | (1u << 8));  // side 1, roster slot 4
-    set_actor_flags(match, 2, 4u << 3);                  // side 0, roster slot 4
+    set_actor_flags(match, 2, 4u << 3);                 // side 0, roster slot 4
     const void* visitor = match.data() + MATCH_ACTORS + 13 * MATCH_ACTOR_SIZE;
     const void* home = match.data() + MATCH_ACTORS + 2 * MATCH_ACTOR_SIZE;
     add({0xA0});

@@ -15,7 +15,8 @@ TEST(LeaderPlaces, ValuesAreStoredLittleEndianFromTheirByte) {
         int16_t value;
         int32_t byte;
     };
-    const Case cases[] = {{0, 0, 0, 0x1234, 300}, {0, 0, 2, -2, 304}, {0, 1, 0, 41, 306}, {1, 15, 2, 300, 300 + 190}};
+    const Case cases[] = {
+        {0, 0, 0, 0x1234, 300}, {0, 0, 2, -2, 304}, {0, 1, 0, 41, 306}, {1, 15, 2, 300, 300 + 190}};
     const auto* bytes = reinterpret_cast<const uint8_t*>(&SETTINGS_block);
     for (const Case& c : cases) {
         SETTINGS_SetLeaderPlace(c.league, c.kind, c.place, c.value);
@@ -25,7 +26,8 @@ TEST(LeaderPlaces, ValuesAreStoredLittleEndianFromTheirByte) {
     }
     // Outside the table nothing is read or written.
     const GameSettings before = SETTINGS_block;
-    for (const Case& c : {Case{2, 0, 0, 1, 0}, Case{0, 16, 0, 1, 0}, Case{0, 0, 3, 1, 0}, Case{-1, 0, 0, 1, 0}}) {
+    for (const Case& c :
+         {Case{2, 0, 0, 1, 0}, Case{0, 16, 0, 1, 0}, Case{0, 0, 3, 1, 0}, Case{-1, 0, 0, 1, 0}}) {
         SETTINGS_SetLeaderPlace(c.league, c.kind, c.place, c.value);
         EXPECT_EQ(SETTINGS_GetLeaderPlace(c.league, c.kind, c.place), 0);
     }

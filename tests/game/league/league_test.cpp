@@ -21,8 +21,10 @@ TEST(TeamLists, LeagueTeamsHoldEveryRegularPlayerOnce) {
         for (int32_t n = 0; n < 25; ++n) {
             const int32_t id = TEAM_GetDefaultPlayerId(t, n);
             seen.insert(id);
-            if (id < 369) pitchers = true;
-            else EXPECT_FALSE(pitchers) << "position players come first, team " << t;
+            if (id < 369)
+                pitchers = true;
+            else
+                EXPECT_FALSE(pitchers) << "position players come first, team " << t;
         }
     }
     for (int32_t id = 0; id <= 346; ++id) EXPECT_EQ(seen.count(id), 1u) << id;
@@ -31,10 +33,11 @@ TEST(TeamLists, LeagueTeamsHoldEveryRegularPlayerOnce) {
     struct Special {
         int32_t team, firstId, lastId, firstPitcher, lastPitcher;
     };
-    for (Special s : {Special{36, 791, 810, 353, 357}, Special{37, 772, 790, 347, 352}, Special{38, 791, 810, 353, 357},
-                      Special{39, 811, 824, 358, 368}}) {
+    for (Special s : {Special{36, 791, 810, 353, 357}, Special{37, 772, 790, 347, 352},
+                      Special{38, 791, 810, 353, 357}, Special{39, 811, 824, 358, 368}}) {
         std::set<int32_t> ids;
-        for (int32_t n = 0; n < TEAM_GetDefaultRosterCount(s.team); ++n) ids.insert(TEAM_GetDefaultPlayerId(s.team, n));
+        for (int32_t n = 0; n < TEAM_GetDefaultRosterCount(s.team); ++n)
+            ids.insert(TEAM_GetDefaultPlayerId(s.team, n));
         std::set<int32_t> want;
         for (int32_t id = s.firstId; id <= s.lastId; ++id) want.insert(id);
         for (int32_t id = s.firstPitcher; id <= s.lastPitcher; ++id) want.insert(id);
@@ -90,7 +93,7 @@ TEST_F(League, ResetBuildsTheDatabase) {
     EXPECT_EQ(db().rotationState[39], 0);
     EXPECT_EQ(db().lineup[39][0], 0);
     EXPECT_EQ(files.loads(), 1 + 2);  // attributes, both line-up files; topten.bin absent
-    EXPECT_EQ(files.quietAsks(), 1);   // only topten.bin may be missing
+    EXPECT_EQ(files.quietAsks(), 1);  // only topten.bin may be missing
     // the derby list starts empty without topten.bin
     EXPECT_FALSE(LEAGUE_HasTopTen(0));
     EXPECT_STREQ(db().derby[3].tag, "---");

@@ -29,7 +29,7 @@ std::vector<uint8_t> image(const MatchSetup& r) {
 // A league from the sample files, the match block bound to it, a fresh install folder and
 // the program's own set-up record.
 class MatchSetupTest : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         savedSettings = SETTINGS_block;
@@ -185,10 +185,14 @@ TEST_F(MatchSetupTest, DifficultySettersMaskToTheFieldAndKeepTheRest) {
         DIFF_FieldBits field;
     };
     const Case cases[] = {
-        {SETUP_SetFielding, SETUP_GetFielding, DIFF_FIELDING},   {SETUP_SetThrowing, SETUP_GetThrowing, DIFF_THROWING},
-        {SETUP_SetPitching, SETUP_GetPitching, DIFF_PITCHING},   {SETUP_SetBaseRunning, SETUP_GetBaseRunning, DIFF_BASE_RUNNING},
-        {SETUP_SetControl, SETUP_GetControl, DIFF_CONTROL},      {SETUP_SetSkill, SETUP_GetSkill, DIFF_SKILL},
-        {SETUP_SetCpuPlay, SETUP_GetCpuPlay, DIFF_CPU_PLAY},     {SETUP_SetPitchMeter, SETUP_GetPitchMeter, DIFF_PITCH_METER},
+        {SETUP_SetFielding, SETUP_GetFielding, DIFF_FIELDING},
+        {SETUP_SetThrowing, SETUP_GetThrowing, DIFF_THROWING},
+        {SETUP_SetPitching, SETUP_GetPitching, DIFF_PITCHING},
+        {SETUP_SetBaseRunning, SETUP_GetBaseRunning, DIFF_BASE_RUNNING},
+        {SETUP_SetControl, SETUP_GetControl, DIFF_CONTROL},
+        {SETUP_SetSkill, SETUP_GetSkill, DIFF_SKILL},
+        {SETUP_SetCpuPlay, SETUP_GetCpuPlay, DIFF_CPU_PLAY},
+        {SETUP_SetPitchMeter, SETUP_GetPitchMeter, DIFF_PITCH_METER},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.field.shift));
@@ -274,10 +278,19 @@ TEST_F(MatchSetupTest, MalformedPartsChangeNothing) {
     };
     // Offsets in the message: the host part starts at 4 as in the record, the client's at 2.
     refused(SETUP_TakeHostMessage, std::vector<uint8_t>(host, host + sizeof host),
-            {{"type", 0, '@'}, {"team", 28, 41}, {"slot", 30, 25}, {"controller", 44, 8}, {"side", 48, 3},
-             {"device", 52, 9}, {"team high byte", 29, 1}});
+            {{"type", 0, '@'},
+             {"team", 28, 41},
+             {"slot", 30, 25},
+             {"controller", 44, 8},
+             {"side", 48, 3},
+             {"device", 52, 9},
+             {"team high byte", 29, 1}});
     refused(SETUP_TakeClientMessage, std::vector<uint8_t>(client, client + sizeof client),
-            {{"type", 0, '?'}, {"team", 2, 200}, {"slot", 4, 30}, {"controller", 14, 9}, {"side", 16, 7},
+            {{"type", 0, '?'},
+             {"team", 2, 200},
+             {"slot", 4, 30},
+             {"controller", 14, 9},
+             {"side", 16, 7},
              {"device", 20, 200}});
     const std::vector<uint8_t> before = image(*SETUP_Record());
     uint8_t m[sizeof host];
@@ -300,7 +313,7 @@ struct SetupMachine : PadMachine {
 };
 
 class SetupExchange : public MatchSetupTest {
-protected:
+  protected:
     void SetUp() override {
         MatchSetupTest::SetUp();
         SETTINGS_block.netGame = 1;
@@ -438,7 +451,8 @@ TEST_F(SetupExchange, MalformedMessagesEndTheExchangeAsABadFrame) {
         SETUP_ClearReadyState();
         const std::vector<uint8_t> before = image(to.setup);
         use(from);
-        ASSERT_EQ(NETPLAY_SendMessage(c.message.data(), int32_t(c.message.size())), int32_t(c.message.size()));
+        ASSERT_EQ(NETPLAY_SendMessage(c.message.data(), int32_t(c.message.size())),
+                  int32_t(c.message.size()));
         link->pump();
         use(to);
         EXPECT_EQ(SETUP_ExchangeSetup(), 3);

@@ -61,13 +61,14 @@ TEST_F(PairPack, DataWithoutFrequentPairsPacksToItselfWithEscapesDoubled) {
         Bytes input;
         uint8_t escape;
     } cases[] = {
-        {text("abcabcabc"), 0xFF},            // three of each pair
-        {everyValue, 0xFF},                   // all counts 1: the largest value first
+        {text("abcabcabc"), 0xFF},              // three of each pair
+        {everyValue, 0xFF},                     // all counts 1: the largest value first
         {Bytes{0xFF, 0xFF, 0xFF, 1, 2}, 0xFE},  // 0xFF is now common; 0xFE is the rarest
     };
     for (const auto& c : cases) {
         Bytes expected{0x46, 0xFB, 0, 0, uint8_t(c.input.size()), c.escape, 0};
-        if (c.input.size() > 255) expected[3] = uint8_t(c.input.size() >> 8), expected[4] = uint8_t(c.input.size());
+        if (c.input.size() > 255)
+            expected[3] = uint8_t(c.input.size() >> 8), expected[4] = uint8_t(c.input.size());
         for (uint8_t b : c.input) {
             if (b == c.escape) expected.push_back(c.escape);
             expected.push_back(b);
@@ -82,8 +83,8 @@ TEST_F(PairPack, DataWithoutFrequentPairsPacksToItselfWithEscapesDoubled) {
 // Three x in a row take the pair from the left: the code, then x.
 TEST_F(PairPack, TripleTakesTheLeftPair) {
     const Bytes stream = pack(text("AAABAAACAAAD"));
-    const Bytes expected{0x46, 0xFB, 0, 0, 12, 0xFF, 1, 0xFE, 'A', 'A',
-                         0xFE, 'A', 'B', 0xFE, 'A', 'C', 0xFE, 'A', 'D', 0xFF, 0};
+    const Bytes expected{0x46, 0xFB, 0,    0,   12,  0xFF, 1,   0xFE, 'A',  'A', 0xFE,
+                         'A',  'B',  0xFE, 'A', 'C', 0xFE, 'A', 'D',  0xFF, 0};
     EXPECT_EQ(stream, expected);
 }
 
@@ -115,8 +116,17 @@ TEST_F(PairPack, RoundTrips) {
     Bytes alternating(200000);
     for (size_t i = 0; i < alternating.size(); ++i) alternating[i] = i & 1 ? 'B' : 'A';
     const Bytes inputs[] = {
-        {}, {0}, {0, 0, 0, 0, 0, 0}, Bytes(70000, 0), Bytes(5000, 0xFF), noise(1, 1), noise(4096, 2),
-        noise(100000, 3), runs, words, allValues,
+        {},
+        {0},
+        {0, 0, 0, 0, 0, 0},
+        Bytes(70000, 0),
+        Bytes(5000, 0xFF),
+        noise(1, 1),
+        noise(4096, 2),
+        noise(100000, 3),
+        runs,
+        words,
+        allValues,
         alternating,  // pair counts beyond 65,535 saturate
     };
     for (const Bytes& input : inputs) {

@@ -21,7 +21,9 @@ void set(PlayerAttributes& a, int32_t field, int32_t value, uint32_t split = 0) 
 
 // Loads a file image for the duration of a test.
 struct Loaded {
-    explicit Loaded(Bytes b) : bytes(std::move(b)) { ok = PLAYER_SetAttributeData(bytes.data(), bytes.size()); }
+    explicit Loaded(Bytes b) : bytes(std::move(b)) {
+        ok = PLAYER_SetAttributeData(bytes.data(), bytes.size());
+    }
     ~Loaded() { PLAYER_ClearAttributeData(); }
     Bytes bytes;
     int ok;
@@ -38,7 +40,8 @@ TEST(PlayerAttributes, EveryStoredFieldKeepsItsOwnBits) {
         EXPECT_GT(got, field == 22 ? -2 : 0) << "field " << field;
         for (int32_t other = 0; other <= 128; ++other) {
             if (other == field || other == 14 || other == 7) continue;
-            EXPECT_EQ(PLAYER_GetAttributeField(&a, other, split), 0) << "field " << field << " leaks into " << other;
+            EXPECT_EQ(PLAYER_GetAttributeField(&a, other, split), 0)
+                << "field " << field << " leaks into " << other;
         }
     }
 }
@@ -83,9 +86,9 @@ TEST(PlayerRecord, PackingRules) {
         int32_t attribute, value, field, expected;
     };
     const Case cases[] = {
-        {6, 95, 3, 351},  {6, 180, 3, 180}, {6, 100, 3, 100}, {33, 9, 32, 4},  {33, 8, 32, 8},
-        {7, 2, 5, 2},     {7, 3, 5, 3},     {5, 77, 4, 77},   {2, 1, 10, 1},   {0, 29, 29, 29},
-        {22, -1, 17, 3},  {9, 15, 31, 15},  {4, 1, 14, 1},    {37, 99, 18, 99}, {42, 88, 50, 88},
+        {6, 95, 3, 351}, {6, 180, 3, 180}, {6, 100, 3, 100}, {33, 9, 32, 4},   {33, 8, 32, 8},
+        {7, 2, 5, 2},    {7, 3, 5, 3},     {5, 77, 4, 77},   {2, 1, 10, 1},    {0, 29, 29, 29},
+        {22, -1, 17, 3}, {9, 15, 31, 15},  {4, 1, 14, 1},    {37, 99, 18, 99}, {42, 88, 50, 88},
     };
     for (const Case& c : cases) {
         PlayerAttributes a = blank();
@@ -114,7 +117,8 @@ PlayerAttributes pitcher(std::initializer_list<std::pair<int32_t, int32_t>> cand
 
 TEST(PitcherRecord, ThreePitchesFillThreeSlots) {
     // kinds: 7 (field 77), 3 (81), 0 (79)
-    PlayerAttributes a = pitcher({{77, 90}, {81, 70}, {79, 50}, {59, 11}, {58, 12}, {67, 21}, {66, 22}, {63, 31}, {62, 32}});
+    PlayerAttributes a =
+        pitcher({{77, 90}, {81, 70}, {79, 50}, {59, 11}, {58, 12}, {67, 21}, {66, 22}, {63, 31}, {62, 32}});
     PitcherRecord r;
     PLAYER_BuildPitcherRecord(&r, &a);
     EXPECT_EQ(r.mask, (1u << 0) | (1u << 3) | (1u << 7));

@@ -19,8 +19,17 @@ static_assert(offsetof(MatchState, noHuman) == MATCH_NO_HUMAN);
 static_assert(offsetof(MatchState, rewardTracking) == MATCH_REWARD_TRACKING);
 static_assert(offsetof(MatchState, battersThisHalf) == MATCH_HALF_BATTERS);
 
-enum Field : int32_t { SINGLES = 2, DOUBLES = 3, TRIPLES = 4, HOME_RUNS = 5, RBI = 10, RUNS = 11, STOLEN = 12,
-                       STRIKEOUTS = 14, ASSISTS = 22 };
+enum Field : int32_t {
+    SINGLES = 2,
+    DOUBLES = 3,
+    TRIPLES = 4,
+    HOME_RUNS = 5,
+    RBI = 10,
+    RUNS = 11,
+    STOLEN = 12,
+    STRIKEOUTS = 14,
+    ASSISTS = 22
+};
 
 int announcements = 0, notices = 0;
 
@@ -67,11 +76,13 @@ struct Rewards : SampleLeague {
             }
     }
     void record(int32_t side, int32_t slot, int32_t field, int32_t value) {
-        auto* r = reinterpret_cast<PlayerRecord*>(match.data() + MATCH_PLAYER_RECORDS + sizeof(PlayerRecord) * (25 * side + slot));
+        auto* r = reinterpret_cast<PlayerRecord*>(match.data() + MATCH_PLAYER_RECORDS +
+                                                  sizeof(PlayerRecord) * (25 * side + slot));
         PLAYER_SetRecordField(r, field, value);
     }
     void stat(int32_t side, int32_t slot, int32_t field, int32_t value) {
-        STATS_SetBattingRecordField(STATS_BatterRecord(STATS_BatterEntry(side, slot), 1), field, static_cast<uint32_t>(value), 0);
+        STATS_SetBattingRecordField(STATS_BatterRecord(STATS_BatterEntry(side, slot), 1), field,
+                                    static_cast<uint32_t>(value), 0);
     }
     void total(int32_t side, int32_t n, int32_t value) {
         match[MATCH_TEAM_TOTALS + MATCH_TEAM_TOTALS_SIZE * side + n] = static_cast<uint8_t>(value);
@@ -81,9 +92,12 @@ struct Rewards : SampleLeague {
         SETTINGS_block.rewardTracking[offset + 1] = static_cast<uint8_t>(value >> 8);
     }
     static uint16_t word(int32_t offset) {
-        return static_cast<uint16_t>(SETTINGS_block.rewardTracking[offset] | SETTINGS_block.rewardTracking[offset + 1] << 8);
+        return static_cast<uint16_t>(SETTINGS_block.rewardTracking[offset] |
+                                     SETTINGS_block.rewardTracking[offset + 1] << 8);
     }
-    static void player_word(int32_t side, int32_t slot, uint16_t v) { word(REWARD_PLAYER_WORDS + 2 * (25 * side + slot), v); }
+    static void player_word(int32_t side, int32_t slot, uint16_t v) {
+        word(REWARD_PLAYER_WORDS + 2 * (25 * side + slot), v);
+    }
     static void team_word(int32_t side, uint16_t v) { word(REWARD_TEAM_WORDS + 2 * side, v); }
     static void history(uint8_t homeRuns, uint8_t sides) {
         SETTINGS_block.rewardTracking[REWARD_HOME_RUN_HISTORY] = homeRuns;
@@ -287,7 +301,8 @@ TEST_F(Rewards, HomeRunDistances) {
     }
     fresh();
     for (int32_t k = 0; k < 5; ++k) REWARD_NoteHomeRun(0, 2, 520, k % 2);
-    EXPECT_EQ(word(REWARD_PLAYER_WORDS + 4), 0x600 | 3 << 4) << "both sides of the plate; the counter stops at 3";
+    EXPECT_EQ(word(REWARD_PLAYER_WORDS + 4), 0x600 | 3 << 4)
+        << "both sides of the plate; the counter stops at 3";
     REWARD_CheckEndOfGame();
     EXPECT_TRUE(REWARD_IsLegendUnlocked(11));
     EXPECT_TRUE(REWARD_IsLegendUnlocked(0));
@@ -317,8 +332,8 @@ TEST_F(Rewards, SuperDifficultyNeedsAnUntouchedLevel) {
         bool earned;
     };
     const Case cases[] = {
-        {2, 0, 0, 3, 2, true},  {2, 0, 1, 3, 2, false}, {1, 3, 0, 3, 2, false}, {3, 2, 0, 3, 2, true},
-        {3, 3, 0, 3, 2, true},  {3, 1, 0, 3, 2, false}, {2, 0, 0, 2, 2, false}, {2, 0, 0, 1, 2, false},
+        {2, 0, 0, 3, 2, true}, {2, 0, 1, 3, 2, false}, {1, 3, 0, 3, 2, false}, {3, 2, 0, 3, 2, true},
+        {3, 3, 0, 3, 2, true}, {3, 1, 0, 3, 2, false}, {2, 0, 0, 2, 2, false}, {2, 0, 0, 1, 2, false},
     };
     for (const Case& c : cases) {
         fresh();
@@ -329,7 +344,8 @@ TEST_F(Rewards, SuperDifficultyNeedsAnUntouchedLevel) {
         total(0, 0, c.runsFor);
         total(1, 0, c.runsAgainst);
         REWARD_CheckMatchResult();
-        EXPECT_EQ(REWARD_IsEarned(DIFF_SUPER_REWARD), c.earned) << c.level << " " << c.cpuPlay << " " << c.changed;
+        EXPECT_EQ(REWARD_IsEarned(DIFF_SUPER_REWARD), c.earned)
+            << c.level << " " << c.cpuPlay << " " << c.changed;
     }
 }
 
@@ -339,8 +355,9 @@ TEST_F(Rewards, MatchResultChecks) {
         bool blowout, shutout, bonus;
     };
     const Case cases[] = {
-        {10, 0, 9, 7, true, true, true},   {9, 0, 4, 3, false, false, false}, {3, 0, 5, 18, false, true, true},
-        {2, 0, 5, 15, false, true, false}, {12, 2, 9, 0, true, false, true},
+        {10, 0, 9, 7, true, true, true},  {9, 0, 4, 3, false, false, false},
+        {3, 0, 5, 18, false, true, true}, {2, 0, 5, 15, false, true, false},
+        {12, 2, 9, 0, true, false, true},
     };
     for (const Case& c : cases) {
         fresh();
@@ -387,7 +404,8 @@ struct SeasonRewards : Rewards {
                 TEAM_SetPitchingStats(t, s, &p);
             }
     }
-    void season_batting(int32_t team, int32_t slot, std::initializer_list<std::pair<int32_t, int32_t>> fields) {
+    void season_batting(int32_t team, int32_t slot,
+                        std::initializer_list<std::pair<int32_t, int32_t>> fields) {
         BattingStats b{};
         for (auto [f, v] : fields) STATS_SetBattingRecordField(&b, f, static_cast<uint32_t>(v), 0);
         TEAM_SetBattingStats(team, slot, &b);

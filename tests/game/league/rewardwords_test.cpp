@@ -51,7 +51,8 @@ TEST(AchievementCounters, AdvanceOneAndHoldAtTheTop) {
         {0xFFCF, 4, 2, 0xFFDF},  // the bits around the counter stay
         {0x01C0, 6, 3, 0x01C0}, {0x0180, 6, 3, 0x01C0}, {0x0008, 3, 2, 0x0010},
     };
-    for (const Case& c : cases) EXPECT_EQ(REWARD_AdvanceCounter(c.word, c.shift, c.width), c.result) << c.word;
+    for (const Case& c : cases)
+        EXPECT_EQ(REWARD_AdvanceCounter(c.word, c.shift, c.width), c.result) << c.word;
 }
 
 }  // namespace

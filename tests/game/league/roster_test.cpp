@@ -191,14 +191,13 @@ TEST_F(Rosters, TradeLimitCodes) {
         int32_t a[3], b[3], expected;
     };
     const Case cases[] = {
-        {{-1, -1, -1}, {0, -1, -1}, 1},
-        {{0, -1, -1}, {-1, -1, -1}, 1},
+        {{-1, -1, -1}, {0, -1, -1}, 1}, {{0, -1, -1}, {-1, -1, -1}, 1},
         {{0, 1, -1}, {0, -1, -1}, 2},  // two for one
-        {{0, -1, -1}, {1, -1, -1}, 0},
-        {{14, -1, -1}, {0, -1, -1}, 0},
+        {{0, -1, -1}, {1, -1, -1}, 0},  {{14, -1, -1}, {0, -1, -1}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TEAM_CheckTradeRosterLimits(0, c.a[0], c.a[1], c.a[2], 20, c.b[0], c.b[1], c.b[2]), c.expected);
+        EXPECT_EQ(TEAM_CheckTradeRosterLimits(0, c.a[0], c.a[1], c.a[2], 20, c.b[0], c.b[1], c.b[2]),
+                  c.expected);
     // leave team 0 with six pitchers: trading two of them for fielders leaves four
     for (int32_t s = 20; s < 25; ++s) db().rosters[0][s] = -1;
     EXPECT_EQ(TEAM_CountPitchers(0), 6);
@@ -220,8 +219,8 @@ TEST_F(Rosters, HomeStadiums) {
     struct Case {
         int32_t team, stadium;
     };
-    for (Case c : {Case{0, 0}, Case{29, 29}, Case{30, 25}, Case{31, 25}, Case{32, 13}, Case{33, 26}, Case{34, 10},
-                   Case{35, 19}, Case{36, 11}, Case{37, 33}})
+    for (Case c : {Case{0, 0}, Case{29, 29}, Case{30, 25}, Case{31, 25}, Case{32, 13}, Case{33, 26},
+                   Case{34, 10}, Case{35, 19}, Case{36, 11}, Case{37, 33}})
         EXPECT_EQ(TEAM_GetHomeStadium(c.team), c.stadium) << c.team;
     EXPECT_EQ(FE_DayOfWeek(15), 1);
 }
@@ -294,7 +293,8 @@ TEST_F(Rosters, AllStarTeamsFromChosenPlayers) {
     int16_t ids[25];
     for (int32_t n = 0; n < 25; ++n) ids[n] = static_cast<int16_t>(TEAM_GetDefaultPlayerId(31, 24 - n));
     TEAM_SetRosterForAllStars(ids, 31);
-    for (int32_t n = 0; n < 25; ++n) EXPECT_EQ(LEAGUE_allStarSlotPositions[1][n], LEAGUE_AllStarPositions[1][24 - n]);
+    for (int32_t n = 0; n < 25; ++n)
+        EXPECT_EQ(LEAGUE_allStarSlotPositions[1][n], LEAGUE_AllStarPositions[1][24 - n]);
     EXPECT_EQ(SETTINGS_block.rostersChanged, 1);
     TEAM_BuildAllStarLineup(ids, 31);
     int16_t order[10];

@@ -47,8 +47,8 @@ Digests blocks() {
             digest(&SIM_Block, sizeof(SimulationBlock))};
 }
 
-constexpr int32_t kGameKinds[] = {SAVE_KIND_EXHIBITION, SAVE_KIND_SEASON, SAVE_KIND_PLAYOFFS, SAVE_KIND_TOURNAMENT,
-                                  SAVE_KIND_SELECTION};
+constexpr int32_t kGameKinds[] = {SAVE_KIND_EXHIBITION, SAVE_KIND_SEASON, SAVE_KIND_PLAYOFFS,
+                                  SAVE_KIND_TOURNAMENT, SAVE_KIND_SELECTION};
 const char* const kPrefix[] = {"EXH", "SEA", "PLY", "ZHT", "ROS", "REP", "WOR"};
 
 struct SaveFiles : SampleLeague {
@@ -185,8 +185,8 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
     const Digests live = blocks();
 
     // One byte changed, the checksum left as it is.
-    for (size_t offset : {size_t(0), size_t(20), size_t(30000), size_t(364968), size_t(400000), size_t(500000),
-                          size_t(569455)}) {
+    for (size_t offset : {size_t(0), size_t(20), size_t(30000), size_t(364968), size_t(400000),
+                          size_t(500000), size_t(569455)}) {
         SCOPED_TRACE(offset);
         Bytes bad = good;
         bad[offset] ^= 0x10;
@@ -208,8 +208,10 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
         {[](SaveImage& i) { i.league.freeAgentIds[9] = -2; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { i.league.createdIds[0] = 30000; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { i.league.tradeLogCount = 9; }, SAVE_BAD_FILE},
-        {[](SaveImage& i) { reinterpret_cast<uint8_t*>(&i)[SAVE_IMAGE_MATCH + MATCH_SIDE_TEAMS] = 41; }, SAVE_BAD_FILE},
-        {[](SaveImage& i) { reinterpret_cast<uint8_t*>(&i)[SAVE_IMAGE_MATCH + MATCH_ROSTER_COUNTS] = 26; }, SAVE_BAD_FILE},
+        {[](SaveImage& i) { reinterpret_cast<uint8_t*>(&i)[SAVE_IMAGE_MATCH + MATCH_SIDE_TEAMS] = 41; },
+         SAVE_BAD_FILE},
+        {[](SaveImage& i) { reinterpret_cast<uint8_t*>(&i)[SAVE_IMAGE_MATCH + MATCH_ROSTER_COUNTS] = 26; },
+         SAVE_BAD_FILE},
         {[](SaveImage& i) { i.header[0] = 'X'; }, SAVE_BAD_FILE},
         // calendar bytes that would index past the 188 schedule days or the 15 games of a day
         {[](SaveImage& i) { i.league.season[SEASON_CALENDAR] = 189; }, SAVE_BAD_FILE},
@@ -304,11 +306,20 @@ TEST_F(SaveFiles, TournamentSaveWithAnUnusableContestRecordIsRefusedBeforeAnythi
         size_t offset;
         uint8_t value;
     } cases[] = {
-        {"three participants", 0, 3},   {"in-use 2", 12, 2},           {"team 41", 3, 41},
-        {"display team 41", 6, 41},     {"slot 25", 8, 25},            {"pad 8", 9, 8},
-        {"pad 254", 10, 254},           {"kind 7", 19, 7},             {"round 5", 20, 5},
-        {"entrant team 41", 21 + 4, 41}, {"entrant display 255", 37 + 15, 255},
-        {"entrant slot 25", 53 + 9, 25}, {"seed 17", 69 + 2, 17},     {"pairing 16", 169, 16},
+        {"three participants", 0, 3},
+        {"in-use 2", 12, 2},
+        {"team 41", 3, 41},
+        {"display team 41", 6, 41},
+        {"slot 25", 8, 25},
+        {"pad 8", 9, 8},
+        {"pad 254", 10, 254},
+        {"kind 7", 19, 7},
+        {"round 5", 20, 5},
+        {"entrant team 41", 21 + 4, 41},
+        {"entrant display 255", 37 + 15, 255},
+        {"entrant slot 25", 53 + 9, 25},
+        {"seed 17", 69 + 2, 17},
+        {"pairing 16", 169, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,9 +350,10 @@ TEST_F(SaveFiles, HeldGameSnapshotIsCheckedBeforeLoading) {
     ASSERT_EQ(SAVE_WriteSlot(SAVE_KIND_SEASON, 0, "Held"), SAVE_OK);
     const std::string path = slotFile(SAVE_KIND_SEASON, 1);
     const Digests live = blocks();
-    for (auto change : {+[](SaveImage& i) { reinterpret_cast<MatchSnapshot*>(i.held)->magic = 0; },
-                        +[](SaveImage& i) { reinterpret_cast<MatchSnapshot*>(i.held)->dataBase = 0x400000; },
-                        +[](SaveImage& i) { reinterpret_cast<MatchSnapshot*>(i.held)->match[MATCH_PAD_SIDES] = 3; }}) {
+    for (auto change :
+         {+[](SaveImage& i) { reinterpret_cast<MatchSnapshot*>(i.held)->magic = 0; },
+          +[](SaveImage& i) { reinterpret_cast<MatchSnapshot*>(i.held)->dataBase = 0x400000; },
+          +[](SaveImage& i) { reinterpret_cast<MatchSnapshot*>(i.held)->match[MATCH_PAD_SIDES] = 3; }}) {
         const Bytes good = readFile(path);
         rewrite(path, change);
         EXPECT_EQ(SAVE_LoadSlot(SAVE_KIND_SEASON, 0), SAVE_BAD_FILE);
@@ -390,7 +402,8 @@ TEST_F(SaveFiles, OnlySeasonPlayoffAndSelectionSavesKeepACopyOfTheHeldGame) {
         SAVE_ZeroSnapshotArea();
         SAVE_SetHeldGame(heldSnapshot(uint8_t(3 + kind)));
         ASSERT_EQ(SAVE_WriteSlot(kind, 0, "Held"), SAVE_OK);
-        const bool keeps = kind == SAVE_KIND_SEASON || kind == SAVE_KIND_PLAYOFFS || kind == SAVE_KIND_SELECTION;
+        const bool keeps =
+            kind == SAVE_KIND_SEASON || kind == SAVE_KIND_PLAYOFFS || kind == SAVE_KIND_SELECTION;
         EXPECT_EQ(SAVE_SnapshotAreaValid(), keeps);
         SAVE_SetHeldGame(nullptr);
         SAVE_ZeroSnapshotArea();
@@ -443,8 +456,8 @@ TEST_F(SaveFiles, NumbersStartAtOneSkipTakenOnesAndWrap) {
     SaveIndex index{};
     index.next = 99998;
     index.entries[0] = {"Kept", 2, 0, 5};
-    writeFile(dir.file("EXHIB.DIR"), Bytes(reinterpret_cast<uint8_t*>(&index),
-                                          reinterpret_cast<uint8_t*>(&index) + sizeof index));
+    writeFile(dir.file("EXHIB.DIR"),
+              Bytes(reinterpret_cast<uint8_t*>(&index), reinterpret_cast<uint8_t*>(&index) + sizeof index));
     writeFile(slotFile(SAVE_KIND_EXHIBITION, 1), Bytes{1});
     const Bytes stray = readFile(slotFile(SAVE_KIND_EXHIBITION, 1));
     SaveIndexEntry list[SAVE_SLOTS];
@@ -465,8 +478,8 @@ TEST_F(SaveFiles, DirectoryFilesOfTheWrongLengthOrRangeAreRefused) {
     EXPECT_EQ(SAVE_ReadIndex(SAVE_KIND_SEASON, list, SAVE_SLOTS), SAVE_READ_FAILED);
     SaveIndex index{};
     index.entries[4].number = 100000;
-    writeFile(dir.file("SEASON.DIR"), Bytes(reinterpret_cast<uint8_t*>(&index),
-                                           reinterpret_cast<uint8_t*>(&index) + sizeof index));
+    writeFile(dir.file("SEASON.DIR"),
+              Bytes(reinterpret_cast<uint8_t*>(&index), reinterpret_cast<uint8_t*>(&index) + sizeof index));
     EXPECT_EQ(SAVE_ReadIndex(SAVE_KIND_SEASON, list, SAVE_SLOTS), SAVE_READ_FAILED);
     EXPECT_EQ(SAVE_WriteSlot(SAVE_KIND_SEASON, 0, "x"), SAVE_READ_FAILED);
     EXPECT_EQ(SAVE_ReadIndex(SAVE_KIND_SEASON, nullptr, 0), SAVE_READ_FAILED);
@@ -474,8 +487,8 @@ TEST_F(SaveFiles, DirectoryFilesOfTheWrongLengthOrRangeAreRefused) {
     index = SaveIndex{};
     std::memset(index.entries[0].name, 'A', 32);
     index.entries[0].number = 4;
-    writeFile(dir.file("SEASON.DIR"), Bytes(reinterpret_cast<uint8_t*>(&index),
-                                           reinterpret_cast<uint8_t*>(&index) + sizeof index));
+    writeFile(dir.file("SEASON.DIR"),
+              Bytes(reinterpret_cast<uint8_t*>(&index), reinterpret_cast<uint8_t*>(&index) + sizeof index));
     ASSERT_EQ(SAVE_ReadIndex(SAVE_KIND_SEASON, list, SAVE_SLOTS), SAVE_OK);
     EXPECT_EQ(std::strlen(list[0].name), 31u);
 }
@@ -506,7 +519,8 @@ TEST_F(SaveFiles, CombinedListPutsRostersFirstWithoutGaps) {
     const struct {
         const char* name;
         uint32_t kind;
-    } expected[] = {{"Roster A", 4}, {"Exhibition A", 0}, {"Exhibition B", 0}, {"Playoff A", 2}, {"Derby A", 3}};
+    } expected[] = {
+        {"Roster A", 4}, {"Exhibition A", 0}, {"Exhibition B", 0}, {"Playoff A", 2}, {"Derby A", 3}};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_STREQ(list[i].name, expected[i].name);
         EXPECT_EQ(list[i].kind, expected[i].kind);
@@ -643,12 +657,9 @@ TEST_F(SaveFiles, ReplayFilesWithUntrustworthySizesAreRefused) {
         Bytes file;
         int32_t code;
     } cases[] = {
-        {trailing, SAVE_READ_FAILED},
-        {Bytes(good.begin(), good.end() - 2), SAVE_READ_FAILED},
-        {repack(lengthWord), SAVE_BAD_FILE},
-        {repack(shortImage), SAVE_BAD_FILE},
-        {repack(version), SAVE_BAD_VERSION},
-        {Bytes{}, SAVE_READ_FAILED},
+        {trailing, SAVE_READ_FAILED},        {Bytes(good.begin(), good.end() - 2), SAVE_READ_FAILED},
+        {repack(lengthWord), SAVE_BAD_FILE}, {repack(shortImage), SAVE_BAD_FILE},
+        {repack(version), SAVE_BAD_VERSION}, {Bytes{}, SAVE_READ_FAILED},
     };
     for (const auto& c : cases) {
         writeFile(path, c.file);

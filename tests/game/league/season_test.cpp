@@ -44,7 +44,8 @@ struct Season : SampleLeague {
         int32_t k = 0;
         for (int32_t t : teams) rec()[SEASON_USER_TEAMS + k++] = static_cast<uint8_t>(t);
     }
-    void standing(int32_t team, int32_t wins, int32_t losses, int32_t played, int32_t scored = 0, int32_t allowed = 0) {
+    void standing(int32_t team, int32_t wins, int32_t losses, int32_t played, int32_t scored = 0,
+                  int32_t allowed = 0) {
         uint8_t* p = rec() + SEASON_STANDINGS + 8 * team;
         p[0] = static_cast<uint8_t>(wins);
         p[1] = static_cast<uint8_t>(losses);
@@ -64,8 +65,10 @@ struct Season : SampleLeague {
         match[MATCH_TEAM_TOTALS + MATCH_TEAM_TOTALS_SIZE] = static_cast<uint8_t>(runsB);
     }
     void schedule_current(int32_t day, int32_t g) {
-        SEASON_SetRecordWord(SEASON_OPTIONS, (SEASON_RecordWord(SEASON_OPTIONS) & ~(0xFFu << 23)) | uint32_t(day) << 23);
-        SEASON_SetRecordWord(SEASON_CURRENT_GAME, (SEASON_RecordWord(SEASON_CURRENT_GAME) & ~0xFu) | uint32_t(g));
+        SEASON_SetRecordWord(SEASON_OPTIONS,
+                             (SEASON_RecordWord(SEASON_OPTIONS) & ~(0xFFu << 23)) | uint32_t(day) << 23);
+        SEASON_SetRecordWord(SEASON_CURRENT_GAME,
+                             (SEASON_RecordWord(SEASON_CURRENT_GAME) & ~0xFu) | uint32_t(g));
     }
 };
 
@@ -103,7 +106,9 @@ TEST_F(Season, PairOf15GameFilesBuildsRoundRobinDays) {
 TEST_F(Season, ShuffleKeepsTeamsInTheirDivisions) {
     build(0, 1, 15);
     static const int32_t division_end[6] = {4, 9, 14, 19, 25, 30};
-    auto division = [](int32_t t) { return int32_t(std::upper_bound(division_end, division_end + 6, t) - division_end); };
+    auto division = [](int32_t t) {
+        return int32_t(std::upper_bound(division_end, division_end + 6, t) - division_end);
+    };
     const std::vector<std::pair<int32_t, int32_t>> plain = schedule_files::round_robin_day(0, 14, 0);
     bool moved = false;
     for (int32_t g = 0; g < 7; ++g) {
@@ -140,7 +145,8 @@ TEST_F(Season, FirstLeagueEndMarkHandsTheDayToTheSecondLeague) {
             for (int32_t g = 0; g < 15; ++g) {
                 const uint32_t w = word(day, g);
                 if (c.endSlot > 0 && g >= c.endSlot) {
-                    EXPECT_EQ(SEASON_TeamA(w), 14 + g - c.endSlot) << c.endSlot << " day " << day << " slot " << g;
+                    EXPECT_EQ(SEASON_TeamA(w), 14 + g - c.endSlot)
+                        << c.endSlot << " day " << day << " slot " << g;
                     EXPECT_EQ(SEASON_RunsA(w), day + 1) << "entry 15 d + (g - end)";
                 } else if (c.endSlot == 0 && g == 0) {
                     EXPECT_TRUE(empty(w));
@@ -187,10 +193,12 @@ TEST_F(Season, UserGamesComeFirstEachDay) {
         std::set<int32_t> front;
         for (int32_t g = 0; g < 15; ++g) {
             const uint32_t w = word(day, g);
-            const bool user = SEASON_IsUserTeam(rec(), SEASON_TeamA(w)) || SEASON_IsUserTeam(rec(), SEASON_TeamB(w));
+            const bool user =
+                SEASON_IsUserTeam(rec(), SEASON_TeamA(w)) || SEASON_IsUserTeam(rec(), SEASON_TeamB(w));
             EXPECT_EQ(user, g < 2) << day << " " << g;
             EXPECT_EQ((w & SEASON_GAME_COMPUTER) != 0, !user);
-            if (user) front.insert(SEASON_IsUserTeam(rec(), SEASON_TeamA(w)) ? SEASON_TeamA(w) : SEASON_TeamB(w));
+            if (user)
+                front.insert(SEASON_IsUserTeam(rec(), SEASON_TeamA(w)) ? SEASON_TeamA(w) : SEASON_TeamB(w));
         }
         EXPECT_EQ(front, (std::set<int32_t>{5, 20}));
     }
@@ -205,8 +213,8 @@ TEST_F(Season, ShortOrEmptyFilesEndTheSchedule) {
     };
     const Case cases[] = {
         {full.size(), second.size(), 15},
-        {36 * 15 * 3 + 10, second.size(), 3},   // a partial day is not a day
-        {full.size(), 36 * (15 * 4 + 5), 4},     // the second league runs out in day 4
+        {36 * 15 * 3 + 10, second.size(), 3},  // a partial day is not a day
+        {full.size(), 36 * (15 * 4 + 5), 4},   // the second league runs out in day 4
         {0, second.size(), 0},
         {full.size(), 0, 0},
         {35, 35, 0},
@@ -234,7 +242,8 @@ TEST_F(Season, ClinchingNeedsEveryRivalBelowTheWorstCase) {
         int32_t clinched;
     };
     // Team 0 is 90-60 with 2 left: worst case 28, against the rival's best case.
-    for (const Case c : {Case{80, 70, 150, 0}, Case{78, 62, 140, -1}, Case{77, 62, 140, 0}, Case{75, 50, 125, -1}}) {
+    for (const Case c :
+         {Case{80, 70, 150, 0}, Case{78, 62, 140, -1}, Case{77, 62, 140, 0}, Case{75, 50, 125, -1}}) {
         for (int32_t t = 0; t < 30; ++t) standing(t, 60, 90, 150);
         standing(0, 90, 60, 150);
         standing(9, c.rivalWins, c.rivalLosses, c.rivalPlayed);
@@ -405,7 +414,8 @@ TEST_F(Season, MakeupGameUsesTheFirstFreeDayAndStopsAt188) {
 TEST_F(Season, TieWithNoDayLeftStaysRecorded) {
     calendar(188, 15);
     for (int32_t d = 0; d < 188; ++d)
-        for (int32_t g = 0; g < 15; ++g) SEASON_SetGameWord(rec(), d, g, g == 0 ? (7u | 8u << 7) : SEASON_EMPTY_GAME);
+        for (int32_t g = 0; g < 15; ++g)
+            SEASON_SetGameWord(rec(), d, g, g == 0 ? (7u | 8u << 7) : SEASON_EMPTY_GAME);
     schedule_current(100, 0);
     finish_match(7, 8, 4, 4);
     EXPECT_EQ(SEASON_RecordGameResult(), 0);
@@ -422,13 +432,13 @@ TEST_F(Season, TeamSummaryCountsPlayedGamesByDivision) {
     auto played = [](uint32_t a, uint32_t b, uint32_t ra, uint32_t rb) {
         return a | b << 7 | SEASON_GAME_PLAYED | ra << 18 | rb << 25;
     };
-    SEASON_SetGameWord(rec(), 0, 0, played(5, 0, 4, 2));    // home win over division 0
-    SEASON_SetGameWord(rec(), 0, 1, played(20, 5, 1, 3));   // away win over division 4
-    SEASON_SetGameWord(rec(), 1, 0, played(27, 5, 6, 5));   // away loss to division 5
-    SEASON_SetGameWord(rec(), 1, 1, played(5, 12, 0, 0));   // a tie goes to the home side
-    SEASON_SetGameWord(rec(), 2, 0, played(5, 16, 1, 2));   // not reached yet
-    SEASON_SetGameWord(rec(), 1, 2, 5u | 9u << 7);          // not played
-    SEASON_SetGameWord(rec(), 0, 3, played(5, 9, 9, 0));    // behind an empty slot: not read
+    SEASON_SetGameWord(rec(), 0, 0, played(5, 0, 4, 2));   // home win over division 0
+    SEASON_SetGameWord(rec(), 0, 1, played(20, 5, 1, 3));  // away win over division 4
+    SEASON_SetGameWord(rec(), 1, 0, played(27, 5, 6, 5));  // away loss to division 5
+    SEASON_SetGameWord(rec(), 1, 1, played(5, 12, 0, 0));  // a tie goes to the home side
+    SEASON_SetGameWord(rec(), 2, 0, played(5, 16, 1, 2));  // not reached yet
+    SEASON_SetGameWord(rec(), 1, 2, 5u | 9u << 7);         // not played
+    SEASON_SetGameWord(rec(), 0, 3, played(5, 9, 9, 0));   // behind an empty slot: not read
     rec()[SEASON_CALENDAR + 2] = 1;
     users({5});
     int32_t out[17];
@@ -443,7 +453,8 @@ TEST_F(Season, ScheduledAllStarGameBuildsBothTeams) {
     LEAGUE_Hooks h = LEAGUE_GetHooks();
     h.pickAllStarRoster = [](int16_t ids[25], int32_t team) {
         picked.push_back(team);
-        for (int32_t k = 0; k < 25; ++k) ids[k] = static_cast<int16_t>(PLAYER_GetIdAt(team == 31 ? 0 : 14, k));
+        for (int32_t k = 0; k < 25; ++k)
+            ids[k] = static_cast<int16_t>(PLAYER_GetIdAt(team == 31 ? 0 : 14, k));
     };
     LEAGUE_SetHooks(&h);
     build(3, schedule_files::kFullFileDays, SEASON_FULL_SCHEDULE);

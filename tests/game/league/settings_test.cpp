@@ -23,8 +23,8 @@ TEST(GameSettings, DetailDefaultsFollowTheProcessorClock) {
         int32_t detail, shadows, option536, software;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 1},     {199, 0, 0, 0, 1},   {200, 1, 0, 0, 1},   {265, 1, 0, 0, 1},
-        {266, 2, 1, 1, 1},   {299, 2, 1, 1, 1},   {300, 2, 1, 1, 0},   {3000, 2, 1, 1, 0},
+        {0, 0, 0, 0, 1},   {199, 0, 0, 0, 1}, {200, 1, 0, 0, 1}, {265, 1, 0, 0, 1},
+        {266, 2, 1, 1, 1}, {299, 2, 1, 1, 1}, {300, 2, 1, 1, 0}, {3000, 2, 1, 1, 0},
     };
     for (const Case& c : cases) {
         PinnedClock clock(c.mhz);

@@ -35,13 +35,16 @@ struct Preparation : SampleLeague {
         std::memcpy(&v, match.data() + MATCH_ACTORS + n * MATCH_ACTOR_SIZE + field, 4);
         return v;
     }
-    int32_t actor_slot(int32_t n) const { return static_cast<int32_t>((actor_word(n, MATCH_ACTOR_FLAGS) >> 3) & 31); }
+    int32_t actor_slot(int32_t n) const {
+        return static_cast<int32_t>((actor_word(n, MATCH_ACTOR_FLAGS) >> 3) & 31);
+    }
     PlayerRecord* record(int32_t side, int32_t slot) {
         return reinterpret_cast<PlayerRecord*>(match.data() + MATCH_PLAYER_RECORDS + (25 * side + slot) * 24);
     }
     PitcherRecord* pitcher(int32_t side, int32_t slot) {
         const uint8_t row = byte(MATCH_PITCHER_INDEX + 25 * side + slot);
-        return row < 18 ? reinterpret_cast<PitcherRecord*>(match.data() + MATCH_PITCHER_RECORDS + (18 * side + row) * 32)
+        return row < 18 ? reinterpret_cast<PitcherRecord*>(match.data() + MATCH_PITCHER_RECORDS +
+                                                           (18 * side + row) * 32)
                         : nullptr;
     }
     static int32_t slot_of(int32_t team, int32_t id) {
@@ -85,7 +88,8 @@ TEST_F(Preparation, SideTablesHoldTheLeaguesTeams) {
             EXPECT_EQ(std::memcmp(record(side, s), &r, sizeof r), 0) << side << " " << s;
             BattingStats b;
             TEAM_GetBattingStats(team, s, &b, 1);
-            EXPECT_EQ(std::memcmp(match.data() + MATCH_BATTING_STATS + (25 * side + s) * 628, &b, sizeof b), 0);
+            EXPECT_EQ(std::memcmp(match.data() + MATCH_BATTING_STATS + (25 * side + s) * 628, &b, sizeof b),
+                      0);
             if (PLAYER_GetRecordField(&r, 10) != POS_P) {
                 EXPECT_EQ(byte(MATCH_PITCHER_INDEX + 25 * side + s), 255);
                 continue;
@@ -100,7 +104,9 @@ TEST_F(Preparation, SideTablesHoldTheLeaguesTeams) {
             EXPECT_GE(copy->stamina, p.stamina);
             PitchingStats ps;
             TEAM_GetPitchingStats(team, s, &ps, 1);
-            EXPECT_EQ(std::memcmp(match.data() + MATCH_PITCHING_STATS + (18 * side + row) * 828, &ps, sizeof ps), 0);
+            EXPECT_EQ(
+                std::memcmp(match.data() + MATCH_PITCHING_STATS + (18 * side + row) * 828, &ps, sizeof ps),
+                0);
             ++row;
         }
         // Every actor knows its side and fielding slot and points at its own record.
@@ -109,7 +115,8 @@ TEST_F(Preparation, SideTablesHoldTheLeaguesTeams) {
             const int32_t n = 10 * side + k;
             EXPECT_EQ(match[MATCH_ACTORS + n * MATCH_ACTOR_SIZE + MATCH_ACTOR_POSITION], k);
             EXPECT_EQ((actor_word(n, MATCH_ACTOR_FLAGS) >> 8) & 1, static_cast<uint32_t>(side));
-            EXPECT_EQ(actor_word(n, MATCH_ACTOR_RECORD), static_cast<uint32_t>(25 * side + actor_slot(n) + 1));
+            EXPECT_EQ(actor_word(n, MATCH_ACTOR_RECORD),
+                      static_cast<uint32_t>(25 * side + actor_slot(n) + 1));
             EXPECT_EQ(byte(MATCH_FIELD_SLOTS + 10 * side + k), actor_slot(n));
             if (k != 9) slots.insert(actor_slot(n));  // the hitter is whoever entry 9 names
         }
@@ -141,8 +148,8 @@ TEST_F(Preparation, LightingFollowsTimeAndWeather) {
         int time, weather, stadium, code;
     };
     const Case cases[] = {
-        {1, 0, 4, 2}, {1, 1, 4, 3}, {2, 0, 4, 4}, {2, 1, 4, 5}, {3, 0, 4, 0}, {3, 1, 4, 1},
-        {1, 0, 30, 6}, {3, 1, 30, 6},
+        {1, 0, 4, 2}, {1, 1, 4, 3}, {2, 0, 4, 4},  {2, 1, 4, 5},
+        {3, 0, 4, 0}, {3, 1, 4, 1}, {1, 0, 30, 6}, {3, 1, 30, 6},
     };
     for (const Case& c : cases) {
         SETTINGS_block.timeOfDayChoice = static_cast<uint8_t>(c.time);
@@ -188,18 +195,14 @@ TEST_F(Preparation, DesignatedHitterRuleByModeAndTeam) {
         uint8_t b44, b45, b46;
     };
     const Case cases[] = {
-        {0, 0, -1, 3, -1, 1, 0, 1},   // first league: the hitter bats
-        {0, 0, -1, 30, -1, 1, 0, 1},
-        {0, 0, -1, 20, -1, 1, 0, 0},  // second league: the pitcher bats
-        {0, 0, 0, 20, -1, 1, 0, 1},   // an explicit value wins
-        {0, 0, 1, 3, -1, 1, 0, 0},
-        {0, 0, -1, 3, 1, 1, 1, 1},    // level 1: all on
-        {0, 0, -1, 3, 0, 0, 0, 0},    // level 0: all off
-        {0, 0, -1, 33, 0, 1, 1, 1},   // special teams always use it
-        {8, 0, -1, 20, 0, 1, 1, 1},
-        {1, 0, -1, 3, 1, 0, 0, 0},    // season: the season's field decides
-        {1, 1, -1, 20, 0, 1, 1, 1},
-        {1, -1, -1, 20, 0, 1, 0, 0},
+        {0, 0, -1, 3, -1, 1, 0, 1},                                // first league: the hitter bats
+        {0, 0, -1, 30, -1, 1, 0, 1}, {0, 0, -1, 20, -1, 1, 0, 0},  // second league: the pitcher bats
+        {0, 0, 0, 20, -1, 1, 0, 1},                                // an explicit value wins
+        {0, 0, 1, 3, -1, 1, 0, 0},   {0, 0, -1, 3, 1, 1, 1, 1},    // level 1: all on
+        {0, 0, -1, 3, 0, 0, 0, 0},                                 // level 0: all off
+        {0, 0, -1, 33, 0, 1, 1, 1},                                // special teams always use it
+        {8, 0, -1, 20, 0, 1, 1, 1},  {1, 0, -1, 3, 1, 0, 0, 0},    // season: the season's field decides
+        {1, 1, -1, 20, 0, 1, 1, 1},  {1, -1, -1, 20, 0, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SETTINGS_block.gameMode = static_cast<uint8_t>(c.mode);
@@ -255,7 +258,8 @@ TEST_F(Preparation, TradedAwayEntryIsRefilledAndKept) {
     // The best-rated player for the slot among those the other entries leave free.
     std::set<int32_t> taken;
     for (int32_t j = 0; j < 10; ++j)
-        if (j != 1 && j != k && slot_of(3, SETUP_matchLineups[0].ids[j]) >= 0) taken.insert(slot_of(3, SETUP_matchLineups[0].ids[j]));
+        if (j != 1 && j != k && slot_of(3, SETUP_matchLineups[0].ids[j]) >= 0)
+            taken.insert(slot_of(3, SETUP_matchLineups[0].ids[j]));
     int32_t best = -1, bestScore = -1;
     for (int32_t s = 0; s < TEAM_GetRosterCount(3); ++s)
         if (!taken.count(s) && SETUP_RatePlayerForSlot(0, s, k) > bestScore) {
@@ -285,7 +289,8 @@ TEST_F(Preparation, TiredStarterGivesWayToTheBestPitcher) {
     int32_t best = -1, bestScore = -1;
     std::set<int32_t> taken;
     for (int32_t j = 0; j < 10; ++j)
-        if (j != 1 && slot_of(3, SETUP_matchLineups[0].ids[j]) >= 0) taken.insert(slot_of(3, SETUP_matchLineups[0].ids[j]));
+        if (j != 1 && slot_of(3, SETUP_matchLineups[0].ids[j]) >= 0)
+            taken.insert(slot_of(3, SETUP_matchLineups[0].ids[j]));
     for (int32_t s = 0; s < TEAM_GetRosterCount(3); ++s)
         if (!taken.count(s) && SETUP_RatePlayerForSlot(0, s, 1) > bestScore) {
             best = s;
@@ -330,7 +335,8 @@ TEST_F(Preparation, HitterScoreComesFromThreeColumns) {
         const int32_t hr = STATS_GetBattingField(&b, 5, 0), rbi = STATS_GetBattingField(&b, 10, 0);
         const int32_t ab = STATS_GetBattingField(&b, 1, 0);
         const int32_t avg = ab ? (STATS_GetBattingField(&b, 17, 0)) * 1000 / ab : 0;
-        const int32_t expected = std::min(hr, 52) * 100 / 52 + std::min(rbi, 150) * 100 / 150 + std::min(avg, 357) * 100 / 357;
+        const int32_t expected =
+            std::min(hr, 52) * 100 / 52 + std::min(rbi, 150) * 100 / 150 + std::min(avg, 357) * 100 / 357;
         EXPECT_EQ(SETUP_RatePlayerForSlot(0, s, 9), expected) << s;
         ++checked;
     }
@@ -390,7 +396,8 @@ TEST_F(Preparation, VaryingRestsRegularsWithinTheirPositions) {
             } else if (p == 0) {
                 EXPECT_EQ(code, 0);
             } else {
-                EXPECT_TRUE(code == p || (p <= 5 ? code >= 2 && code <= 5 : code >= 6 && code <= 9)) << p << " " << code;
+                EXPECT_TRUE(code == p || (p <= 5 ? code >= 2 && code <= 5 : code >= 6 && code <= 9))
+                    << p << " " << code;
             }
         }
     }

@@ -38,8 +38,10 @@ struct Half {
 std::vector<Half> halves;
 int32_t game_ends = 0;
 void watch_progress(int32_t stage) {
-    if (stage == 1) halves.push_back({SIM_Block.battingSide, SIM_Block.outs});
-    else ++game_ends;
+    if (stage == 1)
+        halves.push_back({SIM_Block.battingSide, SIM_Block.outs});
+    else
+        ++game_ends;
 }
 
 struct SimGame : SampleLeague {
@@ -82,7 +84,9 @@ struct SimGame : SampleLeague {
         return sum;
     }
     static int32_t pitcher_slot(int32_t side) { return SIM_FigureSlot(SIM_SideFigure(side, 1)); }
-    static PitcherRecord* pitcher_record(int32_t side) { return SIM_PitcherRecordAt(side, pitcher_slot(side)); }
+    static PitcherRecord* pitcher_record(int32_t side) {
+        return SIM_PitcherRecordAt(side, pitcher_slot(side));
+    }
     // Visitors at bat facing the home side's figures, bases as given.
     static void batting_state(bool first, bool second, bool third, int32_t outs) {
         SIM_Block.inning = 3;
@@ -103,7 +107,8 @@ TEST_F(SimGame, RestRaisesStaminaTowardItsMaximum) {
         int32_t rating, stamina, days, expected;
     };
     const Case cases[] = {
-        {99, 200, 1, 254}, {99, 200, 2, 255}, {99, 200, 0, 200}, {99, 10, 2, 138}, {50, 100, 1, 127}, {50, 127, 1, 128},
+        {99, 200, 1, 254}, {99, 200, 2, 255}, {99, 200, 0, 200},
+        {99, 10, 2, 138},  {50, 100, 1, 127}, {50, 127, 1, 128},
     };
     prepare();
     for (const Case& c : cases) {
@@ -139,7 +144,8 @@ TEST_F(SimGame, PreparationLoadsBothSidesWithoutAddresses) {
             used[slot] = true;
             EXPECT_EQ(PLAYER_GetRecordField(SIM_FigureRecord(f), 10) == POS_P, k == 1);
         }
-        EXPECT_EQ(PLAYER_GetIdAt(SIM_Block.teams[side], pitcher_slot(side)), TEAM_GetNextStarter(SIM_Block.teams[side]));
+        EXPECT_EQ(PLAYER_GetIdAt(SIM_Block.teams[side], pitcher_slot(side)),
+                  TEAM_GetNextStarter(SIM_Block.teams[side]));
     }
 }
 
@@ -148,7 +154,8 @@ TEST_F(SimGame, SaveClassFollowsInningsLeftAndLead) {
         int32_t inning, own, other, expected;
     };
     const Case cases[] = {
-        {1, 0, 0, 2}, {6, 10, 0, 2}, {7, 3, 0, 0}, {7, 5, 0, 0}, {7, 6, 0, -1}, {9, 0, 2, 0}, {12, 9, 4, 0}, {12, 9, 3, -1},
+        {1, 0, 0, 2},  {6, 10, 0, 2}, {7, 3, 0, 0},  {7, 5, 0, 0},
+        {7, 6, 0, -1}, {9, 0, 2, 0},  {12, 9, 4, 0}, {12, 9, 3, -1},
     };
     prepare();
     SIM_ResetGameState();
@@ -203,7 +210,7 @@ TEST_F(SimGame, DoublePlayBallTakesTheMostAdvancedRunnerAndAtMostTwoOuts) {
         int32_t removedBase;  // 0: nobody removed beyond the batter
     };
     const Case cases[] = {
-        {true, false, false, 0, 2, 1}, {true, true, true, 0, 2, 3}, {true, true, false, 1, 3, 2},
+        {true, false, false, 0, 2, 1}, {true, true, true, 0, 2, 3},   {true, true, false, 1, 3, 2},
         {false, true, false, 0, 2, 2}, {true, false, false, 2, 3, 0},
     };
     SETTINGS_block.errorsOption = 0;
@@ -291,9 +298,12 @@ TEST_F(SimGame, SaveChanceFlagsOnEntryAndExit) {
         uint32_t flags;
     };
     const Entry entries[] = {
-        {3, 0, MANAGER_SAVE_POSSIBLE}, {3, 2, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE},
-        {5, 3, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE}, {2, 0, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE},
-        {0, 3, 0}, {-2, 0, 0},
+        {3, 0, MANAGER_SAVE_POSSIBLE},
+        {3, 2, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE},
+        {5, 3, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE},
+        {2, 0, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE},
+        {0, 3, 0},
+        {-2, 0, 0},
     };
     for (const Entry& e : entries)
         EXPECT_EQ(MANAGER_SaveFlagsOnEntry(0, e.lead, e.runnersOn), e.flags) << e.lead << " " << e.runnersOn;
@@ -303,9 +313,12 @@ TEST_F(SimGame, SaveChanceFlagsOnEntryAndExit) {
         bool kept;
     };
     const Exit exits[] = {
-        {MANAGER_SAVE_POSSIBLE, 0, 0, false},     {MANAGER_SAVE_POSSIBLE, 1, 0, true},
-        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 2, 0, false}, {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 3, 0, true},
-        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 8, 0, false},  {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 9, 163840, true},
+        {MANAGER_SAVE_POSSIBLE, 0, 0, false},
+        {MANAGER_SAVE_POSSIBLE, 1, 0, true},
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 2, 0, false},
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 3, 0, true},
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 8, 0, false},
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 9, 163840, true},
         {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 9, 163841, false},
     };
     for (const Exit& e : exits)
@@ -326,7 +339,8 @@ TEST_F(SimGame, RelieverEnteringWithRunnersOnGetsTheCloseSaveChance) {
     EXPECT_EQ(MANAGER_SimSetSlotPlayer(0, 1, reliever), 1);
     EXPECT_EQ(MANAGER_SimSetSlotPlayer(0, 1, reliever), 0) << "he already holds the slot";
     EXPECT_EQ(SIM_Block.currentPitcher[0], reliever);
-    EXPECT_EQ(SIM_Manager.saveFlags[0][SIM_Block.pitcherRow[0][reliever]], MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE);
+    EXPECT_EQ(SIM_Manager.saveFlags[0][SIM_Block.pitcherRow[0][reliever]],
+              MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE);
 }
 
 TEST_F(SimGame, TiredFielderMakesWayForTheBestUnusedPlayer) {
@@ -392,14 +406,16 @@ TEST_F(SimGame, ChartZonesAndDistances) {
         int32_t minFeet, maxFeet;
     };
     const Case cases[] = {
-        {0, SIM_HIT_GROUND, {9}, 0, 320}, {1, SIM_HIT_GROUND, {8}, 0, 320}, {0, SIM_HIT_FLY, {1, 4, 7}, 0, 320},
-        {1, SIM_HIT_FLY, {0, 3, 6}, 0, 320}, {1, SIM_HIT_HOME_RUN, {2, 5}, 220, 506},
+        {0, SIM_HIT_GROUND, {9}, 0, 320},        {1, SIM_HIT_GROUND, {8}, 0, 320},
+        {0, SIM_HIT_FLY, {1, 4, 7}, 0, 320},     {1, SIM_HIT_FLY, {0, 3, 6}, 0, 320},
+        {1, SIM_HIT_HOME_RUN, {2, 5}, 220, 506},
     };
     for (const Case& c : cases) {
         charted.clear();
         for (int32_t n = 0; n < 500; ++n) SIM_RecordPlay(c.hit, c.kind);
         for (const ChartEntry& e : charted) {
-            EXPECT_NE(std::find(c.zones.begin(), c.zones.end(), e.record.zone), c.zones.end()) << int(e.record.zone);
+            EXPECT_NE(std::find(c.zones.begin(), c.zones.end(), e.record.zone), c.zones.end())
+                << int(e.record.zone);
             EXPECT_EQ(e.record.pending, 1);
             EXPECT_GE(2 * e.record.distance + 1, c.minFeet) << int(e.record.zone);
             EXPECT_LE(2 * e.record.distance, c.maxFeet) << int(e.record.zone);
@@ -482,14 +498,16 @@ TEST_F(SimGame, CopiedBlockPlaysTheSameGameInAnotherProcess) {
     const std::string in = dir + "/prepared", out = dir + "/played";
     if (!child) {
         const std::vector<uint8_t> prepared = block_bytes();
-        std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(prepared.data()), prepared.size());
+        std::ofstream(in, std::ios::binary)
+            .write(reinterpret_cast<const char*>(prepared.data()), prepared.size());
     }
     EXPECT_EXIT(play_copied_block(in, out), ::testing::ExitedWithCode(0), "");
     unsetenv(kFolder);
     RAND_seed(77);
     SIM_PlayGame();
     std::ifstream file(out, std::ios::binary);
-    const std::vector<uint8_t> there((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> there((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     EXPECT_TRUE(there == block_bytes()) << "the other process played a different game";
     EXPECT_GT(SIM_Block.lineScore[0].runs + SIM_Block.lineScore[1].runs, 0);
     std::remove(in.c_str());

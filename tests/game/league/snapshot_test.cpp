@@ -206,7 +206,9 @@ TEST_F(Snapshot, ReplayImageHandsItsOwnFramesToTheReplayCode) {
         *n = int32_t(frames.size());
         return static_cast<const uint8_t*>(frames.data());
     };
-    hooks.setReplayBuffer = [](uint8_t* h, uint8_t* r, int32_t n) { givenHeader = h, givenRing = r, givenLength = n; };
+    hooks.setReplayBuffer = [](uint8_t* h, uint8_t* r, int32_t n) {
+        givenHeader = h, givenRing = r, givenLength = n;
+    };
     SNAPSHOT_SetHooks(&hooks);
     int32_t length = 0;
     ReplayImage* image = SNAPSHOT_BuildReplay("rp", &length);

@@ -17,8 +17,8 @@ TEST(StatsFields, SaturateAtTheFieldWidth) {
         uint32_t value, stored;
     };
     const Case cases[] = {
-        {6, 600, 511}, {6, 511, 511}, {0, 300, 255}, {1, 1023, 1023}, {5, 5000, 1023}, {7, 40, 31},
-        {19, 5000, 2047}, {24, 70, 63}, {41, 64, 63}, {48, 3000, 2047}, {54, 9000, 8191}, {55, 8191, 8191},
+        {6, 600, 511},    {6, 511, 511}, {0, 300, 255}, {1, 1023, 1023},  {5, 5000, 1023},  {7, 40, 31},
+        {19, 5000, 2047}, {24, 70, 63},  {41, 64, 63},  {48, 3000, 2047}, {54, 9000, 8191}, {55, 8191, 8191},
     };
     for (const Case& c : cases) {
         uint32_t block[7] = {};
@@ -82,8 +82,17 @@ TEST(StatsRecords, SplitSelection) {
         int32_t expected;
     };
     const Case cases[] = {
-        {0, 100}, {1, 101}, {8, 108}, {9, 100}, {16, 101}, {17, 102}, {12, 100}, {23, 100},
-        {1 | STATS_SPLIT_EXCEPT, -1}, {16 | STATS_SPLIT_EXCEPT, -1}, {12 | STATS_SPLIT_EXCEPT, 100},
+        {0, 100},
+        {1, 101},
+        {8, 108},
+        {9, 100},
+        {16, 101},
+        {17, 102},
+        {12, 100},
+        {23, 100},
+        {1 | STATS_SPLIT_EXCEPT, -1},
+        {16 | STATS_SPLIT_EXCEPT, -1},
+        {12 | STATS_SPLIT_EXCEPT, 100},
     };
     for (const Case& c : cases) EXPECT_EQ(STATS_GetBattingField(&r, 1, c.split), c.expected) << c.split;
     EXPECT_EQ(STATS_GetBattingField(&r, 20, 5), 7);
@@ -113,8 +122,8 @@ TEST(StatsTexts, AveragesAndRatios) {
         const char* text;
         int32_t rate;
     };
-    for (const Avg& c : {Avg{0, 0, "-", 0}, Avg{3, 3, "1.00", 1000}, Avg{1, 3, ".333", 333}, Avg{0, 5, ".000", 0},
-                         Avg{7, 2, "3.50", 3500}}) {
+    for (const Avg& c : {Avg{0, 0, "-", 0}, Avg{3, 3, "1.00", 1000}, Avg{1, 3, ".333", 333},
+                         Avg{0, 5, ".000", 0}, Avg{7, 2, "3.50", 3500}}) {
         char out[16];
         EXPECT_EQ(STATS_FormatAverage(c.count, c.total, out), c.rate);
         EXPECT_STREQ(out, c.text);
@@ -124,8 +133,9 @@ TEST(StatsTexts, AveragesAndRatios) {
         int32_t a, b;
         const char* text;
     };
-    for (const Ratio& c : {Ratio{27 * 27, 27, "27.0"}, Ratio{0, 0, "-"}, Ratio{3 * 27, 27, "3.00"}, Ratio{27, 81, "0.33"},
-                           Ratio{2, 3, "0.67"}, Ratio{100 * 27, 27, "100"}, Ratio{1, 100, "0.01"}, Ratio{1, 200, "0.00"}}) {
+    for (const Ratio& c :
+         {Ratio{27 * 27, 27, "27.0"}, Ratio{0, 0, "-"}, Ratio{3 * 27, 27, "3.00"}, Ratio{27, 81, "0.33"},
+          Ratio{2, 3, "0.67"}, Ratio{100 * 27, 27, "100"}, Ratio{1, 100, "0.01"}, Ratio{1, 200, "0.00"}}) {
         char out[16];
         STATS_FormatRatio(c.a, c.b, out);
         EXPECT_STREQ(out, c.text) << c.a << "/" << c.b;
@@ -190,12 +200,12 @@ TEST_F(MatchTables, BookingFollowsTheModeAndTheSituations) {
     ASSERT_NE(e, nullptr);
     SETTINGS_block.gameMode = 1;
     STATS_AddMatchBatting(nullptr, e, 5);
-    EXPECT_EQ(STATS_GetMatchStat(0, 4, 0, 5, 0), 1);   // season record
-    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 0), 1);   // this game
-    EXPECT_EQ(STATS_GetMatchStat(0, 4, 2, 5, 0), 0);   // play-offs
-    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 4), 1);   // bases loaded
-    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 1), 0);   // not against a left-hander
-    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 3), 1);   // home side bats
+    EXPECT_EQ(STATS_GetMatchStat(0, 4, 0, 5, 0), 1);  // season record
+    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 0), 1);  // this game
+    EXPECT_EQ(STATS_GetMatchStat(0, 4, 2, 5, 0), 0);  // play-offs
+    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 4), 1);  // bases loaded
+    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 1), 0);  // not against a left-hander
+    EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 5, 3), 1);  // home side bats
     SETTINGS_block.gameMode = 2;
     STATS_AddMatchBatting(nullptr, e, 5);
     EXPECT_EQ(STATS_GetMatchStat(0, 4, 0, 5, 0), 1);
@@ -208,7 +218,7 @@ TEST_F(MatchTables, BookingFollowsTheModeAndTheSituations) {
     STATS_AddMatchPitching(nullptr, STATS_PitcherEntry(0, 12), 49);
     EXPECT_EQ(STATS_GetMatchStat(0, 12, 1, 48, 9), 2);
     EXPECT_EQ(STATS_GetMatchStat(0, 12, 1, 48, 11), 0);  // pitcher's side is home, but the home side bats
-    EXPECT_EQ(STATS_PitcherEntry(0, 4), nullptr);         // no pitcher row
+    EXPECT_EQ(STATS_PitcherEntry(0, 4), nullptr);        // no pitcher row
     char era[16];
     STATS_FormatEra(0, 12, era, 1, 9);
     EXPECT_STREQ(era, "13.5");
@@ -253,7 +263,6 @@ TEST_F(MatchTables, HitDirections) {
     EXPECT_EQ(STATS_GetMatchStat(0, 0, 1, 35, 0), 1);
 }
 
-
 // A batted ball served to the recorder; the player object is the entry itself.
 STATS_BattedBall served_ball;
 int served = 0;
@@ -286,11 +295,11 @@ TEST_F(MatchTables, RecordHitDirectionCountsAFairBallOncePerPlay) {
         int32_t field;  // 0: nothing counted
     };
     const Case cases[] = {
-        {0, 2000, 1, 0, 3, 29},     // ground ball down the first-base line: right
-        {-1500, 1500, 1, 0, 6, 28}, // up the middle: centre
-        {-1500, 1500, 1, 1, 1, 34}, // home run to centre
-        {-2000, -50, 1, 0, 4, 30},  // behind the third-base line still counts as left
-        {0, 2000, 0, 0, 3, 0},      // a foul is not counted
+        {0, 2000, 1, 0, 3, 29},      // ground ball down the first-base line: right
+        {-1500, 1500, 1, 0, 6, 28},  // up the middle: centre
+        {-1500, 1500, 1, 1, 1, 34},  // home run to centre
+        {-2000, -50, 1, 0, 4, 30},   // behind the third-base line still counts as left
+        {0, 2000, 0, 0, 3, 0},       // a foul is not counted
     };
     for (const Case& c : cases) {
         std::fill(batters.begin(), batters.end(), 0);

@@ -10,16 +10,15 @@
 
 namespace {
 
-constexpr int kSameFrameAB = 120;   // events 0 then 7 on frame 2
-constexpr int kSameFrameBA = 121;   // events 7 then 0 on frame 2
-constexpr int kStopsAt65 = 122;     // 6, 65, 7 on frame 1
-constexpr int kVoices = 123;        // voice events 52 and 49 on frame 1
-constexpr int kSkipsFrames = 124;   // events 6 on frame 1 and 7 on frame 3, stepped three frames at once
+constexpr int kSameFrameAB = 120;  // events 0 then 7 on frame 2
+constexpr int kSameFrameBA = 121;  // events 7 then 0 on frame 2
+constexpr int kStopsAt65 = 122;    // 6, 65, 7 on frame 1
+constexpr int kVoices = 123;       // voice events 52 and 49 on frame 1
+constexpr int kSkipsFrames = 124;  // events 6 on frame 1 and 7 on frame 3, stepped three frames at once
 
 // The match started with extra sequences whose events the tests read.
 struct AnimEvents : flowtest::MatchFlow {
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         using animwriter::timedSequence;
         std::vector<animwriter::Sequence> seqs = animwriter::matchDefaultSequences();
@@ -35,15 +34,13 @@ struct AnimEvents : flowtest::MatchFlow {
     }
 
     static PlayerActor& actor(int i) { return MATCH_state.actors[i]; }
-    static void step(PlayerActor& a, int ticks = 1)
-    {
+    static void step(PlayerActor& a, int ticks = 1) {
         MATCH_state.frameTicks = ticks;
         ANIM_Step(&a.figure);
     }
 };
 
-TEST_F(AnimEvents, EventsOfOneFrameFireInListOrder)
-{
+TEST_F(AnimEvents, EventsOfOneFrameFireInListOrder) {
     struct Case {
         int anim;
         uint16_t events;
@@ -61,8 +58,7 @@ TEST_F(AnimEvents, EventsOfOneFrameFireInListOrder)
     }
 }
 
-TEST_F(AnimEvents, IdAbove64EndsTheStepsDispatch)
-{
+TEST_F(AnimEvents, IdAbove64EndsTheStepsDispatch) {
     PlayerActor& a = actor(4);
     ANIM_Play(&a.figure, kStopsAt65, 1024, 0);
     a.animEvents = 0;
@@ -75,8 +71,7 @@ TEST_F(AnimEvents, IdAbove64EndsTheStepsDispatch)
     EXPECT_EQ(a.figure.eventsLeft, 0);
 }
 
-TEST_F(AnimEvents, AFastStepFiresTheEventsOfEveryFrameItLeaves)
-{
+TEST_F(AnimEvents, AFastStepFiresTheEventsOfEveryFrameItLeaves) {
     PlayerActor& a = actor(5);
     ANIM_Play(&a.figure, kSkipsFrames, 1024, 0);
     a.animEvents = 0;
@@ -85,8 +80,7 @@ TEST_F(AnimEvents, AFastStepFiresTheEventsOfEveryFrameItLeaves)
     EXPECT_EQ(a.animEvents, EVENT_MARK0 | EVENT_MARK1);
 }
 
-TEST_F(AnimEvents, VoiceEventsDrawFromTheMatchGeneratorInOrder)
-{
+TEST_F(AnimEvents, VoiceEventsDrawFromTheMatchGeneratorInOrder) {
     const uint32_t seed[6] = {9, 8, 7, 6, 5, 4};
     MATCH_RandomSetState(seed);
     MATCH_Rand15();
@@ -100,8 +94,7 @@ TEST_F(AnimEvents, VoiceEventsDrawFromTheMatchGeneratorInOrder)
     EXPECT_EQ(MATCH_Rand15(), expected);  // one draw for each of the two events
 }
 
-TEST_F(AnimEvents, EndCallbackOnAnEndedAnimationRunsAtOnce)
-{
+TEST_F(AnimEvents, EndCallbackOnAnEndedAnimationRunsAtOnce) {
     MatchState& m = MATCH_state;
     PlayerActor& batter = actor(13);
     m.batter = MATCH_ActorHandle(m, &batter);
@@ -114,8 +107,7 @@ TEST_F(AnimEvents, EndCallbackOnAnEndedAnimationRunsAtOnce)
     EXPECT_EQ(batter.figure.callback, 0u);
 }
 
-TEST_F(AnimEvents, EndCallbackOfARunningAnimationWaitsForItsEnd)
-{
+TEST_F(AnimEvents, EndCallbackOfARunningAnimationWaitsForItsEnd) {
     MatchState& m = MATCH_state;
     PlayerActor& batter = actor(14);
     m.batter = MATCH_ActorHandle(m, &batter);
@@ -132,8 +124,7 @@ TEST_F(AnimEvents, EndCallbackOfARunningAnimationWaitsForItsEnd)
 struct Throw : AnimEvents {
     PlayerActor& thrower = actor(3);
     PlayerActor& receiver = actor(4);
-    void aim(int32_t dx, int32_t dz)
-    {
+    void aim(int32_t dx, int32_t dz) {
         MatchState& m = MATCH_state;
         thrower.pos[0] = -1000;
         thrower.pos[2] = 1000;
@@ -150,8 +141,7 @@ struct Throw : AnimEvents {
     }
 };
 
-TEST_F(Throw, Within127UnitsTheBallIsHandedOver)
-{
+TEST_F(Throw, Within127UnitsTheBallIsHandedOver) {
     MatchState& m = MATCH_state;
     for (auto [dx, dz] : {std::pair{127, 0}, std::pair{0, -127}, std::pair{-80, 80}}) {
         aim(dx, dz);
@@ -166,8 +156,7 @@ TEST_F(Throw, Within127UnitsTheBallIsHandedOver)
     }
 }
 
-TEST_F(Throw, From128UnitsTheBallIsLaunchedAtTheReceiver)
-{
+TEST_F(Throw, From128UnitsTheBallIsLaunchedAtTheReceiver) {
     MatchState& m = MATCH_state;
     for (auto [dx, dz] : {std::pair{128, 0}, std::pair{0, 128}, std::pair{-91, -91}}) {
         aim(dx, dz);
@@ -182,8 +171,7 @@ TEST_F(Throw, From128UnitsTheBallIsLaunchedAtTheReceiver)
     }
 }
 
-TEST_F(Throw, AWildThrowMissesBy160AndLeavesNoReceiver)
-{
+TEST_F(Throw, AWildThrowMissesBy160AndLeavesNoReceiver) {
     MatchState& m = MATCH_state;
     aim(40, 0);
     m.wildThrow = 1;
@@ -193,7 +181,8 @@ TEST_F(Throw, AWildThrowMissesBy160AndLeavesNoReceiver)
     EXPECT_EQ(m.chaser, 0u);
     EXPECT_EQ(m.holder, 0u);
     EXPECT_EQ(m.ball.moving, 1);
-    const int32_t dx = m.ball.landingPoint[0] - receiver.pos[0], dz = m.ball.landingPoint[2] - receiver.pos[2];
+    const int32_t dx = m.ball.landingPoint[0] - receiver.pos[0],
+                  dz = m.ball.landingPoint[2] - receiver.pos[2];
     EXPECT_NEAR(dx * dx + dz * dz, 160 * 160, 2 * 160 + 1);
     uint32_t now[6];
     MATCH_RandomGetState(now);
@@ -204,8 +193,7 @@ TEST_F(Throw, AWildThrowMissesBy160AndLeavesNoReceiver)
     EXPECT_TRUE(std::equal(now, now + 6, once));  // exactly one draw
 }
 
-TEST_F(Throw, NoThrowWithoutThrowerOrReceiver)
-{
+TEST_F(Throw, NoThrowWithoutThrowerOrReceiver) {
     MatchState& m = MATCH_state;
     aim(300, 0);
     m.chaser = 0;
@@ -214,8 +202,7 @@ TEST_F(Throw, NoThrowWithoutThrowerOrReceiver)
     EXPECT_EQ(m.thrower, MATCH_ActorHandle(m, &thrower));
 }
 
-TEST_F(AnimEvents, DeliveryReleasesThePitchAtEventTen)
-{
+TEST_F(AnimEvents, DeliveryReleasesThePitchAtEventTen) {
     MatchState& m = MATCH_state;
     ASSERT_TRUE(flowtest::MatchFlow::runTo(6));
     PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
@@ -235,8 +222,7 @@ TEST_F(AnimEvents, DeliveryReleasesThePitchAtEventTen)
     EXPECT_TRUE(batter->animEvents & EVENT_SECOND);
 }
 
-TEST_F(AnimEvents, EventTenOutsideADeliveryClearsTheEventFlags)
-{
+TEST_F(AnimEvents, EventTenOutsideADeliveryClearsTheEventFlags) {
     MatchState& m = MATCH_state;
     PlayerActor& a = actor(6);
     m.holder = MATCH_ActorHandle(m, &a);

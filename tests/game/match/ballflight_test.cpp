@@ -17,8 +17,7 @@ constexpr int32_t kDegree = 182;  // 16-bit angle units, about one degree
 struct Flight : ::testing::Test {
     int32_t savedGround[6];
 
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memcpy(savedGround, BALL_Ground, sizeof savedGround);
         std::memset(&MATCH_state, 0, sizeof MATCH_state);
         MATCH_state.frameTicks = 1;
@@ -26,23 +25,20 @@ struct Flight : ::testing::Test {
     }
     void TearDown() override { BALL_SetGround(savedGround); }
 
-    static void setDrag(int32_t drag)
-    {
+    static void setDrag(int32_t drag) {
         int32_t row[6];
         std::memcpy(row, BALL_Ground, sizeof row);
         row[BALL_GROUND_DRAG] = drag;
         BALL_SetGround(row);
     }
 
-    static void launch(int32_t speed, int32_t direction, int32_t angle, int32_t height = 40)
-    {
+    static void launch(int32_t speed, int32_t direction, int32_t angle, int32_t height = 40) {
         const int32_t at[3] = {0, height, 0};
         BALL_LaunchBatted(at, speed, direction, angle);
     }
 
     // Ticks until the first ground contact (the ball stops being on the fly).
-    static int ticksToLanding(int limit = 2000)
-    {
+    static int ticksToLanding(int limit = 2000) {
         for (int t = 1; t <= limit; ++t) {
             BALL_UpdateTick();
             if (!MATCH_state.ball.onTheFly) return t;
@@ -53,8 +49,7 @@ struct Flight : ::testing::Test {
     static int64_t groundSq(const int32_t p[3]) { return int64_t(p[0]) * p[0] + int64_t(p[2]) * p[2]; }
 };
 
-TEST_F(Flight, StraightUpReturnsAfterTwiceTheRiseTimeAndDragBringsItBackSoonerAndSlower)
-{
+TEST_F(Flight, StraightUpReturnsAfterTwiceTheRiseTimeAndDragBringsItBackSoonerAndSlower) {
     setDrag(0);
     launch(20, 0, 16384, 0);
     EXPECT_EQ(MATCH_state.ball.vel[0], 0);
@@ -79,8 +74,7 @@ TEST_F(Flight, StraightUpReturnsAfterTwiceTheRiseTimeAndDragBringsItBackSoonerAn
 }
 
 // The ball's own steps from the launch state, one position per tick.
-std::vector<std::array<int32_t, 3>> bruteForce(int ticks)
-{
+std::vector<std::array<int32_t, 3>> bruteForce(int ticks) {
     const BallState& b = MATCH_state.ball;
     int32_t p[3], v[3], s[3];
     std::memcpy(p, b.pos16, sizeof p);
@@ -96,8 +90,7 @@ std::vector<std::array<int32_t, 3>> bruteForce(int ticks)
     return out;
 }
 
-TEST_F(Flight, PredictionBufferMatchesABruteForceRunAlsoAfterTheUpkeepShiftsIt)
-{
+TEST_F(Flight, PredictionBufferMatchesABruteForceRunAlsoAfterTheUpkeepShiftsIt) {
     struct Case {
         const char* name;
         int32_t speed, direction, angle;
@@ -136,8 +129,7 @@ TEST_F(Flight, PredictionBufferMatchesABruteForceRunAlsoAfterTheUpkeepShiftsIt)
     }
 }
 
-TEST_F(Flight, PredictedPointsReadTheBufferAndThePlainStepAgrees)
-{
+TEST_F(Flight, PredictedPointsReadTheBufferAndThePlainStepAgrees) {
     launch(40, 30 * kDegree, 3 * kDegree);  // a low ball: sampled from its launch
     const auto truth = bruteForce(40);
     for (int t = 1; t <= 20; ++t) BALL_UpdateTick();
@@ -154,8 +146,7 @@ TEST_F(Flight, PredictedPointsReadTheBufferAndThePlainStepAgrees)
     for (int i = 0; i < 3; ++i) EXPECT_EQ(point[i], MATCH_state.ball.samples[BALL_SAMPLES - 1][i] >> 16) << i;
 }
 
-TEST_F(Flight, HighBallSamplesStartWhereItComesDownThroughTheLine)
-{
+TEST_F(Flight, HighBallSamplesStartWhereItComesDownThroughTheLine) {
     launch(50, 45 * kDegree, 50 * kDegree);
     const BallState& b = MATCH_state.ball;
     EXPECT_EQ(b.highBall, 1);
@@ -173,8 +164,7 @@ TEST_F(Flight, HighBallSamplesStartWhereItComesDownThroughTheLine)
     EXPECT_EQ(MATCH_state.ball.landingPoint[1], 0);
 }
 
-TEST_F(Flight, GroundBallPastTheBaseLineStaysFairAndOneRollingFoulBeforeIsFoul)
-{
+TEST_F(Flight, GroundBallPastTheBaseLineStaysFairAndOneRollingFoulBeforeIsFoul) {
     struct Case {
         const char* name;
         int32_t foulAt;  // ground distance at which the ball is moved across the line
@@ -204,8 +194,7 @@ TEST_F(Flight, GroundBallPastTheBaseLineStaysFairAndOneRollingFoulBeforeIsFoul)
     }
 }
 
-TEST_F(Flight, FirstLandingRulesAFlyBall)
-{
+TEST_F(Flight, FirstLandingRulesAFlyBall) {
     struct Case {
         const char* name;
         int32_t speed, direction;
@@ -226,14 +215,13 @@ TEST_F(Flight, FirstLandingRulesAFlyBall)
     }
 }
 
-TEST_F(Flight, InfieldFlyIsPossibleOnlyForFliesAndPopUpsWithTwoRunnersAndFewerThanTwoOuts)
-{
+TEST_F(Flight, InfieldFlyIsPossibleOnlyForFliesAndPopUpsWithTwoRunnersAndFewerThanTwoOuts) {
     struct Case {
         uint8_t hitType, outs;
         bool first, second;
         int expectDone;
     } cases[] = {
-        {4, 0, true, true, 0}, {1, 1, true, true, 0}, {2, 0, true, true, 1}, {3, 0, true, true, 1},
+        {4, 0, true, true, 0}, {1, 1, true, true, 0},  {2, 0, true, true, 1},  {3, 0, true, true, 1},
         {4, 2, true, true, 1}, {4, 0, true, false, 1}, {4, 0, false, true, 1},
     };
     for (const Case& c : cases) {
@@ -249,8 +237,7 @@ TEST_F(Flight, InfieldFlyIsPossibleOnlyForFliesAndPopUpsWithTwoRunnersAndFewerTh
     }
 }
 
-TEST_F(Flight, InfieldFlyIsCalledHalfwayToTheFenceLimitedLandingNotAtTheCatch)
-{
+TEST_F(Flight, InfieldFlyIsCalledHalfwayToTheFenceLimitedLandingNotAtTheCatch) {
     MatchState& m = MATCH_state;
     m.hitType = 4;
     m.runnerSlot[1] = 1;
@@ -271,8 +258,7 @@ TEST_F(Flight, InfieldFlyIsCalledHalfwayToTheFenceLimitedLandingNotAtTheCatch)
     EXPECT_LT(calledAt, m.ball.flightTicks);
 }
 
-TEST_F(Flight, SpeedInMilesPerHour)
-{
+TEST_F(Flight, SpeedInMilesPerHour) {
     MatchState& m = MATCH_state;
     m.ball.kind = 1;
     m.ball.vel[2] = 40 << 16;
@@ -284,8 +270,7 @@ TEST_F(Flight, SpeedInMilesPerHour)
 
 // ---- throws ---------------------------------------------------------------------------
 
-TEST_F(Flight, SolveThrowAgainstHandComputedCases)
-{
+TEST_F(Flight, SolveThrowAgainstHandComputedCases) {
     struct Case {
         int32_t d, h, s, kind;
         double vh, vv;
@@ -309,8 +294,7 @@ TEST_F(Flight, SolveThrowAgainstHandComputedCases)
     }
 }
 
-TEST_F(Flight, OutOfReachThrowFliesTheSteepestArcAndReportsTheReach)
-{
+TEST_F(Flight, OutOfReachThrowFliesTheSteepestArcAndReportsTheReach) {
     struct Case {
         int32_t kind, degrees;
     } cases[] = {{0, 12}, {3, 60}};
@@ -329,8 +313,7 @@ TEST_F(Flight, OutOfReachThrowFliesTheSteepestArcAndReportsTheReach)
     }
 }
 
-TEST_F(Flight, ThrowReachByTheSimulation)
-{
+TEST_F(Flight, ThrowReachByTheSimulation) {
     struct Case {
         const char* name;
         int32_t vy, vz, target;
@@ -354,8 +337,7 @@ TEST_F(Flight, ThrowReachByTheSimulation)
     }
 }
 
-TEST_F(Flight, ThrowSubstitutesForNoDistanceAndNoSpeed)
-{
+TEST_F(Flight, ThrowSubstitutesForNoDistanceAndNoSpeed) {
     const int32_t from[3] = {100, 80, 100};
     BALL_LaunchThrow(from, from, 30, 0);
     EXPECT_EQ(MATCH_state.ball.arrivalTicks, 1);
@@ -369,14 +351,12 @@ TEST_F(Flight, ThrowSubstitutesForNoDistanceAndNoSpeed)
     EXPECT_EQ(MATCH_state.ball.live, 1);
 }
 
-TEST_F(Flight, FlatThrowRangeIsTheTwelveDegreeRange)
-{
+TEST_F(Flight, FlatThrowRangeIsTheTwelveDegreeRange) {
     // 2 x 30 sin 12 x 30 cos 12 / 0.1422.
     EXPECT_NEAR(BALL_FlatThrowRange(30), 2574, 4);
 }
 
-TEST_F(Flight, ScheduledRelaunchWaitsItsDelayThenThrowsKindThree)
-{
+TEST_F(Flight, ScheduledRelaunchWaitsItsDelayThenThrowsKindThree) {
     const int32_t from[3] = {-3000, 0, 3000}, to[3] = {-2000, 0, 2000};
     MATCH_state.ball.throwDistance = 777;
     BALL_ScheduleRelaunch(from, to, 15, 3);

@@ -22,8 +22,7 @@ constexpr int32_t kRelease[3] = {-640, 80, 640};
 struct PitchFlight : flowtest::MatchFlow {
     PitcherRecord* record = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         ASSERT_TRUE(runTo(6));
         record = PITCH_CurrentRecord();
@@ -38,29 +37,28 @@ struct PitchFlight : flowtest::MatchFlow {
         setWord(DIFF_PITCHING, 0);
     }
 
-    static void setWord(DIFF_FieldBits field, int32_t value)
-    {
+    static void setWord(DIFF_FieldBits field, int32_t value) {
         SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, field, value);
     }
 
     // Every pitch type rated r (the record holds four kinds; the others read through 99 or 0).
-    void rate(int32_t type, int32_t rating)
-    {
+    void rate(int32_t type, int32_t rating) {
         const int32_t fields[8] = {59, 61, 63, 66, 62, 60, 65, 64};
         const int32_t kind = PLAYER_FieldToPitchKind(fields[type]);
         record->mask = static_cast<uint8_t>(1u << kind);
         record->valueA[0] = static_cast<uint8_t>(rating);
     }
 
-    static int32_t spinStrength()
-    {
+    static int32_t spinStrength() {
         const int32_t* s = MATCH_state.ball.spin;
-        return static_cast<int32_t>(std::sqrt(static_cast<double>(s[0]) * s[0] + static_cast<double>(s[1]) * s[1] +
-                                              static_cast<double>(s[2]) * s[2]) / 65536.0 + 0.5);
+        return static_cast<int32_t>(std::sqrt(static_cast<double>(s[0]) * s[0] +
+                                              static_cast<double>(s[1]) * s[1] +
+                                              static_cast<double>(s[2]) * s[2]) /
+                                        65536.0 +
+                                    0.5);
     }
 
-    static void launch(int32_t type, const int32_t at[3])
-    {
+    static void launch(int32_t type, const int32_t at[3]) {
         MATCH_state.pitchType = static_cast<uint8_t>(type);
         MATCH_state.ball.live = 0;
         BALL_StepPitchControl();  // the steering set-up of this pitch
@@ -69,8 +67,7 @@ struct PitchFlight : flowtest::MatchFlow {
     }
 };
 
-TEST_F(PitchFlight, AimIsCorrectedByTheTrialFlight)
-{
+TEST_F(PitchFlight, AimIsCorrectedByTheTrialFlight) {
     MatchState& m = MATCH_state;
     rate(PITCH_CURV, 80);
     m.pitchType = PITCH_CURV;
@@ -80,18 +77,22 @@ TEST_F(PitchFlight, AimIsCorrectedByTheTrialFlight)
     BALL_PlaceAt(kRelease, 0);
     BALL_SetPitchSpin(PITCH_CURV);
     const int32_t s = m.pitchVelocity * BALL_PitchSpeedFactor();
-    const uint32_t dx = static_cast<uint32_t>(kRelease[0] - target[0]), dz = static_cast<uint32_t>(kRelease[2] - target[2]);
+    const uint32_t dx = static_cast<uint32_t>(kRelease[0] - target[0]),
+                   dz = static_cast<uint32_t>(kRelease[2] - target[2]);
     const int32_t d = static_cast<int32_t>(FIXED_sqrt(dx * dx + dz * dz));
     const int32_t e = FIXED_atan2_16(target[1] - kRelease[1], d);
     const int32_t h = FIXED_atan2_16(kRelease[0] - target[0], target[2] - kRelease[2]);
-    auto mul = [](int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b + 0x8000) >> 16); };
+    auto mul = [](int32_t a, int32_t b) {
+        return static_cast<int32_t>((static_cast<int64_t>(a) * b + 0x8000) >> 16);
+    };
     m.ball.vel[0] = -mul(mul(s, FIXED_sin16(h)), FIXED_cos16(e));
     m.ball.vel[1] = mul(s, FIXED_sin16(e));
     m.ball.vel[2] = mul(mul(s, FIXED_cos16(h)), FIXED_cos16(e));
     for (int i = 0; i < 3; ++i) m.ball.pos16[i] = (kRelease[i] + (i == 1 ? 1600 : 0)) * 65536;
     int32_t arrival[3];
     BALL_SimulateToPlate(target, arrival);
-    const int32_t expected[3] = {2 * target[0] - (arrival[0] >> 16), 2 * target[1] - ((arrival[1] >> 16) - 1600),
+    const int32_t expected[3] = {2 * target[0] - (arrival[0] >> 16),
+                                 2 * target[1] - ((arrival[1] >> 16) - 1600),
                                  2 * target[2] - (arrival[2] >> 16)};
 
     int32_t aim[3] = {target[0], target[1], target[2]};
@@ -115,8 +116,7 @@ TEST_F(PitchFlight, AimIsCorrectedByTheTrialFlight)
     EXPECT_LT(std::abs(m.ball.plateCross[1] - target[1]), 12);
 }
 
-TEST_F(PitchFlight, KnuckleballFluttersInHalfTurnsEverySixToSeventeenTicks)
-{
+TEST_F(PitchFlight, KnuckleballFluttersInHalfTurnsEverySixToSeventeenTicks) {
     MatchState& m = MATCH_state;
     rate(PITCH_KNCL, 99);
     const int32_t target[3] = {0, 50, 0};
@@ -143,16 +143,15 @@ TEST_F(PitchFlight, KnuckleballFluttersInHalfTurnsEverySixToSeventeenTicks)
     EXPECT_GE(turns, 2);
 }
 
-TEST_F(PitchFlight, SpinStrengthByRatingFreshnessAndType)
-{
+TEST_F(PitchFlight, SpinStrengthByRatingFreshnessAndType) {
     struct Case {
         int32_t type, rating, stamina, strength;
     };
     // min + (max - min) x (r - round(127 (1 - f))) / 255 with r the 0..255 rating.
     for (const Case& c : {Case{PITCH_FAST, 99, 255, 1000}, Case{PITCH_FAST, 50, 255, 600 + 400 * 128 / 255},
                           Case{PITCH_CHNG, 99, 255, 200}, Case{PITCH_CHNG, 40, 255, 600 - 400 * 103 / 255},
-                          Case{PITCH_FAST, 99, 0, 600 + 400 * (255 - 116) / 255}, Case{PITCH_PITCHOUT, 99, 255, 0},
-                          Case{PITCH_SLDR, 0, 0, 0}}) {
+                          Case{PITCH_FAST, 99, 0, 600 + 400 * (255 - 116) / 255},
+                          Case{PITCH_PITCHOUT, 99, 255, 0}, Case{PITCH_SLDR, 0, 0, 0}}) {
         SCOPED_TRACE(c.type * 1000 + c.rating);
         rate(c.type == PITCH_PITCHOUT ? PITCH_FAST : c.type, c.rating);
         record->stamina = static_cast<uint8_t>(c.stamina);
@@ -161,8 +160,7 @@ TEST_F(PitchFlight, SpinStrengthByRatingFreshnessAndType)
     }
 }
 
-TEST_F(PitchFlight, ComputerSteersOnlyInItsWindowAndNeverAtLevelZero)
-{
+TEST_F(PitchFlight, ComputerSteersOnlyInItsWindowAndNeverAtLevelZero) {
     MatchState& m = MATCH_state;
     rate(PITCH_FAST, 80);
     setWord(DIFF_PITCHING, 1);
@@ -195,8 +193,7 @@ TEST_F(PitchFlight, ComputerSteersOnlyInItsWindowAndNeverAtLevelZero)
     }
 }
 
-TEST_F(PitchFlight, BatterWithinTwelveUnitsIsHitUnlessInTheZoneOrSwinging)
-{
+TEST_F(PitchFlight, BatterWithinTwelveUnitsIsHitUnlessInTheZoneOrSwinging) {
     MatchState& m = MATCH_state;
     PlayerActor* batter = MATCH_Actor(m, m.batter);
     ASSERT_NE(batter, nullptr);
@@ -208,8 +205,9 @@ TEST_F(PitchFlight, BatterWithinTwelveUnitsIsHitUnlessInTheZoneOrSwinging)
         uint8_t hit;
     };
     // The batter's point is pulled 12 units toward the plate in x and z.
-    for (const Case& c : {Case{112, 112, 0, 0, 0, 1}, Case{118, 112, 0, 0, 0, 1}, Case{112, 112, 1, 0, 0, 0},
-                          Case{112, 112, 0, 1, 0, 0}, Case{112, 112, 0, 0, 16, 0}, Case{160, 112, 0, 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{112, 112, 0, 0, 0, 1}, Case{118, 112, 0, 0, 0, 1}, Case{112, 112, 1, 0, 0, 0},
+          Case{112, 112, 0, 1, 0, 0}, Case{112, 112, 0, 0, 16, 0}, Case{160, 112, 0, 0, 0, 0}}) {
         SCOPED_TRACE(c.x * 1000 + c.inZone * 100 + c.swing * 10 + c.action);
         BALL_PlaceAt(ball, 1);
         batter->pos[0] = c.x;
@@ -223,8 +221,7 @@ TEST_F(PitchFlight, BatterWithinTwelveUnitsIsHitUnlessInTheZoneOrSwinging)
     }
 }
 
-TEST_F(PitchFlight, LocationIsTenThroughTheZoneBoxHoweverLate)
-{
+TEST_F(PitchFlight, LocationIsTenThroughTheZoneBoxHoweverLate) {
     MatchState& m = MATCH_state;
     rate(PITCH_FAST, 99);
     const int32_t centre[3] = {0, 50, 0};
@@ -253,8 +250,7 @@ TEST_F(PitchFlight, LocationIsTenThroughTheZoneBoxHoweverLate)
     }
 }
 
-TEST(BallCore, BounceKeepsTheTangentAndLosesTheNormalSpeed)
-{
+TEST(BallCore, BounceKeepsTheTangentAndLosesTheNormalSpeed) {
     MatchState& m = MATCH_state;
     m.lastThrower = 0;
     m.ball.kind = 1;
@@ -273,8 +269,7 @@ TEST(BallCore, BounceKeepsTheTangentAndLosesTheNormalSpeed)
     EXPECT_NEAR(slow[0], 64880, 2);
 }
 
-TEST(BallCore, PlacedBallRestsAndIntegrationStopsOnTheGround)
-{
+TEST(BallCore, PlacedBallRestsAndIntegrationStopsOnTheGround) {
     MatchState& m = MATCH_state;
     const int32_t at[3] = {300, 60, -200};
     m.ball.moving = 1;

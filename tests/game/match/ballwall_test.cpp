@@ -25,27 +25,23 @@ constexpr int32_t kProbes[4][3] = {{80, 0, -80}, {0, 0, 1440}, {-1440, 0, 1440},
 
 struct Walls : ::testing::Test {
     int32_t savedClass = 0;
-    void SetUp() override
-    {
+    void SetUp() override {
         MEM_startup();
         savedClass = RenderClass.load();
         RenderClass = RENDERCLASS_SOFTWARE;
         std::memset(&MATCH_state.ball, 0, sizeof MATCH_state.ball);
         MATCH_state.replayShown = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         STADIUM_FreeWalls();
         STADIUM_FreeObjects(&STADIUM_Objects);
         RenderClass = savedClass;
     }
-    static void buildFrom(Object& o)
-    {
+    static void buildFrom(Object& o) {
         StadiumObjectHeader* headers[1] = {&o.header};
         STADIUM_BuildWalls(headers, 1);
     }
-    static bool hidesAnyProbe()
-    {
+    static bool hidesAnyProbe() {
         for (int32_t i = 0; i < STADIUM_Walls.count; ++i) {
             const WallPoint& p = STADIUM_Walls.points[i];
             int32_t r = 1;
@@ -58,8 +54,7 @@ struct Walls : ::testing::Test {
     }
 };
 
-TEST_F(Walls, OctagonChainsItsFacesInOrder)
-{
+TEST_F(Walls, OctagonChainsItsFacesInOrder) {
     const auto corners = wallmodel::ring(8, kCx, kCz, 4000);
     Object o;
     wallmodel::build(o, wallmodel::walls(corners, 200));
@@ -75,8 +70,7 @@ TEST_F(Walls, OctagonChainsItsFacesInOrder)
     EXPECT_FALSE(hidesAnyProbe());
 }
 
-TEST_F(Walls, EndsThatDoNotMeetAreJoinedAtTheirAverage)
-{
+TEST_F(Walls, EndsThatDoNotMeetAreJoinedAtTheirAverage) {
     const auto corners = wallmodel::ring(8, kCx, kCz, 4000);
     auto quads = wallmodel::walls(corners, 200);
     // Face 2 ends 10 units east and 6 units south of where face 3 starts, and 40 units lower.
@@ -93,8 +87,7 @@ TEST_F(Walls, EndsThatDoNotMeetAreJoinedAtTheirAverage)
     EXPECT_EQ(joined.top, 180);
 }
 
-TEST_F(Walls, NothingWithoutARenderDriverOrWallFaces)
-{
+TEST_F(Walls, NothingWithoutARenderDriverOrWallFaces) {
     Object o;
     wallmodel::build(o, wallmodel::walls(wallmodel::ring(8, kCx, kCz, 4000), 200));
     RenderClass = RENDERCLASS_NONE;
@@ -111,8 +104,7 @@ TEST_F(Walls, NothingWithoutARenderDriverOrWallFaces)
     EXPECT_EQ(BALL_TraceWalls(a, b), 0);
 }
 
-TEST_F(Walls, TooManyWallFacesAreRefused)
-{
+TEST_F(Walls, TooManyWallFacesAreRefused) {
     // Three objects of 171 faces each: 513 wall faces, one beyond the working table.
     Object parts[3];
     StadiumObjectHeader* headers[3];
@@ -128,8 +120,7 @@ TEST_F(Walls, TooManyWallFacesAreRefused)
     EXPECT_GT(STADIUM_Walls.count, 0);
 }
 
-TEST_F(Walls, SmoothingMovesAPointThatHidesAProbe)
-{
+TEST_F(Walls, SmoothingMovesAPointThatHidesAProbe) {
     // A dent reaching in to the middle of the diamond: the points beside it hide bases behind it.
     auto corners = wallmodel::ring(8, kCx, kCz, 4000);
     corners[3] = {static_cast<int16_t>(-1000), static_cast<int16_t>(1000)};
@@ -148,10 +139,10 @@ TEST_F(Walls, SmoothingMovesAPointThatHidesAProbe)
     EXPECT_GT(STADIUM_SmoothWalls(), 0);  // settled: a further pass finds nothing to move
 }
 
-TEST_F(Walls, ASelfCrossingModelStopsAtTheSweepBound)
-{
+TEST_F(Walls, ASelfCrossingModelStopsAtTheSweepBound) {
     // A bow tie around home plate: its crossing edges hide a probe from every point.
-    const std::vector<std::array<int16_t, 2>> corners = {{-3000, -3000}, {3000, 3000}, {3000, -3000}, {-3000, 3000}};
+    const std::vector<std::array<int16_t, 2>> corners = {
+        {-3000, -3000}, {3000, 3000}, {3000, -3000}, {-3000, 3000}};
     Object o;
     wallmodel::build(o, wallmodel::walls(corners, 200));
     buildFrom(o);
@@ -164,30 +155,30 @@ struct CrossCase {
     int32_t expected;
 };
 
-TEST(SegmentsCross, Cases)
-{
+TEST(SegmentsCross, Cases) {
     const CrossCase cases[] = {
-        {{0, 0, 10, 10, 0, 10, 10, 0}, 1},      // an X
-        {{0, 0, 10, 0, 0, 5, 10, 5}, 0},        // parallel, apart
-        {{0, 0, 10, 10, 20, 0, 30, 10}, 0},     // boxes apart
-        {{0, 0, 4, 0, 8, 0, 2, 0}, 2},          // on one line, overlapping
-        {{0, 0, 10, 0, 10, 0, 20, 0}, 2},       // on one line, touching end to end
-        {{0, 0, 5, 5, 0, 10, 10, 0}, 1},        // ends exactly on the other segment
-        {{5, 5, 5, 20, 0, 10, 10, 0}, 1},       // starts exactly on it
-        {{0, 0, 4, 4, 0, 10, 10, 0}, 0},        // stops short of it
+        {{0, 0, 10, 10, 0, 10, 10, 0}, 1},   // an X
+        {{0, 0, 10, 0, 0, 5, 10, 5}, 0},     // parallel, apart
+        {{0, 0, 10, 10, 20, 0, 30, 10}, 0},  // boxes apart
+        {{0, 0, 4, 0, 8, 0, 2, 0}, 2},       // on one line, overlapping
+        {{0, 0, 10, 0, 10, 0, 20, 0}, 2},    // on one line, touching end to end
+        {{0, 0, 5, 5, 0, 10, 10, 0}, 1},     // ends exactly on the other segment
+        {{5, 5, 5, 20, 0, 10, 10, 0}, 1},    // starts exactly on it
+        {{0, 0, 4, 4, 0, 10, 10, 0}, 0},     // stops short of it
         {{-3, 7, 9, -2, 2, -8, 1, 12}, 1},
     };
     for (const CrossCase& c : cases)
-        EXPECT_EQ(STADIUM_SegmentsCross(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7]), c.expected)
-            << c.p[0] << "," << c.p[1] << " " << c.p[2] << "," << c.p[3] << " / " << c.p[4] << "," << c.p[5] << " "
-            << c.p[6] << "," << c.p[7];
+        EXPECT_EQ(STADIUM_SegmentsCross(c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5], c.p[6], c.p[7]),
+                  c.expected)
+            << c.p[0] << "," << c.p[1] << " " << c.p[2] << "," << c.p[3] << " / " << c.p[4] << "," << c.p[5]
+            << " " << c.p[6] << "," << c.p[7];
 }
 
-TEST_F(Walls, IntersectionGivesPointNormalAndHeight)
-{
+TEST_F(Walls, IntersectionGivesPointNormalAndHeight) {
     Object o;
     // A box of walls 100 high round the diamond, its west side the line x = -4000.
-    const std::vector<std::array<int16_t, 2>> corners = {{-4000, -1000}, {-4000, 3000}, {1000, 3000}, {1000, -1000}};
+    const std::vector<std::array<int16_t, 2>> corners = {
+        {-4000, -1000}, {-4000, 3000}, {1000, 3000}, {1000, -1000}};
     wallmodel::build(o, wallmodel::walls(corners, 100));
     RenderClass = RENDERCLASS_SOFTWARE;
     buildFrom(o);
@@ -209,10 +200,10 @@ TEST_F(Walls, IntersectionGivesPointNormalAndHeight)
     EXPECT_EQ(BALL_TraceWalls(a, onWall), 1);
 }
 
-TEST_F(Walls, TraceOverTheWallAsksTheMesh)
-{
+TEST_F(Walls, TraceOverTheWallAsksTheMesh) {
     Object walls;
-    const std::vector<std::array<int16_t, 2>> corners = {{-4000, -1000}, {-4000, 3000}, {1000, 3000}, {1000, -1000}};
+    const std::vector<std::array<int16_t, 2>> corners = {
+        {-4000, -1000}, {-4000, 3000}, {1000, 3000}, {1000, -1000}};
     wallmodel::build(walls, wallmodel::walls(corners, 100));
     buildFrom(walls);
     // A stand behind the west wall, facing the field, solid.
@@ -242,8 +233,7 @@ TEST_F(Walls, TraceOverTheWallAsksTheMesh)
     EXPECT_EQ(BALL_TraceStadium(lowA, lowB, &c), 128);
 }
 
-TEST_F(Walls, TheSampleParkClosesTheFieldAndItsStandsStopABallHitOut)
-{
+TEST_F(Walls, TheSampleParkClosesTheFieldAndItsStandsStopABallHitOut) {
     const std::vector<uint8_t> file = stadiumwriter::park().objects[0];
     ASSERT_EQ(STADIUM_LoadObjects(file.data(), file.size(), &STADIUM_Objects, STADIUM_WallHeaders), 1);
     STADIUM_BuildWalls(STADIUM_WallHeaders, STADIUM_WALLHEADERS);
@@ -253,7 +243,8 @@ TEST_F(Walls, TheSampleParkClosesTheFieldAndItsStandsStopABallHitOut)
     for (int k = 0; k < 24; ++k) {
         const double a = (k * 15 + 7) * 3.14159265358979 / 180;
         const int32_t from[3] = {0, 0, 0};
-        const int32_t to[3] = {static_cast<int32_t>(12000 * std::cos(a)), 0, static_cast<int32_t>(12000 * std::sin(a))};
+        const int32_t to[3] = {static_cast<int32_t>(12000 * std::cos(a)), 0,
+                               static_cast<int32_t>(12000 * std::sin(a))};
         EXPECT_EQ(BALL_TraceWalls(from, to), 1) << "towards " << to[0] << ", " << to[2];
     }
     // Over the wall, a ball flies on into the stands, whose faces end its flight.
@@ -271,17 +262,12 @@ struct GroundCase {
     int32_t row[6];
 };
 
-TEST(GroundTable, RowsAndDarkDrag)
-{
+TEST(GroundTable, RowsAndDarkDrag) {
     const GroundCase cases[] = {
-        {0, 2, {32768, 58982, 64880, 0, 194, 203}},
-        {0, 1, {32768, 58982, 64880, 0, 203, 203}},
-        {8, 3, {39321, 62259, 65208, 0, 180, 180}},
-        {8, 6, {39321, 62259, 65208, 0, 180, 180}},
-        {30, 2, {49152, 64225, 65470, 26214, 2, 2}},
-        {31, 0, {24903, 48431, 64225, 0, 203, 203}},
-        {34, 2, {32768, 58982, 64880, 13107, 189, 198}},
-        {34, 0, {32768, 58982, 64880, 13107, 198, 198}},
+        {0, 2, {32768, 58982, 64880, 0, 194, 203}},      {0, 1, {32768, 58982, 64880, 0, 203, 203}},
+        {8, 3, {39321, 62259, 65208, 0, 180, 180}},      {8, 6, {39321, 62259, 65208, 0, 180, 180}},
+        {30, 2, {49152, 64225, 65470, 26214, 2, 2}},     {31, 0, {24903, 48431, 64225, 0, 203, 203}},
+        {34, 2, {32768, 58982, 64880, 13107, 189, 198}}, {34, 0, {32768, 58982, 64880, 13107, 198, 198}},
         {15, 6, {32768, 58982, 64880, 0, 176, 176}},
     };
     const GameSettings saved = SETTINGS_block;

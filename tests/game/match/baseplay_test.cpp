@@ -26,15 +26,13 @@ constexpr int32_t kPutout = 21;
 constexpr int32_t kAssist = 22;
 
 struct BasePlay : locomotion::Field {
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         clear();
     }
 
     // No runners, nobody holds the ball, nothing recorded or called yet.
-    static void clear()
-    {
+    static void clear() {
         reset();
         MatchState& m = MATCH_state;
         m.outs = 0;
@@ -48,8 +46,8 @@ struct BasePlay : locomotion::Field {
         UMPIRE_ClearSafeCalls();
         for (UmpireFigure& u : m.umpires) u.figure.id = 160;
         for (PlayerActor& a : m.actors) {
-            a.flags &= ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_JUDGED | RUNNER_TAG_ON_ARRIVAL | RUNNER_OVERRUN |
-                         RUNNER_MUST_RETURN | RUNNER_SLIDE_WANTED | FIELDER_TAG_PENDING);
+            a.flags &= ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_JUDGED | RUNNER_TAG_ON_ARRIVAL |
+                         RUNNER_OVERRUN | RUNNER_MUST_RETURN | RUNNER_SLIDE_WANTED | FIELDER_TAG_PENDING);
             a.flags2 &= ~(uint32_t{RUNNER2_ON_BASE_BY_SLIDE} | UMPIRE_CALL_MADE);
             a.figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
             a.action = 0;
@@ -58,16 +56,14 @@ struct BasePlay : locomotion::Field {
 
     static FieldPoint base(int32_t b) { return MATCH_state.basePoint[b]; }
 
-    static void stand(PlayerActor* a, int32_t x, int32_t z)
-    {
+    static void stand(PlayerActor* a, int32_t x, int32_t z) {
         const int32_t at[3] = {x, 0, z};
         PLAYER_PlaceAt(a, at, -1, 0);
     }
     static void standOn(PlayerActor* a, int32_t b) { stand(a, base(b).x, base(b).z); }
 
     // A batting-side player (never the batter) in runner slot s, last on `on`, running to `to`.
-    static PlayerActor* runnerIn(int32_t s, int32_t on, int32_t to, uint32_t flags = 0)
-    {
+    static PlayerActor* runnerIn(int32_t s, int32_t on, int32_t to, uint32_t flags = 0) {
         MatchState& m = MATCH_state;
         PlayerActor* batter = MATCH_Actor(m, m.batter);
         PlayerActor* team = &m.actors[10 * battingSide()];
@@ -82,23 +78,21 @@ struct BasePlay : locomotion::Field {
     }
 
     // The fielder holds the ball where he stands.
-    static void give(PlayerActor* f)
-    {
+    static void give(PlayerActor* f) {
         MatchState& m = MATCH_state;
         m.holder = MATCH_ActorHandle(m, f);
         for (int i = 0; i < 3; ++i) m.ball.pos[i] = f->pos[i];
         m.ball.vel[0] = m.ball.vel[1] = m.ball.vel[2] = 0;
     }
 
-    static int32_t stat(const PlayerActor* a, int32_t field)
-    {
+    static int32_t stat(const PlayerActor* a, int32_t field) {
         return STATS_GetMatchStat((a->flags & ACTOR_SIDE) ? 1 : 0,
-                                  static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT), 1, field, 0);
+                                  static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT), 1,
+                                  field, 0);
     }
 };
 
-TEST_F(BasePlay, AForceOutCallsTheBasesUmpireAndCreditsThePutoutAndTheAssist)
-{
+TEST_F(BasePlay, AForceOutCallsTheBasesUmpireAndCreditsThePutoutAndTheAssist) {
     struct Case {
         int32_t forcedTo, position;
         int32_t umpire;  // index of the umpire who signals
@@ -116,7 +110,8 @@ TEST_F(BasePlay, AForceOutCallsTheBasesUmpireAndCreditsThePutoutAndTheAssist)
         give(holder);
         m.lastThrower = MATCH_ActorHandle(m, thrower);
         PlayerActor* r = runnerIn(c.forcedTo - 1, c.forcedTo - 1, c.forcedTo, RUNNER_FORCED);
-        stand(r, (base(c.forcedTo - 1).x + base(c.forcedTo).x) / 2, (base(c.forcedTo - 1).z + base(c.forcedTo).z) / 2);
+        stand(r, (base(c.forcedTo - 1).x + base(c.forcedTo).x) / 2,
+              (base(c.forcedTo - 1).z + base(c.forcedTo).z) / 2);
         const int32_t putouts = stat(holder, kPutout), assists = stat(thrower, kAssist);
 
         FIELDER_ForceAtBase();
@@ -136,8 +131,7 @@ TEST_F(BasePlay, AForceOutCallsTheBasesUmpireAndCreditsThePutoutAndTheAssist)
     }
 }
 
-TEST_F(BasePlay, NoForceWithoutAForcedRunnerStillOffHisBase)
-{
+TEST_F(BasePlay, NoForceWithoutAForcedRunnerStillOffHisBase) {
     struct Case {
         const char* what;
         uint32_t flags;
@@ -154,13 +148,17 @@ TEST_F(BasePlay, NoForceWithoutAForcedRunnerStillOffHisBase)
         clear();
         MatchState& m = MATCH_state;
         PlayerActor* holder = fielder(4);
-        if (c.holderOnBag) standOn(holder, 2);
-        else stand(holder, base(2).x + 200, base(2).z);
+        if (c.holderOnBag)
+            standOn(holder, 2);
+        else
+            stand(holder, base(2).x + 200, base(2).z);
         give(holder);
         if (c.over) m.playPhase = 4;
         PlayerActor* r = runnerIn(1, 1, 2, c.flags);
-        if (c.onBag) standOn(r, 2);
-        else standOn(r, 1), r->pos[2] += 300;
+        if (c.onBag)
+            standOn(r, 2);
+        else
+            standOn(r, 1), r->pos[2] += 300;
 
         FIELDER_ForceAtBase();
 
@@ -170,8 +168,7 @@ TEST_F(BasePlay, NoForceWithoutAForcedRunnerStillOffHisBase)
     }
 }
 
-TEST_F(BasePlay, TheUmpireSignalsOnlyCloseLivePlaysAndASafeCallOnce)
-{
+TEST_F(BasePlay, TheUmpireSignalsOnlyCloseLivePlaysAndASafeCallOnce) {
     MatchState& m = MATCH_state;
     PlayerActor* r = runnerIn(1, 1, 2);
     UmpireFigure& second = m.umpires[2];
@@ -222,8 +219,7 @@ TEST_F(BasePlay, TheUmpireSignalsOnlyCloseLivePlaysAndASafeCallOnce)
     }
 }
 
-TEST_F(BasePlay, ThePutoutListMergesAFieldersPlaysAndKeepsTheLastNine)
-{
+TEST_F(BasePlay, ThePutoutListMergesAFieldersPlaysAndKeepsTheLastNine) {
     MatchState& m = MATCH_state;
     PlayerActor* second = fielder(3);
     PlayerActor* first = fielder(2);
@@ -252,8 +248,7 @@ TEST_F(BasePlay, ThePutoutListMergesAFieldersPlaysAndKeepsTheLastNine)
     EXPECT_EQ(m.playRecord[0], PLAY_RECORD_END);
 }
 
-TEST_F(BasePlay, ATagCatchesARunnerOffTheBaseAndASafeRunnerGetsTheSafeCall)
-{
+TEST_F(BasePlay, ATagCatchesARunnerOffTheBaseAndASafeRunnerGetsTheSafeCall) {
     MatchState& m = MATCH_state;
     PlayerActor* holder = fielder(4);
     standOn(holder, 2);
@@ -291,8 +286,7 @@ TEST_F(BasePlay, ATagCatchesARunnerOffTheBaseAndASafeRunnerGetsTheSafeCall)
     EXPECT_FALSE(r->flags & (uint32_t{ACTOR_OUT} | RUNNER_JUDGED));
 }
 
-TEST_F(BasePlay, ARunnerBurstingHomeAtACatcherOnThePlateCrashesInsteadOfBeingTagged)
-{
+TEST_F(BasePlay, ARunnerBurstingHomeAtACatcherOnThePlateCrashesInsteadOfBeingTagged) {
     PlayerActor* catcher = fielder(0);
     standOn(catcher, 4);
     give(catcher);
@@ -322,8 +316,10 @@ TEST_F(BasePlay, ARunnerBurstingHomeAtACatcherOnThePlateCrashesInsteadOfBeingTag
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.holderOnPlate) standOn(catcher, 4);
-        else stand(catcher, base(4).x + 300, base(4).z + 300);
+        if (c.holderOnPlate)
+            standOn(catcher, 4);
+        else
+            stand(catcher, base(4).x + 300, base(4).z + 300);
         r->target = static_cast<uint8_t>(c.target);
         r->burstTicks = static_cast<int16_t>(c.burst);
         r->flags = (r->flags & ~(RUNNER_TAG_ON_ARRIVAL | RUNNER_SLIDE_WANTED)) | c.flags;
@@ -332,25 +328,21 @@ TEST_F(BasePlay, ARunnerBurstingHomeAtACatcherOnThePlateCrashesInsteadOfBeingTag
     }
 }
 
-TEST_F(BasePlay, ACrashDropsTheBallByTheRatingsAndWeights)
-{
+TEST_F(BasePlay, ACrashDropsTheBallByTheRatingsAndWeights) {
     // Seeds with a known first draw: the crash's only draw decides out or dropped.
     struct Case {
         int32_t fielding, runnerWeight, fielderWeight;
         int32_t chance;  // percent
     };
     const Case cases[] = {
-        {99, 200, 200, 10},   // f 255
-        {80, 200, 200, 12},   // f 206
-        {60, 200, 200, 15},   // f 154
-        {50, 200, 200, 18},   // f 128
-        {30, 200, 200, 20},   // f 77
-        {60, 240, 200, 10},   // a heavy runner knocks less loose
-        {60, 215, 200, 12},
-        {60, 170, 200, 18},
-        {60, 200, 240, 20},   // a heavy fielder holds on less well
-        {60, 200, 215, 18},
-        {60, 200, 170, 12},
+        {99, 200, 200, 10},                                          // f 255
+        {80, 200, 200, 12},                                          // f 206
+        {60, 200, 200, 15},                                          // f 154
+        {50, 200, 200, 18},                                          // f 128
+        {30, 200, 200, 20},                                          // f 77
+        {60, 240, 200, 10},                                          // a heavy runner knocks less loose
+        {60, 215, 200, 12}, {60, 170, 200, 18}, {60, 200, 240, 20},  // a heavy fielder holds on less well
+        {60, 200, 215, 18}, {60, 200, 170, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fielding << " " << c.runnerWeight << " " << c.fielderWeight);
@@ -403,8 +395,7 @@ TEST_F(BasePlay, ACrashDropsTheBallByTheRatingsAndWeights)
     }
 }
 
-TEST_F(BasePlay, ASlideIntoAReachingTagIsOutAndIntoNoneSafe)
-{
+TEST_F(BasePlay, ASlideIntoAReachingTagIsOutAndIntoNoneSafe) {
     MatchState& m = MATCH_state;
     PlayerActor* holder = fielder(5);
     standOn(holder, 3);
@@ -428,8 +419,7 @@ TEST_F(BasePlay, ASlideIntoAReachingTagIsOutAndIntoNoneSafe)
     EXPECT_EQ(m.playRecord[0], 5 | 8192 | PLAY_RECORD_TAG);
 }
 
-TEST_F(BasePlay, AReachingTagTurnsTowardTheRunnerInSmallSteps)
-{
+TEST_F(BasePlay, AReachingTagTurnsTowardTheRunnerInSmallSteps) {
     PlayerActor* holder = fielder(3);
     standOn(holder, 2);
     give(holder);
@@ -462,8 +452,7 @@ TEST_F(BasePlay, AReachingTagTurnsTowardTheRunnerInSmallSteps)
     EXPECT_EQ(FIELDER_TryTag(r), 0);
 }
 
-TEST_F(BasePlay, ThrowTicksFollowTheArmAndTheDistance)
-{
+TEST_F(BasePlay, ThrowTicksFollowTheArmAndTheDistance) {
     MatchState& m = MATCH_state;
     PlayerActor* p = fielder(1);
     const int32_t fieldingTeam = m.teams[(m.battingSide & 1) ^ 1];
@@ -504,12 +493,12 @@ TEST_F(BasePlay, ThrowTicksFollowTheArmAndTheDistance)
     for (int b = 0; b < 4; ++b) {
         const int32_t at[3] = {base(b).x, base(b).y, base(b).z};
         EXPECT_EQ(m.tagTime[b], FIELDER_ThrowTicks(const_cast<PlayerActor*>(pitcher), nullptr, at, 0) +
-                                    FIELDER_TagTicks(111) + 28) << b;
+                                    FIELDER_TagTicks(111) + 28)
+            << b;
     }
 }
 
-TEST_F(BasePlay, TheLivePlayStepWatchesForTags)
-{
+TEST_F(BasePlay, TheLivePlayStepWatchesForTags) {
     MatchState& m = MATCH_state;
     PlayerActor* holder = fielder(4);
     standOn(holder, 2);

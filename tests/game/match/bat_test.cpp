@@ -22,8 +22,7 @@ constexpr int32_t kOne = 65536;
 constexpr int32_t kRelease[3] = {-640, 80, 640};
 
 struct Batting : flowtest::MatchFlow {
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         ASSERT_TRUE(runTo(6));
         MatchState& m = MATCH_state;
@@ -49,13 +48,11 @@ struct Batting : flowtest::MatchFlow {
     }
 
     static PlayerActor* batter() { return MATCH_Actor(MATCH_state, MATCH_state.batter); }
-    static void setWord(DIFF_FieldBits field, int32_t value)
-    {
+    static void setWord(DIFF_FieldBits field, int32_t value) {
         SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, field, value);
     }
 
-    static void pitch(int32_t height = 50)
-    {
+    static void pitch(int32_t height = 50) {
         MatchState& m = MATCH_state;
         m.pitchType = 0;
         m.ball.live = 0;
@@ -66,8 +63,7 @@ struct Batting : flowtest::MatchFlow {
     }
 
     // One tick of the pitch as the game flow runs it: figures, ball, then the batter.
-    static int32_t pitchTick()
-    {
+    static int32_t pitchTick() {
         MatchState& m = MATCH_state;
         ++m.tickCounter;
         MATCH_StepFigures();
@@ -76,8 +72,7 @@ struct Batting : flowtest::MatchFlow {
     }
 
     // Gives the batter controller slot 0 on the batting side.
-    static void giveController()
-    {
+    static void giveController() {
         MatchState& m = MATCH_state;
         PlayerActor* b = batter();
         b->pad = 1;
@@ -87,16 +82,14 @@ struct Batting : flowtest::MatchFlow {
         m.padSides[0] = static_cast<uint8_t>(m.battingSide & 1);
     }
 
-    static void setRatings(int32_t contact, int32_t eye, int32_t power)
-    {
+    static void setRatings(int32_t contact, int32_t eye, int32_t power) {
         PlayerRecord* r = MATCH_Record(MATCH_state, batter()->record);
         PLAYER_SetRecordField(r, 18, contact);
         PLAYER_SetRecordField(r, 19, eye);
         PLAYER_SetRecordField(r, 20, power);
     }
 
-    static void cleanMeasures()
-    {
+    static void cleanMeasures() {
         MatchState& m = MATCH_state;
         m.measureAcross = m.measureHeight = m.measureTiming = kOne / 2;
         m.contactTiming = 0;
@@ -104,8 +97,7 @@ struct Batting : flowtest::MatchFlow {
     }
 };
 
-TEST_F(Batting, SwingTimersAreReadFromTheSwingAnimations)
-{
+TEST_F(Batting, SwingTimersAreReadFromTheSwingAnimations) {
     // The test bank's swings carry events 6, 7, 8, 9, 11 on frames 2, 4, 5, 6, 8 at 600 a second.
     const SwingTimer* t = BAT_GetSwingTimer(0);
     ASSERT_NE(t, nullptr);
@@ -125,11 +117,11 @@ TEST_F(Batting, SwingTimersAreReadFromTheSwingAnimations)
         int32_t kind, height, entry;
     } cases[] = {{BAT_NORMAL, 0, 0}, {BAT_NORMAL, 2, 2}, {5, 1, 1},        {BAT_POWER, 0, 3},
                  {BAT_POWER, 2, 5},  {4, 1, 4},          {BAT_BUNT, 0, 6}, {BAT_BUNT, 2, 6}};
-    for (const Case& c : cases) EXPECT_EQ(BAT_SwingTimerEntry(c.kind, c.height), c.entry) << c.kind << " " << c.height;
+    for (const Case& c : cases)
+        EXPECT_EQ(BAT_SwingTimerEntry(c.kind, c.height), c.entry) << c.kind << " " << c.height;
 }
 
-TEST_F(Batting, PitchNeverSwungAtReturnsMinusOneWhenItArrives)
-{
+TEST_F(Batting, PitchNeverSwungAtReturnsMinusOneWhenItArrives) {
     MatchState& m = MATCH_state;
     m.cpuBatStrategy = 10;
     pitch();
@@ -145,8 +137,7 @@ TEST_F(Batting, PitchNeverSwungAtReturnsMinusOneWhenItArrives)
     EXPECT_EQ(m.swingActive, 0);
 }
 
-TEST_F(Batting, SwingStartedTooLateForItsWindowGetsTimingMinusOne)
-{
+TEST_F(Batting, SwingStartedTooLateForItsWindowGetsTimingMinusOne) {
     MatchState& m = MATCH_state;
     m.cpuBatStrategy = 10;
     pitch();
@@ -163,8 +154,7 @@ TEST_F(Batting, SwingStartedTooLateForItsWindowGetsTimingMinusOne)
     EXPECT_EQ(m.contactTiming, -kOne);
 }
 
-TEST_F(Batting, NormalSwingReleasedBeforeItsCheckLimitIsChecked)
-{
+TEST_F(Batting, NormalSwingReleasedBeforeItsCheckLimitIsChecked) {
     struct Case {
         const char* name;
         int32_t kind, ticks;
@@ -195,8 +185,7 @@ TEST_F(Batting, NormalSwingReleasedBeforeItsCheckLimitIsChecked)
     }
 }
 
-TEST_F(Batting, SwingThroughOrderAlwaysSwingsAndNeverConnects)
-{
+TEST_F(Batting, SwingThroughOrderAlwaysSwingsAndNeverConnects) {
     MatchState& m = MATCH_state;
     m.cpuBatStrategy = 9;
     for (int n = 0; n < 3; ++n) {
@@ -216,8 +205,7 @@ TEST_F(Batting, SwingThroughOrderAlwaysSwingsAndNeverConnects)
     }
 }
 
-TEST_F(Batting, ComputerConnectsWithAWellTimedSwing)
-{
+TEST_F(Batting, ComputerConnectsWithAWellTimedSwing) {
     MatchState& m = MATCH_state;
     setRatings(99, 99, 99);
     int contacts = 0;
@@ -250,8 +238,7 @@ TEST_F(Batting, ComputerConnectsWithAWellTimedSwing)
     EXPECT_TRUE(batter()->action & BAT_CONTACT);
 }
 
-TEST_F(Batting, SwingPhaseNeedsASpanBetweenTheWindowEvents)
-{
+TEST_F(Batting, SwingPhaseNeedsASpanBetweenTheWindowEvents) {
     MatchState& m = MATCH_state;
     PlayerActor* b = batter();
     b->swingTimer = 1;
@@ -274,8 +261,7 @@ TEST_F(Batting, SwingPhaseNeedsASpanBetweenTheWindowEvents)
     (void)m;
 }
 
-TEST_F(Batting, CleanContactKeepsFullQualityAndTheSmallestMissCostsATenth)
-{
+TEST_F(Batting, CleanContactKeepsFullQualityAndTheSmallestMissCostsATenth) {
     MatchState& m = MATCH_state;
     setRatings(50, 50, 50);
     m.swingKind = BAT_NORMAL;
@@ -312,8 +298,7 @@ TEST_F(Batting, CleanContactKeepsFullQualityAndTheSmallestMissCostsATenth)
     EXPECT_NEAR(missed.speed, clean.speed * 0.9, 1.0);
 }
 
-TEST_F(Batting, SpeedIsClampedByHitType)
-{
+TEST_F(Batting, SpeedIsClampedByHitType) {
     MatchState& m = MATCH_state;
     struct Case {
         const char* name;
@@ -348,8 +333,7 @@ TEST_F(Batting, SpeedIsClampedByHitType)
     }
 }
 
-TEST_F(Batting, DirectionFollowsTimingHandAndStance)
-{
+TEST_F(Batting, DirectionFollowsTimingHandAndStance) {
     MatchState& m = MATCH_state;
     setRatings(50, 0, 50);  // field 19 level 0: a spread of 546
     struct Case {
@@ -375,8 +359,7 @@ TEST_F(Batting, DirectionFollowsTimingHandAndStance)
     }
 }
 
-TEST_F(Batting, LevelsNeverPassSeven)
-{
+TEST_F(Batting, LevelsNeverPassSeven) {
     MatchState& m = MATCH_state;
     EXPECT_EQ(BAT_RatingLevel(99), 7);
     EXPECT_EQ(BAT_RatingLevel(0), 0);
@@ -392,20 +375,19 @@ TEST_F(Batting, LevelsNeverPassSeven)
     for (const Case& c : cases) {
         PLAY_SetMomentumSum(c.momentum);
         m.battingSide = c.side;
-        EXPECT_EQ(BAT_MomentumAdjust(c.level), c.expected) << c.momentum << " " << int(c.side) << " " << c.level;
+        EXPECT_EQ(BAT_MomentumAdjust(c.level), c.expected)
+            << c.momentum << " " << int(c.side) << " " << c.level;
     }
 }
 
-TEST_F(Batting, BuntSpreadNeverFallsToNothing)
-{
+TEST_F(Batting, BuntSpreadNeverFallsToNothing) {
     struct Case {
         int32_t e, spread;
     } cases[] = {{1, 13 * 728}, {13, 728}, {14, 728}, {20, 728}};
     for (const Case& c : cases) EXPECT_EQ(BAT_BuntSpread(c.e), c.spread) << c.e;
 }
 
-TEST_F(Batting, RandomAngleStaysWithinItsRangeAndPeaksInTheMiddle)
-{
+TEST_F(Batting, RandomAngleStaysWithinItsRangeAndPeaksInTheMiddle) {
     int middle = 0;
     for (int n = 0; n < 300; ++n) {
         const int32_t a = BAT_RandomBetween(4004, 10012);
@@ -416,8 +398,7 @@ TEST_F(Batting, RandomAngleStaysWithinItsRangeAndPeaksInTheMiddle)
     EXPECT_GT(middle, 150);  // a peaked draw: most fall in the middle half
 }
 
-TEST_F(Batting, InterpolationHelpers)
-{
+TEST_F(Batting, InterpolationHelpers) {
     EXPECT_EQ(MATCH_LerpFixed(kOne / 2, 10, 20), 15);
     EXPECT_EQ(MATCH_LerpFixed(-kOne, 10, 20), 10);
     EXPECT_EQ(MATCH_LerpFixed(2 * kOne, 10, 20), 20);
@@ -438,8 +419,7 @@ TEST_F(Batting, InterpolationHelpers)
     EXPECT_EQ(MATCH_PositionInRange(15, 10, 10, 10), 0);
 }
 
-TEST_F(Batting, SameSeededPitchesAndSwingsGiveTheSameBattedBalls)
-{
+TEST_F(Batting, SameSeededPitchesAndSwingsGiveTheSameBattedBalls) {
     MatchState& m = MATCH_state;
     setRatings(99, 99, 99);
     const MatchState start = m;
@@ -476,8 +456,7 @@ TEST_F(Batting, SameSeededPitchesAndSwingsGiveTheSameBattedBalls)
 
 namespace {
 
-TEST_F(Batting, UserBuntSquaresMeetsThePitchInTheZoneAndDropsASlowBall)
-{
+TEST_F(Batting, UserBuntSquaresMeetsThePitchInTheZoneAndDropsASlowBall) {
     MatchState& m = MATCH_state;
     giveController();
     m.pads[0].buttonMap = 0;

@@ -15,8 +15,7 @@ namespace {
 constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 struct LooseBat : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memset(&MATCH_state, 0, sizeof MATCH_state);
         const uint32_t seed[6] = {7, 6, 5, 4, 3, 2};
         MATCH_RandomSetState(seed);
@@ -25,8 +24,7 @@ struct LooseBat : ::testing::Test {
     void TearDown() override { BAT_Reset(); }
 
     // A bat lying flat and still on the grass, loose.
-    static void lyingFlat()
-    {
+    static void lyingFlat() {
         BatState& b = MATCH_state.bat;
         b.state = 2;
         std::memcpy(b.orientation, kIdentity, sizeof kIdentity);
@@ -34,8 +32,7 @@ struct LooseBat : ::testing::Test {
     }
 };
 
-TEST_F(LooseBat, ReleasedWithoutHandMotionTumblesAfterFourFramesAndFalls)
-{
+TEST_F(LooseBat, ReleasedWithoutHandMotionTumblesAfterFourFramesAndFalls) {
     BatState& b = MATCH_state.bat;
     b.state = 1;  // the owner's figure no longer holds the bat: his hand has not moved
     b.pos[0] = 10, b.pos[1] = 40, b.pos[2] = 20;
@@ -57,14 +54,14 @@ TEST_F(LooseBat, ReleasedWithoutHandMotionTumblesAfterFourFramesAndFalls)
     EXPECT_LT(b.pos[1], y);  // gravity pulls it down
 }
 
-TEST_F(LooseBat, EachEndBelowTheGroundIsAContact)
-{
+TEST_F(LooseBat, EachEndBelowTheGroundIsAContact) {
     struct Case {
         float axisY;  // the bat's axis tilt; 0 lies flat
         int32_t height;
         int touched;
     };
-    const Case cases[] = {{0.0f, -3 * 65536, 2}, {0.5f, 4 * 65536, 1}, {-0.5f, 4 * 65536, 1}, {0.0f, 2 * 65536, 0}};
+    const Case cases[] = {
+        {0.0f, -3 * 65536, 2}, {0.5f, 4 * 65536, 1}, {-0.5f, 4 * 65536, 1}, {0.0f, 2 * 65536, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tilt " << c.axisY << " height " << c.height);
         lyingFlat();
@@ -74,19 +71,19 @@ TEST_F(LooseBat, EachEndBelowTheGroundIsAContact)
         int32_t p[3] = {0, c.height, 0}, v[3] = {0, -5 * 65536, 0}, w[3] = {0, 0, 0};
         EXPECT_EQ(BAT_GroundContact(p, v, w), c.touched);
         if (c.touched) {
-            EXPECT_GT(v[1], 0);   // the impulse throws it back up
-            EXPECT_GE(p[1], 0);   // out of the ground
+            EXPECT_GT(v[1], 0);  // the impulse throws it back up
+            EXPECT_GE(p[1], 0);  // out of the ground
         } else {
             EXPECT_EQ(v[1], -5 * 65536);
         }
     }
 }
 
-TEST_F(LooseBat, SpinAfterReleaseNeverExceeds200OnAnyAxis)
-{
-    const int16_t swings[][2][3] = {
-        {{0, 0, 0}, {4000, 0, 0}}, {{0, 0, 0}, {0, 3000, 2500}}, {{100, -2000, 0}, {-3000, 2000, 1000}},
-        {{0, 0, 0}, {40, 0, 0}}};
+TEST_F(LooseBat, SpinAfterReleaseNeverExceeds200OnAnyAxis) {
+    const int16_t swings[][2][3] = {{{0, 0, 0}, {4000, 0, 0}},
+                                    {{0, 0, 0}, {0, 3000, 2500}},
+                                    {{100, -2000, 0}, {-3000, 2000, 1000}},
+                                    {{0, 0, 0}, {40, 0, 0}}};
     const int32_t p0[3] = {0, 40, 0}, p1[3] = {30, 50, -20};
     for (const auto& s : swings) {
         for (int32_t n : {1, 3}) {
@@ -99,8 +96,7 @@ TEST_F(LooseBat, SpinAfterReleaseNeverExceeds200OnAnyAxis)
     }
 }
 
-TEST_F(LooseBat, VanishesExactly180TicksAfterComingToRest)
-{
+TEST_F(LooseBat, VanishesExactly180TicksAfterComingToRest) {
     lyingFlat();
     BatState& b = MATCH_state.bat;
     BAT_Update();  // still on the ground: it comes to rest on this tick
@@ -114,8 +110,7 @@ TEST_F(LooseBat, VanishesExactly180TicksAfterComingToRest)
     EXPECT_FALSE(BAT_IsLoose());
 }
 
-TEST_F(LooseBat, AFallingBatComesToRestAndVanishes)
-{
+TEST_F(LooseBat, AFallingBatComesToRestAndVanishes) {
     lyingFlat();
     BatState& b = MATCH_state.bat;
     b.pos[1] = 30 * 65536;

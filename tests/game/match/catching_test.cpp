@@ -29,8 +29,7 @@ namespace {
 constexpr int32_t kOne = 65536;
 
 struct Catching : flowtest::MatchFlow {
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         PLAY_AssignTeams();
         MatchState& m = MATCH_state;
@@ -50,14 +49,15 @@ struct Catching : flowtest::MatchFlow {
         setVelocity(10);
     }
 
-    static PlayerActor& fielder(uint32_t k) { return *MATCH_Actor(MATCH_state, MATCH_state.fieldingTeam + k); }
+    static PlayerActor& fielder(uint32_t k) {
+        return *MATCH_Actor(MATCH_state, MATCH_state.fieldingTeam + k);
+    }
     static PlayerActor& first() { return fielder(2); }
     static PlayerActor& pitcher() { return fielder(1); }
     static void setVelocity(int32_t unitsPerTick) { MATCH_state.ball.vel[0] = unitsPerTick << 16; }
     // Computer fielders dive, and a dive carries them far enough for a run of 20 ticks and
     // more to end in it.
-    static void useLongDive()
-    {
+    static void useLongDive() {
         SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY, 1);
         std::vector<animwriter::Sequence> seqs = animwriter::matchDefaultSequences();
         seqs[FIELDER_DIVE_ANIM] = animwriter::timedSequence(20, 600, {{6, 1}}, 0, 2560);
@@ -65,8 +65,7 @@ struct Catching : flowtest::MatchFlow {
         ASSERT_EQ(ANIM_LoadMatchData(), 1) << ANIM_LastError();
         FIELDER_ResetDiveReach();
     }
-    static void rate(PlayerActor& a, int32_t rating, int32_t natural, int32_t errorProne = 0)
-    {
+    static void rate(PlayerActor& a, int32_t rating, int32_t natural, int32_t errorProne = 0) {
         PlayerRecord* r = MATCH_Record(MATCH_state, a.record);
         ASSERT_NE(r, nullptr);
         PLAYER_SetRecordField(r, 24, rating);
@@ -75,8 +74,7 @@ struct Catching : flowtest::MatchFlow {
     }
 };
 
-TEST_F(Catching, TimersComeFromTheCatchAnimations)
-{
+TEST_F(Catching, TimersComeFromTheCatchAnimations) {
     // Every catch of the set closes the glove (event 1) at frame 6 of a 600-rate animation.
     const int32_t ids[FIELDER_CATCH_ANIMS] = {65, 65, 69, 67, 66, 68, 75, 74, 73, 71, 72, 78, 77, 76};
     for (int32_t k = 0; k < FIELDER_CATCH_ANIMS; ++k) {
@@ -92,16 +90,14 @@ TEST_F(Catching, TimersComeFromTheCatchAnimations)
     EXPECT_EQ(FIELDER_CatchTimer(FIELDER_CATCH_ANIMS), nullptr);
 }
 
-TEST_F(Catching, SkillAndItsPenalties)
-{
+TEST_F(Catching, SkillAndItsPenalties) {
     struct Case {
         int32_t rating, natural, played, skill;
     };
     const Case cases[] = {
-        {99, 2, 2, 255},  {99, 0, 2, 230},  // a catcher at first loses 25, not 153
-        {99, 5, 2, 255},  {99, 4, 3, 255},  {99, 2, 3, 191}, {99, 6, 8, 255},
-        {99, 3, 7, 217},  {99, 6, 1, 217},  {99, 7, 0, 102}, {40, 8, 0, 0},
-        {0, 1, 1, 0},
+        {99, 2, 2, 255}, {99, 0, 2, 230},  // a catcher at first loses 25, not 153
+        {99, 5, 2, 255}, {99, 4, 3, 255}, {99, 2, 3, 191}, {99, 6, 8, 255}, {99, 3, 7, 217},
+        {99, 6, 1, 217}, {99, 7, 0, 102}, {40, 8, 0, 0},   {0, 1, 1, 0},
     };
     for (const Case& c : cases) {
         PlayerActor& a = first();
@@ -111,8 +107,7 @@ TEST_F(Catching, SkillAndItsPenalties)
     }
 }
 
-TEST_F(Catching, CatchTypesByStanceAndHeight)
-{
+TEST_F(Catching, CatchTypesByStanceAndHeight) {
     struct Case {
         uint32_t action;
         int32_t routeTicks, height, type;
@@ -137,13 +132,12 @@ struct Pose {
     bool pitcherFields;
 };
 constexpr Pose kPoses[] = {
-    {0, FIELDER_ACTION_STANDING, 0, 60, false},     {0, FIELDER_ACTION_CATCHING, 20, 60, false},
+    {0, FIELDER_ACTION_STANDING, 0, 60, false},       {0, FIELDER_ACTION_CATCHING, 20, 60, false},
     {ACTOR2_DIVE, FIELDER_ACTION_DIVE, 0, 60, false}, {ACTOR2_CLIMB, FIELDER_ACTION_CLIMB, 0, 0, false},
     {0, FIELDER_ACTION_STANDING, 0, 0, true},
 };
 
-TEST_F(Catching, OnlyABallHeldMarksTheDirectorsCaughtRegister)
-{
+TEST_F(Catching, OnlyABallHeldMarksTheDirectorsCaughtRegister) {
     struct Case {
         int32_t forced;
         int caught;
@@ -159,8 +153,7 @@ TEST_F(Catching, OnlyABallHeldMarksTheDirectorsCaughtRegister)
     }
 }
 
-TEST_F(Catching, WithErrorsOffEveryRollCatches)
-{
+TEST_F(Catching, WithErrorsOffEveryRollCatches) {
     SETTINGS_block.errorsOption = 0;
     for (const Pose& p : kPoses) {
         PlayerActor& a = p.pitcherFields ? pitcher() : first();
@@ -172,13 +165,13 @@ TEST_F(Catching, WithErrorsOffEveryRollCatches)
             for (int i = 0; i < 200; ++i) {
                 setVelocity(speed);
                 MATCH_state.ball.ticksSinceLaunch = static_cast<int16_t>(i % 120);
-                ASSERT_EQ(FIELDER_RollCatch(&a, i & 1, nullptr), CATCH_HELD) << p.action << " speed " << speed;
+                ASSERT_EQ(FIELDER_RollCatch(&a, i & 1, nullptr), CATCH_HELD)
+                    << p.action << " speed " << speed;
             }
     }
 }
 
-TEST_F(Catching, ABallSlowerThanTwentyIsAlwaysCaught)
-{
+TEST_F(Catching, ABallSlowerThanTwentyIsAlwaysCaught) {
     for (const Pose& p : kPoses) {
         PlayerActor& a = p.pitcherFields ? pitcher() : first();
         rate(a, p.rating, a.position, 20);
@@ -198,8 +191,7 @@ TEST_F(Catching, ABallSlowerThanTwentyIsAlwaysCaught)
     EXPECT_EQ(MATCH_state.chaser, 0u);
 }
 
-TEST_F(Catching, ReadinessScalesCleanAndHoldWithTheBallsAge)
-{
+TEST_F(Catching, ReadinessScalesCleanAndHoldWithTheBallsAge) {
     struct Case {
         int32_t rating;
         bool pitcherFields;
@@ -230,8 +222,7 @@ TEST_F(Catching, ReadinessScalesCleanAndHoldWithTheBallsAge)
     EXPECT_EQ(FIELDER_CatchValues(&first(), 0).readiness, kOne);
 }
 
-TEST_F(Catching, ForcedJuggleReboundsAndForcedKnockAwayDeflects)
-{
+TEST_F(Catching, ForcedJuggleReboundsAndForcedKnockAwayDeflects) {
     MatchState& m = MATCH_state;
     PlayerActor& a = first();
     rate(a, 99, a.position);
@@ -272,8 +263,7 @@ TEST_F(Catching, ForcedJuggleReboundsAndForcedKnockAwayDeflects)
     EXPECT_EQ(m.forcedOutcome, 7);
 }
 
-TEST_F(Catching, ThrowCatchTypesWildAndInTheDirt)
-{
+TEST_F(Catching, ThrowCatchTypesWildAndInTheDirt) {
     MatchState& m = MATCH_state;
     PlayerActor& receiver = first();
     PlayerActor& thrower = fielder(4);
@@ -321,8 +311,7 @@ TEST_F(Catching, ThrowCatchTypesWildAndInTheDirt)
     EXPECT_EQ(FIELDER_FieldingResult(), 4);
 }
 
-TEST_F(Catching, NoCatchBeforeFrameThirteenOfADive)
-{
+TEST_F(Catching, NoCatchBeforeFrameThirteenOfADive) {
     MatchState& m = MATCH_state;
     PlayerActor& a = first();
     rate(a, 99, a.position);
@@ -352,8 +341,7 @@ TEST_F(Catching, NoCatchBeforeFrameThirteenOfADive)
     EXPECT_EQ(FIELDER_DivingPlay(), 1);
 }
 
-TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach)
-{
+TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach) {
     MatchState& m = MATCH_state;
     useLongDive();
     PlayerActor& a = fielder(4);
@@ -397,8 +385,7 @@ TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach)
 
 namespace {
 
-TEST_F(Catching, TheChaserDivesWhenADiveReachesTheBallUnlessTold)
-{
+TEST_F(Catching, TheChaserDivesWhenADiveReachesTheBallUnlessTold) {
     MatchState& m = MATCH_state;
     useLongDive();
     PlayerActor& a = fielder(4);
@@ -441,12 +428,12 @@ TEST_F(Catching, TheChaserDivesWhenADiveReachesTheBallUnlessTold)
     }
 }
 
-TEST_F(Catching, WallCheckClimbsOnlyWithRoomToTheWall)
-{
+TEST_F(Catching, WallCheckClimbsOnlyWithRoomToTheWall) {
     const int32_t savedClass = RenderClass.load();
     RenderClass = RENDERCLASS_SOFTWARE;
     wallmodel::Object box;
-    wallmodel::build(box, wallmodel::walls({{-3000, -1000}, {-3000, 3000}, {1000, 3000}, {1000, -1000}}, 120));
+    wallmodel::build(box,
+                     wallmodel::walls({{-3000, -1000}, {-3000, 3000}, {1000, 3000}, {1000, -1000}}, 120));
     StadiumObjectHeader* headers[1] = {&box.header};
     STADIUM_BuildWalls(headers, 1);
     ASSERT_EQ(STADIUM_Walls.count, 4);
@@ -477,8 +464,7 @@ TEST_F(Catching, WallCheckClimbsOnlyWithRoomToTheWall)
     RenderClass = savedClass;
 }
 
-TEST_F(Catching, ReachFlagAndBallInReach)
-{
+TEST_F(Catching, ReachFlagAndBallInReach) {
     MatchState& m = MATCH_state;
     PlayerActor& a = fielder(7);
     a.pos[0] = -2000;

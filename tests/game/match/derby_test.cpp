@@ -32,23 +32,20 @@ constexpr int32_t kFieldSpeed = 18, kFieldContact = 20;
 
 uint8_t blockByte(int32_t absolute) { return MATCH_state.contestArea[absolute - kBlock]; }
 
-int32_t blockWord(int32_t absolute, int32_t bytes)
-{
+int32_t blockWord(int32_t absolute, int32_t bytes) {
     uint32_t v = 0;
     for (int32_t i = bytes - 1; i >= 0; --i) v = (v << 8) | blockByte(absolute + i);
     return static_cast<int32_t>(v);
 }
 
-StadiumContact surface(int32_t id)
-{
+StadiumContact surface(int32_t id) {
     StadiumContact c{};
     c.flags = static_cast<uint16_t>(id);
     return c;
 }
 
 struct DerbyBlock : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memset(&MATCH_state, 0, sizeof MATCH_state);
         DERBY_work = DerbyWork{};
         MATCH_state.contestArea[DERBY_COUNT] = 2;
@@ -58,8 +55,7 @@ struct DerbyBlock : ::testing::Test {
     void TearDown() override { STADIUM_SelectSurfaces(-1); }
 };
 
-TEST_F(DerbyBlock, HomeRunsAndPointsLandAtTheirPlacesForEachParticipant)
-{
+TEST_F(DerbyBlock, HomeRunsAndPointsLandAtTheirPlacesForEachParticipant) {
     DERBY_work.target = 1;
     DERBY_CountHomeRun(1);
     DERBY_CountHomeRun(1);
@@ -69,11 +65,11 @@ TEST_F(DerbyBlock, HomeRunsAndPointsLandAtTheirPlacesForEachParticipant)
     EXPECT_EQ(blockWord(0x18550, 2), 2);
     EXPECT_EQ(blockWord(0x18568, 4), 0);
     EXPECT_EQ(blockWord(0x1856C, 4), value);
-    EXPECT_EQ(blockWord(0x18574, 4), 1);        // targets hit
-    EXPECT_EQ(blockWord(0x18588, 2), 1);        // target streak
-    EXPECT_EQ(blockWord(0x1855C, 2), 1);        // its maximum
-    EXPECT_EQ(blockWord(0x18586, 2), value);    // most points in one inning
-    EXPECT_EQ(blockWord(0x1857E, 2), 2);        // most home runs in one inning
+    EXPECT_EQ(blockWord(0x18574, 4), 1);      // targets hit
+    EXPECT_EQ(blockWord(0x18588, 2), 1);      // target streak
+    EXPECT_EQ(blockWord(0x1855C, 2), 1);      // its maximum
+    EXPECT_EQ(blockWord(0x18586, 2), value);  // most points in one inning
+    EXPECT_EQ(blockWord(0x1857E, 2), 2);      // most home runs in one inning
     // The target variant keeps its score off the line score.
     EXPECT_EQ(MATCH_state.totals[0].runs, 0);
     MATCH_state.contestArea[DERBY_CURRENT] = 1;
@@ -83,8 +79,7 @@ TEST_F(DerbyBlock, HomeRunsAndPointsLandAtTheirPlacesForEachParticipant)
     EXPECT_EQ(DERBY_GetInningPoints(), value);
 }
 
-TEST_F(DerbyBlock, TargetStreakRunsUntilAHitFindsNoTarget)
-{
+TEST_F(DerbyBlock, TargetStreakRunsUntilAHitFindsNoTarget) {
     DERBY_work.target = 1;
     const auto& types = STADIUM_SurfaceKind(0).types;
     // surface id, home run, distance, points after, streak after
@@ -104,8 +99,7 @@ TEST_F(DerbyBlock, TargetStreakRunsUntilAHitFindsNoTarget)
     EXPECT_EQ(DERBY_ReadOf(DERBY_TARGET_STREAK_MAX, 2, 0), 2);
 }
 
-TEST_F(DerbyBlock, PlainContestPutsHomeRunsOnTheLineScore)
-{
+TEST_F(DerbyBlock, PlainContestPutsHomeRunsOnTheLineScore) {
     MATCH_state.inning = 3;
     DERBY_CountHomeRun(0);  // the visitors' line
     DERBY_CountHomeRun(0);
@@ -120,14 +114,13 @@ TEST_F(DerbyBlock, PlainContestPutsHomeRunsOnTheLineScore)
     for (int i = 0; i < 25; ++i) EXPECT_LE(MATCH_state.runsByInning[0][i], 1) << i;
 }
 
-TEST_F(DerbyBlock, LeadClassesByTheRatioOfPoints)
-{
+TEST_F(DerbyBlock, LeadClassesByTheRatioOfPoints) {
     struct Case {
         int32_t mine, theirs, lead;
     };
-    const Case cases[] = {{100, 100, 0}, {100, 0, 2},  {120, 100, 2},  {100, 120, -2}, {139, 100, 2},
-                          {140, 100, 3}, {115, 100, 3}, {116, 100, 2}, {300, 100, 3},  {100, 300, -3},
-                          {0, 100, -3}};
+    const Case cases[] = {{100, 100, 0}, {100, 0, 2},    {120, 100, 2}, {100, 120, -2},
+                          {139, 100, 2}, {140, 100, 3},  {115, 100, 3}, {116, 100, 2},
+                          {300, 100, 3}, {100, 300, -3}, {0, 100, -3}};
     for (const Case& c : cases) {
         DERBY_WriteOf(DERBY_POINTS, 4, 0, c.mine);
         DERBY_WriteOf(DERBY_POINTS, 4, 1, c.theirs);
@@ -135,30 +128,30 @@ TEST_F(DerbyBlock, LeadClassesByTheRatioOfPoints)
     }
 }
 
-TEST_F(DerbyBlock, StreakBoostsAtTenAndSeventeenSmallerWithTheSmallBoostFlag)
-{
+TEST_F(DerbyBlock, StreakBoostsAtTenAndSeventeenSmallerWithTheSmallBoostFlag) {
     struct Case {
         int small, streak;
         bool gain;
         int32_t change;
     };
-    const Case cases[] = {{0, 9, true, 0},   {0, 10, true, 10}, {0, 17, true, 5},  {1, 10, true, 6},
-                          {1, 17, true, 4},  {0, 11, true, 0},  {0, 9, false, 0},  {0, 12, false, -10},
+    const Case cases[] = {{0, 9, true, 0},     {0, 10, true, 10},  {0, 17, true, 5},   {1, 10, true, 6},
+                          {1, 17, true, 4},    {0, 11, true, 0},   {0, 9, false, 0},   {0, 12, false, -10},
                           {0, 20, false, -15}, {1, 12, false, -6}, {1, 17, false, -10}};
     for (const Case& c : cases) {
         PlayerRecord& r = MATCH_state.playerRecords[0][0];
         PLAYER_SetRecordField(&r, kFieldSpeed, 50);
         PLAYER_SetRecordField(&r, kFieldContact, 60);
         DERBY_WriteOf(DERBY_SMALL_BOOST, 2, 0, c.small);
-        if (c.gain) DERBY_GainStreakBoost(0, c.streak);
-        else DERBY_LoseStreakBoost(0, c.streak);
+        if (c.gain)
+            DERBY_GainStreakBoost(0, c.streak);
+        else
+            DERBY_LoseStreakBoost(0, c.streak);
         EXPECT_EQ(PLAYER_GetRecordField(&r, kFieldSpeed), 50 + c.change) << c.small << " " << c.streak;
         EXPECT_EQ(PLAYER_GetRecordField(&r, kFieldContact), 60 + c.change) << c.small << " " << c.streak;
     }
 }
 
-TEST_F(DerbyBlock, LandingListKeepsTwoHundredPointsInFairTerritory)
-{
+TEST_F(DerbyBlock, LandingListKeepsTwoHundredPointsInFairTerritory) {
     for (int i = 0; i < 250; ++i) DERBY_StoreLanding(1, 400, 135);
     EXPECT_EQ(DERBY_GetLandingCount(1), DERBY_LANDINGS);
     EXPECT_EQ(DERBY_GetLandingCount(0), 0);
@@ -170,8 +163,7 @@ TEST_F(DerbyBlock, LandingListKeepsTwoHundredPointsInFairTerritory)
     EXPECT_NEAR(x * x / 256.0 + z * z / 256.0, 400.0 * 400.0, 400.0 * 8);
 }
 
-TEST_F(DerbyBlock, LongestStaysTheLongestHitUntilTheFirstHomeRun)
-{
+TEST_F(DerbyBlock, LongestStaysTheLongestHitUntilTheFirstHomeRun) {
     DERBY_WriteOf(DERBY_LONGEST, 2, 0, 180);  // a long out before any home run
     DERBY_CountHomeRun(0);
     DERBY_NoteHomeRun(0, 340);
@@ -192,15 +184,16 @@ TEST_F(DerbyBlock, LongestStaysTheLongestHitUntilTheFirstHomeRun)
     EXPECT_EQ(longest, -1);
 }
 
-TEST_F(DerbyBlock, TargetContestKeepsTheBallsContactsOutsideReplays)
-{
+TEST_F(DerbyBlock, TargetContestKeepsTheBallsContactsOutsideReplays) {
     struct Case {
         uint8_t options, replay;
         int32_t kind;
         bool kept;
     };
-    const Case cases[] = {{DERBY_OPTION_TARGETS, 0, 512 + 256, true}, {DERBY_OPTION_TARGETS, 0, 128, true},
-                          {DERBY_OPTION_TARGETS, 0, 64, false},       {DERBY_OPTION_TARGETS, 1, 512, false},
+    const Case cases[] = {{DERBY_OPTION_TARGETS, 0, 512 + 256, true},
+                          {DERBY_OPTION_TARGETS, 0, 128, true},
+                          {DERBY_OPTION_TARGETS, 0, 64, false},
+                          {DERBY_OPTION_TARGETS, 1, 512, false},
                           {0, 0, 512 + 256, false}};
     for (const Case& c : cases) {
         MatchState& m = MATCH_state;
@@ -237,8 +230,7 @@ struct Contest : flowtest::MatchFlow {
     GameSettings kept = SETTINGS_block;
 
     // Two computer participants of the given ratings (speed, power, contact) and length.
-    static void prepare(int32_t participants, int32_t rating0, int32_t rating1, int32_t innings = 0)
-    {
+    static void prepare(int32_t participants, int32_t rating0, int32_t rating1, int32_t innings = 0) {
         std::array<uint8_t, MATCH_CONTEST_RECORD_SIZE> record{};
         record[0] = static_cast<uint8_t>(participants);
         record[1] = 3;
@@ -253,7 +245,8 @@ struct Contest : flowtest::MatchFlow {
         SETUP_PrepareContestMatch(record.data());
         const int32_t ratings[2] = {rating0, rating1};
         for (int32_t p = 0; p < 2; ++p)
-            for (int32_t field : {18, 19, 20}) PLAYER_SetRecordField(&MATCH_state.playerRecords[0][p], field, ratings[p]);
+            for (int32_t field : {18, 19, 20})
+                PLAYER_SetRecordField(&MATCH_state.playerRecords[0][p], field, ratings[p]);
         MATCH_state.contest = 1;
         const uint32_t seed[6] = {11, 22, 33, 44, 55, 66};
         MATCH_RandomSetState(seed);
@@ -266,8 +259,7 @@ struct Contest : flowtest::MatchFlow {
         bool finished = false;
     };
 
-    static Run runToEnd(int64_t limit)
-    {
+    static Run runToEnd(int64_t limit) {
         Run r;
         for (; r.ticks < limit && MATCH_state.runByte == 1; ++r.ticks) {
             ++MATCH_state.processedTicks;
@@ -280,15 +272,13 @@ struct Contest : flowtest::MatchFlow {
         return r;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         SETTINGS_block = kept;
         MatchFlow::TearDown();
     }
 };
 
-TEST_F(Contest, TwoComputerParticipantsFinishInTheSameTicksTwice)
-{
+TEST_F(Contest, TwoComputerParticipantsFinishInTheSameTicksTwice) {
     prepare(2, 99, 80, 1);
     auto start = std::make_unique<MatchState>(MATCH_state);
     const DerbyWork work = DERBY_work;
@@ -313,8 +303,7 @@ TEST_F(Contest, TwoComputerParticipantsFinishInTheSameTicksTwice)
     EXPECT_EQ(second.digest, first.digest);
 }
 
-TEST_F(Contest, ComputerTurnIsDecidedInOneTickWithNoBallInFlight)
-{
+TEST_F(Contest, ComputerTurnIsDecidedInOneTickWithNoBallInFlight) {
     prepare(2, 90, 90);
     ASSERT_TRUE(runTo(31, 3000));
     const int32_t before = DERBY_GetHomeRuns();
@@ -337,8 +326,7 @@ TEST_F(Contest, ComputerTurnIsDecidedInOneTickWithNoBallInFlight)
     EXPECT_EQ(DERBY_GetOuts(), 3);
 }
 
-TEST_F(Contest, TieAfterTheLastInningAddsWholeInnings)
-{
+TEST_F(Contest, TieAfterTheLastInningAddsWholeInnings) {
     prepare(2, 60, 60, 1);
     MatchState& m = MATCH_state;
     struct Case {
@@ -361,8 +349,7 @@ TEST_F(Contest, TieAfterTheLastInningAddsWholeInnings)
     }
 }
 
-TEST_F(Contest, TakeIsNoOutAndASwingAndMissIs)
-{
+TEST_F(Contest, TakeIsNoOutAndASwingAndMissIs) {
     prepare(2, 60, 60);
     ASSERT_TRUE(runTo(31, 3000));
     MatchState& m = MATCH_state;
@@ -386,8 +373,7 @@ TEST_F(Contest, TakeIsNoOutAndASwingAndMissIs)
     EXPECT_EQ(m.flowState, 43);
 }
 
-TEST_F(Contest, DirectPlayContestKindsEndWithoutInput)
-{
+TEST_F(Contest, DirectPlayContestKindsEndWithoutInput) {
     const int32_t kept = APP_DirectPlayKind;
     for (const int32_t kind : {2, 3}) {
         SCOPED_TRACE(kind);
@@ -412,8 +398,7 @@ TEST_F(Contest, DirectPlayContestKindsEndWithoutInput)
     APP_DirectPlayKind = kept;
 }
 
-TEST_F(Contest, SetupSeatsTheParticipantsAndRestoreGivesBackThePitchSettings)
-{
+TEST_F(Contest, SetupSeatsTheParticipantsAndRestoreGivesBackThePitchSettings) {
     SETTINGS_block.contestState[0] = 1;
     SETTINGS_block.contestState[1] = DERBY_PITCH_RANDOM;
     SETTINGS_block.contestState[2] = DERBY_HAND_RANDOM;
@@ -448,8 +433,7 @@ TEST_F(Contest, SetupSeatsTheParticipantsAndRestoreGivesBackThePitchSettings)
     EXPECT_EQ(SETTINGS_block.contestState[2], DERBY_HAND_RANDOM);
 }
 
-TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut)
-{
+TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut) {
     prepare(1, 60, 60);
     MatchState& m = MATCH_state;
     m.contestArea[DERBY_CONTROLLER] = 0;
@@ -474,8 +458,7 @@ TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut)
     EXPECT_EQ(DERBY_GetCurrentBatter(), 0);
 }
 
-TEST_F(Contest, PitcherHandFollowsTheSettingAndOnlyAChangeCounts)
-{
+TEST_F(Contest, PitcherHandFollowsTheSettingAndOnlyAChangeCounts) {
     prepare(2, 60, 60);
     ASSERT_TRUE(runTo(31, 3000));
     MatchState& m = MATCH_state;
@@ -507,13 +490,12 @@ TEST_F(Contest, PitcherHandFollowsTheSettingAndOnlyAChangeCounts)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(pr->valueB[i], 'c');
 }
 
-TEST(DerbyStates, ContestStatesFollowTheGameStatesInTheTable)
-{
-    const PLAY_StateRoutine expected[] = {&DERBY_StateSetup,      &DERBY_StateBatterUp,   &DERBY_StateCpuTurn,
-                                          &DERBY_StatePrePitch,   &DERBY_StateBatterSet,  &DERBY_StatePitch,
-                                          &DERBY_StatePitchFlight, &DERBY_StateNoContact, &DERBY_StateAfterPitch,
-                                          &DERBY_StateContact,    &DERBY_StateBallFlight, &DERBY_StateSwingResult,
-                                          &DERBY_StateStandings,  &DERBY_StateFinal,      &DERBY_StateTurnOver};
+TEST(DerbyStates, ContestStatesFollowTheGameStatesInTheTable) {
+    const PLAY_StateRoutine expected[] = {
+        &DERBY_StateSetup,      &DERBY_StateBatterUp, &DERBY_StateCpuTurn,     &DERBY_StatePrePitch,
+        &DERBY_StateBatterSet,  &DERBY_StatePitch,    &DERBY_StatePitchFlight, &DERBY_StateNoContact,
+        &DERBY_StateAfterPitch, &DERBY_StateContact,  &DERBY_StateBallFlight,  &DERBY_StateSwingResult,
+        &DERBY_StateStandings,  &DERBY_StateFinal,    &DERBY_StateTurnOver};
     for (int32_t s = 29; s <= 43; ++s) {
         PLAY_SetState(s);
         EXPECT_EQ(PLAY_StateRoutineOf(MATCH_state.stateRoutine), expected[s - 29]) << s;

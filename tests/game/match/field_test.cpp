@@ -12,20 +12,19 @@
 namespace {
 
 struct FieldGeometry : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         MATCH_state.battingSide = 1;
         FIELDER_InitFieldGeometry();
     }
 };
 
-TEST_F(FieldGeometry, BaseReachIsASquareOfFortyUnits)
-{
+TEST_F(FieldGeometry, BaseReachIsASquareOfFortyUnits) {
     struct Case {
         int32_t dx, dz;
         int at;
     };
-    const Case cases[] = {{0, 0, 1}, {40, 40, 1}, {-40, -40, 1}, {41, 0, 0}, {0, 41, 0}, {-41, 40, 0}, {40, -41, 0}};
+    const Case cases[] = {{0, 0, 1},  {40, 40, 1},  {-40, -40, 1}, {41, 0, 0},
+                          {0, 41, 0}, {-41, 40, 0}, {40, -41, 0}};
     const FieldPoint& second = MATCH_state.basePoint[2];
     for (const Case& c : cases) {
         const int32_t p[3] = {second.x + c.dx, 999, second.z + c.dz};
@@ -37,8 +36,7 @@ TEST_F(FieldGeometry, BaseReachIsASquareOfFortyUnits)
     EXPECT_EQ(FIELD_AtBase(p, -1), 0);
 }
 
-TEST_F(FieldGeometry, HomePlateAnswersFourAndNoPointNone)
-{
+TEST_F(FieldGeometry, HomePlateAnswersFourAndNoPointNone) {
     const int32_t plate[3] = {-10, 0, 10};
     EXPECT_EQ(FIELDER_BaseAt(plate), 4);
     EXPECT_EQ(FIELD_AtBase(plate, 0), 1);
@@ -49,8 +47,7 @@ TEST_F(FieldGeometry, HomePlateAnswersFourAndNoPointNone)
     EXPECT_EQ(FIELDER_BaseAt(third), 3);
 }
 
-TEST_F(FieldGeometry, OverrunBatterCountsAsOnFirstWhereverHeIs)
-{
+TEST_F(FieldGeometry, OverrunBatterCountsAsOnFirstWhereverHeIs) {
     MatchState& m = MATCH_state;
     PlayerActor& runner = m.actors[12];  // visitors, who bat
     runner.flags = ACTOR_SIDE | 1u;      // overrun
@@ -69,16 +66,19 @@ TEST_F(FieldGeometry, OverrunBatterCountsAsOnFirstWhereverHeIs)
     EXPECT_EQ(FIELDER_BaseNear(&runner), FIELD_NO_BASE);
 }
 
-TEST_F(FieldGeometry, HeadingsTurnFromPlusZTowardMinusX)
-{
+TEST_F(FieldGeometry, HeadingsTurnFromPlusZTowardMinusX) {
     struct Case {
         int32_t b[3];
         int32_t heading;
     };
-    const Case cases[] = {{{0, 0, 100}, 0}, {{-100, 0, 0}, 256}, {{0, 0, -100}, 512}, {{100, 0, 0}, 768},
+    const Case cases[] = {{{0, 0, 100}, 0},
+                          {{-100, 0, 0}, 256},
+                          {{0, 0, -100}, 512},
+                          {{100, 0, 0}, 768},
                           {{-100, 0, 100}, 128}};
     const int32_t origin[3] = {0, 0, 0};
-    for (const Case& c : cases) EXPECT_EQ(FIELDER_HeadingTo(origin, c.b), c.heading) << c.b[0] << " " << c.b[2];
+    for (const Case& c : cases)
+        EXPECT_EQ(FIELDER_HeadingTo(origin, c.b), c.heading) << c.b[0] << " " << c.b[2];
     // The catcher on his spot faces the mound.
     const FieldPoint& spot = MATCH_state.fieldSpot[0];
     const FieldPoint& mound = MATCH_state.fieldSpot[1];
@@ -91,8 +91,7 @@ using ActorReset = flowtest::MatchFlow;
 
 PlayerRecord* record_of(int32_t actor) { return MATCH_Record(MATCH_state, MATCH_state.actors[actor].record); }
 
-TEST_F(ActorReset, SpeedClassFollowsTheRunningRating)
-{
+TEST_F(ActorReset, SpeedClassFollowsTheRunningRating) {
     struct Case {
         int32_t rating, speedClass;
     };
@@ -106,8 +105,7 @@ TEST_F(ActorReset, SpeedClassFollowsTheRunningRating)
     }
 }
 
-TEST_F(ActorReset, ResetKeepsIdentityBitsAndClearsPlayBits)
-{
+TEST_F(ActorReset, ResetKeepsIdentityBitsAndClearsPlayBits) {
     MatchState& m = MATCH_state;
     PlayerActor& a = m.actors[14];
     const uint32_t identity = a.flags & 0x1FFu;
@@ -134,8 +132,7 @@ TEST_F(ActorReset, ResetKeepsIdentityBitsAndClearsPlayBits)
     EXPECT_EQ(PLAY_DeliveryBank(), PLAY_NO_DELIVERY_BANK);
 }
 
-TEST_F(ActorReset, RewardBoostsAddTwentyAndStopAt127)
-{
+TEST_F(ActorReset, RewardBoostsAddTwentyAndStopAt127) {
     MatchState& m = MATCH_state;
     const int32_t home = m.teams[0];
     PlayerRecord* r = record_of(0);
@@ -154,8 +151,7 @@ TEST_F(ActorReset, RewardBoostsAddTwentyAndStopAt127)
     EXPECT_EQ(PLAYER_GetRecordField(visitor, 26), visitorJump);
 }
 
-TEST_F(ActorReset, AllStarRewardSetsComputerSidesTo127)
-{
+TEST_F(ActorReset, AllStarRewardSetsComputerSidesTo127) {
     MatchState& m = MATCH_state;
     SETTINGS_block.teamRewards[m.teams[0]] = 0;
     SETTINGS_block.teamRewards[m.teams[1]] = 0;

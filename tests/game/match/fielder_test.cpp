@@ -21,8 +21,7 @@ namespace {
 constexpr int32_t kReachFactor[3] = {72089, 65536, 52428};
 
 struct Fielding : locomotion::Field {
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         MatchState& m = MATCH_state;
         for (PlayerActor& a : m.actors) {
@@ -51,18 +50,18 @@ struct Fielding : locomotion::Field {
         for (int p = 0; p < 9; ++p) put(p, 3000 + 300 * p, -3000);
     }
 
-    static PlayerActor* at(int32_t position) { return MATCH_Actor(MATCH_state, MATCH_state.fieldingTeam + position); }
+    static PlayerActor* at(int32_t position) {
+        return MATCH_Actor(MATCH_state, MATCH_state.fieldingTeam + position);
+    }
     static uint32_t handle(int32_t position) { return MATCH_state.fieldingTeam + position; }
 
-    static void put(int32_t position, int32_t x, int32_t z)
-    {
+    static void put(int32_t position, int32_t x, int32_t z) {
         const int32_t p[3] = {x, 0, z};
         PLAYER_PlaceAt(at(position), p, -1, 0);
     }
 
     // The ball waits at one point for its whole predicted path, at height y.
-    static void waitingBall(int32_t x, int32_t z, int32_t y = 0)
-    {
+    static void waitingBall(int32_t x, int32_t z, int32_t y = 0) {
         BallState& b = MATCH_state.ball;
         for (auto& s : b.samples) s[0] = x << 16, s[1] = y << 16, s[2] = z << 16;
         b.pos[0] = x, b.pos[1] = y + 40, b.pos[2] = z;
@@ -71,8 +70,7 @@ struct Fielding : locomotion::Field {
     }
 
     // Ground distance a fielder covers in n ticks counting his reach, by the search's own rule.
-    static int32_t reachIn(int32_t position, int32_t n)
-    {
+    static int32_t reachIn(int32_t position, int32_t n) {
         PlayerActor* a = at(position);
         const int64_t s = PLAYER_RunSpeed(a, 1);
         const int64_t reach16 = int64_t{64} * kReachFactor[DIFF_GetSideSkill(a)];
@@ -84,8 +82,7 @@ struct Fielding : locomotion::Field {
         int32_t first, second;
         bool settled;
     };
-    static Pick pick()
-    {
+    static Pick pick() {
         int32_t idx[2];
         FieldPoint points[2];
         const bool settled = FIELDER_PickChaser(idx, points);
@@ -93,11 +90,11 @@ struct Fielding : locomotion::Field {
     }
 
     // Runners standing on the given bases, slotted by them; the batter is not a runner.
-    static void onBases(std::initializer_list<int32_t> bases)
-    {
+    static void onBases(std::initializer_list<int32_t> bases) {
         MatchState& m = MATCH_state;
         int32_t k = 0;
-        for (uint32_t h = m.battingTeam; h < m.battingTeam + 10 && k < static_cast<int32_t>(bases.size()); ++h) {
+        for (uint32_t h = m.battingTeam; h < m.battingTeam + 10 && k < static_cast<int32_t>(bases.size());
+             ++h) {
             if (h == m.batter) continue;
             PlayerActor* r = MATCH_Actor(m, h);
             const int32_t base = bases.begin()[k++];
@@ -110,16 +107,14 @@ struct Fielding : locomotion::Field {
         m.runnerSlot[0] = 0;
     }
 
-    static bool goingTo(const PlayerActor* a, const FieldPoint& p)
-    {
+    static bool goingTo(const PlayerActor* a, const FieldPoint& p) {
         return !ROUTE_Done(a) && a->goal[0] == p.x && a->goal[2] == p.z;
     }
 };
 
 // ---- the chaser pick ---------------------------------------------------------------------
 
-TEST_F(Fielding, AtTheSameTickTheNearerFielderChasesAndAtTheSameDistanceTheLowerPosition)
-{
+TEST_F(Fielding, AtTheSameTickTheNearerFielderChasesAndAtTheSameDistanceTheLowerPosition) {
     MATCH_state.hitType = 1;  // a fly: no infield bonus
     const int32_t bx = -3000, bz = 3000;
     const int32_t d = reachIn(6, 20);
@@ -146,8 +141,7 @@ TEST_F(Fielding, AtTheSameTickTheNearerFielderChasesAndAtTheSameDistanceTheLower
     }
 }
 
-TEST_F(Fielding, AnInfielderPickedWithHisBonusLosesToAnEarlierOutfielderOnceHisTickHasPassed)
-{
+TEST_F(Fielding, AnInfielderPickedWithHisBonusLosesToAnEarlierOutfielderOnceHisTickHasPassed) {
     const int32_t bx = -1900, bz = 2300;
     // With his 15-tick bonus the shortstop gets there at tick 10, without it at 25; the centre
     // fielder at 17.
@@ -171,8 +165,7 @@ TEST_F(Fielding, AnInfielderPickedWithHisBonusLosesToAnEarlierOutfielderOnceHisT
     EXPECT_TRUE(p.settled);
 }
 
-TEST_F(Fielding, TheBonusDoesNotHelpOnAFly)
-{
+TEST_F(Fielding, TheBonusDoesNotHelpOnAFly) {
     MATCH_state.hitType = 1;
     const int32_t bx = -1900, bz = 2300;
     put(4, bx - reachIn(4, 10 + 15), bz);
@@ -183,8 +176,7 @@ TEST_F(Fielding, TheBonusDoesNotHelpOnAFly)
     EXPECT_EQ(p.second, 4);
 }
 
-TEST_F(Fielding, ABallNobodyReachesGoesToTheFieldersNearestWhereItStops)
-{
+TEST_F(Fielding, ABallNobodyReachesGoesToTheFieldersNearestWhereItStops) {
     // Above every glove for the whole path; it comes to rest by the third baseman.
     MatchState& m = MATCH_state;
     waitingBall(-2000, 600, 200);
@@ -197,8 +189,7 @@ TEST_F(Fielding, ABallNobodyReachesGoesToTheFieldersNearestWhereItStops)
     EXPECT_EQ(p.second, 4);
 }
 
-TEST_F(Fielding, ABallReachingAWallIsPlayedByTheTwoNearestItsWallPoint)
-{
+TEST_F(Fielding, ABallReachingAWallIsPlayedByTheTwoNearestItsWallPoint) {
     MatchState& m = MATCH_state;
     waitingBall(-2000, 2000);
     put(6, -2000, 2100);  // would take the ball on its way
@@ -210,8 +201,7 @@ TEST_F(Fielding, ABallReachingAWallIsPlayedByTheTwoNearestItsWallPoint)
     EXPECT_EQ(p.second, 8);
 }
 
-TEST_F(Fielding, NearestThreeFollowTheLandingPointOfAFly)
-{
+TEST_F(Fielding, NearestThreeFollowTheLandingPointOfAFly) {
     MatchState& m = MATCH_state;
     for (int p = 0; p < 9; ++p) put(p, m.fieldSpot[p].x, m.fieldSpot[p].z);
     m.ball.onTheFly = 1;
@@ -228,8 +218,7 @@ TEST_F(Fielding, NearestThreeFollowTheLandingPointOfAFly)
 
 // ---- jobs ------------------------------------------------------------------------------
 
-TEST_F(Fielding, WithARunnerOnFirstTheMiddleInfielderAwayFromTheBallCoversSecond)
-{
+TEST_F(Fielding, WithARunnerOnFirstTheMiddleInfielderAwayFromTheBallCoversSecond) {
     MatchState& m = MATCH_state;
     struct Case {
         const char* what;
@@ -254,8 +243,7 @@ TEST_F(Fielding, WithARunnerOnFirstTheMiddleInfielderAwayFromTheBallCoversSecond
     }
 }
 
-TEST_F(Fielding, WithNobodyOnOutfieldersWithoutAJobWatchTheBall)
-{
+TEST_F(Fielding, WithNobodyOnOutfieldersWithoutAJobWatchTheBall) {
     MatchState& m = MATCH_state;
     struct Case {
         const char* what;
@@ -282,8 +270,7 @@ TEST_F(Fielding, WithNobodyOnOutfieldersWithoutAJobWatchTheBall)
     }
 }
 
-TEST_F(Fielding, PrioritiesRankCoveringByWhereTheRunnersAre)
-{
+TEST_F(Fielding, PrioritiesRankCoveringByWhereTheRunnersAre) {
     MatchState& m = MATCH_state;
     m.flowState = 12;
     const int32_t shallow[3] = {-800, 0, 900}, deep[3] = {-3000, 0, 3000};
@@ -311,8 +298,7 @@ TEST_F(Fielding, PrioritiesRankCoveringByWhereTheRunnersAre)
 
 // ---- stations ---------------------------------------------------------------------------
 
-TEST_F(Fielding, StationsHoldTheRunnersBeforeThePitchAndCoverTheBasesOnTheBallInPlay)
-{
+TEST_F(Fielding, StationsHoldTheRunnersBeforeThePitchAndCoverTheBasesOnTheBallInPlay) {
     MatchState& m = MATCH_state;
     // The second baseman plays close to the bag, nearer it than the shading would bring him
     // (the batter's alignment may have put him deeper).
@@ -344,8 +330,7 @@ TEST_F(Fielding, StationsHoldTheRunnersBeforeThePitchAndCoverTheBasesOnTheBallIn
     EXPECT_TRUE(ROUTE_Done(at(6)));
 }
 
-TEST_F(Fielding, DefaultCoverersFollowTheRunners)
-{
+TEST_F(Fielding, DefaultCoverersFollowTheRunners) {
     MatchState& m = MATCH_state;
     struct Case {
         std::initializer_list<int32_t> bases;
@@ -364,8 +349,7 @@ TEST_F(Fielding, DefaultCoverersFollowTheRunners)
     }
 }
 
-TEST_F(Fielding, ACatcherAboutToCrouchIsNotSentAway)
-{
+TEST_F(Fielding, ACatcherAboutToCrouchIsNotSentAway) {
     MatchState& m = MATCH_state;
     put(0, m.fieldSpot[0].x, m.fieldSpot[0].z);
     const int32_t away[3] = {-500, 0, 500};
@@ -379,8 +363,7 @@ TEST_F(Fielding, ACatcherAboutToCrouchIsNotSentAway)
 
 // ---- tags and collisions ------------------------------------------------------------------
 
-TEST_F(Fielding, ARunnerCanBeTaggedOnlyWithinReachAndBetweenBases)
-{
+TEST_F(Fielding, ARunnerCanBeTaggedOnlyWithinReachAndBetweenBases) {
     MatchState& m = MATCH_state;
     onBases({1});
     PlayerActor* r = MATCH_Actor(m, m.runnerSlot[1]);
@@ -392,12 +375,9 @@ TEST_F(Fielding, ARunnerCanBeTaggedOnlyWithinReachAndBetweenBases)
         uint8_t target;
         int expected;
     } cases[] = {
-        {"within reach", 300, 0, 2, 1},
-        {"too far", 340, 0, 2, 0},
-        {"forced", 100, RUNNER_FORCED, 2, 0},
-        {"overran first", 100, RUNNER_OVERRUN, 2, 0},
-        {"out", 100, ACTOR_OUT, 2, 0},
-        {"heading home", 100, 0, 4, 0},
+        {"within reach", 300, 0, 2, 1},       {"too far", 340, 0, 2, 0},
+        {"forced", 100, RUNNER_FORCED, 2, 0}, {"overran first", 100, RUNNER_OVERRUN, 2, 0},
+        {"out", 100, ACTOR_OUT, 2, 0},        {"heading home", 100, 0, 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -409,8 +389,7 @@ TEST_F(Fielding, ARunnerCanBeTaggedOnlyWithinReachAndBetweenBases)
     }
 }
 
-TEST_F(Fielding, TwoFieldersRunningTogetherBothGoDown)
-{
+TEST_F(Fielding, TwoFieldersRunningTogetherBothGoDown) {
     MatchState& m = MATCH_state;
     put(6, -3000, 3000);
     put(7, -3010, 3020);
@@ -456,8 +435,7 @@ TEST_F(Fielding, TwoFieldersRunningTogetherBothGoDown)
     EXPECT_EQ(at(6)->action, 0u);
 }
 
-TEST_F(Fielding, TheChaserClimbsTheWallOnlyWhenTheBallComesDownThereInTime)
-{
+TEST_F(Fielding, TheChaserClimbsTheWallOnlyWhenTheBallComesDownThereInTime) {
     MatchState& m = MATCH_state;
     m.flowState = 12;
     BallState& b = m.ball;
@@ -495,8 +473,7 @@ TEST_F(Fielding, TheChaserClimbsTheWallOnlyWhenTheBallComesDownThereInTime)
     }
 }
 
-TEST_F(Fielding, TeamsWalkToTheirDugoutsUntilEveryoneIsOff)
-{
+TEST_F(Fielding, TeamsWalkToTheirDugoutsUntilEveryoneIsOff) {
     MatchState& m = MATCH_state;
     const int32_t home = 0, visitors = 1;
     // Nobody of the visitors is on the field in this fixture: nothing to wait for.
@@ -518,8 +495,7 @@ TEST_F(Fielding, TeamsWalkToTheirDugoutsUntilEveryoneIsOff)
     for (const PlayerActor& a : m.actors) EXPECT_FALSE(a.flags & ACTOR_ACTIVE);
 }
 
-TEST_F(Fielding, AnOutIsSignalledOnce)
-{
+TEST_F(Fielding, AnOutIsSignalledOnce) {
     MatchState& m = MATCH_state;
     onBases({1});
     PlayerActor* r = MATCH_Actor(m, m.runnerSlot[1]);

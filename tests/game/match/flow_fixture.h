@@ -42,8 +42,7 @@ struct MatchFlow : ShellInstallTest {
 
     static uint32_t clock() { return 300000000u; }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         // The set-up draws the time of day from the league's generator: start it where a
         // fresh process does, whatever ran before in this one.
         RAND_seed(0);
@@ -102,8 +101,7 @@ struct MatchFlow : ShellInstallTest {
         GAMELOG_Append(GAMELOG_START);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         MATCH_Shutdown();
         ANIM_FreeAll();
         ANIM_BindFigures(nullptr, 0);
@@ -120,8 +118,7 @@ struct MatchFlow : ShellInstallTest {
     }
 
     // One game tick as the match loop runs it: the figures step, then the state routine.
-    static void tick()
-    {
+    static void tick() {
         MatchState& m = MATCH_state;
         m.frameTicks = 1;
         ++m.tickCounter;
@@ -130,8 +127,7 @@ struct MatchFlow : ShellInstallTest {
     }
 
     // Ticks until the flow reaches the state; false when it has not within the limit.
-    static bool runTo(int32_t state, int limit = 2000)
-    {
+    static bool runTo(int32_t state, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {
             if (MATCH_state.flowState == state) return true;
             tick();

@@ -17,8 +17,7 @@ using flowtest::MatchFlow;
 
 bool on(const int32_t pos[3], const FieldPoint& p) { return pos[0] == p.x && pos[1] == p.y && pos[2] == p.z; }
 
-TEST_F(MatchFlow, FirstTicksBringTheFirstBatterUpToThePitch)
-{
+TEST_F(MatchFlow, FirstTicksBringTheFirstBatterUpToThePitch) {
     MatchState& m = MATCH_state;
     EXPECT_EQ(m.flowState, 0);
     EXPECT_EQ(PLAY_StateRoutineOf(m.stateRoutine), &PLAY_StateStartGame);
@@ -60,15 +59,15 @@ TEST_F(MatchFlow, FirstTicksBringTheFirstBatterUpToThePitch)
 
     const uint8_t slot = static_cast<uint8_t>((batter->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     const std::vector<uint8_t> log(m.log, m.log + m.logLength);
-    EXPECT_EQ(log, (std::vector<uint8_t>{GAMELOG_START, GAMELOG_BATTER_UP, static_cast<uint8_t>(0x80 | slot)}));
+    EXPECT_EQ(log,
+              (std::vector<uint8_t>{GAMELOG_START, GAMELOG_BATTER_UP, static_cast<uint8_t>(0x80 | slot)}));
 
     // The flow then waits for the pitch.
     for (int i = 0; i < 50; ++i) MatchFlow::tick();
     EXPECT_EQ(m.flowState, 6);
 }
 
-TEST_F(MatchFlow, SameSeedReplaysTheSameBlock)
-{
+TEST_F(MatchFlow, SameSeedReplaysTheSameBlock) {
     ASSERT_TRUE(runTo(6));
     std::vector<uint8_t> first(sizeof(MatchState));
     std::memcpy(first.data(), &MATCH_state, first.size());
@@ -85,8 +84,7 @@ TEST_F(MatchFlow, SameSeedReplaysTheSameBlock)
     EXPECT_TRUE(std::equal(state, state + 6, again));
 }
 
-TEST(GameOver, ByInningScoreAndOuts)
-{
+TEST(GameOver, ByInningScoreAndOuts) {
     struct Case {
         const char* what;
         uint8_t inning, innings, tie, battingSide, outs, home, visitors;
@@ -124,8 +122,7 @@ TEST(GameOver, ByInningScoreAndOuts)
     EXPECT_EQ(MATCH_IsHomeNotAhead(), 0);
 }
 
-TEST(SkipRequests, GrantedFromThePlaysBitsOutsideNetworkGamesAndTheContest)
-{
+TEST(SkipRequests, GrantedFromThePlaysBitsOutsideNetworkGamesAndTheContest) {
     MatchState& m = MATCH_state;
     struct Case {
         const char* what;
@@ -157,8 +154,7 @@ TEST(SkipRequests, GrantedFromThePlaysBitsOutsideNetworkGamesAndTheContest)
     EXPECT_EQ(m.skipRequests, 0);
 }
 
-TEST(SkipRequests, APadHoldingTheSkipControlAsksForItsSideAndForSidesWithoutPlayers)
-{
+TEST(SkipRequests, APadHoldingTheSkipControlAsksForItsSideAndForSidesWithoutPlayers) {
     MatchState& m = MATCH_state;
     struct Case {
         const char* what;
@@ -191,8 +187,7 @@ TEST(SkipRequests, APadHoldingTheSkipControlAsksForItsSideAndForSidesWithoutPlay
     PLAY_ClearSkipRequests();
 }
 
-TEST(BattingOrder, WrapsAfterTheNinthBatter)
-{
+TEST(BattingOrder, WrapsAfterTheNinthBatter) {
     MatchState& m = MATCH_state;
     m.battingSide = 1;
     m.orderPosition[1] = 0;
@@ -210,12 +205,11 @@ TEST(BattingOrder, WrapsAfterTheNinthBatter)
     EXPECT_EQ(PLAY_BatterInOrder(1, 2), &m.actors[10 + 7]);
 }
 
-TEST(StateTable, IdsNameTheRoutinesInStateOrder)
-{
+TEST(StateTable, IdsNameTheRoutinesInStateOrder) {
     EXPECT_EQ(PLAY_StateRoutineOf(0), nullptr);
     EXPECT_EQ(PLAY_StateRoutineOf(PLAY_STATES + 1), nullptr);
-    const PLAY_StateRoutine expected[] = {&PLAY_StateStartGame, &PLAY_StateStartHalf, &PLAY_StateNewBatter,
-                                          &PLAY_StateWaitScript, &PLAY_StatePrePitch, &PLAY_StateBatterReady,
+    const PLAY_StateRoutine expected[] = {&PLAY_StateStartGame,  &PLAY_StateStartHalf, &PLAY_StateNewBatter,
+                                          &PLAY_StateWaitScript, &PLAY_StatePrePitch,  &PLAY_StateBatterReady,
                                           &PLAY_StatePitch};
     for (int32_t s = 0; s < 7; ++s) {
         PLAY_SetState(s);
@@ -232,8 +226,7 @@ namespace {
 
 using flowtest::MatchFlow;
 
-TEST_F(MatchFlow, PlacingTheTeamsSendsTheBattersAndTheHitterToTheDugout)
-{
+TEST_F(MatchFlow, PlacingTheTeamsSendsTheBattersAndTheHitterToTheDugout) {
     MatchState& m = MATCH_state;
     PLAY_AssignTeams();
     for (uint8_t first : {1, 0}) {
@@ -266,8 +259,10 @@ TEST_F(MatchFlow, PlacingTheTeamsSendsTheBattersAndTheHitterToTheDugout)
             EXPECT_EQ(a.pos[0], m.fieldSpot[p].x) << p;
             EXPECT_EQ(a.pos[2], m.fieldSpot[p].z) << p;
             EXPECT_EQ(a.figure.id, 107) << p;
-            if (p == 0) EXPECT_EQ(a.figure.heading, 128);  // the catcher on his spot faces the mound
-            else EXPECT_EQ(a.figure.heading, ROUTE_Heading(a.pos, batter.pos)) << p;
+            if (p == 0)
+                EXPECT_EQ(a.figure.heading, 128);  // the catcher on his spot faces the mound
+            else
+                EXPECT_EQ(a.figure.heading, ROUTE_Heading(a.pos, batter.pos)) << p;
             EXPECT_EQ(a.target, 7) << p;
             EXPECT_EQ(a.action, 512u) << p;
             EXPECT_TRUE(a.flags & ACTOR_ACTIVE) << p;
@@ -278,8 +273,7 @@ TEST_F(MatchFlow, PlacingTheTeamsSendsTheBattersAndTheHitterToTheDugout)
     }
 }
 
-TEST_F(MatchFlow, FieldersForThePitchFaceHomeFromWhereTheyStood)
-{
+TEST_F(MatchFlow, FieldersForThePitchFaceHomeFromWhereTheyStood) {
     MatchState& m = MATCH_state;
     PLAY_AssignTeams();
     m.batter = 0;  // with a batter the zero-length routes turn them to him

@@ -20,8 +20,7 @@ namespace {
 // A match with the visitors at bat and the roles of the half-inning assigned; plays are
 // crafted by setting the play's flags and running the states by hand.
 struct PlayEnds : flowtest::MatchFlow {
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         PLAY_AssignTeams();
         PLAY_NextBatter();
@@ -37,19 +36,21 @@ struct PlayEnds : flowtest::MatchFlow {
     static PlayerActor* pitcher() { return actor(MATCH_state.pitcher); }
     static PlayerActor* catcher() { return actor(MATCH_state.catcher); }
 
-    std::vector<int32_t> newLog() const
-    {
+    std::vector<int32_t> newLog() const {
         const MatchState& m = MATCH_state;
         return std::vector<int32_t>(m.log + logStart, m.log + m.logLength);
     }
 
-    static int32_t batting(const PlayerActor* a, int32_t field) { return STATS_GetMatchPlayerStat(a, 1, field, 0); }
+    static int32_t batting(const PlayerActor* a, int32_t field) {
+        return STATS_GetMatchPlayerStat(a, 1, field, 0);
+    }
     // Pitching fields 41..57 from the pitching total, 0..18 from the batting-against total.
-    static int32_t pitching(int32_t field) { return STATS_GetMatchPlayerStat(pitcher(), 1, field, field >= 41 ? 9 : 15); }
+    static int32_t pitching(int32_t field) {
+        return STATS_GetMatchPlayerStat(pitcher(), 1, field, field >= 41 ? 9 : 15);
+    }
 
     // A runner of the batting team, never the batter, standing in a runner slot.
-    static PlayerActor* runnerIn(int32_t slot)
-    {
+    static PlayerActor* runnerIn(int32_t slot) {
         MatchState& m = MATCH_state;
         uint32_t handle = m.battingTeam + 3 + static_cast<uint32_t>(slot);
         if (handle == m.batter) handle = m.battingTeam + 8;
@@ -61,16 +62,14 @@ struct PlayEnds : flowtest::MatchFlow {
         return r;
     }
 
-    static void runState(int32_t state)
-    {
+    static void runState(int32_t state) {
         MATCH_state.frameTicks = 1;
         PLAY_SetState(state);
         PLAY_RunState();
     }
 
     // Runs the state routines one tick at a time until a stop; the states passed, each once.
-    static std::vector<int32_t> statesUntil(std::initializer_list<int32_t> stops, int limit)
-    {
+    static std::vector<int32_t> statesUntil(std::initializer_list<int32_t> stops, int limit) {
         MatchState& m = MATCH_state;
         std::vector<int32_t> seen = {m.flowState};
         for (int i = 0; i < limit; ++i) {
@@ -89,7 +88,7 @@ struct PlayEnds : flowtest::MatchFlow {
 struct Play {
     const char* name;
     void (*craft)(MatchState& m, PlayerActor* batter);
-    std::map<int32_t, int32_t> battingFields;   // of the batter; unnamed fields of 1..14 stay 0
+    std::map<int32_t, int32_t> battingFields;  // of the batter; unnamed fields of 1..14 stay 0
     std::map<int32_t, int32_t> pitchingFields;
     std::vector<int32_t> log;
     bool atBatCompleted;
@@ -97,17 +96,53 @@ struct Play {
 
 void reached(PlayerActor* b, int32_t base) { b->base = b->target = static_cast<uint8_t>(base); }
 
-TEST_F(PlayEnds, BookkeepingOfEachOutcome)
-{
+TEST_F(PlayEnds, BookkeepingOfEachOutcome) {
     const Play plays[] = {
-        {"single", [](MatchState&, PlayerActor* b) { reached(b, 1); }, {{1, 1}, {2, 1}}, {{1, 1}, {2, 1}}, {1}, true},
-        {"double", [](MatchState&, PlayerActor* b) { reached(b, 2); }, {{1, 1}, {3, 1}}, {{1, 1}, {3, 1}}, {2}, true},
-        {"triple", [](MatchState&, PlayerActor* b) { reached(b, 3); }, {{1, 1}, {4, 1}}, {{1, 1}, {4, 1}}, {3}, true},
-        {"home run", [](MatchState& m, PlayerActor*) { m.homeRun = 1; m.runsOnPlay = 1; },
-         {{1, 1}, {5, 1}, {10, 1}}, {{1, 1}, {5, 1}}, {4}, true},
-        {"error", [](MatchState& m, PlayerActor* b) { reached(b, 1); m.errorOnPlay = 1; }, {{1, 1}}, {{1, 1}}, {7}, true},
-        {"fielder's choice", [](MatchState&, PlayerActor* b) { reached(b, 1); PLAY_Byte(PLAY_BYTE_FIELDERS_CHOICE) = 1; },
-         {{1, 1}}, {{1, 1}}, {8}, true},
+        {"single",
+         [](MatchState&, PlayerActor* b) { reached(b, 1); },
+         {{1, 1}, {2, 1}},
+         {{1, 1}, {2, 1}},
+         {1},
+         true},
+        {"double",
+         [](MatchState&, PlayerActor* b) { reached(b, 2); },
+         {{1, 1}, {3, 1}},
+         {{1, 1}, {3, 1}},
+         {2},
+         true},
+        {"triple",
+         [](MatchState&, PlayerActor* b) { reached(b, 3); },
+         {{1, 1}, {4, 1}},
+         {{1, 1}, {4, 1}},
+         {3},
+         true},
+        {"home run",
+         [](MatchState& m, PlayerActor*) {
+             m.homeRun = 1;
+             m.runsOnPlay = 1;
+         },
+         {{1, 1}, {5, 1}, {10, 1}},
+         {{1, 1}, {5, 1}},
+         {4},
+         true},
+        {"error",
+         [](MatchState& m, PlayerActor* b) {
+             reached(b, 1);
+             m.errorOnPlay = 1;
+         },
+         {{1, 1}},
+         {{1, 1}},
+         {7},
+         true},
+        {"fielder's choice",
+         [](MatchState&, PlayerActor* b) {
+             reached(b, 1);
+             PLAY_Byte(PLAY_BYTE_FIELDERS_CHOICE) = 1;
+         },
+         {{1, 1}},
+         {{1, 1}},
+         {8},
+         true},
         {"sacrifice bunt",
          [](MatchState& m, PlayerActor* b) {
              b->flags |= ACTOR_OUT;
@@ -115,30 +150,120 @@ TEST_F(PlayEnds, BookkeepingOfEachOutcome)
              m.outs = 1;
              PLAY_Byte(PLAY_BYTE_SACRIFICE) = 1;
          },
-         {{9, 1}}, {{1, 1}}, {0x0D}, true},
-        {"fly out", [](MatchState& m, PlayerActor* b) { b->flags |= ACTOR_OUT; m.hitType = 1; }, {{1, 1}}, {{1, 1}}, {0x0B}, true},
-        {"line out", [](MatchState& m, PlayerActor* b) { b->flags |= ACTOR_OUT; m.hitType = 2; }, {{1, 1}}, {{1, 1}}, {0x0E}, true},
-        {"out stretching a single", [](MatchState& m, PlayerActor* b) { b->flags |= ACTOR_OUT; reached(b, 1); m.hitType = 3; },
-         {{1, 1}, {2, 1}}, {{1, 1}, {2, 1}}, {1}, true},
-        {"hit by pitch", [](MatchState& m, PlayerActor*) { m.hitByPitch = 1; }, {{8, 1}}, {{8, 1}}, {6}, true},
-        {"walk with a strike", [](MatchState& m, PlayerActor*) { m.ballCalled = 1; m.balls = 4; m.strikes = 1; },
-         {{6, 1}}, {{6, 1}}, {0x80, 5}, true},
-        {"walk without a strike", [](MatchState& m, PlayerActor*) { m.ballCalled = 1; m.balls = 4; },
-         {{6, 1}, {7, 1}}, {{6, 1}}, {0x80, 5}, true},
-        {"ball", [](MatchState& m, PlayerActor*) { m.ballCalled = 1; m.balls = 2; }, {}, {}, {0x80}, false},
-        {"called strike", [](MatchState& m, PlayerActor*) { m.strikeCalled = 1; m.strikes = 1; }, {}, {}, {0x81}, false},
-        {"called strikeout", [](MatchState& m, PlayerActor*) { m.strikeCalled = m.strikeout = 1; m.strikes = 3; },
-         {{1, 1}, {14, 1}}, {{1, 1}}, {9}, true},
+         {{9, 1}},
+         {{1, 1}},
+         {0x0D},
+         true},
+        {"fly out",
+         [](MatchState& m, PlayerActor* b) {
+             b->flags |= ACTOR_OUT;
+             m.hitType = 1;
+         },
+         {{1, 1}},
+         {{1, 1}},
+         {0x0B},
+         true},
+        {"line out",
+         [](MatchState& m, PlayerActor* b) {
+             b->flags |= ACTOR_OUT;
+             m.hitType = 2;
+         },
+         {{1, 1}},
+         {{1, 1}},
+         {0x0E},
+         true},
+        {"out stretching a single",
+         [](MatchState& m, PlayerActor* b) {
+             b->flags |= ACTOR_OUT;
+             reached(b, 1);
+             m.hitType = 3;
+         },
+         {{1, 1}, {2, 1}},
+         {{1, 1}, {2, 1}},
+         {1},
+         true},
+        {"hit by pitch",
+         [](MatchState& m, PlayerActor*) { m.hitByPitch = 1; },
+         {{8, 1}},
+         {{8, 1}},
+         {6},
+         true},
+        {"walk with a strike",
+         [](MatchState& m, PlayerActor*) {
+             m.ballCalled = 1;
+             m.balls = 4;
+             m.strikes = 1;
+         },
+         {{6, 1}},
+         {{6, 1}},
+         {0x80, 5},
+         true},
+        {"walk without a strike",
+         [](MatchState& m, PlayerActor*) {
+             m.ballCalled = 1;
+             m.balls = 4;
+         },
+         {{6, 1}, {7, 1}},
+         {{6, 1}},
+         {0x80, 5},
+         true},
+        {"ball",
+         [](MatchState& m, PlayerActor*) {
+             m.ballCalled = 1;
+             m.balls = 2;
+         },
+         {},
+         {},
+         {0x80},
+         false},
+        {"called strike",
+         [](MatchState& m, PlayerActor*) {
+             m.strikeCalled = 1;
+             m.strikes = 1;
+         },
+         {},
+         {},
+         {0x81},
+         false},
+        {"called strikeout",
+         [](MatchState& m, PlayerActor*) {
+             m.strikeCalled = m.strikeout = 1;
+             m.strikes = 3;
+         },
+         {{1, 1}, {14, 1}},
+         {{1, 1}},
+         {9},
+         true},
         {"swinging strikeout",
          [](MatchState& m, PlayerActor*) {
              m.strikeCalled = m.strikeout = 1;
              m.strikes = 3;
              PLAY_Byte(PLAY_BYTE_SWUNG) = 1;
          },
-         {{1, 1}, {14, 1}}, {{1, 1}}, {10}, true},
-        {"foul", [](MatchState& m, PlayerActor*) { m.foulBall = 1; m.strikes = 2; m.hitType = 1; }, {}, {}, {0x82}, false},
-        {"bunt foul on strike three", [](MatchState& m, PlayerActor*) { m.foulBall = 1; m.strikes = 3; m.hitType = 5; },
-         {{1, 1}, {14, 1}}, {{1, 1}, {14, 1}}, {0x82, 10}, true},
+         {{1, 1}, {14, 1}},
+         {{1, 1}},
+         {10},
+         true},
+        {"foul",
+         [](MatchState& m, PlayerActor*) {
+             m.foulBall = 1;
+             m.strikes = 2;
+             m.hitType = 1;
+         },
+         {},
+         {},
+         {0x82},
+         false},
+        {"bunt foul on strike three",
+         [](MatchState& m, PlayerActor*) {
+             m.foulBall = 1;
+             m.strikes = 3;
+             m.hitType = 5;
+         },
+         {{1, 1}, {14, 1}},
+         {{1, 1}, {14, 1}},
+         {0x82, 10},
+         true},
     };
     MatchState& m = MATCH_state;
     const MatchState fresh = m;
@@ -154,18 +279,19 @@ TEST_F(PlayEnds, BookkeepingOfEachOutcome)
         EXPECT_EQ(newLog(), p.log) << p.name;
         for (int32_t field = 1; field <= 14; ++field) {
             const auto want = p.battingFields.find(field);
-            EXPECT_EQ(batting(b, field), want == p.battingFields.end() ? 0 : want->second) << p.name << " batting " << field;
+            EXPECT_EQ(batting(b, field), want == p.battingFields.end() ? 0 : want->second)
+                << p.name << " batting " << field;
         }
         for (int32_t field : {1, 2, 3, 4, 5, 6, 8, 14}) {
             const auto want = p.pitchingFields.find(field);
-            EXPECT_EQ(pitching(field), want == p.pitchingFields.end() ? 0 : want->second) << p.name << " pitching " << field;
+            EXPECT_EQ(pitching(field), want == p.pitchingFields.end() ? 0 : want->second)
+                << p.name << " pitching " << field;
         }
         EXPECT_EQ(m.hitType, 0) << p.name;
     }
 }
 
-TEST_F(PlayEnds, TeamTotalsAndWordsOfHitsAndStrikeouts)
-{
+TEST_F(PlayEnds, TeamTotalsAndWordsOfHitsAndStrikeouts) {
     MatchState& m = MATCH_state;
     reached(batter(), 2);
     runState(22);
@@ -204,8 +330,7 @@ TEST_F(PlayEnds, TeamTotalsAndWordsOfHitsAndStrikeouts)
     EXPECT_EQ(STATS_GetMatchStat(0, 4, 1, 20, 0), 1);
 }
 
-TEST_F(PlayEnds, GrandSlamOnlyWithMoreThanThreeRunsOnThePlay)
-{
+TEST_F(PlayEnds, GrandSlamOnlyWithMoreThanThreeRunsOnThePlay) {
     MatchState& m = MATCH_state;
     const MatchState fresh = m;
     for (int32_t runs : {3, 4}) {
@@ -226,8 +351,7 @@ TEST_F(PlayEnds, GrandSlamOnlyWithMoreThanThreeRunsOnThePlay)
     }
 }
 
-TEST_F(PlayEnds, DoublePlayDrivesInNoRun)
-{
+TEST_F(PlayEnds, DoublePlayDrivesInNoRun) {
     MatchState& m = MATCH_state;
     const MatchState fresh = m;
     for (int32_t outsOnPlay : {1, 2}) {
@@ -243,19 +367,19 @@ TEST_F(PlayEnds, DoublePlayDrivesInNoRun)
     }
 }
 
-TEST_F(PlayEnds, TwoBasesStolenOnOnePitchAreTwoSteals)
-{
+TEST_F(PlayEnds, TwoBasesStolenOnOnePitchAreTwoSteals) {
     MatchState& m = MATCH_state;
     PlayerActor* fast = runnerIn(1);
     PlayerActor* caught = runnerIn(2);
-    fast->base = fast->target = 3;           // first to third during the pitch
-    caught->flags |= ACTOR_OUT;              // thrown out going to third
+    fast->base = fast->target = 3;  // first to third during the pitch
+    caught->flags |= ACTOR_OUT;     // thrown out going to third
     m.strikeCalled = 1;
     m.strikes = 1;
     m.outs = 1;
     runState(22);
     const int32_t fastId = 0x80 | static_cast<int32_t>((fast->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
-    const int32_t caughtId = 0x80 | static_cast<int32_t>((caught->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    const int32_t caughtId =
+        0x80 | static_cast<int32_t>((caught->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     EXPECT_EQ(newLog(), (std::vector<int32_t>{0x81, 0x28, fastId, 0x26, fastId, 0x2A, caughtId}));
     EXPECT_EQ(batting(fast, 12), 2);
     EXPECT_EQ(batting(caught, 13), 1);
@@ -268,8 +392,7 @@ TEST_F(PlayEnds, TwoBasesStolenOnOnePitchAreTwoSteals)
     EXPECT_FALSE(m.atBatCompleted);
 }
 
-TEST_F(PlayEnds, RunnersLeftOnAtTheThirdOut)
-{
+TEST_F(PlayEnds, RunnersLeftOnAtTheThirdOut) {
     MatchState& m = MATCH_state;
     PlayerActor* second = runnerIn(2);
     PlayerActor* third = runnerIn(3);
@@ -277,20 +400,22 @@ TEST_F(PlayEnds, RunnersLeftOnAtTheThirdOut)
     m.hitType = 1;
     m.outs = 3;
     runState(22);
-    const auto id = [](const PlayerActor* a) { return 0x80 | static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> 3); };
+    const auto id = [](const PlayerActor* a) {
+        return 0x80 | static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> 3);
+    };
     EXPECT_EQ(newLog(), (std::vector<int32_t>{0x0B, 0x30, id(second), 0x31, id(third)}));
     EXPECT_EQ(m.flowState, 23);
     runState(23);
     EXPECT_EQ(m.flowState, 24);
 }
 
-TEST(FoulRuling, StrikeThreeOnAFoul)
-{
+TEST(FoulRuling, StrikeThreeOnAFoul) {
     struct Case {
         uint8_t strikes, hitType, strikesAfter;
         bool batterOut;
     };
-    const Case cases[] = {{3, 1, 2, false}, {3, 3, 2, false}, {3, 5, 3, true}, {2, 5, 2, false}, {1, 1, 1, false}};
+    const Case cases[] = {
+        {3, 1, 2, false}, {3, 3, 2, false}, {3, 5, 3, true}, {2, 5, 2, false}, {1, 1, 1, false}};
     MatchState& m = MATCH_state;
     for (const Case& c : cases) {
         m.actors[10].flags = ACTOR_ACTIVE | ACTOR_SIDE;
@@ -299,25 +424,25 @@ TEST(FoulRuling, StrikeThreeOnAFoul)
         m.hitType = c.hitType;
         PLAY_FoulCount();
         EXPECT_EQ(m.strikes, c.strikesAfter) << int(c.strikes) << " " << int(c.hitType);
-        EXPECT_EQ((m.actors[10].flags & ACTOR_OUT) != 0, c.batterOut) << int(c.strikes) << " " << int(c.hitType);
+        EXPECT_EQ((m.actors[10].flags & ACTOR_OUT) != 0, c.batterOut)
+            << int(c.strikes) << " " << int(c.hitType);
     }
     m.batter = 0;
     m.actors[10].flags = 0;
 }
 
-TEST(FinalScore, ClassOfTheScore)
-{
+TEST(FinalScore, ClassOfTheScore) {
     struct Case {
         int32_t w, l, h, cls;
     };
-    const Case cases[] = {{3, 0, 9, 2}, {8, 7, 10, 3}, {5, 1, 12, 3}, {5, 4, 10, 4}, {6, 5, 8, 4}, {7, 5, 10, 1}, {7, 4, 10, 4}};
+    const Case cases[] = {{3, 0, 9, 2}, {8, 7, 10, 3}, {5, 1, 12, 3}, {5, 4, 10, 4},
+                          {6, 5, 8, 4}, {7, 5, 10, 1}, {7, 4, 10, 4}};
     for (const Case& c : cases) EXPECT_EQ(PLAY_FinalScoreClass(c.w, c.l, c.h), c.cls) << c.w << "-" << c.l;
 }
 
 // ---- the end of the play, the half-inning and the game ------------------------------------
 
-TEST_F(PlayEnds, FoulWaitsThenRulesAndEndsThePlay)
-{
+TEST_F(PlayEnds, FoulWaitsThenRulesAndEndsThePlay) {
     MatchState& m = MATCH_state;
     m.ball.foul = 1;
     m.ball.fair = 0;
@@ -332,8 +457,7 @@ TEST_F(PlayEnds, FoulWaitsThenRulesAndEndsThePlay)
     EXPECT_EQ(PLAY_Timer(PLAY_TIMER_FOUL), 46);
 }
 
-TEST_F(PlayEnds, BallLeavingTheFieldDecidesThePlay)
-{
+TEST_F(PlayEnds, BallLeavingTheFieldDecidesThePlay) {
     struct Case {
         uint8_t kind, onTheFly;
         int32_t state;
@@ -357,8 +481,7 @@ TEST_F(PlayEnds, BallLeavingTheFieldDecidesThePlay)
     }
 }
 
-TEST_F(PlayEnds, LongHomeRunsMarkTheBatterAndTheTeam)
-{
+TEST_F(PlayEnds, LongHomeRunsMarkTheBatterAndTheTeam) {
     struct Case {
         int32_t feet;
         uint16_t longCount;
@@ -395,8 +518,7 @@ TEST_F(PlayEnds, LongHomeRunsMarkTheBatterAndTheTeam)
     }
 }
 
-TEST_F(PlayEnds, PitcherSettlesAfterThePitch)
-{
+TEST_F(PlayEnds, PitcherSettlesAfterThePitch) {
     struct Case {
         uint32_t action;
         bool ended;
@@ -405,14 +527,14 @@ TEST_F(PlayEnds, PitcherSettlesAfterThePitch)
         uint32_t after;
     };
     const Case cases[] = {
-        {0x8000000, true, 0, 0, 0x800000},   // follow-through over: he walks back
+        {0x8000000, true, 0, 0, 0x800000},  // follow-through over: he walks back
         {0x8000000, false, 0, 0, 0x8000000},
-        {0x1000000, false, 0, 0, 0x1000000}, // still celebrating
+        {0x1000000, false, 0, 0, 0x1000000},  // still celebrating
         {0x1000000, true, 0, 0, 0x800000},
-        {0x800000, false, 0, 1, 0x800000},   // walking back counts as settled
-        {0x800000, true, 0, 1, 0x40000},     // back on the rubber, with the ball, into his set
+        {0x800000, false, 0, 1, 0x800000},  // walking back counts as settled
+        {0x800000, true, 0, 1, 0x40000},    // back on the rubber, with the ball, into his set
         {0x40000, false, 0, 1, 0x200},
-        {0x1000000, false, 3, 0, 0x1000000}, // the third out waits for the celebration
+        {0x1000000, false, 3, 0, 0x1000000},  // the third out waits for the celebration
         {0x8000000, false, 3, 1, 0x200},
     };
     MatchState& m = MATCH_state;
@@ -428,8 +550,7 @@ TEST_F(PlayEnds, PitcherSettlesAfterThePitch)
     EXPECT_EQ(p->pos[2], m.fieldSpot[1].z);
 }
 
-TEST_F(PlayEnds, PlayThatNeverSettlesEndsAfter601Ticks)
-{
+TEST_F(PlayEnds, PlayThatNeverSettlesEndsAfter601Ticks) {
     MatchState& m = MATCH_state;
     PlayerActor* r = runnerIn(1);
     r->target = 2;  // never arrives
@@ -447,8 +568,7 @@ TEST_F(PlayEnds, PlayThatNeverSettlesEndsAfter601Ticks)
     EXPECT_EQ(PLAY_Byte(PLAY_BYTE_LINE_SCORE), 1);
 }
 
-TEST_F(PlayEnds, SettledPlayEndsAtOnce)
-{
+TEST_F(PlayEnds, SettledPlayEndsAtOnce) {
     MatchState& m = MATCH_state;
     runnerIn(1);
     runState(20);
@@ -456,8 +576,7 @@ TEST_F(PlayEnds, SettledPlayEndsAtOnce)
 }
 
 // The home team bats in the last inning and has just gone ahead.
-void walkOffSituation(uint8_t outs)
-{
+void walkOffSituation(uint8_t outs) {
     MatchState& m = MATCH_state;
     m.battingSide = 0;
     PLAY_AssignTeams();
@@ -469,8 +588,7 @@ void walkOffSituation(uint8_t outs)
     for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;
 }
 
-TEST_F(PlayEnds, WalkOffEndsTheGameFromBallInPlayAndLivePlay)
-{
+TEST_F(PlayEnds, WalkOffEndsTheGameFromBallInPlayAndLivePlay) {
     MatchState& m = MATCH_state;
     const MatchState fresh = m;
     for (int32_t from : {12, 19}) {
@@ -487,12 +605,13 @@ TEST_F(PlayEnds, WalkOffEndsTheGameFromBallInPlayAndLivePlay)
         const std::vector<int32_t> log = newLog();
         ASSERT_GE(log.size(), 5u) << from;
         const int32_t half = (m.inning - 1) * 2 + 1;
-        EXPECT_EQ(std::vector<int32_t>(log.end() - 5, log.end()), (std::vector<int32_t>{0xA1, half, 3, 4, 0xA2})) << from;
+        EXPECT_EQ(std::vector<int32_t>(log.end() - 5, log.end()),
+                  (std::vector<int32_t>{0xA1, half, 3, 4, 0xA2}))
+            << from;
     }
 }
 
-TEST_F(PlayEnds, InningRisesAfterTheHomeHalfOnly)
-{
+TEST_F(PlayEnds, InningRisesAfterTheHomeHalfOnly) {
     MatchState& m = MATCH_state;
     for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;
     m.inning = 2;
@@ -509,8 +628,7 @@ TEST_F(PlayEnds, InningRisesAfterTheHomeHalfOnly)
     EXPECT_EQ(m.battingSide, 1);
 }
 
-TEST_F(PlayEnds, HalfOverWaitsForThePlayersToReachTheDugout)
-{
+TEST_F(PlayEnds, HalfOverWaitsForThePlayersToReachTheDugout) {
     MatchState& m = MATCH_state;
     for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;
     PlayerActor* walker = actor(m.outfielders[0]);
@@ -531,8 +649,7 @@ TEST_F(PlayEnds, HalfOverWaitsForThePlayersToReachTheDugout)
     EXPECT_FALSE(walker->flags & ACTOR_ACTIVE) << "off the field in the dugout";
 }
 
-TEST_F(PlayEnds, FinishedComputerGamePassesTheEndStatesToRunByteFive)
-{
+TEST_F(PlayEnds, FinishedComputerGamePassesTheEndStatesToRunByteFive) {
     MatchState& m = MATCH_state;
     for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;
     m.inning = m.inningsToPlay;
@@ -556,8 +673,7 @@ TEST_F(PlayEnds, FinishedComputerGamePassesTheEndStatesToRunByteFive)
     for (const UmpireFigure& u : m.umpires) EXPECT_EQ(u.figure.id, 0);
 }
 
-TEST_F(PlayEnds, FinalScoreWaitsForAPlayerWhenOneIsAtAController)
-{
+TEST_F(PlayEnds, FinalScoreWaitsForAPlayerWhenOneIsAtAController) {
     MatchState& m = MATCH_state;
     m.padSides[0] = 0;
     m.finalScore = 1;

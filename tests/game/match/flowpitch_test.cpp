@@ -15,8 +15,7 @@ namespace {
 
 struct PitchStates : flowtest::MatchFlow {
     // A tick of the match loop with the clock's count and the ball's step.
-    static void playTick()
-    {
+    static void playTick() {
         MatchState& m = MATCH_state;
         m.frameTicks = 1;
         ++m.tickCounter;
@@ -27,8 +26,7 @@ struct PitchStates : flowtest::MatchFlow {
     }
 
     // The states the flow passes through, each once, until it reaches one of the stops.
-    static std::vector<int32_t> statesUntil(std::initializer_list<int32_t> stops, int limit = 3000)
-    {
+    static std::vector<int32_t> statesUntil(std::initializer_list<int32_t> stops, int limit = 3000) {
         std::vector<int32_t> seen = {MATCH_state.flowState};
         for (int i = 0; i < limit; ++i) {
             playTick();
@@ -40,8 +38,7 @@ struct PitchStates : flowtest::MatchFlow {
         return seen;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         ASSERT_TRUE(runTo(6));
         // The computer manager chose the batter's play before the pitch; here he takes it,
@@ -56,8 +53,7 @@ struct PitchStates : flowtest::MatchFlow {
     }
 };
 
-TEST_F(PitchStates, ComputerPitcherDeliversAndTheCallFollows)
-{
+TEST_F(PitchStates, ComputerPitcherDeliversAndTheCallFollows) {
     MatchState& m = MATCH_state;
     const size_t logBefore = m.logLength;
     const std::vector<int32_t> seen = statesUntil({11, 20});
@@ -77,8 +73,7 @@ TEST_F(PitchStates, ComputerPitcherDeliversAndTheCallFollows)
     EXPECT_EQ(m.log[logBefore + 2], PLAY_PitchLocationByte());
 }
 
-TEST_F(PitchStates, ForcedOutcomesGiveAStrikeAndStrikeThree)
-{
+TEST_F(PitchStates, ForcedOutcomesGiveAStrikeAndStrikeThree) {
     MatchState& m = MATCH_state;
     struct Case {
         int32_t forced;
@@ -110,13 +105,12 @@ TEST_F(PitchStates, ForcedOutcomesGiveAStrikeAndStrikeThree)
 
 // Strike three, called or swung through, ends in the batter's strikeout reaction, and its end
 // puts him out; with two outs before the pitch that out ends the half.
-TEST_F(PitchStates, StrikeThreeRetiresTheBatterCalledOrSwinging)
-{
+TEST_F(PitchStates, StrikeThreeRetiresTheBatterCalledOrSwinging) {
     MatchState& m = MATCH_state;
     struct Case {
         uint8_t strategy;  // 10 takes every pitch, 9 swings through it
         uint8_t outs;
-        int32_t after;     // the state the flow goes to after the at-bat
+        int32_t after;  // the state the flow goes to after the at-bat
     };
     for (const Case& c : {Case{10, 0, 2}, Case{9, 0, 2}, Case{10, 2, 24}, Case{9, 2, 24}}) {
         SCOPED_TRACE(c.strategy * 10 + c.outs);
@@ -148,8 +142,7 @@ TEST_F(PitchStates, StrikeThreeRetiresTheBatterCalledOrSwinging)
     }
 }
 
-TEST_F(PitchStates, HitBatterGoesToTheAwardEvenOnAStrike)
-{
+TEST_F(PitchStates, HitBatterGoesToTheAwardEvenOnAStrike) {
     MatchState& m = MATCH_state;
     m.forcedOutcome = 1;
     std::vector<int32_t> seen = statesUntil({8});
@@ -161,8 +154,7 @@ TEST_F(PitchStates, HitBatterGoesToTheAwardEvenOnAStrike)
     EXPECT_EQ(m.strikes, 0);
 }
 
-TEST_F(PitchStates, PickoffToAnEmptyBaseStillStartsLivePlay)
-{
+TEST_F(PitchStates, PickoffToAnEmptyBaseStillStartsLivePlay) {
     MatchState& m = MATCH_state;
     m.pickoffBase = 2;  // nobody on second
     std::vector<int32_t> seen = statesUntil({19});
@@ -175,8 +167,7 @@ TEST_F(PitchStates, PickoffToAnEmptyBaseStillStartsLivePlay)
     EXPECT_EQ(m.playPhase, 2);
 }
 
-TEST(PitchLog, LocationByteByColumnAndRowClamped)
-{
+TEST(PitchLog, LocationByteByColumnAndRowClamped) {
     MatchState& m = MATCH_state;
     const int16_t zone[6] = {69, 32, -16, 16, 48, -16};
     std::copy(zone, zone + 6, m.zoneWords);

@@ -41,16 +41,14 @@ struct Result {
     uint64_t digest = 0;
 };
 
-inline uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull)
-{
+inline uint64_t fnv1a(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
     const auto* p = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 
 // One game tick; the strategy byte is the CPU manager's, held here between ticks.
-inline void tick()
-{
+inline void tick() {
     MatchState& m = MATCH_state;
     const bool walker = m.battersThisHalf <= kWalkers;
     m.cpuBatStrategy = walker ? kTakeEveryPitch : kSwingThrough;
@@ -69,8 +67,7 @@ inline void tick()
     ++m.stateCalls;
 }
 
-inline int runs_in_log()
-{
+inline int runs_in_log() {
     int n = 0;
     const uint8_t* p = nullptr;
     for (int found = GAMELOG_FindFirst(kLogRun, &p); found; found = GAMELOG_FindNext(kLogRun, &p)) ++n;
@@ -79,8 +76,7 @@ inline int runs_in_log()
 
 // From the match's first tick until the other side comes to bat, within the tick limit;
 // with untilEnd false the limit's ticks are played whatever happens.
-inline Result playHalf(int64_t limit, bool untilEnd = true)
-{
+inline Result playHalf(int64_t limit, bool untilEnd = true) {
     MatchState& m = MATCH_state;
     Result r;
     int32_t side = -1;
@@ -108,8 +104,7 @@ inline Result playHalf(int64_t limit, bool untilEnd = true)
 
 // Where the environment variable names a file, the digest is written there for the process
 // that started this one.
-inline void write_digest(const char* variable, uint64_t digest)
-{
+inline void write_digest(const char* variable, uint64_t digest) {
     const char* path = std::getenv(variable);
     if (path == nullptr) return;
     if (FILE* f = std::fopen(path, "w")) {
@@ -120,8 +115,7 @@ inline void write_digest(const char* variable, uint64_t digest)
 
 // Runs one test of this program in a fresh process, the variable naming a file, and answers
 // the digest that test wrote there (0 when none).
-inline uint64_t digest_from_process(const char* variable, const char* test)
-{
+inline uint64_t digest_from_process(const char* variable, const char* test) {
     char path[] = "/tmp/matchdigestXXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return 0;

@@ -31,8 +31,7 @@ struct HalfInning : MatchFlow {
     static halfinning::Result walks() { return halfinning::playHalf(kWalkTicks, false); }
 };
 
-TEST_F(HalfInning, FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog)
-{
+TEST_F(HalfInning, FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog) {
     MatchState& m = MATCH_state;
     const halfinning::Result r = walks();
     EXPECT_TRUE(r.sawStartOfHalf);
@@ -45,14 +44,13 @@ TEST_F(HalfInning, FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog
     halfinning::write_digest(kDigestFile, r.digest);
 }
 
-TEST_F(HalfInning, ThreeOutsEndTheHalfWithTheRunsBooked)
-{
+TEST_F(HalfInning, ThreeOutsEndTheHalfWithTheRunsBooked) {
     MatchState& m = MATCH_state;
     const halfinning::Result r = play();
     ASSERT_TRUE(r.finished) << "state " << int(m.flowState) << " outs " << int(m.outs) << " batters "
                             << int(m.battersThisHalf) << " count " << int(m.balls) << "-" << int(m.strikes)
-                            << " runs " << int(m.totals[1].runs) << " pitches " << r.pitches << " in position "
-                            << FIELDER_AllInPosition();
+                            << " runs " << int(m.totals[1].runs) << " pitches " << r.pitches
+                            << " in position " << FIELDER_AllInPosition();
     EXPECT_TRUE(r.sawStartOfHalf);
     EXPECT_EQ(r.outsAtEnd, 3);
     EXPECT_GE(r.pitches, 4 * 4 + 3 * 3);
@@ -64,17 +62,15 @@ TEST_F(HalfInning, ThreeOutsEndTheHalfWithTheRunsBooked)
     EXPECT_EQ(m.battingSide, 0);  // the home half has begun
 }
 
-uint64_t digest_in_another_process()
-{
-    return halfinning::digest_from_process(kDigestFile,
-                                           "HalfInning.FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog");
+uint64_t digest_in_another_process() {
+    return halfinning::digest_from_process(
+        kDigestFile, "HalfInning.FourWalksForceInARunBookedInTheLineScoreTheTotalAndThePlayLog");
 }
 
 // A second match in the same process starts from what the first left behind (the match
 // block is only cleared once after start-up, and the pitching and fielding code keep state of
 // their own): it must still replay the first byte for byte.
-TEST_F(HalfInning, ASecondMatchInTheSameProcessReplaysTheFirst)
-{
+TEST_F(HalfInning, ASecondMatchInTheSameProcessReplaysTheFirst) {
     auto block = [] {
         std::vector<uint8_t> b(sizeof(MatchState));
         std::memcpy(b.data(), &MATCH_state, b.size());
@@ -94,13 +90,13 @@ TEST_F(HalfInning, ASecondMatchInTheSameProcessReplaysTheFirst)
     EXPECT_EQ(second.pitches, first.pitches);
     size_t differ = 0;
     for (size_t i = 0; i < firstBlock.size(); ++i)
-        if (firstBlock[i] != secondBlock[i] && differ++ < 8) ADD_FAILURE() << "byte 0x" << std::hex << i << " differs";
+        if (firstBlock[i] != secondBlock[i] && differ++ < 8)
+            ADD_FAILURE() << "byte 0x" << std::hex << i << " differs";
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(second.digest, first.digest);
 }
 
-TEST_F(HalfInning, TheSameSeedGivesTheSameDigestInThreeProcesses)
-{
+TEST_F(HalfInning, TheSameSeedGivesTheSameDigestInThreeProcesses) {
     const halfinning::Result here = walks();
     ASSERT_EQ(MATCH_state.totals[1].runs, 1);
     EXPECT_EQ(digest_in_another_process(), here.digest);

@@ -18,16 +18,14 @@ namespace locomotion {
 constexpr uint8_t kNoSide = 2;
 
 struct Field : flowtest::MatchFlow {
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         ASSERT_TRUE(runTo(6));
         reset();
     }
 
     // Both sides computer-steered, no runners, no rewards, every running rating 0.
-    static void reset()
-    {
+    static void reset() {
         MatchState& m = MATCH_state;
         std::memset(m.padSides, kNoSide, sizeof m.padSides);
         std::memset(m.stealOrder, 0, sizeof m.stealOrder);
@@ -50,18 +48,15 @@ struct Field : flowtest::MatchFlow {
 
     static int32_t battingSide() { return MATCH_state.battingSide & 1; }
     static PlayerActor* runner() { return MATCH_Actor(MATCH_state, MATCH_state.batter); }
-    static PlayerActor* fielder(int32_t position)
-    {
+    static PlayerActor* fielder(int32_t position) {
         for (PlayerActor& a : MATCH_state.actors)
             if (((a.flags & ACTOR_SIDE) ? 1 : 0) != battingSide() && a.position == position) return &a;
         return nullptr;
     }
-    static void setWord(DIFF_FieldBits field, int32_t value)
-    {
+    static void setWord(DIFF_FieldBits field, int32_t value) {
         SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, field, value);
     }
-    static void giveController(PlayerActor* a)
-    {
+    static void giveController(PlayerActor* a) {
         a->pad = 1;
         MATCH_state.padSides[0] = static_cast<uint8_t>((a->flags & ACTOR_SIDE) ? 1 : 0);
     }

@@ -13,8 +13,7 @@ namespace {
 constexpr uint8_t kLookOn = 4;
 
 struct LookAt : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memset(&MATCH_state, 0, sizeof MATCH_state);
         MatchState& m = MATCH_state;
         m.catcher = 1, m.pitcher = 2, m.batter = 13;
@@ -28,16 +27,16 @@ struct LookAt : ::testing::Test {
     static FigureAnim& fig() { return MATCH_state.actors[5].figure; }
 };
 
-TEST_F(LookAt, EachCodeTakesItsPointOrSwitchesLookingOff)
-{
+TEST_F(LookAt, EachCodeTakesItsPointOrSwitchesLookingOff) {
     struct Case {
         int32_t code;
         bool on;
         int32_t x, z;
     };
     const Case cases[] = {
-        {0, true, 11, 12},     {1, true, 21, 22},  {9, true, 31, 32}, {12, true, 500, 700},
-        {14, true, -1000, 1000}, {11, false, 0, 0}, {10, false, 0, 0}, {18, false, 0, 0}, {-1, false, 0, 0},
+        {0, true, 11, 12},    {1, true, 21, 22},       {9, true, 31, 32},
+        {12, true, 500, 700}, {14, true, -1000, 1000}, {11, false, 0, 0},
+        {10, false, 0, 0},    {18, false, 0, 0},       {-1, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -51,8 +50,7 @@ TEST_F(LookAt, EachCodeTakesItsPointOrSwitchesLookingOff)
     }
 }
 
-TEST_F(LookAt, TheBallHolderOrABallOutOfPlayTurnsLookingOff)
-{
+TEST_F(LookAt, TheBallHolderOrABallOutOfPlayTurnsLookingOff) {
     MatchState& m = MATCH_state;
     FigureAnim& f = fig();
     ANIM_SetLookTarget(&f, 1);
@@ -74,14 +72,13 @@ TEST_F(LookAt, TheBallHolderOrABallOutOfPlayTurnsLookingOff)
     EXPECT_EQ(f.lookTarget[0], 500);
 }
 
-TEST_F(LookAt, LookingOffRestoresTheHeadFromBeforeLooking)
-{
+TEST_F(LookAt, LookingOffRestoresTheHeadFromBeforeLooking) {
     FigureAnim& f = fig();
     const int16_t before[3] = {100, 200, 300};
     std::memcpy(f.headAngles, before, sizeof before);
     ANIM_SetLookTarget(&f, 0);
     f.headAngles[0] = 900, f.headAngles[1] = -900;  // turned toward the catcher
-    ANIM_SetLookTarget(&f, 1);                       // a new target keeps the saved head
+    ANIM_SetLookTarget(&f, 1);                      // a new target keeps the saved head
     f.headAngles[2] = 5;
     ANIM_SetLookTarget(&f, 11);
     EXPECT_EQ(f.headAngles[0], 100);

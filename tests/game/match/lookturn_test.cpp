@@ -19,8 +19,7 @@ struct LookTurn : locomotion::Field {
     FigureAnim* fig = nullptr;
     int32_t* at = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         PlayerActor* a = fielder(5);
         ASSERT_NE(a, nullptr);
@@ -35,12 +34,13 @@ struct LookTurn : locomotion::Field {
 
     // Neck, head and shoulders of a figure at the origin facing +z; a mirrored figure has its
     // shoulders the other way round.
-    void pose(bool mirrored)
-    {
+    void pose(bool mirrored) {
         at[0] = at[1] = at[2] = 0;
         fig->heading = 0;
-        if (mirrored) fig->flags |= ANIMF_MIRRORED;
-        else fig->flags &= ~static_cast<uint32_t>(ANIMF_MIRRORED);
+        if (mirrored)
+            fig->flags |= ANIMF_MIRRORED;
+        else
+            fig->flags &= ~static_cast<uint32_t>(ANIMF_MIRRORED);
         const int32_t side = mirrored ? -24 : 24;
         setBone(3, 0, 60, 0);
         setBone(4, 0, 70, 0);
@@ -51,8 +51,7 @@ struct LookTurn : locomotion::Field {
         ANIM_SetLookTarget(fig, 16);  // looking on, from a straight head
     }
 
-    void setBone(int32_t bone, int32_t x, int32_t y, int32_t z)
-    {
+    void setBone(int32_t bone, int32_t x, int32_t y, int32_t z) {
         int16_t* p = ANIM_JointPositions(fig) + 4 * bone;
         p[0] = static_cast<int16_t>(4 * x);
         p[1] = static_cast<int16_t>(4 * y);
@@ -62,8 +61,7 @@ struct LookTurn : locomotion::Field {
     int16_t* head() { return ANIM_JointAngles(fig) + 4 * kHead; }
 
     // The yaw after each of n ticks toward the point.
-    std::vector<int32_t> turn(const int32_t point[3], int n)
-    {
+    std::vector<int32_t> turn(const int32_t point[3], int n) {
         std::vector<int32_t> yaws;
         for (int i = 0; i < n; ++i) {
             ++MATCH_state.tickCounter;
@@ -75,19 +73,18 @@ struct LookTurn : locomotion::Field {
     }
 };
 
-TEST(LookAngles, DifferencesAndWrapsStayOnTheCircle)
-{
+TEST(LookAngles, DifferencesAndWrapsStayOnTheCircle) {
     struct Case {
         int32_t a, b, diff;
     };
-    const Case cases[] = {{0, 182, 182}, {182, 0, 8010}, {8100, 100, 192}, {-5, 5, 10}, {0, 8192, 0}, {4096, 0, 4096}};
+    const Case cases[] = {{0, 182, 182}, {182, 0, 8010}, {8100, 100, 192},
+                          {-5, 5, 10},   {0, 8192, 0},   {4096, 0, 4096}};
     for (const Case& c : cases) EXPECT_EQ(LOOK_AngleDiff(c.a, c.b), c.diff) << c.a << " " << c.b;
     EXPECT_EQ(LOOK_Wrap(-1), 8191);
     EXPECT_EQ(LOOK_Wrap(8192 + 7), 7);
 }
 
-TEST_F(LookTurn, TheHeadStepsTowardATargetInsideTheArcAndStopsClose)
-{
+TEST_F(LookTurn, TheHeadStepsTowardATargetInsideTheArcAndStopsClose) {
     // 45 degrees to the left: 1,024 units.
     const int32_t left[3] = {-kFar, 70, kFar};
     const std::vector<int32_t> want = {182, 364, 546, 728, 910, 1092, 1092, 1092};
@@ -99,8 +96,7 @@ TEST_F(LookTurn, TheHeadStepsTowardATargetInsideTheArcAndStopsClose)
     EXPECT_EQ(turn(ahead, 3), (std::vector<int32_t>{0, 0, 0}));
 }
 
-TEST_F(LookTurn, ATargetBehindTurnsTheHeadOnlyToTheNearerLimit)
-{
+TEST_F(LookTurn, ATargetBehindTurnsTheHeadOnlyToTheNearerLimit) {
     // Behind to the right (heading 640): the limit is a quarter turn right, 6,144.
     const int32_t behind[3] = {2 * kFar / 3, 70, -kFar};
     const std::vector<int32_t> yaws = turn(behind, 20);
@@ -113,21 +109,20 @@ TEST_F(LookTurn, ATargetBehindTurnsTheHeadOnlyToTheNearerLimit)
     EXPECT_LT(LOOK_AngleDiff(6144, yaws.back()), 113);
 }
 
-TEST_F(LookTurn, AMirroredFigureTurnsTheOtherWay)
-{
+TEST_F(LookTurn, AMirroredFigureTurnsTheOtherWay) {
     pose(true);
     const int32_t left[3] = {-kFar, 70, kFar};
     EXPECT_EQ(turn(left, 3), (std::vector<int32_t>{8192 - 182, 8192 - 364, 8192 - 546}));
 }
 
-TEST_F(LookTurn, TheTiltFollowsTheTargetsHeightWithinItsLimits)
-{
+TEST_F(LookTurn, TheTiltFollowsTheTargetsHeightWithinItsLimits) {
     struct Case {
         int32_t height;
         int32_t pitch;
     };
     // Level 6,144; 2,000 units up over 4,000 is 26.6 degrees (+604 units).
-    const Case cases[] = {{70, 6144}, {70 + kFar / 2, 6748}, {70 + 3 * kFar, LOOK_PITCH_MAX}, {70 - 3 * kFar, LOOK_PITCH_MIN}};
+    const Case cases[] = {
+        {70, 6144}, {70 + kFar / 2, 6748}, {70 + 3 * kFar, LOOK_PITCH_MAX}, {70 - 3 * kFar, LOOK_PITCH_MIN}};
     for (const Case& c : cases) {
         pose(false);
         const int32_t point[3] = {0, c.height, kFar};
@@ -137,8 +132,7 @@ TEST_F(LookTurn, TheTiltFollowsTheTargetsHeightWithinItsLimits)
     }
 }
 
-TEST_F(LookTurn, OneTurnATickAndTheSameTickReappliesTheStoredHead)
-{
+TEST_F(LookTurn, OneTurnATickAndTheSameTickReappliesTheStoredHead) {
     const int32_t left[3] = {-kFar, 70, kFar};
     turn(left, 1);
     head()[1] = head()[2] = 77;  // the pose wrote the animation's head again
@@ -156,8 +150,7 @@ TEST_F(LookTurn, OneTurnATickAndTheSameTickReappliesTheStoredHead)
     EXPECT_EQ(head()[2], 33);
 }
 
-TEST_F(LookTurn, InAReplayTheHeadSnapsInOneStep)
-{
+TEST_F(LookTurn, InAReplayTheHeadSnapsInOneStep) {
     MATCH_state.replayShown = 1;
     const int32_t left[3] = {-kFar, 70, kFar};
     ANIM_TurnTowardTarget(fig, left);
@@ -171,8 +164,7 @@ TEST_F(LookTurn, InAReplayTheHeadSnapsInOneStep)
     MATCH_state.replayShown = 0;
 }
 
-TEST_F(LookTurn, PosingAFigureTurnsItsHeadThroughTheMatchHook)
-{
+TEST_F(LookTurn, PosingAFigureTurnsItsHeadThroughTheMatchHook) {
     fig->lookTarget[0] = -kFar, fig->lookTarget[1] = 70, fig->lookTarget[2] = kFar;
     ++MATCH_state.tickCounter;
     ANIM_UpdateLookAt(fig);
@@ -184,8 +176,7 @@ TEST_F(LookTurn, PosingAFigureTurnsItsHeadThroughTheMatchHook)
     EXPECT_EQ(fig->lookYaw, 182);
 }
 
-TEST_F(LookTurn, ShouldersOnTheNecksLineCentreTheArcOnTheFacing)
-{
+TEST_F(LookTurn, ShouldersOnTheNecksLineCentreTheArcOnTheFacing) {
     fig->heading = 256;  // facing -x
     for (int bone : {3, 6, 10}) setBone(bone, 0, 60, 0);
     // 45 degrees to his left.

@@ -20,8 +20,7 @@ constexpr int32_t kNone = 63;
 
 // The visitors bat against the home team's starter; nobody on, nobody out, no score.
 struct Manager : flowtest::MatchFlow {
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         MatchState& m = MATCH_state;
         m.runByte = 1;
@@ -34,30 +33,31 @@ struct Manager : flowtest::MatchFlow {
     }
 
     static PlayerActor* actor(uint32_t handle) { return MATCH_Actor(MATCH_state, handle); }
-    static int32_t slotOf(const PlayerActor* a) { return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT); }
-    static PlayerRecord* recordOf(int32_t team, int32_t slot) { return &MATCH_state.playerRecords[team][slot]; }
-    static PitcherRecord* pitcherOf(int32_t team, int32_t slot)
-    {
+    static int32_t slotOf(const PlayerActor* a) {
+        return static_cast<int32_t>((a->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    }
+    static PlayerRecord* recordOf(int32_t team, int32_t slot) {
+        return &MATCH_state.playerRecords[team][slot];
+    }
+    static PitcherRecord* pitcherOf(int32_t team, int32_t slot) {
         const uint8_t row = MATCH_state.pitcherIndex[team][slot];
         return row < 18 ? &MATCH_state.pitcherRecords[team][row] : nullptr;
     }
-    static void setScore(int32_t home, int32_t visitors)
-    {
+    static void setScore(int32_t home, int32_t visitors) {
         MATCH_state.totals[0].runs = static_cast<uint8_t>(home);
         MATCH_state.totals[1].runs = static_cast<uint8_t>(visitors);
     }
     // The team's pitchers who have not appeared, in roster order.
-    static std::vector<int32_t> benchPitchers(int32_t team)
-    {
+    static std::vector<int32_t> benchPitchers(int32_t team) {
         std::vector<int32_t> out;
         for (int32_t s = 0; s < MATCH_state.rosterCounts[team]; ++s)
-            if (PLAYER_GetRecordField(recordOf(team, s), 10) == POS_P && pitcherOf(team, s) && !STATS_HasAppeared(team, s))
+            if (PLAYER_GetRecordField(recordOf(team, s), 10) == POS_P && pitcherOf(team, s) &&
+                !STATS_HasAppeared(team, s))
                 out.push_back(s);
         return out;
     }
     // A batting-side runner standing on the base.
-    static void putRunner(int32_t base)
-    {
+    static void putRunner(int32_t base) {
         MatchState& m = MATCH_state;
         const uint32_t handle = m.battingTeam + 2 + static_cast<uint32_t>(base);
         PlayerActor* r = actor(handle);
@@ -68,19 +68,16 @@ struct Manager : flowtest::MatchFlow {
         r->pos[1] = m.basePoint[base].y;
         r->pos[2] = m.basePoint[base].z;
     }
-    static void addPitching(int32_t team, int32_t slot, int32_t field, int32_t times)
-    {
+    static void addPitching(int32_t team, int32_t slot, int32_t field, int32_t times) {
         for (int32_t i = 0; i < times; ++i) MANAGER_AddPitching(team, slot, field);
     }
     // Fields 41.. from the pitching total, the lower ones from the batting-against total.
-    static int32_t pitching(int32_t team, int32_t slot, int32_t field)
-    {
+    static int32_t pitching(int32_t team, int32_t slot, int32_t field) {
         return STATS_GetMatchStat(team, slot, 1, field, field >= 41 ? 9 : 15);
     }
 };
 
-TEST_F(Manager, TheScoreBucketCountsFromOneForEveryMargin)
-{
+TEST_F(Manager, TheScoreBucketCountsFromOneForEveryMargin) {
     for (int32_t home = 0; home <= 12; ++home)
         for (int32_t visitors = 0; visitors <= 12; ++visitors) {
             setScore(home, visitors);
@@ -98,13 +95,16 @@ TEST_F(Manager, TheScoreBucketCountsFromOneForEveryMargin)
     EXPECT_EQ(MANAGER_ScoreBucket(-3, 5), 2);
 }
 
-TEST_F(Manager, BatterStrengthAndRatingBuckets)
-{
+TEST_F(Manager, BatterStrengthAndRatingBuckets) {
     PlayerRecord* r = recordOf(1, 0);
     struct Case {
         int32_t power, contact, field19, strength, bucket;
     };
-    const Case cases[] = {{0, 0, 0, 50, 0}, {99, 99, 99, 350, 3}, {50, 50, 50, 200, 1}, {80, 90, 70, 299, 2}, {90, 95, 80, 322, 3}};
+    const Case cases[] = {{0, 0, 0, 50, 0},
+                          {99, 99, 99, 350, 3},
+                          {50, 50, 50, 200, 1},
+                          {80, 90, 70, 299, 2},
+                          {90, 95, 80, 322, 3}};
     for (const Case& c : cases) {
         PLAYER_SetRecordField(r, 20, c.power);
         PLAYER_SetRecordField(r, 18, c.contact);
@@ -119,8 +119,7 @@ TEST_F(Manager, BatterStrengthAndRatingBuckets)
     EXPECT_EQ(MANAGER_RatingBucket(128, 4), 4);  // level 4: (100 - 57) / 10
 }
 
-TEST_F(Manager, TheBuntChanceFollowsTheSituationTable)
-{
+TEST_F(Manager, TheBuntChanceFollowsTheSituationTable) {
     MatchState& m = MATCH_state;
     PlayerActor* b = actor(m.batter);
     PlayerRecord* r = recordOf(1, slotOf(b));
@@ -149,8 +148,7 @@ TEST_F(Manager, TheBuntChanceFollowsTheSituationTable)
     EXPECT_EQ(MANAGER_BuntPercent(), -25 + 7 + 10 + 30);
 }
 
-TEST_F(Manager, AStarterWhoGaveUpAHitAndEightRunsComesOut)
-{
+TEST_F(Manager, AStarterWhoGaveUpAHitAndEightRunsComesOut) {
     MatchState& m = MATCH_state;
     const int32_t team = 0;  // the home team fields
     const int32_t starter = m.currentPitcher[team];
@@ -172,8 +170,7 @@ TEST_F(Manager, AStarterWhoGaveUpAHitAndEightRunsComesOut)
     EXPECT_TRUE(MANAGER_CpuWantsChange());
 }
 
-TEST_F(Manager, AReliefSaveChanceDependsOnTheLeadAndTheRunnersStanding)
-{
+TEST_F(Manager, AReliefSaveChanceDependsOnTheLeadAndTheRunnersStanding) {
     MatchState& m = MATCH_state;
     const std::vector<int32_t> bench = benchPitchers(0);
     ASSERT_GE(bench.size(), 3u);
@@ -196,12 +193,12 @@ TEST_F(Manager, AReliefSaveChanceDependsOnTheLeadAndTheRunnersStanding)
         const int32_t reliever = bench[i++ % bench.size()];
         MANAGER_SetSaveWord(0, reliever, 0);
         MANAGER_OpenSaveChance(0, reliever);
-        EXPECT_EQ(MANAGER_SaveWord(0, reliever), c.bits) << "lead " << c.lead << ", " << c.bases.size() << " on";
+        EXPECT_EQ(MANAGER_SaveWord(0, reliever), c.bits)
+            << "lead " << c.lead << ", " << c.bases.size() << " on";
     }
 }
 
-TEST_F(Manager, AClosePitcherLeavingAfterTwoOutsLosesHisChance)
-{
+TEST_F(Manager, AClosePitcherLeavingAfterTwoOutsLosesHisChance) {
     MatchState& m = MATCH_state;
     const int32_t reliever = benchPitchers(0).front();
     struct Case {
@@ -228,8 +225,7 @@ TEST_F(Manager, AClosePitcherLeavingAfterTwoOutsLosesHisChance)
     }
 }
 
-TEST_F(Manager, AtMostTwoRelieversWarmUpAndThePitcherInTheGameNever)
-{
+TEST_F(Manager, AtMostTwoRelieversWarmUpAndThePitcherInTheGameNever) {
     MatchState& m = MATCH_state;
     const std::vector<int32_t> bench = benchPitchers(0);
     ASSERT_GE(bench.size(), 3u);
@@ -246,8 +242,7 @@ TEST_F(Manager, AtMostTwoRelieversWarmUpAndThePitcherInTheGameNever)
     EXPECT_TRUE(MANAGER_IsWarming(0, bench[2]));
 }
 
-TEST_F(Manager, AWarmingRelieverReachesFullWarmthInTheFieldAndHoldsWhileHisTeamBats)
-{
+TEST_F(Manager, AWarmingRelieverReachesFullWarmthInTheFieldAndHoldsWhileHisTeamBats) {
     MatchState& m = MATCH_state;
     const int32_t fielding = 0, batting = 1;
     const int32_t reliever = benchPitchers(fielding).front();
@@ -275,8 +270,7 @@ TEST_F(Manager, AWarmingRelieverReachesFullWarmthInTheFieldAndHoldsWhileHisTeamB
     (void)m;
 }
 
-TEST_F(Manager, PitchersOfRecordChangeOnlyWhenARunPutsATeamAheadByOne)
-{
+TEST_F(Manager, PitchersOfRecordChangeOnlyWhenARunPutsATeamAheadByOne) {
     MatchState& m = MATCH_state;
     m.battingSide = 1;
     const int32_t visitorsPitcher = m.currentPitcher[1];
@@ -294,8 +288,7 @@ TEST_F(Manager, PitchersOfRecordChangeOnlyWhenARunPutsATeamAheadByOne)
     for (uint8_t r : m.pitchersOfRecord) EXPECT_EQ(r, kNone) << "a tie clears them";
 }
 
-TEST_F(Manager, ANineInningStarterBattingInAScorelessGameIsPinchHitForFromTheEighth)
-{
+TEST_F(Manager, ANineInningStarterBattingInAScorelessGameIsPinchHitForFromTheEighth) {
     MatchState& m = MATCH_state;
     m.inningsToPlay = 9;
     setScore(0, 0);
@@ -321,8 +314,7 @@ TEST_F(Manager, ANineInningStarterBattingInAScorelessGameIsPinchHitForFromTheEig
     EXPECT_TRUE(STATS_HasAppeared(team, slotOf(pitcher)));
 }
 
-TEST_F(Manager, SwappingFieldSlotsKeepsBattingPlacesAndSwappingTheOrderAloneDoesNot)
-{
+TEST_F(Manager, SwappingFieldSlotsKeepsBattingPlacesAndSwappingTheOrderAloneDoesNot) {
     MatchState& m = MATCH_state;
     const int32_t team = 0;
     const int32_t a = slotOf(&m.actors[2]), b = slotOf(&m.actors[5]);
@@ -349,8 +341,7 @@ TEST_F(Manager, SwappingFieldSlotsKeepsBattingPlacesAndSwappingTheOrderAloneDoes
     EXPECT_EQ(slotOf(&m.actors[2]), b) << "the players stay where they field";
 }
 
-TEST_F(Manager, ARelieverForThePitcherInTheFieldWaitsForHisEntrance)
-{
+TEST_F(Manager, ARelieverForThePitcherInTheFieldWaitsForHisEntrance) {
     MatchState& m = MATCH_state;
     const int32_t team = 0;
     const int32_t starter = m.currentPitcher[team];
@@ -373,8 +364,7 @@ TEST_F(Manager, ARelieverForThePitcherInTheFieldWaitsForHisEntrance)
     EXPECT_FALSE(MANAGER_ReplaceSlotPlayer(team, 1, reliever)) << "he already holds the slot";
 }
 
-TEST_F(Manager, TheGameEndCreditsExactlyOneWinAndOneLoss)
-{
+TEST_F(Manager, TheGameEndCreditsExactlyOneWinAndOneLoss) {
     MatchState& m = MATCH_state;
     m.battingSide = 0;
     m.inning = 9;

@@ -49,8 +49,7 @@ struct MatchLoop : ShellInstallTest {
     // The uniforms' textures meet a slot layout without a render module, which reports.
     AbortCapture textureLayout;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ShellInstallTest::SetUp();
         test_heap_up();  // the replay zone comes from the default heap
         animtest::useFiles(animwriter::matchFiles());
@@ -62,8 +61,7 @@ struct MatchLoop : ShellInstallTest {
         TIMERHZ.store(100);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         TIMER_removehook(MATCH_ClockTick);
         TIMERHZ.store(0);
         SAVE_SetHeldGame(nullptr);
@@ -78,8 +76,7 @@ struct MatchLoop : ShellInstallTest {
         ShellInstallTest::TearDown();
     }
 
-    void installStadium()
-    {
+    void installStadium() {
         ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
         install();
         const std::string stem = STADIUM_Table[MATCH_state.stadium].stem;
@@ -89,8 +86,7 @@ struct MatchLoop : ShellInstallTest {
         ASSERT_EQ(APP_InitDataDirs(), 1);
     }
 
-    static void reset()
-    {
+    static void reset() {
         MATCH_BindState();
         SETUP_ResetMatchState();
         SETTINGS_block = GameSettings{};
@@ -112,8 +108,7 @@ struct MatchLoop : ShellInstallTest {
     }
 
     // Runs one frame whose clock has moved `late` game ticks; answers the ticks it ran.
-    static int32_t frame(int32_t late)
-    {
+    static int32_t frame(int32_t late) {
         MatchState& m = MATCH_state;
         const uint32_t calls = m.stateCalls;
         m.tickCounter = m.previousFrameTick + late;
@@ -122,8 +117,7 @@ struct MatchLoop : ShellInstallTest {
     }
 
     // reset() with the held game kept.
-    static void holdAcrossReset()
-    {
+    static void holdAcrossReset() {
         const auto kept = std::make_unique<MatchSnapshot>(*SAVE_GetHeldGame());
         reset();
         MatchSnapshot* block = SNAPSHOT_Build("etk", nullptr);
@@ -131,8 +125,7 @@ struct MatchLoop : ShellInstallTest {
         SAVE_SetHeldGame(block);
     }
 
-    static void setSpeed(int32_t speed)
-    {
+    static void setSpeed(int32_t speed) {
         SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, DIFF_GAME_SPEED, speed);
     }
 };
@@ -140,14 +133,12 @@ struct MatchLoop : ShellInstallTest {
 // The recording clock counts the ticks offered to the replay.
 int32_t recorded_ticks() { return REPLAY_Buffer() ? REPLAY_Buffer()->clock : 0; }
 
-int32_t clock_ticks(int calls)
-{
+int32_t clock_ticks(int calls) {
     for (int i = 0; i < calls; ++i) MATCH_ClockTick();
     return MATCH_state.tickCounter;
 }
 
-TEST_F(MatchLoop, ClockRateFollowsSpeedRewardAndSlowMotion)
-{
+TEST_F(MatchLoop, ClockRateFollowsSpeedRewardAndSlowMotion) {
     struct Case {
         int32_t speed;
         int32_t rewardSide;  // -1 none
@@ -155,12 +146,12 @@ TEST_F(MatchLoop, ClockRateFollowsSpeedRewardAndSlowMotion)
         int32_t ticks;
     };
     const Case cases[] = {
-        {0, -1, 0, 57}, {1, -1, 0, 60}, {2, -1, 0, 66}, {3, -1, 0, 60},
-        {3, 0, 0, 70},  {3, 1, 0, 70},  {1, -1, 128, 30},
-        {2, 1, 0, 66},  // the reward only changes the fastest setting
+        {0, -1, 0, 57}, {1, -1, 0, 60},   {2, -1, 0, 66}, {3, -1, 0, 60}, {3, 0, 0, 70},
+        {3, 1, 0, 70},  {1, -1, 128, 30}, {2, 1, 0, 66},  // the reward only changes the fastest setting
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " reward side " << c.rewardSide << " slow " << int(c.slowMotion));
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " reward side " << c.rewardSide << " slow "
+                                        << int(c.slowMotion));
         reset();
         setSpeed(c.speed);
         SETTINGS_block.teamRewards[3] = SETTINGS_block.teamRewards[7] = 0;
@@ -175,24 +166,21 @@ TEST_F(MatchLoop, ClockRateFollowsSpeedRewardAndSlowMotion)
     }
 }
 
-TEST_F(MatchLoop, AccumulatorMustExceedTheRate)
-{
+TEST_F(MatchLoop, AccumulatorMustExceedTheRate) {
     // 100 calls at 60 leave exactly 100 in the accumulator: not yet a tick.
     EXPECT_EQ(clock_ticks(100), 59);
     EXPECT_EQ(MATCH_state.clockAccumulator, 100);
     EXPECT_EQ(clock_ticks(1), 60);
 }
 
-TEST_F(MatchLoop, SlowMotionOfAStoppedDirectorIsIgnored)
-{
+TEST_F(MatchLoop, SlowMotionOfAStoppedDirectorIsIgnored) {
     DirectorState* d = DIRECTOR_Current();
     d->flags = 0;
     d->slowMotion = 128;
     EXPECT_EQ(clock_ticks(101), 60);
 }
 
-TEST_F(MatchLoop, ClockStandsWhileBusyHeldSuppressedOrWithoutRate)
-{
+TEST_F(MatchLoop, ClockStandsWhileBusyHeldSuppressedOrWithoutRate) {
     struct Case {
         const char* what;
         void (*set)();
@@ -214,15 +202,13 @@ TEST_F(MatchLoop, ClockStandsWhileBusyHeldSuppressedOrWithoutRate)
     }
 }
 
-TEST_F(MatchLoop, SpeechHoldTimerRunsOutAndTheClockGoesOn)
-{
+TEST_F(MatchLoop, SpeechHoldTimerRunsOutAndTheClockGoesOn) {
     SPEECH_SetHoldTimer(50);
     EXPECT_EQ(clock_ticks(50), 0);
     EXPECT_EQ(clock_ticks(101), 60);
 }
 
-TEST_F(MatchLoop, FrameRunsTheTicksThatPassedUpToTen)
-{
+TEST_F(MatchLoop, FrameRunsTheTicksThatPassedUpToTen) {
     MATCH_Start(0);
     EXPECT_EQ(frame(25), 10);
     EXPECT_EQ(frame(0), 0);
@@ -235,8 +221,7 @@ TEST_F(MatchLoop, FrameRunsTheTicksThatPassedUpToTen)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, NetworkFramesRunEveryTickBothInputsCover)
-{
+TEST_F(MatchLoop, NetworkFramesRunEveryTickBothInputsCover) {
     MATCH_Start(0);
     MatchState& m = MATCH_state;
     m.networkGame = 1;
@@ -255,8 +240,7 @@ TEST_F(MatchLoop, NetworkFramesRunEveryTickBothInputsCover)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, TickDifferenceWrapsIntoRange)
-{
+TEST_F(MatchLoop, TickDifferenceWrapsIntoRange) {
     MatchState& m = MATCH_state;
     m.previousFrameTick = 5;
     m.tickCounter = 2;
@@ -269,8 +253,7 @@ TEST_F(MatchLoop, TickDifferenceWrapsIntoRange)
     EXPECT_EQ(MATCH_CountTicks(), 20);
 }
 
-TEST_F(MatchLoop, SuppressedEffectsFastForwardUntilTheDirectorAllowsThem)
-{
+TEST_F(MatchLoop, SuppressedEffectsFastForwardUntilTheDirectorAllowsThem) {
     MATCH_Start(0);
     frame(1);  // the game's first tick allows the effects by itself
     DirectorState* d = DIRECTOR_Current();
@@ -291,8 +274,7 @@ TEST_F(MatchLoop, SuppressedEffectsFastForwardUntilTheDirectorAllowsThem)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, CommentaryHoldStopsTheTickLoop)
-{
+TEST_F(MatchLoop, CommentaryHoldStopsTheTickLoop) {
     MATCH_Start(0);
     SPEECH_SetHolding(1);
     EXPECT_EQ(frame(5), 0);
@@ -302,8 +284,7 @@ TEST_F(MatchLoop, CommentaryHoldStopsTheTickLoop)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, ChaserSearchIsRequestedEverySixTicks)
-{
+TEST_F(MatchLoop, ChaserSearchIsRequestedEverySixTicks) {
     MATCH_Start(0);
     std::vector<int32_t> at;
     int32_t seen = FIELDER_PickRequests();
@@ -317,8 +298,7 @@ TEST_F(MatchLoop, ChaserSearchIsRequestedEverySixTicks)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, ReplayRecordsPlayStatesAndThreeTicksAfterALongStateTwenty)
-{
+TEST_F(MatchLoop, ReplayRecordsPlayStatesAndThreeTicksAfterALongStateTwenty) {
     MATCH_Start(0);
     MatchState& m = MATCH_state;
     struct Step {
@@ -327,8 +307,8 @@ TEST_F(MatchLoop, ReplayRecordsPlayStatesAndThreeTicksAfterALongStateTwenty)
         int32_t recorded;
     };
     const Step steps[] = {
-        {6, 5, 0},  {7, 4, 4},  {20, 1, 1}, {6, 5, 0},   // one tick of state 20 leaves no tail
-        {20, 2, 2}, {6, 5, 3},                           // two or more: three more ticks
+        {6, 5, 0},  {7, 4, 4}, {20, 1, 1}, {6, 5, 0},  // one tick of state 20 leaves no tail
+        {20, 2, 2}, {6, 5, 3},                         // two or more: three more ticks
         {21, 2, 0},
     };
     for (const Step& s : steps) {
@@ -351,13 +331,13 @@ TEST_F(MatchLoop, ReplayRecordsPlayStatesAndThreeTicksAfterALongStateTwenty)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, OverlaysAreHiddenDuringNetworkPlays)
-{
+TEST_F(MatchLoop, OverlaysAreHiddenDuringNetworkPlays) {
     struct Case {
         uint8_t network, state;
         int allowed;
     };
-    const Case cases[] = {{0, 10, 1}, {1, 7, 1}, {1, 8, 0}, {1, 12, 0}, {1, 13, 1}, {1, 35, 0}, {1, 38, 0}, {1, 39, 1}};
+    const Case cases[] = {{0, 10, 1}, {1, 7, 1},  {1, 8, 0},  {1, 12, 0},
+                          {1, 13, 1}, {1, 35, 0}, {1, 38, 0}, {1, 39, 1}};
     for (const Case& c : cases) {
         MATCH_state.networkGame = c.network;
         MATCH_state.flowState = c.state;
@@ -365,8 +345,7 @@ TEST_F(MatchLoop, OverlaysAreHiddenDuringNetworkPlays)
     }
 }
 
-TEST_F(MatchLoop, InitBindsTheFiguresAndFillsTheLeagueHooks)
-{
+TEST_F(MatchLoop, InitBindsTheFiguresAndFillsTheLeagueHooks) {
     LEAGUE_SetHooks(nullptr);
     MATCH_Start(0);
     MatchState& m = MATCH_state;
@@ -392,8 +371,7 @@ TEST_F(MatchLoop, InitBindsTheFiguresAndFillsTheLeagueHooks)
     EXPECT_EQ(SETTINGS_block.matchFlag, 0);
 }
 
-TEST_F(MatchLoop, StartForgetsTheLastMatchsAchievementsButKeepsTheHighBits)
-{
+TEST_F(MatchLoop, StartForgetsTheLastMatchsAchievementsButKeepsTheHighBits) {
     REWARD_SetPlayerWord(1, 7, 0xF9FF);
     REWARD_SetTeamWord(0, 0xD00F);
     REWARD_SetHistory(0, 3);
@@ -408,8 +386,7 @@ TEST_F(MatchLoop, StartForgetsTheLastMatchsAchievementsButKeepsTheHighBits)
 }
 
 // The held game and the clock hook through a real timer thread on a virtual clock.
-TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock)
-{
+TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock) {
     virtualtimer::install();
     TIMER_init(100);
     MATCH_Start(0);
@@ -444,8 +421,7 @@ TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock)
 
 // A match left and taken up again (the held game in between is all that carries it) plays
 // on as the match that was never left, tick for tick.
-TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
-{
+TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch) {
     const int32_t before[] = {3, 0, 12, 1, 7};
     const int32_t after[] = {25, 2, 9, 4, 10, 10};
     uint32_t generator[6];
@@ -454,7 +430,8 @@ TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
         std::memcpy(bytes.data(), &MATCH_state, bytes.size());
         // The restore marks every actor it brought back.
         for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
-            const size_t at = offsetof(MatchState, actors) + size_t(i) * sizeof(PlayerActor) + MATCH_ACTOR_FLAGS2;
+            const size_t at =
+                offsetof(MatchState, actors) + size_t(i) * sizeof(PlayerActor) + MATCH_ACTOR_FLAGS2;
             bytes[at + 2] &= uint8_t(~0x20);
         }
         return bytes;
@@ -507,8 +484,7 @@ TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch)
     EXPECT_TRUE(SAVE_HasHeldGame()) << "left again, it is held again";
 }
 
-TEST_F(MatchLoop, HeldGameThatWouldNotRestoreIsDroppedForAFreshMatch)
-{
+TEST_F(MatchLoop, HeldGameThatWouldNotRestoreIsDroppedForAFreshMatch) {
     MATCH_Start(0);
     frame(3);
     MATCH_state.runByte = 4;
@@ -525,8 +501,7 @@ TEST_F(MatchLoop, HeldGameThatWouldNotRestoreIsDroppedForAFreshMatch)
     MATCH_Exit();
 }
 
-TEST_F(MatchLoop, FinishedMatchLeavesNoHeldGame)
-{
+TEST_F(MatchLoop, FinishedMatchLeavesNoHeldGame) {
     MATCH_Start(0);
     MATCH_state.runByte = 4;
     MATCH_Exit();
@@ -539,8 +514,7 @@ TEST_F(MatchLoop, FinishedMatchLeavesNoHeldGame)
     EXPECT_EQ(SAVE_GetHeldGame(), nullptr);
 }
 
-TEST_F(MatchLoop, SuperDifficultyForcesCpuPlayAndLevelTwoForTheMatchOnly)
-{
+TEST_F(MatchLoop, SuperDifficultyForcesCpuPlayAndLevelTwoForTheMatchOnly) {
     SETTINGS_block.difficultyWord = DIFF_Presets[0];
     SETTINGS_block.difficultyLevel = 0;
     REWARD_ActivateForTeam(DIFF_SUPER_REWARD, 7);
@@ -562,13 +536,11 @@ TEST_F(MatchLoop, SuperDifficultyForcesCpuPlayAndLevelTwoForTheMatchOnly)
     EXPECT_EQ(MATCH_state.cpuPlayForced, 0);
 }
 
-TEST_F(MatchLoop, SameGeneratorAndTicksGiveTheSameBlock)
-{
+TEST_F(MatchLoop, SameGeneratorAndTicksGiveTheSameBlock) {
     auto run = [] {
         reset();
         MATCH_Start(0);
-        for (int32_t late : {3, 0, 12, 1, 7, 25, 2})
-            frame(late);
+        for (int32_t late : {3, 0, 12, 1, 7, 25, 2}) frame(late);
         MATCH_state.runByte = 4;
         MATCH_Exit();
         std::vector<uint8_t> bytes(sizeof(MatchState));
@@ -582,8 +554,7 @@ TEST_F(MatchLoop, SameGeneratorAndTicksGiveTheSameBlock)
     EXPECT_EQ(MATCH_state.stateCalls, 3u + 0 + 10 + 1 + 7 + 10 + 2);
 }
 
-TEST_F(MatchLoop, UnreachedNetworkPeerEndsTheMatchOnTheFirstFrame)
-{
+TEST_F(MatchLoop, UnreachedNetworkPeerEndsTheMatchOnTheFirstFrame) {
     SETTINGS_block.netGame = 1;
     SETTINGS_block.gameMode = 0;
     TIMERHZ.store(0);  // no timer thread to wait on at the end
@@ -596,8 +567,7 @@ TEST_F(MatchLoop, UnreachedNetworkPeerEndsTheMatchOnTheFirstFrame)
     EXPECT_EQ(SAVE_GetHeldGame(), nullptr);  // network matches are never held
 }
 
-TEST(MatchGround, DistanceIgnoresHeightAndShiftsFirst)
-{
+TEST(MatchGround, DistanceIgnoresHeightAndShiftsFirst) {
     struct Case {
         int32_t a[3], b[3];
         int32_t distance;
@@ -607,8 +577,8 @@ TEST(MatchGround, DistanceIgnoresHeightAndShiftsFirst)
         {{48, 999, 64}, {0, -5, 0}, 5},
         {{-48, 0, -64}, {0, 0, 0}, 5},
         {{16 * 300, 0, 16 * 400}, {0, 70000, 0}, 500},
-        {{15, 0, 15}, {0, 0, 0}, 0},      // below one unit after the shift
-        {{16, 0, 0}, {15, 0, 0}, 1},      // each side shifted before the difference
+        {{15, 0, 15}, {0, 0, 0}, 0},  // below one unit after the shift
+        {{16, 0, 0}, {15, 0, 0}, 1},  // each side shifted before the difference
         {{16 * 1000, 0, 0}, {0, 0, 16 * 1000}, 1414},
     };
     for (const Case& c : cases) EXPECT_EQ(MATCH_GroundDistance(c.a, c.b), c.distance);

@@ -90,7 +90,8 @@ TEST(MatchStateHandles, StoredBlockRefusesRoutineIdsOutsideTheirTables) {
     const Case cases[] = {
         {"handle", [](MatchState& m) { m.batter = 21; }},
         {"state routine", [](MatchState& m) { m.stateRoutine = 1000; }},
-        {"actor callback", [](MatchState& m) { m.actors[5].figure.callback = uint32_t(PLAY_CallbackCount() + 1); }},
+        {"actor callback",
+         [](MatchState& m) { m.actors[5].figure.callback = uint32_t(PLAY_CallbackCount() + 1); }},
         {"umpire callback", [](MatchState& m) { m.umpires[1].figure.callback = 0xFFFFFFFFu; }},
         {"further callback", [](MatchState& m) { m.further[1].figure.callback = 4096; }},
         {"arrival action", [](MatchState& m) { m.actors[0].arrivalCallback = ACTION_CODES; }},
@@ -138,7 +139,8 @@ TEST_F(PreparedBlock, CopiedBlockResolvesEveryHandleAlike) {
     EXPECT_TRUE(MATCH_HandlesValid(*copy));
     for (int n = 0; n < MATCH_ACTOR_COUNT; ++n) {
         const PlayerActor& a = live->actors[n];
-        const uint32_t side = (a.flags & ACTOR_SIDE) ? 1 : 0, slot = (a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT;
+        const uint32_t side = (a.flags & ACTOR_SIDE) ? 1 : 0,
+                       slot = (a.flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT;
         ASSERT_EQ(a.record, MATCH_RecordHandle(static_cast<int32_t>(side), static_cast<int32_t>(slot))) << n;
         PlayerRecord* mine = MATCH_Record(*live, a.record);
         PlayerRecord* theirs = MATCH_Record(*copy, copy->actors[n].record);

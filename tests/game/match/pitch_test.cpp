@@ -26,10 +26,10 @@ struct Rated {
 };
 
 // A pitcher record holding exactly these pitches (at most four), kinds in ascending order.
-void givePitches(PitcherRecord* r, std::initializer_list<Rated> pitches)
-{
+void givePitches(PitcherRecord* r, std::initializer_list<Rated> pitches) {
     r->mask = 0;
-    for (const Rated& p : pitches) r->mask = static_cast<uint8_t>(r->mask | (1u << PLAYER_FieldToPitchKind(kRatingField[p.type])));
+    for (const Rated& p : pitches)
+        r->mask = static_cast<uint8_t>(r->mask | (1u << PLAYER_FieldToPitchKind(kRatingField[p.type])));
     for (const Rated& p : pitches) {
         const int32_t slot = PLAYER_FindPitchSlot(r, PLAYER_FieldToPitchKind(kRatingField[p.type]));
         r->valueA[slot] = static_cast<uint8_t>(p.rating);
@@ -43,8 +43,7 @@ struct Pitching : flowtest::MatchFlow {
     int32_t side = 0, slot = 0;
     LeagueBlock* league = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         MatchFlow::SetUp();
         MatchState& m = MATCH_state;
         ASSERT_TRUE(runTo(6));
@@ -60,14 +59,12 @@ struct Pitching : flowtest::MatchFlow {
         record->stamina = 255;
     }
 
-    void setCpuPlay(int32_t level)
-    {
+    void setCpuPlay(int32_t level) {
         SETTINGS_block.difficultyWord = DIFF_SetField(SETTINGS_block.difficultyWord, DIFF_CPU_PLAY, level);
     }
 };
 
-TEST_F(Pitching, RatingsComeFromTheRecordAndPlayer821HasEveryPitch)
-{
+TEST_F(Pitching, RatingsComeFromTheRecordAndPlayer821HasEveryPitch) {
     givePitches(record, {{PITCH_FAST, 99, 90, 80}, {PITCH_CURV, 50, 80, 70}});
     struct Case {
         int32_t type, plain, effective;
@@ -93,8 +90,7 @@ TEST_F(Pitching, RatingsComeFromTheRecordAndPlayer821HasEveryPitch)
     EXPECT_EQ(PITCH_ListUsablePitches(list), 4);
 }
 
-TEST_F(Pitching, FreshnessFollowsStaminaAndARatingOfZeroCountsAsFresh)
-{
+TEST_F(Pitching, FreshnessFollowsStaminaAndARatingOfZeroCountsAsFresh) {
     struct Case {
         int32_t stamina, rating, low, high;
     };
@@ -110,8 +106,7 @@ TEST_F(Pitching, FreshnessFollowsStaminaAndARatingOfZeroCountsAsFresh)
     }
 }
 
-TEST_F(Pitching, StaminaFallsBy1Point8APitchAndStopsAtZero)
-{
+TEST_F(Pitching, StaminaFallsBy1Point8APitchAndStopsAtZero) {
     record->stamina = 5;
     PITCH_SetStaminaFraction(0);
     PITCH_UseStamina(record, 117964);
@@ -126,8 +121,7 @@ TEST_F(Pitching, StaminaFallsBy1Point8APitchAndStopsAtZero)
     EXPECT_EQ(record->stamina, 0);
 }
 
-TEST_F(Pitching, SpeedMemoryStartsFromTheFirstSpeedAndReadsEightyFiveWhenEmpty)
-{
+TEST_F(Pitching, SpeedMemoryStartsFromTheFirstSpeedAndReadsEightyFiveWhenEmpty) {
     setCpuPlay(1);
     PITCH_ForgetSpeed(0);
     EXPECT_EQ(PITCH_GetRememberedSpeed(0), 85);
@@ -139,8 +133,7 @@ TEST_F(Pitching, SpeedMemoryStartsFromTheFirstSpeedAndReadsEightyFiveWhenEmpty)
     EXPECT_EQ(PITCH_GetRememberedSpeed(1), 85);
 }
 
-TEST_F(Pitching, ComputerZonesAtThreeAndOhByCpuPlayLevel)
-{
+TEST_F(Pitching, ComputerZonesAtThreeAndOhByCpuPlayLevel) {
     MatchState& m = MATCH_state;
     givePitches(record, {{PITCH_FAST, 80, 90, 80}});
     m.balls = 3;
@@ -151,8 +144,8 @@ TEST_F(Pitching, ComputerZonesAtThreeAndOhByCpuPlayLevel)
             SCOPED_TRACE(level * 10 + batterSide);
             setCpuPlay(level);
             m.batterSide = batterSide;
-            const std::set<int32_t> edges = batterSide ? std::set<int32_t>{9, 13, 14, 15, 16}
-                                                       : std::set<int32_t>{9, 10, 11, 12, 13};
+            const std::set<int32_t> edges =
+                batterSide ? std::set<int32_t>{9, 13, 14, 15, 16} : std::set<int32_t>{9, 10, 11, 12, 13};
             int outside = 0;
             for (int i = 0; i < kDraws; ++i) {
                 m.pitchApproach = 0;
@@ -173,8 +166,7 @@ TEST_F(Pitching, ComputerZonesAtThreeAndOhByCpuPlayLevel)
     }
 }
 
-TEST_F(Pitching, ComputerDrawsByRatingAndFallsBackToTheFastball)
-{
+TEST_F(Pitching, ComputerDrawsByRatingAndFallsBackToTheFastball) {
     MatchState& m = MATCH_state;
     m.balls = m.strikes = 0;
     givePitches(record, {{PITCH_CURV, 60, 80, 70}});
@@ -215,8 +207,7 @@ TEST_F(Pitching, ComputerDrawsByRatingAndFallsBackToTheFastball)
     EXPECT_NE(std::vector<uint32_t>(before, before + 6), std::vector<uint32_t>(after, after + 6));
 }
 
-TEST_F(Pitching, ApproachTurnsThePitchIntoAPitchoutOrAWastePitch)
-{
+TEST_F(Pitching, ApproachTurnsThePitchIntoAPitchoutOrAWastePitch) {
     MatchState& m = MATCH_state;
     m.balls = m.strikes = 0;
     givePitches(record, {{PITCH_SINK, 70, 80, 70}});
@@ -235,8 +226,7 @@ TEST_F(Pitching, ApproachTurnsThePitchIntoAPitchoutOrAWastePitch)
     }
 }
 
-TEST_F(Pitching, SpeedRangeAndTheComputersSpeedAtTheHighBound)
-{
+TEST_F(Pitching, SpeedRangeAndTheComputersSpeedAtTheHighBound) {
     MatchState& m = MATCH_state;
     setCpuPlay(1);
     givePitches(record, {{PITCH_FAST, 80, 84, 92}, {PITCH_KNCL, 80, 0, 0}});
@@ -277,8 +267,7 @@ TEST_F(Pitching, SpeedRangeAndTheComputersSpeedAtTheHighBound)
     EXPECT_EQ(PITCH_GetRememberedSpeed(side), 101);
 }
 
-TEST_F(Pitching, AimAtReleaseScattersAroundTheZoneDirection)
-{
+TEST_F(Pitching, AimAtReleaseScattersAroundTheZoneDirection) {
     MatchState& m = MATCH_state;
     givePitches(record, {{PITCH_FAST, 99, 84, 92}});
     m.pitchType = PITCH_FAST;
@@ -289,8 +278,8 @@ TEST_F(Pitching, AimAtReleaseScattersAroundTheZoneDirection)
     };
     // Radius 11 inside, 24 outside; heights stretched by 1.5 and raised by 2. A 99 rating at
     // full freshness leaves a scatter radius of 3.
-    for (const Case& c : {Case{8, 0, 2}, Case{0, 0, 18}, Case{2, 11, 2}, Case{13, 0, -34}, Case{10, 16, 27}, Case{11, 24, 2},
-                          Case{15, -24, 2}}) {
+    for (const Case& c : {Case{8, 0, 2}, Case{0, 0, 18}, Case{2, 11, 2}, Case{13, 0, -34}, Case{10, 16, 27},
+                          Case{11, 24, 2}, Case{15, -24, 2}}) {
         SCOPED_TRACE(c.zone);
         for (int i = 0; i < 30; ++i) {
             m.pitchZone = c.zone;
@@ -301,8 +290,7 @@ TEST_F(Pitching, AimAtReleaseScattersAroundTheZoneDirection)
     }
 }
 
-TEST_F(Pitching, ReadyTimersByModeControllerAndRunners)
-{
+TEST_F(Pitching, ReadyTimersByModeControllerAndRunners) {
     MatchState& m = MATCH_state;
     PlayerActor* p = MATCH_Actor(m, m.pitcher);
     m.processedTicks = 1000;
@@ -327,8 +315,7 @@ TEST_F(Pitching, ReadyTimersByModeControllerAndRunners)
     EXPECT_TRUE(PITCH_ReadyTimeReached());
 }
 
-TEST_F(Pitching, PerPitchResetLeavesAUsersChoiceAndClearsTheCounts)
-{
+TEST_F(Pitching, PerPitchResetLeavesAUsersChoiceAndClearsTheCounts) {
     MatchState& m = MATCH_state;
     m.pitchType = PITCH_CURV;
     m.pitchPower = 1234;
@@ -350,8 +337,7 @@ TEST_F(Pitching, PerPitchResetLeavesAUsersChoiceAndClearsTheCounts)
 
 }  // namespace
 
-TEST_F(Pitching, ControlledPitcherAimsWithTheButtonsAndStickOfHisSlot)
-{
+TEST_F(Pitching, ControlledPitcherAimsWithTheButtonsAndStickOfHisSlot) {
     MatchState& m = MATCH_state;
     PlayerActor* p = MATCH_Actor(m, m.pitcher);
     p->pad = 1;
@@ -377,8 +363,10 @@ TEST_F(Pitching, ControlledPitcherAimsWithTheButtonsAndStickOfHisSlot)
         m.pads[0].held = static_cast<uint16_t>(c.button);
         m.pads[0].direction = c.direction;
         EXPECT_EQ(PITCH_ReadHumanLocation(), c.result);
-        if (c.result) EXPECT_EQ(m.pitchZone, c.zone);
-        else EXPECT_EQ(m.pitchType, PITCH_NONE);
+        if (c.result)
+            EXPECT_EQ(m.pitchZone, c.zone);
+        else
+            EXPECT_EQ(m.pitchType, PITCH_NONE);
     }
     p->pad = 0;
 }

@@ -25,16 +25,14 @@ struct Pitcher : flowtest::MatchFlow {
     PlayerActor* pitcher() { return MATCH_Actor(MATCH_state, MATCH_state.pitcher); }
 
     // Into the pitch state of the first pitch, the pitcher on the rubber with the ball.
-    void toFirstPitch()
-    {
+    void toFirstPitch() {
         for (int i = 0; i < 3000 && MATCH_state.flowState != 6; ++i) halfinning::tick();
         ASSERT_EQ(MATCH_state.flowState, 6);
         ASSERT_NE(pitcher(), nullptr);
     }
 
     // A runner of the batting side standing on first base.
-    void putRunnerOnFirst()
-    {
+    void putRunnerOnFirst() {
         MatchState& m = MATCH_state;
         PlayerActor* r = MATCH_Actor(m, m.onDeck);
         ASSERT_NE(r, nullptr);
@@ -45,8 +43,7 @@ struct Pitcher : flowtest::MatchFlow {
     }
 };
 
-std::vector<uint32_t> distinct_actions_until(PlayerActor* p, int32_t state, int limit)
-{
+std::vector<uint32_t> distinct_actions_until(PlayerActor* p, int32_t state, int limit) {
     std::vector<uint32_t> seen = {p->action};
     for (int i = 0; i < limit && MATCH_state.flowState != state; ++i) {
         halfinning::tick();
@@ -55,16 +52,15 @@ std::vector<uint32_t> distinct_actions_until(PlayerActor* p, int32_t state, int 
     return seen;
 }
 
-TEST_F(Pitcher, OnePitchRunsTheWholeCycleBackToTheRubber)
-{
+TEST_F(Pitcher, OnePitchRunsTheWholeCycleBackToTheRubber) {
     toFirstPitch();
     PlayerActor* p = pitcher();
     // From the pitch state through the delivery and the called pitch to the next pitch state.
     std::vector<uint32_t> seen = distinct_actions_until(p, 11, 3000);
     const std::vector<uint32_t> pitched = distinct_actions_until(p, 6, 3000);
     seen.insert(seen.end(), pitched.begin() + 1, pitched.end());
-    const std::vector<uint32_t> cycle = {kSetting, kSet, kChosen, kDelivering, kFollowThrough, kWalkingBack,
-                                         kSetting};
+    const std::vector<uint32_t> cycle = {kSetting,       kSet,         kChosen, kDelivering,
+                                         kFollowThrough, kWalkingBack, kSetting};
     EXPECT_EQ(seen, cycle);
     EXPECT_EQ(MATCH_state.holder, MATCH_state.pitcher);
     const FieldPoint& rubber = MATCH_state.fieldSpot[1];
@@ -72,8 +68,7 @@ TEST_F(Pitcher, OnePitchRunsTheWholeCycleBackToTheRubber)
     EXPECT_EQ(p->pos[2], rubber.z);
 }
 
-TEST_F(Pitcher, TheSetStartsOnlyFromTheRubberAndUnlocked)
-{
+TEST_F(Pitcher, TheSetStartsOnlyFromTheRubberAndUnlocked) {
     toFirstPitch();
     MatchState& m = MATCH_state;
     PlayerActor* p = pitcher();
@@ -84,15 +79,18 @@ TEST_F(Pitcher, TheSetStartsOnlyFromTheRubberAndUnlocked)
         uint8_t fromStretchAfter;
     };
     const Case cases[] = {
-        {false, false, kOnRubber, kSetting, 0}, {false, true, kOnRubber, kOnRubber, 0},
-        {true, false, kOnRubber, kSetting, 1},  {true, true, kOnRubber, kOnRubber, 0},
+        {false, false, kOnRubber, kSetting, 0},
+        {false, true, kOnRubber, kOnRubber, 0},
+        {true, false, kOnRubber, kSetting, 1},
+        {true, true, kOnRubber, kOnRubber, 0},
         // Set already: no new set, but the runner still puts him in the stretch.
-        {true, false, kSet, kSet, 1},           {true, false, kSetting, kSetting, 0},
+        {true, false, kSet, kSet, 1},
+        {true, false, kSetting, kSetting, 0},
         {false, false, 0x20, kSetting, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "runner " << c.runner << " locked " << c.locked << " action " << std::hex
-                                        << c.action);
+        SCOPED_TRACE(testing::Message() << "runner " << c.runner << " locked " << c.locked << " action "
+                                        << std::hex << c.action);
         m.runnerSlot[1] = 0;
         if (c.runner) putRunnerOnFirst();
         BALL_GiveTo(p);
@@ -109,8 +107,7 @@ TEST_F(Pitcher, TheSetStartsOnlyFromTheRubberAndUnlocked)
     }
 }
 
-TEST_F(Pitcher, ResetIntoTheSetFromTheStretchSetsFromStretchOnTheNextPitchTick)
-{
+TEST_F(Pitcher, ResetIntoTheSetFromTheStretchSetsFromStretchOnTheNextPitchTick) {
     toFirstPitch();
     MatchState& m = MATCH_state;
     PlayerActor* p = pitcher();
@@ -119,7 +116,7 @@ TEST_F(Pitcher, ResetIntoTheSetFromTheStretchSetsFromStretchOnTheNextPitchTick)
     m.fromStretch = 0;
     PITCH_ResetPitcher(1);
     EXPECT_EQ(p->action, kSetting);
-    EXPECT_EQ(p->figure.id, 113);                        // the stretch set ...
+    EXPECT_EQ(p->figure.id, 113);                          // the stretch set ...
     EXPECT_EQ(p->figure.frame, p->figure.frameCount - 1);  // ... in its last frame
     EXPECT_EQ(m.fromStretch, 0);
     // The set ends at once; the next tick of the pitch state finds him set with a runner on.
@@ -129,8 +126,7 @@ TEST_F(Pitcher, ResetIntoTheSetFromTheStretchSetsFromStretchOnTheNextPitchTick)
     EXPECT_EQ(m.fromStretch, 1);
 }
 
-TEST_F(Pitcher, TheStrikeoutIsCelebratedOnlyWhenItEndsTheThreat)
-{
+TEST_F(Pitcher, TheStrikeoutIsCelebratedOnlyWhenItEndsTheThreat) {
     toFirstPitch();
     MatchState& m = MATCH_state;
     PlayerActor* batter = MATCH_Actor(m, m.batter);
@@ -143,13 +139,12 @@ TEST_F(Pitcher, TheStrikeoutIsCelebratedOnlyWhenItEndsTheThreat)
         int due;
     };
     const Case cases[] = {
-        {1, 3, 0, 0, true, 1},       // the play's strikeout flag always
-        {0, 3, 1u << 4, 0, true, 0},  // runners on, fewer than two out
-        {0, 3, 1u << 5, 1, true, 0},
-        {0, 3, 1u << 4, 2, true, 1},  // two out
-        {0, 3, 1u << 5, 0, false, 1}, // bases empty
-        {0, 2, 1u << 4, 2, false, 0}, // no third strike
-        {0, 3, 0, 2, false, 0},       // no swing or call event
+        {1, 3, 0, 0, true, 1},                                      // the play's strikeout flag always
+        {0, 3, 1u << 4, 0, true, 0},                                // runners on, fewer than two out
+        {0, 3, 1u << 5, 1, true, 0},  {0, 3, 1u << 4, 2, true, 1},  // two out
+        {0, 3, 1u << 5, 0, false, 1},                               // bases empty
+        {0, 2, 1u << 4, 2, false, 0},                               // no third strike
+        {0, 3, 0, 2, false, 0},                                     // no swing or call event
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "flag " << int(c.flag) << " strikes " << int(c.strikes) << " outs "
@@ -164,8 +159,7 @@ TEST_F(Pitcher, TheStrikeoutIsCelebratedOnlyWhenItEndsTheThreat)
     }
 }
 
-TEST_F(Pitcher, TheCelebrationLiftsTheLockAndWalksBackWhenItEnds)
-{
+TEST_F(Pitcher, TheCelebrationLiftsTheLockAndWalksBackWhenItEnds) {
     toFirstPitch();
     MatchState& m = MATCH_state;
     PlayerActor* p = pitcher();
@@ -189,8 +183,7 @@ TEST_F(Pitcher, TheCelebrationLiftsTheLockAndWalksBackWhenItEnds)
     EXPECT_GE(ticks, 12);  // the celebration's twelve frames
 }
 
-TEST_F(Pitcher, TheWalkBackIsScaledToEndOnTheRubber)
-{
+TEST_F(Pitcher, TheWalkBackIsScaledToEndOnTheRubber) {
     toFirstPitch();
     MatchState& m = MATCH_state;
     PlayerActor* p = pitcher();
@@ -210,8 +203,7 @@ TEST_F(Pitcher, TheWalkBackIsScaledToEndOnTheRubber)
     }
 }
 
-TEST_F(Pitcher, ABallThrownBackKeepsHimWaitingUntilItArrives)
-{
+TEST_F(Pitcher, ABallThrownBackKeepsHimWaitingUntilItArrives) {
     toFirstPitch();
     MatchState& m = MATCH_state;
     ASSERT_NE(MATCH_Actor(m, m.shortstop), nullptr);
@@ -231,8 +223,7 @@ TEST_F(Pitcher, ABallThrownBackKeepsHimWaitingUntilItArrives)
     EXPECT_EQ(m.pitchType, PITCH_NONE);
 }
 
-TEST_F(Pitcher, ThePlateUmpireTakesAndLeavesHisStanceOncePerPitch)
-{
+TEST_F(Pitcher, ThePlateUmpireTakesAndLeavesHisStanceOncePerPitch) {
     toFirstPitch();
     MatchState& m = MATCH_state;
     UmpireFigure* u = MATCH_Umpire(m, m.plateUmpire);
@@ -261,33 +252,29 @@ struct IdleDraws : Pitcher {
     static constexpr int kTicks = 3200;
     static constexpr int32_t kStance = 107;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Pitcher::SetUp();
         toFirstPitch();
         MATCH_state.pitchType = PITCH_NONE;
     }
 
-    static std::vector<PlayerActor*> fielders()
-    {
+    static std::vector<PlayerActor*> fielders() {
         const MatchState& m = MATCH_state;
-        const uint32_t handles[8] = {m.catcher,      m.firstBaseman,   m.secondBaseman,  m.thirdBaseman,
-                                     m.shortstop,    m.outfielders[0], m.outfielders[1], m.outfielders[2]};
+        const uint32_t handles[8] = {m.catcher,   m.firstBaseman,   m.secondBaseman,  m.thirdBaseman,
+                                     m.shortstop, m.outfielders[0], m.outfielders[1], m.outfielders[2]};
         std::vector<PlayerActor*> out;
         for (uint32_t h : handles) out.push_back(MATCH_Actor(MATCH_state, h));
         return out;
     }
 
-    static void stand(PlayerActor* a, int32_t anim)
-    {
+    static void stand(PlayerActor* a, int32_t anim) {
         ROUTE_Stop(a);
         a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
         ANIM_Play(&a->figure, anim, a->figure.heading, 0);
     }
 };
 
-TEST_F(IdleDraws, StandingFieldersFidgetOneTickInThirtyTwoWithThreeFidgets)
-{
+TEST_F(IdleDraws, StandingFieldersFidgetOneTickInThirtyTwoWithThreeFidgets) {
     MatchState& m = MATCH_state;
     const uint32_t pitcherHandle = m.pitcher;
     m.pitcher = 0;  // only the fielders draw
@@ -327,8 +314,7 @@ TEST_F(IdleDraws, StandingFieldersFidgetOneTickInThirtyTwoWithThreeFidgets)
     m.pitcher = pitcherHandle;
 }
 
-TEST_F(IdleDraws, ThePitcherIdlesAtTheSetAndFidgetsOnTheRubberOnlyFromTheWindup)
-{
+TEST_F(IdleDraws, ThePitcherIdlesAtTheSetAndFidgetsOnTheRubberOnlyFromTheWindup) {
     MatchState& m = MATCH_state;
     PlayerActor* p = pitcher();
     for (PlayerActor* f : fielders()) stand(f, 46);  // no fielder draws
@@ -341,8 +327,8 @@ TEST_F(IdleDraws, ThePitcherIdlesAtTheSetAndFidgetsOnTheRubberOnlyFromTheWindup)
     struct Case {
         uint32_t action;
         uint8_t fromStretch;
-        int32_t anim;      // what he plays when the draw comes up
-        int expected;      // out of kTicks
+        int32_t anim;  // what he plays when the draw comes up
+        int expected;  // out of kTicks
     };
     const Case cases[] = {
         {kSet, 0, windupIdle, kTicks / 32},

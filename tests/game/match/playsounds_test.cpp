@@ -26,15 +26,13 @@ struct Sound {
 };
 std::vector<Sound>* heard = nullptr;
 
-void hear(int32_t sample, int32_t volume)
-{
+void hear(int32_t sample, int32_t volume) {
     if (heard) heard->push_back({MATCH_state.tickCounter, sample, volume});
 }
 
 struct PlaySounds : flowtest::MatchFlow {
     std::vector<Sound> sounds;
-    void SetUp() override
-    {
+    void SetUp() override {
         flowtest::MatchFlow::SetUp();
         sounds.clear();
         heard = &sounds;
@@ -46,19 +44,17 @@ struct PlaySounds : flowtest::MatchFlow {
         PBP_ResetForTest();
         GAMEAUDIO_SetPlayObserverForTest(hear);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GAMEAUDIO_SetPlayObserverForTest(nullptr);
         heard = nullptr;
         flowtest::MatchFlow::TearDown();
     }
-    long count(int32_t sample) const
-    {
-        return std::count_if(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.sample == sample; });
+    long count(int32_t sample) const {
+        return std::count_if(sounds.begin(), sounds.end(),
+                             [&](const Sound& s) { return s.sample == sample; });
     }
     // A batted ball dropped from `height` onto the infield grass, drifting toward second.
-    static void drop(int32_t height, bool onTheFly)
-    {
+    static void drop(int32_t height, bool onTheFly) {
         BallState& b = MATCH_state.ball;
         std::memset(&b, 0, sizeof b);
         const int32_t p[3] = {-600, height, 600};
@@ -75,8 +71,7 @@ struct PlaySounds : flowtest::MatchFlow {
     }
 };
 
-TEST_F(PlaySounds, ABattedBallSoundsItsFirstBouncesOnly)
-{
+TEST_F(PlaySounds, ABattedBallSoundsItsFirstBouncesOnly) {
     // Three bounces are counted; the landing of a ball that was on the fly counts for two of
     // them, so it sounds twice.
     for (const bool onTheFly : {false, true}) {
@@ -88,8 +83,7 @@ TEST_F(PlaySounds, ABattedBallSoundsItsFirstBouncesOnly)
     }
 }
 
-TEST_F(PlaySounds, EveryPitchThatReachesTheGloveSoundsOnce)
-{
+TEST_F(PlaySounds, EveryPitchThatReachesTheGloveSoundsOnce) {
     // The half's batters take or swing through every pitch: each one ends in the catcher's glove.
     const halfinning::Result half = halfinning::playHalf(200000);
     ASSERT_TRUE(half.finished);

@@ -18,8 +18,7 @@ struct ReplaySave : flowtest::MatchFlow {
     std::vector<ReplayFrame> captured;
 
     // Ticks of the match with the recorder running; every frame it takes is kept.
-    void record(int ticks)
-    {
+    void record(int ticks) {
         for (int i = 0; i < ticks; ++i) {
             tick();
             const uint16_t before = REPLAY_Buffer()->frameCount;
@@ -30,15 +29,13 @@ struct ReplaySave : flowtest::MatchFlow {
         }
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         REPLAY_Free();
         MatchFlow::TearDown();
     }
 };
 
-TEST_F(ReplaySave, TheSavedImageHoldsTheLiveReplayAndPlaysItAfterLoading)
-{
+TEST_F(ReplaySave, TheSavedImageHoldsTheLiveReplayAndPlaysItAfterLoading) {
     REPLAY_Init();
     ASSERT_NE(REPLAY_Buffer(), nullptr);
     record(160);

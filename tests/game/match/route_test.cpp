@@ -13,8 +13,7 @@
 namespace {
 
 struct Route : locomotion::Field {
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         setWord(DIFF_CPU_PLAY, 3);
         for (PlayerActor& a : MATCH_state.actors) {
@@ -25,15 +24,13 @@ struct Route : locomotion::Field {
         }
     }
 
-    static void place(PlayerActor* a, int32_t x, int32_t z)
-    {
+    static void place(PlayerActor* a, int32_t x, int32_t z) {
         const int32_t at[3] = {x, 0, z};
         PLAYER_PlaceAt(a, at, -1, 0);
     }
 
     // Steps until the route is done; the ticks it took, or -1 past the limit.
-    static int32_t walk(PlayerActor* a, int32_t limit = 2000)
-    {
+    static int32_t walk(PlayerActor* a, int32_t limit = 2000) {
         for (int32_t t = 1; t <= limit; ++t) {
             PLAYER_StepLocomotion(a);
             if (ROUTE_Done(a)) return t;
@@ -42,8 +39,7 @@ struct Route : locomotion::Field {
     }
 };
 
-TEST_F(Route, TooLongARouteIsRefusedAndLeavesTheActorAsHeWas)
-{
+TEST_F(Route, TooLongARouteIsRefusedAndLeavesTheActorAsHeWas) {
     PlayerActor* f = fielder(5);
     place(f, 0, 0);
     const int32_t far[3] = {6000, 0, 5400};  // 8,072 units
@@ -59,8 +55,7 @@ TEST_F(Route, TooLongARouteIsRefusedAndLeavesTheActorAsHeWas)
     EXPECT_EQ(f->goal[0], 8000);
 }
 
-TEST_F(Route, RouteToWhereHeStandsFinishesAFielderAndRefusesARunner)
-{
+TEST_F(Route, RouteToWhereHeStandsFinishesAFielderAndRefusesARunner) {
     PlayerActor* f = fielder(5);
     place(f, 300, 900);
     f->target = 0;
@@ -77,8 +72,7 @@ TEST_F(Route, RouteToWhereHeStandsFinishesAFielderAndRefusesARunner)
     EXPECT_EQ(r->target, 1);
 }
 
-TEST_F(Route, ARunningRouteTowardTheSameGoalIsNotRestarted)
-{
+TEST_F(Route, ARunningRouteTowardTheSameGoalIsNotRestarted) {
     PlayerActor* f = fielder(5);
     place(f, 0, 0);
     const int32_t to[3] = {0, 0, 1000};
@@ -93,8 +87,7 @@ TEST_F(Route, ARunningRouteTowardTheSameGoalIsNotRestarted)
     EXPECT_EQ(f->routeTicks, left);
 }
 
-TEST_F(Route, AFielderWalksTheLegInTheTicksTheRouteForetold)
-{
+TEST_F(Route, AFielderWalksTheLegInTheTicksTheRouteForetold) {
     PlayerActor* f = fielder(5);
     place(f, -200, 100);
     const int32_t to[3] = {400, 0, 900};  // 1,000 units
@@ -113,8 +106,7 @@ TEST_F(Route, AFielderWalksTheLegInTheTicksTheRouteForetold)
     EXPECT_EQ(f->runClass, 7);
 }
 
-TEST_F(Route, ALegPointWithin40UnitsInXAndZIsReached)
-{
+TEST_F(Route, ALegPointWithin40UnitsInXAndZIsReached) {
     struct Case {
         int32_t dx, dz;
         bool reached;
@@ -138,8 +130,7 @@ TEST_F(Route, ALegPointWithin40UnitsInXAndZIsReached)
     }
 }
 
-TEST_F(Route, ABurstRestartsTheRunAtTheBurstClassAndSpeed)
-{
+TEST_F(Route, ABurstRestartsTheRunAtTheBurstClassAndSpeed) {
     PlayerActor* f = fielder(5);
     place(f, 0, 0);
     PLAYER_Burst(f, 20);
@@ -160,8 +151,7 @@ TEST_F(Route, ABurstRestartsTheRunAtTheBurstClassAndSpeed)
     EXPECT_EQ(f->runClass, 7);
 }
 
-TEST_F(Route, ReactionsFollowTheRatingAndTheSide)
-{
+TEST_F(Route, ReactionsFollowTheRatingAndTheSide) {
     struct Case {
         bool fielding;
         int32_t rating;
@@ -189,8 +179,7 @@ TEST_F(Route, ReactionsFollowTheRatingAndTheSide)
     EXPECT_EQ(f->reaction, 2);
 }
 
-TEST_F(Route, TheMatchLoopWalksActivePlayersAlongTheirRoutes)
-{
+TEST_F(Route, TheMatchLoopWalksActivePlayersAlongTheirRoutes) {
     MatchState& m = MATCH_state;
     PlayerActor* f = fielder(6);
     place(f, -1500, 2500);
@@ -219,8 +208,7 @@ TEST_F(Route, TheMatchLoopWalksActivePlayersAlongTheirRoutes)
     EXPECT_EQ(d->pos[2], dugout.z);
 }
 
-TEST_F(Route, BattingAndPitchingActionsKeepAPlayerWhereHeIs)
-{
+TEST_F(Route, BattingAndPitchingActionsKeepAPlayerWhereHeIs) {
     for (uint32_t bit : {1u << 18, 1u << 23, 1u << 24}) {
         PlayerActor* f = fielder(1);
         place(f, 0, 600);
@@ -234,8 +222,7 @@ TEST_F(Route, BattingAndPitchingActionsKeepAPlayerWhereHeIs)
     }
 }
 
-TEST_F(Route, LegActionsRunAtTheirLegAndTheArrivalRoutineOnceAtTheEnd)
-{
+TEST_F(Route, LegActionsRunAtTheirLegAndTheArrivalRoutineOnceAtTheEnd) {
     constexpr uint32_t kOverrun = 1u << 0;
     PlayerActor* r = runner();
     place(r, 0, 0);

@@ -16,15 +16,13 @@
 namespace {
 
 struct Runners : locomotion::Field {
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         clear();
     }
 
     // Nobody on base, nobody out, no ball in the air: each case of a table starts here.
-    static void clear()
-    {
+    static void clear() {
         reset();
         MatchState& m = MATCH_state;
         m.outs = m.outsOnPlay = m.runsOnPlay = m.runnerAdvanced = 0;
@@ -54,8 +52,7 @@ struct Runners : locomotion::Field {
     static PlayerActor* batter() { return MATCH_Actor(MATCH_state, MATCH_state.batter); }
 
     // A batting-side player other than the batter.
-    static PlayerActor* teammate(int32_t k)
-    {
+    static PlayerActor* teammate(int32_t k) {
         MatchState& m = MATCH_state;
         for (uint32_t h = m.battingTeam; h < m.battingTeam + 10; ++h) {
             if (h == m.batter) continue;
@@ -64,15 +61,13 @@ struct Runners : locomotion::Field {
         return nullptr;
     }
 
-    static void place(PlayerActor* a, const FieldPoint& p)
-    {
+    static void place(PlayerActor* a, const FieldPoint& p) {
         const int32_t at[3] = {p.x, p.y, p.z};
         PLAYER_PlaceAt(a, at, -1, 0);
     }
 
     // Runners standing on the given bases (1..3), slotted by them.
-    static void onBases(std::initializer_list<int32_t> bases)
-    {
+    static void onBases(std::initializer_list<int32_t> bases) {
         int32_t k = 0;
         for (int32_t base : bases) {
             PlayerActor* r = teammate(k++);
@@ -85,14 +80,12 @@ struct Runners : locomotion::Field {
     static PlayerActor* slot(int32_t s) { return MATCH_Actor(MATCH_state, MATCH_state.runnerSlot[s]); }
 
     // Where a route ends the runner arrives, whether routes move players at once or step.
-    static void arrive(PlayerActor* r)
-    {
+    static void arrive(PlayerActor* r) {
         place(r, MATCH_state.basePoint[r->target]);
         RUNNER_ArriveAtBase(r);
     }
 
-    static void reachHome(PlayerActor* r)
-    {
+    static void reachHome(PlayerActor* r) {
         r->target = 4;
         arrive(r);
     }
@@ -100,15 +93,13 @@ struct Runners : locomotion::Field {
     static int32_t sideOf(const PlayerActor* r) { return (r->flags & ACTOR_SIDE) ? 1 : 0; }
 
     // Steps the runner's own locomotion until his route is over.
-    static void runRoute(PlayerActor* r)
-    {
+    static void runRoute(PlayerActor* r) {
         for (int i = 0; i < 5000 && !ROUTE_Done(r); ++i) PLAYER_StepLocomotion(r);
         ASSERT_TRUE(ROUTE_Done(r));
     }
 };
 
-TEST_F(Runners, FillingTheSlotsPutsEachRunnerInTheSlotOfHisBase)
-{
+TEST_F(Runners, FillingTheSlotsPutsEachRunnerInTheSlotOfHisBase) {
     onBases({3, 1});
     EXPECT_EQ(slot(0), batter());
     EXPECT_EQ(slot(1), teammate(1));
@@ -122,8 +113,7 @@ TEST_F(Runners, FillingTheSlotsPutsEachRunnerInTheSlotOfHisBase)
     EXPECT_EQ(RUNNER_SlotOf(teammate(5)), RUNNER_NO_SLOT);
 }
 
-TEST_F(Runners, ForcesFollowTheOccupiedSlotsBelow)
-{
+TEST_F(Runners, ForcesFollowTheOccupiedSlotsBelow) {
     struct Case {
         std::vector<int32_t> bases;
         bool forced[4];
@@ -156,8 +146,7 @@ TEST_F(Runners, ForcesFollowTheOccupiedSlotsBelow)
     }
 }
 
-TEST_F(Runners, OfTwoRunnersOnSecondTheFollowingOneLosesTheBase)
-{
+TEST_F(Runners, OfTwoRunnersOnSecondTheFollowingOneLosesTheBase) {
     onBases({1, 2});
     PlayerActor* fromFirst = slot(1);
     PlayerActor* fromSecond = slot(2);
@@ -173,8 +162,7 @@ TEST_F(Runners, OfTwoRunnersOnSecondTheFollowingOneLosesTheBase)
     EXPECT_EQ(RUNNER_LeadRunnerOnSameBase(fromSecond), nullptr);
 }
 
-TEST_F(Runners, SafetyOnABase)
-{
+TEST_F(Runners, SafetyOnABase) {
     onBases({1});
     PlayerActor* r = slot(1);
     EXPECT_TRUE(RUNNER_IsSafeOnBase(r));
@@ -193,8 +181,7 @@ TEST_F(Runners, SafetyOnABase)
     EXPECT_FALSE(RUNNER_IsSafeOnBase(r));
 }
 
-TEST_F(Runners, ACaughtFlyOwesTheReturnUntilTheRunnerIsBack)
-{
+TEST_F(Runners, ACaughtFlyOwesTheReturnUntilTheRunnerIsBack) {
     struct Case {
         const char* name;
         uint8_t hitType;
@@ -227,8 +214,7 @@ TEST_F(Runners, ACaughtFlyOwesTheReturnUntilTheRunnerIsBack)
     }
 }
 
-TEST_F(Runners, HeadingForHomeIsAskedAsBaseZero)
-{
+TEST_F(Runners, HeadingForHomeIsAskedAsBaseZero) {
     onBases({3});
     PlayerActor* r = slot(3);
     r->target = 4;
@@ -241,8 +227,7 @@ TEST_F(Runners, HeadingForHomeIsAskedAsBaseZero)
     EXPECT_EQ(RUNNER_FindHeadingFor(0), nullptr);
 }
 
-TEST_F(Runners, AnOutBatterRunnerKeepsThePlayLiveUntilHePassesTheMark)
-{
+TEST_F(Runners, AnOutBatterRunnerKeepsThePlayLiveUntilHePassesTheMark) {
     struct Case {
         bool out;
         int32_t z;
@@ -260,8 +245,7 @@ TEST_F(Runners, AnOutBatterRunnerKeepsThePlayLiveUntilHePassesTheMark)
     }
 }
 
-TEST_F(Runners, PathDistanceGrowsAroundTheBases)
-{
+TEST_F(Runners, PathDistanceGrowsAroundTheBases) {
     onBases({1, 2, 3});
     const int32_t d1 = RUNNER_PathDistance(slot(1));
     const int32_t d2 = RUNNER_PathDistance(slot(2));
@@ -272,8 +256,7 @@ TEST_F(Runners, PathDistanceGrowsAroundTheBases)
     EXPECT_EQ(RUNNER_PathDistance(nullptr), RUNNER_NO_DISTANCE);
 }
 
-TEST_F(Runners, AWalkMovesOnlyTheForcedRunners)
-{
+TEST_F(Runners, AWalkMovesOnlyTheForcedRunners) {
     onBases({1, 3});
     PlayerActor* first = slot(1);
     PlayerActor* third = slot(3);
@@ -294,8 +277,7 @@ TEST_F(Runners, AWalkMovesOnlyTheForcedRunners)
     EXPECT_EQ(MATCH_state.runsOnPlay, 0);
 }
 
-TEST_F(Runners, AWalkWithTheBasesLoadedForcesInARun)
-{
+TEST_F(Runners, AWalkWithTheBasesLoadedForcesInARun) {
     MatchState& m = MATCH_state;
     onBases({1, 2, 3});
     PlayerActor* third = slot(3);
@@ -315,8 +297,7 @@ TEST_F(Runners, AWalkWithTheBasesLoadedForcesInARun)
     EXPECT_EQ(m.totals[side].runs, before + 1);
 }
 
-TEST_F(Runners, AStoppedRunnerIsSentOnWhereTheOrderSays)
-{
+TEST_F(Runners, AStoppedRunnerIsSentOnWhereTheOrderSays) {
     onBases({1});
     PlayerActor* r = slot(1);
     // Standing: the order is carried out at once.
@@ -332,8 +313,7 @@ TEST_F(Runners, AStoppedRunnerIsSentOnWhereTheOrderSays)
     EXPECT_EQ(r->target, 1);
 }
 
-TEST_F(Runners, ALockedAnimationDefersTheRouteToItsEnd)
-{
+TEST_F(Runners, ALockedAnimationDefersTheRouteToItsEnd) {
     onBases({1});
     PlayerActor* r = slot(1);
     const int32_t at[3] = {r->pos[0], r->pos[1], r->pos[2]};
@@ -348,8 +328,7 @@ TEST_F(Runners, ALockedAnimationDefersTheRouteToItsEnd)
 
 // ---- outs and runs ------------------------------------------------------------------------
 
-TEST_F(Runners, PuttingOutCountsTheOutOnceAndRecordsIt)
-{
+TEST_F(Runners, PuttingOutCountsTheOutOnceAndRecordsIt) {
     MatchState& m = MATCH_state;
     onBases({1, 2});
     RUNNER_ComputeForces();
@@ -373,8 +352,7 @@ TEST_F(Runners, PuttingOutCountsTheOutOnceAndRecordsIt)
     EXPECT_FALSE(first->flags & ACTOR_ACTIVE);
 }
 
-TEST_F(Runners, TheBatterOutOnStrikeThreeLeavesTheField)
-{
+TEST_F(Runners, TheBatterOutOnStrikeThreeLeavesTheField) {
     MatchState& m = MATCH_state;
     onBases({});
     m.strikeout = 1;
@@ -384,8 +362,7 @@ TEST_F(Runners, TheBatterOutOnStrikeThreeLeavesTheField)
     EXPECT_EQ(m.outs, 1);
 }
 
-TEST_F(Runners, ARunDoesNotCountWhileTheThirdOutCanStillBeAForce)
-{
+TEST_F(Runners, ARunDoesNotCountWhileTheThirdOutCanStillBeAForce) {
     struct Case {
         const char* name;
         uint8_t outs;
@@ -403,8 +380,10 @@ TEST_F(Runners, ARunDoesNotCountWhileTheThirdOutCanStillBeAForce)
         MatchState& m = MATCH_state;
         onBases({3});
         m.outs = c.outs;
-        if (c.strikeThree) m.strikeout = 1;
-        else m.hitType = 3, RUNNER_ComputeForces();
+        if (c.strikeThree)
+            m.strikeout = 1;
+        else
+            m.hitType = 3, RUNNER_ComputeForces();
         PlayerActor* runner = slot(3);
         const int32_t side = (runner->flags & ACTOR_SIDE) ? 1 : 0;
         const uint8_t before = m.totals[side].runs;
@@ -419,16 +398,14 @@ TEST_F(Runners, ARunDoesNotCountWhileTheThirdOutCanStillBeAForce)
     }
 }
 
-TEST_F(Runners, AFlyInTheAirHoldsTheRun)
-{
+TEST_F(Runners, AFlyInTheAirHoldsTheRun) {
     struct Case {
         uint8_t onTheFly, highBall, outOfPlay, live;
         bool counts;
     };
     const Case cases[] = {
-        {1, 0, 0, 1, false}, {0, 1, 0, 1, false}, {0, 0, 0, 1, true},
-        {1, 1, 1, 1, true},  // out of the park
-        {1, 0, 0, 0, true},  // dead ball
+        {1, 0, 0, 1, false}, {0, 1, 0, 1, false}, {0, 0, 0, 1, true}, {1, 1, 1, 1, true},  // out of the park
+        {1, 0, 0, 0, true},                                                                // dead ball
     };
     for (const Case& c : cases) {
         clear();
@@ -444,8 +421,7 @@ TEST_F(Runners, AFlyInTheAirHoldsTheRun)
     }
 }
 
-TEST_F(Runners, ScoringBooksTheRunEverywhere)
-{
+TEST_F(Runners, ScoringBooksTheRunEverywhere) {
     MatchState& m = MATCH_state;
     onBases({2});
     PlayerActor* runner = slot(2);
@@ -453,7 +429,8 @@ TEST_F(Runners, ScoringBooksTheRunEverywhere)
     const int32_t rosterSlot = static_cast<int32_t>((runner->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
     const int32_t pitcherSlot = static_cast<int32_t>((pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
-    runner->flags2 = (runner->flags2 & ~RUNNER2_PITCHER_MASK) | (static_cast<uint32_t>(pitcherSlot) << RUNNER2_PITCHER_SHIFT);
+    runner->flags2 = (runner->flags2 & ~RUNNER2_PITCHER_MASK) |
+                     (static_cast<uint32_t>(pitcherSlot) << RUNNER2_PITCHER_SHIFT);
     const int32_t runsBefore = STATS_GetMatchStat(side, rosterSlot, 1, 11, 0);
     const int32_t allowedBefore = STATS_GetMatchStat(1 - side, pitcherSlot, 1, 49, 9);
     m.runsOnPlay = m.halfRuns[0] = m.halfRuns[1] = m.halfRun3 = 0;
@@ -476,8 +453,7 @@ TEST_F(Runners, ScoringBooksTheRunEverywhere)
     EXPECT_FALSE(runner->flags2 & RUNNER2_RUN_PENDING);
 }
 
-TEST_F(Runners, TotalsStopAt255AndLateInningsSkipTheLineScore)
-{
+TEST_F(Runners, TotalsStopAt255AndLateInningsSkipTheLineScore) {
     struct Case {
         uint8_t inning, total;
         int32_t totalAfter;
@@ -506,8 +482,7 @@ TEST_F(Runners, TotalsStopAt255AndLateInningsSkipTheLineScore)
     }
 }
 
-TEST_F(Runners, AFoulSendsEveryoneBackToWhereHeStarted)
-{
+TEST_F(Runners, AFoulSendsEveryoneBackToWhereHeStarted) {
     MatchState& m = MATCH_state;
     onBases({1});
     PlayerActor* r = slot(1);
@@ -529,8 +504,7 @@ TEST_F(Runners, AFoulSendsEveryoneBackToWhereHeStarted)
     EXPECT_TRUE(RUNNER_ReturnAfterFoul());
 }
 
-TEST_F(Runners, SettlingSendsAStrayRunnerBack)
-{
+TEST_F(Runners, SettlingSendsAStrayRunnerBack) {
     MatchState& m = MATCH_state;
     onBases({2});
     PlayerActor* r = slot(2);
@@ -548,8 +522,7 @@ TEST_F(Runners, SettlingSendsAStrayRunnerBack)
     EXPECT_TRUE(RUNNER_SettleAfterPlay());
 }
 
-TEST_F(Runners, TheHomeRunTrotCirclesTheBasesAndScoresEveryone)
-{
+TEST_F(Runners, TheHomeRunTrotCirclesTheBasesAndScoresEveryone) {
     MatchState& m = MATCH_state;
     onBases({2});
     const int32_t side = (batter()->flags & ACTOR_SIDE) ? 1 : 0;
@@ -575,8 +548,7 @@ TEST_F(Runners, TheHomeRunTrotCirclesTheBasesAndScoresEveryone)
     EXPECT_EQ(slot(2)->target, ROUTE_DUGOUT);
 }
 
-TEST_F(Runners, OutRunnersWalkOffAtTheirPace)
-{
+TEST_F(Runners, OutRunnersWalkOffAtTheirPace) {
     MatchState& m = MATCH_state;
     onBases({1});
     PlayerActor* r = slot(1);
@@ -598,8 +570,7 @@ TEST_F(Runners, OutRunnersWalkOffAtTheirPace)
 
 // ---- the runners in the moving match ------------------------------------------------------
 
-TEST_F(Runners, TheEndOfARunnersRouteIsHisArrivalAndHisRunCountsOnTheNextTick)
-{
+TEST_F(Runners, TheEndOfARunnersRouteIsHisArrivalAndHisRunCountsOnTheNextTick) {
     MatchState& m = MATCH_state;
     onBases({1, 3});
     PlayerActor* first = slot(1);
@@ -620,8 +591,7 @@ TEST_F(Runners, TheEndOfARunnersRouteIsHisArrivalAndHisRunCountsOnTheNextTick)
     EXPECT_TRUE(third->flags2 & RUNNER2_RUN_COUNTED);
 }
 
-TEST_F(Runners, ArrivingIntoTheHolderOnThePlateIsACollision)
-{
+TEST_F(Runners, ArrivingIntoTheHolderOnThePlateIsACollision) {
     constexpr int32_t kFallFielder = 112;
     struct Case {
         const char* name;
@@ -654,8 +624,7 @@ TEST_F(Runners, ArrivingIntoTheHolderOnThePlateIsACollision)
     }
 }
 
-TEST_F(Runners, AWalkThroughTheFlowMovesOnlyTheForcedRunners)
-{
+TEST_F(Runners, AWalkThroughTheFlowMovesOnlyTheForcedRunners) {
     MatchState& m = MATCH_state;
     onBases({1, 3});
     PlayerActor* first = slot(1);
@@ -675,8 +644,7 @@ TEST_F(Runners, AWalkThroughTheFlowMovesOnlyTheForcedRunners)
     EXPECT_EQ(slot(3), third);
 }
 
-TEST_F(Runners, AWalkWithTheBasesLoadedThroughTheFlowBooksTheRun)
-{
+TEST_F(Runners, AWalkWithTheBasesLoadedThroughTheFlowBooksTheRun) {
     MatchState& m = MATCH_state;
     onBases({1, 2, 3});
     PlayerActor* third = slot(3);
@@ -692,8 +660,7 @@ TEST_F(Runners, AWalkWithTheBasesLoadedThroughTheFlowBooksTheRun)
     EXPECT_TRUE(RUNNER_BasesLoaded());
 }
 
-TEST_F(Runners, AfterAFoulThePlayWaitsForTheRunnersToWalkBack)
-{
+TEST_F(Runners, AfterAFoulThePlayWaitsForTheRunnersToWalkBack) {
     MatchState& m = MATCH_state;
     onBases({1});
     PlayerActor* r = slot(1);
@@ -707,8 +674,7 @@ TEST_F(Runners, AfterAFoulThePlayWaitsForTheRunnersToWalkBack)
     EXPECT_EQ(r->pos[2], m.basePoint[1].z);
 }
 
-TEST_F(Runners, TheHomeRunTrotThroughTheFlowScoresEveryoneAndEnds)
-{
+TEST_F(Runners, TheHomeRunTrotThroughTheFlowScoresEveryoneAndEnds) {
     MatchState& m = MATCH_state;
     onBases({2});
     PlayerActor* second = slot(2);

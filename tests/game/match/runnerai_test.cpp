@@ -17,14 +17,12 @@
 namespace {
 
 struct RunnerAi : locomotion::Field {
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         clear();
     }
 
-    static void clear()
-    {
+    static void clear() {
         reset();
         MatchState& m = MATCH_state;
         m.outs = m.balls = m.strikes = 0;
@@ -40,8 +38,8 @@ struct RunnerAi : locomotion::Field {
         }
         for (uint32_t h = m.battingTeam; h < m.battingTeam + 10; ++h) {
             PlayerActor* a = MATCH_Actor(m, h);
-            a->flags &= ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN | RUNNER_OVERRUN_ENDED |
-                          RUNNER_ORDERED | RUNNER_SLIDING | RUNNER_LEAD_MASK);
+            a->flags &= ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN |
+                          RUNNER_OVERRUN_ENDED | RUNNER_ORDERED | RUNNER_SLIDING | RUNNER_LEAD_MASK);
             a->base = 5;
         }
         PlayerActor* b = runner();
@@ -54,8 +52,7 @@ struct RunnerAi : locomotion::Field {
         for (int i = 0; i < 4; ++i) m.leadAggression[i] = m.runAggression[i] = 1;
     }
 
-    static PlayerActor* teammate(int32_t k)
-    {
+    static PlayerActor* teammate(int32_t k) {
         MatchState& m = MATCH_state;
         for (uint32_t h = m.battingTeam; h < m.battingTeam + 10; ++h) {
             if (h == m.batter) continue;
@@ -64,14 +61,12 @@ struct RunnerAi : locomotion::Field {
         return nullptr;
     }
 
-    static void place(PlayerActor* a, const FieldPoint& p, int32_t dx = 0, int32_t dz = 0)
-    {
+    static void place(PlayerActor* a, const FieldPoint& p, int32_t dx = 0, int32_t dz = 0) {
         const int32_t at[3] = {p.x + dx, p.y, p.z + dz};
         PLAYER_PlaceAt(a, at, -1, 0);
     }
 
-    static void onBases(std::initializer_list<int32_t> bases)
-    {
+    static void onBases(std::initializer_list<int32_t> bases) {
         int32_t k = 0;
         for (int32_t base : bases) {
             PlayerActor* r = teammate(k++);
@@ -83,22 +78,21 @@ struct RunnerAi : locomotion::Field {
     }
 
     static PlayerActor* slot(int32_t s) { return MATCH_Actor(MATCH_state, MATCH_state.runnerSlot[s]); }
-    static void setSpeed(PlayerActor* r, int32_t rating)
-    {
+    static void setSpeed(PlayerActor* r, int32_t rating) {
         PLAYER_SetRecordField(MATCH_Record(MATCH_state, r->record), 25, rating);
     }
 };
 
 // A runner on second with his margin to third n: the aggressive one goes above -3, the
 // cautious one only above 13.
-TEST_F(RunnerAi, AggressivenessSetsTheMarginToAdvance)
-{
+TEST_F(RunnerAi, AggressivenessSetsTheMarginToAdvance) {
     struct Case {
         uint8_t level;
         int32_t margin;
         bool advances;
     };
-    const Case cases[] = {{0, -2, true}, {0, -3, false}, {1, 6, true}, {1, 5, false}, {2, 14, true}, {2, 13, false}};
+    const Case cases[] = {{0, -2, true}, {0, -3, false}, {1, 6, true},
+                          {1, 5, false}, {2, 14, true},  {2, 13, false}};
     for (const Case& c : cases) {
         clear();
         onBases({2});
@@ -111,12 +105,12 @@ TEST_F(RunnerAi, AggressivenessSetsTheMarginToAdvance)
         p.BallTotalTicks[3] = 100 + c.margin;
         p.decision[2] = 0;
         RUNNER_DecideLive(2, slot(2));
-        EXPECT_EQ(p.decision[2] == RUNNER_DECIDE_ADVANCE, c.advances) << int(c.level) << " margin " << c.margin;
+        EXPECT_EQ(p.decision[2] == RUNNER_DECIDE_ADVANCE, c.advances)
+            << int(c.level) << " margin " << c.margin;
     }
 }
 
-TEST_F(RunnerAi, TwoOutsTurnTagUpOff)
-{
+TEST_F(RunnerAi, TwoOutsTurnTagUpOff) {
     MatchState& m = MATCH_state;
     const struct {
         uint8_t outs;
@@ -133,8 +127,7 @@ TEST_F(RunnerAi, TwoOutsTurnTagUpOff)
     }
 }
 
-TEST_F(RunnerAi, AStalledRundownSendsTheRunnersBack)
-{
+TEST_F(RunnerAi, AStalledRundownSendsTheRunnersBack) {
     MatchState& m = MATCH_state;
     for (int32_t before : {598, 599}) {
         clear();
@@ -157,8 +150,7 @@ TEST_F(RunnerAi, AStalledRundownSendsTheRunnersBack)
     }
 }
 
-TEST_F(RunnerAi, APickoffToFirstSendsHimDivingBackWhileAStealGoesOn)
-{
+TEST_F(RunnerAi, APickoffToFirstSendsHimDivingBackWhileAStealGoesOn) {
     MatchState& m = MATCH_state;
     ROUTE_InitSlideTravel();
     ASSERT_GT(m.slideLength[0], 100);
@@ -192,8 +184,7 @@ TEST_F(RunnerAi, APickoffToFirstSendsHimDivingBackWhileAStealGoesOn)
     }
 }
 
-TEST_F(RunnerAi, TicksToBasesAheadFromThePlan)
-{
+TEST_F(RunnerAi, TicksToBasesAheadFromThePlan) {
     onBases({1});
     RunnerPlan& p = RUNNER_Plan();
     p.TicksBack[1] = 7;
@@ -201,7 +192,8 @@ TEST_F(RunnerAi, TicksToBasesAheadFromThePlan)
     PlayerActor* r = slot(1);
     EXPECT_EQ(RUNNER_TicksTo(r, 1), 7);
     EXPECT_EQ(RUNNER_TicksTo(r, 2), 40);
-    const int32_t leg = RUNNER_TicksForDistance(r, PLAYER_GroundDistance(&MATCH_state.basePoint[2].x, &MATCH_state.basePoint[3].x));
+    const int32_t leg = RUNNER_TicksForDistance(
+        r, PLAYER_GroundDistance(&MATCH_state.basePoint[2].x, &MATCH_state.basePoint[3].x));
     EXPECT_NEAR(RUNNER_TicksTo(r, 3), 40 + leg, 1);
     EXPECT_EQ(RUNNER_TicksTo(r, 4), 300);
     EXPECT_EQ(RUNNER_TicksTo(nullptr, 2), 0);
@@ -209,8 +201,7 @@ TEST_F(RunnerAi, TicksToBasesAheadFromThePlan)
 
 // A 99-speed runner on first with the score tied steals exactly when the draw is below
 // 13,106, and never (without a draw) at 3-0.
-TEST_F(RunnerAi, TheComputerStealsByTheDrawAndTheCount)
-{
+TEST_F(RunnerAi, TheComputerStealsByTheDrawAndTheCount) {
     MatchState& m = MATCH_state;
     onBases({1});
     PlayerActor* r = slot(1);
@@ -235,8 +226,7 @@ TEST_F(RunnerAi, TheComputerStealsByTheDrawAndTheCount)
     EXPECT_GT(seen[1], 0);
 }
 
-TEST_F(RunnerAi, ALeftHandersPickoffShortensTheReactionByTwo)
-{
+TEST_F(RunnerAi, ALeftHandersPickoffShortensTheReactionByTwo) {
     MatchState& m = MATCH_state;
     PlayerRecord* pitcher = MATCH_Record(m, MATCH_Actor(m, m.pitcher)->record);
     int32_t reaction[2];
@@ -253,8 +243,7 @@ TEST_F(RunnerAi, ALeftHandersPickoffShortensTheReactionByTwo)
     EXPECT_EQ(reaction[0] - reaction[1], 2);
 }
 
-TEST_F(RunnerAi, AnOrderDuringAPickoffWaitsForTheReaction)
-{
+TEST_F(RunnerAi, AnOrderDuringAPickoffWaitsForTheReaction) {
     MatchState& m = MATCH_state;
     onBases({1});
     m.playPhase = 2;
@@ -270,8 +259,7 @@ TEST_F(RunnerAi, AnOrderDuringAPickoffWaitsForTheReaction)
     }
 }
 
-TEST_F(RunnerAi, TheLeadGrowsByAtMostFourSteps)
-{
+TEST_F(RunnerAi, TheLeadGrowsByAtMostFourSteps) {
     MatchState& m = MATCH_state;
     m.playPhase = 0;
     onBases({1});
@@ -287,8 +275,7 @@ TEST_F(RunnerAi, TheLeadGrowsByAtMostFourSteps)
 }
 
 // The slides start only while the distance left, less the slide's reach, lies in their window.
-TEST_F(RunnerAi, SlidesStartExactlyInsideTheirWindows)
-{
+TEST_F(RunnerAi, SlidesStartExactlyInsideTheirWindows) {
     MatchState& m = MATCH_state;
     ROUTE_InitSlideTravel();
     struct Case {
@@ -296,7 +283,7 @@ TEST_F(RunnerAi, SlidesStartExactlyInsideTheirWindows)
         int32_t left;
         bool slides;
     };
-    const Case cases[] = {{true, -16, false}, {true, -15, true}, {true, 1, true}, {true, 2, false},
+    const Case cases[] = {{true, -16, false},  {true, -15, true},  {true, 1, true},   {true, 2, false},
                           {false, -46, false}, {false, -45, true}, {false, 11, true}, {false, 12, false}};
     for (const Case& c : cases) {
         clear();
@@ -309,9 +296,12 @@ TEST_F(RunnerAi, SlidesStartExactlyInsideTheirWindows)
         const int32_t d = c.left + static_cast<int32_t>((int64_t{reach} * scale) >> 16);
         place(r, m.basePoint[2], 0, -d);
         ASSERT_EQ(PLAYER_GroundDistance(r->pos, &m.basePoint[2].x), d);
-        if (c.head) RUNNER_SlideHeadFirst(r);
-        else RUNNER_SlideFeetFirst(r);
-        EXPECT_EQ((r->flags & RUNNER_SLIDING) != 0, c.slides) << (c.head ? "head" : "feet") << " left " << c.left;
+        if (c.head)
+            RUNNER_SlideHeadFirst(r);
+        else
+            RUNNER_SlideFeetFirst(r);
+        EXPECT_EQ((r->flags & RUNNER_SLIDING) != 0, c.slides)
+            << (c.head ? "head" : "feet") << " left " << c.left;
     }
 }
 

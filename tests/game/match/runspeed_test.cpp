@@ -15,14 +15,12 @@ namespace {
 
 using RunSpeed = locomotion::Field;
 
-TEST_F(RunSpeed, RatingScale)
-{
+TEST_F(RunSpeed, RatingScale) {
     EXPECT_EQ(RUNNER_SpeedValue(0), 333214);
     EXPECT_EQ(RUNNER_SpeedValue(255), 487097);
 }
 
-TEST_F(RunSpeed, RunnerFactorsByBurstStealAndController)
-{
+TEST_F(RunSpeed, RunnerFactorsByBurstStealAndController) {
     struct Case {
         const char* what;
         bool human;
@@ -51,8 +49,7 @@ TEST_F(RunSpeed, RunnerFactorsByBurstStealAndController)
     }
 }
 
-TEST_F(RunSpeed, RunnerSharingABaseRunsOnTheOtherRatings)
-{
+TEST_F(RunSpeed, RunnerSharingABaseRunsOnTheOtherRatings) {
     MatchState& m = MATCH_state;
     PlayerActor* r = runner();
     PlayerActor* other = nullptr;
@@ -68,8 +65,7 @@ TEST_F(RunSpeed, RunnerSharingABaseRunsOnTheOtherRatings)
     EXPECT_EQ(PLAYER_RunSpeed(r, 0), 358846);
 }
 
-TEST_F(RunSpeed, FielderFactorsByDifficultyAndRole)
-{
+TEST_F(RunSpeed, FielderFactorsByDifficultyAndRole) {
     struct Case {
         const char* what;
         bool human;
@@ -98,8 +94,7 @@ TEST_F(RunSpeed, FielderFactorsByDifficultyAndRole)
     }
 }
 
-TEST_F(RunSpeed, PickedChaserAndCoveringPitcher)
-{
+TEST_F(RunSpeed, PickedChaserAndCoveringPitcher) {
     MatchState& m = MATCH_state;
     setWord(DIFF_CPU_PLAY, 3);
     PlayerActor* ss = fielder(5);
@@ -117,8 +112,7 @@ TEST_F(RunSpeed, PickedChaserAndCoveringPitcher)
     EXPECT_EQ(PLAYER_RunSpeed(p, 0), 535810);
 }
 
-TEST_F(RunSpeed, JogTrotAndOverrides)
-{
+TEST_F(RunSpeed, JogTrotAndOverrides) {
     MatchState& m = MATCH_state;
     PlayerActor* r = runner();
     PlayerActor* f = fielder(5);
@@ -148,8 +142,7 @@ TEST_F(RunSpeed, JogTrotAndOverrides)
     EXPECT_EQ(PLAYER_RunSpeed(f, 0), 283234);
 }
 
-TEST_F(RunSpeed, CatchUpAidSpeedsTheSidesWithoutController)
-{
+TEST_F(RunSpeed, CatchUpAidSpeedsTheSidesWithoutController) {
     MatchState& m = MATCH_state;
     PlayerActor* r = runner();
     PlayerActor* f = fielder(5);
@@ -165,8 +158,7 @@ TEST_F(RunSpeed, CatchUpAidSpeedsTheSidesWithoutController)
     EXPECT_EQ(PLAYER_RunSpeed(r, 0), 358846);
 }
 
-TEST_F(RunSpeed, TicksToPoint)
-{
+TEST_F(RunSpeed, TicksToPoint) {
     PlayerActor* f = fielder(5);
     setWord(DIFF_CPU_PLAY, 3);
     const int32_t from[3] = {100, 0, 100};

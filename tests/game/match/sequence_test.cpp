@@ -22,8 +22,7 @@ constexpr int32_t kStanceOnBase = 106;
 constexpr int32_t kLimit = 3000;
 
 struct Sequence : locomotion::Field {
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         MatchState& m = MATCH_state;
         m.balls = 0;
@@ -42,8 +41,7 @@ struct Sequence : locomotion::Field {
     }
 
     // Ticks to spare when the batter-runner reaches first base.
-    static void margin(int32_t ticks)
-    {
+    static void margin(int32_t ticks) {
         RunnerPlan& p = RUNNER_Plan();
         p.BallTotalTicks[1] = static_cast<int16_t>(ticks);
         p.TicksNext[0] = 0;
@@ -51,8 +49,7 @@ struct Sequence : locomotion::Field {
 
     static FieldPoint base(int32_t b) { return MATCH_state.basePoint[b]; }
 
-    static PlayerActor* batterAtHome()
-    {
+    static PlayerActor* batterAtHome() {
         PlayerActor* b = runner();
         const FieldPoint h = base(0);
         const int32_t at[3] = {h.x, 0, h.z};
@@ -62,22 +59,19 @@ struct Sequence : locomotion::Field {
         return b;
     }
 
-    static void runToFirst(PlayerActor* b)
-    {
+    static void runToFirst(PlayerActor* b) {
         const FieldPoint f = base(1);
         const int32_t to[3] = {f.x, 0, f.z};
         ROUTE_To(b, b->pos, to, 1);
     }
 
-    static void tick(PlayerActor* a)
-    {
+    static void tick(PlayerActor* a) {
         ++MATCH_state.tickCounter;
         PLAYER_StepLocomotion(a);
         ANIM_Step(&a->figure);
     }
 
-    static bool onFirst(const PlayerActor* a)
-    {
+    static bool onFirst(const PlayerActor* a) {
         const FieldPoint f = base(1);
         return a->pos[0] == f.x && a->pos[2] == f.z;
     }
@@ -89,24 +83,23 @@ struct Sequence : locomotion::Field {
         bool settled = false;
     };
 
-    static Run runUntilSettled(PlayerActor* b)
-    {
+    static Run runUntilSettled(PlayerActor* b) {
         Run r;
         for (int t = 0; t < kLimit && !r.settled; ++t) {
             tick(b);
             r.overran |= (b->flags & RUNNER_OVERRUN) != 0;
             if (b->pos[2] > r.farthest) r.farthest = b->pos[2];
-            r.settled = ROUTE_Done(b) && b->figure.id == kStanceOnBase && !(b->flags & RUNNER_OVERRUN) && onFirst(b);
+            r.settled =
+                ROUTE_Done(b) && b->figure.id == kStanceOnBase && !(b->flags & RUNNER_OVERRUN) && onFirst(b);
         }
         return r;
     }
 };
 
-TEST_F(Sequence, CopyingLegsStopsAtTheLastLegAndTakesItsPoint)
-{
+TEST_F(Sequence, CopyingLegsStopsAtTheLastLegAndTakesItsPoint) {
     PlayerActor* a = runner();
     const RouteLeg table[6] = {{3, 1, 0, 2, 9, 9}, {0, 3, 999, 4, 9, 9}, {5, 7, 0, 8, 9, 9},
-                               {5, 7, 0, 8, 9, 9}, {5, 7, 0, 8, 9, 9}, {5, 7, 0, 8, 9, 9}};
+                               {5, 7, 0, 8, 9, 9}, {5, 7, 0, 8, 9, 9},   {5, 7, 0, 8, 9, 9}};
     ROUTE_CopyLegs(a, a->legs, table, 4);
     EXPECT_EQ(a->legCount, 2);
     EXPECT_EQ(a->legs[0].action, 3u);
@@ -123,8 +116,7 @@ TEST_F(Sequence, CopyingLegsStopsAtTheLastLegAndTakesItsPoint)
     EXPECT_EQ(a->legCount, 6);
 }
 
-TEST_F(Sequence, TheBatterLeavingHomeRunsTheSixLegsWithTheTurnPointMoved)
-{
+TEST_F(Sequence, TheBatterLeavingHomeRunsTheSixLegsWithTheTurnPointMoved) {
     PlayerActor* b = batterAtHome();
     runToFirst(b);
     ASSERT_EQ(b->legCount, 6);
@@ -147,8 +139,7 @@ TEST_F(Sequence, TheBatterLeavingHomeRunsTheSixLegsWithTheTurnPointMoved)
     EXPECT_EQ(b->legs[0].action, 0u);
 }
 
-TEST_F(Sequence, WithoutTheTurnHeRunsThroughFirstAndIsWalkedBackToTheBag)
-{
+TEST_F(Sequence, WithoutTheTurnHeRunsThroughFirstAndIsWalkedBackToTheBag) {
     PlayerActor* b = batterAtHome();
     runToFirst(b);
     const Run r = runUntilSettled(b);
@@ -159,8 +150,7 @@ TEST_F(Sequence, WithoutTheTurnHeRunsThroughFirstAndIsWalkedBackToTheBag)
     EXPECT_EQ(b->figure.heading, 512);
 }
 
-TEST_F(Sequence, WithTimeToSpareHeTakesTheTurnAndStopsOnFirst)
-{
+TEST_F(Sequence, WithTimeToSpareHeTakesTheTurnAndStopsOnFirst) {
     margin(200);
     PlayerActor* b = batterAtHome();
     runToFirst(b);
@@ -172,8 +162,7 @@ TEST_F(Sequence, WithTimeToSpareHeTakesTheTurnAndStopsOnFirst)
     EXPECT_EQ(b->figure.heading, SEQUENCE_FirstBaseFacing());
 }
 
-TEST_F(Sequence, TheStopOnTheBagIsOnlyForAWalkOrAHitBatter)
-{
+TEST_F(Sequence, TheStopOnTheBagIsOnlyForAWalkOrAHitBatter) {
     struct Case {
         uint8_t balls, hitByPitch;
         bool stops;
@@ -200,8 +189,7 @@ TEST_F(Sequence, TheStopOnTheBagIsOnlyForAWalkOrAHitBatter)
     EXPECT_LT(SEQUENCE_FirstBaseFacing(), 512);
 }
 
-TEST_F(Sequence, AnOutBatterRunnerStopsAtTheFirstLegAndLeavesTheField)
-{
+TEST_F(Sequence, AnOutBatterRunnerStopsAtTheFirstLegAndLeavesTheField) {
     PlayerActor* b = batterAtHome();
     runToFirst(b);
     b->flags |= ACTOR_OUT;
@@ -210,15 +198,15 @@ TEST_F(Sequence, AnOutBatterRunnerStopsAtTheFirstLegAndLeavesTheField)
     EXPECT_LT(b->pos[2], 900);  // never got near first base
 }
 
-TEST_F(Sequence, TheTurnDecisionNeedsTimeAndAnOpenCount)
-{
+TEST_F(Sequence, TheTurnDecisionNeedsTimeAndAnOpenCount) {
     struct Case {
         int32_t margin;
         uint8_t balls;
         bool out;
         bool turns;
     };
-    const Case cases[] = {{60, 0, false, true}, {59, 0, false, false}, {500, 4, false, false}, {500, 0, true, false}};
+    const Case cases[] = {
+        {60, 0, false, true}, {59, 0, false, false}, {500, 4, false, false}, {500, 0, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.margin);
         margin(c.margin);
@@ -243,29 +231,27 @@ TEST_F(Sequence, TheTurnDecisionNeedsTimeAndAnOpenCount)
 }
 
 struct Scoring : Sequence {
-    static PlayerActor* runnerOnThird(int32_t identifier, PlayerActor* r = runner())
-    {
+    static PlayerActor* runnerOnThird(int32_t identifier, PlayerActor* r = runner()) {
         const FieldPoint t = base(3);
         const int32_t at[3] = {t.x, 0, t.z};
         PLAYER_PlaceAt(r, at, 107, 768);
         r->base = 3;
         r->target = 3;
         const int32_t side = (r->flags & ACTOR_SIDE) ? 1 : 0;
-        MATCH_state.photoIds[side][(r->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT] = static_cast<uint16_t>(identifier);
+        MATCH_state.photoIds[side][(r->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT] =
+            static_cast<uint16_t>(identifier);
         MATCH_state.homeRun = 1;
         return r;
     }
 
-    static void runHome(PlayerActor* r)
-    {
+    static void runHome(PlayerActor* r) {
         const FieldPoint h = base(4);
         const int32_t to[3] = {h.x, 0, h.z};
         ROUTE_To(r, r->pos, to, 4);
     }
 };
 
-TEST_F(Scoring, TheTrotHomeStartsTheCelebrationShortOfThePlate)
-{
+TEST_F(Scoring, TheTrotHomeStartsTheCelebrationShortOfThePlate) {
     PlayerActor* r = runnerOnThird(123);
     testing::internal::CaptureStderr();
     runHome(r);
@@ -292,21 +278,21 @@ TEST_F(Scoring, TheTrotHomeStartsTheCelebrationShortOfThePlate)
     EXPECT_EQ(r->legCount, 1);
 }
 
-TEST_F(Scoring, Identifier123CelebratesWith58AndOthersWithOneOfFour)
-{
+TEST_F(Scoring, Identifier123CelebratesWith58AndOthersWithOneOfFour) {
     for (int i = 0; i < 8; ++i) {
         PlayerActor* r = runnerOnThird(i % 2 ? 123 : 40 + i);
         testing::internal::CaptureStderr();
         runHome(r);
         testing::internal::GetCapturedStderr();
         const int32_t anim = SEQUENCE_Celebration(r);
-        if (i % 2) EXPECT_EQ(anim, 58);
-        else EXPECT_TRUE(anim >= 0x8000 && anim <= 0x8003) << anim;
+        if (i % 2)
+            EXPECT_EQ(anim, 58);
+        else
+            EXPECT_TRUE(anim >= 0x8000 && anim <= 0x8003) << anim;
     }
 }
 
-TEST_F(Scoring, TheCelebrationOwnsTheRunnerUntilItEndsThenHeScoresAndWalksOff)
-{
+TEST_F(Scoring, TheCelebrationOwnsTheRunnerUntilItEndsThenHeScoresAndWalksOff) {
     PlayerActor* r = runnerOnThird(123);
     testing::internal::CaptureStderr();
     runHome(r);
@@ -325,13 +311,12 @@ TEST_F(Scoring, TheCelebrationOwnsTheRunnerUntilItEndsThenHeScoresAndWalksOff)
     EXPECT_TRUE(ROUTE_Done(r));
     for (; t < kLimit && (r->routeFlags & ACTION_CELEBRATING); ++t) tick(r);
     EXPECT_FALSE(r->routeFlags & ACTION_CELEBRATING);
-    EXPECT_EQ(r->lastTouched, 4);  // he scored ...
+    EXPECT_EQ(r->lastTouched, 4);        // he scored ...
     EXPECT_EQ(r->target, ROUTE_DUGOUT);  // ... and walks off
     EXPECT_FALSE(ROUTE_Done(r));
 }
 
-TEST_F(Scoring, TheCrowdCheersForTheHomeTeamAndAlwaysFor123)
-{
+TEST_F(Scoring, TheCrowdCheersForTheHomeTeamAndAlwaysFor123) {
     struct Case {
         bool home;
         int32_t identifier;

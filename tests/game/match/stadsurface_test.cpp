@@ -19,8 +19,7 @@
 namespace {
 
 // A square quad 2 x half wide in the plane z = c.z, centred on c (field units), in mesh units.
-CollisionQuad squareAt(int32_t cx, int32_t cy, int32_t cz, int32_t half)
-{
+CollisionQuad squareAt(int32_t cx, int32_t cy, int32_t cz, int32_t half) {
     const float x0 = 16.0f * (cx - half), x1 = 16.0f * (cx + half);
     const float y0 = 16.0f * (cy - half), y1 = 16.0f * (cy + half), z = 16.0f * cz;
     const float corners[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
@@ -29,8 +28,7 @@ CollisionQuad squareAt(int32_t cx, int32_t cy, int32_t cz, int32_t half)
     return q;
 }
 
-StadiumContact contactOn(const CollisionQuad& q, uint16_t type, const int32_t point[3])
-{
+StadiumContact contactOn(const CollisionQuad& q, uint16_t type, const int32_t point[3]) {
     StadiumContact c{};
     c.flags = type;
     for (int k = 0; k < 3; ++k) c.point[k] = point[k] * 16;
@@ -39,8 +37,7 @@ StadiumContact contactOn(const CollisionQuad& q, uint16_t type, const int32_t po
 }
 
 struct Surfaces : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         STADIUM_SelectSurfaces(0);
         DERBY_ClearPoleHit();
         STADIUM_RingCode = -1;
@@ -49,8 +46,7 @@ struct Surfaces : ::testing::Test {
     void TearDown() override { STADIUM_SelectSurfaces(-1); }
 };
 
-TEST_F(Surfaces, CentreAndHalfWidth)
-{
+TEST_F(Surfaces, CentreAndHalfWidth) {
     const CollisionQuad q = squareAt(-1200, 700, 3000, 40);
     int32_t c[3];
     EXPECT_EQ(STADIUM_PolygonCentre(&q, c), 40);
@@ -59,20 +55,24 @@ TEST_F(Surfaces, CentreAndHalfWidth)
     EXPECT_NEAR(c[2], 3000, 1);
 }
 
-TEST_F(Surfaces, ZoneValueCellsOnBothSides)
-{
+TEST_F(Surfaces, ZoneValueCellsOnBothSides) {
     struct Case {
         int32_t x, y, z, value;
     };
     const Case cases[] = {
         // First-base side (z >= -x): rows by height from 181 in steps of 728, columns from -4062.
-        {-4062 + 712, 181 + 364, 5000, 6},          {-4062 + 1424 + 712, 181 + 364, 5000, 2},
-        {-4062 + 2848 + 712, 181 + 728 + 364, 5000, 8}, {-4062 + 1424 + 712, 181 + 1456 + 364, 5000, 6},
-        {-4062 + 2848 + 712, 181 + 2184 + 364, 5000, 14}, {-4062 + 712, 9000, 5000, 12},
+        {-4062 + 712, 181 + 364, 5000, 6},
+        {-4062 + 1424 + 712, 181 + 364, 5000, 2},
+        {-4062 + 2848 + 712, 181 + 728 + 364, 5000, 8},
+        {-4062 + 1424 + 712, 181 + 1456 + 364, 5000, 6},
+        {-4062 + 2848 + 712, 181 + 2184 + 364, 5000, 14},
+        {-4062 + 712, 9000, 5000, 12},
         {-9000, 0, 9500, 6},  // below and left of the grid: clamped into the corner cell
         // Third-base side: rows from 186 in steps of 760, columns by z from -169 in steps of 1524.
-        {-6000, 186 + 380, -169 + 762, 6},          {-6000, 186 + 380, -169 + 3048 + 762, 4},
-        {-6000, 186 + 760 + 380, -169 + 3048 + 762, 7}, {-6000, 186 + 2280 + 380, -169 + 762, 14},
+        {-6000, 186 + 380, -169 + 762, 6},
+        {-6000, 186 + 380, -169 + 3048 + 762, 4},
+        {-6000, 186 + 760 + 380, -169 + 3048 + 762, 7},
+        {-6000, 186 + 2280 + 380, -169 + 762, 14},
         {-6000, 186 + 2280 + 380, -169 + 1524 + 762, 8},
     };
     for (const Case& c : cases) {
@@ -82,8 +82,7 @@ TEST_F(Surfaces, ZoneValueCellsOnBothSides)
     }
 }
 
-TEST_F(Surfaces, ValuesHitsAndTargets)
-{
+TEST_F(Surfaces, ValuesHitsAndTargets) {
     const CollisionQuad ahead = squareAt(-2000, 500, 2500, 30), behind = squareAt(-2000, 500, -100, 30);
     const int32_t at[3] = {-2000, 500, 2500};
     EXPECT_EQ(BALL_SurfaceValue(contactOn(ahead, 15, at)), 500);     // side value 10 with z >= 0
@@ -102,15 +101,14 @@ TEST_F(Surfaces, ValuesHitsAndTargets)
     EXPECT_EQ(BALL_SurfaceValue(contactOn(ahead, 18, at)), 0);  // beyond the kind's 17 types
 }
 
-TEST(PoleRings, RingCodesByDistance)
-{
+TEST(PoleRings, RingCodesByDistance) {
     struct Case {
         int64_t d;
         int32_t ring, counts;
     };
     // Half-width 200: q = (D - 6400) / 40000 against 0.04 and 0.81; beyond 40000 the ring misses.
-    const Case cases[] = {{0, 0, 1},     {7999, 0, 1},     {8000, 1, 1},    {38800, 1, 1},
-                          {38801, 2, 1}, {40000, 2, 1},    {40001, 3, 0},   {1000000, 3, 0}};
+    const Case cases[] = {{0, 0, 1},     {7999, 0, 1},  {8000, 1, 1},  {38800, 1, 1},
+                          {38801, 2, 1}, {40000, 2, 1}, {40001, 3, 0}, {1000000, 3, 0}};
     for (const Case& c : cases) {
         DERBY_ClearPoleHit();
         EXPECT_EQ(STADIUM_ClassifyPoleHit(c.d, 200), c.counts) << c.d;
@@ -119,8 +117,7 @@ TEST(PoleRings, RingCodesByDistance)
     }
 }
 
-TEST_F(Surfaces, PoleTestInAndOutOfPlay)
-{
+TEST_F(Surfaces, PoleTestInAndOutOfPlay) {
     const CollisionQuad ring = squareAt(-3000, 1200, 4000, 50);
     const int32_t wide[3] = {-3000 + 60, 1200, 4000}, near[3] = {-3000 + 10, 1200, 4000};
     // Out of play beyond the half-width: the flag goes up, the crossing does not count.
@@ -141,8 +138,7 @@ TEST_F(Surfaces, PoleTestInAndOutOfPlay)
     EXPECT_EQ(DERBY_PoleHit(), 1);
 }
 
-TEST_F(Surfaces, RandomPickFollowsTheWeights)
-{
+TEST_F(Surfaces, RandomPickFollowsTheWeights) {
     for (int32_t kind = 0; kind < STADIUM_SURFACE_KINDS; ++kind) {
         STADIUM_SelectSurfaces(kind);
         const SurfaceSet& set = STADIUM_Surfaces;
@@ -161,7 +157,8 @@ TEST_F(Surfaces, RandomPickFollowsTheWeights)
         for (int32_t i = 0; i < set.count; ++i) total += 256 / set.types[i].value;
         for (int32_t i = 0; i < set.count; ++i) {
             const double expected = kDraws * (13108.0 / 32768.0) * (256 / set.types[i].value) / total;
-            EXPECT_NEAR(counts[static_cast<size_t>(i) + 1], expected, 5 * std::sqrt(expected) + 2) << kind << " id " << i + 1;
+            EXPECT_NEAR(counts[static_cast<size_t>(i) + 1], expected, 5 * std::sqrt(expected) + 2)
+                << kind << " id " << i + 1;
         }
     }
 }
@@ -174,7 +171,7 @@ namespace {
 // the plane z = 3000 between x -1100..-900 and y 400..600 (field units); the quad's polygon
 // has an entry in the hit effects' second list.
 struct HitQuads : Surfaces {
-    float vertices[7][3] = {{0, 0, 0},          {10, 0, 0},        {0, 10, 0},       {-1100, 400, 3000},
+    float vertices[7][3] = {{0, 0, 0},         {10, 0, 0},        {0, 10, 0},        {-1100, 400, 3000},
                             {-900, 400, 3000}, {-900, 600, 3000}, {-1100, 600, 3000}};
     StadiumFace faces[2] = {};
     StadiumObject object{};
@@ -184,8 +181,7 @@ struct HitQuads : Surfaces {
     StadiumObjects savedObjects{};
     StadiumLayers savedLayers{};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Surfaces::SetUp();
         savedObjects = STADIUM_Objects;
         savedLayers = STADIUM_Layers;
@@ -208,15 +204,13 @@ struct HitQuads : Surfaces {
         effects.hits.lists[1] = {1, &entry};
         STADIUM_Objects.effects = &effects;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         STADIUM_Objects = savedObjects;
         STADIUM_Layers = savedLayers;
         Surfaces::TearDown();
     }
     // A contact at a point given in field units.
-    static StadiumContact at(int32_t x, int32_t y, int32_t z, uint16_t type)
-    {
+    static StadiumContact at(int32_t x, int32_t y, int32_t z, uint16_t type) {
         StadiumContact c{};
         c.flags = type;
         c.point[0] = 16 * x, c.point[1] = 16 * y, c.point[2] = 16 * z;
@@ -224,17 +218,16 @@ struct HitQuads : Surfaces {
     }
 };
 
-TEST_F(HitQuads, PointsNearAQuadLieInsideItsEdgesAndCloseToItsPlane)
-{
+TEST_F(HitQuads, PointsNearAQuadLieInsideItsEdgesAndCloseToItsPlane) {
     const float q[4][3] = {{-1100, 400, 3000}, {-900, 400, 3000}, {-900, 600, 3000}, {-1100, 600, 3000}};
     struct Case {
         float x, y, z;
         int near;
     };
     const Case cases[] = {
-        {-1000, 500, 3000, 1},   {-1000, 500, 3000.5f, 1}, {-1000, 500, 2999.5f, 1},
-        {-1000, 500, 3001, 0},   {-1000, 500, 2999, 0},    {-1100, 400, 3000, 1},  // a corner counts
-        {-1101, 500, 3000, 0},   {-1000, 601, 3000, 0},    {-899, 399, 3000, 0},
+        {-1000, 500, 3000, 1}, {-1000, 500, 3000.5f, 1}, {-1000, 500, 2999.5f, 1},
+        {-1000, 500, 3001, 0}, {-1000, 500, 2999, 0},    {-1100, 400, 3000, 1},  // a corner counts
+        {-1101, 500, 3000, 0}, {-1000, 601, 3000, 0},    {-899, 399, 3000, 0},
     };
     for (const Case& c : cases) {
         const float p[3] = {c.x, c.y, c.z};
@@ -242,8 +235,7 @@ TEST_F(HitQuads, PointsNearAQuadLieInsideItsEdgesAndCloseToItsPlane)
     }
 }
 
-TEST_F(HitQuads, AHitSetsTheQuadsEffectGoingAndTheConditionalOneOnlyForARisingRate)
-{
+TEST_F(HitQuads, AHitSetsTheQuadsEffectGoingAndTheConditionalOneOnlyForARisingRate) {
     const float on[3] = {-1000, 500, 3000}, off[3] = {-1000, 500, 3100};
     EXPECT_EQ(STADIUM_FindPolygonAt(on), &entry);
     EXPECT_EQ(STADIUM_FindPolygonAt(off), nullptr);
@@ -279,8 +271,7 @@ TEST_F(HitQuads, AHitSetsTheQuadsEffectGoingAndTheConditionalOneOnlyForARisingRa
 std::vector<int32_t> g_commands;
 void note_command(void*, int32_t command) { g_commands.push_back(command); }
 
-TEST_F(HitQuads, ASurfaceHitPlaysItsSoundMarksItsQuadAndPicksTheLineStyle)
-{
+TEST_F(HitQuads, ASurfaceHitPlaysItsSoundMarksItsQuadAndPicksTheLineStyle) {
     SFX_SetCommandObserverForTest(note_command, nullptr);
     g_commands.clear();
     MATCH_state.commentaryStyle = 0;
@@ -293,8 +284,7 @@ TEST_F(HitQuads, ASurfaceHitPlaysItsSoundMarksItsQuadAndPicksTheLineStyle)
     EXPECT_LE(MATCH_state.commentaryStyle, 3);
 }
 
-TEST_F(HitQuads, RingLinesUseUpTheRingCodeTheySpeakFor)
-{
+TEST_F(HitQuads, RingLinesUseUpTheRingCodeTheySpeakFor) {
     STADIUM_SelectSurfaces(3);
     struct Case {
         int32_t ring, after;

@@ -21,8 +21,7 @@ namespace {
 
 // The same physics stepped tick by tick: the ball is in the air while its height stays at or
 // above the ground, each bounce keeps its share of the speeds, and the roll slows each tick.
-int32_t stepped(int32_t d, int32_t vh, int32_t vv, int32_t h)
-{
+int32_t stepped(int32_t d, int32_t vh, int32_t vv, int32_t h) {
     const int64_t g = BALL_GRAVITY;
     const auto above = [&](int64_t h2, int64_t v, int64_t n) { return h2 + 2 * v * n + g * n * n >= 0; };
     int64_t n = 0;
@@ -56,8 +55,7 @@ int32_t stepped(int32_t d, int32_t vh, int32_t vv, int32_t h)
     return static_cast<int32_t>(T);
 }
 
-TEST(BallFlightTicks, MatchesTheBallSteppedTickByTick)
-{
+TEST(BallFlightTicks, MatchesTheBallSteppedTickByTick) {
     int32_t saved[6];
     std::memcpy(saved, BALL_Ground, sizeof saved);
     BALL_Ground[BALL_GROUND_RESTITUTION] = 32768;
@@ -67,17 +65,18 @@ TEST(BallFlightTicks, MatchesTheBallSteppedTickByTick)
         int32_t d, vh, vv, h;
     };
     const Case cases[] = {
-        {500, 30, 5, 100},     // caught in the air
-        {3000, 30, 5, 100},    // during the first bounce
-        {4200, 30, 8, 0},      // after a few bounces
-        {6000, 30, 8, 128},    // rolling
-        {90000, 30, 8, 128},   // stops short of the distance
-        {2000, 40, -2, 200},   // thrown downward
-        {1573, 35, 0, 0},      // on the ground from the start
+        {500, 30, 5, 100},    // caught in the air
+        {3000, 30, 5, 100},   // during the first bounce
+        {4200, 30, 8, 0},     // after a few bounces
+        {6000, 30, 8, 128},   // rolling
+        {90000, 30, 8, 128},  // stops short of the distance
+        {2000, 40, -2, 200},  // thrown downward
+        {1573, 35, 0, 0},     // on the ground from the start
     };
     for (const Case& c : cases) {
         const int32_t d = c.d << 16, vh = c.vh << 16, vv = c.vv << 16;
-        EXPECT_EQ(BALL_FlightTicks(d, vh, vv, c.h), stepped(d, vh, vv, c.h)) << c.d << " " << c.vv << " " << c.h;
+        EXPECT_EQ(BALL_FlightTicks(d, vh, vv, c.h), stepped(d, vh, vv, c.h))
+            << c.d << " " << c.vv << " " << c.h;
     }
     // The roll alone: it ends when the distance is covered, or when the ball stops first.
     EXPECT_EQ(BALL_RollTicks(100 << 16, 50 << 16, 65536), 2);
@@ -87,14 +86,12 @@ TEST(BallFlightTicks, MatchesTheBallSteppedTickByTick)
 }
 
 struct Throwing : locomotion::Field {
-    void SetUp() override
-    {
+    void SetUp() override {
         Field::SetUp();
         clear();
     }
 
-    static void clear()
-    {
+    static void clear() {
         reset();
         MatchState& m = MATCH_state;
         m.outs = 0;
@@ -116,7 +113,8 @@ struct Throwing : locomotion::Field {
         }
         for (uint32_t h = m.battingTeam; h < m.battingTeam + 10; ++h) {
             PlayerActor* a = MATCH_Actor(m, h);
-            a->flags &= ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN | RUNNER_SLIDING);
+            a->flags &=
+                ~(uint32_t{ACTOR_OUT} | RUNNER_FORCED | RUNNER_MUST_RETURN | RUNNER_OVERRUN | RUNNER_SLIDING);
             a->base = 5;
         }
         RUNNER_ResetPlan();
@@ -124,21 +122,20 @@ struct Throwing : locomotion::Field {
     }
 
     static PlayerActor* by(uint32_t handle) { return MATCH_Actor(MATCH_state, handle); }
-    static void place(PlayerActor* a, int32_t x, int32_t z, int32_t heading = 0)
-    {
+    static void place(PlayerActor* a, int32_t x, int32_t z, int32_t heading = 0) {
         const int32_t at[3] = {x, 0, z};
         PLAYER_PlaceAt(a, at, -1, heading);
     }
-    static void placeAt(PlayerActor* a, int32_t base) { place(a, MATCH_state.basePoint[base].x, MATCH_state.basePoint[base].z); }
-    static void hold(PlayerActor* a)
-    {
+    static void placeAt(PlayerActor* a, int32_t base) {
+        place(a, MATCH_state.basePoint[base].x, MATCH_state.basePoint[base].z);
+    }
+    static void hold(PlayerActor* a) {
         MATCH_state.holder = MATCH_ActorHandle(MATCH_state, a);
         MATCH_state.ball.pos[0] = a->pos[0], MATCH_state.ball.pos[1] = 0, MATCH_state.ball.pos[2] = a->pos[2];
     }
 
     // Batting-side runner k in slot s, standing on `base` and running to `target`.
-    static PlayerActor* runner(int32_t k, int32_t s, int32_t base, int32_t target, bool forced)
-    {
+    static PlayerActor* runner(int32_t k, int32_t s, int32_t base, int32_t target, bool forced) {
         MatchState& m = MATCH_state;
         PlayerActor* r = by(m.battingTeam + static_cast<uint32_t>(k));
         r->flags |= ACTOR_ACTIVE;
@@ -146,19 +143,17 @@ struct Throwing : locomotion::Field {
         r->base = static_cast<uint8_t>(base);
         r->target = static_cast<uint8_t>(target);
         m.runnerSlot[s] = m.battingTeam + static_cast<uint32_t>(k);
-        const FieldPoint& a = m.basePoint[base], &b = m.basePoint[target > 4 ? base : target];
+        const FieldPoint &a = m.basePoint[base], &b = m.basePoint[target > 4 ? base : target];
         place(r, (a.x + b.x) / 2, (a.z + b.z) / 2);
         return r;
     }
-    static void ballTimes(std::initializer_list<int32_t> t)
-    {
+    static void ballTimes(std::initializer_list<int32_t> t) {
         int i = 0;
         for (int32_t v : t) RUNNER_Plan().BallThrowTicks[i++] = v;
     }
 };
 
-TEST_F(Throwing, BallTimesWhileThePitchIsOnItsWay)
-{
+TEST_F(Throwing, BallTimesWhileThePitchIsOnItsWay) {
     MatchState& m = MATCH_state;
     m.flowState = 8;
     m.ball.live = 0;
@@ -182,8 +177,7 @@ TEST_F(Throwing, BallTimesWhileThePitchIsOnItsWay)
 
 // The release term by where the holder stands: nothing on the base, 16 on the home-plate side
 // of z = 2,240 (deep left field too), 33 beyond it.
-TEST_F(Throwing, BallTimesInLivePlayAddTheRelease)
-{
+TEST_F(Throwing, BallTimesInLivePlayAddTheRelease) {
     MatchState& m = MATCH_state;
     struct Case {
         int32_t x, z, release;
@@ -223,8 +217,7 @@ TEST_F(Throwing, BallTimesInLivePlayAddTheRelease)
     EXPECT_EQ(a[1], 0);
 }
 
-TEST_F(Throwing, TheTargetFollowsTheForcesTagsAndTheCutoff)
-{
+TEST_F(Throwing, TheTargetFollowsTheForcesTagsAndTheCutoff) {
     MatchState& m = MATCH_state;
     RunnerPlan& p = RUNNER_Plan();
     // No runner to play: far out the ball goes hard to the cut-off man, nearer nowhere.
@@ -268,8 +261,7 @@ TEST_F(Throwing, TheTargetFollowsTheForcesTagsAndTheCutoff)
     }
 }
 
-TEST_F(Throwing, AClosePlayMakesTheThrowHard)
-{
+TEST_F(Throwing, AClosePlayMakesTheThrowHard) {
     MatchState& m = MATCH_state;
     for (int32_t margin : {1, 119, 120, 300}) {
         clear();
@@ -284,8 +276,7 @@ TEST_F(Throwing, AClosePlayMakesTheThrowHard)
     }
 }
 
-TEST_F(Throwing, AHolderOnTheBaseOfTheOnlyForceKeepsTheBall)
-{
+TEST_F(Throwing, AHolderOnTheBaseOfTheOnlyForceKeepsTheBall) {
     MatchState& m = MATCH_state;
     PlayerActor* first = by(m.firstBaseman);
     placeAt(first, 1);
@@ -304,8 +295,7 @@ TEST_F(Throwing, AHolderOnTheBaseOfTheOnlyForceKeepsTheBall)
 
 // The throw by distance: a toss at half speed, the short throw at 0.75 unless hard, the
 // class's own throw beyond, the long throw far out and the pivot on a double play.
-TEST_F(Throwing, TheThrowFollowsTheDistanceAndTheHardButton)
-{
+TEST_F(Throwing, TheThrowFollowsTheDistanceAndTheHardButton) {
     MatchState& m = MATCH_state;
     struct Case {
         int32_t d;
@@ -315,7 +305,7 @@ TEST_F(Throwing, TheThrowFollowsTheDistanceAndTheHardButton)
         int32_t factor;  // 16.16 of the thrower's speed
     };
     const Case cases[] = {
-        {300, false, 0, 81, 32768},  {800, false, 0, 80, 49152},   {800, true, 0, 79, 75366},
+        {300, false, 0, 81, 32768},  {800, false, 0, 80, 49152},  {800, true, 0, 79, 75366},
         {1300, false, 0, 79, 65536}, {2600, false, 0, 79, 65536}, {1300, true, 1, 93, 75366},
     };
     PlayerActor* ss = by(m.shortstop);
@@ -335,8 +325,7 @@ TEST_F(Throwing, TheThrowFollowsTheDistanceAndTheHardButton)
     }
 }
 
-TEST_F(Throwing, WildHardThrowsNeedTheErrorsOptionAndARunner)
-{
+TEST_F(Throwing, WildHardThrowsNeedTheErrorsOptionAndARunner) {
     MatchState& m = MATCH_state;
     PlayerActor* ss = by(m.shortstop);
     PlayerActor* first = by(m.firstBaseman);
@@ -354,14 +343,15 @@ TEST_F(Throwing, WildHardThrowsNeedTheErrorsOptionAndARunner)
                 FIELDER_Throw(11, 1, 0, 1300, ss->pos[0], 64, ss->pos[2], first, ss);
                 wild += m.wildThrow == 1;
             }
-            if (errors && onBase) EXPECT_GT(wild, 0);
-            else EXPECT_EQ(wild, 0) << errors << onBase;
+            if (errors && onBase)
+                EXPECT_GT(wild, 0);
+            else
+                EXPECT_EQ(wild, 0) << errors << onBase;
         }
     }
 }
 
-TEST_F(Throwing, TheLeadPointMeetsARunningReceiver)
-{
+TEST_F(Throwing, TheLeadPointMeetsARunningReceiver) {
     MatchState& m = MATCH_state;
     PlayerActor* ss = by(m.shortstop);
     PlayerActor* second = by(m.secondBaseman);
@@ -376,7 +366,8 @@ TEST_F(Throwing, TheLeadPointMeetsARunningReceiver)
     const double stepLen = std::hypot(second->step[0], second->step[2]) / 65536.0;
     ASSERT_GT(stepLen, 0.0);
     const double runnerTicks = std::hypot(out[0] - second->pos[0], out[2] - second->pos[2]) / stepLen;
-    const double ballTicks = std::hypot(out[0] - ss->pos[0], out[2] - ss->pos[2]) / FIX_mul(FIELDER_ThrowSpeed(ss), 85197);
+    const double ballTicks =
+        std::hypot(out[0] - ss->pos[0], out[2] - ss->pos[2]) / FIX_mul(FIELDER_ThrowSpeed(ss), 85197);
     EXPECT_NEAR(runnerTicks, ballTicks, 1.0);
     EXPECT_EQ(out[1], 64);
     // A standing receiver is met where he stands.
@@ -386,8 +377,7 @@ TEST_F(Throwing, TheLeadPointMeetsARunningReceiver)
     EXPECT_EQ(out[2], second->pos[2]);
 }
 
-TEST(InterceptTime, SolvesTheMeetingOrGivesNone)
-{
+TEST(InterceptTime, SolvesTheMeetingOrGivesNone) {
     int32_t x = 0, z = 0;
     EXPECT_EQ(FIELDER_InterceptTime(1000, 0, 0, 0, 0, 0, 50, &x, &z), 20 << 16);
     EXPECT_EQ(x, 1000);

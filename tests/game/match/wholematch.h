@@ -29,8 +29,7 @@ constexpr int32_t kFirstHit = 2, kLastHit = 5;  // singles .. home runs
 constexpr int32_t kParkRadius = 4200;
 constexpr int16_t kWallTop = 160;
 
-inline std::vector<WallPoint>& park_walls()
-{
+inline std::vector<WallPoint>& park_walls() {
     static std::vector<WallPoint> points;
     if (points.empty())
         for (int i = 0; i < 256; ++i) {
@@ -62,16 +61,14 @@ struct Result {
     uint64_t digest = 0;
 };
 
-inline uint64_t digest()
-{
+inline uint64_t digest() {
     const MatchState& m = MATCH_state;
     uint64_t h = halfinning::fnv1a(&m, sizeof m);
     return halfinning::fnv1a(m.log, m.logLength, h);
 }
 
 // Plays frames until the run byte leaves 1 or the tick budget is spent.
-inline Result play(int64_t budget)
-{
+inline Result play(int64_t budget) {
     MatchState& m = MATCH_state;
     Result r;
     ParkWalls walls;
@@ -108,8 +105,7 @@ inline Result play(int64_t budget)
     return r;
 }
 
-inline int32_t line_score(int32_t side)
-{
+inline int32_t line_score(int32_t side) {
     int32_t sum = 0;
     for (uint8_t runs : MATCH_state.runsByInning[side]) sum += runs;
     return sum;
@@ -117,8 +113,7 @@ inline int32_t line_score(int32_t side)
 
 inline int32_t batters_runs(int32_t side) { return STATS_SumMatchTeamStat(side, 1, kBattingRuns, 0); }
 
-inline int32_t batters_hits(int32_t side)
-{
+inline int32_t batters_hits(int32_t side) {
     int32_t sum = 0;
     for (int32_t f = kFirstHit; f <= kLastHit; ++f) sum += STATS_SumMatchTeamStat(side, 1, f, 0);
     return sum;

@@ -24,21 +24,20 @@ constexpr int32_t kInningsSetting = 1;  // three innings
 constexpr int32_t kWins = 41, kLosses = 42;
 
 // Where the chaser of a stalled play is and what he does.
-std::string chaserText()
-{
+std::string chaserText() {
     MatchState& m = MATCH_state;
     const PlayerActor* c = MATCH_Actor(m, m.chaser);
     if (!c) return "";
     char text[200];
-    std::snprintf(text, sizeof text, "; chaser at %d,%d,%d goal %d,%d,%d legs %d/%d action 0x%x flags 0x%x flags2 0x%x",
-                  c->pos[0], c->pos[1], c->pos[2], c->goal[0], c->goal[1], c->goal[2], c->legIndex, c->legCount,
-                  c->action, c->flags, c->flags2);
+    std::snprintf(text, sizeof text,
+                  "; chaser at %d,%d,%d goal %d,%d,%d legs %d/%d action 0x%x flags 0x%x flags2 0x%x",
+                  c->pos[0], c->pos[1], c->pos[2], c->goal[0], c->goal[1], c->goal[2], c->legIndex,
+                  c->legCount, c->action, c->flags, c->flags2);
     return text;
 }
 
 struct WholeMatch : flowtest::MatchFlow {
-    static wholematch::Result play()
-    {
+    static wholematch::Result play() {
         SETTINGS_block.innings = kInningsSetting;
         {
             AbortCapture aborts;
@@ -48,39 +47,37 @@ struct WholeMatch : flowtest::MatchFlow {
         return r;
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         MATCH_Exit();
         // A match cut short is held for resuming; the next test starts afresh.
         SAVE_SetHeldGame(nullptr);
         MatchFlow::TearDown();
     }
 
-    static int32_t pitchingTotal(int32_t field)
-    {
+    static int32_t pitchingTotal(int32_t field) {
         int32_t n = 0;
         for (int32_t side = 0; side < 2; ++side) n += STATS_SumMatchTeamStat(side, 1, field, 9);
         return n;
     }
 };
 
-TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun)
-{
+TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun) {
     MatchState& m = MATCH_state;
     const wholematch::Result r = play();
     const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
-    ASSERT_TRUE(r.finished) << "state " << int(m.flowState) << " inning " << int(m.inning) << " outs " << int(m.outs)
-                            << " after " << r.ticks << " ticks; cinematic " << int(m.cinematic) << " bank "
-                            << PLAY_DeliveryBank() << " reliever " << m.pendingReliever << " menus "
-                            << int(m.cpuManager[0]) << "/" << int(m.cpuManager[1]) << " pitcher action 0x" << std::hex
-                            << (pitcher ? pitcher->action : 0u) << std::dec << " count " << int(m.balls) << "-"
-                            << int(m.strikes) << " pitches " << m.sidePitches[0] << "/" << m.sidePitches[1] << "; ball at "
-                            << m.ball.pos[0] << "," << m.ball.pos[1] << "," << m.ball.pos[2] << " live "
-                            << int(m.ball.live) << " moving " << int(m.ball.moving) << " kind " << int(m.ball.kind)
-                            << " fair " << int(m.ball.fair) << " foul " << int(m.ball.foul) << " out of play "
+    ASSERT_TRUE(r.finished) << "state " << int(m.flowState) << " inning " << int(m.inning) << " outs "
+                            << int(m.outs) << " after " << r.ticks << " ticks; cinematic " << int(m.cinematic)
+                            << " bank " << PLAY_DeliveryBank() << " reliever " << m.pendingReliever
+                            << " menus " << int(m.cpuManager[0]) << "/" << int(m.cpuManager[1])
+                            << " pitcher action 0x" << std::hex << (pitcher ? pitcher->action : 0u)
+                            << std::dec << " count " << int(m.balls) << "-" << int(m.strikes) << " pitches "
+                            << m.sidePitches[0] << "/" << m.sidePitches[1] << "; ball at " << m.ball.pos[0]
+                            << "," << m.ball.pos[1] << "," << m.ball.pos[2] << " live " << int(m.ball.live)
+                            << " moving " << int(m.ball.moving) << " kind " << int(m.ball.kind) << " fair "
+                            << int(m.ball.fair) << " foul " << int(m.ball.foul) << " out of play "
                             << int(m.ball.outOfPlay) << " holder " << m.holder << " chaser " << m.chaser
-                            << " hit type " << int(m.hitType) << " stalled " << r.stalled << " vel " << m.ball.vel[0] << ","
-                            << m.ball.vel[1] << "," << m.ball.vel[2] << chaserText();
+                            << " hit type " << int(m.hitType) << " stalled " << r.stalled << " vel "
+                            << m.ball.vel[0] << "," << m.ball.vel[1] << "," << m.ball.vel[2] << chaserText();
     ASSERT_GE(r.halves.size(), 5u);
     // Every half but the last ends on three outs; the last one too unless the home side
     // walked off.
@@ -106,14 +103,12 @@ TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun)
     halfinning::write_digest(kDigestFile, r.digest);
 }
 
-uint64_t digest_in_another_process()
-{
+uint64_t digest_in_another_process() {
     return halfinning::digest_from_process(kDigestFile,
                                            "WholeMatch.TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun");
 }
 
-TEST_F(WholeMatch, TheSameSeedReplaysTheMatchHereAndInAnotherProcess)
-{
+TEST_F(WholeMatch, TheSameSeedReplaysTheMatchHereAndInAnotherProcess) {
     const wholematch::Result first = play();
     ASSERT_TRUE(first.finished);
     TearDown();

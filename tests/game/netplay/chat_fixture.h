@@ -30,7 +30,7 @@ inline std::vector<int32_t>& taunts() {
 inline void recordTaunt(int32_t n) { taunts().push_back(n); }
 
 class ChatLink : public ::testing::Test {
-protected:
+  protected:
     static constexpr int kA = 0, kB = 1;
 
     void SetUp() override {

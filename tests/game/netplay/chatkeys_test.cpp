@@ -41,12 +41,12 @@ uint32_t nextKey() {
 // A network match on a 640 x 480 screen whose HUD font has letters of a chosen width, the
 // keyboard queue and the held keys under the test's hand, and a data folder for chat.bin.
 class ChatKeys : public chatfixture::ChatLink {
-protected:
+  protected:
     void SetUp() override {
         ChatLink::SetUp();
         hostfs_cleardrives();
-        ASSERT_TRUE(write_settings_file(dir.file("ballyard.ini"), {{"Install Dir", dir.file("inst")},
-                                                                    {"CD Drive", dir.file("inst")}}));
+        ASSERT_TRUE(write_settings_file(dir.file("ballyard.ini"),
+                                        {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}}));
         ASSERT_TRUE(dir.write("inst/Data/keep.txt", std::vector<uint8_t>{1}));
         ASSERT_EQ(APP_InitDataDirs(), 1);
         savedScreen = VMODE_Screen;
@@ -224,7 +224,7 @@ TEST_F(ChatKeys, CtrlAndF5StoreTaunt10InAReadOnlyFile) {
 TEST_F(ChatKeys, MissingFileIsCreatedEmptyAndLongTextsAreCut) {
     CHAT_Init(1);
     EXPECT_TRUE(dir.read("inst/Data/chat.bin").empty());
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(stat(path().c_str(), &st), 0);
     for (int i = 0; i < CHAT_TAUNTS; ++i) EXPECT_STREQ(CHAT_GetTaunt(i), "");
     // No terminator anywhere, and more bytes than the texts hold.

@@ -17,7 +17,7 @@ std::vector<int32_t> played;
 void recordTaunt(int32_t n) { played.push_back(n); }
 
 class ChatPeer : public PeerSession {
-protected:
+  protected:
     void SetUp() override {
         PeerSession::SetUp();
         saved = *SETTINGS_Get();
@@ -61,8 +61,9 @@ TEST_F(ChatPeer, LinesTauntsNamesAndTheMatchStampCross) {
     EXPECT_EQ(peer->line(), "opponent Ann");
     const ONLINE_STAMP& t = ONLINE_GetStamp();
     EXPECT_EQ(peer->line(), "stamp " + std::to_string(t.year) + " " + std::to_string(t.month) + " " +
-                                std::to_string(t.day) + " " + std::to_string(t.hour) + " " + std::to_string(t.minute) +
-                                " " + std::to_string(t.second) + " " + ONLINE_GetStampAddress());
+                                std::to_string(t.day) + " " + std::to_string(t.hour) + " " +
+                                std::to_string(t.minute) + " " + std::to_string(t.second) + " " +
+                                ONLINE_GetStampAddress());
     EXPECT_STREQ(ONLINE_GetStampAddress(), "192.0.2.1");
     EXPECT_GE(t.year, 2000u);
 

@@ -27,7 +27,7 @@ constexpr int kFirstLine = 0, kFirstName = kVisible, kInput = 2 * kVisible, kTit
 constexpr uint32_t kOwn = 0xFF000000u | CHAT_OWNCOLOUR, kPeer = 0xFF000000u | CHAT_PEERCOLOUR;
 
 class ChatWindow : public chatfixture::ChatLink {
-protected:
+  protected:
     void SetUp() override {
         ChatLink::SetUp();
         TEXT_init();
@@ -54,8 +54,8 @@ protected:
         ChatLink::TearDown();
     }
     void open() {
-        CHAT_OpenWindow(kWindow, kFirstLine, kFirstName, kInput, kTitle, kScrollBar, kVisible, 79, -1, -1, -1, kButton,
-                        -1);
+        CHAT_OpenWindow(kWindow, kFirstLine, kFirstName, kInput, kTitle, kScrollBar, kVisible, 79, -1, -1, -1,
+                        kButton, -1);
     }
     static std::string text(int slot) {
         char out[FE_TEXTSLOT];
@@ -138,7 +138,7 @@ TEST_F(ChatWindow, ScrolledUpTheViewStaysAtTheBottomItFollows) {
         const char* top;
     } cases[] = {
         {CHAT_LINES - kVisible, CHAT_LINES - kVisible, "old 27"},  // the newest line comes into view
-        {10, 9, "old 10"},                                       // the same lines stay in view
+        {10, 9, "old 10"},                                         // the same lines stay in view
     };
     open();
     for (const auto& c : cases) {

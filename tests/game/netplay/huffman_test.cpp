@@ -24,7 +24,7 @@ Bytes block(uint16_t type, uint32_t size, const std::string& bits) {
 }
 
 class Huffman : public testing::Test {
-protected:
+  protected:
     void SetUp() override { test_heap_up(); }
 
     Bytes encode(const Bytes& in, const int32_t* passes = nullptr, int32_t extra = 1024) {
@@ -181,8 +181,8 @@ TEST_F(Huffman, BlocksRoundTripWithinTheAllowance) {
     for (int i = 0; i < 400; ++i) mostlyzero[rng() % mostlyzero.size()] = uint8_t(rng() % 40);
     Bytes text;
     while (text.size() < 1252) text.push_back(uint8_t("shortstop pitcher inning "[rng() % 25]));
-    for (const Bytes& in : {random(1), random(123), random(124), random(1252), random(70000), text, mostlyzero,
-                            Bytes{7, 7}, Bytes{7, 7, 7}, Bytes{7, 8, 8}})
+    for (const Bytes& in : {random(1), random(123), random(124), random(1252), random(70000), text,
+                            mostlyzero, Bytes{7, 7}, Bytes{7, 7, 7}, Bytes{7, 8, 8}})
         roundtrip(in);
     EXPECT_LT(encode(mostlyzero).size(), 2000u);
 }
@@ -254,13 +254,16 @@ TEST_F(Huffman, MalformedBlocksAreRefused) {
         int32_t capacity;
     } cases[] = {
         {"size above the capacity", block(HUF_PLAIN, 65, kTwoSymbols + " 0 1 100 1"), 64},
-        {"long form size above the capacity", [] {
+        {"long form size above the capacity",
+         [] {
              Bytes b = block(HUF_PLAIN | HUF_LONGFORM, 1, "");
              for (uint8_t x : block(0, 65, kTwoSymbols + " 0 1 100 1")) b.push_back(x);
              b.erase(b.begin() + 5, b.begin() + 7);  // drop the second type word
              return b;
-         }(), 64},
-        {"more than 256 symbols", block(HUF_PLAIN, 1, "00000001 100 100 100 100 100 100 100 100 000000100000101"), 64},
+         }(),
+         64},
+        {"more than 256 symbols",
+         block(HUF_PLAIN, 1, "00000001 100 100 100 100 100 100 100 100 000000100000101"), 64},
         {"a code space never filled", block(HUF_PLAIN, 1, "00000001 " + zeros15 + " 101"), 64},
         {"an overfilled code space", block(HUF_PLAIN, 1, "00000001 111"), 64},
         {"one code of length 1 only", block(HUF_PLAIN, 1, "00000001 101 " + zeros15), 64},
@@ -270,7 +273,8 @@ TEST_F(Huffman, MalformedBlocksAreRefused) {
         {"a repeat before any byte", block(HUF_PLAIN, 4, kTwoSymbols + " 1 111 0 1 100 1"), 64},
         {"a repeat past the size", block(HUF_PLAIN, 3, kTwoSymbols + " 0 1 111 1 100 1"), 64},
         {"a literal past the size", block(HUF_PLAIN, 1, kTwoSymbols + " 0 0 1 100 1"), 64},
-        {"an escaped literal past the size", block(HUF_PLAIN, 1, kTwoSymbols + " 0 1 100 0 00000101 1 100 1"), 64},
+        {"an escaped literal past the size", block(HUF_PLAIN, 1, kTwoSymbols + " 0 1 100 0 00000101 1 100 1"),
+         64},
         {"an end before the size", block(HUF_PLAIN, 3, kTwoSymbols + " 0 0 1 100 1"), 64},
         {"no end code", block(HUF_PLAIN, 2, kTwoSymbols + " 0 0"), 64},
         {"a header cut short", Bytes{0x30, 0xFB, 0x00, 0x00}, 64},

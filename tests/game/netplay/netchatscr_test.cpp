@@ -22,7 +22,7 @@ Bytes choice(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
 }
 
 class ChatChoice : public Session {
-protected:
+  protected:
     void SetUp() override {
         Session::SetUp();
         static const uint8_t documentation[4] = {192, 0, 2, 1};

@@ -32,7 +32,7 @@ uint32_t readkey() { return pendingkey.exchange(0); }
 // A port on 127.0.0.1 that nothing listens on. The socket stays bound (not listening) while
 // the test runs, so no other socket, the joiner's own game included, can be given the port.
 class DeadPort {
-public:
+  public:
     DeadPort() : s_(sockets::tcp()) {
         sockets::bindport(s_, 0);
         sockets::Address a{};
@@ -44,14 +44,14 @@ public:
     DeadPort& operator=(const DeadPort&) = delete;
     int32_t port() const { return port_; }
 
-private:
+  private:
     int s_;
     int32_t port_ = 0;
 };
 
 // Direct games on the virtual clock.
 class DirectClock : public linkfixture::Link {
-protected:
+  protected:
     void SetUp() override {
         Link::SetUp();
         ras::setanswer(kDocumentation);
@@ -150,7 +150,7 @@ TEST_F(DirectClock, ProbeAnswersOnceForTheWholeRun) {
 
 // The host runs in a second process; this one joins.
 class TwoProcesses : public PeerSession {
-protected:
+  protected:
     void SetUp() override {
         PeerSession::SetUp();
         start();

@@ -60,7 +60,7 @@ std::vector<int32_t> taunts;
 void recordtaunt(int32_t n) { taunts.push_back(n); }
 
 class MatchLink : public Session {
-protected:
+  protected:
     void SetUp() override {
         Session::SetUp();
         savedmatch = MATCH_state;

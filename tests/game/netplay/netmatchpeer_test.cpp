@@ -13,7 +13,7 @@
 namespace {
 
 class MatchPeer : public PeerSession {
-protected:
+  protected:
     void SetUp() override {
         PeerSession::SetUp();
         savedmatch = MATCH_state;

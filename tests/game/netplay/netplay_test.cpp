@@ -41,7 +41,8 @@ Bytes playerinfo(uint32_t version, uint8_t reply, const char* name) {
 std::vector<Bytes> chunksof(const Bytes& block) {
     std::vector<Bytes> out;
     for (size_t at = 0; at < block.size(); at += 126)
-        out.push_back(frame('.', Bytes(block.begin() + long(at), block.begin() + long(std::min(block.size(), at + 126)))));
+        out.push_back(frame(
+            '.', Bytes(block.begin() + long(at), block.begin() + long(std::min(block.size(), at + 126)))));
     return out;
 }
 
@@ -79,7 +80,8 @@ TEST_F(Session, PlayerInformationOnTheWire) {
     EXPECT_EQ(seen[0], ann);
     ASSERT_EQ(seen[1].size(), 40u);
     EXPECT_EQ(seen[1][2], 0);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&seen[1][8])), std::string("An extraordinarily long player name").substr(0, 31));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&seen[1][8])),
+              std::string("An extraordinarily long player name").substr(0, 31));
 }
 
 TEST_F(Session, SixtyFourthMessageWaitsWithTheConnectionThenArrivesInOrder) {
@@ -252,15 +254,9 @@ TEST_F(Session, RoutingByLinkKind) {
     };
     // No slot here is open, so every transmit fails.
     const Case cases[] = {
-        {-1, {}, {}, -1, 0, {}},
-        {5, {}, {}, -1, 0, {}},
-        {0, {}, {}, -1, 0, {}},
-        {2, {}, {}, 4, 1, {}},
-        {4, {}, {}, -1, 1, {}},
-        {4, {2}, {2}, -1, -1, {}},
-        {4, {2}, {}, 2, 1, {}},
-        {4, {2}, {}, -1, 0, {}},
-        {4, {1, 5}, {}, -1, 1, {1, 5}},
+        {-1, {}, {}, -1, 0, {}},    {5, {}, {}, -1, 0, {}},  {0, {}, {}, -1, 0, {}},
+        {2, {}, {}, 4, 1, {}},      {4, {}, {}, -1, 1, {}},  {4, {2}, {2}, -1, -1, {}},
+        {4, {2}, {}, 2, 1, {}},     {4, {2}, {}, -1, 0, {}}, {4, {1, 5}, {}, -1, 1, {1, 5}},
         {4, {1, 5}, {5}, 1, 1, {}},
     };
     const Bytes f = frame(')', {'A', 0});
@@ -361,7 +357,9 @@ TEST_F(Session, ReceivedBlocksThatCannotBeSoundFailTheGame) {
         {"coded length beyond n + 1024", {frame('.', word(123 + 1025))}, 123},
         {"coded length near 4 GiB", {frame('.', word(0xFFFFFFF0u))}, 123},
         {"decodes to fewer bytes than asked", shortdecode, 300},
-        {"not a coded block", {frame('.', word(130)), frame('.', Bytes(126, 0x55)), frame('.', Bytes(4, 0x55))}, 200},
+        {"not a coded block",
+         {frame('.', word(130)), frame('.', Bytes(126, 0x55)), frame('.', Bytes(4, 0x55))},
+         200},
     };
     for (const Case& c : cases) {
         NETPLAY_Reset();
@@ -386,7 +384,8 @@ TEST_F(Session, BlockThatNeverComesTimesOutAfterAMinute) {
 std::vector<Bytes> fileframes(const Bytes& content, uint32_t size) {
     std::vector<Bytes> out = chunksof(word(size));
     for (size_t at = 0; at < content.size(); at += 124) {
-        const Bytes piece(content.begin() + long(at), content.begin() + long(std::min(content.size(), at + 124)));
+        const Bytes piece(content.begin() + long(at),
+                          content.begin() + long(std::min(content.size(), at + 124)));
         if (piece.size() > 122) out.push_back(frame('.', word(uint32_t(coded(piece).size()))));
         for (const Bytes& c : chunksof(piece.size() > 122 ? coded(piece) : piece)) out.push_back(c);
     }

@@ -23,12 +23,12 @@ void put32(Bytes& b, size_t at, int32_t v) {
 }
 
 class NetSave : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ONLINE_Reset();
         hostfs_cleardrives();
-        ASSERT_TRUE(write_settings_file(dir.file("ballyard.ini"), {{"Install Dir", dir.file("inst")},
-                                                                    {"CD Drive", dir.file("inst")}}));
+        ASSERT_TRUE(write_settings_file(dir.file("ballyard.ini"),
+                                        {{"Install Dir", dir.file("inst")}, {"CD Drive", dir.file("inst")}}));
         ASSERT_TRUE(dir.write("inst/Data/keep.txt", Bytes{1}));
         ASSERT_EQ(APP_InitDataDirs(), 1);
     }
@@ -71,7 +71,9 @@ protected:
         NETSETUP_LoadSettings(&s);
         return s;
     }
-    static bool same(const NetSetupStored& a, const NetSetupStored& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool same(const NetSetupStored& a, const NetSetupStored& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    }
 
     TempDir dir;
     ScopedSettingsFile settingsFile{dir.file("ballyard.ini")};
@@ -137,9 +139,15 @@ TEST_F(NetSave, FileThatCannotBeSoundLeavesTheDefaults) {
         size_t at;
         int32_t value;
     };
-    const Word words[] = {{"kind 5", 0, 5},          {"kind -1", 0, -1},          {"role 2", 4, 2},
-                          {"COM index 8", 12, 8},    {"COM index -2", 12, -2},    {"channel 100", 16, 100},
-                          {"channel -1", 16, -1},    {"21 phone entries", 2052, 21}, {"21 book entries", 2056, 21},
+    const Word words[] = {{"kind 5", 0, 5},
+                          {"kind -1", 0, -1},
+                          {"role 2", 4, 2},
+                          {"COM index 8", 12, 8},
+                          {"COM index -2", 12, -2},
+                          {"channel 100", 16, 100},
+                          {"channel -1", 16, -1},
+                          {"21 phone entries", 2052, 21},
+                          {"21 book entries", 2056, 21},
                           {"book count -1", 2056, -1}};
     for (const Word& w : words) {
         Bytes b = good;
@@ -201,11 +209,10 @@ TEST_F(NetSave, AddressRule) {
         int valid;
     };
     const Case cases[] = {
-        {"10.0.255.1", 1}, {"1.2.3.4", 1},    {"254.255.255.254", 1}, {"192.0.2.2", 1},
-        {"127.0.0.1", 0},  {"0.1.2.3", 0},    {"10.0.0.255", 0},      {"255.1.1.1", 0},
-        {"10.-1.0.1", 0},  {"10.0.-1.1", 0},  {"1.2.3.4x", 0},        {"1.2.3", 0},
-        {"1.2.3.4.5", 0},  {"1..3.4", 0},     {"10.256.0.1", 0},      {"10.0.0.1 ", 0},
-        {" 10.0.0.1", 0},  {"+1.2.3.4", 0},   {"192.0.2.1", 0},       {"", 0},
+        {"10.0.255.1", 1}, {"1.2.3.4", 1},    {"254.255.255.254", 1}, {"192.0.2.2", 1}, {"127.0.0.1", 0},
+        {"0.1.2.3", 0},    {"10.0.0.255", 0}, {"255.1.1.1", 0},       {"10.-1.0.1", 0}, {"10.0.-1.1", 0},
+        {"1.2.3.4x", 0},   {"1.2.3", 0},      {"1.2.3.4.5", 0},       {"1..3.4", 0},    {"10.256.0.1", 0},
+        {"10.0.0.1 ", 0},  {" 10.0.0.1", 0},  {"+1.2.3.4", 0},        {"192.0.2.1", 0}, {"", 0},
         {"0001.2.3.4", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(NETSETUP_CheckAddress(&s, c.text), c.valid) << c.text;

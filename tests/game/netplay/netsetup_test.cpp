@@ -48,7 +48,7 @@ uint32_t readkey() {
 }
 
 class Keys {
-public:
+  public:
     Keys() : saved(KEY_readhook) {
         escapeat = 0;
         KEY_readhook = readkey;
@@ -57,14 +57,14 @@ public:
     Keys(const Keys&) = delete;
     Keys& operator=(const Keys&) = delete;
 
-private:
+  private:
     KEY_ReadHook saved;
 };
 
 // ---- Serial links on the virtual clock, which the rig ticks whenever nothing is in flight ----
 
 class SerialClock : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         THREAD_init(0);
@@ -135,7 +135,7 @@ Bytes advert(const std::string& name) {
 }
 
 class IpxGames : public linkfixture::Link {
-protected:
+  protected:
     void SetUp() override {
         Link::SetUp();
         ipxnodes::usefortest(2);
@@ -205,7 +205,8 @@ TEST_F(IpxGames, JoiningNeedsAListedGameAndLeavesTheStatusAloneOtherwise) {
     // More games than the list shows: 50 found, 40 listed.
     for (int i = 0; i < 50; ++i) {
         const Bytes address = ipxnodes::address(uint8_t(10 + i), 0x4000);
-        NETPLAY_OnGameFound(&NETPLAY_Area().game, advert("Game " + std::to_string(i)).data(), 1, address.data());
+        NETPLAY_OnGameFound(&NETPLAY_Area().game, advert("Game " + std::to_string(i)).data(), 1,
+                            address.data());
     }
     ASSERT_EQ(list().size(), size_t(NETPLAY_BROWSEMAX));
     for (int32_t index : {-1, 40, 45, 49, 50, 51}) {
@@ -257,7 +258,7 @@ Bytes playerrecord(const char* name, uint16_t port) {
 }
 
 class InternetHost : public linkfixture::Link {
-protected:
+  protected:
     void SetUp() override {
         Link::SetUp();
         ras::setanswer(kDocumentation);
@@ -283,7 +284,8 @@ protected:
         const mastwire::Message entry = player.get();
         if (!entry.hasrecord) return "<none>";
         channel = int32_t(uint32_t(entry.record[40]) | uint32_t(entry.record[41]) << 8);
-        return std::string(reinterpret_cast<const char*>(entry.record), strnlen(reinterpret_cast<const char*>(entry.record), 40));
+        return std::string(reinterpret_cast<const char*>(entry.record),
+                           strnlen(reinterpret_cast<const char*>(entry.record), 40));
     }
     masterserver::Server server;
     int32_t settings[58] = {};
@@ -328,8 +330,9 @@ TEST_F(InternetHost, FilterFieldsThatDoNotMakeThirtyTwoBytesStopTheHosting) {
         int32_t fields, length;
         const char* report;
     };
-    for (const Case& c : {Case{2, 17, "setnetfilter - FILTER STRING FIELD LENGTHS MUST NOT EXCEED 32 BYTES.\n"},
-                          Case{8, 3, "setnetfilter - IF 8 STRING FIELDS ARE USED THE TOTAL LENGTH MUST BE 32 BYTES.\n"}}) {
+    for (const Case& c :
+         {Case{2, 17, "setnetfilter - FILTER STRING FIELD LENGTHS MUST NOT EXCEED 32 BYTES.\n"},
+          Case{8, 3, "setnetfilter - IF 8 STRING FIELDS ARE USED THE TOTAL LENGTH MUST BE 32 BYTES.\n"}}) {
         int32_t block[58] = {};
         block[13] = c.fields;
         for (int32_t i = 0; i < c.fields; ++i) block[14 + i] = c.length;
@@ -346,14 +349,15 @@ TEST_F(InternetHost, FilterFieldsThatDoNotMakeThirtyTwoBytesStopTheHosting) {
 // ---- Two processes for each kind: this one joins, the peer hosts ----
 
 class LinkKinds : public PeerSession {
-protected:
+  protected:
     void TearDown() override {
         PeerSession::TearDown();
         SERIAL_closeall();
         rig.reset();
         tapiprovider::uninstall();
         TAPI_forgetmodems();
-        for (const char* v : {"BALLYARD_MASTER", "BALLYARD_IPX_NODE", "BALLYARD_IPX_NODES", "BALLYARD_IPX_PORTBASE"})
+        for (const char* v :
+             {"BALLYARD_MASTER", "BALLYARD_IPX_NODE", "BALLYARD_IPX_NODES", "BALLYARD_IPX_PORTBASE"})
             unsetenv(v);
         CONNpackettimeout = 400;
     }

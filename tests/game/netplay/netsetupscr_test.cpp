@@ -40,7 +40,7 @@ int answerconnect(const NetSetupSettings* s) {
 }
 
 class NetSetupScreen : public screenfixture::Screen {
-protected:
+  protected:
     void SetUp() override {
         Screen::SetUp();
         FE_FreeFrontEndData();
@@ -83,7 +83,9 @@ protected:
     }
     static FeElement* el(const char* name) { return FE_GetElement(NETSETUP_Slot(name)); }
     static int32_t face(const char* name) { return FEELEM_GetButtonFace(el(name)); }
-    static bool shows(const char* name, int32_t id) { return el(name) && el(name)->text == LANG_FrontEndTexts[id]; }
+    static bool shows(const char* name, int32_t id) {
+        return el(name) && el(name)->text == LANG_FrontEndTexts[id];
+    }
     static std::string text(const char* name) {
         char out[FE_TEXTSLOT] = {};
         FE_GetText(NETSETUP_Slot(name), out, sizeof out);
@@ -162,11 +164,16 @@ TEST_F(NetSetupScreen, FailedConnectionShowsItsOverlayAndStays) {
         int32_t title, subtitle;
     };
     const Row rows[] = {
-        {NETSETUP_KINDTCP, 1, -1, "OVNORAS", 577, 591},      {NETSETUP_KINDTCP, 1, -2, "OVTCPERR", 577, 591},
-        {NETSETUP_KINDTCP, 0, -1, "OVNORAS", 577, 590},      {NETSETUP_KINDTCP, 0, -2, "OVTCPERR", 577, 591},
-        {NETSETUP_KINDTCP, 0, 0, "OVCONNERR", 577, 590},     {NETSETUP_KINDIPX, 1, 0, "OVIPXERR", 578, 591},
-        {NETSETUP_KINDMODEM, 1, 0, "OVCONNERR", 579, 591},   {NETSETUP_KINDINTERNET, 1, -1, "OVNORAS", 580, 591},
-        {NETSETUP_KINDINTERNET, 1, -2, "OVTCPERR", 580, 591}, {NETSETUP_KINDINTERNET, 1, 0, "OVCONNERR", 580, 590},
+        {NETSETUP_KINDTCP, 1, -1, "OVNORAS", 577, 591},
+        {NETSETUP_KINDTCP, 1, -2, "OVTCPERR", 577, 591},
+        {NETSETUP_KINDTCP, 0, -1, "OVNORAS", 577, 590},
+        {NETSETUP_KINDTCP, 0, -2, "OVTCPERR", 577, 591},
+        {NETSETUP_KINDTCP, 0, 0, "OVCONNERR", 577, 590},
+        {NETSETUP_KINDIPX, 1, 0, "OVIPXERR", 578, 591},
+        {NETSETUP_KINDMODEM, 1, 0, "OVCONNERR", 579, 591},
+        {NETSETUP_KINDINTERNET, 1, -1, "OVNORAS", 580, 591},
+        {NETSETUP_KINDINTERNET, 1, -2, "OVTCPERR", 580, 591},
+        {NETSETUP_KINDINTERNET, 1, 0, "OVCONNERR", 580, 590},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.overlay) + " kind " + std::to_string(row.kind) + " result " +

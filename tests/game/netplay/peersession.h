@@ -13,7 +13,7 @@
 #include "tests/support/tempdir.h"
 
 class PeerSession : public testing::Test {
-protected:
+  protected:
     void SetUp() override { loopbackmachine("Ann"); }
     void TearDown() override {
         NETPLAY_Close();
@@ -21,7 +21,8 @@ protected:
         ras::clearanswer();
     }
     // The peer in a mode (none: the direct TCP/IP host), with environment values of its own.
-    void start(const std::string& mode = "", const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    void start(const std::string& mode = "",
+               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         std::vector<std::string> arguments{dir.path()};
         if (!mode.empty()) arguments.push_back(mode);
         peer = std::make_unique<ChildProcess>(NETPLAY_PEER, arguments, environment);

@@ -27,12 +27,13 @@ int32_t taggedStat(int32_t side, int32_t, int32_t kind, int32_t field, uint32_t 
 
 // Derby counters of the contest block, from its start, for side s: 16-bit or 32-bit.
 void put(int32_t at, int32_t side, int32_t bytes, uint32_t value) {
-    for (int32_t b = 0; b < bytes; ++b) MATCH_state.contestArea[at + side * bytes + b] = uint8_t(value >> (8 * b));
+    for (int32_t b = 0; b < bytes; ++b)
+        MATCH_state.contestArea[at + side * bytes + b] = uint8_t(value >> (8 * b));
 }
 
 // Host "Ann" on machine A, joiner "Bob" on machine B, both after the pre-game exchanges.
 class LobbyRecords : public chatfixture::ChatLink {
-protected:
+  protected:
     void SetUp() override {
         ChatLink::SetUp();
         setup.hostPlayerId = 811;
@@ -101,7 +102,9 @@ protected:
         EXPECT_STREQ(ONLINE_GetOpponentName(), "Ann");
         RESULTS_BuildFinal(&joiner);
     }
-    static std::string pair(uint32_t a, uint32_t b) { return " " + std::to_string(a) + "," + std::to_string(b) + ","; }
+    static std::string pair(uint32_t a, uint32_t b) {
+        return " " + std::to_string(a) + "," + std::to_string(b) + ",";
+    }
 
     MatchSetup setup{};
     RESULTS_RECORD host{}, joiner{};
@@ -110,7 +113,8 @@ protected:
 TEST_F(LobbyRecords, ContestFinalRecordIsTheSameOnBothMachines) {
     exchange(ONLINE_KIND_CONTEST);
     const char* expected =
-        "[\"CV2001HRCF\",20001231,235959,192.0.2.1,\"Ann\",\"Bob\",\"T1\",33,812,811,1,0,3,3, 2,5, 2,5, 402,455, 1,2, "
+        "[\"CV2001HRCF\",20001231,235959,192.0.2.1,\"Ann\",\"Bob\",\"T1\",33,812,811,1,0,3,3, 2,5, 2,5, "
+        "402,455, 1,2, "
         "1,2]\n";
     EXPECT_STREQ(host.text, expected);
     EXPECT_STREQ(joiner.text, expected);
@@ -120,9 +124,10 @@ TEST_F(LobbyRecords, ContestFinalRecordIsTheSameOnBothMachines) {
 
 TEST_F(LobbyRecords, TournamentPutsTheJoinerFirstInAllNinePairs) {
     exchange(ONLINE_KIND_TOURNAMENT);
-    const std::string expected = "[\"CV2001THRF\",20001231,235959,192.0.2.1,\"Ann\",\"Bob\",\"T1\",33,812,811,1,0,3,3," +
-                                 pair(2, 5) + pair(60, 70) + pair(402, 455) + pair(1, 2) + pair(1, 2) + pair(6, 4) +
-                                 pair(5, 3) + pair(8, 9) + " 20,30]\n";
+    const std::string expected =
+        "[\"CV2001THRF\",20001231,235959,192.0.2.1,\"Ann\",\"Bob\",\"T1\",33,812,811,1,0,3,3," + pair(2, 5) +
+        pair(60, 70) + pair(402, 455) + pair(1, 2) + pair(1, 2) + pair(6, 4) + pair(5, 3) + pair(8, 9) +
+        " 20,30]\n";
     EXPECT_EQ(std::string(host.text), expected);
     EXPECT_EQ(std::string(joiner.text), expected);
 }
@@ -136,12 +141,13 @@ TEST_F(LobbyRecords, RegularGamePutsTheHostFirstExceptInPairs17And19) {
         bool pitchers;
         bool opposing;
     };
-    const Stat pairs[21] = {{11, 0, false, false}, {5, 0, false, false},  {17, 0, false, false}, {10, 0, false, false},
-                            {12, 0, false, false}, {40, 0, false, true},  {2, 0, false, false},  {3, 0, false, false},
-                            {4, 0, false, false},  {6, 15, true, false},  {18, 0, false, false}, {21, 0, false, false},
-                            {22, 0, false, false}, {-1, 0, false, false}, {16, 15, true, false}, {48, 9, true, false},
-                            {49, 9, true, false},  {14, 15, true, false}, {8, 0, true, false},   {-1, 0, false, false},
-                            {-1, 0, false, false}};
+    const Stat pairs[21] = {{11, 0, false, false}, {5, 0, false, false},  {17, 0, false, false},
+                            {10, 0, false, false}, {12, 0, false, false}, {40, 0, false, true},
+                            {2, 0, false, false},  {3, 0, false, false},  {4, 0, false, false},
+                            {6, 15, true, false},  {18, 0, false, false}, {21, 0, false, false},
+                            {22, 0, false, false}, {-1, 0, false, false}, {16, 15, true, false},
+                            {48, 9, true, false},  {49, 9, true, false},  {14, 15, true, false},
+                            {8, 0, true, false},   {-1, 0, false, false}, {-1, 0, false, false}};
     // Two filled slots a side, the first a pitcher.
     const auto total = [](const Stat& s, int32_t side) -> uint32_t {
         if (s.field < 0) return 0;
@@ -296,7 +302,7 @@ TEST(OnlineSettings, TextsRolesAndSides) {
 
 // The upload against the lobby's stand-in server, and with nothing listening.
 class ResultUpload : public LobbyRecords {
-protected:
+  protected:
     void report(const char* port) {
         exchange(ONLINE_KIND_CONTEST);
         // Back to the host's side of the settings; the stamp is the same on both.
@@ -319,9 +325,10 @@ TEST_F(ResultUpload, FinalRecordArrivesWholeAndClearsTheRole) {
     std::string sent;
     for (const LobbyClientMessage& m : server.messages())
         if (m.kind == 'v') sent = m.text;
-    EXPECT_EQ(sent,
-              "[\"CV2001HRCF\",20001231,235959,192.0.2.1,\"Ann\",\"Bob\",\"T1\",33,812,811,1,0,3,3, 2,5, 2,5, "
-              "402,455, 1,2, 1,2]\n");
+    EXPECT_EQ(
+        sent,
+        "[\"CV2001HRCF\",20001231,235959,192.0.2.1,\"Ann\",\"Bob\",\"T1\",33,812,811,1,0,3,3, 2,5, 2,5, "
+        "402,455, 1,2, 1,2]\n");
     EXPECT_EQ(server.count('v'), 1u);
     RESULTS_ReportFinal();  // the role is gone: nothing more
     EXPECT_EQ(server.count('v'), 1u);
@@ -374,7 +381,7 @@ TEST_F(ResultUpload, NothingListeningTriesTwiceAndStopsAtConnecting) {
 }
 
 class LobbyExit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         ONLINE_Reset();

@@ -22,14 +22,16 @@ inline Bytes frame(uint8_t kind, const Bytes& payload) {
     return f;
 }
 
-inline int deliver(CONN* c, const Bytes& f) { return NETPLAY_OnFrameReceived(c, f.data(), int32_t(f.size())); }
+inline int deliver(CONN* c, const Bytes& f) {
+    return NETPLAY_OnFrameReceived(c, f.data(), int32_t(f.size()));
+}
 inline int deliver(const Bytes& f) { return deliver(&NETPLAY_GetSlot(0)->conn, f); }
 
 inline std::atomic<uint32_t> pendingkey{0};
 inline uint32_t readkey() { return pendingkey.exchange(0); }
 
 class Session : public linkfixture::Link {
-protected:
+  protected:
     void SetUp() override {
         Link::SetUp();
         NETPLAY_Init();
@@ -59,7 +61,8 @@ protected:
         NETPLAY_SetSlotState(0, NETPLAY_SLOTCONNECTED);
     }
     void peersend(const Bytes& f) {
-        ASSERT_TRUE(linkfixture::eventually([&] { return CONN_transmit(b, f.data(), uint32_t(f.size())) == 1; }));
+        ASSERT_TRUE(
+            linkfixture::eventually([&] { return CONN_transmit(b, f.data(), uint32_t(f.size())) == 1; }));
     }
     std::vector<Bytes> peerwaits(size_t n) {
         EXPECT_TRUE(linkfixture::eventually([&] { return gotcount(1) >= n; }));

@@ -14,20 +14,17 @@
 
 namespace animtest {
 
-inline std::map<std::string, std::vector<uint8_t>>& files()
-{
+inline std::map<std::string, std::vector<uint8_t>>& files() {
     static std::map<std::string, std::vector<uint8_t>> f;
     return f;
 }
 
-inline int32_t fileSize(const char* name)
-{
+inline int32_t fileSize(const char* name) {
     auto it = files().find(name);
     return it == files().end() ? -1 : static_cast<int32_t>(it->second.size());
 }
 
-inline int fileRead(const char* name, void* dest, int32_t size)
-{
+inline int fileRead(const char* name, void* dest, int32_t size) {
     auto it = files().find(name);
     if (it == files().end() || static_cast<int32_t>(it->second.size()) != size) return 0;
     std::copy(it->second.begin(), it->second.end(), static_cast<uint8_t*>(dest));
@@ -35,24 +32,21 @@ inline int fileRead(const char* name, void* dest, int32_t size)
 }
 
 // Aborts are recorded, and the failing routine returns its failure value.
-inline int& aborts()
-{
+inline int& aborts() {
     static int n = 0;
     return n;
 }
 inline void recordAbort(const char*, ...) { ++aborts(); }
 struct AbortRecorder {
     SYS_AbortHook old = SYS_aborthook;
-    AbortRecorder()
-    {
+    AbortRecorder() {
         aborts() = 0;
         SYS_aborthook = recordAbort;
     }
     ~AbortRecorder() { SYS_aborthook = old; }
 };
 
-inline void useFiles(std::map<std::string, std::vector<uint8_t>> f)
-{
+inline void useFiles(std::map<std::string, std::vector<uint8_t>> f) {
     MEM_startup();
     files() = std::move(f);
     static const ANIM_FileSource source{fileSize, fileRead};
@@ -71,8 +65,7 @@ inline int hookTicks() { return ticksPerStep; }
 struct Match {
     AbortRecorder recorder;
     Record rec[ANIM_FIGURES]{};
-    explicit Match(const std::vector<animwriter::Sequence>& defaults, ANIM_MatchHooks hooks = {})
-    {
+    explicit Match(const std::vector<animwriter::Sequence>& defaults, ANIM_MatchHooks hooks = {}) {
         auto f = animwriter::matchFiles();
         f["yanmdata.mot"] = animwriter::writeDefaultBank(defaults);
         useFiles(f);
@@ -84,8 +77,7 @@ struct Match {
         ANIM_BindFigures(list, ANIM_FIGURES);
         EXPECT_EQ(ANIM_LoadMatchData(), 1) << ANIM_LastError();
     }
-    ~Match()
-    {
+    ~Match() {
         ANIM_FreeAll();
         ANIM_BindFigures(nullptr, 0);
         ANIM_SetMatchHooks(nullptr);

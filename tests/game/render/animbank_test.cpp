@@ -18,14 +18,13 @@ struct Relocated {
     AnimSequence seqs[200];
     uint16_t totals[200];
     uint32_t count = 0;
-    int load(const std::vector<uint8_t>& b, uint32_t capacity = 200, int def = 0)
-    {
-        return ANIM_RelocateBank(b.data(), static_cast<uint32_t>(b.size()), def, seqs, totals, capacity, &count);
+    int load(const std::vector<uint8_t>& b, uint32_t capacity = 200, int def = 0) {
+        return ANIM_RelocateBank(b.data(), static_cast<uint32_t>(b.size()), def, seqs, totals, capacity,
+                                 &count);
     }
 };
 
-uint32_t rd32(const std::vector<uint8_t>& b, size_t at)
-{
+uint32_t rd32(const std::vector<uint8_t>& b, size_t at) {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
@@ -35,10 +34,9 @@ void wr16(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(b.data()
 
 }  // namespace
 
-TEST(AnimBank, NibbleValuesRoundTripAtEveryCodeBoundary)
-{
-    const std::vector<int16_t> values = {-4, 3, 0, -5, 4, -32, 31, -33, 32, -256, 255, -257, 256,
-                                         -2048, 2047, -2049, 2048, -32768, 32767, 5, -1};
+TEST(AnimBank, NibbleValuesRoundTripAtEveryCodeBoundary) {
+    const std::vector<int16_t> values = {-4,   3,   0,     -5,   4,     -32,  31,     -33,   32, -256, 255,
+                                         -257, 256, -2048, 2047, -2049, 2048, -32768, 32767, 5,  -1};
     const auto bytes = encodeValues(values);
     // One joint-less key holds 4 values; decode them in groups through a fake joint count.
     std::vector<int16_t> out(values.size() + 8, 0);
@@ -47,24 +45,21 @@ TEST(AnimBank, NibbleValuesRoundTripAtEveryCodeBoundary)
     for (int i = 0; i < 19; ++i) EXPECT_EQ(out[i], values[i]) << i;
 }
 
-TEST(AnimBank, ThreeNibbleValueThenOneNibbleValueFillTwoBytes)
-{
+TEST(AnimBank, ThreeNibbleValueThenOneNibbleValueFillTwoBytes) {
     const auto bytes = encodeValues({-200, 1});
     EXPECT_EQ(bytes.size(), 2u);
     EXPECT_EQ(bytes[0] & 15, 12);  // code of a three-nibble value comes first
     EXPECT_EQ(bytes[1] >> 4, 1 + 4);
 }
 
-TEST(AnimBank, DecoderStopsAtTheBlockEnd)
-{
+TEST(AnimBank, DecoderStopsAtTheBlockEnd) {
     const auto bytes = encodeValues({-30000, 1, 2, 3});
     int16_t out[4];
     EXPECT_EQ(ANIM_DecodeKey(bytes.data(), static_cast<uint32_t>(bytes.size() - 1), 0, 0, out), 0);
     EXPECT_EQ(ANIM_DecodeKey(bytes.data(), static_cast<uint32_t>(bytes.size()), 0, 0, out), 1);
 }
 
-TEST(AnimBank, FrameCountsAreTheSumOfKeySpans)
-{
+TEST(AnimBank, FrameCountsAreTheSumOfKeySpans) {
     Sequence a = simpleSequence(20, 300, {0, 2, 3});
     Sequence b = simpleSequence(16, 450, {0});
     b.events = {{0, 9}, {0, 3}};
@@ -79,8 +74,7 @@ TEST(AnimBank, FrameCountsAreTheSumOfKeySpans)
     EXPECT_EQ(ANIM_EventId(&r.seqs[1], 1), 3);
 }
 
-TEST(AnimBank, InvalidBanksAreRefusedWithAMessage)
-{
+TEST(AnimBank, InvalidBanksAreRefusedWithAMessage) {
     Sequence base = simpleSequence(20, 300, {0, 1});
     base.events = {{0, 1}, {2, 2}};
     const auto good = writeBank({base});
@@ -93,35 +87,58 @@ TEST(AnimBank, InvalidBanksAreRefusedWithAMessage)
     std::vector<Case> cases;
     cases.push_back({"header only part", std::vector<uint8_t>(good.begin(), good.begin() + 12), 10});
     cases.push_back({"more sequences than the slot holds", good, 0});
-    auto c = good; wr32(c, 0, 1000000); cases.push_back({"huge count", c, 0xFFFFFFFF});
-    c = good; wr16(c, 22, 0); cases.push_back({"rate 0", c, 10});
-    c = good; wr16(c, 20, 29); cases.push_back({"too many joints", c, 10});
-    c = good; wr16(c, 26, 0); cases.push_back({"no keys", c, 10});
-    c = good; wr16(c, 26, 60000); cases.push_back({"key table past the end", c, 10});
-    c = good; wr32(c, keyTables, 0xFFFFFFF0u); cases.push_back({"key offset wraps", c, 10});
-    c = good; wr32(c, keyTables + 4, static_cast<uint32_t>(good.size() - keyData)); cases.push_back({"key at the end", c, 10});
-    c = good; wr16(c, 44, 50000); cases.push_back({"event list past the end", c, 10});
-    c = good; wr16(c, events + 2, 40); cases.push_back({"event beyond the last frame", c, 10});
-    c = good; wr16(c, events, 1); wr16(c, events + 2, 0); cases.push_back({"events out of order", c, 10});
+    auto c = good;
+    wr32(c, 0, 1000000);
+    cases.push_back({"huge count", c, 0xFFFFFFFF});
+    c = good;
+    wr16(c, 22, 0);
+    cases.push_back({"rate 0", c, 10});
+    c = good;
+    wr16(c, 20, 29);
+    cases.push_back({"too many joints", c, 10});
+    c = good;
+    wr16(c, 26, 0);
+    cases.push_back({"no keys", c, 10});
+    c = good;
+    wr16(c, 26, 60000);
+    cases.push_back({"key table past the end", c, 10});
+    c = good;
+    wr32(c, keyTables, 0xFFFFFFF0u);
+    cases.push_back({"key offset wraps", c, 10});
+    c = good;
+    wr32(c, keyTables + 4, static_cast<uint32_t>(good.size() - keyData));
+    cases.push_back({"key at the end", c, 10});
+    c = good;
+    wr16(c, 44, 50000);
+    cases.push_back({"event list past the end", c, 10});
+    c = good;
+    wr16(c, events + 2, 40);
+    cases.push_back({"event beyond the last frame", c, 10});
+    c = good;
+    wr16(c, events, 1);
+    wr16(c, events + 2, 0);
+    cases.push_back({"events out of order", c, 10});
     Sequence shifted = simpleSequence(20, 300, {2});
     cases.push_back({"first key spans more than a frame", writeBank({shifted}), 10});
     Sequence wide = simpleSequence(20, 300, {0, 15});
     cases.push_back({"span shift too large", writeBank({wide}), 10});
     Sequence longOne = simpleSequence(20, 300, {0, 14, 14});
     cases.push_back({"too many frames", writeBank({longOne}), 10});
-    auto cut = good; cut.resize(cut.size() - 3); cases.push_back({"key data cut short", cut, 10});
+    auto cut = good;
+    cut.resize(cut.size() - 3);
+    cases.push_back({"key data cut short", cut, 10});
     for (const Case& k : cases) {
         Relocated r;
         EXPECT_EQ(r.load(k.bytes, k.capacity), 0) << k.what;
         EXPECT_EQ(r.count, 0u) << k.what;
-        EXPECT_EQ(std::strncmp(ANIM_LastError(), "ANIM_LoadBank - ", 16), 0) << k.what << ": " << ANIM_LastError();
+        EXPECT_EQ(std::strncmp(ANIM_LastError(), "ANIM_LoadBank - ", 16), 0)
+            << k.what << ": " << ANIM_LastError();
     }
     Relocated ok;
     EXPECT_EQ(ok.load(good, 1), 1) << ANIM_LastError();
 }
 
-TEST(AnimBank, DefaultBankUsesItsFixedPlaces)
-{
+TEST(AnimBank, DefaultBankUsesItsFixedPlaces) {
     Sequence s = simpleSequence(20, 600, {0, 1, 1});
     s.events = {{1, 4}};
     auto b = writeDefaultBank({s});
@@ -135,8 +152,7 @@ TEST(AnimBank, DefaultBankUsesItsFixedPlaces)
     EXPECT_EQ(r.load(b, ANIM_DEFAULTSEQS, 1), 0);
 }
 
-TEST(AnimBank, ModelDataIsCheckedAndRelocated)
-{
+TEST(AnimBank, ModelDataIsCheckedAndRelocated) {
     auto b = writeModelData({chainSkeleton(16), chainSkeleton(20), chainSkeleton(20)});
     AnimSkeleton sk[3];
     ModelRecord m[ANIM_MODELS];
@@ -160,8 +176,7 @@ namespace {
 int contest = 0;
 int pitcherA = 0, pitcherB = 42, havePitcher = 1, marks = 0, resets = 0;
 int isContest() { return contest; }
-int currentPitcher(int* a, int* b)
-{
+int currentPitcher(int* a, int* b) {
     *a = pitcherA;
     *b = pitcherB;
     return havePitcher;
@@ -169,8 +184,7 @@ int currentPitcher(int* a, int* b)
 void markPitcher() { ++marks; }
 void replayReset() { ++resets; }
 
-ANIM_MatchHooks pitcherHooks()
-{
+ANIM_MatchHooks pitcherHooks() {
     ANIM_MatchHooks h{};
     h.isContest = isContest;
     h.currentPitcher = currentPitcher;
@@ -181,16 +195,18 @@ ANIM_MatchHooks pitcherHooks()
 
 }  // namespace
 
-TEST(AnimBank, PitcherBankNames)
-{
+TEST(AnimBank, PitcherBankNames) {
     ANIM_MatchHooks h = pitcherHooks();
     ANIM_SetMatchHooks(&h);
     struct Case {
         int a, b, c;
         const char* name;
         int id;
-    } cases[] = {{0, 42, 0, "zzp0042.mot", 42}, {10, 11, 0, "zzp1011.mot", 1011}, {5, 0, 0, "zzp0500.mot", 500},
-                 {7, 9, 0, "zzp0709.mot", 709}, {51, 52, 1, "zzp0006.mot", 6}};
+    } cases[] = {{0, 42, 0, "zzp0042.mot", 42},
+                 {10, 11, 0, "zzp1011.mot", 1011},
+                 {5, 0, 0, "zzp0500.mot", 500},
+                 {7, 9, 0, "zzp0709.mot", 709},
+                 {51, 52, 1, "zzp0006.mot", 6}};
     for (const Case& k : cases) {
         pitcherA = k.a;
         pitcherB = k.b;
@@ -205,8 +221,7 @@ TEST(AnimBank, PitcherBankNames)
     ANIM_SetMatchHooks(nullptr);
 }
 
-TEST(AnimBank, MatchDataLoadsAndAnswersTheTimingQueries)
-{
+TEST(AnimBank, MatchDataLoadsAndAnswersTheTimingQueries) {
     Sequence walk = simpleSequence(20, 300, {0, 2, 3});
     walk.travelX = 0;
     walk.travelZ = 400;
@@ -235,8 +250,7 @@ TEST(AnimBank, MatchDataLoadsAndAnswersTheTimingQueries)
     EXPECT_EQ(v[2], 0);
 }
 
-TEST(AnimBank, MissingFilesFailTheLoad)
-{
+TEST(AnimBank, MissingFilesFailTheLoad) {
     auto f = animwriter::matchFiles();
     f.erase("yArgue.mot");
     animtest::useFiles(f);
@@ -247,8 +261,7 @@ TEST(AnimBank, MissingFilesFailTheLoad)
     ANIM_FreeAll();
 }
 
-TEST(AnimBank, ContestLoadsOnlyItsBanks)
-{
+TEST(AnimBank, ContestLoadsOnlyItsBanks) {
     ANIM_MatchHooks h = pitcherHooks();
     contest = 1;
     auto f = animwriter::matchFiles();
@@ -263,8 +276,7 @@ TEST(AnimBank, ContestLoadsOnlyItsBanks)
     ANIM_SetMatchHooks(nullptr);
 }
 
-TEST(AnimBank, DeliveryBankReloadsOnlyWhenThePitcherChanges)
-{
+TEST(AnimBank, DeliveryBankReloadsOnlyWhenThePitcherChanges) {
     ANIM_MatchHooks h = pitcherHooks();
     auto f = animwriter::matchFiles();
     f["zzp0042.mot"] = writeBank({simpleSequence(20, 600, {0, 1})});
@@ -305,10 +317,8 @@ TEST(AnimBank, DeliveryBankReloadsOnlyWhenThePitcherChanges)
     ANIM_SetMatchHooks(nullptr);
 }
 
-
 // Without a source of its own the loader reads through the runtime's file system.
-TEST(AnimBank, LoadsThroughTheRuntimeFileSystem)
-{
+TEST(AnimBank, LoadsThroughTheRuntimeFileSystem) {
     MEM_startup();
     hostfs_cleardrives();
     ASSERT_EQ(FILESYS_init(0, 0, 0), 1);

@@ -10,10 +10,20 @@ using namespace animwriter;
 
 namespace {
 
-enum { EVENTS = 0, FASTEVENTS = 1, LOOP = 2, LOCKED = 3, SHORT = 4, INTERP = 5, TRAVEL = 6, HELD = 7, STILL = 8 };
+enum {
+    EVENTS = 0,
+    FASTEVENTS = 1,
+    LOOP = 2,
+    LOCKED = 3,
+    SHORT = 4,
+    INTERP = 5,
+    TRAVEL = 6,
+    HELD = 7,
+    STILL = 8
+};
 
-Key key(int16_t shift, std::vector<std::array<int16_t, 3>> angles, int16_t x = 0, int16_t y = 40, int16_t z = 0)
-{
+Key key(int16_t shift, std::vector<std::array<int16_t, 3>> angles, int16_t x = 0, int16_t y = 40,
+        int16_t z = 0) {
     Key k;
     k.shift = shift;
     k.root[0] = x;
@@ -23,8 +33,7 @@ Key key(int16_t shift, std::vector<std::array<int16_t, 3>> angles, int16_t x = 0
     return k;
 }
 
-std::vector<Sequence> sequences()
-{
+std::vector<Sequence> sequences() {
     std::vector<Sequence> s(159, simpleSequence(20, 600, {0}));
     s[EVENTS] = simpleSequence(20, 600, {0, 2, 3});
     s[EVENTS].events = {{1, 5}, {2, 6}, {3, 7}};
@@ -40,7 +49,8 @@ std::vector<Sequence> sequences()
                       key(2, {{40, -80, 8}, {200, 0, 0}}, 0, 60)};
     s[TRAVEL].rate = 600;
     s[TRAVEL].flags = ANIMF_TRAVEL;
-    s[TRAVEL].keys = {key(0, {}, 0, 40, 0), key(0, {}, 0, 40, 64), key(2, {}, 0, 40, 64), key(0, {}, 0, 40, 64)};
+    s[TRAVEL].keys = {key(0, {}, 0, 40, 0), key(0, {}, 0, 40, 64), key(2, {}, 0, 40, 64),
+                      key(0, {}, 0, 40, 64)};
     s[HELD] = s[INTERP];
     s[HELD].flags = ANIMF_ROOTHELD;
     s[HELD].keys[0].root[0] = 200;
@@ -58,8 +68,7 @@ void recordEvent(FigureAnim* fig, int id) { fired.push_back({id, fig->frame}); }
 
 int endCalls = 0;
 void onEnd(FigureAnim*) { ++endCalls; }
-void startLoop(FigureAnim* fig)
-{
+void startLoop(FigureAnim* fig) {
     ++endCalls;
     ANIM_Play(fig, LOOP, 1024, 0);
 }
@@ -71,8 +80,7 @@ void setOwnerStatus(FigureAnim*, uint32_t v) { ownerStatus = v; }
 struct Playback : ::testing::Test {
     animtest::Match* m = nullptr;
     FigureAnim* fig = nullptr;
-    void SetUp() override
-    {
+    void SetUp() override {
         ANIM_MatchHooks h{};
         h.setOwnerStatus = setOwnerStatus;
         m = new animtest::Match(sequences(), h);
@@ -84,16 +92,14 @@ struct Playback : ::testing::Test {
         ANIM_SetCallbackTable(callbackTable, 2);
     }
     void TearDown() override { delete m; }
-    void steps(int n)
-    {
+    void steps(int n) {
         for (int i = 0; i < n; ++i) ANIM_Step(fig);
     }
 };
 
 }  // namespace
 
-TEST_F(Playback, FiguresStartFromTheirMatchDefaults)
-{
+TEST_F(Playback, FiguresStartFromTheirMatchDefaults) {
     EXPECT_EQ(fig->id, -1);
     EXPECT_EQ(fig->heading, 640);
     EXPECT_EQ(fig->queued, ANIM_NOANIM);
@@ -107,8 +113,7 @@ TEST_F(Playback, FiguresStartFromTheirMatchDefaults)
     EXPECT_NE(ANIM_JointAngles(fig), ANIM_JointAngles(m->fig(1)));
 }
 
-TEST_F(Playback, StartKeepsWhatItIsAskedToKeep)
-{
+TEST_F(Playback, StartKeepsWhatItIsAskedToKeep) {
     fig->flags = ANIMF_MIRRORED | ANIMF_HOLDER | ANIMF_ENDED;
     ANIM_Start(fig, EVENTS, 300, 5, 131072, 70000);
     EXPECT_EQ(fig->heading, 300);
@@ -124,8 +129,7 @@ TEST_F(Playback, StartKeepsWhatItIsAskedToKeep)
     EXPECT_EQ(fig->frameCount, 3);
 }
 
-TEST_F(Playback, LockedFigureIgnoresStartsUntilItsSequenceEnds)
-{
+TEST_F(Playback, LockedFigureIgnoresStartsUntilItsSequenceEnds) {
     ANIM_Play(fig, LOCKED, 0, 0);
     ANIM_Play(fig, EVENTS, 0, 0);
     EXPECT_EQ(fig->id, LOCKED);
@@ -139,8 +143,7 @@ TEST_F(Playback, LockedFigureIgnoresStartsUntilItsSequenceEnds)
     EXPECT_EQ(fig->id, EVENTS);
 }
 
-TEST_F(Playback, EndParksOnTheLastFrameAndCallsBackOnce)
-{
+TEST_F(Playback, EndParksOnTheLastFrameAndCallsBackOnce) {
     ANIM_Play(fig, SHORT, 0, 0);
     ANIM_SetCallback(fig, onEnd, 0);
     steps(1);
@@ -153,8 +156,7 @@ TEST_F(Playback, EndParksOnTheLastFrameAndCallsBackOnce)
     EXPECT_EQ(endCalls, 1);
 }
 
-TEST_F(Playback, TheQueuedAnimationFollowsUnlessTheCallbackStartsAnother)
-{
+TEST_F(Playback, TheQueuedAnimationFollowsUnlessTheCallbackStartsAnother) {
     ANIM_Play(fig, SHORT, 0, 0);
     ANIM_QueueNext(fig, EVENTS, 100, 65536000);
     steps(2);
@@ -177,8 +179,7 @@ TEST_F(Playback, TheQueuedAnimationFollowsUnlessTheCallbackStartsAnother)
     EXPECT_EQ(ownerStatus, 512u);
 }
 
-TEST_F(Playback, LoopingWrapsAndNeverCallsBack)
-{
+TEST_F(Playback, LoopingWrapsAndNeverCallsBack) {
     ANIM_Play(fig, LOOP, 0, 0);
     ANIM_SetCallback(fig, onEnd, 0);
     steps(7);
@@ -187,8 +188,7 @@ TEST_F(Playback, LoopingWrapsAndNeverCallsBack)
     EXPECT_FALSE(fig->flags & ANIMF_ENDED);
 }
 
-TEST_F(Playback, FrameCallbackFiresWhenItsFrameIsPassed)
-{
+TEST_F(Playback, FrameCallbackFiresWhenItsFrameIsPassed) {
     ANIM_Play(fig, FASTEVENTS, 0, 0);
     ANIM_SetCallback(fig, onEnd, 2);
     steps(1);
@@ -197,8 +197,7 @@ TEST_F(Playback, FrameCallbackFiresWhenItsFrameIsPassed)
     EXPECT_EQ(fig->callback, 0u);
 }
 
-TEST_F(Playback, EventsFireWhenTheFigureLeavesTheirFrame)
-{
+TEST_F(Playback, EventsFireWhenTheFigureLeavesTheirFrame) {
     ANIM_Play(fig, EVENTS, 0, 0);
     steps(1);
     EXPECT_TRUE(fired.empty());
@@ -213,8 +212,7 @@ TEST_F(Playback, EventsFireWhenTheFigureLeavesTheirFrame)
     EXPECT_EQ(fired.size(), 3u);
 }
 
-TEST_F(Playback, AStepOverEventFramesFiresEveryPassedEventInOrder)
-{
+TEST_F(Playback, AStepOverEventFramesFiresEveryPassedEventInOrder) {
     struct Case {
         int id;
         int ticks;
@@ -234,8 +232,7 @@ TEST_F(Playback, AStepOverEventFramesFiresEveryPassedEventInOrder)
     animtest::ticksPerStep = 1;
 }
 
-TEST_F(Playback, AStartPastAnEventLeavesItBehind)
-{
+TEST_F(Playback, AStartPastAnEventLeavesItBehind) {
     ANIM_Play(fig, EVENTS, 0, 2);
     steps(1);
     ASSERT_EQ(fired.size(), 1u);
@@ -243,15 +240,13 @@ TEST_F(Playback, AStartPastAnEventLeavesItBehind)
 }
 
 namespace {
-void restartOnEvent(FigureAnim* fig, int id)
-{
+void restartOnEvent(FigureAnim* fig, int id) {
     fired.push_back({id, fig->frame});
     ANIM_Play(fig, STILL, 1024, 0);
 }
 }  // namespace
 
-TEST_F(Playback, AHandlerThatRestartsTheFigureEndsTheStep)
-{
+TEST_F(Playback, AHandlerThatRestartsTheFigureEndsTheStep) {
     ANIM_SetEventHandler(restartOnEvent);
     animtest::ticksPerStep = 4;
     ANIM_Play(fig, EVENTS, 0, 0);
@@ -261,15 +256,13 @@ TEST_F(Playback, AHandlerThatRestartsTheFigureEndsTheStep)
     EXPECT_EQ(fig->frame, 0);
 }
 
-TEST_F(Playback, TicksForAFigureUseItsSpeed)
-{
+TEST_F(Playback, TicksForAFigureUseItsSpeed) {
     ANIM_PlayAtRate(fig, EVENTS, 0, 3, 131072);
     EXPECT_EQ(ANIM_TicksRemaining(fig), 20);  // 10 frames x 600 / 600 x 2.0
     EXPECT_EQ(ANIM_TicksFor(fig, 2), 4);
 }
 
-TEST_F(Playback, PoseInterpolatesBetweenKeysAlongTheShortWay)
-{
+TEST_F(Playback, PoseInterpolatesBetweenKeysAlongTheShortWay) {
     int32_t* owner = ANIM_OwnerPosition(fig);
     ANIM_Play(fig, INTERP, 0, 2);
     ANIM_ComputePose(fig, owner);
@@ -299,8 +292,7 @@ TEST_F(Playback, PoseInterpolatesBetweenKeysAlongTheShortWay)
     for (int i = 0; i < 8; ++i) EXPECT_EQ(a[i], b[i]) << i;
 }
 
-TEST_F(Playback, SamePoseTwiceDecodesNothing)
-{
+TEST_F(Playback, SamePoseTwiceDecodesNothing) {
     int32_t* owner = ANIM_OwnerPosition(fig);
     ANIM_Play(fig, INTERP, 0, 2);
     ANIM_ComputePose(fig, owner);
@@ -313,8 +305,7 @@ TEST_F(Playback, SamePoseTwiceDecodesNothing)
     EXPECT_EQ(a[0], 110);
 }
 
-TEST_F(Playback, RootHeldSequencesKeepTheRootOverTheFeet)
-{
+TEST_F(Playback, RootHeldSequencesKeepTheRootOverTheFeet) {
     ANIM_Play(fig, HELD, 0, 0);
     ANIM_ComputePose(fig, ANIM_OwnerPosition(fig));
     EXPECT_EQ(fig->rootOffset[0], 0);
@@ -330,8 +321,7 @@ int blocked = 0;
 int travelBlocked(FigureAnim*, const int32_t*, const int32_t*) { return blocked; }
 }  // namespace
 
-TEST_F(Playback, TravelSequencesMoveTheOwner)
-{
+TEST_F(Playback, TravelSequencesMoveTheOwner) {
     ANIM_MatchHooks h{};
     h.ticks = animtest::hookTicks;
     h.travelBlocked = travelBlocked;
@@ -364,8 +354,7 @@ TEST_F(Playback, TravelSequencesMoveTheOwner)
     EXPECT_EQ(owner[0], 100 - 20);
 }
 
-TEST_F(Playback, JointPositionsFollowTheSkeletonAndShiftOnAPureMove)
-{
+TEST_F(Playback, JointPositionsFollowTheSkeletonAndShiftOnAPureMove) {
     int32_t* owner = ANIM_OwnerPosition(fig);
     owner[0] = 100;
     owner[1] = 0;
@@ -394,8 +383,7 @@ TEST_F(Playback, JointPositionsFollowTheSkeletonAndShiftOnAPureMove)
     EXPECT_EQ(q[0], 0);
 }
 
-TEST_F(Playback, AFrameOutsideTheSequenceIsPosedAtItsNearestEnd)
-{
+TEST_F(Playback, AFrameOutsideTheSequenceIsPosedAtItsNearestEnd) {
     ANIM_Play(fig, INTERP, 0, 0);
     ANIM_SetFrame(fig, 50);
     ANIM_ComputePose(fig, ANIM_OwnerPosition(fig));

@@ -12,8 +12,7 @@ constexpr uint16_t S = SCRIPT_SEPARATOR;
 constexpr uint8_t counts[6] = {2, 1, 1, 1, 1, 1};
 
 int sounds = 0, lastSample = -1;
-void playSound(int sample, int volume)
-{
+void playSound(int sample, int volume) {
     ++sounds;
     lastSample = sample;
     EXPECT_EQ(volume, 127);
@@ -25,8 +24,7 @@ struct ActionScripts : ::testing::Test {
     int keep = 0;
     ScriptBank custom{};
     std::vector<uint16_t> words;
-    void SetUp() override
-    {
+    void SetUp() override {
         ANIM_MatchHooks h{};
         h.playSound = playSound;
         m = new animtest::Match({}, h);
@@ -34,33 +32,28 @@ struct ActionScripts : ::testing::Test {
         keep = SCRIPT_LabelCount();
         sounds = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ANIM_UseScriptBank(nullptr);
         SCRIPT_TruncateLabels(keep);
         delete m;
     }
-    void useScripts(std::vector<uint16_t> w)
-    {
+    void useScripts(std::vector<uint16_t> w) {
         words = std::move(w);
         SCRIPT_InitBank(&custom, words.data(), static_cast<uint32_t>(words.size()), "FIGTEST", counts, 6);
         ANIM_UseScriptBank(&custom);
     }
-    void start(int label, const ScriptBank* bank)
-    {
+    void start(int label, const ScriptBank* bank) {
         SCRIPT_Start(&fig->act.script, bank, label);
         fig->act.step = 0;
     }
-    void steps(int n, int32_t rate = 65536)
-    {
+    void steps(int n, int32_t rate = 65536) {
         for (int i = 0; i < n; ++i) ANIM_StepScript(fig, rate);
     }
 };
 
 }  // namespace
 
-TEST_F(ActionScripts, TheModelsBankAndTheMorphFileAreReady)
-{
+TEST_F(ActionScripts, TheModelsBankAndTheMorphFileAreReady) {
     ASSERT_NE(ANIM_ModelsBank(), nullptr);
     EXPECT_EQ(ANIM_ModelsBank()->scriptCount, 18);
     EXPECT_EQ(ANIM_FindScript(18), 0);
@@ -72,8 +65,7 @@ TEST_F(ActionScripts, TheModelsBankAndTheMorphFileAreReady)
     EXPECT_EQ(ANIM_Morph()->vertices, 20 * 4);
 }
 
-TEST_F(ActionScripts, AResetScriptSetsItsRegistersAndThenRests)
-{
+TEST_F(ActionScripts, AResetScriptSetsItsRegistersAndThenRests) {
     fig->act.script.a = 5;
     steps(3);
     EXPECT_EQ(fig->act.step, 0);
@@ -81,8 +73,7 @@ TEST_F(ActionScripts, AResetScriptSetsItsRegistersAndThenRests)
     EXPECT_EQ(fig->act.frame, -1);
 }
 
-TEST_F(ActionScripts, PlayingRowsClampTheirSpeedAndAdvanceAboutSpeedOver40)
-{
+TEST_F(ActionScripts, PlayingRowsClampTheirSpeedAndAdvanceAboutSpeedOver40) {
     const ScriptBank* models = ANIM_ModelsBank();
     for (int label : {2, 3}) {  // row 1 jumps to row 2
         start(label, models);
@@ -101,14 +92,13 @@ TEST_F(ActionScripts, PlayingRowsClampTheirSpeedAndAdvanceAboutSpeedOver40)
     }
 }
 
-TEST_F(ActionScripts, CommandsOfTheFigureScripts)
-{
-    useScripts({0, 1, 1, 1, 0xFFFE, S,          // 1: speed 1 plays at 2, to the frame count
-                2, 3, S,                        // 2: wait
-                3, 9, 5, 10, 0, 0, 9, 4, 40, S, // 3: sound, set frame, sequence, backward
-                0, 7, 20, S,                    // 4: no such sequence
-                5, 70, S,                       // 5: no such frame
-                9, S,                           // 6: no such command
+TEST_F(ActionScripts, CommandsOfTheFigureScripts) {
+    useScripts({0, 1,  1,  1,  0xFFFE, S,               // 1: speed 1 plays at 2, to the frame count
+                2, 3,  S,                               // 2: wait
+                3, 9,  5,  10, 0,      0, 9, 4, 40, S,  // 3: sound, set frame, sequence, backward
+                0, 7,  20, S,                           // 4: no such sequence
+                5, 70, S,                               // 5: no such frame
+                9, S,                                   // 6: no such command
                 S});
     start(1, &custom);
     steps(1);
@@ -146,8 +136,7 @@ TEST_F(ActionScripts, CommandsOfTheFigureScripts)
     }
 }
 
-TEST_F(ActionScripts, AFigureWithoutAModelEntrySkipsSetSequence)
-{
+TEST_F(ActionScripts, AFigureWithoutAModelEntrySkipsSetSequence) {
     useScripts({0, 1, 30, 2, 1, S, S});
     fig->act.model = 77;
     fig->act.sequence = 0;
@@ -157,8 +146,7 @@ TEST_F(ActionScripts, AFigureWithoutAModelEntrySkipsSetSequence)
     EXPECT_EQ(fig->act.step, 1);
 }
 
-TEST_F(ActionScripts, PosesAreSavedAroundReplaysAndPausedMatchesStepNothing)
-{
+TEST_F(ActionScripts, PosesAreSavedAroundReplaysAndPausedMatchesStepNothing) {
     fig->act.sequence = 1;
     fig->act.frame = 12;
     m->fig(21)->act.frame = 3;

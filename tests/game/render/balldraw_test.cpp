@@ -18,7 +18,7 @@ namespace {
 using recording::QUAD;
 
 class Ball : public recording::Recording {
-protected:
+  protected:
     void SetUp() override {
         Recording::SetUp();
         MATCH_state.ball = {};
@@ -70,8 +70,8 @@ TEST_F(Ball, NothingWhenTheCentreIsOutsideTheViewOrBehindAWallInAReplay) {
     EXPECT_TRUE(quads().empty());
 
     // A square wall 100 high around the camera, and the ball beyond it.
-    static WallPoint square[4] = {{-3000, -3000, 100, 0}, {3000, -3000, 100, 0}, {3000, 3000, 100, 0},
-                                  {-3000, 3000, 100, 0}};
+    static WallPoint square[4] = {
+        {-3000, -3000, 100, 0}, {3000, -3000, 100, 0}, {3000, 3000, 100, 0}, {-3000, 3000, 100, 0}};
     STADIUM_Walls = {4, square};
     MATCH_state.ball.pos[2] = 5000;
     CAMERA_State.live.pos[1] = 50;
@@ -114,7 +114,8 @@ TEST_F(Ball, TrailHalfWidthsFadeTowardTheOldestPointAndTheGlowWidensThem) {
         bool glow;
         float widths[6];  // newest first
     };
-    for (const Case& c : {Case{false, {12.5f, 10, 7.5f, 5, 2.5f, 0}}, Case{true, {50, 60, 52.5f, 40, 10, 0}}}) {
+    for (const Case& c :
+         {Case{false, {12.5f, 10, 7.5f, 5, 2.5f, 0}}, Case{true, {50, 60, 52.5f, 40, 10, 0}}}) {
         if (c.glow) REWARD_ActivateForTeam(12, MATCH_state.teams[0]);
         SCENE_ResetBallTrail();
         display.mark();

@@ -18,7 +18,7 @@ using recording::TEXTURE;
 using recording::TRI;
 
 class Clipper : public recording::Recording {
-protected:
+  protected:
     // Clip code of a screen vertex in front of the camera.
     uint32_t code(const VEXHAL_VERTEX& v) const {
         uint32_t c = 0;
@@ -37,8 +37,8 @@ protected:
             indices.push_back(static_cast<int16_t>(codes.size()));
             codes.push_back(code(v));
         }
-        CLIP_DrawPolygon(static_cast<int32_t>(corners.size()), indices.data(), corners.data(),
-                         codes.data(), &view);
+        CLIP_DrawPolygon(static_cast<int32_t>(corners.size()), indices.data(), corners.data(), codes.data(),
+                         &view);
     }
     // Every vertex drawn lies on the screen (a hair of rounding allowed).
     void expectonscreen() const {
@@ -109,8 +109,7 @@ TEST_F(Clipper, RejectsOnlyWhatOnePlaneHoldsWhole) {
 }
 
 TEST_F(Clipper, AVertexOnAPlaneIsKept) {
-    const VEXHAL_VERTEX corners[3] = {at(0, 100, 0.25f, 0xFF102030, 0.125f, 0.5f), at(300, 50),
-                                      at(300, 400)};
+    const VEXHAL_VERTEX corners[3] = {at(0, 100, 0.25f, 0xFF102030, 0.125f, 0.5f), at(300, 50), at(300, 400)};
     const int16_t indices[3] = {0, 1, 2};
     CLIP_ClipIndexed(3, indices, corners, CLIP_LEFT | CLIP_TOP, &view);
     ASSERT_EQ(entries(), std::vector<std::string>{TRI});
@@ -152,12 +151,9 @@ TEST_F(Clipper, IntersectionsArePerspectiveCorrect) {
         uint32_t plane;
         float a[3], b[3];
     } cases[] = {
-        {CLIP_LEFT, {-300, 50, 200}, {100, -20, 400}},
-        {CLIP_RIGHT, {50, 10, 100}, {900, -90, 700}},
-        {CLIP_TOP, {-20, 300, 150}, {40, -30, 500}},
-        {CLIP_BOTTOM, {0, 20, 900}, {30, -400, 120}},
-        {CLIP_NEAR, {1, 0.5f, 4}, {-30, 20, 300}},
-        {CLIP_FAR, {100, 50, 20000}, {-200, -50, 95000}},
+        {CLIP_LEFT, {-300, 50, 200}, {100, -20, 400}}, {CLIP_RIGHT, {50, 10, 100}, {900, -90, 700}},
+        {CLIP_TOP, {-20, 300, 150}, {40, -30, 500}},   {CLIP_BOTTOM, {0, 20, 900}, {30, -400, 120}},
+        {CLIP_NEAR, {1, 0.5f, 4}, {-30, 20, 300}},     {CLIP_FAR, {100, 50, 20000}, {-200, -50, 95000}},
     };
     for (const Case& c : cases) {
         const float points[6] = {c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2]};
@@ -212,7 +208,8 @@ TEST_F(Clipper, OversizedPolygonsDrawNothing) {
     std::vector<VEXHAL_VERTEX> ring;
     for (int n = 0; n < 15; ++n) {
         const double a = 2 * 3.14159265358979 * n / 15;
-        ring.push_back(at(static_cast<float>(320 + 400 * std::cos(a)), static_cast<float>(240 + 300 * std::sin(a))));
+        ring.push_back(
+            at(static_cast<float>(320 + 400 * std::cos(a)), static_cast<float>(240 + 300 * std::sin(a))));
     }
     std::vector<VEXHAL_VERTEX> fourteen(ring.begin(), ring.begin() + 14);
     polygon(fourteen);
@@ -301,7 +298,7 @@ struct Mesh {
 };
 
 class MeshDraw : public Clipper {
-protected:
+  protected:
     void SetUp() override {
         Clipper::SetUp();
         RenderClass = RENDERCLASS_SOFTWARE;
@@ -344,8 +341,13 @@ TEST_F(MeshDraw, FacesTakeTheEntryOffsetTheColourAndTheTexture) {
 TEST_F(MeshDraw, AFaceOutsideOnePlaneLeavesTheDirtyRectangleAlone) {
     CAMERA_State.stillFrames = 3;
     // The triangle on screen, the quad wholly left of it.
-    Mesh mesh({{-50, 50, 0}, {50, 50, 0}, {0, -50, 0}, {-5000, 50, 0}, {-4000, 50, 0},
-               {-4000, -50, 0}, {-5000, -50, 0}},
+    Mesh mesh({{-50, 50, 0},
+               {50, 50, 0},
+               {0, -50, 0},
+               {-5000, 50, 0},
+               {-4000, 50, 0},
+               {-4000, -50, 0},
+               {-5000, -50, 0}},
               {{0, 1, 2}}, {{3, 4, 5, 6}});
     CLIP_DrawMesh(&mesh.record, placement, &view, nullptr, 0xFFFFFFFF, 334, 1);
     EXPECT_EQ(entries(), (std::vector<std::string>{TEXTURE, TRI}));
@@ -370,9 +372,9 @@ TEST_F(MeshDraw, DirtyMarkingNeedsTheSwitchAndAStillView) {
 
 TEST_F(MeshDraw, CrossingFacesAreClipped) {
     // The quad reaches past the right edge, the triangle behind the near plane.
-    Mesh mesh({{0, 50, 0}, {2000, 50, 0}, {2000, -50, 0}, {0, -50, 0}, {0, 0, -499}, {20, 0, -499},
-               {0, 20, 0}},
-              {{4, 5, 6}}, {{0, 1, 2, 3}});
+    Mesh mesh(
+        {{0, 50, 0}, {2000, 50, 0}, {2000, -50, 0}, {0, -50, 0}, {0, 0, -499}, {20, 0, -499}, {0, 20, 0}},
+        {{4, 5, 6}}, {{0, 1, 2, 3}});
     CLIP_DrawMesh(&mesh.record, placement, &view, nullptr, 0xFFFFFFFF, 334, 0);
     const std::vector<std::string> e = entries();
     ASSERT_EQ(e.size(), 3u);

@@ -25,7 +25,7 @@ uint16_t background(int32_t x, int32_t y) { return static_cast<uint16_t>((x * 7 
 // The software render module in a one-page 640 x 480 x 16 mode, with the two windows the
 // software mode keeps: a background memory window holding a pattern and a page window.
 class SoftwareMode : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const std::string module = std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so";
         ASSERT_TRUE(display.open(module.c_str(), 1));
@@ -39,7 +39,8 @@ protected:
         auto* pixels = static_cast<uint8_t*>(scene->pixels);
         for (int32_t y = 0; y < H; ++y)
             for (int32_t x = 0; x < W; ++x)
-                reinterpret_cast<uint16_t*>(pixels + static_cast<size_t>(y) * scene->pitch)[x] = background(x, y);
+                reinterpret_cast<uint16_t*>(pixels + static_cast<size_t>(y) * scene->pitch)[x] =
+                    background(x, y);
         page = *WINDOW_hiddenrecord();
         SoftwareModeWindows = {scene, &page};
         RenderClass = RENDERCLASS_SOFTWARE;
@@ -137,7 +138,7 @@ TEST_F(SoftwareMode, RectanglesRestoreExactlyTheirPixels) {
     struct Case {
         const char* what;
         int32_t halfHeight;
-        int32_t x, y, w, h;     // DIRTY_AddRect, or w < 0: an empty rectangle
+        int32_t x, y, w, h;      // DIRTY_AddRect, or w < 0: an empty rectangle
         int32_t x0, y0, x1, y1;  // restored, inclusive
     } cases[] = {
         {"one pixel", 0, 100, 200, 1, 1, 100, 200, 100, 200},
@@ -150,8 +151,10 @@ TEST_F(SoftwareMode, RectanglesRestoreExactlyTheirPixels) {
     for (const Case& c : cases) {
         fillpage(MARK);
         SCENE_HalfHeight = c.halfHeight;
-        if (c.w < 0) DIRTY_NewRect();
-        else DIRTY_AddRect(c.x, c.y, c.w, c.h);
+        if (c.w < 0)
+            DIRTY_NewRect();
+        else
+            DIRTY_AddRect(c.x, c.y, c.w, c.h);
         ASSERT_EQ(DIRTY_CurrentCount(), 1);
         EXPECT_EQ(DIRTY_Current(0)->doubled, c.halfHeight);
         DIRTY_Flush();

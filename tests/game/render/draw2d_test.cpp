@@ -18,7 +18,7 @@ using recording::TEXTURE;
 using recording::TRI;
 
 class Draw2D : public recording::Recording {
-protected:
+  protected:
     void TearDown() override {
         UNIFORM_PartTextures[7] = {};
         DTEX_reset();
@@ -80,8 +80,8 @@ TEST_F(Draw2D, LinesReachingTheScreenHeightAreNotDrawn) {
         int32_t x0, y0, x1, y1;
         bool drawn;
     } cases[] = {
-        {0, 479, 10, 479, true},  {0, 480, 10, 0, false},    {0, 0, 10, 480, false},
-        {0, 900, 10, 5, false},   {0, -50, 10, -10, true},   {-100, 5, 900, 5, true},
+        {0, 479, 10, 479, true}, {0, 480, 10, 0, false},  {0, 0, 10, 480, false},
+        {0, 900, 10, 5, false},  {0, -50, 10, -10, true}, {-100, 5, 900, 5, true},
     };
     for (const Case& c : cases) {
         display.mark();
@@ -91,8 +91,10 @@ TEST_F(Draw2D, LinesReachingTheScreenHeightAreNotDrawn) {
 }
 
 TEST_F(Draw2D, QuadsDrawWithTheCallersTextureThenTurnItOff) {
-    VEXHAL_VERTEX v[4] = {{1, 2, 9, 9, 0, 5, 0.1f, 0.2f}, {3, 2, 9, 9, 0, 5, 0.3f, 0.2f},
-                          {3, 4, 9, 9, 0, 5, 0.3f, 0.4f}, {1, 4, 9, 9, 0, 5, 0.1f, 0.4f}};
+    VEXHAL_VERTEX v[4] = {{1, 2, 9, 9, 0, 5, 0.1f, 0.2f},
+                          {3, 2, 9, 9, 0, 5, 0.3f, 0.2f},
+                          {3, 4, 9, 9, 0, 5, 0.3f, 0.4f},
+                          {1, 4, 9, 9, 0, 5, 0.1f, 0.4f}};
     DRAW_Quad(v, 4, 0xFF00FF00);
     ASSERT_EQ(entries(), (std::vector<std::string>{QUAD, TEXTURE}));
     const std::vector<recdisplay::Call> calls = drawn();
@@ -118,7 +120,8 @@ TEST_F(Draw2D, SpritesTakeTheirSizeFromTheEntryAndTheShape) {
     EXPECT_NE(texture->handle, 0u);
     // 0.1 of 256 pixels is 25.6: 25 wide and high.
     const float corners[4][2] = {{100, 50}, {125, 50}, {125, 75}, {100, 75}};
-    for (int k = 0; k < 4; ++k) expectscreenvertex(calls[1].vertices[k], corners[k][0], corners[k][1], 0xFFFFFFFF);
+    for (int k = 0; k < 4; ++k)
+        expectscreenvertex(calls[1].vertices[k], corners[k][0], corners[k][1], 0xFFFFFFFF);
     EXPECT_EQ(calls[1].vertices[1].u, 0.3f);
     EXPECT_EQ(calls[1].vertices[3].v, 0.6f);
     display.mark();

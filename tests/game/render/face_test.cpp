@@ -42,7 +42,7 @@ std::string letters(const FaceSubject& s) {
 }
 
 class Jersey : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = MATCH_state;
         UNIFORM_NamesShown[0] = UNIFORM_NamesShown[1] = 1;
@@ -55,9 +55,9 @@ protected:
 }  // namespace
 
 TEST(JerseyName, PrintedText) {
-    const char* cases[][2] = {{"Pat O'Neil Jr.", "O NEIL"}, {"O'NEIL JR.", "O NEIL"}, {"Lee Jr", "LEE"},
-                              {"Ray van Horn", "HORN"},     {"bo st.claire", "ST CLAIRE"}, {"Smith.", "SMITH"},
-                              {"", ""}};
+    const char* cases[][2] = {
+        {"Pat O'Neil Jr.", "O NEIL"},  {"O'NEIL JR.", "O NEIL"}, {"Lee Jr", "LEE"}, {"Ray van Horn", "HORN"},
+        {"bo st.claire", "ST CLAIRE"}, {"Smith.", "SMITH"},      {"", ""}};
     for (const auto& c : cases) {
         char out[FACE_NAMESIZE];
         FACE_JerseyName(out, c[0]);
@@ -76,10 +76,9 @@ TEST_F(Jersey, LettersCentredCutAndMirrored) {
         int length;
     };
     const Case cases[] = {
-        {"Al Ode", 0, "--ODE--!", 3},          {"Al Ode", 1, "--EDO--!", 3},
-        {"Abernathys", 0, "ABERNATH", 8},      {"Abernathys", 1, "HTANREBA", 8},
-        {"Kim Vance", 0, "-VANCE-!", 5},       {"Cy Oakes", 0, "-OAKES-!", 5},
-        {"Jo Bartlett", 0, "BARTLETT", 8},     {"Jo Bartlet", 1, "TELTRAB!", 7},
+        {"Al Ode", 0, "--ODE--!", 3},      {"Al Ode", 1, "--EDO--!", 3},     {"Abernathys", 0, "ABERNATH", 8},
+        {"Abernathys", 1, "HTANREBA", 8},  {"Kim Vance", 0, "-VANCE-!", 5},  {"Cy Oakes", 0, "-OAKES-!", 5},
+        {"Jo Bartlett", 0, "BARTLETT", 8}, {"Jo Bartlet", 1, "TELTRAB!", 7},
     };
     for (const Case& c : cases) {
         const FaceSubject s = subject(c.name, 0, c.mirrored);
@@ -112,12 +111,14 @@ TEST_F(Jersey, Digits) {
         int slots[3];  // choices of slots 25, 26, 27
     };
     const int logo = FACE_CH_LOGO, d = FACE_CH_DIGITS, m = FACE_CH_MIRROREDDIGITS;
-    const Case cases[] = {{7, 0, {d + 7, logo, logo}},   {7, 1, {m + 7, logo, logo}}, {42, 0, {logo, d + 4, d + 2}},
-                          {42, 1, {logo, m + 2, m + 4}}, {0, 0, {d, logo, logo}},     {10, 0, {logo, d + 1, d}},
+    const Case cases[] = {{7, 0, {d + 7, logo, logo}},   {7, 1, {m + 7, logo, logo}},
+                          {42, 0, {logo, d + 4, d + 2}}, {42, 1, {logo, m + 2, m + 4}},
+                          {0, 0, {d, logo, logo}},       {10, 0, {logo, d + 1, d}},
                           {127, 0, {logo, d + 2, d + 7}}};
     for (const Case& c : cases) {
         const FaceSubject s = subject("X", c.number, c.mirrored);
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(FACE_JerseyDigit(&s, 25 + k), c.slots[k]) << c.number << " slot " << 25 + k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(FACE_JerseyDigit(&s, 25 + k), c.slots[k]) << c.number << " slot " << 25 + k;
         EXPECT_EQ(FACE_NumberDigits(&s), c.number <= 9 ? 1 : 2);
     }
 }
@@ -129,10 +130,35 @@ TEST_F(Jersey, PlayerPartChoices) {
     s.orderSlot = 3;
     int out[39];
     FACE_ChooseSubjectParts(out, &s, 0);
-    const std::vector<std::pair<int, int>> plain = {
-        {0, -1}, {1, -1}, {2, -1}, {3, 224}, {4, 7}, {5, 20}, {6, 96}, {7, 0}, {35, 0}, {8, 6}, {9, 217}, {38, 217},
-        {10, 12}, {11, 9}, {12, 4}, {14, 21 + 'O' - 'A'}, {19, -1}, {20, 225}, {21, 208}, {22, 16}, {23, 13}, {37, 13},
-        {24, 14}, {25, 4}, {26, 51}, {27, 49}, {28, 21 + 'D' - 'A'}, {31, 4}, {36, 4}};
+    const std::vector<std::pair<int, int>> plain = {{0, -1},
+                                                    {1, -1},
+                                                    {2, -1},
+                                                    {3, 224},
+                                                    {4, 7},
+                                                    {5, 20},
+                                                    {6, 96},
+                                                    {7, 0},
+                                                    {35, 0},
+                                                    {8, 6},
+                                                    {9, 217},
+                                                    {38, 217},
+                                                    {10, 12},
+                                                    {11, 9},
+                                                    {12, 4},
+                                                    {14, 21 + 'O' - 'A'},
+                                                    {19, -1},
+                                                    {20, 225},
+                                                    {21, 208},
+                                                    {22, 16},
+                                                    {23, 13},
+                                                    {37, 13},
+                                                    {24, 14},
+                                                    {25, 4},
+                                                    {26, 51},
+                                                    {27, 49},
+                                                    {28, 21 + 'D' - 'A'},
+                                                    {31, 4},
+                                                    {36, 4}};
     for (const auto& [slot, choice] : plain) EXPECT_EQ(out[slot], choice) << "slot " << slot;
     // Second team, mirrored, batting in a helmet, in gear with the variant bits.
     s.team = 1;
@@ -141,9 +167,20 @@ TEST_F(Jersey, PlayerPartChoices) {
     s.gear = 1;
     s.look.battingGloveVariant = 1;
     FACE_ChooseSubjectParts(out, &s, 0);
-    const std::vector<std::pair<int, int>> dressed = {
-        {4, 18 + T}, {5, 20 + T}, {6, 96 + T}, {7, 3 + T}, {35, 3 + T}, {10, 9 + T}, {11, 12 + T}, {20, 226},
-        {24, 19 + T}, {36, 17 + T}, {26, 83 + 2 + T}, {27, 83 + 4 + T}, {14, 57 + 'E' - 'A' + T}, {19, -1}};
+    const std::vector<std::pair<int, int>> dressed = {{4, 18 + T},
+                                                      {5, 20 + T},
+                                                      {6, 96 + T},
+                                                      {7, 3 + T},
+                                                      {35, 3 + T},
+                                                      {10, 9 + T},
+                                                      {11, 12 + T},
+                                                      {20, 226},
+                                                      {24, 19 + T},
+                                                      {36, 17 + T},
+                                                      {26, 83 + 2 + T},
+                                                      {27, 83 + 4 + T},
+                                                      {14, 57 + 'E' - 'A' + T},
+                                                      {19, -1}};
     for (const auto& [slot, choice] : dressed) EXPECT_EQ(out[slot], choice) << "slot " << slot;
     // Fielding: bare hand of the skin and the catcher's glove by its bit; legs by their bit.
     s = subject("Al Ode");
@@ -175,9 +212,9 @@ TEST_F(Jersey, UmpirePartChoices) {
         const bool shortLegs = mode == 2 || mode == 3;
         for (int slot : {23, 24, 37}) EXPECT_EQ(out[slot], shortLegs ? 236 : 232) << mode;
         EXPECT_EQ(FACE_Choices[out[23]].mirrored, shortLegs ? 1 : 0);
-        const std::vector<std::pair<int, int>> fixed = {{0, -1}, {3, 224}, {4, 228}, {5, 229}, {6, 237}, {7, 233},
-                                                        {8, 6},  {9, 215}, {10, 231}, {11, 230}, {15, 228}, {20, 209},
-                                                        {21, 208}, {22, 227}, {26, 228}, {30, 228}, {35, 233}, {36, 17}};
+        const std::vector<std::pair<int, int>> fixed = {
+            {0, -1},   {3, 224},  {4, 228},  {5, 229},  {6, 237},  {7, 233},  {8, 6},    {9, 215},  {10, 231},
+            {11, 230}, {15, 228}, {20, 209}, {21, 208}, {22, 227}, {26, 228}, {30, 228}, {35, 233}, {36, 17}};
         for (const auto& [slot, choice] : fixed) EXPECT_EQ(out[slot], choice) << "slot " << slot;
     }
 }
@@ -228,7 +265,7 @@ TEST(CreatedFaces, OnlyAShapeThatFitsTheBytesRead) {
 
 // Faces painted into the head pages of a loaded match.
 class FacePaint : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         MEM_startup();

@@ -15,8 +15,7 @@ namespace femodeltest {
 constexpr int joints = 3;
 
 // Sequence 11: 5 frames (1 + 4); 12: one frame; 13: 3 frames at one frame a tick.
-inline std::vector<animwriter::Sequence> sequences()
-{
+inline std::vector<animwriter::Sequence> sequences() {
     using animwriter::simpleSequence;
     std::vector<animwriter::Sequence> s;
     for (int i = 0; i < FEMODEL_SEQUENCES; ++i) s.push_back(simpleSequence(joints, 600, {0}));
@@ -26,39 +25,35 @@ inline std::vector<animwriter::Sequence> sequences()
     return s;
 }
 
-inline std::array<animwriter::Skeleton, 3> skeletons()
-{
-    return {animwriter::chainSkeleton(joints), animwriter::chainSkeleton(joints), animwriter::chainSkeleton(joints)};
+inline std::array<animwriter::Skeleton, 3> skeletons() {
+    return {animwriter::chainSkeleton(joints), animwriter::chainSkeleton(joints),
+            animwriter::chainSkeleton(joints)};
 }
 
 inline std::vector<uint8_t> modelFile(const std::map<int, animwriter::Mesh>& meshes = {},
-                                      std::vector<animwriter::Sequence> seqs = sequences())
-{
+                                      std::vector<animwriter::Sequence> seqs = sequences()) {
     return animwriter::writeFrontEndModel(skeletons(), meshes, seqs);
 }
 
 // Stance n of a kind is n + 1 keys long (n + 1 frames).
-inline std::map<std::string, std::vector<uint8_t>> files(const std::vector<uint8_t>& model = modelFile())
-{
+inline std::map<std::string, std::vector<uint8_t>> files(const std::vector<uint8_t>& model = modelFile()) {
     std::map<std::string, std::vector<uint8_t>> f;
     f["yfemot.mot"] = model;
     for (int kind = 0; kind < 2; ++kind)
         for (int n = 0; n < (kind ? FEMODEL_PITCHINGSTANCES : FEMODEL_BATTINGSTANCES); ++n)
-            f[FEMODEL_StanceName(n, kind)] =
-                animwriter::writeStance(animwriter::simpleSequence(joints, 1200, std::vector<int16_t>(n + 1, 0)));
+            f[FEMODEL_StanceName(n, kind)] = animwriter::writeStance(
+                animwriter::simpleSequence(joints, 1200, std::vector<int16_t>(n + 1, 0)));
     return f;
 }
 
 struct Loaded {
     animtest::AbortRecorder recorder;
-    explicit Loaded(const std::vector<uint8_t>& model = modelFile(), int position = 2)
-    {
+    explicit Loaded(const std::vector<uint8_t>& model = modelFile(), int position = 2) {
         CREATE_Player = {position, nullptr};
         animtest::useFiles(files(model));
         ok = FEMODEL_Init();
     }
-    ~Loaded()
-    {
+    ~Loaded() {
         FEMODEL_Free();
         ANIM_SetFileSource(nullptr);
     }

@@ -12,8 +12,7 @@ namespace {
 
 using femodeltest::Loaded;
 
-TEST(FeModelLoad, FillsDefaultsAndEntersPoseTwoInModeOne)
-{
+TEST(FeModelLoad, FillsDefaultsAndEntersPoseTwoInModeOne) {
     Loaded l;
     ASSERT_EQ(l.ok, 1) << ANIM_LastError();
     FeModel* m = l.m();
@@ -31,8 +30,7 @@ TEST(FeModelLoad, FillsDefaultsAndEntersPoseTwoInModeOne)
     for (int i = 0; i < 9; ++i) EXPECT_EQ(m->parts[i], parts[i]) << i;
 }
 
-TEST(FeModelLoad, RefusesMalformedFilesAndKeepsNothing)
-{
+TEST(FeModelLoad, RefusesMalformedFilesAndKeepsNothing) {
     using animwriter::stripMesh;
     std::vector<uint8_t> truncated = femodeltest::modelFile();
     truncated.resize(48000);
@@ -58,8 +56,7 @@ TEST(FeModelLoad, RefusesMalformedFilesAndKeepsNothing)
     EXPECT_EQ(fits.ok, 1) << ANIM_LastError();
 }
 
-TEST(FeModelStance, NamesSkipTwelveAndTwentyFour)
-{
+TEST(FeModelStance, NamesSkipTwelveAndTwentyFour) {
     const struct {
         int number, kind;
         const char* name;
@@ -70,13 +67,14 @@ TEST(FeModelStance, NamesSkipTwelveAndTwentyFour)
     };
     for (const auto& c : cases) {
         const char* got = FEMODEL_StanceName(c.number, c.kind);
-        if (!c.name) EXPECT_EQ(got, nullptr) << c.number;
-        else EXPECT_STREQ(got, c.name) << c.number;
+        if (!c.name)
+            EXPECT_EQ(got, nullptr) << c.number;
+        else
+            EXPECT_STREQ(got, c.name) << c.number;
     }
 }
 
-TEST(FeModelStance, LoadsTheNamedFileAndKeepsTheStanceOnABadNumber)
-{
+TEST(FeModelStance, LoadsTheNamedFileAndKeepsTheStanceOnABadNumber) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     // Only stance 11's file gets a length of its own: the name decides which one loads.
@@ -97,8 +95,7 @@ TEST(FeModelStance, LoadsTheNamedFileAndKeepsTheStanceOnABadNumber)
     EXPECT_EQ(FEMODEL_StanceSequence()->frames, 10);
 }
 
-TEST(FeModelPlayback, HeldPoseStopsOnItsLastFrame)
-{
+TEST(FeModelPlayback, HeldPoseStopsOnItsLastFrame) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     FEMODEL_SetPose(5);
@@ -114,8 +111,7 @@ TEST(FeModelPlayback, HeldPoseStopsOnItsLastFrame)
     EXPECT_EQ(m->position, 5 * 65536 - 1);
 }
 
-TEST(FeModelPlayback, SwitchHitterChangesSidesEachCycle)
-{
+TEST(FeModelPlayback, SwitchHitterChangesSidesEachCycle) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     FeModel* m = l.m();
@@ -142,8 +138,7 @@ TEST(FeModelPlayback, SwitchHitterChangesSidesEachCycle)
     EXPECT_EQ(m->mirrored, last);
 }
 
-TEST(FeModelCamera, MoveReachesItsTargetOnTheCallAfterSixtyOneTicks)
-{
+TEST(FeModelCamera, MoveReachesItsTargetOnTheCallAfterSixtyOneTicks) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     FeModel* m = l.m();
@@ -165,19 +160,15 @@ TEST(FeModelCamera, MoveReachesItsTargetOnTheCallAfterSixtyOneTicks)
     EXPECT_EQ(FEMODEL_Animate(1), 0);
 }
 
-TEST(FeModelCamera, EaseCurve)
-{
+TEST(FeModelCamera, EaseCurve) {
     const struct {
         int32_t t, e;
     } cases[] = {{0, 0}, {16384, 8192}, {32768, 32768}, {49152, 57344}, {65536, 65536}};
     for (const auto& c : cases) EXPECT_EQ(FEMODEL_Ease(c.t), c.e) << c.t;
 }
 
-TEST(FeModelCamera, HeightMovesTheStandingEye)
-{
-    const struct {
-        int32_t height, eye;
-    } cases[] = {{72, 288}, {84, 288}, {90, 330}, {96, 372}};
+TEST(FeModelCamera, HeightMovesTheStandingEye) {
+    const struct { int32_t height, eye; } cases[] = {{72, 288}, {84, 288}, {90, 330}, {96, 372}};
     for (const auto& c : cases) {
         Loaded l;
         ASSERT_EQ(l.ok, 1);
@@ -194,8 +185,7 @@ TEST(FeModelCamera, HeightMovesTheStandingEye)
     }
 }
 
-TEST(FeModelPose, ReenteringChangesNothingAndPoseSevenIsIgnored)
-{
+TEST(FeModelPose, ReenteringChangesNothingAndPoseSevenIsIgnored) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     FEMODEL_SetPose(0);
@@ -211,8 +201,7 @@ TEST(FeModelPose, ReenteringChangesNothingAndPoseSevenIsIgnored)
     EXPECT_EQ(l.m()->headingEnd, 100);
 }
 
-TEST(FeModelPose, RootIsSetByEachKeyNotAdded)
-{
+TEST(FeModelPose, RootIsSetByEachKeyNotAdded) {
     animwriter::Sequence s = animwriter::simpleSequence(femodeltest::joints, 1200, {0, 0, 0, 2});
     for (auto& k : s.keys) k.root[0] = 10;
     auto seqs = femodeltest::sequences();
@@ -222,7 +211,8 @@ TEST(FeModelPose, RootIsSetByEachKeyNotAdded)
     int16_t root[3], angles[ANIM_MAXJOINTS * 4];
     int previous = FEMODEL_NONE;
     for (int frame = 0; frame < 7; ++frame) {
-        FEMODEL_Pose(11, frame, frame ? 11 : FEMODEL_NONE, previous, root, angles, FEMODEL_ONE, FEMODEL_ONE, 0, 0);
+        FEMODEL_Pose(11, frame, frame ? 11 : FEMODEL_NONE, previous, root, angles, FEMODEL_ONE, FEMODEL_ONE,
+                     0, 0);
         previous = frame;
         EXPECT_EQ(root[0], -320) << frame;  // negated on an unmirrored figure
         EXPECT_EQ(root[1], 40 * 32) << frame;
@@ -231,8 +221,7 @@ TEST(FeModelPose, RootIsSetByEachKeyNotAdded)
     EXPECT_EQ(root[0], 320);
 }
 
-TEST(FeModelPose, StepsIntoASpanFromTheLastCoveredFrame)
-{
+TEST(FeModelPose, StepsIntoASpanFromTheLastCoveredFrame) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     // Sequence 11: key 0 then a key of four frames adding (64, -32, 16) to every joint.
@@ -253,8 +242,7 @@ TEST(FeModelPose, StepsIntoASpanFromTheLastCoveredFrame)
     EXPECT_EQ(angles[4 * 1 + 0], 164);
 }
 
-TEST(FeModelPose, FieldsPickModeAndPose)
-{
+TEST(FeModelPose, FieldsPickModeAndPose) {
     const struct {
         int position, field, mode, pose;
     } cases[] = {
@@ -270,8 +258,7 @@ TEST(FeModelPose, FieldsPickModeAndPose)
     }
 }
 
-TEST(FeModelParts, ModesBuildTheirListsAndSlots)
-{
+TEST(FeModelParts, ModesBuildTheirListsAndSlots) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     FeModel* m = l.m();
@@ -298,18 +285,15 @@ TEST(FeModelParts, ModesBuildTheirListsAndSlots)
     EXPECT_EQ(m->slots[13], FECH_GLOVE2);
 }
 
-TEST(FeModelParts, JerseyLettersAndDigits)
-{
+TEST(FeModelParts, JerseyLettersAndDigits) {
     const struct {
         const char* name;
         int number, mirrored;
         const char* letters;  // the eight slots, blank for "spac"
         int tensSlot25;       // slot 25 shows the tens (else the units)
     } cases[] = {
-        {"Jo Abc", 7, 0, "  ABC   ", 1},
-        {"Jo Abc", 7, 1, "  CBA   ", 1},
-        {"Jo Abcd", 23, 0, "  ABCD  ", 1},
-        {"Jo Abcd", 23, 1, "  DCBA  ", 0},
+        {"Jo Abc", 7, 0, "  ABC   ", 1},        {"Jo Abc", 7, 1, "  CBA   ", 1},
+        {"Jo Abcd", 23, 0, "  ABCD  ", 1},      {"Jo Abcd", 23, 1, "  DCBA  ", 0},
         {"Al Abcdefghij", 5, 0, "ABCDEFGH", 1},
     };
     for (const auto& c : cases) {
@@ -332,8 +316,7 @@ TEST(FeModelParts, JerseyLettersAndDigits)
     }
 }
 
-TEST(FeModelParts, ShortenName)
-{
+TEST(FeModelParts, ShortenName) {
     const struct {
         const char* name;
         int max, surnameOnly;
@@ -359,8 +342,7 @@ TEST(FeModelParts, ShortenName)
     }
 }
 
-TEST(FeModelParts, SingleSlotChoices)
-{
+TEST(FeModelParts, SingleSlotChoices) {
     Loaded l;
     ASSERT_EQ(l.ok, 1);
     FeModel* m = l.m();

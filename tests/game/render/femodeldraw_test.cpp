@@ -17,8 +17,8 @@ namespace {
 using animwriter::Mesh;
 
 // One part (model 5, joint group 0) holding the given faces on four screen-ready vertices.
-Mesh faceMesh(const std::vector<animwriter::Triangle>& triangles, const std::vector<animwriter::Quad>& quads = {})
-{
+Mesh faceMesh(const std::vector<animwriter::Triangle>& triangles,
+              const std::vector<animwriter::Quad>& quads = {}) {
     Mesh m;
     m.jointCounts = {4};
     m.vertices = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
@@ -29,8 +29,7 @@ Mesh faceMesh(const std::vector<animwriter::Triangle>& triangles, const std::vec
     return m;
 }
 
-animwriter::Triangle tri(uint16_t a, uint16_t b, uint16_t c, uint16_t slot)
-{
+animwriter::Triangle tri(uint16_t a, uint16_t b, uint16_t c, uint16_t slot) {
     animwriter::Triangle t;
     t.v = {a, b, c};
     t.slot = slot;
@@ -39,8 +38,7 @@ animwriter::Triangle tri(uint16_t a, uint16_t b, uint16_t c, uint16_t slot)
 }
 
 // Screen points of the work vertices, all at depth z and inside the view.
-void placeWork(const std::vector<std::array<float, 2>>& points, float z = 0.5f)
-{
+void placeWork(const std::vector<std::array<float, 2>>& points, float z = 0.5f) {
     VEXHAL_VERTEX* w = FEMODEL_WorkVertices();
     for (size_t i = 0; i < points.size(); ++i) {
         w[i] = VEXHAL_VERTEX{points[i][0], points[i][1], z, 1.0f, 0xFFFFFFFF, 0, 0, 0};
@@ -48,8 +46,7 @@ void placeWork(const std::vector<std::array<float, 2>>& points, float z = 0.5f)
     }
 }
 
-TEST(FeModelFaces, WindingAndClipCodesCull)
-{
+TEST(FeModelFaces, WindingAndClipCodesCull) {
     animwriter::Quad q;
     q.v = {0, 1, 2, 3};
     q.slot = 28;
@@ -65,23 +62,25 @@ TEST(FeModelFaces, WindingAndClipCodesCull)
         {true, 0, {4, 4, 4, 0}, true},   {true, 0, {4, 4, 4, 4}, false},
     };
     for (const auto& c : cases) {
-        femodeltest::Loaded l(femodeltest::modelFile(
-            {{5, c.quad ? faceMesh({}, {q}) : faceMesh({tri(0, 1, 2, 28)})}}));
+        femodeltest::Loaded l(
+            femodeltest::modelFile({{5, c.quad ? faceMesh({}, {q}) : faceMesh({tri(0, 1, 2, 28)})}}));
         ASSERT_EQ(l.ok, 1) << ANIM_LastError();
         FEMODEL_ResetFaces();
-        placeWork({{100, 100}, c.quad ? std::array<float, 2>{100, 200} : std::array<float, 2>{200, 100},
-                   c.quad ? std::array<float, 2>{200, 200} : std::array<float, 2>{100, 200}, {200, 100}});
+        placeWork({{100, 100},
+                   c.quad ? std::array<float, 2>{100, 200} : std::array<float, 2>{200, 100},
+                   c.quad ? std::array<float, 2>{200, 200} : std::array<float, 2>{100, 200},
+                   {200, 100}});
         for (int k = 0; k < 4; ++k) FEMODEL_WorkCodes()[k] = c.codes[static_cast<size_t>(k)];
         FEMODEL_CollectFaces(FEMODEL_Model(5), 0, c.mirrored);
         EXPECT_EQ(FEMODEL_FaceCount(), c.kept ? 1 : 0) << c.quad << " mirrored " << c.mirrored;
         if (c.kept) {
-            EXPECT_EQ(FEMODEL_Face(0)->codes, c.codes[0] | c.codes[1] | c.codes[2] | (c.quad ? c.codes[3] : 0));
+            EXPECT_EQ(FEMODEL_Face(0)->codes,
+                      c.codes[0] | c.codes[1] | c.codes[2] | (c.quad ? c.codes[3] : 0));
         }
     }
 }
 
-TEST(FeModelFaces, MirroredLettersAreFlippedInsideTheirExtent)
-{
+TEST(FeModelFaces, MirroredLettersAreFlippedInsideTheirExtent) {
     femodeltest::Loaded l(femodeltest::modelFile({{5, faceMesh({tri(0, 2, 1, 5), tri(0, 2, 1, 22)})}}));
     ASSERT_EQ(l.ok, 1) << ANIM_LastError();
     const FePartChoice& letter = FEMODEL_Choices[l.m()->slots[5]];
@@ -90,15 +89,18 @@ TEST(FeModelFaces, MirroredLettersAreFlippedInsideTheirExtent)
     for (int mirrored : {0, 1}) {
         FEMODEL_ResetFaces();
         // The mirrored figure sees the faces of the opposite winding.
-        if (mirrored) placeWork({{100, 100}, {100, 200}, {200, 100}});
-        else placeWork({{100, 100}, {200, 100}, {100, 200}});
+        if (mirrored)
+            placeWork({{100, 100}, {100, 200}, {200, 100}});
+        else
+            placeWork({{100, 100}, {200, 100}, {100, 200}});
         FEMODEL_CollectFaces(FEMODEL_Model(5), 0, mirrored);
         ASSERT_EQ(FEMODEL_FaceCount(), 2);
         // Corner 0 at stored u 0, corner 2 at 255: the flip swaps the extent's edges.
         const FeFace* f = FEMODEL_Face(0);
         const float u0 = mirrored ? letter.u + letterWidth : letter.u;
         EXPECT_FLOAT_EQ(f->v[0].u, u0) << mirrored;
-        EXPECT_FLOAT_EQ(f->v[1].u, mirrored ? letter.u + letterWidth - letterWidth * 255 / 256 : letter.u + letterWidth * 255 / 256);
+        EXPECT_FLOAT_EQ(f->v[1].u, mirrored ? letter.u + letterWidth - letterWidth * 255 / 256
+                                            : letter.u + letterWidth * 255 / 256);
         // A leg face is never flipped.
         EXPECT_FLOAT_EQ(FEMODEL_Face(1)->v[0].u, leg.u) << mirrored;
     }
@@ -106,9 +108,9 @@ TEST(FeModelFaces, MirroredLettersAreFlippedInsideTheirExtent)
 
 class FeModelRecording : public recording::Recording {};
 
-TEST_F(FeModelRecording, LetterFacesDrawOverTheJerseyAtTheSameDepth)
-{
-    femodeltest::Loaded l(femodeltest::modelFile({{5, faceMesh({tri(0, 2, 1, 5), tri(0, 2, 1, 28), tri(0, 2, 1, 14)})}}));
+TEST_F(FeModelRecording, LetterFacesDrawOverTheJerseyAtTheSameDepth) {
+    femodeltest::Loaded l(
+        femodeltest::modelFile({{5, faceMesh({tri(0, 2, 1, 5), tri(0, 2, 1, 28), tri(0, 2, 1, 14)})}}));
     ASSERT_EQ(l.ok, 1) << ANIM_LastError();
     FEMODEL_ResetFaces();
     placeWork({{100, 100}, {200, 100}, {100, 200}});
@@ -128,8 +130,7 @@ TEST_F(FeModelRecording, LetterFacesDrawOverTheJerseyAtTheSameDepth)
     EXPECT_FLOAT_EQ(vs[2], FEMODEL_Choices[l.m()->slots[5]].v);
 }
 
-TEST(FeModelFaces, ListsStopAtTheirCapacity)
-{
+TEST(FeModelFaces, ListsStopAtTheirCapacity) {
     std::vector<animwriter::Triangle> many(1500, tri(0, 2, 1, 28));
     femodeltest::Loaded l(femodeltest::modelFile({{5, faceMesh(many)}}));
     ASSERT_EQ(l.ok, 1) << ANIM_LastError();
@@ -143,9 +144,8 @@ TEST(FeModelFaces, ListsStopAtTheirCapacity)
 
 // The model opened on the written archive, on the recording module.
 class FeModelOpen : public recording::Recording {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         Recording::SetUp();
         DTEX_reset();  // textures of this module only
         archive = femodelwriter::archive();
@@ -153,14 +153,12 @@ protected:
         ASSERT_EQ(loaded->ok, 1);
         ASSERT_EQ(FEMODEL_OpenArchive(archive.data(), archive.size()), 1) << ANIM_LastError();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         loaded.reset();
         DTEX_reset();  // nothing of this module's stays cached past it
     }
     // The tile pixel at (x, y) of "TIL0".
-    uint16_t tilePixel(int x, int y) const
-    {
+    uint16_t tilePixel(int x, int y) const {
         const WINDOW* w = FEMODEL_PartTextures[0].window;
         const auto* row = static_cast<const uint8_t*>(w->pixels) + static_cast<size_t>(w->pitch) * y;
         return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
@@ -169,8 +167,7 @@ protected:
     std::unique_ptr<femodeltest::Loaded> loaded;
 };
 
-TEST_F(FeModelOpen, SkinPicksTheBaseHeadAndItsPalette)
-{
+TEST_F(FeModelOpen, SkinPicksTheBaseHeadAndItsPalette) {
     const struct {
         int skin;
         const char* head;
@@ -183,16 +180,18 @@ TEST_F(FeModelOpen, SkinPicksTheBaseHeadAndItsPalette)
         FEMODEL_GetSkinPalette(&shape, &palette);
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(reinterpret_cast<const uint8_t*>(shape + 1)[1], femodelwriter::headIndex(c.head)) << c.skin;
-        for (int i : {0, 10, 127}) EXPECT_EQ(palette[i], femodelwriter::paletteColour(c.paletteShape, 128 * c.half + i)) << c.skin;
+        for (int i : {0, 10, 127})
+            EXPECT_EQ(palette[i], femodelwriter::paletteColour(c.paletteShape, 128 * c.half + i)) << c.skin;
         // The painted head: the base part's index through the composed table.
-        const uint32_t want = femodelwriter::paletteColour(c.paletteShape, 128 * c.half + femodelwriter::headIndex(c.head));
+        const uint32_t want =
+            femodelwriter::paletteColour(c.paletteShape, 128 * c.half + femodelwriter::headIndex(c.head));
         const uint32_t got = tilePixel(femodelwriter::headX(c.head) + 5, femodelwriter::headY(c.head) + 5);
-        EXPECT_EQ(got & 0x7FFF, ((want >> 9) & 0x7C00) | ((want >> 6) & 0x3E0) | ((want >> 3) & 0x1F)) << c.skin;
+        EXPECT_EQ(got & 0x7FFF, ((want >> 9) & 0x7C00) | ((want >> 6) & 0x3E0) | ((want >> 3) & 0x1F))
+            << c.skin;
     }
 }
 
-TEST_F(FeModelOpen, HiddenElementRendersAndCapturesNothing)
-{
+TEST_F(FeModelOpen, HiddenElementRendersAndCapturesNothing) {
     display.mark();
     FEMODEL_DrawInElement();
     EXPECT_TRUE(display.calls().empty());
@@ -205,9 +204,8 @@ namespace {
 
 // A large square part (model 5) facing the standing camera, on the software module.
 class FeModelSoftware : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_TRUE(display.open((std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so").c_str(), 1));
         VEXHAL_procs.setstate(STATE_DITHER, 0);
         VEXHAL_procs.window(2);
@@ -232,8 +230,7 @@ protected:
         ASSERT_EQ(FEMODEL_OpenArchive(archive.data(), archive.size()), 1) << ANIM_LastError();
         for (int i = 0; i < 200; ++i) FEMODEL_Animate(1);  // camera and heading at rest
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         loaded.reset();
         DTEX_reset();  // nothing of this module's stays cached past it
     }
@@ -242,8 +239,7 @@ protected:
     std::unique_ptr<femodeltest::Loaded> loaded;
 };
 
-TEST_F(FeModelSoftware, TheCaptureHoldsWhatWasDrawnInTheElement)
-{
+TEST_F(FeModelSoftware, TheCaptureHoldsWhatWasDrawnInTheElement) {
     constexpr int32_t X = 220, Y = 20, W = 400, H = 440;
     FEMODEL_CaptureRect(X, Y, W, H);
     WINDOW* capture = FEMODEL_CaptureWindow();
@@ -252,11 +248,13 @@ TEST_F(FeModelSoftware, TheCaptureHoldsWhatWasDrawnInTheElement)
     std::vector<uint16_t> page(640 * 480);
     ASSERT_EQ(VEXHAL_procs.readrect(0, 0, 640, 480, page.data()), 1);
     auto captured = [&](int x, int y) {
-        const auto* row = static_cast<const uint8_t*>(capture->pixels) + static_cast<size_t>(capture->pitch) * y;
+        const auto* row =
+            static_cast<const uint8_t*>(capture->pixels) + static_cast<size_t>(capture->pitch) * y;
         return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
     };
     for (int y = 5; y < H; y += 37)
-        for (int x = 3; x < W; x += 41) EXPECT_EQ(captured(x, y), page[640 * (Y + y) + X + x]) << x << "," << y;
+        for (int x = 3; x < W; x += 41)
+            EXPECT_EQ(captured(x, y), page[640 * (Y + y) + X + x]) << x << "," << y;
     // The same element without the figure: the model's pixels are the ones that change.
     std::vector<uint16_t> withModel;
     for (int y = 0; y < H; ++y)

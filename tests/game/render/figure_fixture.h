@@ -20,10 +20,12 @@
 namespace figuretest {
 
 inline int rewards[64] = {};
-inline int rewardHook(const FigureAnim*, int reward) { return reward >= 0 && reward < 64 ? rewards[reward] : 0; }
+inline int rewardHook(const FigureAnim*, int reward) {
+    return reward >= 0 && reward < 64 ? rewards[reward] : 0;
+}
 
 class Figures : public recording::Recording {
-protected:
+  protected:
     // Another render module (a loader path) in place of the recording one.
     virtual std::string module() const { return ""; }
     void SetUp() override {
@@ -53,7 +55,8 @@ protected:
         FigureAnim* list[ANIM_FIGURES];
         for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) list[i] = &MATCH_state.actors[i].figure;
         for (int i = 0; i < MATCH_UMPIRES; ++i) list[ANIM_PLAYERS + i] = &MATCH_state.umpires[i].figure;
-        for (int i = 0; i < MATCH_FURTHER; ++i) list[ANIM_PLAYERS + ANIM_UMPIRES + i] = &MATCH_state.further[i].figure;
+        for (int i = 0; i < MATCH_FURTHER; ++i)
+            list[ANIM_PLAYERS + ANIM_UMPIRES + i] = &MATCH_state.further[i].figure;
         ANIM_BindFigures(list, ANIM_FIGURES);
         ASSERT_EQ(ANIM_LoadMatchData(), 1) << ANIM_LastError();
         GRAPH_setviewport(0, 0, 640, 480, 1.0f, 100000.0f, 0.125f, 0.125f);
@@ -115,7 +118,8 @@ protected:
     std::vector<VEXHAL_VERTEX> vertices() const {
         std::vector<VEXHAL_VERTEX> out;
         for (const recdisplay::Call& c : display.calls())
-            if (c.entry.find("draw") != std::string::npos) out.insert(out.end(), c.vertices.begin(), c.vertices.end());
+            if (c.entry.find("draw") != std::string::npos)
+                out.insert(out.end(), c.vertices.begin(), c.vertices.end());
         return out;
     }
     PlayerActor& actor(int i) { return MATCH_state.actors[i]; }

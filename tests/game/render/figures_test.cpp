@@ -18,7 +18,7 @@ namespace {
 using figuretest::Figures;
 
 class Players : public Figures {
-protected:
+  protected:
     void SetUp() override {
         Figures::SetUp();
         SCENE_Detail.players = 1;
@@ -101,7 +101,8 @@ TEST_F(Players, EachLevelTakesItsPoolClassAndAFullClassFallsBackToTheNextLevel) 
         EXPECT_EQ(r->capacity, capacity[level]) << level;
     }
     SCENE_ReleaseModels();
-    for (int i = 0; i < SCENE_ModelClasses[3].slots; ++i) ASSERT_EQ(SCENE_PlayerModel(&actor(0), 10)->capacity, 822);
+    for (int i = 0; i < SCENE_ModelClasses[3].slots; ++i)
+        ASSERT_EQ(SCENE_PlayerModel(&actor(0), 10)->capacity, 822);
     RenderModel* fallback = SCENE_PlayerModel(&actor(0), 10);
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(fallback->capacity, 501);
@@ -246,7 +247,8 @@ TEST_F(Players, SetupGivesTheRewardVariantAndMarksRepaintFaces) {
         uint32_t rewards;
         int32_t variant;
     };
-    for (const Case c : {Case{0, -1}, Case{1u << 14 | 1u << 15, 1002}, Case{1u << 1 | 1u << 14, 1001}, Case{1u, 1000}}) {
+    for (const Case c :
+         {Case{0, -1}, Case{1u << 14 | 1u << 15, 1002}, Case{1u << 1 | 1u << 14, 1001}, Case{1u, 1000}}) {
         SETTINGS_block.teamRewards[6] = c.rewards;
         MODEL_SetupPlayer(1, 3);
         EXPECT_EQ(actor(13).figure.bodyVariant, c.variant);
@@ -273,7 +275,7 @@ TEST_F(Players, ThePoolIsBuiltWithTheMatchDataAndFreedWithIt) {
 namespace {
 
 class SoftwareFigure : public Figures {
-protected:
+  protected:
     std::string module() const override { return std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so"; }
     void SetUp() override {
         Figures::SetUp();

@@ -14,7 +14,7 @@ using recording::QUAD;
 using recording::TRI;
 
 class Markings : public recording::Recording {
-protected:
+  protected:
     void SetUp() override {
         Recording::SetUp();
         saved = STADIUM_Current;
@@ -42,7 +42,8 @@ protected:
 TEST_F(Markings, TheLineFadeTintsTheChalkTowardTheGround) {
     for (auto [fade, alpha] : {std::pair{0, 255u}, {0x8000, 153u}, {0x10000, 51u}})
         EXPECT_EQ(SCENE_MarkingAlpha(fade), alpha) << fade;
-    for (auto [factor, tinted] : {std::pair{0, 0xC8C8C8u}, {0xCCCC, 0x425B75u}, {0xE666, 0x314E6Au}, {0x10000, 0x204060u}})
+    for (auto [factor, tinted] :
+         {std::pair{0, 0xC8C8C8u}, {0xCCCC, 0x425B75u}, {0xE666, 0x314E6Au}, {0x10000, 0x204060u}})
         EXPECT_EQ(SCENE_TintToGround(0xFFC8C8C8u, factor), tinted) << factor;
 }
 

@@ -31,7 +31,7 @@ constexpr float TURN = 9.587379924285257e-05f;
 
 // Painting into a memory window the size of the screen, from a map set up in memory.
 class GroundPaint : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         STADIUM_SetupGroundMap(0, 4);
@@ -64,8 +64,9 @@ protected:
         eye.pos[0] = x, eye.pos[1] = y, eye.pos[2] = z;
         eye.scale[0] = eye.scale[1] = 8192;
         const int32_t rows = SCENE_HalfHeight ? 240 : 480;
-        VIEW_Build(&view, static_cast<float>(pitch) * TURN, static_cast<float>(yaw) * TURN, 0, static_cast<float>(x),
-                   static_cast<float>(y), static_cast<float>(z), 640, rows, 0, 0, 8192 * TURN, 8192 * TURN);
+        VIEW_Build(&view, static_cast<float>(pitch) * TURN, static_cast<float>(yaw) * TURN, 0,
+                   static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 640, rows, 0, 0,
+                   8192 * TURN, 8192 * TURN);
         return SCENE_DrawGroundMap(&view, eye);
     }
     // The distinct pixel values of a screen row.
@@ -79,8 +80,8 @@ protected:
     WINDOW* window = nullptr;
     ViewRecord view{};
 };
-WallPoint GroundPaint::square[4] = {{-4000, -4000, 100, 0}, {4000, -4000, 100, 0}, {4000, 4000, 100, 0},
-                                    {-4000, 4000, 100, 0}};
+WallPoint GroundPaint::square[4] = {
+    {-4000, -4000, 100, 0}, {4000, -4000, 100, 0}, {4000, 4000, 100, 0}, {-4000, 4000, 100, 0}};
 
 TEST_F(GroundPaint, RowsFollowTheWallOutlineAndMixAtTheInfieldEdge) {
     // From beyond the walls, looking away: no part of the outline is seen.
@@ -132,7 +133,7 @@ TEST_F(GroundPaint, AnOutlineOfMorePointsThanKeptUsesTheFirst200) {
 
 // Ground-map files installed in a temporary game folder, loaded as a software match does.
 class GroundLoad : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);

@@ -17,7 +17,7 @@ using recording::QUAD;
 using recording::TRI;
 
 class HitMark : public recording::Recording {
-protected:
+  protected:
     void SetUp() override {
         Recording::SetUp();
         saved = STADIUM_Surfaces;
@@ -62,8 +62,11 @@ TEST_F(HitMark, TheSurfaceRowsKindChoosesRingArrowOrNothing) {
         int32_t kind;
         const char* entry;  // what is drawn, null nothing
     };
-    for (const Case c : {Case{0x201, true, 1, TRI}, {0x202, true, 2, QUAD}, {0x203, true, 3, nullptr},
-                         {0x200, true, 0, nullptr}, {0x201, false, 1, nullptr}}) {
+    for (const Case c : {Case{0x201, true, 1, TRI},
+                         {0x202, true, 2, QUAD},
+                         {0x203, true, 3, nullptr},
+                         {0x200, true, 0, nullptr},
+                         {0x201, false, 1, nullptr}}) {
         hit.flags = c.flags;
         hit.quad = c.withQuad ? &quad : nullptr;
         EXPECT_EQ(SCENE_HitMarkKind(hit), c.kind) << c.flags;
@@ -80,8 +83,8 @@ TEST_F(HitMark, TheSurfaceRowsKindChoosesRingArrowOrNothing) {
 }
 
 TEST_F(HitMark, HiddenBehindAWallBetweenItAndTheCamera) {
-    static WallPoint square[4] = {{-1000, -1000, 100, 0}, {1000, -1000, 100, 0}, {1000, 1000, 100, 0},
-                                  {-1000, 1000, 100, 0}};
+    static WallPoint square[4] = {
+        {-1000, -1000, 100, 0}, {1000, -1000, 100, 0}, {1000, 1000, 100, 0}, {-1000, 1000, 100, 0}};
     STADIUM_Walls = {4, square};
     SCENE_DrawContestHitMark(hit, &view);
     EXPECT_TRUE(polygons().empty());

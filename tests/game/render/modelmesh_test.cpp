@@ -23,7 +23,7 @@ using figuretest::Figures;
 // Part 12: 40 vertices (quads on 0..19, triangles on 20..34), texture slot 12; part 13 the
 // same on slot 13.
 class Mesh : public Figures {
-protected:
+  protected:
     RenderModel* model(std::vector<int32_t> parts) {
         RenderModel* r = SCENE_AssembleModel(parts.data(), static_cast<int32_t>(parts.size()), nullptr, 0, 3);
         EXPECT_NE(r, nullptr);
@@ -176,7 +176,8 @@ TEST_F(Mesh, MorphsSteppedForwardAndBackLeaveTheMeshAsLoaded) {
     const ModelRecord* m = ANIM_GetModel(ANIM_MORPHMODEL);
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(m->count, 70);
-    const std::vector<uint8_t> loaded(m->data + m->word[MESH_VERTICES], m->data + m->word[MESH_VERTICES] + 8 * 70);
+    const std::vector<uint8_t> loaded(m->data + m->word[MESH_VERTICES],
+                                      m->data + m->word[MESH_VERTICES] + 8 * 70);
     auto vertex = [&](int v, int c) {
         const uint8_t* p = m->data + m->word[MESH_VERTICES] + 8 * v + 2 * c;
         const uint8_t* q = loaded.data() + 8 * v + 2 * c;
@@ -213,7 +214,7 @@ TEST_F(Mesh, MorphsSteppedForwardAndBackLeaveTheMeshAsLoaded) {
 // ---- The bat ------------------------------------------------------------------------------
 
 class Bat : public Figures {
-protected:
+  protected:
     void SetUp() override {
         Figures::SetUp();
         MATCH_state.teams[0] = 4;
@@ -300,8 +301,8 @@ namespace {
 
 TEST(ModelData, MeshesOutsideThePoolsOrTheirCountsAreRefused) {
     using animwriter::Mesh;
-    const std::array<animwriter::Skeleton, 3> skeletons = {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20),
-                                                            animwriter::chainSkeleton(20)};
+    const std::array<animwriter::Skeleton, 3> skeletons = {
+        animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)};
     struct Case {
         const char* what;
         void (*spoil)(Mesh&);
@@ -314,7 +315,11 @@ TEST(ModelData, MeshesOutsideThePoolsOrTheirCountsAreRefused) {
         {"triangle vertex", [](Mesh& m) { m.triangles[1].v[0] = 999; }, "past the count"},
         {"colour index", [](Mesh& m) { m.triangles[0].colour[2] = 30; }, "lit count"},
         {"texture slot", [](Mesh& m) { m.quads[2].slot = 39; }, "above 38"},
-        {"weight vertex", [](Mesh& m) { m.weights = {{{1, 32768}}, {{40, 100}}}; }, "past the count"},
+        {"weight vertex",
+         [](Mesh& m) {
+             m.weights = {{{1, 32768}}, {{40, 100}}};
+         },
+         "past the count"},
         {"normals", [](Mesh& m) { m.normals.pop_back(); }, "lit vertices"},
     };
     for (const Case& c : cases) {
@@ -329,7 +334,8 @@ TEST(ModelData, MeshesOutsideThePoolsOrTheirCountsAreRefused) {
             continue;
         }
         EXPECT_EQ(ok, 0) << c.what;
-        EXPECT_NE(std::string(ANIM_LastError()).find(c.message), std::string::npos) << c.what << ": " << ANIM_LastError();
+        EXPECT_NE(std::string(ANIM_LastError()).find(c.message), std::string::npos)
+            << c.what << ": " << ANIM_LastError();
         EXPECT_NE(std::string(ANIM_LastError()).find("model 12"), std::string::npos) << c.what;
     }
 }
@@ -341,10 +347,12 @@ TEST(ModelData, GatheringStopsAtPoolCapacity) {
     m.quads.assign(MODEL_POOLPOLYGONS, m.quads[0]);
     meshes[5] = m;
     std::vector<uint8_t> data = animwriter::writeModelData(
-        {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)}, meshes);
+        {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)},
+        meshes);
     AnimSkeleton sk[ANIM_SKELETONS];
     ModelRecord models[ANIM_MODELS];
-    ASSERT_EQ(ANIM_RelocateModels(data.data(), static_cast<uint32_t>(data.size()), sk, models), 1) << ANIM_LastError();
+    ASSERT_EQ(ANIM_RelocateModels(data.data(), static_cast<uint32_t>(data.size()), sk, models), 1)
+        << ANIM_LastError();
     MODEL_ResetPools();
     for (uint8_t& c : std::span<uint8_t>(MODEL_PoolCodes(), MODEL_POOLVERTICES)) c = 0;
     const int32_t choices[MODEL_PARTCHOICES] = {};

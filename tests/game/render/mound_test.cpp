@@ -2,23 +2,22 @@
 
 #include "game/render/mound.h"
 
-TEST(Mound, HeightAndNormalAcrossTheMound)
-{
+TEST(Mound, HeightAndNormalAcrossTheMound) {
     struct Case {
         int32_t x, z;
         int32_t height;
         int normal;
         int32_t nx, nz;
     } cases[] = {
-        {-685, 685, 17, 0, 0, 0},               // the centre: flat top
+        {-685, 685, 17, 0, 0, 0},  // the centre: flat top
         {-685 + 31, 685, 17, 0, 0, 0},
-        {-685 + 32, 685, 17, 0, 0, 0},          // the slope gives 17 too, still no normal
+        {-685 + 32, 685, 17, 0, 0, 0},  // the slope gives 17 too, still no normal
         {-685 + 33, 685, 16, 1, 14596, 0},
         {-685, 685 - 88, 8, 1, 0, -14596},
-        {-685 + 143, 685, 0, 1, 14596, 0},      // height 0 by integer division, with a normal
+        {-685 + 143, 685, 0, 1, 14596, 0},  // height 0 by integer division, with a normal
         {-685 + 144, 685, 0, 0, 0, 0},
-        {-540, 685, 0, 0, 0, 0},                // outside the square
-        {-829, 829, 0, 0, 0, 0},                // a corner: inside the square, beyond the slope
+        {-540, 685, 0, 0, 0, 0},  // outside the square
+        {-829, 829, 0, 0, 0, 0},  // a corner: inside the square, beyond the slope
         {0, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,7 @@ using namespace stadiumwriter;
 namespace {
 
 // A one-vertex-wide mover: a quad at x 0..10 sliding along x.
-Object slider(uint16_t flags, int16_t speed, int16_t upper, uint16_t delay = 0)
-{
+Object slider(uint16_t flags, int16_t speed, int16_t upper, uint16_t delay = 0) {
     Object o = quad(0x10, 0, 2000, 10, 2100, 40);
     o.motion.flags = flags;
     o.motion.speed = speed;
@@ -26,8 +25,7 @@ struct MovingObjects : StadiumFixture {
     float x() { return mover()->vertices[0]; }
 };
 
-TEST_F(MovingObjects, UntriggeredSlideWraps)
-{
+TEST_F(MovingObjects, UntriggeredSlideWraps) {
     ASSERT_EQ(load({slider(1, 3, 10)}), 1);
     // Vertex 0 sits at x 0; vertex 2 at x 10 is already at the limit and wraps at once.
     STADIUM_MoveObjects(0, 2);
@@ -38,8 +36,7 @@ TEST_F(MovingObjects, UntriggeredSlideWraps)
     EXPECT_EQ(mover()->motion, 1);
 }
 
-TEST_F(MovingObjects, TriggeredSlideRunsWaitsJumpsBackAndWaitsForTheNextTrigger)
-{
+TEST_F(MovingObjects, TriggeredSlideRunsWaitsJumpsBackAndWaitsForTheNextTrigger) {
     Object o = slider(1 | 0x100, 5, 100, 3);
     o.vertices = {{0, 40, 0}, {0, 40, 1}, {1, 40, 1}, {1, 40, 0}};
     for (auto& v : o.vertices) v[0] = 0;  // every vertex at x 0
@@ -72,8 +69,7 @@ TEST_F(MovingObjects, TriggeredSlideRunsWaitsJumpsBackAndWaitsForTheNextTrigger)
     EXPECT_FLOAT_EQ(x(), 20.0f);
 }
 
-TEST_F(MovingObjects, BackAndForthReversesWithMirroredLimits)
-{
+TEST_F(MovingObjects, BackAndForthReversesWithMirroredLimits) {
     Object o = slider(2, 10, 30);
     for (auto& v : o.vertices) v[0] = 0;
     ASSERT_EQ(load({o}), 1);
@@ -88,8 +84,7 @@ TEST_F(MovingObjects, BackAndForthReversesWithMirroredLimits)
     EXPECT_FLOAT_EQ(mover()->upper, 30.0f);
 }
 
-TEST_F(MovingObjects, TurnRotatesAboutTheAxisByArcminutes)
-{
+TEST_F(MovingObjects, TurnRotatesAboutTheAxisByArcminutes) {
     Object o = slider(3, 5400, 0);  // 90 degrees a tick
     o.vertices = {{100, 0, 0}, {100, 0, 0}, {100, 0, 0}, {100, 0, 0}};
     o.motion.axis = {0, 32767, 0};
@@ -99,8 +94,7 @@ TEST_F(MovingObjects, TurnRotatesAboutTheAxisByArcminutes)
     EXPECT_NEAR(mover()->vertices[2], -100.0f, 1e-3);
 }
 
-TEST_F(MovingObjects, LatchLeavesUntriggeredObjectsAlone)
-{
+TEST_F(MovingObjects, LatchLeavesUntriggeredObjectsAlone) {
     uint16_t flags = 1 | MOTION_RUNNING;
     float speed = 1, axis[3] = {1, 0, 0}, lower = 0, upper = 5;
     uint16_t delay = 0, reload = 7;

@@ -12,8 +12,7 @@ namespace {
 struct TextureOf64 {
     SHAPE shape{};
     StadiumTexture texture{};
-    TextureOf64()
-    {
+    TextureOf64() {
         shape.width = 64;
         shape.height = 32;
         texture.shape = &shape;
@@ -25,23 +24,20 @@ struct TextureOf64 {
 struct PolyEffects_ : StadiumFixture {
     TextureOf64 tex;
     PolyEffects* fx = nullptr;
-    void SetUp() override
-    {
+    void SetUp() override {
         StadiumFixture::SetUp();
         POLYFX_FrameFactor = 1.0f;
         POLYFX_FrameTicks = 1;
         for (int32_t& c : POLYFX_Counters) c = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         STADIUM_FreePolyEffects(fx);
         STADIUM_Textures = nullptr;
         STADIUM_TextureTotal = 0;
         StadiumFixture::TearDown();
     }
     // Builds one quad per face flag word.
-    void build(const std::vector<uint16_t>& flags)
-    {
+    void build(const std::vector<uint16_t>& flags) {
         std::vector<Object> objects;
         for (uint16_t f : flags) objects.push_back(quad(0x2, 0, 0, 10, 10, 0, f));
         ASSERT_EQ(load(objects), 1);
@@ -53,16 +49,14 @@ struct PolyEffects_ : StadiumFixture {
     }
     StadiumPolygon* poly(int i) { return STADIUM_Objects.groups[2].objects[i] ? findPoly(i) : nullptr; }
     // Polygons are pushed at the head of layer 0, so object i is (count - 1 - i) in the list.
-    StadiumPolygon* findPoly(int i)
-    {
+    StadiumPolygon* findPoly(int i) {
         StadiumPolygon* p = STADIUM_Layers.heads[2][0];
         for (int k = STADIUM_Objects.groups[2].count - 1; k > i; --k) p = p->next;
         return p;
     }
 };
 
-TEST_F(PolyEffects_, PlainStadiumBuildsEmptyListsAndNothingMoves)
-{
+TEST_F(PolyEffects_, PlainStadiumBuildsEmptyListsAndNothingMoves) {
     build({0, 0x100});
     for (const auto* set : {&fx->scrolls, &fx->hits})
         for (const auto& l : set->lists) EXPECT_EQ(l.count, 0);
@@ -72,8 +66,7 @@ TEST_F(PolyEffects_, PlainStadiumBuildsEmptyListsAndNothingMoves)
     EXPECT_FLOAT_EQ(poly(0)->v[2].u, 1.0f);
 }
 
-TEST_F(PolyEffects_, QuadsJoinTheListsTheirFlagsName)
-{
+TEST_F(PolyEffects_, QuadsJoinTheListsTheirFlagsName) {
     build({0x200, 0x400, 0x08, 0x08 | 0x200, 0x08 | 0x400, 0x08 | 0x800, 0x04, 0x20 | 0x04 | 3});
     EXPECT_EQ(fx->scrolls.lists[0].count, 0);
     EXPECT_EQ(fx->scrolls.lists[1].count, 1);
@@ -91,8 +84,7 @@ TEST_F(PolyEffects_, QuadsJoinTheListsTheirFlagsName)
     EXPECT_FLOAT_EQ(fx->scrolls.lists[2].entries[0].rate, 1.0f / 32);
 }
 
-TEST_F(PolyEffects_, ScrollStepIsCappedAtHalfARate)
-{
+TEST_F(PolyEffects_, ScrollStepIsCappedAtHalfARate) {
     // Rate bits 11..14 = 3 and bit 15: -(16 - 3) = -13 before the width.
     build({static_cast<uint16_t>(0x200 | 0x8000 | (3 << 11)), static_cast<uint16_t>(0x200 | (1 << 11))});
     // The lists follow the layer lists, which hold the last object first.
@@ -110,8 +102,7 @@ TEST_F(PolyEffects_, ScrollStepIsCappedAtHalfARate)
     }
 }
 
-TEST_F(PolyEffects_, ToAndFroScrollStopsAtItsLimitAndRestartsEvery500)
-{
+TEST_F(PolyEffects_, ToAndFroScrollStopsAtItsLimitAndRestartsEvery500) {
     build({0x200 | 0x80});
     PolyEffect& e = fx->scrolls.lists[1].entries[0];
     EXPECT_FLOAT_EQ(e.rate, 0.02f);
@@ -134,8 +125,7 @@ TEST_F(PolyEffects_, ToAndFroScrollStopsAtItsLimitAndRestartsEvery500)
     EXPECT_NEAR(poly(0)->v[0].u, 1.0f, 1e-4);
 }
 
-TEST_F(PolyEffects_, FlipTogglesOncePerActivation)
-{
+TEST_F(PolyEffects_, FlipTogglesOncePerActivation) {
     build({0x08});
     PolyEffect& flip = fx->hits.lists[0].entries[0];
     flip.active = 1;  // as the ball physics does on a hit
@@ -147,8 +137,7 @@ TEST_F(PolyEffects_, FlipTogglesOncePerActivation)
     EXPECT_FLOAT_EQ(poly(0)->v[0].u, 1.0f) << "inactive until the next hit";
 }
 
-TEST_F(PolyEffects_, SecondHomeRunRestartsTheBlinking)
-{
+TEST_F(PolyEffects_, SecondHomeRunRestartsTheBlinking) {
     build({0x04});
     APP_Srand(1);
     POLYFX_FrameTicks = 100;
@@ -172,8 +161,7 @@ TEST_F(PolyEffects_, SecondHomeRunRestartsTheBlinking)
     EXPECT_EQ(APP_Rand(), expected);
 }
 
-TEST_F(PolyEffects_, BlinkersLightAndDarkenFromTheAppGenerator)
-{
+TEST_F(PolyEffects_, BlinkersLightAndDarkenFromTheAppGenerator) {
     build({0x00, 0x04});
     POLYFX_FrameTicks = 1;
     STADIUM_EventWord = 0x100;
@@ -192,8 +180,7 @@ TEST_F(PolyEffects_, BlinkersLightAndDarkenFromTheAppGenerator)
     EXPECT_EQ(fx->blinkers[0].countdown, countdown);
 }
 
-TEST_F(PolyEffects_, ScoreboardShowsUnitsAndTens)
-{
+TEST_F(PolyEffects_, ScoreboardShowsUnitsAndTens) {
     build({0x20 | 0, 0x20 | 1, 0x20 | 4, 0x20 | 5, 0x20 | 8});
     POLYFX_Counters[0] = 42;   // side 0 runs
     POLYFX_Counters[2] = 123;  // side 0 hits: tens digit 12 shows 2

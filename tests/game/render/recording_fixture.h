@@ -24,7 +24,7 @@ inline uint32_t bits(float f) {
 }
 
 class Recording : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(display.open());
         // Looking along +z from the origin, 45 degrees each way: 320 pixels a unit of x/z.
@@ -35,8 +35,7 @@ protected:
     std::vector<recdisplay::Call> drawn() const {
         std::vector<recdisplay::Call> out;
         for (const recdisplay::Call& c : display.calls())
-            if (c.entry == TRI || c.entry == QUAD || c.entry == LINE || c.entry == TEXTURE)
-                out.push_back(c);
+            if (c.entry == TRI || c.entry == QUAD || c.entry == LINE || c.entry == TEXTURE) out.push_back(c);
         return out;
     }
     std::vector<std::string> entries() const {
@@ -45,8 +44,8 @@ protected:
         return out;
     }
     // A screen vertex with depth z' and 1/w as the view maths makes them.
-    static VEXHAL_VERTEX at(float x, float y, float z = 0.5f, uint32_t colour = 0xFF000000,
-                            float u = 0, float v = 0) {
+    static VEXHAL_VERTEX at(float x, float y, float z = 0.5f, uint32_t colour = 0xFF000000, float u = 0,
+                            float v = 0) {
         return {x, y, z, (1.0f / 65535.0f) / z, colour, 0, u, v};
     }
     recdisplay::Display display;

@@ -25,8 +25,7 @@ constexpr int32_t W = 640, H = 480;
 // What the page held when the frame was flipped.
 std::vector<uint16_t>* capture = nullptr;
 int32_t (*moduleFlip)() = nullptr;
-int32_t capturingFlip()
-{
+int32_t capturingFlip() {
     if (capture != nullptr) {
         capture->assign(size_t(W) * H, 0);
         VEXHAL_procs.readrect(0, 0, W, H, capture->data());
@@ -37,10 +36,9 @@ int32_t capturingFlip()
 // The software module in a one-page mode with the software mode's two windows, a small
 // stadium and four figures in front of a still camera.
 class SoftwareScene : public figuretest::Figures {
-protected:
+  protected:
     std::string module() const override { return std::string("!") + HWSOFT_MODULEDIR + "/hwsoft.so"; }
-    void SetUp() override
-    {
+    void SetUp() override {
         Figures::SetUp();
         VEXHAL_procs.setstate(STATE_DITHER, 0);
         VEXHAL_procs.setstate(STATE_TRANSPARENCY, 0);
@@ -73,8 +71,7 @@ protected:
         VEXHAL_procs.pageflip = capturingFlip;
         TIMER_setticks(100);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         VEXHAL_procs.pageflip = moduleFlip;
         capture = nullptr;
         scenebuilder::StadiumImages::unload();
@@ -88,8 +85,7 @@ protected:
         Figures::TearDown();
     }
     // Frame n: four players a little further along their way.
-    void place(int32_t n)
-    {
+    void place(int32_t n) {
         for (int32_t i = 0; i < 4; ++i) {
             PlayerActor& a = MATCH_state.actors[i];
             a.flags |= ACTOR_ACTIVE;
@@ -100,8 +96,7 @@ protected:
         }
     }
     // The sequence of pictures flipped by frames 0..count-1, drawn whole when asked.
-    std::vector<std::vector<uint16_t>> run(int32_t count, bool whole)
-    {
+    std::vector<std::vector<uint16_t>> run(int32_t count, bool whole) {
         std::vector<std::vector<uint16_t>> pictures(static_cast<size_t>(count));
         CAMERA_State.still = CameraView{};
         CAMERA_State.stillFrames = 0;
@@ -125,8 +120,7 @@ protected:
     ScreenSize savedScreen{};
 };
 
-int32_t painted(const std::vector<uint16_t>& p, uint16_t background)
-{
+int32_t painted(const std::vector<uint16_t>& p, uint16_t background) {
     int32_t n = 0;
     for (uint16_t x : p) n += x != background;
     return n;
@@ -134,8 +128,7 @@ int32_t painted(const std::vector<uint16_t>& p, uint16_t background)
 
 }  // namespace
 
-TEST_F(SoftwareScene, StillCameraPagesEqualWholeRedrawsOfTheSameFrames)
-{
+TEST_F(SoftwareScene, StillCameraPagesEqualWholeRedrawsOfTheSameFrames) {
     const auto redrawn = run(6, true);
     const auto kept = run(6, false);
     ASSERT_EQ(CAMERA_State.stillFrames, 5) << "the camera stayed still";
@@ -152,8 +145,7 @@ TEST_F(SoftwareScene, StillCameraPagesEqualWholeRedrawsOfTheSameFrames)
     EXPECT_GT(painted(kept[5], kept[5][0]), 1000);
 }
 
-TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows)
-{
+TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows) {
     for (int32_t mode : {1, 2, 3}) {
         SCENE_DetailOptions()[3] = 0;
         SCENE_LowResMode = mode;
@@ -161,7 +153,9 @@ TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows)
         ASSERT_EQ(SCENE_HalfHeight, 1);
         const auto pictures = run(1, true);
         const std::vector<uint16_t>& p = pictures[0];
-        auto row = [&](int32_t y) { return std::vector<uint16_t>(p.begin() + y * W, p.begin() + (y + 1) * W); };
+        auto row = [&](int32_t y) {
+            return std::vector<uint16_t>(p.begin() + y * W, p.begin() + (y + 1) * W);
+        };
         int32_t blank = 0, copied = 0, between = 0;
         for (int32_t y = 0; y + 2 < H; y += 2) {
             const auto even = row(y), odd = row(y + 1);
@@ -184,8 +178,7 @@ TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows)
 namespace {
 
 // FNV-1a over a picture's pixels.
-uint32_t checksum(const std::vector<uint16_t>& pixels)
-{
+uint32_t checksum(const std::vector<uint16_t>& pixels) {
     uint32_t h = 2166136261u;
     for (uint16_t p : pixels) {
         h = (h ^ (p & 0xFF)) * 16777619u;
@@ -198,8 +191,7 @@ uint32_t checksum(const std::vector<uint16_t>& pixels)
 
 // Guards the picture: a change here is a change of what the frame draws, and the values
 // are regenerated on purpose only.
-TEST_F(SoftwareScene, FixedFramesMatchTheirChecksums)
-{
+TEST_F(SoftwareScene, FixedFramesMatchTheirChecksums) {
     const auto pictures = run(4, false);
     SCENE_LowResMode = 2;
     SCENE_SetLowResMode();

@@ -21,14 +21,12 @@ using namespace stadiumwriter;
 namespace {
 
 // The states the frame sets that tell its steps apart.
-bool traced(int32_t state)
-{
+bool traced(int32_t state) {
     return state == STATE_BACKGROUNDCOLOUR || state == 8 || state == STATE_MIPMAP ||
            state == STATE_TEXTURECLAMP || state == STATE_ALPHA || state == STATE_VIEWSPLIT;
 }
 
-std::string shortName(const std::string& entry)
-{
+std::string shortName(const std::string& entry) {
     const size_t at = entry.find('@');
     return entry.substr(8, at - 8);  // "_VEXHAL_" ... "@n"
 }
@@ -42,8 +40,7 @@ struct SceneFrame : StadiumDraw {
     ScreenSize savedScreen{};
     VideoModeList savedModes{};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         StadiumDraw::SetUp();
         *savedMatch = MATCH_state;
         savedSettings = SETTINGS_block;
@@ -65,8 +62,7 @@ struct SceneFrame : StadiumDraw {
         SCENE_FullRepaint = 0;
         TIMER_setticks(1000);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GRAPH_keydown[0x43] = 0;
         GRAPH_keydown[0x1D] = 0;
         SCENE_BallHidden = 0;
@@ -80,8 +76,7 @@ struct SceneFrame : StadiumDraw {
         StadiumDraw::TearDown();
     }
     // Ground (group 0), stands (2), a wall (3) and the near ground (13), one layer each.
-    void loadScene()
-    {
+    void loadScene() {
         // All inside the view, so nothing is clipped.
         Object ground = quad(0x4, -100, 0, 100, 2000, 0);
         Object stands = quad(0x2, -100, 2000, 100, 2400, 100);
@@ -91,8 +86,7 @@ struct SceneFrame : StadiumDraw {
         Object nearGround = quad(0x20000, -100, -500, 100, 0, 0);
         load({ground, stands, wall, nearGround});
     }
-    void start(int32_t cls)
-    {
+    void start(int32_t cls) {
         // The sky as the scene load sets it up, past its first (skyless) frame.
         SCENE_SetupSky(2, 0);
         SCENE_Sky.firstFrameDone = 1;
@@ -102,8 +96,7 @@ struct SceneFrame : StadiumDraw {
         SCENE_ResetFrameCounters();
     }
     // One frame's module calls, runs of the same call counted.
-    std::vector<std::string> frame()
-    {
+    std::vector<std::string> frame() {
         display.mark();
         SCENE_RenderFrame();
         std::vector<std::string> out;
@@ -120,7 +113,8 @@ struct SceneFrame : StadiumDraw {
             // Of a run of clamp states only the last one before a drawing counts.
             if (name.rfind("13=", 0) == 0 && !out.empty() && out.back().rfind("13=", 0) == 0) {
                 out.back() = name;
-            } else if (!out.empty() && out.back().rfind(name, 0) == 0 && (name == "drawtri" || name == "drawquad")) {
+            } else if (!out.empty() && out.back().rfind(name, 0) == 0 &&
+                       (name == "drawtri" || name == "drawquad")) {
                 const size_t x = out.back().find(" x");
                 const int n = x == std::string::npos ? 1 : std::stoi(out.back().substr(x + 2));
                 out.back() = name + " x" + std::to_string(n + 1);
@@ -132,8 +126,7 @@ struct SceneFrame : StadiumDraw {
     }
 };
 
-TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass)
-{
+TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass) {
     loadScene();
     using V = std::vector<std::string>;
     const auto join = [](std::initializer_list<V> parts) {
@@ -150,10 +143,9 @@ TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass)
     // Hardware group lists: mip-mapping on, groups 0, 1, 13, 2 in each layer back to front
     // (two triangles a quad), mip-mapping off; then the layers: the wall's quad.
     const V clampedClass = join({sky,
-                                 {"11=1", "8=0",
-                                  "13=0", "drawtri x2",          // layer 2: the stands (group 2)
-                                  "13=1", "drawtri x2",          // layer 0: the ground (group 0)
-                                  "13=1", "drawtri x2", "13=0",  // the near ground (group 13)
+                                 {"11=1", "8=0", "13=0", "drawtri x2",  // layer 2: the stands (group 2)
+                                  "13=1", "drawtri x2",                 // layer 0: the ground (group 0)
+                                  "13=1", "drawtri x2", "13=0",         // the near ground (group 13)
                                   "11=0"},
                                  markings,
                                  {"11=1", "8=0", "13=1", "56=0", "drawquad", "11=0"},
@@ -164,16 +156,21 @@ TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass)
         V expected;
     };
     const Case cases[] = {
-        {RENDERCLASS_VOODOO,
-         join({sky, {"11=1", "drawtri x6", "11=0"}, markings, {"11=1", "56=0", "drawquad", "11=0"}, ball,
-               {"flushwindow", "pageflip"}})},
+        {RENDERCLASS_VOODOO, join({sky,
+                                   {"11=1", "drawtri x6", "11=0"},
+                                   markings,
+                                   {"11=1", "56=0", "drawquad", "11=0"},
+                                   ball,
+                                   {"flushwindow", "pageflip"}})},
         {RENDERCLASS_VOODOO2, clampedClass},
         {RENDERCLASS_DX6, clampedClass},
         // Software: no sky, no ground group, no mip-maps; the frame ends with the
         // low-resolution state, a flip and a wait for the module.
-        {RENDERCLASS_SOFTWARE,
-         join({{"background", "clearwindow", "drawtri x4"}, markings, {"11=0", "56=0", "drawquad", "11=0"}, ball,
-               {"708=0", "flushwindow", "pageflip", "sync"}})},
+        {RENDERCLASS_SOFTWARE, join({{"background", "clearwindow", "drawtri x4"},
+                                     markings,
+                                     {"11=0", "56=0", "drawquad", "11=0"},
+                                     ball,
+                                     {"708=0", "flushwindow", "pageflip", "sync"}})},
     };
     for (const Case& c : cases) {
         start(c.cls);
@@ -182,14 +179,14 @@ TEST_F(SceneFrame, CallStreamFollowsTheStepsForEachRenderClass)
     }
 }
 
-TEST_F(SceneFrame, SoftwareStillCameraDrawsTheBackgroundTwiceThenOnlyPresents)
-{
+TEST_F(SceneFrame, SoftwareStillCameraDrawsTheBackgroundTwiceThenOnlyPresents) {
     loadScene();
     start(RENDERCLASS_SOFTWARE);
     SCENE_BallHidden = 1;  // nothing moves over the kept background
-    const std::vector<std::string> whole = {"background", "clearwindow", "drawtri x4", "56=1", "drawquad", "drawtri",
-                                            "drawquad x27", "drawtri x2", "drawquad x72", "56=0", "11=0", "56=0",
-                                            "drawquad", "11=0", "708=0", "flushwindow", "pageflip", "sync"};
+    const std::vector<std::string> whole = {
+        "background",   "clearwindow", "drawtri x4",   "56=1",        "drawquad", "drawtri",
+        "drawquad x27", "drawtri x2",  "drawquad x72", "56=0",        "11=0",     "56=0",
+        "drawquad",     "11=0",        "708=0",        "flushwindow", "pageflip", "sync"};
     EXPECT_EQ(frame(), whole);
     EXPECT_EQ(CAMERA_State.stillFrames, 0);
     EXPECT_EQ(frame(), whole) << "the first still frame is drawn again and kept";
@@ -210,8 +207,7 @@ TEST_F(SceneFrame, SoftwareStillCameraDrawsTheBackgroundTwiceThenOnlyPresents)
     EXPECT_EQ(CAMERA_State.stillFrames, 0);
 }
 
-TEST_F(SceneFrame, FrameRateComesFromTheTimer)
-{
+TEST_F(SceneFrame, FrameRateComesFromTheTimer) {
     start(RENDERCLASS_VOODOO);
     frame();
     EXPECT_FLOAT_EQ(SCENE_FrameRate, 100.0f);
@@ -235,8 +231,7 @@ TEST_F(SceneFrame, FrameRateComesFromTheTimer)
     EXPECT_EQ(SCENE_FramesRendered(), 1);
 }
 
-TEST_F(SceneFrame, F9SwitchesOnlyALargerModeBackTo640x480)
-{
+TEST_F(SceneFrame, F9SwitchesOnlyALargerModeBackTo640x480) {
     const int32_t mode = static_cast<int32_t>(display.state(STATE_DISPLAYMODE));
     VMODE_List.count = 3;
     VMODE_List.entries[0] = {uint32_t(mode), 800, 600, 16, 0, 1, 2, 2, 0};
@@ -247,7 +242,8 @@ TEST_F(SceneFrame, F9SwitchesOnlyALargerModeBackTo640x480)
         int ctrl;
         int switches;
     };
-    for (const Case c : {Case{800, 600, 0, 1}, Case{640, 480, 0, 0}, Case{640, 600, 0, 0}, Case{800, 600, 1, 0}}) {
+    for (const Case c :
+         {Case{800, 600, 0, 1}, Case{640, 480, 0, 0}, Case{640, 600, 0, 0}, Case{800, 600, 1, 0}}) {
         start(RENDERCLASS_VOODOO);
         VMODE_Screen = {c.width, c.height, 16};
         VMODE_List.chosen = -1;
@@ -271,8 +267,7 @@ TEST_F(SceneFrame, F9SwitchesOnlyALargerModeBackTo640x480)
     }
 }
 
-TEST_F(SceneFrame, PlayersStandOnTheMoundOnlyWhileDrawn)
-{
+TEST_F(SceneFrame, PlayersStandOnTheMoundOnlyWhileDrawn) {
     start(RENDERCLASS_VOODOO);
     // The top of the mound.
     const int32_t rubber[3] = {-685, 0, 685};

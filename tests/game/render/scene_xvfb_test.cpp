@@ -25,8 +25,7 @@
 #include "tolm/pc/ddraw.h"
 #include "tolm/pc/set3d.h"
 
-TEST(SceneWindow, FrameAppearsInTheRealWindowUnderXvfb)
-{
+TEST(SceneWindow, FrameAppearsInTheRealWindowUnderXvfb) {
     using namespace xvfb;
     const std::string program = findprogram("Xvfb");
     if (program.empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -73,7 +72,8 @@ TEST(SceneWindow, FrameAppearsInTheRealWindowUnderXvfb)
     EXPECT_NE(front[100 * 640 + 320], front[470 * 640 + 320]) << "sky above, field below";
     SDL_Window* sdl = SDL_GetWindowFromID(window_sdl_id(GRAPH_display.window));
     ASSERT_NE(sdl, nullptr);
-    EXPECT_TRUE(wait_until([&] { return picture(x, connection, sdl, 640, 480, &shot) && shot == front; }, 10));
+    EXPECT_TRUE(
+        wait_until([&] { return picture(x, connection, sdl, 640, 480, &shot) && shot == front; }, 10));
 
     scenebuilder::StadiumImages::unload();
     DIRTY_Free();

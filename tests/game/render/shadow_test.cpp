@@ -17,7 +17,7 @@ using recording::QUAD;
 using recording::TRI;
 
 class Shadows : public recording::Recording {
-protected:
+  protected:
     void SetUp() override {
         Recording::SetUp();
         saved = MATCH_state;
@@ -47,8 +47,15 @@ TEST_F(Shadows, SizesOfTheBlobTheReticleAndTheTextureClass) {
     struct Class {
         int32_t size, batOnly, cls;
     };
-    for (const Class c : {Class{0, 0, 0}, {239, 0, 0}, {240, 0, 1}, {399, 0, 1}, {400, 0, 2}, {639, 0, 2},
-                          {640, 0, 3}, {100, 1, 1}, {700, 1, 3}})
+    for (const Class c : {Class{0, 0, 0},
+                          {239, 0, 0},
+                          {240, 0, 1},
+                          {399, 0, 1},
+                          {400, 0, 2},
+                          {639, 0, 2},
+                          {640, 0, 3},
+                          {100, 1, 1},
+                          {700, 1, 3}})
         EXPECT_EQ(SCENE_ShadowClass(c.size, c.batOnly), c.cls) << c.size << " " << c.batOnly;
 }
 
@@ -109,7 +116,8 @@ TEST_F(Shadows, ABatShadowWhoseGroundIsOffScreenIsNotDrawn) {
         MODEL_Bat.trail[0][0] = 0, MODEL_Bat.trail[0][1] = -100, MODEL_Bat.trail[0][2] = 4 * c.z;
         MODEL_Bat.trail[1][0] = 200, MODEL_Bat.trail[1][1] = -100, MODEL_Bat.trail[1][2] = 4 * c.z + 200;
         display.mark();
-        EXPECT_EQ(SCENE_DrawFigureShadow({SHADOW_BAT, nullptr, nullptr, nullptr, &view, 300}), c.drawn) << c.z;
+        EXPECT_EQ(SCENE_DrawFigureShadow({SHADOW_BAT, nullptr, nullptr, nullptr, &view, 300}), c.drawn)
+            << c.z;
         EXPECT_EQ(polygons().empty(), c.drawn == 0) << c.z;
     }
 }

@@ -15,7 +15,7 @@ namespace {
 using recording::QUAD;
 
 class Sky : public recording::Recording {
-protected:
+  protected:
     void SetUp() override {
         Recording::SetUp();
         CAMERA_State.live = {};
@@ -51,8 +51,9 @@ TEST_F(Sky, LightingCodesGiveTheirHorizonAndZenithColours) {
         int32_t lighting;
         float horizon[3], zenith[3];
     };
-    for (const Case& c : {Case{0, {72, 72, 72}, {10, 10, 10}}, Case{1, {115, 115, 115}, {22, 22, 22}},
-                          Case{4, {189, 108, 86}, {116, 139, 198}}, Case{5, {157, 137, 102}, {104, 104, 104}}}) {
+    for (const Case& c :
+         {Case{0, {72, 72, 72}, {10, 10, 10}}, Case{1, {115, 115, 115}, {22, 22, 22}},
+          Case{4, {189, 108, 86}, {116, 139, 198}}, Case{5, {157, 137, 102}, {104, 104, 104}}}) {
         SCENE_SetupSky(c.lighting, 1);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(SCENE_Sky.horizon[k], c.horizon[k]) << c.lighting << " " << k;

@@ -25,9 +25,8 @@ using namespace stadiumwriter;
 
 // Stadium archives installed in a temporary game folder, loaded the way a match does.
 class StadiumArchive : public ShellInstallTest {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ShellInstallTest::SetUp();
         MEM_startup();
         ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
@@ -36,8 +35,7 @@ protected:
         RenderClass = 1;
         install();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         STADIUM_Free();
         DTEX_reset();
         FILESYS_shutdown();
@@ -49,8 +47,7 @@ protected:
         ShellInstallTest::TearDown();
     }
     // Variant v of the stadium holds v + 1 plain objects, so a load shows which it took.
-    void put(int32_t id, const std::string& omit = "")
-    {
+    void put(int32_t id, const std::string& omit = "") {
         Stadium s = standard();
         for (int v = 0; v < 3; ++v) {
             std::vector<Object> objects(size_t(v + 1), quad(0x2, 0, 0, 10, 10, 0));
@@ -67,8 +64,7 @@ protected:
     int32_t savedStadium_ = 0;
 };
 
-TEST_F(StadiumArchive, LoadsTheVariantOfTheTimeSlot)
-{
+TEST_F(StadiumArchive, LoadsTheVariantOfTheTimeSlot) {
     struct Case {
         int32_t stadium;
         uint8_t slot;
@@ -85,15 +81,15 @@ TEST_F(StadiumArchive, LoadsTheVariantOfTheTimeSlot)
         EXPECT_EQ(STADIUM_Objects.groups[2].count, c.objects) << c.stadium << "/" << int(c.slot);
         // With no render module the slot layout reports its lack of texture memory;
         // nothing of the stadium may be refused.
-        for (const std::string& r : AbortCapture::reports()) EXPECT_EQ(r.find("STADIUM"), std::string::npos) << r;
+        for (const std::string& r : AbortCapture::reports())
+            EXPECT_EQ(r.find("STADIUM"), std::string::npos) << r;
         EXPECT_STREQ(STADIUM_Current->stem, STADIUM_Table[c.stadium].stem);
         SCENE_Unload();
     }
     EXPECT_EQ(SETTINGS_block.lightingCode, 0);
 }
 
-TEST_F(StadiumArchive, ArchiveLackingAFileIsRefusedByName)
-{
+TEST_F(StadiumArchive, ArchiveLackingAFileIsRefusedByName) {
     put(0, "ambrN.3ob");
     AbortCapture aborts;
     SETTINGS_block.lightingCode = 3;
@@ -106,8 +102,7 @@ TEST_F(StadiumArchive, ArchiveLackingAFileIsRefusedByName)
     EXPECT_EQ(STADIUM_Load(), 1);
 }
 
-TEST_F(StadiumArchive, PurgeFreesEveryBlock)
-{
+TEST_F(StadiumArchive, PurgeFreesEveryBlock) {
     put(0);
     SETTINGS_block.lightingCode = 1;
     MATCH_state.stadium = 0;
@@ -123,8 +118,7 @@ TEST_F(StadiumArchive, PurgeFreesEveryBlock)
     EXPECT_EQ(MEM_totalfree(), before);
 }
 
-TEST_F(StadiumArchive, LoadStartsTheFrameCountersAndTriggersAfresh)
-{
+TEST_F(StadiumArchive, LoadStartsTheFrameCountersAndTriggersAfresh) {
     put(0);
     SETTINGS_block.lightingCode = 1;
     MATCH_state.stadium = 0;

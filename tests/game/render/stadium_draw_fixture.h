@@ -16,21 +16,18 @@
 
 struct StadiumDraw : recording::Recording {
     scenebuilder::StadiumImages images;
-    void SetUp() override
-    {
+    void SetUp() override {
         Recording::SetUp();
         std::memset(STADIUM_GroupVisible, 1, sizeof STADIUM_GroupVisible);
         GRAPH_setviewport(0, 0, 640, 480, 1.0f, 100000.0f, 0.125f, 0.125f);
         GRAPH_setmatrix(GRAPH_identitymatrix);
         GRAPH_settranslation(origin);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         unload();
         RenderClass = 0;
     }
-    void load(const std::vector<stadiumwriter::Object>& objects, const std::vector<uint32_t>& flags = {})
-    {
+    void load(const std::vector<stadiumwriter::Object>& objects, const std::vector<uint32_t>& flags = {}) {
         ASSERT_EQ(images.load(objects, flags), 1);
     }
     static void unload() { scenebuilder::StadiumImages::unload(); }

@@ -16,25 +16,21 @@
 struct StadiumFixture : ::testing::Test {
     AbortCapture aborts;
     stadiumwriter::Bytes file;
-    void SetUp() override
-    {
+    void SetUp() override {
         MEM_startup();
         STADIUM_SetSurfaceHandler(nullptr);
         STADIUM_EventWord = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         STADIUM_Free();
         STADIUM_SetSurfaceHandler(nullptr);
     }
     // Loads objects (keeping the image alive for the wall headers).
-    int load(const std::vector<stadiumwriter::Object>& objects)
-    {
+    int load(const std::vector<stadiumwriter::Object>& objects) {
         file = stadiumwriter::objectFile(objects);
         return STADIUM_LoadObjects(file.data(), file.size(), &STADIUM_Objects, STADIUM_WallHeaders);
     }
-    static bool reported(const std::string& text)
-    {
+    static bool reported(const std::string& text) {
         for (const std::string& r : AbortCapture::reports())
             if (r.find(text) != std::string::npos) return true;
         return false;

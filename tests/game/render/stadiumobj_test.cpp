@@ -8,15 +8,13 @@ using namespace stadiumwriter;
 
 namespace {
 
-int wallCount()
-{
+int wallCount() {
     int n = 0;
     for (auto* h : STADIUM_WallHeaders) n += h != nullptr;
     return n;
 }
 
-int32_t polygonsIn(int group)
-{
+int32_t polygonsIn(int group) {
     int32_t n = 0;
     for (StadiumPolygon* head : STADIUM_Layers.heads[group])
         for (StadiumPolygon* p = head; p != nullptr; p = p->next) ++n;
@@ -27,8 +25,7 @@ int32_t polygonsIn(int group)
 
 using StadiumObjects_ = StadiumFixture;
 
-TEST_F(StadiumObjects_, EveryKindGoesToItsGroupTableAndWallList)
-{
+TEST_F(StadiumObjects_, EveryKindGoesToItsGroupTableAndWallList) {
     ASSERT_EQ(load(standardObjects()), 1);
     for (int g = 0; g < STADIUM_GROUPS; ++g) EXPECT_EQ(STADIUM_Objects.groups[g].count, 1) << g;
     EXPECT_EQ(STADIUM_Objects.statics.count, 1);
@@ -47,8 +44,7 @@ TEST_F(StadiumObjects_, EveryKindGoesToItsGroupTableAndWallList)
     EXPECT_FLOAT_EQ(STADIUM_Objects.moving.meshes[0]->speed, 16.0f);
 }
 
-TEST_F(StadiumObjects_, ZeroObjectsBuildNothing)
-{
+TEST_F(StadiumObjects_, ZeroObjectsBuildNothing) {
     ASSERT_EQ(load({}), 1);
     for (const auto& g : STADIUM_Objects.groups) EXPECT_EQ(g.count, 0);
     EXPECT_EQ(STADIUM_HasMovingObjects(), 0);
@@ -57,8 +53,7 @@ TEST_F(StadiumObjects_, ZeroObjectsBuildNothing)
     for (int g = 0; g < STADIUM_GROUPS; ++g) EXPECT_EQ(polygonsIn(g), 0);
 }
 
-TEST_F(StadiumObjects_, NinthObjectOfAGroupAndUnknownKindsAreSkipped)
-{
+TEST_F(StadiumObjects_, NinthObjectOfAGroupAndUnknownKindsAreSkipped) {
     std::vector<Object> objects;
     for (int i = 0; i < 9; ++i) objects.push_back(quad(0x2, 0, 0, 10, 10, 0));
     objects.push_back(quad(0x80, 0, 0, 10, 10, 0));
@@ -68,20 +63,19 @@ TEST_F(StadiumObjects_, NinthObjectOfAGroupAndUnknownKindsAreSkipped)
     EXPECT_EQ(STADIUM_Objects.statics.count, 8);
 }
 
-TEST_F(StadiumObjects_, FlatteningBandsAndHomeSquare)
-{
+TEST_F(StadiumObjects_, FlatteningBandsAndHomeSquare) {
     struct Case {
         uint32_t kind;
         float x, y, z, expected;
     };
     const Case cases[] = {
-        {0x100, 2000, 16.0f, 2000, 16.0f},   // the band is strict
+        {0x100, 2000, 16.0f, 2000, 16.0f},  // the band is strict
         {0x100, 2000, 15.9f, 2000, -4.0f},
         {0x100, 2000, -15.9f, 2000, -4.0f},
         {0x100, -720, 10.0f, 720, 10.0f},    // the home square is spared
         {0x100, -1440, 10.0f, 1440, 10.0f},  // its edges too
         {0x100, 1, 10.0f, 720, -4.0f},
-        {0x20000, -720, 10.0f, 720, 0.0f},   // no home square for this kind
+        {0x20000, -720, 10.0f, 720, 0.0f},  // no home square for this kind
         {0x1, 0, 9999.0f, 0, 0.0f},
         {0x1, 0, 10000.0f, 0, 10000.0f},
     };
@@ -107,14 +101,12 @@ TEST_F(StadiumObjects_, FlatteningBandsAndHomeSquare)
     }
 }
 
-TEST_F(StadiumObjects_, NegativeHeightsAreRaisedAtBuild)
-{
+TEST_F(StadiumObjects_, NegativeHeightsAreRaisedAtBuild) {
     ASSERT_EQ(load({quad(0x2, 0, 0, 100, 100, -50)}), 1);
     EXPECT_FLOAT_EQ(STADIUM_Objects.groups[2].objects[0]->vertices[1], 0.0f);
 }
 
-TEST_F(StadiumObjects_, OnlyTrianglesAndQuadsAreDrawnAndOnlyQuadsCollide)
-{
+TEST_F(StadiumObjects_, OnlyTrianglesAndQuadsAreDrawnAndOnlyQuadsCollide) {
     Object drawn = quad(0x2, 0, 0, 100, 100, 0);
     drawn.vertices.push_back({50, 0, 150});
     Face tri;
@@ -131,8 +123,7 @@ TEST_F(StadiumObjects_, OnlyTrianglesAndQuadsAreDrawnAndOnlyQuadsCollide)
     EXPECT_EQ(STADIUM_Objects.statics.meshes[0]->count, 1);
 }
 
-TEST_F(StadiumObjects_, MalformedObjectFilesAreRefusedWithAMessage)
-{
+TEST_F(StadiumObjects_, MalformedObjectFilesAreRefusedWithAMessage) {
     Bytes good = objectFile({quad(0x2, 0, 0, 100, 100, 0)});
     Bytes badMagic = objectFile({}, 0x12345678u);
     Bytes truncated(good.begin(), good.end() - 1);
@@ -148,19 +139,22 @@ TEST_F(StadiumObjects_, MalformedObjectFilesAreRefusedWithAMessage)
         const char* what;
         const Bytes* image;
     };
-    const Case cases[] = {{"magic", &badMagic}, {"truncated", &truncated}, {"vertex", &badIndex},
-                          {"uv", &badUv}, {"count", &tooMany}};
+    const Case cases[] = {{"magic", &badMagic},
+                          {"truncated", &truncated},
+                          {"vertex", &badIndex},
+                          {"uv", &badUv},
+                          {"count", &tooMany}};
     for (const Case& c : cases) {
         AbortCapture::clear();
-        EXPECT_EQ(STADIUM_LoadObjects(c.image->data(), c.image->size(), &STADIUM_Objects,
-                                      STADIUM_WallHeaders), 0) << c.what;
+        EXPECT_EQ(
+            STADIUM_LoadObjects(c.image->data(), c.image->size(), &STADIUM_Objects, STADIUM_WallHeaders), 0)
+            << c.what;
         EXPECT_TRUE(reported("STADIUM_LoadObjects - bad object file")) << c.what;
         STADIUM_FreeObjects(&STADIUM_Objects);
     }
 }
 
-TEST_F(StadiumObjects_, LightBankIsReadWithinItsImage)
-{
+TEST_F(StadiumObjects_, LightBankIsReadWithinItsImage) {
     Bytes good = lightBank({{10, 100, 200, 0}, {1, 2, 3, 0}}, {{0x2, {0, 1, 1, 0}}});
     LightBank* bank = STADIUM_LoadLightBank(good.data(), good.size());
     ASSERT_NE(bank, nullptr);
@@ -179,12 +173,11 @@ TEST_F(StadiumObjects_, LightBankIsReadWithinItsImage)
         EXPECT_EQ(STADIUM_LoadLightBank(image->data(), image->size()), nullptr);
 }
 
-TEST_F(StadiumObjects_, PolygonColoursComeFromTheObjectsLightBlock)
-{
+TEST_F(StadiumObjects_, PolygonColoursComeFromTheObjectsLightBlock) {
     std::vector<Object> objects = {quad(0x2, 0, 0, 100, 100, 0), quad(0x2, 0, 0, 50, 50, 0)};
     objects[1].faces[0].flags = 0x10;  // half transparent
     objects[1].faces[0].texture = 1;
-    objects[1].faces[0].layer = 40;    // stored as 31
+    objects[1].faces[0].layer = 40;  // stored as 31
     // Two blocks of the same kind: object k takes the k-th.
     Bytes lights = lightBank({{100, 126, 127, 0}, {200, 0, 255, 0}},
                              {{0x4, {1, 1, 1, 1}}, {0x2, {0, 0, 0, 0}}, {0x2, {1, 0, 1, 0}}});
@@ -218,8 +211,7 @@ TEST_F(StadiumObjects_, PolygonColoursComeFromTheObjectsLightBlock)
     STADIUM_FreeLightBank(bank);
 }
 
-TEST_F(StadiumObjects_, PolygonsArePushedAtTheHeadOfTheirLayer)
-{
+TEST_F(StadiumObjects_, PolygonsArePushedAtTheHeadOfTheirLayer) {
     Object o = quad(0x100, 0, 0, 100, 100, 50);
     Face second;
     second.flags = 0x7;
@@ -239,21 +231,18 @@ TEST_F(StadiumObjects_, PolygonsArePushedAtTheHeadOfTheirLayer)
 namespace {
 
 std::vector<int> seen;
-int acceptAll(StadiumContact* c)
-{
+int acceptAll(StadiumContact* c) {
     seen.push_back(c->flags);
     return 1;
 }
-int refuseFirst(StadiumContact* c)
-{
+int refuseFirst(StadiumContact* c) {
     seen.push_back(c->flags);
     return seen.size() > 1 ? 1 : 0;
 }
 
 }  // namespace
 
-TEST_F(StadiumObjects_, QuadPlanesPointOutOfTheFrontFace)
-{
+TEST_F(StadiumObjects_, QuadPlanesPointOutOfTheFrontFace) {
     const float P[4][3] = {{0, 0, 0}, {0, 0, 16}, {16, 0, 16}, {16, 0, 0}};
     CollisionQuad q{};
     STADIUM_BuildQuadPlanes(P, &q);
@@ -270,8 +259,7 @@ TEST_F(StadiumObjects_, QuadPlanesPointOutOfTheFrontFace)
     EXPECT_FLOAT_EQ(low, -0.0f);
 }
 
-TEST_F(StadiumObjects_, TraceHitsFromThePlaneButNotOntoIt)
-{
+TEST_F(StadiumObjects_, TraceHitsFromThePlaneButNotOntoIt) {
     ASSERT_EQ(load({quad(0x8, 0, 0, 100, 100, 10, 0x3)}), 1);
     seen.clear();
     STADIUM_SetSurfaceHandler(acceptAll);
@@ -279,7 +267,8 @@ TEST_F(StadiumObjects_, TraceHitsFromThePlaneButNotOntoIt)
     struct Case {
         int32_t fromY, toY, hit;
     };
-    const Case cases[] = {{200, 100, 1}, {160, 100, 1}, {160, 0, 1}, {160, 160, 0}, {400, 160, 0}, {100, 160, 0}};
+    const Case cases[] = {{200, 100, 1}, {160, 100, 1}, {160, 0, 1},
+                          {160, 160, 0}, {400, 160, 0}, {100, 160, 0}};
     for (const Case& k : cases) {
         const int32_t from[3] = {800, k.fromY, 800}, to[3] = {800, k.toY, 800};
         EXPECT_EQ(STADIUM_TraceMesh(from, to, &c), k.hit) << k.fromY << " -> " << k.toY;
@@ -297,8 +286,7 @@ TEST_F(StadiumObjects_, TraceHitsFromThePlaneButNotOntoIt)
     EXPECT_EQ(STADIUM_TraceMesh(wideFrom, wideTo, &c), 0);
 }
 
-TEST_F(StadiumObjects_, TraceTakesFirstPassQuadsFirstAndGoesOnWhenRefused)
-{
+TEST_F(StadiumObjects_, TraceTakesFirstPassQuadsFirstAndGoesOnWhenRefused) {
     Object lower = quad(0x8, 0, 0, 100, 100, 10, 0x1);
     Object upper = quad(0x8, 0, 0, 100, 100, 5, 0x200 | 0x2);  // lower down, but first pass
     ASSERT_EQ(load({lower, upper}), 1);
@@ -316,8 +304,7 @@ TEST_F(StadiumObjects_, TraceTakesFirstPassQuadsFirstAndGoesOnWhenRefused)
     EXPECT_EQ(STADIUM_TraceMesh(from, to, &c), 0);
 }
 
-TEST_F(StadiumObjects_, MovingMeshesAreHitWhereTheyHaveMoved)
-{
+TEST_F(StadiumObjects_, MovingMeshesAreHitWhereTheyHaveMoved) {
     Object lift = quad(0x40000, 0, 0, 100, 100, 10);
     lift.motion.flags = 1;
     lift.motion.speed = 2;  // 32 ball units a tick

@@ -20,31 +20,27 @@ using namespace stadiumwriter;
 struct SceneLoad : StadiumFixture {
     GameSettings saved{};
     Stadium stadium = standard();
-    void SetUp() override
-    {
+    void SetUp() override {
         StadiumFixture::SetUp();
         saved = SETTINGS_block;
         RenderClass = 1;
         ASSERT_EQ(DTEX_init(1 << 22), 1);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         StadiumFixture::TearDown();
         DTEX_reset();
         SETTINGS_block = saved;
         RenderClass = 0;
         STADIUM_Select(0);
     }
-    int build(int variant)
-    {
+    int build(int variant) {
         STADIUM_MipLevels = STADIUM_MipLevelsForClass(RenderClass.load());
-        return STADIUM_BuildFromImages(stadium.shapes.data(), stadium.shapes.size(),
-                                       stadium.list.data(), stadium.list.size(),
-                                       stadium.lights[variant].data(), stadium.lights[variant].size(),
-                                       stadium.objects[variant].data(), stadium.objects[variant].size());
+        return STADIUM_BuildFromImages(stadium.shapes.data(), stadium.shapes.size(), stadium.list.data(),
+                                       stadium.list.size(), stadium.lights[variant].data(),
+                                       stadium.lights[variant].size(), stadium.objects[variant].data(),
+                                       stadium.objects[variant].size());
     }
-    static std::vector<std::string> slotNames()
-    {
+    static std::vector<std::string> slotNames() {
         std::vector<std::string> names;
         for (int32_t i = 0; i < STADIUM_SlotCount; ++i)
             names.push_back(STADIUM_TextureSlots[i] ? STADIUM_TextureSlots[i]->name : "?");
@@ -52,8 +48,7 @@ struct SceneLoad : StadiumFixture {
     }
 };
 
-TEST_F(SceneLoad, TexturesFollowTheTimeSlotAndPlayOffs)
-{
+TEST_F(SceneLoad, TexturesFollowTheTimeSlotAndPlayOffs) {
     struct Case {
         uint8_t slot, mode;
         std::vector<std::string> names;
@@ -76,8 +71,7 @@ TEST_F(SceneLoad, TexturesFollowTheTimeSlotAndPlayOffs)
     }
 }
 
-TEST_F(SceneLoad, MipLevelsByRenderClassLimitedBySize)
-{
+TEST_F(SceneLoad, MipLevelsByRenderClassLimitedBySize) {
     struct Case {
         int32_t cls, levels, pofLevels;
     };
@@ -92,8 +86,7 @@ TEST_F(SceneLoad, MipLevelsByRenderClassLimitedBySize)
     }
 }
 
-TEST_F(SceneLoad, NightPieceIsDrawnOntoItsPage)
-{
+TEST_F(SceneLoad, NightPieceIsDrawnOntoItsPage) {
     auto pagePixel = [&](int x, int y) {
         const auto* texels = static_cast<const uint16_t*>(STADIUM_TextureSlots[0]->texels);
         return texels[y * 64 + x];
@@ -110,8 +103,7 @@ TEST_F(SceneLoad, NightPieceIsDrawnOntoItsPage)
     EXPECT_EQ(pagePixel(24, 24), pagePixel(0, 0));
 }
 
-TEST_F(SceneLoad, MissingNamesAreReportedOnceAndTakeTheFirstShape)
-{
+TEST_F(SceneLoad, MissingNamesAreReportedOnceAndTakeTheFirstShape) {
     stadium.list = textureList({{0, "TIL0"}, {0x02, "gone"}, {0x02, "gone"}, {0x02, "grs0"}});
     testing::internal::CaptureStderr();
     ASSERT_EQ(build(0), 1);
@@ -125,8 +117,7 @@ TEST_F(SceneLoad, MissingNamesAreReportedOnceAndTakeTheFirstShape)
     EXPECT_EQ(STADIUM_Textures[1].shape, STADIUM_Textures[0].shape);
 }
 
-TEST_F(SceneLoad, StandardStadiumBuildsEveryPartAndFreesThem)
-{
+TEST_F(SceneLoad, StandardStadiumBuildsEveryPartAndFreesThem) {
     for (int variant = 0; variant < 3; ++variant) {
         ASSERT_EQ(build(variant), 1);
         EXPECT_EQ(STADIUM_Layers.count, 14);
@@ -142,8 +133,7 @@ TEST_F(SceneLoad, StandardStadiumBuildsEveryPartAndFreesThem)
     }
 }
 
-TEST_F(SceneLoad, FaceTextureOutsideTheListIsRefused)
-{
+TEST_F(SceneLoad, FaceTextureOutsideTheListIsRefused) {
     std::vector<Object> objects = {quad(0x2, 0, 0, 10, 10, 0)};
     objects[0].faces[0].texture = 7;
     stadium.objects[0] = objectFile(objects);
@@ -152,16 +142,15 @@ TEST_F(SceneLoad, FaceTextureOutsideTheListIsRefused)
     EXPECT_TRUE(reported("outside the texture list"));
 }
 
-TEST_F(SceneLoad, LightingLetterByCoverAndTimeSlot)
-{
+TEST_F(SceneLoad, LightingLetterByCoverAndTimeSlot) {
     struct Case {
         int32_t stadium;
         uint8_t slot;
         char letter;
     };
     // Stadium 8 is covered.
-    const Case cases[] = {{0, 1, 'D'}, {0, 2, 'L'}, {0, 3, 'N'}, {0, 0, 'D'}, {0, 6, 'D'},
-                          {8, 1, 'D'}, {8, 2, 'D'}, {8, 3, 'D'}};
+    const Case cases[] = {{0, 1, 'D'}, {0, 2, 'L'}, {0, 3, 'N'}, {0, 0, 'D'},
+                          {0, 6, 'D'}, {8, 1, 'D'}, {8, 2, 'D'}, {8, 3, 'D'}};
     for (const Case& c : cases) {
         STADIUM_Select(c.stadium);
         SETTINGS_block.lightingCode = c.slot;
@@ -169,8 +158,7 @@ TEST_F(SceneLoad, LightingLetterByCoverAndTimeSlot)
     }
 }
 
-TEST(StadiumTable, RowsHaveDistinctFourCharacterStems)
-{
+TEST(StadiumTable, RowsHaveDistinctFourCharacterStems) {
     for (int i = 0; i < STADIUM_COUNT; ++i) {
         ASSERT_EQ(std::strlen(STADIUM_Table[i].stem), 4u) << i;
         for (int j = 0; j < i; ++j) EXPECT_STRNE(STADIUM_Table[i].stem, STADIUM_Table[j].stem);
@@ -179,8 +167,7 @@ TEST(StadiumTable, RowsHaveDistinctFourCharacterStems)
 
 // ---- mip chains ------------------------------------------------------------------
 
-TEST(StadiumMip, LevelsAverageBlocksAndTheLastTwoOfARowTakeTheLeftColumn)
-{
+TEST(StadiumMip, LevelsAverageBlocksAndTheLastTwoOfARowTakeTheLeftColumn) {
     MEM_startup();
     // An 8 x 2 ARGB 1555 image: top row red 8, bottom row red 16; odd columns add blue 30.
     std::vector<uint8_t> bytes(sizeof(SHAPE) + 8 * 2 * 2);
@@ -215,16 +202,14 @@ struct WindTest : ::testing::Test {
     GameSettings saved = SETTINGS_block;
     uint32_t rng[6];
     void SetUp() override { MATCH_RandomGetState(rng); }
-    void TearDown() override
-    {
+    void TearDown() override {
         SETTINGS_block = saved;
         MATCH_RandomSetState(rng);
         STADIUM_Select(0);
     }
 };
 
-int32_t sum4()
-{
+int32_t sum4() {
     int32_t s = 0;
     for (int i = 0; i < 4; ++i) s += static_cast<int32_t>(MATCH_RandomNext() & 0x3FFF);
     return s;
@@ -232,8 +217,7 @@ int32_t sum4()
 
 }  // namespace
 
-TEST_F(WindTest, OffOrZeroValuesGiveNoWind)
-{
+TEST_F(WindTest, OffOrZeroValuesGiveNoWind) {
     SETTINGS_block.windOption = 0;
     STADIUM_Select(3);
     MATCH_state.windSpeed = MATCH_state.windDirection = 77;
@@ -246,8 +230,7 @@ TEST_F(WindTest, OffOrZeroValuesGiveNoWind)
     EXPECT_EQ(MATCH_state.windSpeed, 0);
 }
 
-TEST_F(WindTest, FormulaWithTheMatchGeneratorAndWithExchangedValues)
-{
+TEST_F(WindTest, FormulaWithTheMatchGeneratorAndWithExchangedValues) {
     SETTINGS_block.windOption = 1;
     SETTINGS_block.netGame = 0;
     struct Case {
@@ -299,14 +282,12 @@ TEST_F(WindTest, FormulaWithTheMatchGeneratorAndWithExchangedValues)
 namespace {
 
 std::vector<std::pair<int32_t, intptr_t>> states;
-int32_t recordState(int32_t state, intptr_t value)
-{
+int32_t recordState(int32_t state, intptr_t value) {
     states.emplace_back(state, value);
     return 1;
 }
 std::vector<int32_t> clips;
-int32_t recordClip(int32_t, int32_t, int32_t x1, int32_t y1)
-{
+int32_t recordClip(int32_t, int32_t, int32_t x1, int32_t y1) {
     clips = {x1, y1};
     return 1;
 }
@@ -314,16 +295,14 @@ int32_t recordClip(int32_t, int32_t, int32_t x1, int32_t y1)
 struct DetailTest : ::testing::Test {
     GameSettings saved = SETTINGS_block;
     VEXHAL_PROCS procs = VEXHAL_procs;
-    void SetUp() override
-    {
+    void SetUp() override {
         states.clear();
         VEXHAL_procs.setstate = recordState;
         VEXHAL_procs.clip = recordClip;
         SCENE_MenuOwnerLocal = 1;
         SCENE_LowResMode = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SETTINGS_block = saved;
         VEXHAL_procs = procs;
         RenderClass = 0;
@@ -334,8 +313,7 @@ struct DetailTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(DetailTest, PresetsSetTheSixWordsAndApplyThem)
-{
+TEST_F(DetailTest, PresetsSetTheSixWordsAndApplyThem) {
     RenderClass = 1;
     SCENE_DetailPresetLow();
     EXPECT_EQ(std::vector<int32_t>(SCENE_DetailOptions(), SCENE_DetailOptions() + 6),
@@ -357,8 +335,7 @@ TEST_F(DetailTest, PresetsSetTheSixWordsAndApplyThem)
     EXPECT_EQ(SCENE_DetailOptions()[0], 2);
 }
 
-TEST_F(DetailTest, LowResolutionStatesInTheSoftwareMode)
-{
+TEST_F(DetailTest, LowResolutionStatesInTheSoftwareMode) {
     RenderClass = RENDERCLASS_SOFTWARE;
     for (int32_t mode : {2, 0, 3}) {
         states.clear();
@@ -380,8 +357,7 @@ TEST_F(DetailTest, LowResolutionStatesInTheSoftwareMode)
     EXPECT_EQ(SCENE_FullRepaint, 0);
 }
 
-TEST_F(DetailTest, RenderStatesPerClass)
-{
+TEST_F(DetailTest, RenderStatesPerClass) {
     RenderClass = 3;
     SCENE_SetRenderStates();
     EXPECT_EQ(states.size(), 9u);
@@ -397,8 +373,7 @@ TEST_F(DetailTest, RenderStatesPerClass)
     EXPECT_TRUE(states.empty());
 }
 
-TEST_F(DetailTest, MenuCopyIsTakenOnTheFirstFrameAndAppliedOnChange)
-{
+TEST_F(DetailTest, MenuCopyIsTakenOnTheFirstFrameAndAppliedOnChange) {
     RenderClass = 1;
     SCENE_DetailOptions()[0] = 0;
     SCENE_RestoreDetailOptions(1);

@@ -13,8 +13,7 @@ namespace {
 uint32_t culledKind(int group) { return 0x100u << (group - 3); }
 
 // An upright wall facing the origin: x0..x1 at depth z, 0..height high.
-Object wall(uint32_t kind, int16_t x0, int16_t x1, int16_t z, int16_t height = 100)
-{
+Object wall(uint32_t kind, int16_t x0, int16_t x1, int16_t z, int16_t height = 100) {
     Object o = quad(kind, x0, z, x1, z, 0);
     o.vertices = {{x0, 0, z}, {x0, height, z}, {x1, height, z}, {x1, 0, z}};
     return o;
@@ -22,8 +21,7 @@ Object wall(uint32_t kind, int16_t x0, int16_t x1, int16_t z, int16_t height = 1
 
 }  // namespace
 
-TEST_F(StadiumDraw, GroupVisibilityFromTheThreeHalfPlanes)
-{
+TEST_F(StadiumDraw, GroupVisibilityFromTheThreeHalfPlanes) {
     struct Case {
         const char* what;
         Object object;
@@ -47,13 +45,13 @@ TEST_F(StadiumDraw, GroupVisibilityFromTheThreeHalfPlanes)
         load(objects);
         // Looking along +z with 30 degrees either side.
         SCENE_CullStadiumGroups({0, 0, 0, 5461});
-        for (int g = 3; g <= 10; ++g) EXPECT_EQ(STADIUM_GroupVisible[g] != 0, c.visible) << c.what << " group " << g;
+        for (int g = 3; g <= 10; ++g)
+            EXPECT_EQ(STADIUM_GroupVisible[g] != 0, c.visible) << c.what << " group " << g;
         unload();
     }
 }
 
-TEST_F(StadiumDraw, VisibilityTurnsWithTheCamera)
-{
+TEST_F(StadiumDraw, VisibilityTurnsWithTheCamera) {
     load({quad(culledKind(3), 900, -50, 1000, 50, 0)});
     SCENE_CullStadiumGroups({0, 0, 0, 5461});
     EXPECT_FALSE(STADIUM_GroupVisible[3]) << "to the right of a camera looking along +z";
@@ -75,8 +73,7 @@ TEST_F(StadiumDraw, VisibilityTurnsWithTheCamera)
     EXPECT_FALSE(STADIUM_GroupVisible[3]);
 }
 
-TEST_F(StadiumDraw, TransformFillsVisibleGroupsOnlyAndSkipsTheHardwareGroupsInSoftware)
-{
+TEST_F(StadiumDraw, TransformFillsVisibleGroupsOnlyAndSkipsTheHardwareGroupsInSoftware) {
     const std::vector<Object> objects = {quad(0x4, -10, 100, 10, 120, 0), wall(culledKind(3), -10, 10, 200),
                                          wall(culledKind(4), -10, 10, 300), quad(0x2, -10, 400, 10, 420, 0)};
     for (int32_t cls : {RENDERCLASS_VOODOO, RENDERCLASS_SOFTWARE}) {
@@ -96,8 +93,7 @@ TEST_F(StadiumDraw, TransformFillsVisibleGroupsOnlyAndSkipsTheHardwareGroupsInSo
     }
 }
 
-TEST_F(StadiumDraw, WrappedSlideCollapsesAndDrawsNothing)
-{
+TEST_F(StadiumDraw, WrappedSlideCollapsesAndDrawsNothing) {
     struct Case {
         int16_t upper;
         uint16_t faceFlags;
@@ -120,13 +116,13 @@ TEST_F(StadiumDraw, WrappedSlideCollapsesAndDrawsNothing)
         int32_t area = 0;
         for (const auto& call : drawn())
             if (call.entry == recording::QUAD || call.entry == recording::TRI) ++area;
-        EXPECT_EQ(area > 0 && first(11)->v[0].x != first(11)->v[2].x, c.drawn) << c.upper << " " << c.faceFlags;
+        EXPECT_EQ(area > 0 && first(11)->v[0].x != first(11)->v[2].x, c.drawn)
+            << c.upper << " " << c.faceFlags;
         unload();
     }
 }
 
-TEST_F(StadiumDraw, GroupListsDrawBackToFrontAsTrianglesWithClampPerGroup)
-{
+TEST_F(StadiumDraw, GroupListsDrawBackToFrontAsTrianglesWithClampPerGroup) {
     // Inside the view: nothing is clipped.
     Object ground = quad(0x4, -50, 100, 50, 300, -50);
     ground.faces[0].layer = 3;
@@ -144,7 +140,8 @@ TEST_F(StadiumDraw, GroupListsDrawBackToFrontAsTrianglesWithClampPerGroup)
         std::vector<intptr_t> clamps;
         for (const auto& call : display.calls(true)) {
             if (call.entry == recording::TRI) seen.push_back(std::to_string(call.vertices.size()));
-            if (call.entry == "_VEXHAL_setstate@8" && call.args[0] == STATE_TEXTURECLAMP) clamps.push_back(call.args[1]);
+            if (call.entry == "_VEXHAL_setstate@8" && call.args[0] == STATE_TEXTURECLAMP)
+                clamps.push_back(call.args[1]);
         }
         const bool soft = cls == RENDERCLASS_SOFTWARE;
         // Layer 7 (groups 13 then 2) before layer 3 (group 0); a quad is two triangles.
@@ -154,13 +151,13 @@ TEST_F(StadiumDraw, GroupListsDrawBackToFrontAsTrianglesWithClampPerGroup)
         } else {
             // Groups 0, 1, 13, 2 in each of the 32 layers.
             ASSERT_EQ(clamps.size(), 128u);
-            EXPECT_EQ((std::vector<intptr_t>(clamps.begin(), clamps.begin() + 4)), (std::vector<intptr_t>{1, 0, 1, 0}));
+            EXPECT_EQ((std::vector<intptr_t>(clamps.begin(), clamps.begin() + 4)),
+                      (std::vector<intptr_t>{1, 0, 1, 0}));
         }
     }
 }
 
-TEST_F(StadiumDraw, LayersBlendAlphaTexturesAndSeeThroughStands)
-{
+TEST_F(StadiumDraw, LayersBlendAlphaTexturesAndSeeThroughStands) {
     Object plain = wall(culledKind(3), -100, 100, 500);
     Object glass = wall(culledKind(3), -100, 100, 400);
     glass.faces[0].texture = 1;
@@ -180,7 +177,8 @@ TEST_F(StadiumDraw, LayersBlendAlphaTexturesAndSeeThroughStands)
         }
         // Layer 1 (the glass) first, then layer 0: group 3's wall, group 5's stand.
         const std::vector<std::string> expected =
-            see ? std::vector<std::string>{"alpha0", "alpha1", "quad", "alpha0", "quad", "alpha1", "faded", "alpha0"}
+            see ? std::vector<std::string>{"alpha0", "alpha1", "quad",  "alpha0",
+                                           "quad",   "alpha1", "faded", "alpha0"}
                 : std::vector<std::string>{"alpha0", "alpha1", "quad", "alpha0", "quad", "quad"};
         EXPECT_EQ(trace, expected) << see;
     }

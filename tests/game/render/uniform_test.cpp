@@ -19,7 +19,7 @@
 
 // Uniform files installed in a temporary game folder and loaded for a match.
 class UniformLoad : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         MEM_startup();
@@ -69,10 +69,22 @@ TEST_F(UniformLoad, EntriesGetTheTexturesOfTheirTiles) {
         int entry;
         const char* texture;  // "" none
     };
-    const Case cases[] = {{0, "H_TILE0"},   {19, "H_TILE1"},   {56, "H_TILE2"},    {92, "H_TILE3"},  {101, "H_TILE5"},
-                          {102, ""},        {104, "A_TILE0"},  {207, ""},          {208, ""},        {258, "G_TILE0"},
-                          {UNIFORM_PT_FLAG, "G_TILE4"},        {UNIFORM_PT_SEO, "SEO_TIL0"},         {UNIFORM_PT_SEO + 1, "SEO_TIL1"},
-                          {UNIFORM_PT_SEOGLYPHS, ""},          {UNIFORM_PT_SHADOWS, "SHO_PIT2"}, {470, "SHO_RUN2"}};
+    const Case cases[] = {{0, "H_TILE0"},
+                          {19, "H_TILE1"},
+                          {56, "H_TILE2"},
+                          {92, "H_TILE3"},
+                          {101, "H_TILE5"},
+                          {102, ""},
+                          {104, "A_TILE0"},
+                          {207, ""},
+                          {208, ""},
+                          {258, "G_TILE0"},
+                          {UNIFORM_PT_FLAG, "G_TILE4"},
+                          {UNIFORM_PT_SEO, "SEO_TIL0"},
+                          {UNIFORM_PT_SEO + 1, "SEO_TIL1"},
+                          {UNIFORM_PT_SEOGLYPHS, ""},
+                          {UNIFORM_PT_SHADOWS, "SHO_PIT2"},
+                          {470, "SHO_RUN2"}};
     for (const Case& c : cases) {
         EXPECT_EQ(textureName(c.entry), c.texture) << c.entry;
         EXPECT_EQ(UNIFORM_PartTextures[c.entry].state, 2u);
@@ -90,7 +102,8 @@ TEST_F(UniformLoad, EntriesGetTheTexturesOfTheirTiles) {
     EXPECT_EQ(pixel(UNIFORM_PartTextures[0].shape), uniformwriter::tileColour("xytm03h.qfs", "TIL0"));
     EXPECT_EQ(pixel(UNIFORM_PartTextures[104].shape), uniformwriter::tileColour("xytm06a.qfs", "TIL0"));
     EXPECT_EQ(pixel(UNIFORM_PartTextures[102].shape), uniformwriter::tileColour("xytm03h.qfs", "!hat"));
-    EXPECT_EQ(pixel(UNIFORM_PartTextures[UNIFORM_PT_SEOGLYPHS].shape), uniformwriter::tileColour("zseo.fsh", "q000"));
+    EXPECT_EQ(pixel(UNIFORM_PartTextures[UNIFORM_PT_SEOGLYPHS].shape),
+              uniformwriter::tileColour("zseo.fsh", "q000"));
     EXPECT_EQ(UNIFORM_HatShapes[1][1], UNIFORM_PartTextures[207].shape);
     // The texture holds the tile's pixels.
     intptr_t info[6] = {};
@@ -113,8 +126,8 @@ TEST_F(UniformLoad, AlternatesByWeekdayTeamAndKindOfMatch) {
         char homeLetter, awayLetter;
     };
     const Case cases[] = {
-        {0, 1, 4, 0, true, 'i', 'b'},   {0, 1, 0, 0, true, 'i', 'b'},  {0, 1, 2, 0, true, 'h', 'a'},
-        {0, 1, 4, 1, true, 'h', 'a'},   {6, 20, 4, 0, true, 'h', 'a'}, {20, 6, 4, 0, true, 'i', 'a'},
+        {0, 1, 4, 0, true, 'i', 'b'},  {0, 1, 0, 0, true, 'i', 'b'},  {0, 1, 2, 0, true, 'h', 'a'},
+        {0, 1, 4, 1, true, 'h', 'a'},  {6, 20, 4, 0, true, 'h', 'a'}, {20, 6, 4, 0, true, 'i', 'a'},
         {2, 3, 4, 0, false, 'h', 'a'},  // wanted but absent: the plain files, silently
     };
     for (const Case& c : cases) {
@@ -163,7 +176,8 @@ TEST_F(UniformLoad, ContestTeamsComeFromTheParticipants) {
 
 TEST_F(UniformLoad, NamesOnJerseysByTeam) {
     files({10, 11, 38, 39, 40, 2});
-    const int cases[][4] = {{10, 2, 0, 1}, {2, 11, 1, 0}, {11, 10, 0, 1}, {40, 38, 0, 0}, {39, 2, 0, 1}, {2, 40, 1, 1}};
+    const int cases[][4] = {{10, 2, 0, 1},  {2, 11, 1, 0}, {11, 10, 0, 1},
+                            {40, 38, 0, 0}, {39, 2, 0, 1}, {2, 40, 1, 1}};
     for (const auto& c : cases) {
         match(c[0], c[1], 2);
         ASSERT_EQ(UNIFORM_LoadTextures(), 1);
@@ -234,7 +248,8 @@ TEST(ModelPartUVs, ConvertsEachSlotOnceByItsEntries) {
     ASSERT_EQ(size, d.size());
     const PartTextureLayout* t = UNIFORM_Layout();
     // Jersey slot: set 0 from entry 5, set 1 from entry 6 (each first given the raw 128).
-    const float u5 = (t[5].corners[2] - t[5].corners[0]) * 128 / 256, v5 = (t[5].corners[7] - t[5].corners[1]) * 128 / 256;
+    const float u5 = (t[5].corners[2] - t[5].corners[0]) * 128 / 256,
+                v5 = (t[5].corners[7] - t[5].corners[1]) * 128 / 256;
     const float u6 = (t[6].corners[2] - t[6].corners[0]) * 128 / 256;
     EXPECT_EQ(floatAt(data + tri + 12), u5);
     EXPECT_EQ(floatAt(data + tri + 28), v5);

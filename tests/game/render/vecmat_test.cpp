@@ -84,14 +84,15 @@ TEST(Matrix, QuarterTurnsAre2048) {
 }
 
 TEST(Matrix, RotationsAreOrthonormalAndTheFlagMirrors) {
-    for (auto [a, b, c] : {std::tuple{100, 2000, -700}, std::tuple{5000, -300, 4100},
-                           std::tuple{-8000, 1234, 4321}}) {
+    for (auto [a, b, c] :
+         {std::tuple{100, 2000, -700}, std::tuple{5000, -300, 4100}, std::tuple{-8000, 1234, 4321}}) {
         for (int flag : {0, 1}) {
             float m[9];
             MODEL_BuildRotation(m, a, b, c, flag);
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) {
-                    const float dot = m[3 * i] * m[3 * j] + m[3 * i + 1] * m[3 * j + 1] + m[3 * i + 2] * m[3 * j + 2];
+                    const float dot =
+                        m[3 * i] * m[3 * j] + m[3 * i + 1] * m[3 * j + 1] + m[3 * i + 2] * m[3 * j + 2];
                     EXPECT_NEAR(dot, i == j ? 1.0f : 0.0f, 1e-6f) << a << " rows " << i << j;
                 }
             EXPECT_NEAR(determinant(m), flag ? 1.0f : -1.0f, 1e-5f);

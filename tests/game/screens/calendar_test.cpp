@@ -34,12 +34,13 @@ std::string text_of(FeElement* e) { return e != nullptr && e->text != nullptr ? 
 SeasonFixture daily_season(int days) {
     SeasonFixture f;
     f.firstDayOfYear = kFirstDay;
-    for (int d = 0; d < days; ++d) f.days.push_back({d % 2 == 0 ? Game{kShown, 26} : Game{26, kShown}, Game{1, 2}});
+    for (int d = 0; d < days; ++d)
+        f.days.push_back({d % 2 == 0 ? Game{kShown, 26} : Game{26, kShown}, Game{1, 2}});
     return f;
 }
 
 class Calendar : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -175,9 +176,9 @@ TEST_F(Calendar, PlayedEmptyAndPastTheEndCellsChangeNothing) {
     season(f);
     std::vector<uint8_t> before;
     driver.then([&] { before = record(); });
-    driver.click("YFRAMEBUTTON", 3, "DAY4");  // played
-    driver.click("GFRAMEBUTTON", 3, "DAY0");  // no game
-    driver.click("GFRAMEBUTTON", 3, "DAY34"); // past the end of April
+    driver.click("YFRAMEBUTTON", 3, "DAY4");   // played
+    driver.click("GFRAMEBUTTON", 3, "DAY0");   // no game
+    driver.click("GFRAMEBUTTON", 3, "DAY34");  // past the end of April
     driver.then([&] {
         EXPECT_TRUE(record() == before);
         EXPECT_EQ(text_of(cell_part(4, "SCORE")), "5-2");

@@ -15,7 +15,7 @@
 namespace screenfixture {
 
 class DraftScreens : public LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -44,7 +44,8 @@ protected:
     static void set_user_clubs(std::vector<int32_t> clubs) {
         uint8_t* season = LEAGUE_GetSeasonRecord();
         std::memset(season + SEASON_USER_TEAMS, 0xFF, DRAFT_CLUBS);
-        for (size_t k = 0; k < clubs.size(); ++k) season[SEASON_USER_TEAMS + k] = static_cast<uint8_t>(clubs[k]);
+        for (size_t k = 0; k < clubs.size(); ++k)
+            season[SEASON_USER_TEAMS + k] = static_cast<uint8_t>(clubs[k]);
     }
     // The season set-up flow at the given screen.
     static void season_flow_at(int32_t position) { SCREEN_StartFlowAt(FLOW_SEASON, position); }

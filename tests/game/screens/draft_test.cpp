@@ -22,7 +22,7 @@ constexpr int kPoolX = 420, kPlacesX = 140, kGridY = 120, kRowHeight = 12;
 constexpr int row_y(int row) { return kGridY + row * kRowHeight + kRowHeight / 2; }
 
 class Draft : public screenfixture::DraftScreens {
-protected:
+  protected:
     void SetUp() override {
         DraftScreens::SetUp();
         driver.setFrameLimit(3000);

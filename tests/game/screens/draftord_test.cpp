@@ -14,7 +14,7 @@ namespace {
 constexpr int kChange = 1006;
 
 class DraftOrder : public screenfixture::DraftScreens {
-protected:
+  protected:
     void SetUp() override {
         DraftScreens::SetUp();
         season_flow_at(2);
@@ -110,7 +110,9 @@ TEST_F(DraftOrder, PresetsOnAFullOrderAndRemovingAClub) {
     driver.then([&] {
         afterFinish = slots();
         EXPECT_EQ(DRAFTORDER_state.computerFill, 0);
-        EXPECT_EQ(std::count(driver.sounds().begin() + static_cast<long>(soundsBefore), driver.sounds().end(), kChange), 0);
+        EXPECT_EQ(std::count(driver.sounds().begin() + static_cast<long>(soundsBefore), driver.sounds().end(),
+                             kChange),
+                  0);
         EXPECT_EQ(DRAFTORDER_state.complete, 1);
         EXPECT_FALSE(visible("TEAMGROUP"));
     });

@@ -21,7 +21,7 @@ int32_t position_of(int32_t team, int32_t slot) { return DRAFT_PlayerPosition(te
 int32_t role_of(int32_t team, int32_t slot) { return DRAFT_PitcherRole(team, slot); }
 
 class DraftRules : public SampleLeague {
-protected:
+  protected:
     void SetUp() override {
         SampleLeague::SetUp();
         savedRunner = SCREEN_runner;
@@ -77,12 +77,9 @@ TEST_F(DraftRules, TheCapLeavesSeventyThreeForEveryPlaceLeft) {
         int32_t cap, picks, rating, affordable, spendable;
     };
     const Case cases[] = {
-        {1875, 0, 100, 1, 123},  // 1875 - 100 >= 73 x 24
-        {1875, 0, 123, 1, 123},
-        {1875, 0, 124, 0, 123},
-        {1800, 1, 121, 1, 121},  // 1800 - 73 x 23
-        {1800, 1, 122, 0, 121},
-        {50, 24, 50, 1, 50},     // the last place only needs the cap
+        {1875, 0, 100, 1, 123},                                                  // 1875 - 100 >= 73 x 24
+        {1875, 0, 123, 1, 123}, {1875, 0, 124, 0, 123}, {1800, 1, 121, 1, 121},  // 1800 - 73 x 23
+        {1800, 1, 122, 0, 121}, {50, 24, 50, 1, 50},  // the last place only needs the cap
         {50, 24, 51, 0, 50},
     };
     open_draft();
@@ -175,9 +172,15 @@ TEST_F(DraftRules, TheComputersChoiceAmongTiedPlayers) {
         int32_t row;
     };
     const std::vector<Case> cases = {
-        {"its own former player among the tied", {{2, 0, 90}, {4, 0, 90}, {7, 3, 90}, {7, 4, 90}, {1, 0, 50}}, 0, 2},
+        {"its own former player among the tied",
+         {{2, 0, 90}, {4, 0, 90}, {7, 3, 90}, {7, 4, 90}, {1, 0, 50}},
+         0,
+         2},
         {"its own player below the tie is not taken", {{2, 0, 90}, {4, 0, 90}, {7, 3, 88}, {1, 0, 50}}, 2, 0},
-        {"its own player as the first entry counts as a tie only", {{7, 0, 90}, {4, 0, 90}, {5, 3, 90}, {1, 0, 50}}, 3, 0},
+        {"its own player as the first entry counts as a tie only",
+         {{7, 0, 90}, {4, 0, 90}, {5, 3, 90}, {1, 0, 50}},
+         3,
+         0},
         {"the last entry is never looked at", {{2, 0, 90}, {4, 0, 90}, {7, 3, 90}}, 2, 0},
         {"no tie", {{2, 0, 95}, {4, 0, 90}, {7, 3, 90}}, 0, 0},
         {"fewer than three entries", {{2, 0, 90}, {7, 0, 90}}, 0, 0},
@@ -270,11 +273,14 @@ TEST_F(DraftRules, TheSortMovesAnEntryOnlyPastASmallerValue) {
     DRAFT_SortList(list.count, &list);
     // The same Shell sort written out: gaps n/2 .. 1, strict comparison.
     std::vector<std::pair<int32_t, int32_t>> expected;
-    for (int32_t i = 0; i < static_cast<int32_t>(values.size()); ++i) expected.push_back({values[static_cast<size_t>(i)], i});
+    for (int32_t i = 0; i < static_cast<int32_t>(values.size()); ++i)
+        expected.push_back({values[static_cast<size_t>(i)], i});
     const int32_t n = static_cast<int32_t>(expected.size());
     for (int32_t gap = n / 2; gap > 0; gap /= 2)
         for (int32_t i = gap; i < n; ++i)
-            for (int32_t j = i; j >= gap && expected[static_cast<size_t>(j - gap)].first < expected[static_cast<size_t>(j)].first; j -= gap)
+            for (int32_t j = i; j >= gap && expected[static_cast<size_t>(j - gap)].first <
+                                                expected[static_cast<size_t>(j)].first;
+                 j -= gap)
                 std::swap(expected[static_cast<size_t>(j - gap)], expected[static_cast<size_t>(j)]);
     for (int32_t i = 0; i < n; ++i) {
         EXPECT_EQ(list.rating[i], expected[static_cast<size_t>(i)].first) << i;
@@ -339,10 +345,13 @@ TEST_F(DraftRules, TheOrderListGivesTheDraftingClubs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.exhibition) exhibition_flow();
-        else season_flow();
+        if (c.exhibition)
+            exhibition_flow();
+        else
+            season_flow();
         SETTINGS_Get()->draftState[DRAFT_ORDER_SET] = static_cast<uint8_t>(c.orderSet);
-        for (int32_t k = 0; k < 30; ++k) order[k] = k < static_cast<int32_t>(c.list.size()) ? c.list[static_cast<size_t>(k)] : -1;
+        for (int32_t k = 0; k < 30; ++k)
+            order[k] = k < static_cast<int32_t>(c.list.size()) ? c.list[static_cast<size_t>(k)] : -1;
         DRAFT_InitClubs();
         std::vector<int32_t> clubs;
         for (int32_t i = 0; i < DRAFT_state.clubCount; ++i) clubs.push_back(DRAFT_state.clubs[i].club);
@@ -378,7 +387,7 @@ struct Picked {
 };
 
 class WholeDraft : public DraftRules {
-protected:
+  protected:
     // The picks of every drafting record by place, read before the commit.
     std::vector<std::vector<Picked>> picks() {
         std::vector<std::vector<Picked>> out;
@@ -415,7 +424,8 @@ protected:
     void expect_club(int32_t index, const std::vector<Picked>& p, int32_t cap) {
         const DraftClub& c = DRAFT_state.clubs[index];
         SCOPED_TRACE(testing::Message() << "club " << c.club);
-        for (int32_t slot = 0; slot < 25; ++slot) EXPECT_EQ(PLAYER_GetIdAt(c.club, slot), p[static_cast<size_t>(slot)].id);
+        for (int32_t slot = 0; slot < 25; ++slot)
+            EXPECT_EQ(PLAYER_GetIdAt(c.club, slot), p[static_cast<size_t>(slot)].id);
         // The rotation: the first five starters in place order.
         std::vector<int16_t> starters;
         for (const Picked& k : p)
@@ -439,7 +449,8 @@ protected:
             if (lineup[code] >= 0) continue;
             int32_t best = -1;
             for (size_t k = 0; k < p.size(); ++k)
-                if (!used[k] && p[k].position != 1 && (best < 0 || p[k].rating > p[static_cast<size_t>(best)].rating))
+                if (!used[k] && p[k].position != 1 &&
+                    (best < 0 || p[k].rating > p[static_cast<size_t>(best)].rating))
                     best = static_cast<int32_t>(k);
             if (best < 0) continue;
             lineup[code] = p[static_cast<size_t>(best)].id;
@@ -481,7 +492,8 @@ TEST_F(WholeDraft, FourClubsInTheExhibitionFlowRefillTheOthers) {
     for (int32_t k = 0; k < 30; ++k) order[k] = k < 4 ? clubs[k] : -1;
     std::vector<std::vector<int16_t>> before(30);
     for (int32_t club = 0; club < 30; ++club)
-        for (int32_t slot = 0; slot < 25; ++slot) before[static_cast<size_t>(club)].push_back(PLAYER_GetIdAt(club, slot));
+        for (int32_t slot = 0; slot < 25; ++slot)
+            before[static_cast<size_t>(club)].push_back(PLAYER_GetIdAt(club, slot));
     std::vector<std::pair<int32_t, int32_t>> kinds;
     for (int32_t club = 0; club < 30; ++club)
         for (int32_t slot = 0; slot < 25; ++slot) {
@@ -526,8 +538,8 @@ TEST_F(WholeDraft, FourClubsInTheExhibitionFlowRefillTheOthers) {
             const int32_t position = position_of(club, slot);
             const int32_t role = position == 1 ? role_of(club, slot) : 0;
             const bool relief = [](int32_t r) { return r != 1 && r != 4; }(role);
-            sameKind += position == kind.first &&
-                        (position != 1 || role == kind.second || (relief && kind.second != 1 && kind.second != 4));
+            sameKind += position == kind.first && (position != 1 || role == kind.second ||
+                                                   (relief && kind.second != 1 && kind.second != 4));
         }
     }
     // The best left of the kind, unless that kind ran out among the leftovers.

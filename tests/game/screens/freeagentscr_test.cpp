@@ -20,7 +20,7 @@ constexpr int32_t kClub = 3;
 using Entry = std::pair<int32_t, int32_t>;
 
 class FreeAgents : public screenfixture::TradeScreens {
-protected:
+  protected:
     void SetUp() override {
         TradeScreens::SetUp();
         for (int32_t n = 0; n < 21; ++n) unlocked[n] = REWARD_IsLegendUnlocked(n);
@@ -28,8 +28,10 @@ protected:
     }
     void TearDown() override {
         for (int32_t n = 0; n < 21; ++n) {
-            if (unlocked[n] != 0) REWARD_UnlockLegend(n);
-            else REWARD_LockLegend(n);
+            if (unlocked[n] != 0)
+                REWARD_UnlockLegend(n);
+            else
+                REWARD_LockLegend(n);
         }
         std::memcpy(LEAGUE_GetBlock()->createdIds, created, sizeof created);
         TradeScreens::TearDown();
@@ -41,7 +43,8 @@ protected:
         uint8_t* season = LEAGUE_GetSeasonRecord();
         std::memset(season + SEASON_USER_TEAMS, 0xFF, 30);
         if (users.empty()) users = {club};
-        for (size_t k = 0; k < users.size(); ++k) season[SEASON_USER_TEAMS + k] = static_cast<uint8_t>(users[k]);
+        for (size_t k = 0; k < users.size(); ++k)
+            season[SEASON_USER_TEAMS + k] = static_cast<uint8_t>(users[k]);
         SCREEN_runner.lastScreen = SCREEN_SEASONHUB;
     }
     // Only legends `open` unlocked, no created player: the pool starts with them.

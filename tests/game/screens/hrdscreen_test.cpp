@@ -30,7 +30,7 @@ bool visible(const char* name) {
 int face(const char* name) { return FEELEM_GetButtonFace(named(name)); }
 
 class ContestSetupScreen : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         HRD_ResetSetup();
@@ -40,9 +40,7 @@ protected:
         FE_SetMatchStadium(5);
         for (int pad = 0; pad < 8; ++pad) FE_SetPadSide(pad, 2);
     }
-    void pick(const char* group, int row = 1) {
-        driver.click("PLAYERNAME" + std::to_string(row), 3, group);
-    }
+    void pick(const char* group, int row = 1) { driver.click("PLAYERNAME" + std::to_string(row), 3, group); }
     screendriver::Driver driver;
 };
 
@@ -180,8 +178,9 @@ TEST_F(ContestSetupScreen, ForwardStepsTheFlowOfTheFreeContestAndEndsTheTourname
         int32_t kind, flow, position;
         bool ends;
     };
-    for (const Case& c : {Case{3, FLOW_CONTEST, 1, false}, Case{0, FLOW_TOURNAMENTRESULTS, 2, true},
-                          Case{3, FLOW_TOURNAMENTRESULTS, 2, false}, Case{2, FLOW_CONTESTRESULTS, 1, false}}) {
+    for (const Case& c :
+         {Case{3, FLOW_CONTEST, 1, false}, Case{0, FLOW_TOURNAMENTRESULTS, 2, true},
+          Case{3, FLOW_TOURNAMENTRESULTS, 2, false}, Case{2, FLOW_CONTESTRESULTS, 1, false}}) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " flow " << c.flow);
         HRD_ResetSetup();
         HRD_setup.kind = static_cast<uint8_t>(c.kind);

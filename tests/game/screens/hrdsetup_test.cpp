@@ -17,10 +17,8 @@ TEST(ContestShares, CountsGiveSharesOfAtLeastOne) {
         int32_t counts[3];
         int32_t shares[3];
     } cases[] = {
-        {"no batted balls", {0, 0, 0}, {33, 33, 33}},
-        {"never pulled", {0, 3, 7}, {1, 30, 70}},
-        {"two, one, one", {2, 1, 1}, {50, 25, 25}},
-        {"all to right", {0, 0, 9}, {1, 1, 100}},
+        {"no batted balls", {0, 0, 0}, {33, 33, 33}},   {"never pulled", {0, 3, 7}, {1, 30, 70}},
+        {"two, one, one", {2, 1, 1}, {50, 25, 25}},     {"all to right", {0, 0, 9}, {1, 1, 100}},
         {"thirds round down", {1, 1, 1}, {33, 33, 33}},
     };
     for (const auto& c : cases) {
@@ -34,7 +32,7 @@ TEST(ContestShares, CountsGiveSharesOfAtLeastOne) {
 }
 
 TEST(ContestTeams, ArrowsStepThroughTheLeagueAndTheLegends) {
-    const int32_t cases[][3] = {{0, 1, 1}, {30, 1, 31}, {31, 1, 36}, {36, 1, 0},
+    const int32_t cases[][3] = {{0, 1, 1},   {30, 1, 31},  {31, 1, 36},  {36, 1, 0},
                                 {0, -1, 36}, {36, -1, 31}, {31, -1, 30}, {5, -1, 4}};
     for (const auto& c : cases) EXPECT_EQ(HRD_StepTeam(c[0], c[1]), c[2]) << c[0] << " by " << c[1];
 }
@@ -51,9 +49,8 @@ TEST(ContestRecord, FreshRecordPassesTheCheckAndEveryFieldOutOfRangeFails) {
         size_t offset;
         uint8_t bad, good;
     } cases[] = {
-        {0, 3, 2},     {11, 2, 1},    {4, 41, 40},   {5, 41, 40},   {7, 25, 24},   {10, 8, 7},
-        {9, 128, 255}, {19, 7, 6},    {20, 5, 4},    {21, 41, 40},  {52, 41, 40},  {68, 25, 24},
-        {84, 17, 16},  {169, 16, 15},
+        {0, 3, 2},  {11, 2, 1}, {4, 41, 40},  {5, 41, 40},  {7, 25, 24},  {10, 8, 7},   {9, 128, 255},
+        {19, 7, 6}, {20, 5, 4}, {21, 41, 40}, {52, 41, 40}, {68, 25, 24}, {84, 17, 16}, {169, 16, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "byte " << c.offset);

@@ -26,7 +26,8 @@ struct SeasonStats : SampleLeague {
         std::vector<Spot> out;
         for (int32_t team = first; team <= last; ++team)
             for (int32_t slot = 0; slot < LEAGUE_ROSTER; ++slot)
-                if (PLAYER_GetIdAt(team, slot) >= 0 && pitcher(team, slot) == pitchers) out.emplace_back(team, slot);
+                if (PLAYER_GetIdAt(team, slot) >= 0 && pitcher(team, slot) == pitchers)
+                    out.emplace_back(team, slot);
         return out;
     }
     // A batter's season line: at-bats, home runs (hits as well) and singles.

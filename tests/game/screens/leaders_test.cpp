@@ -181,7 +181,7 @@ TEST_F(Leaders, GameCountsAre162WithoutASeasonAndTheStandingsWithOne) {
 
 TEST_F(Leaders, ThresholdsAreTheValuesAtRanksOneTenAndTwenty) {
     const auto first = players(0, 13, false), second = players(14, 29, false);
-    for (int32_t i = 0; i < 25; ++i) bat(first[static_cast<size_t>(i)], 200, 40 - i);  // 40 .. 16
+    for (int32_t i = 0; i < 25; ++i) bat(first[static_cast<size_t>(i)], 200, 40 - i);   // 40 .. 16
     for (int32_t i = 0; i < 12; ++i) bat(second[static_cast<size_t>(i)], 200, 30 - i);  // only 12 ranked
     const auto pitchers = players(0, 13, true);
     for (const Spot& p : pitchers) standing(p.first, 1, 1);

@@ -25,7 +25,7 @@ std::string cell(int row, int column) {
 std::string front_end(int id) { return LANG_FrontEndTexts[id]; }
 
 class LeadersScreen : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -51,7 +51,8 @@ protected:
 TEST_F(LeadersScreen, WithoutFiguresEveryRankIsADash) {
     driver.then([] {
         for (int row = 0; row < 15; ++row)
-            for (int column = 0; column < 7; ++column) EXPECT_EQ(cell(row, column), "-") << row << " " << column;
+            for (int column = 0; column < 7; ++column)
+                EXPECT_EQ(cell(row, column), "-") << row << " " << column;
         EXPECT_EQ(text_of(named("SEASONTEXT")), front_end(728));
         EXPECT_EQ(text_of(named("TEAMTEXT")), front_end(1149));
         EXPECT_EQ(LEADERS_State()->league, 2);

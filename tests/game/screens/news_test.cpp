@@ -49,7 +49,9 @@ struct News : SeasonStats {
             for (const NewsEntry& e : position) out.push_back(e.votes);
         return out;
     }
-    static int64_t total(const std::vector<int32_t>& v) { return std::accumulate(v.begin(), v.end(), int64_t{0}); }
+    static int64_t total(const std::vector<int32_t>& v) {
+        return std::accumulate(v.begin(), v.end(), int64_t{0});
+    }
 };
 
 TEST_F(News, TheSameDayKeepsItsCountsAndALaterDayDrawsLargerOnes) {
@@ -100,18 +102,23 @@ TEST_F(News, AfterTheAllStarGameTheAwardRacesKeepTheFiveBestScores) {
     SETTINGS_block.allStarGame = 1;
     const auto batters = players(14, 29, false);
     for (size_t i = 0; i < batters.size(); ++i)
-        bat(batters[i], 300 + static_cast<int32_t>(i % 7) * 20, static_cast<int32_t>(i % 11), 60 + static_cast<int32_t>(i % 5) * 10);
+        bat(batters[i], 300 + static_cast<int32_t>(i % 7) * 20, static_cast<int32_t>(i % 11),
+            60 + static_cast<int32_t>(i % 5) * 10);
     NEWS_Refresh();
     // The expected race: scores above -1, descending, earlier players first among equals.
     std::vector<std::pair<int32_t, Spot>> scored;
     for (const Spot& p : players(14, 29, false))
-        if (field(p.first, p.second, 10) != 0) scored.emplace_back(SEASON_BatterAwardScore(p.second, p.first), p);
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (field(p.first, p.second, 10) != 0)
+            scored.emplace_back(SEASON_BatterAwardScore(p.second, p.first), p);
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     ASSERT_GE(scored.size(), 5u);
     ASSERT_GT(scored[4].first, -1);
     const NewsEntry* race = NEWS_Tables()->awards[1][0];
     for (int32_t i = 0; i < NEWS_CANDIDATES; ++i) {
-        EXPECT_EQ(std::make_pair(int32_t{race[i].team}, int32_t{race[i].slot}), scored[static_cast<size_t>(i)].second) << i;
+        EXPECT_EQ(std::make_pair(int32_t{race[i].team}, int32_t{race[i].slot}),
+                  scored[static_cast<size_t>(i)].second)
+            << i;
         if (i > 0) {
             EXPECT_GE(race[i - 1].votes, race[i].votes);
         }
@@ -124,7 +131,8 @@ TEST_F(News, AfterTheAllStarGameTheAwardRacesKeepTheFiveBestScores) {
 }
 
 TEST_F(News, TheAllStarDayIsHalfTheScheduleAndNeverZero) {
-    for (auto [days, expected] : {std::pair{0, 1}, std::pair{1, 1}, std::pair{2, 1}, std::pair{81, 40}, std::pair{180, 90}}) {
+    for (auto [days, expected] :
+         {std::pair{0, 1}, std::pair{1, 1}, std::pair{2, 1}, std::pair{81, 40}, std::pair{180, 90}}) {
         calendar()[0] = static_cast<uint8_t>(days);
         EXPECT_EQ(NEWS_AllStarDay(), expected) << days;
     }

@@ -25,7 +25,7 @@ std::string cell(const char* grid, int row, int column) {
 std::string front_end(int id) { return LANG_FrontEndTexts[id]; }
 
 class NewsScreen : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -57,7 +57,8 @@ TEST_F(NewsScreen, OnTheFirstDayEveryRowIsADashAndThePositionsWrap) {
     driver.then([] {
         for (const char* grid : {"VOTINGGRID", "HRGRID"})
             for (int row = 0; row < 5; ++row)
-                for (int column = 0; column < 3; ++column) EXPECT_EQ(cell(grid, row, column), "-") << grid << row;
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_EQ(cell(grid, row, column), "-") << grid << row;
         EXPECT_EQ(text_of(named("POSITIONTXT")), front_end(93));
         EXPECT_EQ(text_of(named("ALLSTARMODE")), front_end(1220));
         EXPECT_TRUE(FEELEM_IsVisible(named("VOTESSHAPE")));

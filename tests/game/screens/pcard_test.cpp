@@ -26,15 +26,14 @@ TEST(CardShares, AddUpToAHundredWithTheLossOnTheLargest) {
     const Case cases[] = {
         {{1, 1, 1}, {34, 33, 33}},  // a tie: left first
         {{1, 3, 3}, {14, 42, 44}},  // centre and right tie: right before centre
-        {{0, 0, 0}, {0, 0, 0}},
-        {{5, 0, 0}, {100, 0, 0}},
-        {{1, 2, 0}, {33, 67, 0}},
-        {{2, 2, 3}, {28, 28, 44}},
+        {{0, 0, 0}, {0, 0, 0}},    {{5, 0, 0}, {100, 0, 0}},
+        {{1, 2, 0}, {33, 67, 0}},  {{2, 2, 3}, {28, 28, 44}},
     };
     for (const Case& c : cases) {
         int32_t shares[3];
         PCARD_HitShares(c.counts, shares);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(shares[i], c.shares[i]) << c.counts[0] << c.counts[1] << c.counts[2];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(shares[i], c.shares[i]) << c.counts[0] << c.counts[1] << c.counts[2];
     }
 }
 
@@ -49,9 +48,14 @@ TEST(CardShares, ZoneCountsByKindFromARecordOrTheAttributes) {
     };
     const Case cases[] = {
         // record: ground balls 27..29, fly balls 30..32, home runs 33..35
-        {1, 1, 10, 11, 12}, {2, 1, 7, 8, 9}, {3, 1, 13, 14, 15}, {0, 1, 30, 33, 36},
+        {1, 1, 10, 11, 12},
+        {2, 1, 7, 8, 9},
+        {3, 1, 13, 14, 15},
+        {0, 1, 30, 33, 36},
         // attributes: fly balls 27..29, ground balls 30..32, home runs 24..26
-        {1, 0, 17, 18, 19}, {2, 0, 20, 21, 22}, {3, 0, 14, 15, 16},
+        {1, 0, 17, 18, 19},
+        {2, 0, 20, 21, 22},
+        {3, 0, 14, 15, 16},
     };
     for (const Case& c : cases) {
         int32_t l = -1, m = -1, r = -1;
@@ -74,7 +78,7 @@ TEST(CardLegends, ByKey) {
 // The card test screen: both panels, a host loop that forwards input to them, and front-end
 // texts that name their own ids.
 class Card : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         shapewriter::Shape s;
@@ -84,7 +88,8 @@ protected:
         s.pixels.assign(8, 7);
         ASSERT_TRUE(dir_.write("zsilowet.fsh", shapewriter::write({s})));
         savedTexts.assign(&LANG_FrontEndTexts[0][0], &LANG_FrontEndTexts[0][0] + sizeof LANG_FrontEndTexts);
-        for (int id = 0; id < LANG_FRONTEND_TEXTS; ++id) std::snprintf(LANG_FrontEndTexts[id], LANG_TEXTSIZE, "t%d", id);
+        for (int id = 0; id < LANG_FRONTEND_TEXTS; ++id)
+            std::snprintf(LANG_FrontEndTexts[id], LANG_TEXTSIZE, "t%d", id);
         table = {{nullptr, nullptr}};
         SCREEN_Load(table.data(), "zpicktm", "cardtest.fel");
         SCREEN_Start();
@@ -113,7 +118,9 @@ protected:
         EXPECT_TRUE(driver.done());
     }
 
-    static FeElement* part(int side, const char* name) { return FELAYOUT_FindByName(PCARD_Panel(side)->child, name); }
+    static FeElement* part(int side, const char* name) {
+        return FELAYOUT_FindByName(PCARD_Panel(side)->child, name);
+    }
     static std::string text(int side, const char* name) {
         const FeElement* e = part(side, name);
         return e != nullptr && e->text != nullptr ? e->text : "";
@@ -122,7 +129,9 @@ protected:
         const FeElement* g = part(side, "PLAYERINFOGRID");
         return g->grid->columns[column]->cells[row]->text;
     }
-    static bool visible(int side, const char* name) { return (part(side, name)->flags & FEFLAG_VISIBLE) != 0; }
+    static bool visible(int side, const char* name) {
+        return (part(side, name)->flags & FEFLAG_VISIBLE) != 0;
+    }
     static const char* panel(int side) { return side == 0 ? "PLAYERINFOLEFT" : "PLAYERINFORIGHT"; }
 
     // The first slot of a league team whose player is (or is not) a pitcher.
@@ -169,8 +178,8 @@ TEST_F(Card, PageArrowsCycleThreePagesBothWays) {
     }
     driver.click("CHECKBUTTONOV1", 3, panel(0));
     run();
-    EXPECT_EQ(seen, (std::vector<std::string>{"t380 grid", "t909 chart", "t1115 grid", "t380 grid", "t1115 grid",
-                                              "t909 chart", "t380 grid"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"t380 grid", "t909 chart", "t1115 grid", "t380 grid",
+                                              "t1115 grid", "t909 chart", "t380 grid"}));
     EXPECT_FALSE(PCARD_IsShown(PCARD_LEFT));
     // Opening plays 1014 and every page 1006; the close button 1007.
     EXPECT_EQ(std::count(driver.sounds().begin(), driver.sounds().end(), 1006), 6);
@@ -294,7 +303,8 @@ TEST_F(Card, ALegendGetsHisCareer) {
                           Case{33, "-", -1}, Case{61, "t93", 0}}) {
         int32_t raw = 55;
         char out[32];
-        EXPECT_STREQ(STATFMT_ColumnText(out, c.column, &b, nullptr, &raw, &r, 0, team, slot), c.text) << c.column;
+        EXPECT_STREQ(STATFMT_ColumnText(out, c.column, &b, nullptr, &raw, &r, 0, team, slot), c.text)
+            << c.column;
         EXPECT_EQ(raw, c.raw) << c.column;
     }
     int32_t raw = 0;
@@ -313,7 +323,8 @@ TEST_F(Card, AllStarsReadFromTheirOwnTeam) {
     ASSERT_LT(team, 30);
     PCARD_Open(PCARD_LEFT, 30, 0);
     PCARD_Open(PCARD_RIGHT, team, slot);
-    for (const char* name : {"PINFOPLAYERNAME", "HEIGHTTEXT", "NUMBERTEXT"}) EXPECT_EQ(text(0, name), text(1, name)) << name;
+    for (const char* name : {"PINFOPLAYERNAME", "HEIGHTTEXT", "NUMBERTEXT"})
+        EXPECT_EQ(text(0, name), text(1, name)) << name;
     for (int row = 0; row < 8; ++row)
         for (int c = 0; c < 4; ++c) EXPECT_EQ(cell(0, row, c), cell(1, row, c)) << row << "," << c;
 }

@@ -28,7 +28,7 @@ std::string text_of(const char* name) {
 }
 
 class PickTeam : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         GameSettings* s = SETTINGS_Get();
@@ -116,17 +116,27 @@ struct ChooserCase {
 TEST_F(PickTeam, ControllerChoosers) {
     const ChooserCase cases[] = {
         {"keyboard, mouse and a joystick",
-         true, 0, 0, {0, 2, 2, 2}, "Keyboard", "CPU",
+         true,
+         0,
+         0,
+         {0, 2, 2, 2},
+         "Keyboard",
+         "CPU",
          {{"AWAYCONTRIGHT", "Keyboard", "Mouse"},  // the keyboard is the home side's
           {"AWAYCONTRIGHT", "Keyboard", "Joystick"},
-          {"AWAYCONTRIGHT", "Keyboard", "CPU"},  // past the last controller
+          {"AWAYCONTRIGHT", "Keyboard", "CPU"},    // past the last controller
           {"AWAYCONTRIGHT", "Keyboard", "Mouse"},  // CPU on to the first free one
-          {"HOMECONTLEFT", "CPU", "Mouse"},  // back from the first
+          {"HOMECONTLEFT", "CPU", "Mouse"},        // back from the first
           {"HOMECONTLEFT", "Joystick", "Mouse"},
           {"AWAYCONTLEFT", "Joystick", "Keyboard"}},
          {1, 2, 0, 2, 2}},
         {"the view without a pointer never offers the mouse",
-         false, 3, 0, {1, 0, 2, 2}, "CPU", "Keyboard",  // the home side held the mouse
+         false,
+         3,
+         0,
+         {1, 0, 2, 2},
+         "CPU",
+         "Keyboard",  // the home side held the mouse
          {{"HOMECONTRIGHT", "CPU", "Keyboard"},
           {"AWAYCONTRIGHT", "CPU", "CPU"},
           {"HOMECONTRIGHT", "Keyboard", "CPU"},
@@ -134,11 +144,21 @@ TEST_F(PickTeam, ControllerChoosers) {
           {"AWAYCONTLEFT", "CPU", "Keyboard"}},
          {1, 2, 2, 2, 2}},
         {"both sides may be the computer's",
-         false, 0, 0, {2, 2, 2, 2}, "CPU", "CPU",
+         false,
+         0,
+         0,
+         {2, 2, 2, 2},
+         "CPU",
+         "CPU",
          {{"HOMECONTRIGHT", "Keyboard", "CPU"}, {"AWAYCONTLEFT", "Keyboard", "Mouse"}},
          {0, 1, 2, 2, 2}},
         {"in the challenge game the home side's pad is the visitor's",
-         false, 0, 4, {0, 2, 2, 2}, "CPU", "Keyboard",
+         false,
+         0,
+         4,
+         {0, 2, 2, 2},
+         "CPU",
+         "Keyboard",
          {{"AWAYCONTRIGHT", "CPU", "Mouse"}},
          {2, 1, 2, 2, 2}},
     };

@@ -31,7 +31,8 @@ struct Playoffs : SampleLeague {
         for (int32_t team = 0; team < 30; ++team) std::strcpy(LANG_FrontEndTexts[8 + team], "Club");
     }
     void TearDown() override {
-        for (int32_t team = 0; team < 30; ++team) std::strcpy(LANG_FrontEndTexts[8 + team], savedNames[team].c_str());
+        for (int32_t team = 0; team < 30; ++team)
+            std::strcpy(LANG_FrontEndTexts[8 + team], savedNames[team].c_str());
         SampleLeague::TearDown();
     }
 
@@ -52,7 +53,8 @@ struct Playoffs : SampleLeague {
     }
     void score(int32_t slot, int32_t runsA, int32_t runsB) {
         uint32_t& w = state->games[slot].word0;
-        w = (w & 0x5FFFu) | PLAYOFF_GAME_PLAYED | static_cast<uint32_t>(runsA) << 15 | static_cast<uint32_t>(runsB) << 22;
+        w = (w & 0x5FFFu) | PLAYOFF_GAME_PLAYED | static_cast<uint32_t>(runsA) << 15 |
+            static_cast<uint32_t>(runsB) << 22;
     }
     void set_totals(int32_t seed, int32_t wins, int32_t losses, int32_t scored, int32_t allowed) {
         state->totals[seed].word0 = static_cast<uint32_t>(wins | losses << 8 | scored << 16);
@@ -62,7 +64,8 @@ struct Playoffs : SampleLeague {
     // pitchers of record as roster slots (home winning, visitors winning, home losing,
     // visitors losing).
     void finish_match(int32_t home, int32_t visitors, const int32_t runs[2], const int32_t hits[2],
-                      const int32_t errors[2], const std::vector<int32_t> innings[2], const int32_t pitchers[4]) {
+                      const int32_t errors[2], const std::vector<int32_t> innings[2],
+                      const int32_t pitchers[4]) {
         LEAGUE_MatchWrite(MATCH_SIDE_TEAMS, static_cast<uint32_t>(home), 1);
         LEAGUE_MatchWrite(MATCH_SIDE_TEAMS + 1, static_cast<uint32_t>(visitors), 1);
         for (int32_t side = 0; side < 2; ++side) {
@@ -70,9 +73,11 @@ struct Playoffs : SampleLeague {
             LEAGUE_MatchWrite(MATCH_TEAM_TOTALS + 12 * side + 1, static_cast<uint32_t>(hits[side]), 1);
             LEAGUE_MatchWrite(MATCH_TEAM_TOTALS + 12 * side + 2, static_cast<uint32_t>(errors[side]), 1);
             for (size_t i = 0; i < innings[side].size(); ++i)
-                LEAGUE_MatchWrite(kRunsByInning + 25 * side + static_cast<int32_t>(i), static_cast<uint32_t>(innings[side][i]), 1);
+                LEAGUE_MatchWrite(kRunsByInning + 25 * side + static_cast<int32_t>(i),
+                                  static_cast<uint32_t>(innings[side][i]), 1);
         }
-        for (int32_t k = 0; k < 4; ++k) LEAGUE_MatchWrite(kPitchersOfRecord + k, static_cast<uint32_t>(pitchers[k]), 1);
+        for (int32_t k = 0; k < 4; ++k)
+            LEAGUE_MatchWrite(kPitchersOfRecord + k, static_cast<uint32_t>(pitchers[k]), 1);
     }
     static int32_t wins(const PlayoffTeamTotals& t) { return static_cast<int32_t>(t.word0 & 0xFF); }
     static int32_t losses(const PlayoffTeamTotals& t) { return static_cast<int32_t>((t.word0 >> 8) & 0xFF); }
@@ -120,8 +125,10 @@ TEST_F(Playoffs, CheckRefusesEveryOutOfRangeIndex) {
         {"seed 30", [](PlayoffState* s) { s->seeds[7] = 30; }, 0},
         {"seed 29", [](PlayoffState* s) { s->seeds[7] = 29; }, 1},
         {"team A 30", [](PlayoffState* s) { s->games[40].word0 = (s->games[40].word0 & ~0x3Fu) | 30u; }, 0},
-        {"team B 62", [](PlayoffState* s) { s->games[0].word0 = (s->games[0].word0 & ~0xFC0u) | 62u << 6; }, 0},
-        {"teams 0 and 29", [](PlayoffState* s) { s->games[9].word0 = (s->games[9].word0 & ~0xFFFu) | 29u << 6; }, 1},
+        {"team B 62", [](PlayoffState* s) { s->games[0].word0 = (s->games[0].word0 & ~0xFC0u) | 62u << 6; },
+         0},
+        {"teams 0 and 29",
+         [](PlayoffState* s) { s->games[9].word0 = (s->games[9].word0 & ~0xFFFu) | 29u << 6; }, 1},
     };
     for (const Case& c : cases) {
         PLAYOFF_ResetSeasonRecord(record);
@@ -159,7 +166,8 @@ TEST_F(Playoffs, StartFromSeasonSeedsTheWildCardAgainstTheBestWinnerOfAnotherDiv
         EXPECT_EQ(PLAYOFF_Preset(record), 2);
         EXPECT_EQ(PLAYOFF_InningsIndex(record), 3);
         EXPECT_NE(state->control & PLAYOFF_CTRL_AFTER_SEASON, 0u);
-        for (int32_t team = 0; team < 30; ++team) EXPECT_EQ(state->userFlags[team], team == 9 || team == 14 ? 1 : 0);
+        for (int32_t team = 0; team < 30; ++team)
+            EXPECT_EQ(state->userFlags[team], team == 9 || team == 14 ? 1 : 0);
         EXPECT_EQ(reinterpret_cast<uint8_t*>(&db().batting[3])[0], 0);
         EXPECT_EQ(reinterpret_cast<uint8_t*>(&db().pitching[2])[5], 0);
         // Preset 2: three games a series, series 0 and 1 flagged, the user's series played by hand.
@@ -201,10 +209,12 @@ TEST_F(Playoffs, EachTieBreakStepDecidesAPair) {
          },
          1, 3},
         {"division record", [](uint8_t* s) { playoffseason::add_game(s, 0, 0, 2, 1, 5); }, 1, 2},
-        {"division record off", [](uint8_t* s) {
+        {"division record off",
+         [](uint8_t* s) {
              playoffseason::add_game(s, 0, 0, 2, 1, 5);
              std::strcpy(LANG_FrontEndTexts[8 + 3], "Clubs");
-         }, 0, 3},
+         },
+         0, 3},
         {"run difference", [](uint8_t* s) { playoffseason::set_standing(s, 2, 80, 80, 650, 540); }, 1, 2},
         {"runs scored", [](uint8_t* s) { playoffseason::set_standing(s, 3, 80, 80, 710, 610); }, 1, 3},
         {"name text", [](uint8_t*) { std::strcpy(LANG_FrontEndTexts[8 + 2], "Clud"); }, 1, 2},
@@ -228,9 +238,9 @@ TEST_F(Playoffs, DayNumbersKeepTheTravelDaysOfTheLongSeries) {
         int32_t round, slot, day, gameNumber, teamBHome;
     };
     const Case cases[] = {
-        {0, 0, 73, 0, 0}, {0, 1, 74, 1, 0}, {0, 2, 76, 2, 1}, {0, 3, 77, 3, 1}, {0, 4, 78, 4, 0},
-        {0, 9, 78, 4, 0}, {1, 20, 80, 0, 0}, {1, 22, 83, 2, 1}, {1, 24, 85, 4, 1}, {1, 25, 87, 5, 0},
-        {2, 34, 90, 0, 0}, {2, 40, 98, 6, 0},
+        {0, 0, 73, 0, 0},  {0, 1, 74, 1, 0},  {0, 2, 76, 2, 1},  {0, 3, 77, 3, 1},
+        {0, 4, 78, 4, 0},  {0, 9, 78, 4, 0},  {1, 20, 80, 0, 0}, {1, 22, 83, 2, 1},
+        {1, 24, 85, 4, 1}, {1, 25, 87, 5, 0}, {2, 34, 90, 0, 0}, {2, 40, 98, 6, 0},
     };
     for (const Case& c : cases) {
         pick_default(3);
@@ -245,11 +255,14 @@ TEST_F(Playoffs, DayNumbersKeepTheTravelDaysOfTheLongSeries) {
 
 TEST_F(Playoffs, GameNumbersOfEveryPreset) {
     const int32_t preset1[] = {0, 0, 0, 0, 0, 0, 0, 1, 2};
-    for (int32_t slot = 0; slot < 9; ++slot) EXPECT_EQ(PLAYOFF_GameNumberOfSlot(1, slot), preset1[slot]) << slot;
+    for (int32_t slot = 0; slot < 9; ++slot)
+        EXPECT_EQ(PLAYOFF_GameNumberOfSlot(1, slot), preset1[slot]) << slot;
     for (int32_t slot = 0; slot < 18; ++slot) EXPECT_EQ(PLAYOFF_GameNumberOfSlot(2, slot), slot % 3) << slot;
-    for (int32_t slot = 18; slot < 23; ++slot) EXPECT_EQ(PLAYOFF_GameNumberOfSlot(2, slot), slot - 18) << slot;
+    for (int32_t slot = 18; slot < 23; ++slot)
+        EXPECT_EQ(PLAYOFF_GameNumberOfSlot(2, slot), slot - 18) << slot;
     for (int32_t slot = 0; slot < 20; ++slot) EXPECT_EQ(PLAYOFF_GameNumberOfSlot(3, slot), slot % 5) << slot;
-    for (int32_t slot = 20; slot < 41; ++slot) EXPECT_EQ(PLAYOFF_GameNumberOfSlot(3, slot), (slot - 20) % 7) << slot;
+    for (int32_t slot = 20; slot < 41; ++slot)
+        EXPECT_EQ(PLAYOFF_GameNumberOfSlot(3, slot), (slot - 20) % 7) << slot;
     for (int32_t slot = 0; slot < 7; ++slot) EXPECT_EQ(PLAYOFF_GameNumberOfSlot(0, slot), 0) << slot;
 }
 
@@ -259,7 +272,8 @@ TEST_F(Playoffs, ClinchBitsFollowTheHomeSide) {
     score(1, 2, 3);
     score(2, 6, 0);
     PLAYOFF_PrepareGameDay(record, 3);  // game 4 at team B's park: the visitors can clinch
-    EXPECT_EQ(state->control & (PLAYOFF_CTRL_HOME_CLINCH | PLAYOFF_CTRL_AWAY_CLINCH), PLAYOFF_CTRL_AWAY_CLINCH);
+    EXPECT_EQ(state->control & (PLAYOFF_CTRL_HOME_CLINCH | PLAYOFF_CTRL_AWAY_CLINCH),
+              PLAYOFF_CTRL_AWAY_CLINCH);
     score(3, 0, 2);
     PLAYOFF_PrepareGameDay(record, 4);  // 2-2, game 5 at team A's: both can
     EXPECT_EQ(state->control & (PLAYOFF_CTRL_HOME_CLINCH | PLAYOFF_CTRL_AWAY_CLINCH),
@@ -289,7 +303,7 @@ TEST_F(Playoffs, RecordedGameCreditsEachTeamItsOwnSide) {
         EXPECT_EQ(PLAYOFF_GameTeamA(g.word0), 5);
         EXPECT_EQ(PLAYOFF_GameRunsA(g.word0), aHome ? 6 : 2);
         EXPECT_EQ(PLAYOFF_GameRunsB(g.word0), aHome ? 2 : 6);
-        const uint32_t expected[6] = {aHome ? 2u : 6u, aHome ? 6u : 2u, aHome ? 5u : 11u,
+        const uint32_t expected[6] = {aHome ? 2u : 6u,  aHome ? 6u : 2u, aHome ? 5u : 11u,
                                       aHome ? 11u : 5u, aHome ? 3u : 0u, aHome ? 0u : 3u};
         for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(g.totals[k], expected[k]) << c.slot << " " << k;
         const uint32_t* homeLine = aHome ? g.inningsA : g.inningsB;
@@ -360,15 +374,17 @@ TEST_F(Playoffs, SimulatedGameIsPreparedAndRecordedFromTheSimulationBlock) {
         EXPECT_NE(g.word0 & PLAYOFF_GAME_PLAYED, 0u);
         EXPECT_EQ(PLAYOFF_GameRunsA(g.word0), b.lineScore[sideA].runs);
         EXPECT_EQ(PLAYOFF_GameRunsB(g.word0), b.lineScore[sideB].runs);
-        const uint32_t expected[6] = {b.lineScore[sideB].runs, b.lineScore[sideA].runs, b.lineScore[sideB].hits,
-                                      b.lineScore[sideA].hits, b.lineScore[sideB].errors, b.lineScore[sideA].errors};
+        const uint32_t expected[6] = {b.lineScore[sideB].runs,   b.lineScore[sideA].runs,
+                                      b.lineScore[sideB].hits,   b.lineScore[sideA].hits,
+                                      b.lineScore[sideB].errors, b.lineScore[sideA].errors};
         for (int32_t k = 0; k < 6; ++k) EXPECT_EQ(g.totals[k], expected[k]) << k;
         for (int32_t inning = 0; inning < 25; ++inning) {
             EXPECT_EQ(g.inningsA[inning], b.inningRuns[sideA][inning]) << inning;
             EXPECT_EQ(g.inningsB[inning], b.inningRuns[sideB][inning]) << inning;
         }
         const int32_t winSide = b.lineScore[0].runs > b.lineScore[1].runs ? 0 : 1;
-        EXPECT_EQ(g.pitchers & 0x3FF, static_cast<uint32_t>(PLAYER_GetIdAt(b.teams[winSide], b.winningPitcher)));
+        EXPECT_EQ(g.pitchers & 0x3FF,
+                  static_cast<uint32_t>(PLAYER_GetIdAt(b.teams[winSide], b.winningPitcher)));
         EXPECT_EQ((g.pitchers >> 10) & 0x3FF,
                   static_cast<uint32_t>(PLAYER_GetIdAt(b.teams[1 - winSide], b.losingPitcher)));
         const int32_t winnerSeed = b.teams[winSide] == 5 ? 1 : 0;
@@ -504,7 +520,7 @@ TEST_F(Playoffs, PairingAfterRoundZeroWithoutASeason) {
 TEST_F(Playoffs, PairingAfterASeasonFollowsTheQualifierOrder) {
     uint8_t* season = LEAGUE_GetSeasonRecord();
     playoffseason::finished_season(season, 9, 0);
-    PLAYOFF_StartFromSeason();  // seeds 1, 4, 9, 0 | 15, 19, 25, 14
+    PLAYOFF_StartFromSeason();                                   // seeds 1, 4, 9, 0 | 15, 19, 25, 14
     for (int32_t slot = 0; slot < 4; ++slot) score(slot, 3, 1);  // every team A goes on
     // By the play-off totals team 4 would stay first; after a season q0 (team 0) ranks higher.
     set_totals(1, 1, 0, 9, 0);

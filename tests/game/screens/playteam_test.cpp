@@ -17,10 +17,12 @@ namespace {
 constexpr int kChange = 1006, kButton = 1007, kCancel = 1008, kPanel = 1014;
 
 FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
-bool visible(const char* name) { return named(name) != nullptr && (named(name)->flags & FEFLAG_VISIBLE) != 0; }
+bool visible(const char* name) {
+    return named(name) != nullptr && (named(name)->flags & FEFLAG_VISIBLE) != 0;
+}
 
 class TeamPick : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         PLAYOFF_ResetSeasonRecord(PLAYOFF_Record());
@@ -104,11 +106,13 @@ TEST_F(TeamPick, StepSkipsPlacedTeamsAndWrapsWithinTheLeague) {
         {{10, 5, 3, 11, 14, 25, 28, 20}, 4, -1, 29},
         {{10, 5, 3, 11, 21, 25, 28, 14}, 7, -1, 29},  // a first-league team never counts
     };
-    for (const Case& c : cases) EXPECT_EQ(PLAYOFF_StepPositionTeam(c.teams, c.position, c.direction), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(PLAYOFF_StepPositionTeam(c.teams, c.position, c.direction), c.expected);
 }
 
 TEST_F(TeamPick, RatingPanelOpensBesideItsPosition) {
-    const int expected[8][2] = {{35, 30}, {35, 85}, {35, 140}, {35, 195}, {280, 30}, {280, 85}, {280, 140}, {280, 195}};
+    const int expected[8][2] = {{35, 30},  {35, 85},  {35, 140},  {35, 195},
+                                {280, 30}, {280, 85}, {280, 140}, {280, 195}};
     for (int32_t position = 0; position < 8; ++position) {
         int32_t x, y;
         PLAYOFF_RatingPanelOrigin(position, &x, &y);

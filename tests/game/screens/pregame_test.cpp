@@ -21,14 +21,16 @@ namespace {
 constexpr int kPanel = 1014;
 
 FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
-bool visible(const char* name) { return named(name) != nullptr && (named(name)->flags & FEFLAG_VISIBLE) != 0; }
+bool visible(const char* name) {
+    return named(name) != nullptr && (named(name)->flags & FEFLAG_VISIBLE) != 0;
+}
 std::string text_of(const char* name) {
     const FeElement* e = named(name);
     return e != nullptr && e->text != nullptr ? e->text : "";
 }
 
 class PreGame : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         for (int id : {705, 1030, 1031, 173, 176, 607, 612, 632, 780, 287, 487, 489, 339, 210}) {

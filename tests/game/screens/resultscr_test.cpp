@@ -45,9 +45,9 @@ TEST(ResultsPages, ArrowsStepThroughThePagesOnOffer) {
         bool points;
         int32_t next;
     } cases[] = {
-        {0, 1, false, 1}, {1, 1, false, 2}, {2, 1, false, 0},                    // exhibition: 0-1-2-0
-        {0, 1, true, 1},  {2, 1, true, 3},  {3, 1, true, 0},                     // season with budgets
-        {3, -1, true, 2}, {2, -1, true, 1}, {1, -1, true, 0}, {0, -1, true, 2},  // left
+        {0, 1, false, 1},  {1, 1, false, 2}, {2, 1, false, 0},                    // exhibition: 0-1-2-0
+        {0, 1, true, 1},   {2, 1, true, 3},  {3, 1, true, 0},                     // season with budgets
+        {3, -1, true, 2},  {2, -1, true, 1}, {1, -1, true, 0}, {0, -1, true, 2},  // left
         {0, -1, false, 2},
     };
     for (const auto& c : cases) {
@@ -76,7 +76,9 @@ TEST(ResultsPoints, TalliesEarnTheirPoints) {
         {"a grand slam is not a home run again", {0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0}, false, 400},
         {"grand slam and three others", {0, 0, 0, 4, 0, 0, 1, 0, 0, 0, 0, 0}, false, 1300},
         {"grand slam and four others", {0, 0, 0, 5, 0, 0, 1, 0, 0, 0, 0, 0}, false, 1400},
-        {"one of every other event", {5, 9, 2, 0, 1, 1, 0, 1, 1, 1, 1, 1}, true,
+        {"one of every other event",
+         {5, 9, 2, 0, 1, 1, 0, 1, 1, 1, 1, 1},
+         true,
          500 + 300 + 300 + 200 + 200 + 200 + 100 + 100},
         {"counts multiply", {0, 0, 0, 0, 0, 2, 0, 0, 3, 0, 4, 5}, false, 600 + 600 + 800 + 500},
     };
@@ -137,7 +139,8 @@ TEST_F(Results, CompleteGamesCountFromFiveInningsAndNoHittersMore) {
         {9, 0, 0, 0, 0, 0, 0},  {9, 0, 3, 1, 1, 7, 17},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.innings << " innings, complete " << c.complete << ", hits " << c.hits);
+        SCOPED_TRACE(testing::Message()
+                     << c.innings << " innings, complete " << c.complete << ", hits " << c.hits);
         fm::Match m = plain(c.innings);
         fm::Player& p = m.visitors.players[0];
         p.completeGames = c.complete;
@@ -152,8 +155,8 @@ TEST_F(Results, CompleteGamesCountFromFiveInningsAndNoHittersMore) {
 
 TEST_F(Results, BoxOrderIsBattingOrderThenSurnameWholeNameAndSlot) {
     fm::Match m = plain(9, 14);
-    const char* names[14] = {"Al Zed",  "Bo Ash",   "Cy Moss",  "Di Ash", "Ed Roe", "Flo Kay", "Gus Lee",
-                             "Hal May", "Ivy Nash", "Jo Moss",  "Kim Ash", "Al Moss", "Lou",    "Jo Moss"};
+    const char* names[14] = {"Al Zed",  "Bo Ash",   "Cy Moss", "Di Ash",  "Ed Roe",  "Flo Kay", "Gus Lee",
+                             "Hal May", "Ivy Nash", "Jo Moss", "Kim Ash", "Al Moss", "Lou",     "Jo Moss"};
     for (int32_t k = 0; k < 14; ++k) m.home.players[k].name = names[k];
     m.home.order = {8, 7, 6, 5, 4, 3, 2, 1, 0};
     fm::write(m);

@@ -28,7 +28,7 @@ bool visible(const char* name) {
 }
 
 class ResultsScreen : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         GameSettings* s = SETTINGS_Get();
@@ -87,7 +87,9 @@ TEST_F(ResultsScreen, PagesCycleAsTheModeAllowsAndBudgetsGrowOnce) {
     };
     const Case cases[] = {
         {"exhibition", false, {"STATRIGHT", "STATRIGHT", "STATRIGHT"}, {1, 2, 0}},
-        {"season with budgets", true, {"STATRIGHT", "STATRIGHT", "STATRIGHT", "STATLEFT", "STATRIGHT", "STATRIGHT"},
+        {"season with budgets",
+         true,
+         {"STATRIGHT", "STATRIGHT", "STATRIGHT", "STATLEFT", "STATRIGHT", "STATRIGHT"},
          {1, 2, 3, 2, 3, 0}},
     };
     for (const Case& c : cases) {
@@ -108,10 +110,14 @@ TEST_F(ResultsScreen, PagesCycleAsTheModeAllowsAndBudgetsGrowOnce) {
         for (const char* name : c.clicks) {
             d.click(name);
             d.then([&] {
-                if (visible("PLAYERGROUP")) pages.push_back(0);
-                else if (visible("POINTSGROUP")) pages.push_back(3);
-                else if (visible("STATSGROUP")) pages.push_back(1);
-                else pages.push_back(-1);
+                if (visible("PLAYERGROUP"))
+                    pages.push_back(0);
+                else if (visible("POINTSGROUP"))
+                    pages.push_back(3);
+                else if (visible("STATSGROUP"))
+                    pages.push_back(1);
+                else
+                    pages.push_back(-1);
             });
         }
         d.click("FORWARD");

@@ -26,7 +26,7 @@
 namespace screenfixture {
 
 class LeagueScreens : public Screen {
-protected:
+  protected:
     void SetUp() override {
         Screen::SetUp();
         FE_FreeFrontEndData();

@@ -28,7 +28,7 @@ struct Tally {
 };
 
 class SeasonFlow : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -48,7 +48,8 @@ protected:
             for (int g = 0; g < SEASON_GAMES_PER_DAY; ++g) {
                 const uint32_t w = SEASON_GameWord(r, day, g);
                 if ((w & 0x40) || !(w & SEASON_GAME_PLAYED)) continue;
-                const int a = SEASON_TeamA(w), b = SEASON_TeamB(w), ra = SEASON_RunsA(w), rb = SEASON_RunsB(w);
+                const int a = SEASON_TeamA(w), b = SEASON_TeamB(w), ra = SEASON_RunsA(w),
+                          rb = SEASON_RunsB(w);
                 out[a].scored += ra, out[a].allowed += rb, out[b].scored += rb, out[b].allowed += ra;
                 if (ra > rb) ++out[a].wins, ++out[b].losses;
                 if (rb > ra) ++out[b].wins, ++out[a].losses;
@@ -115,7 +116,8 @@ TEST_F(SeasonFlow, FifteenGameSeasonFromTheMenuToItsEnd) {
         }
     }
     int playingDays = 0;
-    for (int day = 0; day < days; ++day) playingDays += SEASON_DayHasTeam(LEAGUE_GetSeasonRecord(), day, kUserClub);
+    for (int day = 0; day < days; ++day)
+        playingDays += SEASON_DayHasTeam(LEAGUE_GetSeasonRecord(), day, kUserClub);
     EXPECT_EQ(games, playingDays);
     EXPECT_EQ(wins, expected.count(kUserClub) ? expected.at(kUserClub).wins : 0);
 }

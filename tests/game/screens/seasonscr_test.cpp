@@ -28,7 +28,7 @@ FeElement* in_slot(int v, const char* name) {
 }
 
 class SeasonHub : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         GameSettings* s = SETTINGS_Get();
@@ -46,7 +46,8 @@ protected:
     int current() { return LEAGUE_GetSeasonRecord()[SEASON_CALENDAR + 2]; }
     static std::vector<Game> cpu_games(int n, bool played = false) {
         std::vector<Game> day;
-        for (int k = 0; k < n; ++k) day.push_back({2 * k, 2 * k + 1, played, true, played ? 3 : 0, played ? 1 : 0});
+        for (int k = 0; k < n; ++k)
+            day.push_back({2 * k, 2 * k + 1, played, true, played ? 3 : 0, played ? 1 : 0});
         return day;
     }
     screendriver::Driver driver;

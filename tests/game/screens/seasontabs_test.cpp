@@ -32,7 +32,7 @@ int32_t run_from_hub() {
 }
 
 class SeasonTabs : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -64,7 +64,9 @@ protected:
 };
 
 TEST_F(SeasonTabs, LeadersNewsAndStatisticsOpenAndReturnToTheHub) {
-    const auto at = [](int32_t screen) { return [screen] { EXPECT_EQ(SCREEN_runner.currentScreen, screen); }; };
+    const auto at = [](int32_t screen) {
+        return [screen] { EXPECT_EQ(SCREEN_runner.currentScreen, screen); };
+    };
     driver.wait(10);
     driver.then(at(SCREEN_SEASONHUB));
     driver.click("LEAGUELEADERS");

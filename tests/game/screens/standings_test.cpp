@@ -43,7 +43,7 @@ void race() {
 }
 
 class Standings : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -188,7 +188,7 @@ TEST(StandingsText, GamesBehindAndEarnedRunAverage) {
 }
 
 class StandingsRanks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved.assign(LEAGUE_GetSeasonRecord(), LEAGUE_GetSeasonRecord() + LEAGUE_SEASON_RECORD_SIZE);
         std::memset(LEAGUE_GetSeasonRecord(), 0, LEAGUE_SEASON_RECORD_SIZE);

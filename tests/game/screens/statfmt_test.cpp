@@ -28,18 +28,17 @@ TEST(StatColumns, AverageHomeRunsAndRunsBattedIn) {
         int raw;
     };
     const Case cases[] = {
-        {0, 400, 60, 20, 5, 15, 70, ".250", 250},
-        {0, 0, 0, 0, 0, 0, 0, ".000", 0},         // no at-bats
-        {0, 3, 2, 1, 0, 0, 0, "1.00", 1000},      // a rate above 999 in hundredths
-        {0, 600, 100, 0, 0, 493, 0, ".166", 166}, // home runs beyond 492 do not count as hits
-        {3, 400, 0, 0, 0, 44, 0, "44", 44},
-        {4, 400, 0, 0, 0, 0, 109, "109", 109},
+        {0, 400, 60, 20, 5, 15, 70, ".250", 250}, {0, 0, 0, 0, 0, 0, 0, ".000", 0},  // no at-bats
+        {0, 3, 2, 1, 0, 0, 0, "1.00", 1000},       // a rate above 999 in hundredths
+        {0, 600, 100, 0, 0, 493, 0, ".166", 166},  // home runs beyond 492 do not count as hits
+        {3, 400, 0, 0, 0, 44, 0, "44", 44},       {4, 400, 0, 0, 0, 0, 109, "109", 109},
     };
     for (const Case& c : cases) {
         const BattingStats b = batting(c.atBats, c.singles, c.doubles, c.triples, c.homeRuns, c.rbi);
         char text[32];
         int32_t raw = -5;
-        EXPECT_EQ(std::string(STATFMT_Column(text, c.column, &b, nullptr, nullptr, &raw, 0)), c.text) << c.column;
+        EXPECT_EQ(std::string(STATFMT_Column(text, c.column, &b, nullptr, nullptr, &raw, 0)), c.text)
+            << c.column;
         EXPECT_EQ(raw, c.raw);
     }
     // Without a buffer the shared one serves; columns not built here say so.
@@ -55,18 +54,34 @@ TEST(StatColumns, AverageHomeRunsAndRunsBattedIn) {
 namespace fixture {
 
 void set_b(BattingStats& b, uint32_t split, std::initializer_list<std::pair<int, int>> fields) {
-    for (const auto& f : fields) STATS_SetBattingRecordField(&b, f.first, static_cast<uint32_t>(f.second), split);
+    for (const auto& f : fields)
+        STATS_SetBattingRecordField(&b, f.first, static_cast<uint32_t>(f.second), split);
 }
 void set_p(PitchingStats& p, uint32_t split, std::initializer_list<std::pair<int, int>> fields) {
-    for (const auto& f : fields) STATS_SetPitchingRecordField(&p, f.first, static_cast<uint32_t>(f.second), split);
+    for (const auto& f : fields)
+        STATS_SetPitchingRecordField(&p, f.first, static_cast<uint32_t>(f.second), split);
 }
 
 // 500 at-bats, 160 hits (25 home runs), 569 plate appearances, 275 total bases; 200 at-bats
 // with 60 hits in split 1 and 160 with 40 in split 2.
 BattingStats batter() {
     BattingStats b{};
-    set_b(b, 0, {{0, 150}, {1, 500}, {2, 100}, {3, 30}, {4, 5}, {5, 25}, {6, 60}, {7, 3}, {8, 4}, {9, 5},
-                 {10, 90}, {11, 80}, {12, 15}, {13, 5}, {14, 100}});
+    set_b(b, 0,
+          {{0, 150},
+           {1, 500},
+           {2, 100},
+           {3, 30},
+           {4, 5},
+           {5, 25},
+           {6, 60},
+           {7, 3},
+           {8, 4},
+           {9, 5},
+           {10, 90},
+           {11, 80},
+           {12, 15},
+           {13, 5},
+           {14, 100}});
     set_b(b, 0, {{19, 7}, {20, 10}, {21, 250}, {22, 40}, {23, 3}});
     set_b(b, 1, {{0, 60}, {1, 200}, {2, 40}, {3, 10}, {4, 2}, {5, 8}});
     set_b(b, 2, {{0, 45}, {1, 160}, {2, 30}, {3, 5}, {4, 1}, {5, 4}});
@@ -75,7 +90,8 @@ BattingStats batter() {
 
 PlayerRecord record(int position) {
     PlayerRecord r{};
-    const int fields[][2] = {{0, 5}, {2, 70}, {3, 205}, {4, 74}, {7, 23}, {8, 1}, {10, position}, {14, 0}, {30, 12}};
+    const int fields[][2] = {{0, 5}, {2, 70},        {3, 205}, {4, 74}, {7, 23},
+                             {8, 1}, {10, position}, {14, 0},  {30, 12}};
     for (const auto& f : fields) PLAYER_SetRecordField(&r, f[0], f[1]);
     return r;
 }
@@ -83,8 +99,18 @@ PlayerRecord record(int position) {
 // 600 outs, 70 earned runs; 800 at-bats against with 193 hits.
 PitchingStats pitcher() {
     PitchingStats p{};
-    set_p(p, 9, {{41, 15}, {42, 10}, {43, 2}, {44, 1}, {45, 30}, {46, 4}, {47, 2}, {48, 600}, {49, 70}, {50, 11},
-                 {53, 6}});
+    set_p(p, 9,
+          {{41, 15},
+           {42, 10},
+           {43, 2},
+           {44, 1},
+           {45, 30},
+           {46, 4},
+           {47, 2},
+           {48, 600},
+           {49, 70},
+           {50, 11},
+           {53, 6}});
     set_p(p, 11, {{48, 90}, {53, 2}});
     set_p(p, 15, {{0, 32}, {1, 800}, {2, 130}, {3, 40}, {4, 3}, {5, 20}, {6, 55}, {7, 9}, {8, 6}, {14, 180}});
     set_p(p, 16, {{0, 20}, {1, 300}, {2, 50}, {5, 5}, {6, 20}, {8, 2}, {14, 70}});
@@ -105,7 +131,8 @@ struct BankTexts : ::testing::Test {
         }
     }
     void TearDown() override {
-        for (size_t i = 0; i < saved.size(); ++i) std::snprintf(LANG_FrontEndTexts[kIds[i]], LANG_TEXTSIZE, "%s", saved[i].c_str());
+        for (size_t i = 0; i < saved.size(); ++i)
+            std::snprintf(LANG_FrontEndTexts[kIds[i]], LANG_TEXTSIZE, "%s", saved[i].c_str());
     }
 };
 
@@ -115,8 +142,8 @@ struct Expect {
     int raw;
 };
 
-void check(const std::vector<Expect>& table, const BattingStats* b, const PitchingStats* p, const PlayerRecord* r,
-           uint32_t split) {
+void check(const std::vector<Expect>& table, const BattingStats* b, const PitchingStats* p,
+           const PlayerRecord* r, uint32_t split) {
     for (const Expect& e : table) {
         char text[32];
         int32_t raw = -77;
@@ -130,23 +157,72 @@ using StatColumnTable = BankTexts;
 TEST_F(StatColumnTable, EveryColumnOfABatter) {
     const BattingStats b = fixture::batter();
     const PlayerRecord r = fixture::record(POS_CF);
-    check({{0, ".320", 320},    {1, "150", 150},   {2, "500", 500},   {3, "25", 25},     {4, "90", 90},
-           {5, "100", 100},     {6, "30", 30},     {7, "5", 5},       {8, "80", 80},     {9, "160", 160},
-           {10, "15", 15},      {11, "5", 5},      {12, "75.0", 750}, {13, ".393", 393}, {14, ".550", 550},
-           {15, "275", 275},    {16, "60", 60},    {17, "4", 4},      {18, "100", 100},  {19, ".300", 300},
-           {20, ".333", 333},   {21, ".250", 250}, {22, "250", 250},  {23, "3", 3},      {24, "BAD", 0},
-           {25, "3", 3},        {26, "5", 5},      {27, "4", 4},      {28, "160", 160},  {29, "40", 40},
+    check({{0, ".320", 320},
+           {1, "150", 150},
+           {2, "500", 500},
+           {3, "25", 25},
+           {4, "90", 90},
+           {5, "100", 100},
+           {6, "30", 30},
+           {7, "5", 5},
+           {8, "80", 80},
+           {9, "160", 160},
+           {10, "15", 15},
+           {11, "5", 5},
+           {12, "75.0", 750},
+           {13, ".393", 393},
+           {14, ".550", 550},
+           {15, "275", 275},
+           {16, "60", 60},
+           {17, "4", 4},
+           {18, "100", 100},
+           {19, ".300", 300},
+           {20, ".333", 333},
+           {21, ".250", 250},
+           {22, "250", 250},
+           {23, "3", 3},
+           {24, "BAD", 0},
+           {25, "3", 3},
+           {26, "5", 5},
+           {27, "4", 4},
+           {28, "160", 160},
+           {29, "40", 40},
            // no pitching record: the pitching columns say so, 41 reads as nothing
-           {30, "-", -1},       {33, "-", -1},     {35, "-", -1},     {37, "-", -1},     {38, "100", 100},
-           {39, "-", -1},       {41, "0", 0},      {43, "-", -1},     {47, "-", -1},     {54, "-", -1},
-           {55, "BAD", 0},      {56, "-", -1},     {57, "10", 10},    {58, "40", 40},    {59, ".966", 966},
-           {60, "0", 0},        {61, "text100", 7}, {62, "205", 205}, {63, "6'2\"", 74}, {64, "29", 29},
-           {65, "12", 12},      {66, "text196", 1}, {67, "text193", 0}, {68, "23", 23},  {69, "7", 7},
-           {70, ".550", 550},   {71, "-", -1},     {72, "-", -1},     {73, "-", -1},     {74, "BAD", 0},
+           {30, "-", -1},
+           {33, "-", -1},
+           {35, "-", -1},
+           {37, "-", -1},
+           {38, "100", 100},
+           {39, "-", -1},
+           {41, "0", 0},
+           {43, "-", -1},
+           {47, "-", -1},
+           {54, "-", -1},
+           {55, "BAD", 0},
+           {56, "-", -1},
+           {57, "10", 10},
+           {58, "40", 40},
+           {59, ".966", 966},
+           {60, "0", 0},
+           {61, "text100", 7},
+           {62, "205", 205},
+           {63, "6'2\"", 74},
+           {64, "29", 29},
+           {65, "12", 12},
+           {66, "text196", 1},
+           {67, "text193", 0},
+           {68, "23", 23},
+           {69, "7", 7},
+           {70, ".550", 550},
+           {71, "-", -1},
+           {72, "-", -1},
+           {73, "-", -1},
+           {74, "BAD", 0},
            {-1, "BAD", 0}},
           &b, nullptr, &r, 0);
     // A situation: split 1, and the head figures only for the whole period.
-    check({{0, ".300", 300}, {2, "200", 200}, {22, "-", -1}, {57, "-", -1}, {23, "3", 3}}, &b, nullptr, &r, 1);
+    check({{0, ".300", 300}, {2, "200", 200}, {22, "-", -1}, {57, "-", -1}, {23, "3", 3}}, &b, nullptr, &r,
+          1);
 }
 
 TEST_F(StatColumnTable, EveryColumnOfAPitcher) {
@@ -155,16 +231,24 @@ TEST_F(StatColumnTable, EveryColumnOfAPitcher) {
     const BattingStats b{};
     // ERA 70 x 27 / 600 outs: 3.15, raw the 16.16 quotient.
     const int32_t q = static_cast<int32_t>(int64_t{70 * 27} * 65536 / 600);
-    check({{30, "15", 15},   {31, "10", 10},   {32, "60.0", 600}, {33, "3.15", q},   {34, "32", 32},
-           {35, "200", 600}, {36, "2", 2},     {37, "1", 1},      {38, "0", 0},      {39, "6", 6},
-           {40, "55", 55},   {41, "6", 6},     {42, "20", 20},    {43, ".241", 241}, {44, "8", 8},
-           {45, "2", 2},     {46, "8", 8},     {47, "32", 32},    {48, "4", 4},      {49, "2", 2},
-           {50, "30", 30},   {51, "800", 800}, {52, "20", 20},    {53, "6", 6},      {54, "9", 9},
-           {56, "193", 193}, {61, "text94", 1}, {71, "70", 70},   {72, "11", 11},    {73, "180", 180}},
+    check({{30, "15", 15},   {31, "10", 10},    {32, "60.0", 600}, {33, "3.15", q},   {34, "32", 32},
+           {35, "200", 600}, {36, "2", 2},      {37, "1", 1},      {38, "0", 0},      {39, "6", 6},
+           {40, "55", 55},   {41, "6", 6},      {42, "20", 20},    {43, ".241", 241}, {44, "8", 8},
+           {45, "2", 2},     {46, "8", 8},      {47, "32", 32},    {48, "4", 4},      {49, "2", 2},
+           {50, "30", 30},   {51, "800", 800},  {52, "20", 20},    {53, "6", 6},      {54, "9", 9},
+           {56, "193", 193}, {61, "text94", 1}, {71, "70", 70},    {72, "11", 11},    {73, "180", 180}},
           &b, &p, &r, 9);
     // A pitching situation reads its batting-against split; the whole-period columns give "-".
-    check({{30, "-", -1}, {33, "-", -1}, {39, "1", 1}, {40, "9", 9}, {41, "2", 2}, {43, ".230", 230},
-           {45, "2", 2}, {47, "12", 12}, {51, "100", 100}, {73, "25", 25}},
+    check({{30, "-", -1},
+           {33, "-", -1},
+           {39, "1", 1},
+           {40, "9", 9},
+           {41, "2", 2},
+           {43, ".230", 230},
+           {45, "2", 2},
+           {47, "12", 12},
+           {51, "100", 100},
+           {73, "25", 25}},
           &b, &p, &r, 11);
     // The card's mound splits: 16 gives itself, walks a nine innings over the whole period's outs.
     check({{40, "20", 20}, {45, "0", 0}, {47, "32", 32}, {51, "300", 300}}, &b, &p, &r, 16);
@@ -172,7 +256,6 @@ TEST_F(StatColumnTable, EveryColumnOfAPitcher) {
     // Splits without a batting-against map.
     check({{39, "-", -1}, {43, "-", -1}, {73, "-", -1}}, &b, &p, &r, 10);
 }
-
 
 PlayerRecord rated(int position) {
     PlayerRecord r = fixture::record(position);
@@ -187,7 +270,8 @@ void check_ratings(const std::vector<Expect>& table, const BattingStats* b, cons
     for (const Expect& e : table) {
         char text[32];
         int32_t raw = -77;
-        EXPECT_STREQ(STATFMT_RatingColumn(text, e.column, b, p, r, pr, &raw, -1, -1), e.text) << "column " << e.column;
+        EXPECT_STREQ(STATFMT_RatingColumn(text, e.column, b, p, r, pr, &raw, -1, -1), e.text)
+            << "column " << e.column;
         EXPECT_EQ(raw, e.raw) << "column " << e.column;
     }
 }
@@ -195,13 +279,13 @@ void check_ratings(const std::vector<Expect>& table, const BattingStats* b, cons
 TEST_F(StatColumnTable, EveryRatingColumn) {
     const BattingStats b = fixture::batter();
     const PlayerRecord batter = rated(POS_CF);
-    check_ratings({{0, "text100", 7}, {1, "500", 500}, {2, ".320", 320}, {3, "25", 25},  {4, "90", 90},
-                   {5, "61", 61},     {6, "62", 62},   {7, "63", 63},     {8, "64", 64},  {9, "65", 65},
-                   {10, "66", 66},    {11, "67", 67},  {12, "68", 68},    {13, "69", 69}, {14, "70", 70},
-                   {15, "71", 71},    {16, "72", 72},  {17, "-", -1},     {19, "-", -1},  {20, "-", 0},
-                   {21, "-", 0},      {22, "0", 0},    {23, "71", 71},    {24, "66", 66}, {25, "-", 0},
-                   {32, "-", 0},      {36, "-", 0}},
-                  &b, nullptr, &batter, nullptr);
+    check_ratings(
+        {{0, "text100", 7}, {1, "500", 500}, {2, ".320", 320}, {3, "25", 25},  {4, "90", 90},  {5, "61", 61},
+         {6, "62", 62},     {7, "63", 63},   {8, "64", 64},    {9, "65", 65},  {10, "66", 66}, {11, "67", 67},
+         {12, "68", 68},    {13, "69", 69},  {14, "70", 70},   {15, "71", 71}, {16, "72", 72}, {17, "-", -1},
+         {19, "-", -1},     {20, "-", 0},    {21, "-", 0},     {22, "0", 0},   {23, "71", 71}, {24, "66", 66},
+         {25, "-", 0},      {32, "-", 0},    {36, "-", 0}},
+        &b, nullptr, &batter, nullptr);
 
     const PitchingStats p = fixture::pitcher();
     const PlayerRecord pitcher = rated(POS_P);
@@ -211,9 +295,18 @@ TEST_F(StatColumnTable, EveryRatingColumn) {
     pr.valueA[0] = 77;
     pr.valueC[0] = 9;
     const int32_t q = static_cast<int32_t>(int64_t{70 * 27} * 65536 / 600);
-    check_ratings({{10, "-", 0},          {17, "15", 15},   {18, "10", 10},  {19, "2", 2},  {20, "3.15", q},
-                   {21, "40", 40},        {25, "Slider", 77}, {26, "-", 0},  {29, "SL77", 77}, {30, "-", 0},
-                   {33, "9", 77},         {34, "-", 0}},
+    check_ratings({{10, "-", 0},
+                   {17, "15", 15},
+                   {18, "10", 10},
+                   {19, "2", 2},
+                   {20, "3.15", q},
+                   {21, "40", 40},
+                   {25, "Slider", 77},
+                   {26, "-", 0},
+                   {29, "SL77", 77},
+                   {30, "-", 0},
+                   {33, "9", 77},
+                   {34, "-", 0}},
                   &b, &p, &pitcher, &pr);
     // No outs: the average cannot be shown.
     const PitchingStats none{};
@@ -230,7 +323,7 @@ TEST(StatColumns, EdgeCases) {
     struct Case {
         const char* what;
         int column;
-        std::vector<std::pair<int, int>> batting;  // split 0
+        std::vector<std::pair<int, int>> batting;   // split 0
         std::vector<std::pair<int, int>> pitching;  // split 9
         uint32_t split;
         const char* text;
@@ -261,8 +354,10 @@ TEST(StatColumns, EdgeCases) {
     for (const Case& c : cases) {
         BattingStats b{};
         PitchingStats p{};
-        for (const auto& f : c.batting) STATS_SetBattingRecordField(&b, f.first, static_cast<uint32_t>(f.second), 0);
-        for (const auto& f : c.pitching) STATS_SetPitchingRecordField(&p, f.first, static_cast<uint32_t>(f.second), 9);
+        for (const auto& f : c.batting)
+            STATS_SetBattingRecordField(&b, f.first, static_cast<uint32_t>(f.second), 0);
+        for (const auto& f : c.pitching)
+            STATS_SetPitchingRecordField(&p, f.first, static_cast<uint32_t>(f.second), 9);
         char text[32];
         int32_t raw = -77;
         EXPECT_STREQ(STATFMT_Column(text, c.column, &b, &p, nullptr, &raw, c.split), c.text) << c.what;
@@ -291,7 +386,8 @@ TEST(StatColumns, ARecordWithoutSplitFiguresShowsOnlyItsGames) {
 }
 
 int display_of(const char* name) {
-    const char* const names[] = {"Fastball", "Curveball", "Change-Up", "Slider", "Sinker", "Splitfinger", "Screwball", "Knuckleball"};
+    const char* const names[] = {"Fastball", "Curveball",   "Change-Up", "Slider",
+                                 "Sinker",   "Splitfinger", "Screwball", "Knuckleball"};
     for (int d = 0; d < 8; ++d)
         if (std::string(names[d]) == name) return d;
     return -1;
@@ -305,9 +401,14 @@ TEST(StatColumns, NthStrongestPitch) {
         std::vector<int> values;
     };
     const Case cases[] = {
-        {{60, 0, 75, 0, 0, 0, 0, 0}, {"Change-Up", "Fastball", "-", "-"}, {"CH75", "FS60", "-", "-"}, {75, 60, 0, 0}},
+        {{60, 0, 75, 0, 0, 0, 0, 0},
+         {"Change-Up", "Fastball", "-", "-"},
+         {"CH75", "FS60", "-", "-"},
+         {75, 60, 0, 0}},
         // Equal strengths: the earlier kind first, then the next.
-        {{50, 0, 0, 50, 0, 0, 0, 50}, {"Fastball", "Slider", "Knuckleball", "-"}, {"FS50", "SL50", "KN50", "-"},
+        {{50, 0, 0, 50, 0, 0, 0, 50},
+         {"Fastball", "Slider", "Knuckleball", "-"},
+         {"FS50", "SL50", "KN50", "-"},
          {50, 50, 50, 0}},
         {{0, 0, 0, 0, 0, 0, 0, 0}, {"-", "-", "-", "-"}, {"-", "-", "-", "-"}, {0, 0, 0, 0}},
     };
@@ -315,7 +416,8 @@ TEST(StatColumns, NthStrongestPitch) {
         PitcherRecord pr{};
         const int thirds = 10;
         for (int d = 0; d < 8; ++d)
-            if (c.strengths[static_cast<size_t>(d)] != 0) pr.mask |= static_cast<uint8_t>(1 << PLAYER_FieldToPitchKind(59 + d));
+            if (c.strengths[static_cast<size_t>(d)] != 0)
+                pr.mask |= static_cast<uint8_t>(1 << PLAYER_FieldToPitchKind(59 + d));
         for (int d = 0; d < 8; ++d) {
             const int pitchSlot = PLAYER_FindPitchSlot(&pr, PLAYER_FieldToPitchKind(59 + d));
             if (pitchSlot < 0) continue;

@@ -53,8 +53,9 @@ TEST_F(AllStars, BeforeTheFirstGameTheEarliestPlayersOfEachPositionArePicked) {
         size_t at, n;
         int32_t position;
     };
-    const Place places[] = {{0, 9, POS_P},   {9, 2, POS_C},   {11, 2, POS_1B}, {13, 2, POS_2B}, {15, 2, POS_SS},
-                            {17, 2, POS_3B}, {19, 2, POS_LF}, {21, 2, POS_CF}, {23, 2, POS_RF}};
+    const Place places[] = {{0, 9, POS_P},   {9, 2, POS_C},   {11, 2, POS_1B},
+                            {13, 2, POS_2B}, {15, 2, POS_SS}, {17, 2, POS_3B},
+                            {19, 2, POS_LF}, {21, 2, POS_CF}, {23, 2, POS_RF}};
     for (int32_t team : {30, 31}) {
         const auto ids = roster(team);
         for (const Place& p : places) {
@@ -86,7 +87,8 @@ TEST_F(AllStars, SavesLeadersAmongTheStrikeoutLeadersGiveNinePitchersByStrikeout
         if (c.redone) {
             EXPECT_EQ(part(ids, 7, 2), (std::vector<int16_t>{id(pitchers[7]), id(pitchers[8])}));
         } else {
-            EXPECT_EQ(part(ids, 7, 2), (std::vector<int16_t>{id(pitchers[c.closerA]), id(pitchers[c.closerB])}));
+            EXPECT_EQ(part(ids, 7, 2),
+                      (std::vector<int16_t>{id(pitchers[c.closerA]), id(pitchers[c.closerB])}));
         }
     }
 }

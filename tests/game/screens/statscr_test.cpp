@@ -91,9 +91,10 @@ TEST(TeamStatsSituations, EachSituationReadsItsSplit) {
         int32_t situation, pitching;
         uint32_t split;
     };
-    const Case cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 1 | STATS_SPLIT_EXCEPT}, {3, 0, 2},
+    const Case cases[] = {{0, 0, 0}, {1, 0, 1},  {2, 0, 1 | STATS_SPLIT_EXCEPT},  {3, 0, 2},
                           {0, 1, 9}, {1, 1, 16}, {2, 1, 16 | STATS_SPLIT_EXCEPT}, {3, 1, 17}};
-    for (const Case& c : cases) EXPECT_EQ(STATSCR_SituationSplit(c.situation, c.pitching), c.split) << c.situation;
+    for (const Case& c : cases)
+        EXPECT_EQ(STATSCR_SituationSplit(c.situation, c.pitching), c.split) << c.situation;
 }
 
 TEST_F(TeamTable, PlayoffTeamsAreTheEightSeeds) {
@@ -114,7 +115,7 @@ std::string grid_cell(int row, int column) {
 }
 
 class TeamStatsScreen : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;

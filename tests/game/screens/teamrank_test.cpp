@@ -50,7 +50,8 @@ struct TeamRanking : SampleLeague {
         for (int32_t team = 0; team < n; ++team) FE_TeamCategoryValues(team, values[team].data());
         for (int32_t team = 0; team < n; ++team) {
             const uint8_t* r = table.rank[team];
-            values[team][RANK_OVERALL] = 3 * r[RANK_PITCHING] + 2 * (r[RANK_BATTING] + r[RANK_POWER] + r[RANK_FIELDING]) +
+            values[team][RANK_OVERALL] = 3 * r[RANK_PITCHING] +
+                                         2 * (r[RANK_BATTING] + r[RANK_POWER] + r[RANK_FIELDING]) +
                                          r[RANK_RUNNING];
         }
         for (int32_t category = 0; category < RANK_CATEGORIES; ++category) {
@@ -62,7 +63,8 @@ struct TeamRanking : SampleLeague {
             for (int32_t a = 0; a < n; ++a)
                 for (int32_t b = 0; b < n; ++b) {
                     if (values[a][category] > values[b][category]) {
-                        EXPECT_GT(table.rank[a][category], table.rank[b][category]) << category << " " << a << " " << b;
+                        EXPECT_GT(table.rank[a][category], table.rank[b][category])
+                            << category << " " << a << " " << b;
                     }
                 }
         }
@@ -72,7 +74,8 @@ struct TeamRanking : SampleLeague {
 TEST_F(TeamRanking, LeagueTeamsOrAllThirtySevenWithTheAllFlag) {
     FE_RankTeams(&table, 0);
     expect_consistent(RANK_LEAGUE_TEAMS);
-    for (int32_t team = RANK_LEAGUE_TEAMS; team < RANK_ALL_TEAMS; ++team) EXPECT_EQ(table.rank[team][0], 0xFF);
+    for (int32_t team = RANK_LEAGUE_TEAMS; team < RANK_ALL_TEAMS; ++team)
+        EXPECT_EQ(table.rank[team][0], 0xFF);
     FE_RankTeams(&table, 1);
     expect_consistent(RANK_ALL_TEAMS);
 }
@@ -100,12 +103,14 @@ TEST_F(TeamRanking, TeamWithoutPitcherInningsRanksLastInPitching) {
     }
     // Every team scoring nothing holds the lowest places, team 6 among them.
     EXPECT_LT(table.rank[6][RANK_PITCHING], static_cast<int32_t>(zeroTeams.size()));
-    for (int32_t team : zeroTeams) EXPECT_LT(table.rank[team][RANK_PITCHING], static_cast<int32_t>(zeroTeams.size()));
+    for (int32_t team : zeroTeams)
+        EXPECT_LT(table.rank[team][RANK_PITCHING], static_cast<int32_t>(zeroTeams.size()));
 }
 
 TEST_F(TeamRanking, NamesEarlierInTheAlphabetRankHigher) {
     const char* names[3] = {"Bears", "Anchors", "Comets"};
-    for (int32_t team = 0; team < RANK_LEAGUE_TEAMS; ++team) std::strcpy(LANG_FrontEndTexts[LANG_TeamNameTextId(team)], "Zz");
+    for (int32_t team = 0; team < RANK_LEAGUE_TEAMS; ++team)
+        std::strcpy(LANG_FrontEndTexts[LANG_TeamNameTextId(team)], "Zz");
     for (int32_t k = 0; k < 3; ++k) std::strcpy(LANG_FrontEndTexts[LANG_TeamNameTextId(k)], names[k]);
     FE_RankTeams(&table, 0);
     EXPECT_EQ(table.rank[1][RANK_NAME], RANK_LEAGUE_TEAMS - 1);

@@ -25,10 +25,12 @@ namespace {
 constexpr int kButton = 1007, kRefused = 1008, kPanel = 1014;
 
 FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
-bool visible(const char* name) { return named(name) != nullptr && (named(name)->flags & FEFLAG_VISIBLE) != 0; }
+bool visible(const char* name) {
+    return named(name) != nullptr && (named(name)->flags & FEFLAG_VISIBLE) != 0;
+}
 
 class TeamSelect : public screenfixture::LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -130,7 +132,8 @@ TEST_F(TeamSelect, ChosenClubsAreWrittenInTeamOrderAndTheSeasonIsSetUp) {
         for (int g = 0; g < SEASON_GAMES_PER_DAY; ++g) {
             const uint32_t w = SEASON_GameWord(rec(), day, g);
             if (w & 0x40) continue;
-            const bool user = SEASON_IsUserTeam(rec(), SEASON_TeamA(w)) || SEASON_IsUserTeam(rec(), SEASON_TeamB(w));
+            const bool user =
+                SEASON_IsUserTeam(rec(), SEASON_TeamA(w)) || SEASON_IsUserTeam(rec(), SEASON_TeamB(w));
             userGames += user;
             EXPECT_EQ((w & SEASON_GAME_COMPUTER) == 0, user) << day << " " << g;
         }
@@ -252,9 +255,10 @@ TEST(TeamSelectDivisions, TextOfEveryDivision) {
         int team;
         const char* text;
     };
-    for (const Case& c : {Case{0, "AL West"}, Case{3, "AL West"}, Case{4, "AL Central"}, Case{8, "AL Central"},
-                          Case{9, "AL East"}, Case{13, "AL East"}, Case{14, "NL West"}, Case{18, "NL West"},
-                          Case{19, "NL Central"}, Case{24, "NL Central"}, Case{25, "NL East"}, Case{29, "NL East"}})
+    for (const Case& c :
+         {Case{0, "AL West"}, Case{3, "AL West"}, Case{4, "AL Central"}, Case{8, "AL Central"},
+          Case{9, "AL East"}, Case{13, "AL East"}, Case{14, "NL West"}, Case{18, "NL West"},
+          Case{19, "NL Central"}, Case{24, "NL Central"}, Case{25, "NL East"}, Case{29, "NL East"}})
         EXPECT_STREQ(SEASONSCR_DivisionName(c.team), c.text) << c.team;
 }
 

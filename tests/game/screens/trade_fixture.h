@@ -22,7 +22,7 @@
 namespace screenfixture {
 
 class TradeScreens : public LeagueScreens {
-protected:
+  protected:
     void SetUp() override {
         LeagueScreens::SetUp();
         if (HasFatalFailure()) return;
@@ -36,7 +36,8 @@ protected:
         std::vector<std::string> texts(LANG_FRONTEND_TEXTS);
         tradelayout::add_texts(texts);
         for (int32_t id = 0; id < LANG_FRONTEND_TEXTS; ++id)
-            if (!texts[id].empty()) std::snprintf(LANG_FrontEndTexts[id], sizeof LANG_FrontEndTexts[id], "%s", texts[id].c_str());
+            if (!texts[id].empty())
+                std::snprintf(LANG_FrontEndTexts[id], sizeof LANG_FrontEndTexts[id], "%s", texts[id].c_str());
         // The new season the trade screen sets up reads the schedule files.
         for (auto& [name, bytes] : schedule_files::all_files()) files.put(name, bytes);
         SETTINGS_Get()->statMode = 0;
@@ -62,7 +63,8 @@ protected:
     }
     static std::string cell(const char* grid, int row, int column) {
         const FeElement* g = named(grid);
-        const char* t = g != nullptr && g->grid != nullptr ? g->grid->columns[column]->cells[row]->text : nullptr;
+        const char* t =
+            g != nullptr && g->grid != nullptr ? g->grid->columns[column]->cells[row]->text : nullptr;
         return t != nullptr ? t : "";
     }
     static bool is_pitcher(int32_t team, int32_t slot) { return DRAFT_PlayerPosition(team, slot) == POS_P; }
@@ -84,7 +86,8 @@ protected:
             ids.push_back(id);
         }
         int16_t* roster = LEAGUE_GetBlock()->rosters[team];
-        for (int32_t s = 0; s < LEAGUE_ROSTER; ++s) roster[s] = s < static_cast<int32_t>(ids.size()) ? ids[s] : -1;
+        for (int32_t s = 0; s < LEAGUE_ROSTER; ++s)
+            roster[s] = s < static_cast<int32_t>(ids.size()) ? ids[s] : -1;
     }
     static int32_t first_slot(int32_t team, bool pitcher) {
         for (int32_t s = 0; s < LEAGUE_ROSTER; ++s)

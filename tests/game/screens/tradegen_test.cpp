@@ -53,7 +53,7 @@ TEST_F(TradeGen, RankedPicks) {
 }
 
 TEST_F(TradeGen, PartnersComeFromTheOtherLeagueBestFirst) {
-    add(2, {{0, 90}, {0, 90}});   // same league as 13: never a partner
+    add(2, {{0, 90}, {0, 90}});  // same league as 13: never a partner
     add(20, {{0, 50}});
     add(25, {{0, 70}, {0, 10}});  // total 80
     add(16, {{0, 60}});

@@ -55,8 +55,8 @@ struct TradeLeague : SampleLeague {
     // Every need met: starters 3 x 80, relievers 2 x 50, closer 80, outfield 3 x 80, catcher 70,
     // first 80, second, short and third 75.
     static std::vector<Spot> complete() {
-        return {{1, 80}, {1, 80}, {1, 80}, {9, 50}, {9, 50}, {10, 80}, {6, 80}, {6, 80},
-                {6, 80}, {0, 70}, {2, 80}, {3, 75}, {4, 75}, {5, 75}};
+        return {{1, 80}, {1, 80}, {1, 80}, {9, 50}, {9, 50}, {10, 80}, {6, 80},
+                {6, 80}, {6, 80}, {0, 70}, {2, 80}, {3, 75}, {4, 75},  {5, 75}};
     }
     static std::vector<Spot> without(std::vector<Spot> spots, int32_t kind) {
         std::erase_if(spots, [&](const Spot& s) { return s.kind == kind; });

@@ -21,7 +21,7 @@ namespace {
 constexpr int32_t kLeft = 3, kRight = 5;
 
 class Trade : public screenfixture::TradeScreens {
-protected:
+  protected:
     // The season's trade screen between two chosen clubs: the right one the user's.
     static void open_on(int32_t left, int32_t right) {
         SETTINGS_Get()->gameMode = 1;
@@ -53,7 +53,8 @@ protected:
 TEST_F(Trade, ClicksSelectOfferAndWithdrawAndTheOfferListStaysPacked) {
     open_on(kLeft, kRight);
     driver.then([] {
-        for (int32_t s = 0; TRADE_SlotName(s) != nullptr; ++s) EXPECT_NE(FE_GetElement(s), nullptr) << TRADE_SlotName(s);
+        for (int32_t s = 0; TRADE_SlotName(s) != nullptr; ++s)
+            EXPECT_NE(FE_GetElement(s), nullptr) << TRADE_SlotName(s);
         EXPECT_EQ(TRADE_screen.sides[0].club, kLeft);
         EXPECT_EQ(TRADE_screen.sides[1].club, kRight);
         EXPECT_EQ(TRADE_screen.sides[0].list.count, TEAM_GetRosterCount(kLeft));

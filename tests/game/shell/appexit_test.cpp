@@ -28,14 +28,15 @@ TEST(OptionsChecksum, KnownValues) {
         {{1, 0, 0, 0, 0, 0, 0, 0, 0}, 0x01000001},
         {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0xFE015555},
     };
-    for (const Case& c : cases) EXPECT_EQ(APP_OptionsChecksum(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), c.check);
+    for (const Case& c : cases)
+        EXPECT_EQ(APP_OptionsChecksum(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), c.check);
     const uint8_t one = 5;
     EXPECT_EQ(APP_OptionsChecksum(&one, -1), 0u);
     EXPECT_EQ(APP_OptionsChecksum(nullptr, 3), 0u);
 }
 
 class RemOpt : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         saved_ = SETTINGS_block;

@@ -30,7 +30,7 @@ std::vector<uint32_t> draws(uint32_t seed, int n) {
 }
 
 class AppSettings : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { saved_ = SETTINGS_block; }
     void TearDown() override { SETTINGS_block = saved_; }
     GameSettings saved_;
@@ -42,7 +42,8 @@ TEST_F(AppSettings, ReseedGivesTheSixDrawsXorTheirConstants) {
         const std::vector<uint32_t> d = draws(seed, 7);
         RAND_seed(seed);
         APP_ReseedRandom();
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(SETTINGS_block.seeds[i], d[i] ^ constants[i]) << seed << " word " << i;
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(SETTINGS_block.seeds[i], d[i] ^ constants[i]) << seed << " word " << i;
         EXPECT_EQ(RAND_next(), d[6]) << "six draws, no more";
     }
 }
@@ -65,7 +66,7 @@ TEST_F(AppSettings, ResetModeStateClearsTheModeBytes) {
 
 // The sample install's league read through the runtime's file system, as the program reads it.
 class DirectPlay : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         saved_ = SETTINGS_block;
@@ -153,7 +154,7 @@ TEST(AppStartSeed, TakesTheSeedVariableWhenItIsANumberElseTheTicks) {
         uint32_t seed;
     };
     const Case cases[] = {
-        {"1234", true, 1234}, {"0x10", true, 16}, {"0", true, 0}, {"4294967295", true, 0xFFFFFFFFu},
+        {"1234", true, 1234}, {"0x10", true, 16}, {"0", true, 0},      {"4294967295", true, 0xFFFFFFFFu},
         {"12ab", false, 0},   {"", false, 0},     {nullptr, false, 0},
     };
     for (const Case& c : cases) {

@@ -18,16 +18,17 @@
 namespace {
 
 constexpr char kInstanceMessage[] =
-    "Another instance of Corvane is currently running.\nYou must shut down that instance before you can start "
+    "Another instance of Corvane is currently running.\nYou must shut down that instance before you can "
+    "start "
     "another\n";
 
 // The match record as the test reads it.
 struct Record {
     int inning = 0, outs = -1, run = -1;
     bool homeBatting = false;
-    std::map<std::string, std::vector<int>> innings;        // by side
-    std::map<std::string, std::map<std::string, int>> totals;  // by side, then field
-    std::map<std::string, std::vector<int>> line;           // R H E by side
+    std::map<std::string, std::vector<int>> innings;                      // by side
+    std::map<std::string, std::map<std::string, int>> totals;             // by side, then field
+    std::map<std::string, std::vector<int>> line;                         // R H E by side
     std::map<std::string, std::map<std::string, int>> batters, pitchers;  // sums by side
     bool digest = false;
 };
@@ -84,7 +85,7 @@ int sum(const std::vector<int>& v) {
 }
 
 class Ballyard : public ShellProcessTest {
-protected:
+  protected:
     void SetUp() override {
         ShellProcessTest::SetUp();
         std::string failed;
@@ -170,9 +171,10 @@ TEST_F(Ballyard, WithoutACdDriveItSaysSoAndEndsWithOne) {
 // A whole nine-inning match, twice, under the sanitizers takes several minutes, past a unit
 // test's bound: it runs when BALLYARD_WHOLE_MATCH is set.
 class BallyardWholeMatch : public Ballyard {
-protected:
+  protected:
     void SetUp() override {
-        if (std::getenv("BALLYARD_WHOLE_MATCH") == nullptr) GTEST_SKIP() << "set BALLYARD_WHOLE_MATCH=1 to play it";
+        if (std::getenv("BALLYARD_WHOLE_MATCH") == nullptr)
+            GTEST_SKIP() << "set BALLYARD_WHOLE_MATCH=1 to play it";
         Ballyard::SetUp();
     }
 };

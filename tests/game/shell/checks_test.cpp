@@ -13,7 +13,7 @@
 namespace {
 
 class Checks : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         for (int i = 0; i < 8; ++i) std::snprintf(LANG_FrontEndTexts[i], LANG_TEXTSIZE, "text%d", i);
@@ -30,7 +30,8 @@ TEST_F(Checks, DesktopDepths) {
     };
     auto warning = [](int depth) {
         return "\nCorvane 2001 has detected that you have a " + std::to_string(depth) +
-               " bit desktop.\nIt is recommended that you change your desktop to 16 bit\nbefore running the game.  "
+               " bit desktop.\nIt is recommended that you change your desktop to 16 bit\nbefore running the "
+               "game.  "
                "Click on OK to start the game.";
     };
     const std::string warning24 = warning(24), warning32 = warning(32);
@@ -81,9 +82,10 @@ TEST_F(Checks, Messages) {
     APP_LowMemoryMessage();
     APP_LowPageFileMessage();
     ASSERT_EQ(boxes().size(), 3u);
-    EXPECT_EQ(boxes()[0].text,
-              "Corvane 2001 has not been properly installed.\nPlease read the installation instructions that came "
-              "with the game.");
+    EXPECT_EQ(
+        boxes()[0].text,
+        "Corvane 2001 has not been properly installed.\nPlease read the installation instructions that came "
+        "with the game.");
     EXPECT_EQ(boxes()[1].text, "\ntext3\ntext4\n");
     EXPECT_EQ(boxes()[2].text, "\ntext2\ntext4\n");
     for (const RecordedBox& b : boxes()) EXPECT_EQ(b.title, "Corvane 2001");

@@ -32,9 +32,9 @@ Launch parse(const std::vector<std::string>& args) {
     std::vector<const char*> argv{"ballyard"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     EXPECT_EQ(APP_ParseCommandLine(static_cast<int>(argv.size()), argv.data()), 1);
-    return {APP_FullScreenSetting, APP_DirectPlayKind, APP_LaunchWord, ONLINE_GetMatchKind(), ONLINE_GetRole(),
-            ONLINE_GetHostAddress(), ONLINE_GetResultServer(), ONLINE_GetResultPort(), ONLINE_GetMatchTag(),
-            ONLINE_GetPlayerName()};
+    return {APP_FullScreenSetting, APP_DirectPlayKind,      APP_LaunchWord,           ONLINE_GetMatchKind(),
+            ONLINE_GetRole(),      ONLINE_GetHostAddress(), ONLINE_GetResultServer(), ONLINE_GetResultPort(),
+            ONLINE_GetMatchTag(),  ONLINE_GetPlayerName()};
 }
 
 std::string joined(const std::vector<std::string>& args) {
@@ -45,7 +45,7 @@ std::string joined(const std::vector<std::string>& args) {
 
 // The launch values are the program's own: leave them as a plain start has them.
 class CommandLine : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { parse({}); }
 };
 using LobbySettings = CommandLine;
@@ -55,7 +55,8 @@ TEST_F(CommandLine, WindowedStart) {
         std::vector<std::string> args;
         int32_t fullScreen;
     } cases[] = {
-        {{"-W"}, 0}, {{"/w"}, 0}, {{"\\w"}, 0}, {{"w"}, 0}, {{"window"}, 1}, {{"W"}, 1}, {{"-window"}, 1}, {{}, 1},
+        {{"-W"}, 0},     {{"/w"}, 0}, {{"\\w"}, 0},     {{"w"}, 0},
+        {{"window"}, 1}, {{"W"}, 1},  {{"-window"}, 1}, {{}, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).fullScreen, c.fullScreen) << joined(c.args);
 }
@@ -66,14 +67,11 @@ TEST_F(CommandLine, DirectPlayKindAndTheLobbyMatchKind) {
         int32_t kind;
         int32_t matchKind;
     } cases[] = {
-        {{"-gS"}, 1, 1},
-        {{"gs"}, 1, 1},
-        {{"-g:H"}, 2, 2},
-        {{"/gt"}, 3, 3},
-        {{"-gX"}, 0, 0},          // the unchanged kind is passed on
-        {{"-gT", "-gX"}, 3, 3},   // ... which an earlier switch set
-        {{"-gH", "-gS"}, 1, 1},   // the later switch wins
-        {{"GS"}, 0, 0},           // a bare argument counts only in lower case
+        {{"-gS"}, 1, 1},        {{"gs"}, 1, 1},  {{"-g:H"}, 2, 2},
+        {{"/gt"}, 3, 3},        {{"-gX"}, 0, 0},  // the unchanged kind is passed on
+        {{"-gT", "-gX"}, 3, 3},                   // ... which an earlier switch set
+        {{"-gH", "-gS"}, 1, 1},                   // the later switch wins
+        {{"GS"}, 0, 0},                           // a bare argument counts only in lower case
         {{"-g"}, 0, 0},
     };
     for (const auto& c : cases) {
@@ -120,8 +118,8 @@ TEST_F(CommandLine, ResultServerPortTagAndName) {
         {{"-r:srv", "gS"}, "srv", 0, "", 0},
         {{"-rA", "7000", "-rB"}, "B", 7000, "", 0},  // last argument: the port stays
         {{"-n", "Bob"}, "", 0, "Bob", 0},
-        {{"-nAl", "gS"}, "", 0, "Al", 1},            // the word after an attached name is its own
-        {{"-nAl", "-n", "Bob"}, "", 0, "Al", 0},     // a name is set already
+        {{"-nAl", "gS"}, "", 0, "Al", 1},         // the word after an attached name is its own
+        {{"-nAl", "-n", "Bob"}, "", 0, "Al", 0},  // a name is set already
         {{"-n", "-gS"}, "", 0, "", 1},
         {{"-n:Cy"}, "", 0, "Cy", 0},
     };
@@ -141,7 +139,7 @@ TEST_F(CommandLine, LaunchWords) {
         std::vector<std::string> args;
         int32_t word;
     } cases[] = {
-        {{"QZSN"}, 1}, {{"KILL"}, 2}, {{"-kill"}, 2}, {{"/QZSN"}, 1},
+        {{"QZSN"}, 1},         {{"KILL"}, 2},   {{"-kill"}, 2}, {{"/QZSN"}, 1},
         {{"KILL", "QZSN"}, 1}, {{"KILLER"}, 0}, {{}, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(parse(c.args).launchWord, c.word) << joined(c.args);
@@ -168,12 +166,9 @@ TEST_F(LobbySettings, ConfiguredNeedsRoleKindNameAndAJoinersHost) {
         std::vector<std::string> args;
         int configured;
     } cases[] = {
-        {{"-oH", "-gS", "-nBob"}, 1},
-        {{"-oJhost", "-gS", "-nBob"}, 1},
-        {{"-oJ", "-gS", "-nBob"}, 0},
-        {{"-oH", "-nBob"}, 0},
-        {{"-gS", "-nBob"}, 0},
-        {{"-oH", "-gS"}, 0},
+        {{"-oH", "-gS", "-nBob"}, 1}, {{"-oJhost", "-gS", "-nBob"}, 1},
+        {{"-oJ", "-gS", "-nBob"}, 0}, {{"-oH", "-nBob"}, 0},
+        {{"-gS", "-nBob"}, 0},        {{"-oH", "-gS"}, 0},
     };
     for (const auto& c : cases) {
         parse(c.args);

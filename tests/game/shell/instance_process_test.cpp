@@ -14,7 +14,7 @@
 namespace {
 
 class ShellProcess : public ShellProcessTest {
-protected:
+  protected:
     void SetUp() override {
         ShellProcessTest::SetUp();
         ASSERT_TRUE(dir_.write("inst/Data/keep", "x"));
@@ -40,8 +40,9 @@ TEST_F(ShellProcess, ASecondInstanceSaysSoAndEnds) {
     const pid_t second = start("claim", "second");
     ASSERT_GT(second, 0);
     EXPECT_EQ(finish(second), 0);
-    EXPECT_NE(text("second.err").find("Another instance of Corvane is currently running.\nYou must shut down that "
-                                      "instance before you can start another\n"),
+    EXPECT_NE(text("second.err")
+                  .find("Another instance of Corvane is currently running.\nYou must shut down that "
+                        "instance before you can start another\n"),
               std::string::npos)
         << text("second.err");
     EXPECT_EQ(text("second.out"), "");
@@ -73,7 +74,8 @@ TEST_F(ShellProcess, ClosingTheWindowWritesRemOptAndEnds) {
     EXPECT_EQ(finish(game), 0) << text("game.err");
     const std::vector<uint8_t> file = dir_.read("inst/Data/remopt.bin");
     ASSERT_EQ(file.size(), static_cast<size_t>(APP_REMOPT_SIZE));
-    const uint32_t check = file[0] | (uint32_t{file[1]} << 8) | (uint32_t{file[2]} << 16) | (uint32_t{file[3]} << 24);
+    const uint32_t check =
+        file[0] | (uint32_t{file[1]} << 8) | (uint32_t{file[2]} << 16) | (uint32_t{file[3]} << 24);
     EXPECT_EQ(check, APP_OptionsChecksum(file.data() + 4, APP_REMOPT_BLOCK));
     EXPECT_FALSE(dir_.exists("bin/xdg-open.opened"));
     EXPECT_EQ(text("inst/Data/NOTFOUND.TXT"), "File not found: " + dir_.file("inst/Data/remopt.bin") + "\n");

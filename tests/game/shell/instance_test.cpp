@@ -16,7 +16,7 @@ TEST(PrimaryMutex, HeldDroppedAndFoundHeldElsewhere) {
     const std::string name = unique("primary-test-");
     EXPECT_EQ(APP_IsOtherInstanceRunning(name.c_str()), 0);
     ASSERT_EQ(APP_CreatePrimaryMutex(name.c_str()), 1);
-    EXPECT_EQ(APP_CreatePrimaryMutex(name.c_str()), 0);  // already there, as a second creation finds it
+    EXPECT_EQ(APP_CreatePrimaryMutex(name.c_str()), 0);      // already there, as a second creation finds it
     EXPECT_EQ(APP_IsOtherInstanceRunning(name.c_str()), 0);  // held by this process
     EXPECT_EQ(APP_DropPrimaryMutex(name.c_str()), 1);
     EXPECT_EQ(APP_DropPrimaryMutex(name.c_str()), 1);

@@ -19,7 +19,7 @@ constexpr int kEnter = 0x1C, kEsc = 0x01, kUp = 0xC8, kDown = 0xD0, kRight = 0xC
 // Virtual joysticks, the keyboard's key table, the mouse outputs and a bound match state in
 // which every controller slot is without a side.
 class Devices : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         LEAGUE_BindMatchState(match.data());
@@ -98,8 +98,8 @@ TEST_F(Devices, DirectionsOfAStick) {
         int32_t x, y, direction;
         uint16_t game;
     } cases[] = {
-        {32768, 32768, 1024, 0}, {65535, 32768, 256, 0x0020}, {32768, 0, 0, 0x0010},
-        {32768, 65535, 512, 0x0040}, {0, 32768, 768, 0x0080}, {26000, 30000, 1024, 0},
+        {32768, 32768, 1024, 0},     {65535, 32768, 256, 0x0020}, {32768, 0, 0, 0x0010},
+        {32768, 65535, 512, 0x0040}, {0, 32768, 768, 0x0080},     {26000, 30000, 1024, 0},
         {16383, 32768, 768, 0x0080},  // the threshold itself still counts
         {16384, 32768, 768, 0},       // the direction comes from the grid, not the threshold
     };
@@ -118,11 +118,11 @@ TEST_F(Devices, ButtonMasksByButtonCountAndMode) {
         std::vector<int> held;
         uint16_t game, menu;
     } cases[] = {
-        {2, {0, 1}, 0x2000, 0x1000}, {2, {0}, 0x8000, 0x8000}, {2, {1}, 0x1000, 0x4000},
-        {4, {0, 1}, 0x9000, 0x0001}, {4, {2}, 0x4000, 0x0000}, {4, {3}, 0x2000, 0x0008},
-        {8, {1}, 0x4000, 0x0008},    {8, {2}, 0x2000, 0x2000}, {8, {3}, 0x1000, 0x0001},
-        {8, {4, 5, 6, 7}, 0x0F00, 0}, {10, {8}, 0x0001, 0},   {10, {9}, 0x0008, 0},
-        {10, {2}, 0x2000, 0x0008},   {10, {0}, 0x8000, 0x0001},
+        {2, {0, 1}, 0x2000, 0x1000},  {2, {0}, 0x8000, 0x8000},  {2, {1}, 0x1000, 0x4000},
+        {4, {0, 1}, 0x9000, 0x0001},  {4, {2}, 0x4000, 0x0000},  {4, {3}, 0x2000, 0x0008},
+        {8, {1}, 0x4000, 0x0008},     {8, {2}, 0x2000, 0x2000},  {8, {3}, 0x1000, 0x0001},
+        {8, {4, 5, 6, 7}, 0x0F00, 0}, {10, {8}, 0x0001, 0},      {10, {9}, 0x0008, 0},
+        {10, {2}, 0x2000, 0x0008},    {10, {0}, 0x8000, 0x0001},
     };
     for (const Case& c : cases) {
         int id = attach("Bullpen Pad", c.buttons);
@@ -150,11 +150,16 @@ TEST_F(Devices, KeyboardTablesByOwnerAndMode) {
         int code;
         uint16_t mask;
     } cases[] = {
-        {JOYCFG_ClearOwner, 0, kS, 0x4000},    {JOYCFG_ClearOwner, 0, kEnter, 0},
-        {JOYCFG_ClearOwner, 0, kTab, 0},       {JOYCFG_ClearOwner, 1, kEnter, 0x4000},
-        {JOYCFG_ClearOwner, 1, kTab, 0x1000},  {JOYCFG_SetOwnerChat, 0, kS, 0},
-        {JOYCFG_SetOwnerChat, 0, kTab, 0x1000}, {JOYCFG_SetOwnerMenu, 0, kEnter, 0x4000},
-        {JOYCFG_SetOwnerMenu, 0, kOne, 0x0400}, {JOYCFG_SetOwnerReplaySave, 0, kS, 0},
+        {JOYCFG_ClearOwner, 0, kS, 0x4000},
+        {JOYCFG_ClearOwner, 0, kEnter, 0},
+        {JOYCFG_ClearOwner, 0, kTab, 0},
+        {JOYCFG_ClearOwner, 1, kEnter, 0x4000},
+        {JOYCFG_ClearOwner, 1, kTab, 0x1000},
+        {JOYCFG_SetOwnerChat, 0, kS, 0},
+        {JOYCFG_SetOwnerChat, 0, kTab, 0x1000},
+        {JOYCFG_SetOwnerMenu, 0, kEnter, 0x4000},
+        {JOYCFG_SetOwnerMenu, 0, kOne, 0x0400},
+        {JOYCFG_SetOwnerReplaySave, 0, kS, 0},
         {JOYCFG_SetOwnerReplaySave, 0, kEnter, 0x4000},
     };
     for (const Case& c : cases) {

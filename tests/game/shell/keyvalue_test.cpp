@@ -26,24 +26,24 @@ TEST(KeyValueText, LinesOfTheScoreFile) {
         int32_t value;
     } cases[] = {
         {"SPPC_WIN,25", 25},
-        {"SPPC_WIN, 25", 25},               // spaces after the comma are skipped
+        {"SPPC_WIN, 25", 25},  // spaces after the comma are skipped
         {"SPPC_WIN,   25\n", 25},
-        {"SPPC_WIN ,25", kUnset},           // the key keeps its space and matches nothing
-        {"sppc_win,25", kUnset},            // keys are compared exactly
+        {"SPPC_WIN ,25", kUnset},  // the key keeps its space and matches nothing
+        {"sppc_win,25", kUnset},   // keys are compared exactly
         {"SPPC_WINNER,25", kUnset},
-        {"#SPPC_WIN,25", kUnset},           // a comment to the end of the text
+        {"#SPPC_WIN,25", kUnset},  // a comment to the end of the text
         {"# points\nSPPC_WIN,25\n", 25},
         {"#SPPC_WIN,1\nSPPC_WIN,2", 2},
-        {"SPPC_WIN,25\r\n", 25},            // CR-LF lines
+        {"SPPC_WIN,25\r\n", 25},  // CR-LF lines
         {"X,1\r\nSPPC_WIN,30\r\nY,2\r\n", 30},
-        {"SPPC_WIN,7\nSPPC_WIN,9\n", 7},    // the first of two wins
-        {"X,1\n   SPPC_WIN,3\n", 3},        // spaces at the start of a line are skipped
-        {"SPPC_WIN,\nSPPC_WIN,4\n", 4},     // an empty value completes nothing
+        {"SPPC_WIN,7\nSPPC_WIN,9\n", 7},  // the first of two wins
+        {"X,1\n   SPPC_WIN,3\n", 3},      // spaces at the start of a line are skipped
+        {"SPPC_WIN,\nSPPC_WIN,4\n", 4},   // an empty value completes nothing
         {"SPPC_WIN,\r\nSPPC_WIN,4\r\n", 4},
-        {"SPPC_WIN,12abc\n", 12},           // the number ends where the digits do
+        {"SPPC_WIN,12abc\n", 12},  // the number ends where the digits do
         {"SPPC_WIN,-8", -8},
         {"SPPC_WIN,#5\nSPPC_WIN,6", 6},
-        {"SPPC_WIN\nSPPC_WIN,6", 6},        // a line without a comma is no entry
+        {"SPPC_WIN\nSPPC_WIN,6", 6},  // a line without a comma is no entry
         {"", kUnset},
         {"\n\n\n", kUnset},
     };
@@ -66,7 +66,7 @@ TEST(KeyValueText, EntriesWithoutAKeyAreNeverFound) {
 }
 
 class ScoreValueFile : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         ScoreValues = {};
@@ -102,7 +102,8 @@ TEST_F(ScoreValueFile, TheElevenKeysFillTheirValues) {
 }
 
 TEST_F(ScoreValueFile, KeysThatArePrefixesOfOthersStayApart) {
-    ASSERT_TRUE(dir_.write("inst/Data/cvinit.bin", "SPPC_TRIPLE_PLAY,40\nSPPC_DOUBLE_PLAY,8\nSPPC_HOME_RUN,10"));
+    ASSERT_TRUE(
+        dir_.write("inst/Data/cvinit.bin", "SPPC_TRIPLE_PLAY,40\nSPPC_DOUBLE_PLAY,8\nSPPC_HOME_RUN,10"));
     APP_LoadScoreValues("cvinit.bin");
     EXPECT_EQ(ScoreValues.triplePlay, 40);
     EXPECT_EQ(ScoreValues.triple, 0);

@@ -21,7 +21,7 @@ std::vector<uint8_t> u32(uint32_t v) {
 }
 
 class Lang : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         MEM_startup();
@@ -46,18 +46,15 @@ protected:
 
 TEST_F(Lang, LanguageComesFromTheFileElseTheSettings) {
     struct Case {
-        const char* setting;                   // "" for none
-        std::vector<uint8_t> zlang;            // empty for no file
+        const char* setting;         // "" for none
+        std::vector<uint8_t> zlang;  // empty for no file
         int32_t language;
-        std::vector<uint8_t> zlangAfter;       // empty for no file
+        std::vector<uint8_t> zlangAfter;  // empty for no file
     };
     const Case cases[] = {
-        {"spanish", {}, LANG_SPANISH, u32(1)},
-        {"Spanish", {}, LANG_ENGLISH, u32(0)},
-        {"english", {}, LANG_ENGLISH, u32(0)},
-        {"", {}, LANG_ENGLISH, {}},
-        {"english", u32(1), LANG_SPANISH, u32(1)},
-        {"spanish", u32(7), LANG_ENGLISH, u32(7)},
+        {"spanish", {}, LANG_SPANISH, u32(1)},     {"Spanish", {}, LANG_ENGLISH, u32(0)},
+        {"english", {}, LANG_ENGLISH, u32(0)},     {"", {}, LANG_ENGLISH, {}},
+        {"english", u32(1), LANG_SPANISH, u32(1)}, {"spanish", u32(7), LANG_ENGLISH, u32(7)},
         {"spanish", {1, 0}, LANG_ENGLISH, {1, 0}},  // short file: English, the settings are not asked
     };
     for (const Case& c : cases) {
@@ -166,13 +163,17 @@ TEST(TextBank, TeamIdFamilies) {
         int32_t id;
     };
     const Case cases[] = {
-        {LANG_TeamTextId8, 0, 8},          {LANG_TeamTextId8, 31, 39},         {LANG_TeamTextId8, 37, 40},
-        {LANG_TeamTextId8, 39, 42},        {LANG_TeamTextId8, 32, 1160},       {LANG_TeamTextId8, 36, 1362},
-        {LANG_TeamTextId8, 40, 0},         {LANG_TeamTextId8, -1, 7},          {LANG_TeamTextId103, 35, 1167},
-        {LANG_TeamTextId103, 36, 1363},    {LANG_TeamCityTextId, 36, 296},     {LANG_TeamCityTextId, 37, 443},
-        {LANG_TeamNameTextId, 36, 169},    {LANG_TeamNameTextId, 5, 143},      {LANG_TeamTextId948, 36, 0},
-        {LANG_TeamTextId948, 38, 981},     {LANG_TeamGameTextId190, 36, 414},  {LANG_TeamGameTextId190, 33, 404},
-        {LANG_TeamGameTextId155, 39, 189}, {LANG_TeamGameTextId155, 36, 413},  {LANG_TeamGameTextId155, 100, 0},
+        {LANG_TeamTextId8, 0, 8},          {LANG_TeamTextId8, 31, 39},
+        {LANG_TeamTextId8, 37, 40},        {LANG_TeamTextId8, 39, 42},
+        {LANG_TeamTextId8, 32, 1160},      {LANG_TeamTextId8, 36, 1362},
+        {LANG_TeamTextId8, 40, 0},         {LANG_TeamTextId8, -1, 7},
+        {LANG_TeamTextId103, 35, 1167},    {LANG_TeamTextId103, 36, 1363},
+        {LANG_TeamCityTextId, 36, 296},    {LANG_TeamCityTextId, 37, 443},
+        {LANG_TeamNameTextId, 36, 169},    {LANG_TeamNameTextId, 5, 143},
+        {LANG_TeamTextId948, 36, 0},       {LANG_TeamTextId948, 38, 981},
+        {LANG_TeamGameTextId190, 36, 414}, {LANG_TeamGameTextId190, 33, 404},
+        {LANG_TeamGameTextId155, 39, 189}, {LANG_TeamGameTextId155, 36, 413},
+        {LANG_TeamGameTextId155, 100, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(c.family(c.team), c.id) << "team " << c.team;
 }

@@ -13,7 +13,7 @@ namespace {
 
 // A finished three-inning match: the visitors scored 1 and 2, the home side nothing.
 class MatchRecord : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = std::make_unique<MatchState>(MATCH_state);
         MATCH_BindState();

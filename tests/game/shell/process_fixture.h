@@ -21,11 +21,12 @@
 extern char** environ;
 
 class ShellProcessTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(mkdir(dir_.file("run").c_str(), 0700), 0);
-        ASSERT_TRUE(dir_.write("bin/xdg-open",
-                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.opened\"\n"));
+        ASSERT_TRUE(
+            dir_.write("bin/xdg-open",
+                       "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.opened\"\n"));
         ASSERT_EQ(chmod(dir_.file("bin/xdg-open").c_str(), 0755), 0);
     }
     void TearDown() override {
@@ -59,7 +60,8 @@ protected:
         for (size_t i = 0; i < own.size(); ++i) {
             bool later = false;
             for (size_t j = i + 1; j < own.size(); ++j)
-                later = later || own[j].compare(0, own[j].find('=') + 1, own[i], 0, own[i].find('=') + 1) == 0;
+                later =
+                    later || own[j].compare(0, own[j].find('=') + 1, own[i], 0, own[i].find('=') + 1) == 0;
             if (!later) env.push_back(own[i]);
         }
         std::vector<char*> envp;
@@ -74,8 +76,10 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, dir_.file(tag + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, dir_.file(tag + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, dir_.file(tag + ".out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, dir_.file(tag + ".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = -1;
         const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);

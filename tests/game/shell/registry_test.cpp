@@ -10,7 +10,8 @@ namespace {
 
 TEST(Registry, ReadsValuesOfTheProductKey) {
     TempDir dir;
-    ASSERT_TRUE(write_settings_file(dir.file("b.ini"), {{"Vexhal Driver", "hwsoft"}, {"Language", "spanish"}}));
+    ASSERT_TRUE(
+        write_settings_file(dir.file("b.ini"), {{"Vexhal Driver", "hwsoft"}, {"Language", "spanish"}}));
     ScopedSettingsFile scope(dir.file("b.ini"));
     char buffer[64] = "junk";
     EXPECT_EQ(APP_ReadRegistryValue("Language", buffer, sizeof buffer), 1);

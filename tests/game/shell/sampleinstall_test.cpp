@@ -32,7 +32,7 @@ std::map<std::string, std::vector<uint8_t>> everyFile(const TempDir& dir, const 
 }
 
 class SampleInstall : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir;
         std::string failed;
@@ -75,7 +75,8 @@ TEST_F(SampleInstall, EveryNamedCameraAndEveryViewSettingFindsADefinition) {
         for (int mode = 1; mode <= 5; ++mode)
             for (int setting = 1; setting <= 3; ++setting) {
                 const int def = CAMERA_Param(mode, setting);
-                EXPECT_TRUE(def >= 0 && def < CAMERA_CountDefs()) << table << " mode " << mode << " setting " << setting;
+                EXPECT_TRUE(def >= 0 && def < CAMERA_CountDefs())
+                    << table << " mode " << mode << " setting " << setting;
             }
     }
     CAMERA_FreeDefs();
@@ -102,7 +103,8 @@ TEST_F(SampleInstall, EveryHudFontClassHasAFontWhoseLettersGrowWithTheScreen) {
 TEST_F(SampleInstall, FilesTheMatchProbesForAreThere) {
     std::vector<std::string> names = {"Audio/Sfx/USER.BIG", "Audio/Sfx/USER.OFF", "Audio/Sfx/OPPONENT.BIG",
                                       "Audio/Sfx/OPPONENT.OFF"};
-    for (int i = 0; i < ANIM_DELIVERYBANKS; ++i) names.push_back(std::string("Data/") + ANIM_DeliveryBankName(i));
+    for (int i = 0; i < ANIM_DELIVERYBANKS; ++i)
+        names.push_back(std::string("Data/") + ANIM_DeliveryBankName(i));
     // The software class's ground map of every stadium, at both depths and memory sizes.
     char ground[32];
     for (const StadiumRecord& record : STADIUM_Table)

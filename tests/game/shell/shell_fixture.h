@@ -20,7 +20,7 @@ struct RecordedBox {
 };
 
 class ShellInstallTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         boxes().clear();
         answer() = MSG_OK;

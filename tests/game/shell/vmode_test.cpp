@@ -31,7 +31,7 @@ VEXHAL_MODE mode(int32_t w, int32_t h, int32_t depth, int32_t available = 1, int
 // An installed game whose VEXHAL folder offers some module names, all of them one module
 // (the recording one unless a test names another), with the driver and board settings given.
 class RenderModule : public ShellInstallTest {
-protected:
+  protected:
     void SetUp() override {
         ShellInstallTest::SetUp();
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
@@ -94,10 +94,14 @@ TEST_F(RenderModule, BoardClassIsTheLastTableTextFound) {
     struct Case {
         const char* text;
         int32_t board;
-    } cases[] = {{nullptr, -1},          {"", -1},
-                 {"Generic VGA", -1},    {"NV RIVA 128 ZX", 1},
-                 {"riva 128 with i740", 2}, {"Voodoo Rush board", 5},
-                 {"mPact 3D", 0},        {"rendition v2200", 4}};
+    } cases[] = {{nullptr, -1},
+                 {"", -1},
+                 {"Generic VGA", -1},
+                 {"NV RIVA 128 ZX", 1},
+                 {"riva 128 with i740", 2},
+                 {"Voodoo Rush board", 5},
+                 {"mPact 3D", 0},
+                 {"rendition v2200", 4}};
     for (const Case& c : cases) EXPECT_EQ(VMODE_BoardClass(c.text), c.board) << (c.text ? c.text : "(none)");
 }
 
@@ -108,10 +112,12 @@ TEST_F(RenderModule, DriverNamesChooseFileAndClass) {
         const char* file;
         int32_t driverClass;
     } cases[] = {
-        {nullptr, -1, "hwsoft.dll", 4},   {"voodoo", -1, "hwglide2.dll", 1}, {"voodoo", 5, "hwglide3.dll", 1},
-        {"voodoo2", 5, "hwglide3.dll", 3}, {"dx6", -1, "hwdx6.dll", 5},      {"d3d", -1, "hwdx6.dll", 5},
-        {"dx", -1, "hwdx6.dll", 5},       {"D3D", -1, "hwsoft.dll", 4},     {"softtri", -1, "hwsoft.dll", 4},
-        {"glide", -1, "hwsoft.dll", 4},   {"Voodoo", -1, "hwsoft.dll", 4},
+        {nullptr, -1, "hwsoft.dll", 4},   {"voodoo", -1, "hwglide2.dll", 1},
+        {"voodoo", 5, "hwglide3.dll", 1}, {"voodoo2", 5, "hwglide3.dll", 3},
+        {"dx6", -1, "hwdx6.dll", 5},      {"d3d", -1, "hwdx6.dll", 5},
+        {"dx", -1, "hwdx6.dll", 5},       {"D3D", -1, "hwsoft.dll", 4},
+        {"softtri", -1, "hwsoft.dll", 4}, {"glide", -1, "hwsoft.dll", 4},
+        {"Voodoo", -1, "hwsoft.dll", 4},
     };
     for (const Case& c : cases) {
         ModuleChoice m = VMODE_ChooseModule(c.driver, c.board);
@@ -196,7 +202,8 @@ TEST_F(RenderModule, BoardLimitsByClass) {
     } cases[] = {{-1, {1, 1, 1, 1}}, {0, {1, 0, 0, 0}}, {1, {1, 1, 1, 1}}, {2, {1, 1, 1, 0}},
                  {3, {1, 1, 1, 0}},  {4, {1, 1, 1, 0}}, {5, {1, 0, 0, 0}}};
     for (const Case& c : cases) {
-        VEXHAL_MODE list[] = {{}, mode(640, 480, 16), mode(800, 600, 16), mode(1024, 768, 16), mode(1280, 1024, 16)};
+        VEXHAL_MODE list[] = {
+            {}, mode(640, 480, 16), mode(800, 600, 16), mode(1024, 768, 16), mode(1280, 1024, 16)};
         VMODE_ApplyBoardLimits(list, 4, c.board);
         std::vector<int32_t> available;
         for (int32_t m = 1; m <= 4; ++m) available.push_back(list[m].available);
@@ -250,7 +257,7 @@ TEST_F(RenderModule, ResolutionLabels) {
 
 // The software render module itself under the dummy video driver.
 class SoftwareModule : public RenderModule {
-protected:
+  protected:
     void SetUp() override {
         RenderModule::SetUp();
         install_modules("softtri", nullptr, {"hwsoft.so"}, std::string(HWSOFT_MODULEDIR) + "/hwsoft.so");
@@ -316,8 +323,8 @@ TEST_F(SoftwareModule, SplashPicturesReachThePage) {
         }
         return shapewriter::write({s});
     };
-    ASSERT_TRUE(dir_.write("inst/Data/zscreen.big",
-                           big_build({{"Legal.fsh", picture("legl", 0xF800)}, {"title.fsh", picture("titl", 0x07E0)}})));
+    ASSERT_TRUE(dir_.write("inst/Data/zscreen.big", big_build({{"Legal.fsh", picture("legl", 0xF800)},
+                                                               {"title.fsh", picture("titl", 0x07E0)}})));
     ASSERT_EQ(APP_InitDataDirs(), 1);
     ASSERT_EQ(VMODE_ApplyFrontEndMode(), 1);
     FE_ShowLegalScreen();

@@ -17,7 +17,7 @@ int32_t previous_handler(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intp
 }
 
 class WindowHooks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (uint32_t m : kMessages) saved_[index(m)] = GRAPH_getmsghandler(m);
         savedQuit_ = GRAPH_quithook;
@@ -74,11 +74,10 @@ TEST_F(WindowHooks, ActivationInAWindowAndInFullScreen) {
         int isActive;
     };
     const Step steps[] = {
-        {0, 0, true, 5, 0},   // switched away: the previous handler still answers
-        {0, 1, true, 5, 1},   // back in a window: active again
-        {1, 0, true, 5, 0},
-        {1, 1, true, 5, 0},   // full screen stays lost
-        {0, 1, false, 0, 0},  // another window's message changes nothing
+        {0, 0, true, 5, 0},                       // switched away: the previous handler still answers
+        {0, 1, true, 5, 1},                       // back in a window: active again
+        {1, 0, true, 5, 0},  {1, 1, true, 5, 0},  // full screen stays lost
+        {0, 1, false, 0, 0},                      // another window's message changes nothing
         {0, 1, true, 5, 1},
     };
     int calls = 0;

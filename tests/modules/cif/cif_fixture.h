@@ -23,7 +23,7 @@ inline std::string modulepath() { return std::string(MODULES_DIR) + "/hwcif.so";
 
 // The stand-in library, held open for the test so its test entries stay reachable.
 class Library {
-public:
+  public:
     Library() : handle_(dlopen((std::string(MODULES_DIR) + "/ati3dcif.so").c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) return;
         auto exports = reinterpret_cast<CIF_EXPORTS>(dlsym(handle_, CIF_EXPORTSNAME));
@@ -57,7 +57,7 @@ public:
         return {t, p};
     }
 
-private:
+  private:
     void* handle_;
     CIF_CALLLOG log_ = nullptr;
     CIF_HELD held_ = nullptr;
@@ -68,7 +68,7 @@ using glide3_test::count;
 using glide3_test::has;
 
 class Cif : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(library_.ok());
         for (const char* name : {"RAGE_IS", "DDRAW_VIDEOMEMORY", "DDRAW_NONLOCALMEMORY", "CIF_STANDIN_CAPS1",
@@ -102,7 +102,7 @@ protected:
 // A started module in 640 x 480 x 16 with a depth buffer, the back page selected, the
 // log taken.
 class CifOpen : public Cif {
-protected:
+  protected:
     void SetUp() override {
         Cif::SetUp();
         ASSERT_TRUE(start());

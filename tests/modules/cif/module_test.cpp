@@ -23,16 +23,17 @@ TEST_F(Cif, TheScoreFollowsTheCapabilitiesOrTheEnvironment) {
     const std::string alone = std::string(ALONE_DIR) + "/hwcif.so";
     const Case cases[] = {
         {nullptr, nullptr, nullptr, nullptr, 100},
-        {"0xBA", nullptr, nullptr, nullptr, 95},   // fog missing
-        {"0x3A", nullptr, nullptr, nullptr, 90},   // fog and dither missing
-        {"0x3B", "0", nullptr, nullptr, 90},       // dither and clamping missing
-        {"0", "0", nullptr, nullptr, 65},          // all seven missing
-        {"0", "0", "42", nullptr, 42},             // the environment wins
+        {"0xBA", nullptr, nullptr, nullptr, 95},  // fog missing
+        {"0x3A", nullptr, nullptr, nullptr, 90},  // fog and dither missing
+        {"0x3B", "0", nullptr, nullptr, 90},      // dither and clamping missing
+        {"0", "0", nullptr, nullptr, 65},         // all seven missing
+        {"0", "0", "42", nullptr, 42},            // the environment wins
         {nullptr, nullptr, nullptr, alone.c_str(), 0},
         {nullptr, nullptr, "55", alone.c_str(), 55},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.caps1 != nullptr ? c.caps1 : "all") + " " + (c.rageis != nullptr ? c.rageis : ""));
+        SCOPED_TRACE(std::string(c.caps1 != nullptr ? c.caps1 : "all") + " " +
+                     (c.rageis != nullptr ? c.rageis : ""));
         c.caps1 != nullptr ? env_.set("CIF_STANDIN_CAPS1", c.caps1) : env_.unset("CIF_STANDIN_CAPS1");
         c.caps2 != nullptr ? env_.set("CIF_STANDIN_CAPS2", c.caps2) : env_.unset("CIF_STANDIN_CAPS2");
         c.rageis != nullptr ? env_.set("RAGE_IS", c.rageis) : env_.unset("RAGE_IS");
@@ -134,7 +135,8 @@ TEST_F(Cif, EveryModeOfSixteenOrThirtyTwoBitsOpensAndTheLibraryRefusesTheOthers)
     ASSERT_EQ(about->modecount, 49);
     for (int32_t mode = 1; mode < about->modecount; ++mode) {
         const VEXHAL_MODE& m = about->modelist[mode];
-        SCOPED_TRACE(std::to_string(m.width) + " x " + std::to_string(m.height) + " x " + std::to_string(m.depth));
+        SCOPED_TRACE(std::to_string(m.width) + " x " + std::to_string(m.height) + " x " +
+                     std::to_string(m.depth));
         const bool drawn = m.depth == 16 || m.depth == 32;
         library_.calls();
         ASSERT_EQ(open(mode, 2, 1), drawn);

@@ -17,8 +17,17 @@ namespace {
 // the triangle drawn with it (palette type 3 is read here as packed three-byte entries,
 // where the scene hands 32-bit words).
 const std::set<std::string> offered = {
-    "gouraud triangle", "gouraud quad", "texture 565",       "texture 1555", "texture 4444",
-    "texture plus vertex alpha", "depth-tested pair", "lines", "vertical lines", "strip", "fan",
+    "gouraud triangle",
+    "gouraud quad",
+    "texture 565",
+    "texture 1555",
+    "texture 4444",
+    "texture plus vertex alpha",
+    "depth-tested pair",
+    "lines",
+    "vertical lines",
+    "strip",
+    "fan",
 };
 
 std::vector<uint16_t> as565(const std::vector<uint16_t>& page) {
@@ -37,7 +46,8 @@ TEST_F(Cif, ReferenceSceneMatchesTheSoftwareModule) {
     ASSERT_FALSE(reference.empty());
     for (bool five6five : {false, true}) {
         SCOPED_TRACE(five6five ? "565" : "1555");
-        ASSERT_TRUE(settings_.write("system.ini", std::string("[display]\nFive6Five=") + (five6five ? "1" : "0") + "\n"));
+        ASSERT_TRUE(settings_.write("system.ini",
+                                    std::string("[display]\nFive6Five=") + (five6five ? "1" : "0") + "\n"));
         ASSERT_TRUE(start());
         ASSERT_TRUE(open(1, 2, 1));
         const VEXHAL_PROCS procs = oldhost::current();
@@ -46,7 +56,9 @@ TEST_F(Cif, ReferenceSceneMatchesTheSoftwareModule) {
         const std::vector<uint16_t> page = refscene::read(procs);
         const std::vector<uint16_t> picture = five6five ? page : as565(page);
         // 1555 pages keep 5 bits of green: one step is 8 in 8 bits.
-        auto channel = [&](const refscene::Element& e) { return five6five ? e.channel : std::max(e.channel, 9); };
+        auto channel = [&](const refscene::Element& e) {
+            return five6five ? e.channel : std::max(e.channel, 9);
+        };
         EXPECT_EQ(glide3_test::expectoffered(elements, picture, soft, reference, offered, channel),
                   static_cast<int>(offered.size()));
         oldhost::procs.restore();

@@ -58,14 +58,22 @@ TEST_F(CifOpen, ValuesAndTheContextStatesTheyGive) {
         const char* call;  // null: no context state expected
     };
     const Case cases[] = {
-        {STATE_FILTER, 0, 1, "ContextSetState 9 0"},  {STATE_FILTER, 1, 1, "ContextSetState 9 2"},
-        {STATE_FILTER, 5, 1, "ContextSetState 9 2"},  {STATE_SHADE, 0, 1, "ContextSetState 4 1"},
-        {STATE_SHADE, 1, 1, "ContextSetState 4 3"},   {STATE_SHADE, 2, 1, "ContextSetState 35 1"},
-        {STATE_SHADE, 3, 0, nullptr},                 {STATE_DITHER, 1, 1, "ContextSetState 18 1"},
-        {STATE_DITHER, 7, 1, nullptr},                {STATE_CULL, 3, 0, nullptr},
-        {STATE_FOGMODE, 1, 1, "ContextSetState 17 1"}, {104, 3, 1, "ContextSetState 11 2"},
-        {104, 4, 0, nullptr},                         {106, 1, 1, "ContextSetState 20 2"},
-        {106, 0, 1, "ContextSetState 20 1"},          {999, 0, 0, nullptr},
+        {STATE_FILTER, 0, 1, "ContextSetState 9 0"},
+        {STATE_FILTER, 1, 1, "ContextSetState 9 2"},
+        {STATE_FILTER, 5, 1, "ContextSetState 9 2"},
+        {STATE_SHADE, 0, 1, "ContextSetState 4 1"},
+        {STATE_SHADE, 1, 1, "ContextSetState 4 3"},
+        {STATE_SHADE, 2, 1, "ContextSetState 35 1"},
+        {STATE_SHADE, 3, 0, nullptr},
+        {STATE_DITHER, 1, 1, "ContextSetState 18 1"},
+        {STATE_DITHER, 7, 1, nullptr},
+        {STATE_CULL, 3, 0, nullptr},
+        {STATE_FOGMODE, 1, 1, "ContextSetState 17 1"},
+        {104, 3, 1, "ContextSetState 11 2"},
+        {104, 4, 0, nullptr},
+        {106, 1, 1, "ContextSetState 20 2"},
+        {106, 0, 1, "ContextSetState 20 1"},
+        {999, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state) + " = " + std::to_string(c.value));
@@ -83,7 +91,8 @@ TEST_F(Cif, BoardsWithoutACapabilityRefuseItsStates) {
     env_.set("CIF_STANDIN_CAPS2", "0");
     ASSERT_TRUE(start());
     ASSERT_TRUE(open(1, 2, 1));
-    for (int32_t state : {STATE_DEPTHBUFFER, STATE_DITHER, STATE_FOGMODE, STATE_FOGCOLOUR, STATE_TEXTURECLAMP})
+    for (int32_t state :
+         {STATE_DEPTHBUFFER, STATE_DITHER, STATE_FOGMODE, STATE_FOGCOLOUR, STATE_TEXTURECLAMP})
         EXPECT_EQ(oldhost::procs.setstate(state, 1), 0) << state;
 }
 

@@ -24,7 +24,8 @@ TEST_F(CifOpen, OnlyPowersOfTwoUpTo1024AreAllocated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " format " + std::to_string(c.format));
-        const int32_t id = oldhost::procs.talloc(c.width, c.height, c.format, c.palettetype, uint32_t(c.levels));
+        const int32_t id =
+            oldhost::procs.talloc(c.width, c.height, c.format, c.palettetype, uint32_t(c.levels));
         EXPECT_EQ(id != 0, c.accepted);
         if (c.accepted) {
             EXPECT_GE(id, VEXHAL_TEXTURE_FIRST);
@@ -55,8 +56,8 @@ TEST_F(CifOpen, FourBitTexelsAreSpreadLowNibbleFirst) {
     const int32_t id = oldhost::procs.talloc(2, 1, TEXTURE_INDEX_4, 3, 0);
     ASSERT_NE(id, 0);
     std::vector<uint8_t> palette(16 * 3 + 4, 0);
-    palette[10 * 3] = 0xF8;      // entry 10 red
-    palette[3 * 3 + 2] = 0xF8;   // entry 3 blue
+    palette[10 * 3] = 0xF8;     // entry 10 red
+    palette[3 * 3 + 2] = 0xF8;  // entry 3 blue
     const uint8_t texel = 0x3A;
     ASSERT_EQ(oldhost::procs.tupdate(id, &texel, reinterpret_cast<const uint32_t*>(palette.data())), id);
     ASSERT_EQ(oldhost::procs.setstate(STATE_FILTER, 0), 1);
@@ -67,8 +68,8 @@ TEST_F(CifOpen, FourBitTexelsAreSpreadLowNibbleFirst) {
     uint16_t left = 0, right = 0;
     ASSERT_EQ(oldhost::procs.readrect(10, 10, 1, 1, &left), 1);
     ASSERT_EQ(oldhost::procs.readrect(50, 10, 1, 1, &right), 1);
-    EXPECT_EQ(left & 0x7FFF, 0x7C00) << std::hex << left;   // 1555 red
-    EXPECT_EQ(right & 0x7FFF, 0x001F) << std::hex << right; // 1555 blue
+    EXPECT_EQ(left & 0x7FFF, 0x7C00) << std::hex << left;    // 1555 red
+    EXPECT_EQ(right & 0x7FFF, 0x001F) << std::hex << right;  // 1555 blue
 }
 
 // An 8 x 8 texture of entry 7 across a quad, before and after the library's palette
@@ -102,7 +103,9 @@ TEST_F(CifOpen, AnimatingAPaletteRecoloursTheTexturesDrawnWithIt) {
         int32_t result;
     };
     const Case refused[] = {
-        {handle + 1, 7, 1, CIF_FAILED}, {handle, -1, 1, CIF_FAILED}, {handle, 255, 2, CIF_FAILED},
+        {handle + 1, 7, 1, CIF_FAILED},
+        {handle, -1, 1, CIF_FAILED},
+        {handle, 255, 2, CIF_FAILED},
         {handle, 7, -1, CIF_FAILED},
     };
     for (const Case& c : refused) EXPECT_EQ(library_.animate(c.palette, c.first, c.count, blue), c.result);
@@ -118,16 +121,17 @@ TEST_F(Cif, UsedUpMemoryWithAChosenKindIsTriedOnceInAny) {
         bool setaccepted, allocated;
     };
     const Case cases[] = {
-        {"1048576", 1, true, true},   // local used up: any memory finds non-local
-        {nullptr, 1, true, false},    // nothing else to find
-        {nullptr, 2, false, false},   // non-local not offered: the state is refused
+        {"1048576", 1, true, true},  // local used up: any memory finds non-local
+        {nullptr, 1, true, false},   // nothing else to find
+        {nullptr, 2, false, false},  // non-local not offered: the state is refused
         {"1048576", 2, true, true},
     };
     // Two pages and the depth buffer of 640 x 480 x 16 fill local memory.
     env_.set("DDRAW_VIDEOMEMORY", std::to_string(3 * 640 * 480 * 2 + 64));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.state301) + (c.nonlocal != nullptr ? " nonlocal" : ""));
-        c.nonlocal != nullptr ? env_.set("DDRAW_NONLOCALMEMORY", c.nonlocal) : env_.unset("DDRAW_NONLOCALMEMORY");
+        c.nonlocal != nullptr ? env_.set("DDRAW_NONLOCALMEMORY", c.nonlocal)
+                              : env_.unset("DDRAW_NONLOCALMEMORY");
         ASSERT_TRUE(start());
         ASSERT_TRUE(open());
         EXPECT_EQ(oldhost::procs.setstate(301, c.state301), c.setaccepted ? 1 : 0);
@@ -138,7 +142,8 @@ TEST_F(Cif, UsedUpMemoryWithAChosenKindIsTriedOnceInAny) {
 }
 
 TEST_F(CifOpen, TheTableHolds2048TexturesBetweenResets) {
-    for (int32_t i = 0; i < RAGE_TEXTURES; ++i) ASSERT_NE(oldhost::procs.talloc(1, 1, TEXTURE_RGB_565, 0, 0), 0) << i;
+    for (int32_t i = 0; i < RAGE_TEXTURES; ++i)
+        ASSERT_NE(oldhost::procs.talloc(1, 1, TEXTURE_RGB_565, 0, 0), 0) << i;
     EXPECT_EQ(oldhost::procs.talloc(1, 1, TEXTURE_RGB_565, 0, 0), 0);
     EXPECT_EQ(oldhost::procs.treset(), 1);
     EXPECT_EQ(oldhost::procs.talloc(1, 1, TEXTURE_RGB_565, 0, 0), VEXHAL_TEXTURE_FIRST);

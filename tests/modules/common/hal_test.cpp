@@ -30,7 +30,7 @@ namespace {
 using glide3_test::Env;
 
 class Hal : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         HAL_reset();
         setcalls.clear();
@@ -82,9 +82,10 @@ TEST_F(Hal, HooksAcceptTheirStatesAndRefuseOthers) {
         intptr_t value;
         int32_t accepted;
     } cases[] = {
-        {STATE_CULL, 0, 1}, {STATE_CULL, 2, 1}, {STATE_CULL, 3, 0}, {STATE_CULL, -1, 0},
-        {STATE_HINT, 0, 0}, {STATE_FLATFANS, 1, 0}, {STATE_PAGE, 2, 1}, {STATE_VERTEXSTRIDE, 40, 1},
-        {STATE_TEXTURERESETS, 4, 1}, {STATE_MODECHANGES, 9, 1}, {STATE_SHAMELESSPLUG, 1, 1},
+        {STATE_CULL, 0, 1},        {STATE_CULL, 2, 1},          {STATE_CULL, 3, 0},
+        {STATE_CULL, -1, 0},       {STATE_HINT, 0, 0},          {STATE_FLATFANS, 1, 0},
+        {STATE_PAGE, 2, 1},        {STATE_VERTEXSTRIDE, 40, 1}, {STATE_TEXTURERESETS, 4, 1},
+        {STATE_MODECHANGES, 9, 1}, {STATE_SHAMELESSPLUG, 1, 1},
     };
     for (const auto& c : cases) {
         HAL_clearstates();

@@ -17,8 +17,8 @@ bool smallsize(WindowHandle, int32_t* width, int32_t* height) {
     *height = 200;
     return true;
 }
-const WindowPageOps smallops = {sizeof(WindowPageOps), nopresent, nopresented, nopost, onthread,
-                                noraise, smallsize};
+const WindowPageOps smallops = {
+    sizeof(WindowPageOps), nopresent, nopresented, nopost, onthread, noraise, smallsize};
 struct {
     const WindowPageOps* ops = &smallops;
 } smallwindow;
@@ -27,7 +27,7 @@ intptr_t smallhandle() { return reinterpret_cast<intptr_t>(&smallwindow); }
 intptr_t nohandle() { return 0; }
 
 class Rush : public Glide2 {
-protected:
+  protected:
     void SetUp() override {
         Glide2::SetUp();
         env_.set("GLIDE2X_BOARDTYPE", "1");

@@ -16,7 +16,7 @@ inline std::string modulepath(const char* name = "hwglide2.so") {
 }
 
 class Glide2 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(library_.ok()); }
     void TearDown() override { stop(); }
 
@@ -44,7 +44,7 @@ protected:
 
 // A started module in mode 1, its start-up calls already taken from the log.
 class Glide2Open : public Glide2 {
-protected:
+  protected:
     void SetUp() override {
         Glide2::SetUp();
         ASSERT_TRUE(start());

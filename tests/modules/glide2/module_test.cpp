@@ -46,8 +46,14 @@ TEST_F(Glide2, ScoreFollowsTheLibraryVersion) {
     const struct {
         const char* version;
         int32_t score;
-    } cases[] = {{"2.53", 99}, {"2.60", 95}, {"2.41", 0}, {"2.42", 99}, {"2.54", 99},
-                 {"2.55", 95}, {"Glide 2.46 beta", 99}, {"none", 0}};
+    } cases[] = {{"2.53", 99},
+                 {"2.60", 95},
+                 {"2.41", 0},
+                 {"2.42", 99},
+                 {"2.54", 99},
+                 {"2.55", 95},
+                 {"Glide 2.46 beta", 99},
+                 {"none", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         env_.set("GLIDE2X_VERSION", c.version);
@@ -77,18 +83,18 @@ TEST_F(Glide2, HardwareGivesSubtypeAndPages) {
         int32_t mode;
         int32_t pages, depthpages;
     } cases[] = {
-        {"0", "0x200", "4", "0", 0, false, 1, 3, 2},   // depth pages capped at 2 on subtype 0
+        {"0", "0x200", "4", "0", 0, false, 1, 3, 2},  // depth pages capped at 2 on subtype 0
         {"0", "0x100", "4", "0", 2, false, 1, 3, 3},
-        {"0", "0x1000", "4", "0", 3, true, 1, 3, 3},   // a Rush board
+        {"0", "0x1000", "4", "0", 3, true, 1, 3, 3},  // a Rush board
         {"0", "0", "6", "0", 3, false, 1, 3, 3},
         {"0", "0", "4", "0", 0, false, 1, 3, 2},
         {"0", "0x200", "4", "0", 0, false, 3, 2, 1},
         {"0", "0x200", "4", "1", 0, false, 3, 3, 2},   // SLI doubles the memory
         {"0", "0x200", "4", "0", 0, false, 10, 0, 0},  // 960 wide needs SLI
         {"0", "0x200", "4", "1", 0, false, 10, 3, 2},
-        {"1", "0x200", "4", "0", 1, true, 3, 0, 0},    // wider than 800 on subtype 1
+        {"1", "0x200", "4", "0", 1, true, 3, 0, 0},  // wider than 800 on subtype 1
         {"1", "0x200", "4", "0", 1, true, 2, 3, 3},
-        {"1", "0x200", "4", "1", 1, true, 3, 0, 0},    // no SLI on a Rush
+        {"1", "0x200", "4", "1", 1, true, 3, 0, 0},  // no SLI on a Rush
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.revision + " " + c.megabytes + " " + c.sli + " mode " +

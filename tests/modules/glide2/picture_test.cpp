@@ -65,7 +65,8 @@ TEST_F(Glide2Open, TrilinearQuadsAddUpToTheLevelTheyBlend) {
     for (size_t i = 0; i < single.size(); ++i) {
         const uint16_t s = single[i], t = trilinear[i];
         drawn += t != 0;
-        const int dr = std::abs(int(s >> 11) - int(t >> 11)), dg = std::abs(int((s >> 5) & 63) - int((t >> 5) & 63)),
+        const int dr = std::abs(int(s >> 11) - int(t >> 11)),
+                  dg = std::abs(int((s >> 5) & 63) - int((t >> 5) & 63)),
                   db = std::abs(int(s & 31) - int(t & 31));
         far += dr > 2 || dg > 4 || db > 2;
     }

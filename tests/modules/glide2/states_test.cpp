@@ -29,10 +29,19 @@ TEST_F(Glide2Open, StatesOutsideTheTableAreRefused) {
         intptr_t value;
         int32_t accepted;
     } cases[] = {
-        {STATE_LINEWIDTH, 2, 0}, {STATE_FOGZNEAR, 1, 0}, {41, 1, 0},         {42, 1, 0},
-        {111, 1, 0},             {112, 1, 0},            {STATE_DRAWSWITCH, 0, 1},
-        {STATE_FOGMODE, 3, 0},   {STATE_FOGMODE, 8, 1},  {STATE_MIPMAP, 4, 0}, {STATE_TRANSPARENCY, 3, 0},
-        {STATE_TEXTURECLAMP, 7, 1}, {107, 0, 1},
+        {STATE_LINEWIDTH, 2, 0},
+        {STATE_FOGZNEAR, 1, 0},
+        {41, 1, 0},
+        {42, 1, 0},
+        {111, 1, 0},
+        {112, 1, 0},
+        {STATE_DRAWSWITCH, 0, 1},
+        {STATE_FOGMODE, 3, 0},
+        {STATE_FOGMODE, 8, 1},
+        {STATE_MIPMAP, 4, 0},
+        {STATE_TRANSPARENCY, 3, 0},
+        {STATE_TEXTURECLAMP, 7, 1},
+        {107, 0, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VEXHAL_procs.setstate(c.state, c.value), c.accepted) << c.state << " " << c.value;

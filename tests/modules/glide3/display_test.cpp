@@ -8,9 +8,7 @@
 namespace glide3_test {
 namespace {
 
-const int32_t* displaydesc() {
-    return reinterpret_cast<const int32_t*>(VEXHAL_procs.getstate(29));
-}
+const int32_t* displaydesc() { return reinterpret_cast<const int32_t*>(VEXHAL_procs.getstate(29)); }
 
 TEST_F(Glide3, WithoutAWindowTheModeOpensDirectly) {
     ASSERT_TRUE(start());

@@ -8,7 +8,7 @@ namespace glide3_test {
 namespace {
 
 class Draw : public Opened {
-protected:
+  protected:
     // The library's drawing calls since the last look.
     std::vector<std::string> drawn() {
         std::vector<std::string> out;
@@ -36,8 +36,8 @@ TEST_F(Draw, LinesAreTwoTrianglesOfTheLineWidth) {
     VEXHAL_procs.setstate(STATE_LINEWIDTH, 1);
     VEXHAL_VERTEX c = at(5, 20), d = at(5, 10);
     VEXHAL_procs.drawline(&c, &d);
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 5,10 6,10 6,20",
-                                                 "grDrawTriangle 6,20 5,20 5,10"}));
+    EXPECT_EQ(drawn(),
+              (std::vector<std::string>{"grDrawTriangle 5,10 6,10 6,20", "grDrawTriangle 6,20 5,20 5,10"}));
 }
 
 TEST_F(Draw, StripsAndFansTakeTheirVerticesInTurn) {
@@ -45,12 +45,12 @@ TEST_F(Draw, StripsAndFansTakeTheirVerticesInTurn) {
     for (int i = 0; i < 5; ++i) v.push_back(at(float(i), float(10 * i)));
     const uint32_t order[] = {0, 1, 2, 3, 4};
     VEXHAL_procs.drawtrifan(3, v.data(), order);
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 0,0 1,10 2,20",
-                                                 "grDrawTriangle 0,0 2,20 3,30",
-                                                 "grDrawTriangle 0,0 3,30 4,40"}));
+    EXPECT_EQ(drawn(),
+              (std::vector<std::string>{"grDrawTriangle 0,0 1,10 2,20", "grDrawTriangle 0,0 2,20 3,30",
+                                        "grDrawTriangle 0,0 3,30 4,40"}));
     VEXHAL_procs.drawtristrip(2, v.data(), order);
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 0,0 1,10 2,20",
-                                                 "grDrawTriangle 1,10 3,30 2,20"}));
+    EXPECT_EQ(drawn(),
+              (std::vector<std::string>{"grDrawTriangle 0,0 1,10 2,20", "grDrawTriangle 1,10 3,30 2,20"}));
     VEXHAL_procs.drawtristrip(1, v.data(), order);
     EXPECT_EQ(drawn(), std::vector<std::string>{"grDrawTriangle 0,0 1,10 2,20"});
     VEXHAL_procs.drawtristrip(0, v.data(), order);
@@ -73,15 +73,15 @@ TEST_F(Draw, SpritesAreAxisAlignedQuads) {
     auto sprite = reinterpret_cast<VEXHAL_DRAWSPRITE>(exported("_VEXHAL_drawsprite@8"));
     ASSERT_NE(sprite, nullptr);
     sprite(&a, &b);
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 2,3 12,3 12,9",
-                                                 "grDrawTriangle 12,9 2,9 2,3"}));
+    EXPECT_EQ(drawn(),
+              (std::vector<std::string>{"grDrawTriangle 2,3 12,3 12,9", "grDrawTriangle 12,9 2,9 2,3"}));
     // In the two-layer layout every corner the sprite makes has its second texture pair too.
     ASSERT_EQ(VEXHAL_procs.setstate(STATE_VERTEXLAYOUT, 1), 1);
     VEXHAL_VERTEX2 c{at(2, 3), 0.25f, 0.5f}, d{at(12, 9), 0.75f, 1.0f};
     sprite(&c.v0, &d.v0);
     VEXHAL_procs.setstate(STATE_VERTEXLAYOUT, 0);
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"grDrawTriangle 2,3 12,3 12,9",
-                                                 "grDrawTriangle 12,9 2,9 2,3"}));
+    EXPECT_EQ(drawn(),
+              (std::vector<std::string>{"grDrawTriangle 2,3 12,3 12,9", "grDrawTriangle 12,9 2,9 2,3"}));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ inline std::string modulepath() { return std::string(MODULES_DIR) + "/hwglide3.s
 
 // Environment variables set for a test and put back after it.
 class Env {
-public:
+  public:
     ~Env() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second.first)
@@ -42,7 +42,7 @@ public:
         unsetenv(name);
     }
 
-private:
+  private:
     void remember(const char* name) {
         const char* old = std::getenv(name);
         saved_.push_back({name, {old != nullptr, old != nullptr ? old : ""}});
@@ -61,12 +61,12 @@ inline void host_message(int32_t severity, const char* text) {
     host_log.messages.emplace_back(severity, text);
 }
 inline void host_displaylock(int32_t enter) { host_log.locks += enter ? 1 : -1; }
-inline VEXHAL_HOST host_record = {nullptr, host_windowhandle, nullptr, nullptr,
+inline VEXHAL_HOST host_record = {nullptr, host_windowhandle, nullptr,      nullptr,
                                   nullptr, host_displaylock,  host_message, nullptr};
 
 // A stand-in library, held open for the test so its call log stays reachable.
 class Library {
-public:
+  public:
     explicit Library(const char* file = "glide3x.so", const char* exportsname = GLIDE3_EXPORTSNAME)
         : handle_(dlopen((std::string(MODULES_DIR) + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) return;
@@ -88,7 +88,7 @@ public:
         return lines;
     }
 
-private:
+  private:
     void* handle_;
     GLIDE3_CALLLOG log_ = nullptr;
 };
@@ -111,7 +111,8 @@ inline std::vector<uint16_t> softscene(std::vector<refscene::Element>* elements)
     std::vector<uint16_t> picture;
     if (!VEXHAL_setdriver((std::string("!") + MODULES_DIR + "/hwsoft.so").c_str())) return picture;
     VEXHAL_procs.setstate(STATE_HOSTSERVICES, reinterpret_cast<intptr_t>(&host_record));
-    if (VEXHAL_procs.init() != 0 && VEXHAL_procs.setvideomode(VEXHAL_findmode(640, 480, 16, 2, 1), 2, 1) == 1) {
+    if (VEXHAL_procs.init() != 0 &&
+        VEXHAL_procs.setvideomode(VEXHAL_findmode(640, 480, 16, 2, 1), 2, 1) == 1) {
         VEXHAL_procs.window(2);
         *elements = refscene::draw(VEXHAL_procs);
         picture = refscene::read(VEXHAL_procs);
@@ -155,7 +156,7 @@ int expectoffered(const std::vector<refscene::Element>& elements, const std::vec
 
 // A module loaded through the loader and started with the test's host record.
 class Glide3 : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(library_.ok());
         env_.set("ISK3D", "1");
@@ -190,7 +191,7 @@ protected:
 
 // A started module in mode 1, its start-up calls already taken from the log.
 class Opened : public Glide3 {
-protected:
+  protected:
     void SetUp() override {
         Glide3::SetUp();
         ASSERT_TRUE(start());

@@ -45,8 +45,7 @@ TEST_F(Glide3, ScoreFollowsTheLibraryVersionByteByByte) {
         const char* version;
         int32_t score;
     } cases[] = {
-        {"3.10.9", 100}, {"3.10.10", 100}, {"3.11", 95}, {"3.00", 0},
-        {"Glide 3.01", 100}, {"no digits", 0},
+        {"3.10.9", 100}, {"3.10.10", 100}, {"3.11", 95}, {"3.00", 0}, {"Glide 3.01", 100}, {"no digits", 0},
     };
     ASSERT_TRUE(load());
     for (const auto& c : cases) {

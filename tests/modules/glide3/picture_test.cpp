@@ -24,7 +24,7 @@ TEST_F(Glide3, ReferenceSceneMatchesTheSoftwareModule) {
 
 // Pixels of the page the module draws into.
 class Pixels : public Opened {
-protected:
+  protected:
     void SetUp() override {
         Opened::SetUp();
         VEXHAL_procs.window(2);
@@ -117,7 +117,8 @@ TEST_F(Pixels, AntialiasingSmoothsOnlyTheFlaggedEdges) {
     // A wide line is two triangles whose outer sides are smoothed.
     VEXHAL_procs.clearwindow();
     VEXHAL_procs.setstate(STATE_LINEWIDTH, 4);
-    VEXHAL_VERTEX p = {100, 50.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}, q = {140, 50.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0};
+    VEXHAL_VERTEX p = {100, 50.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                  q = {140, 50.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0};
     VEXHAL_procs.drawline(&p, &q);
     EXPECT_EQ(pixel(120, 50), 0xFFFF);
     EXPECT_NE(pixel(120, 53), 0x0000) << "the lower side is smoothed";
@@ -195,7 +196,7 @@ bool latepost(WindowHandle, uint32_t, uintptr_t, intptr_t) { return false; }
 bool lateonthread(WindowHandle) { return true; }
 void lateraise(WindowHandle) {}
 const WindowPageOps lateops = {sizeof(WindowPageOps), latepresent, latepresented, latepost,
-                               lateonthread, lateraise, nullptr};
+                               lateonthread,          lateraise,   nullptr};
 intptr_t latehandle() { return reinterpret_cast<intptr_t>(late); }
 
 TEST_F(Glide3, PageFlipsWaitForTheWindowToCatchUp) {

@@ -8,7 +8,7 @@ namespace glide3_test {
 namespace {
 
 class States : public Glide3 {
-protected:
+  protected:
     void SetUp() override {
         Glide3::SetUp();
         env_.set("GLIDE3X_TMUS", "1");
@@ -29,13 +29,24 @@ TEST_F(States, ValuesOutsideAStatesRangeAreRefused) {
         intptr_t value;
         int32_t accepted;
     } cases[] = {
-        {STATE_DEPTHCMP, 7, 1},     {STATE_DEPTHCMP, 8, 0},     {STATE_TEXTURECLAMP, 1, 1},
+        {STATE_DEPTHCMP, 7, 1},
+        {STATE_DEPTHCMP, 8, 0},
+        {STATE_TEXTURECLAMP, 1, 1},
         {STATE_TEXTURECLAMP, 2, 0},  // no mirror extension
-        {STATE_TRANSPARENCY, 3, 0}, {STATE_MIPMAP, 3, 0},       {STATE_FOGMODE, 3, 0},
-        {STATE_FOGMODE, 8, 1},      {STATE_ALPHA, 4, 0},        {STATE_DEPTHBUFFER, 3, 0},
-        {STATE_DRAWSWITCH, 0, 0},   {STATE_DRAWSWITCH, 1, 1},   {41, 2, 0},
+        {STATE_TRANSPARENCY, 3, 0},
+        {STATE_MIPMAP, 3, 0},
+        {STATE_FOGMODE, 3, 0},
+        {STATE_FOGMODE, 8, 1},
+        {STATE_ALPHA, 4, 0},
+        {STATE_DEPTHBUFFER, 3, 0},
+        {STATE_DRAWSWITCH, 0, 0},
+        {STATE_DRAWSWITCH, 1, 1},
+        {41, 2, 0},
         {107, 1, 1},  // an add-on board
-        {112, 1, 0},  {110, 0, 0},  {111, 2, 0},  {STATE_HINT, 0, 0},
+        {112, 1, 0},
+        {110, 0, 0},
+        {111, 2, 0},
+        {STATE_HINT, 0, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VEXHAL_procs.setstate(c.state, c.value), c.accepted) << c.state << " " << c.value;

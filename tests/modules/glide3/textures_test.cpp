@@ -10,8 +10,7 @@ namespace {
 constexpr uint32_t MB2 = 2u * 1024 * 1024;
 
 class Textures : public Opened {
-protected:
-
+  protected:
     // Starts the library afresh, so it takes its memory from the environment again.
     void restart() {
         VEXHAL_procs.restore();

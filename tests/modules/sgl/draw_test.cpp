@@ -35,7 +35,8 @@ TEST_F(SglOpen, FogDensityIsTheValueOver2048) {
         procs().flushwindow();
         const auto renders = drawn(library_, "sgltri_render");
         ASSERT_EQ(renders.size(), 1u);
-        EXPECT_EQ(renders[0].substr(0, renders[0].find(" clip")), std::string("sgltri_render 0 density ") + c.word);
+        EXPECT_EQ(renders[0].substr(0, renders[0].find(" clip")),
+                  std::string("sgltri_render 0 density ") + c.word);
     }
 }
 
@@ -72,11 +73,13 @@ TEST_F(SglOpen, LongStripsAndFansGoInBatchesOf256) {
 TEST_F(SglOpen, LineStripsContinueFromTheLastVertex) {
     const std::vector<VEXHAL_VERTEX> v = row(301);
     oldhost::lists.drawlinestrip(300, v.data());
-    EXPECT_EQ(drawn(library_, "sgltri_lines"), (std::vector<std::string>{"sgltri_lines 256 0", "sgltri_lines 44 256"}));
+    EXPECT_EQ(drawn(library_, "sgltri_lines"),
+              (std::vector<std::string>{"sgltri_lines 256 0", "sgltri_lines 44 256"}));
     std::vector<uint32_t> pairs;
     for (uint32_t i = 0; i < 600; ++i) pairs.push_back(i % 300);
     procs().drawlinemesh(300, v.data(), pairs.data());
-    EXPECT_EQ(drawn(library_, "sgltri_lines"), (std::vector<std::string>{"sgltri_lines 256 0", "sgltri_lines 44 212"}));
+    EXPECT_EQ(drawn(library_, "sgltri_lines"),
+              (std::vector<std::string>{"sgltri_lines 256 0", "sgltri_lines 44 212"}));
 }
 
 TEST_F(SglOpen, ShadowMeshesCarryTheirWordsWhileTheFlagIsSet) {
@@ -110,12 +113,25 @@ TEST_F(Sgl, StatesOfTheOlderSet) {
         int32_t result;
     };
     const Case cases[] = {
-        {0, 5, 1},   {STATE_CULL, 1, 1}, {STATE_CULL, 2, 0}, {STATE_DITHER, 1, 1}, {STATE_DITHER, 2, 0},
-        {STATE_SHADE, 2, 1}, {STATE_SHADE, 3, 0}, {STATE_MIPMAP, 1, 1}, {STATE_MIPMAP, 0, 0},
-        {STATE_FOGMODE, 4, 1}, {STATE_FOGMODE, 2, 0}, {STATE_TRANSPARENCY, 1, 0}, {214, 5, 1},
-        {STATE_HOSTSERVICES, 0, 1}, {STATE_ALPHATEST, 16, 0}, {300, 1, 0},
+        {0, 5, 1},
+        {STATE_CULL, 1, 1},
+        {STATE_CULL, 2, 0},
+        {STATE_DITHER, 1, 1},
+        {STATE_DITHER, 2, 0},
+        {STATE_SHADE, 2, 1},
+        {STATE_SHADE, 3, 0},
+        {STATE_MIPMAP, 1, 1},
+        {STATE_MIPMAP, 0, 0},
+        {STATE_FOGMODE, 4, 1},
+        {STATE_FOGMODE, 2, 0},
+        {STATE_TRANSPARENCY, 1, 0},
+        {214, 5, 1},
+        {STATE_HOSTSERVICES, 0, 1},
+        {STATE_ALPHATEST, 16, 0},
+        {300, 1, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(procs().setstate(c.state, c.value), c.result) << c.state << " " << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(procs().setstate(c.state, c.value), c.result) << c.state << " " << c.value;
 }
 
 }  // namespace

@@ -145,7 +145,9 @@ TEST_F(SglOpen, MisuseEndsTheProcessWithItsMessage) {
 }
 
 // The host hears a fatal message with severity 0 before the process ends.
-void loudmessage(int32_t severity, const char* text) { std::fprintf(stderr, "host heard %d: %s", severity, text); }
+void loudmessage(int32_t severity, const char* text) {
+    std::fprintf(stderr, "host heard %d: %s", severity, text);
+}
 
 TEST_F(SglOpen, TheHostHearsTheFatalMessage) {
     procs().setstate(STATE_HOSTMESSAGE, reinterpret_cast<intptr_t>(&loudmessage));

@@ -32,8 +32,8 @@ TEST_F(Sgl, TheScoreComesFromTheEnvironmentOrTheLibrary) {
     };
     const std::string alone = std::string(ALONE_DIR) + "/hwsgl.so";
     const Case cases[] = {
-        {nullptr, nullptr, 100}, {nullptr, "7", 7}, {nullptr, "0", 0}, {alone.c_str(), nullptr, 0},
-        {alone.c_str(), "55", 55},
+        {nullptr, nullptr, 100},     {nullptr, "7", 7},         {nullptr, "0", 0},
+        {alone.c_str(), nullptr, 0}, {alone.c_str(), "55", 55},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.powerbis != nullptr ? c.powerbis : "unset");
@@ -128,7 +128,8 @@ TEST(SglTwiddle, TexelsGoToTheBoardsOrder) {
     struct Case {
         uint32_t x, y, position;
     };
-    const Case cases[] = {{0, 0, 0}, {1, 0, 2}, {0, 1, 1}, {1, 1, 3}, {2, 0, 8}, {0, 2, 4}, {255, 255, 65535}};
+    const Case cases[] = {{0, 0, 0}, {1, 0, 2}, {0, 1, 1},        {1, 1, 3},
+                          {2, 0, 8}, {0, 2, 4}, {255, 255, 65535}};
     for (const Case& c : cases) EXPECT_EQ(POWERVR_twiddle(c.x, c.y), c.position) << c.x << ", " << c.y;
 }
 

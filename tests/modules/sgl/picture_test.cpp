@@ -17,15 +17,15 @@ namespace {
 // The elements drawn with what the older board offers: no alpha test, blend modes,
 // clamping, linear fog or texture-plus-alpha.
 const std::set<std::string> offered = {
-    "gouraud triangle", "gouraud quad", "texture 565",     "texture palette", "textured triangle",
-    "depth-tested pair", "lines",       "vertical lines",  "strip",           "fan",
+    "gouraud triangle",  "gouraud quad", "texture 565",    "texture palette", "textured triangle",
+    "depth-tested pair", "lines",        "vertical lines", "strip",           "fan",
 };
 
 std::atomic<std::thread::id> handler_thread;
 GRAPH_MSGHANDLER module_handler = nullptr;
 
-int32_t wrapped(GRAPH_DISPLAY* display, WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam,
-                intptr_t* result) {
+int32_t wrapped(GRAPH_DISPLAY* display, WindowHandle window, uint32_t message, uintptr_t wparam,
+                intptr_t lparam, intptr_t* result) {
     handler_thread = std::this_thread::get_id();
     return module_handler(display, window, message, wparam, lparam, result);
 }
@@ -50,7 +50,8 @@ TEST_F(Sgl, ReferenceSceneInTheProgramsWindowMatchesTheSoftwareModule) {
     const VEXHAL_PROCS procs = oldhost::current();
     ASSERT_EQ(procs.setvideomode(1, 2, 0), 1);
     EXPECT_NE(handler_thread.load(), std::thread::id());
-    EXPECT_NE(handler_thread.load(), std::this_thread::get_id()) << "the display changes on the window's thread";
+    EXPECT_NE(handler_thread.load(), std::this_thread::get_id())
+        << "the display changes on the window's thread";
 
     procs.window(2);
     const std::vector<refscene::Element> elements = refscene::draw(procs);
@@ -65,7 +66,8 @@ TEST_F(Sgl, ReferenceSceneInTheProgramsWindowMatchesTheSoftwareModule) {
 
     // The module takes its handlers back before it is unloaded.
     procs.restore();
-    for (uint32_t message : {1124u, 1125u, 1128u}) EXPECT_EQ(GRAPH_getmsghandler(message), nullptr) << message;
+    for (uint32_t message : {1124u, 1125u, 1128u})
+        EXPECT_EQ(GRAPH_getmsghandler(message), nullptr) << message;
     oldhost::disconnect();
 }
 

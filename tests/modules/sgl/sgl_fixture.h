@@ -33,12 +33,14 @@ struct HostLog {
 inline HostLog host_log;
 
 inline void host_yield() { ++host_log.yields; }
-inline void host_message(int32_t severity, const char* text) { host_log.messages.emplace_back(severity, text); }
+inline void host_message(int32_t severity, const char* text) {
+    host_log.messages.emplace_back(severity, text);
+}
 inline void host_displaylock(int32_t enter) { host_log.locks += enter ? 1 : -1; }
 inline void host_event(int32_t event, intptr_t value) { host_log.events.emplace_back(event, value); }
 inline void host_endofrender() { ++host_log.renders; }
-inline VEXHAL_HOST host_record = {host_yield, nullptr, nullptr, nullptr, nullptr, host_displaylock, host_message,
-                                  host_event};
+inline VEXHAL_HOST host_record = {host_yield, nullptr,          nullptr,      nullptr,
+                                  nullptr,    host_displaylock, host_message, host_event};
 
 // A window handle of the test's: its table counts the pages shown and runs every
 // display change on the caller's thread.
@@ -55,8 +57,8 @@ inline bool shown_clientsize(WindowHandle, int32_t* w, int32_t* h) {
     *h = 480;
     return true;
 }
-inline const WindowPageOps window_table = {sizeof(WindowPageOps), shown_present, shown_count, shown_post,
-                                           shown_onthread,         shown_raise,   shown_clientsize};
+inline const WindowPageOps window_table = {sizeof(WindowPageOps), shown_present, shown_count,     shown_post,
+                                           shown_onthread,        shown_raise,   shown_clientsize};
 struct TestWindow {
     const WindowPageOps* ops = &window_table;
 };
@@ -74,14 +76,14 @@ inline void expectolderset(const std::string& path) {
     }
     ASSERT_TRUE(oldhost::load(path.c_str()));
     for (const char* name : VEXHAL_OLDNAMES) EXPECT_NE(oldhost::exported(name), nullptr) << name;
-    for (const char* newer : {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawtristrip@12",
-                              "_VEXHAL_drawsprite@8"})
+    for (const char* newer :
+         {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawtristrip@12", "_VEXHAL_drawsprite@8"})
         EXPECT_EQ(oldhost::exported(newer), nullptr) << newer;
 }
 
 // The stand-in library, held open for the test so its test entries stay reachable.
 class Library {
-public:
+  public:
     Library() : handle_(dlopen((std::string(MODULES_DIR) + "/sgl.so").c_str(), RTLD_NOW | RTLD_LOCAL)) {
         if (handle_ == nullptr) return;
         auto exports = reinterpret_cast<SGL_EXPORTS>(dlsym(handle_, SGL_EXPORTSNAME));
@@ -105,7 +107,7 @@ public:
     }
     void pendingpolls(int32_t polls) { pending_(polls); }
 
-private:
+  private:
     void* handle_;
     SGL_CALLLOG log_ = nullptr;
     SGL_PENDING pending_ = nullptr;
@@ -115,7 +117,7 @@ using glide3_test::count;
 using glide3_test::has;
 
 class Sgl : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(library_.ok());
         env_.unset("POWER_IS");
@@ -146,7 +148,7 @@ protected:
 
 // A started module in 640 x 480 with the back page selected, the log taken.
 class SglOpen : public Sgl {
-protected:
+  protected:
     void SetUp() override {
         Sgl::SetUp();
         ASSERT_TRUE(start());

@@ -25,7 +25,8 @@ TEST_F(SglOpen, TextureShapesAndFormats) {
         {64, 64, TEXTURE_ARGB_1555, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " format " + std::to_string(c.format));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " format " +
+                     std::to_string(c.format));
         const int32_t id = procs().talloc(c.width, c.height, c.format, c.palettetype, c.mipmap);
         const auto calls = library_.calls();
         if (c.created == nullptr) {
@@ -64,8 +65,7 @@ TEST_F(SglOpen, PaletteEntriesAreConvertedByType) {
         {3, 0xFFFF8000, "7e00"},  // 255, 128, 0
         {2, 0x0000FFFF, "7fff"},  // 565 white
         {2, 0x000007E0, "03e0"},  // 565 green loses its lowest bit
-        {4, 0x80FF8000, "8f80"},
-        {0, 0x00001234, "1234"},
+        {4, 0x80FF8000, "8f80"}, {0, 0x00001234, "1234"},
     };
     std::vector<uint8_t> texels(32 * 32);
     for (const Case& c : cases) {
@@ -130,7 +130,8 @@ TEST_F(SglOpen, WithoutDeferralUploadsGoAtOnce) {
 }
 
 TEST_F(SglOpen, ResetDropsHeldUploadsAndEveryTexture) {
-    const int32_t a = procs().talloc(32, 32, TEXTURE_RGB_565, 0, 0), b = procs().talloc(64, 64, TEXTURE_RGB_565, 0, 0);
+    const int32_t a = procs().talloc(32, 32, TEXTURE_RGB_565, 0, 0),
+                  b = procs().talloc(64, 64, TEXTURE_RGB_565, 0, 0);
     const std::vector<uint16_t> red = flat(0xF800);
     procs().setstate(211, 1);
     library_.pendingpolls(3);
@@ -150,7 +151,8 @@ TEST_F(SglOpen, ResetDropsHeldUploadsAndEveryTexture) {
 TEST_F(SglOpen, StagedTexelsComeBackInPlaceAs555) {
     std::vector<uint16_t> texels(32 * 32);
     for (int32_t y = 0; y < 32; ++y)
-        for (int32_t x = 0; x < 32; ++x) texels[size_t(y) * 32 + x] = uint16_t(x << 11 | (2 * y + 1) << 5 | (31 - x));
+        for (int32_t x = 0; x < 32; ++x)
+            texels[size_t(y) * 32 + x] = uint16_t(x << 11 | (2 * y + 1) << 5 | (31 - x));
     const std::vector<uint16_t> kept = texels;
     const int32_t id = procs().talloc(32, 32, TEXTURE_RGB_565, 0, 0);
     procs().tupdate(id, texels.data(), nullptr);

@@ -9,7 +9,7 @@
 namespace {
 
 class SoundBuffers : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         DSOUND_usefake(DSOUND_FakeSetup{DSOUND_OK, DSOUND_OK, {0, 0}, DSOUND_OK});
         ASSERT_EQ(DSOUND_create(&object), DSOUND_OK);
@@ -31,7 +31,8 @@ protected:
         DSOUND_Span s[2];
         ASSERT_EQ(DSOUND_lock(b, offset, bytes, s), DSOUND_OK);
         std::memcpy(s[0].data, values, s[0].bytes);
-        if (s[1].data) std::memcpy(s[1].data, reinterpret_cast<const uint8_t*>(values) + s[0].bytes, s[1].bytes);
+        if (s[1].data)
+            std::memcpy(s[1].data, reinterpret_cast<const uint8_t*>(values) + s[0].bytes, s[1].bytes);
         DSOUND_unlock(b);
     }
 
@@ -43,12 +44,13 @@ TEST_F(SoundBuffers, OneDeviceOwnerAndNoHardwareBuffers) {
     DSOUND_Object* second = nullptr;
     EXPECT_EQ(DSOUND_create(&second), DSOUND_ALLOCATED);
     DSOUND_Buffer* b = nullptr;
-    for (uint32_t flags : {uint32_t{DSOUND_HARDWARE}, uint32_t{DSOUND_CTRL3D}, uint32_t{DSOUND_HARDWARE | DSOUND_STATIC}}) {
+    for (uint32_t flags :
+         {uint32_t{DSOUND_HARDWARE}, uint32_t{DSOUND_CTRL3D}, uint32_t{DSOUND_HARDWARE | DSOUND_STATIC}}) {
         const DSOUND_Desc d{flags, 256, 22050, 1, 16};
         EXPECT_EQ(DSOUND_createbuffer(object, &d, &b), DSOUND_UNSUPPORTED) << flags;
         EXPECT_EQ(b, nullptr);
     }
-    const DSOUND_Desc odd{0, 6, 22050, 2, 16};   // not whole frames
+    const DSOUND_Desc odd{0, 6, 22050, 2, 16};  // not whole frames
     EXPECT_EQ(DSOUND_createbuffer(object, &odd, &b), DSOUND_FAILED);
 }
 
@@ -60,8 +62,8 @@ TEST_F(SoundBuffers, LocksSplitAtTheEndAndPlayedFramesLoop) {
     EXPECT_EQ(s[0].bytes, 4u);
     EXPECT_EQ(s[1].bytes, 8u);
     DSOUND_unlock(b);
-    EXPECT_EQ(DSOUND_lock(b, 16, 2, s), DSOUND_FAILED);   // past the end
-    fill(b, 12, 12, values);                            // frames 6, 7, then 0..3
+    EXPECT_EQ(DSOUND_lock(b, 16, 2, s), DSOUND_FAILED);  // past the end
+    fill(b, 12, 12, values);                             // frames 6, 7, then 0..3
     ASSERT_EQ(DSOUND_play(b, 1), DSOUND_OK);
     DSOUND_fakeplay(6);
     // A mono buffer sounds on both channels; the cursor wraps.
@@ -84,7 +86,7 @@ TEST_F(SoundBuffers, AOneShotBufferStopsAtItsEndAndBuffersAddUp) {
     DSOUND_play(once, 0);
     DSOUND_play(loop, 1);
     const int16_t* heard = DSOUND_fakeplay(3);
-    const int16_t expect[6] = {32767, -32768, 11, 21, 1, 1};   // saturated sums
+    const int16_t expect[6] = {32767, -32768, 11, 21, 1, 1};  // saturated sums
     EXPECT_EQ(std::memcmp(heard, expect, sizeof expect), 0);
     uint32_t status = 0;
     DSOUND_status(once, &status);
@@ -136,20 +138,21 @@ TEST_F(SoundBuffers, EightBitBuffersOfHalfTheRatePlayEachFrameTwice) {
 TEST_F(SoundBuffers, NotificationsFireAsTheCursorPassesAndOnStop) {
     DSOUND_Buffer* b = make(1, 100);
     int first = 0, second = 0, stops = 0;
-    const DSOUND_Notify notes[3] = {{99, count, &first}, {199, count, &second}, {DSOUND_STOPOFFSET, count, &stops}};
+    const DSOUND_Notify notes[3] = {
+        {99, count, &first}, {199, count, &second}, {DSOUND_STOPOFFSET, count, &stops}};
     ASSERT_EQ(DSOUND_setnotify(b, notes, 3), DSOUND_OK);
     ASSERT_EQ(DSOUND_play(b, 1), DSOUND_OK);
     DSOUND_fakeplay(49);
     EXPECT_EQ(first, 0);
-    DSOUND_fakeplay(1);   // the frame holding byte 99
+    DSOUND_fakeplay(1);  // the frame holding byte 99
     EXPECT_EQ(first, 1);
-    DSOUND_fakeplay(100);   // wraps: byte 199, then past 99 again
+    DSOUND_fakeplay(100);  // wraps: byte 199, then past 99 again
     EXPECT_EQ(second, 1);
     EXPECT_EQ(first, 2);
     EXPECT_EQ(stops, 0);
     ASSERT_EQ(DSOUND_stop(b), DSOUND_OK);
     EXPECT_EQ(stops, 1);
-    ASSERT_EQ(DSOUND_stop(b), DSOUND_OK);   // already stopped: no second signal
+    ASSERT_EQ(DSOUND_stop(b), DSOUND_OK);  // already stopped: no second signal
     EXPECT_EQ(stops, 1);
     // A one-shot buffer signals its stop when it runs out.
     ASSERT_EQ(DSOUND_setposition(b, 101), DSOUND_OK);
@@ -169,7 +172,7 @@ TEST_F(SoundBuffers, AJoinSharesTheObjectUntilItsRelease) {
     ASSERT_EQ(DSOUND_join(&joined, &shared), DSOUND_OK);
     EXPECT_EQ(joined, object);
     EXPECT_EQ(shared, 1);
-    DSOUND_release(joined);   // the first owner's buffers stay
+    DSOUND_release(joined);  // the first owner's buffers stay
     EXPECT_TRUE(DSOUND_fakeopen());
     EXPECT_NE(make(1, 10), nullptr);
 }
@@ -181,9 +184,9 @@ TEST(SoundCaptureBuffers, RecordOnlyWhileStartedAndNotify) {
     int segment = 0, stops = 0;
     const DSOUND_Notify notes[2] = {{19, count, &segment}, {DSOUND_STOPOFFSET, count, &stops}};
     ASSERT_EQ(DSOUND_capturenotify(c, notes, 2), DSOUND_OK);
-    const uint8_t bytes[30] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+    const uint8_t bytes[30] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
-    DSOUND_fakerecord(bytes, 10);   // not started: dropped
+    DSOUND_fakerecord(bytes, 10);  // not started: dropped
     uint32_t read = 1, status = 1;
     ASSERT_EQ(DSOUND_captureposition(c, &read), DSOUND_OK);
     EXPECT_EQ(read, 0u);

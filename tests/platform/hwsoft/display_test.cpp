@@ -48,8 +48,8 @@ void drawscene() {
     VEXHAL_procs.window(2);
     VEXHAL_procs.setstate(STATE_BACKGROUNDCOLOUR, 0xFF203040);
     VEXHAL_procs.clearwindow();
-    VEXHAL_VERTEX a = vertex(0, 0, 0xFFFF0000), b = vertex(W, 0, 0xFF00FF00),
-                  c = vertex(W, H, 0xFF0000FF), d = vertex(0, H, 0xFFFFFFFF);
+    VEXHAL_VERTEX a = vertex(0, 0, 0xFFFF0000), b = vertex(W, 0, 0xFF00FF00), c = vertex(W, H, 0xFF0000FF),
+                  d = vertex(0, H, 0xFFFFFFFF);
     VEXHAL_procs.drawtri(&a, &b, &c);
     VEXHAL_VERTEX e = vertex(100, 300, 0xFF00FFFF), f = vertex(400, 470, 0xFFFFFF00);
     VEXHAL_procs.drawtri(&d, &e, &f);
@@ -91,8 +91,8 @@ void flipandcompare(const Screenshot& shoot, int32_t depth = 16) {
     if (!same && shot.size() == page.size()) {
         for (size_t i = 0, reported = 0; i < page.size() && reported < 5; ++i) {
             if (shot[i] != page[i]) {
-                ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": window " << std::hex
-                              << shot[i] << " page " << page[i];
+                ADD_FAILURE() << "pixel " << i % W << "," << i / W << ": window " << std::hex << shot[i]
+                              << " page " << page[i];
                 ++reported;
             }
         }
@@ -101,9 +101,7 @@ void flipandcompare(const Screenshot& shoot, int32_t depth = 16) {
     GRAPH_destroywindow();
 }
 
-SDL_Window* sdlwindow(WindowHandle window) {
-    return SDL_GetWindowFromID(window_sdl_id(window));
-}
+SDL_Window* sdlwindow(WindowHandle window) { return SDL_GetWindowFromID(window_sdl_id(window)); }
 
 // The dummy driver keeps the window's frame buffer in memory: the software renderer
 // draws there.
@@ -160,8 +158,8 @@ TEST(HwsoftDisplay, FullScreenPagesAreScaledToTheScreen) {
     auto at = [surface](int x, int y) { return 0xFF000000u | surface_rgb(surface, x, y); };
     // The empty page of the mode may still be on its way: wait for the flipped one.
     auto corners = [&] {
-        return at(2, 2) == colours[0] && at(sw - 3, 2) == colours[1] &&
-               at(2, sh - 3) == colours[2] && at(sw - 3, sh - 3) == colours[3];
+        return at(2, 2) == colours[0] && at(sw - 3, 2) == colours[1] && at(2, sh - 3) == colours[2] &&
+               at(sw - 3, sh - 3) == colours[3];
     };
     EXPECT_TRUE(wait_until(corners, 10));
     GRAPH_closemode();

@@ -35,12 +35,9 @@ inline void host_directdraw(void*) {}
 inline void host_displaylock(int32_t enter) { enter ? ++host_log.enters : ++host_log.leaves; }
 inline void host_message(int32_t, const char* text) { host_log.messages.emplace_back(text); }
 inline void host_event(int32_t, intptr_t) {}
-inline void host_statechanged(int32_t state, intptr_t value) {
-    host_log.changes.emplace_back(state, value);
-}
-inline VEXHAL_HOST host_record = {host_yield,      host_windowhandle, host_setmsghandler,
-                                  host_getmsghandler, host_directdraw, host_displaylock,
-                                  host_message,    host_event};
+inline void host_statechanged(int32_t state, intptr_t value) { host_log.changes.emplace_back(state, value); }
+inline VEXHAL_HOST host_record = {host_yield,      host_windowhandle, host_setmsghandler, host_getmsghandler,
+                                  host_directdraw, host_displaylock,  host_message,       host_event};
 
 // Loads a module by name, connects the host the way the display start does and
 // initialises it; window: the handle given as the main window (0: none).
@@ -68,7 +65,7 @@ inline void stopmodule() {
 
 // A started module in a display mode with states that make pixels exact.
 class Hwsoft : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(startmodule("hwsoft"));
         setmode(640, 480, 16, 1);
@@ -86,14 +83,13 @@ protected:
     }
 };
 
-inline VEXHAL_VERTEX vertex(float x, float y, uint32_t colour, float u = 0, float v = 0,
-                            float z = 0.5f, float oow = 1.0f) {
+inline VEXHAL_VERTEX vertex(float x, float y, uint32_t colour, float u = 0, float v = 0, float z = 0.5f,
+                            float oow = 1.0f) {
     return {x, y, z, oow, colour, 0, u, v};
 }
 
 inline uint16_t to565(uint32_t argb) {
-    return static_cast<uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) |
-                                 ((argb >> 3) & 0x001F));
+    return static_cast<uint16_t>(((argb >> 8) & 0xF800) | ((argb >> 5) & 0x07E0) | ((argb >> 3) & 0x001F));
 }
 
 // One pixel of the selected page, as 565.
@@ -111,8 +107,8 @@ inline std::vector<uint32_t> page32() {
     out.resize(static_cast<size_t>(lock->width) * lock->height);
     for (int32_t y = 0; y < lock->height; ++y)
         for (int32_t x = 0; x < lock->width; ++x)
-            out[static_cast<size_t>(y) * lock->width + x] = static_cast<const uint32_t*>(
-                lock->pixels)[static_cast<size_t>(y) * (lock->pitch / 4) + x];
+            out[static_cast<size_t>(y) * lock->width + x] =
+                static_cast<const uint32_t*>(lock->pixels)[static_cast<size_t>(y) * (lock->pitch / 4) + x];
     VEXHAL_procs.unlockwindow(lock);
     return out;
 }

@@ -12,8 +12,7 @@ TEST(HwsoftBinding, BothNamesBindTheFullEntrySetAndSetTheFirstMode) {
         ASSERT_TRUE(startmodule(name));
         for (const VEXHAL_BINDING& binding : VEXHAL_BINDINGS) {
             void* entry;
-            std::memcpy(&entry, reinterpret_cast<const char*>(&VEXHAL_procs) + binding.offset,
-                        sizeof entry);
+            std::memcpy(&entry, reinterpret_cast<const char*>(&VEXHAL_procs) + binding.offset, sizeof entry);
             EXPECT_NE(entry, nullptr) << binding.name;
         }
         EXPECT_NE(VEXHAL_procs.getstate, &VEXHAL_nogetstate);
@@ -51,9 +50,8 @@ TEST(HwsoftBinding, ModeTableOffersWindowAndScreenSizesInBothDepths) {
     struct Case {
         int32_t width, height, depth;
     };
-    for (Case c : {Case{640, 480, 16}, Case{800, 600, 16}, Case{1024, 768, 16},
-                   Case{1280, 1024, 16}, Case{1600, 1200, 16}, Case{640, 480, 32},
-                   Case{1024, 768, 32}, Case{1600, 1200, 32}}) {
+    for (Case c : {Case{640, 480, 16}, Case{800, 600, 16}, Case{1024, 768, 16}, Case{1280, 1024, 16},
+                   Case{1600, 1200, 16}, Case{640, 480, 32}, Case{1024, 768, 32}, Case{1600, 1200, 32}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
         int32_t mode = VEXHAL_findmode(c.width, c.height, c.depth, 3, 1);
         ASSERT_NE(mode, 0);
@@ -96,16 +94,26 @@ TEST_F(Hwsoft, StatesStartAtTheirDefaultsAndReadBack) {
         int32_t id;
         intptr_t value;
     };
-    for (Default d : {Default{STATE_CULL, 1}, Default{STATE_BACKGROUNDCOLOUR, 0},
-                      Default{STATE_DEPTHBUFFER, 0}, Default{STATE_DITHER, 1},
-                      Default{STATE_SHADE, 1}, Default{STATE_FILTER, 1},
-                      Default{STATE_TRANSPARENCY, 2}, Default{STATE_MIPMAP, 1},
-                      Default{STATE_TEXTURECLAMP, 0}, Default{STATE_FOGCOLOUR, 0xFFFFFFFF},
-                      Default{STATE_LINEWIDTH, 1}, Default{STATE_FLATFANS, 1},
-                      Default{STATE_FOGZFAR, 0x3F800000}, Default{STATE_ALPHATEST, 16},
-                      Default{STATE_DEPTHCMP, 3}, Default{STATE_VERTEXLAYOUT, 0},
-                      Default{STATE_BACKBUFFERTYPE, 1}, Default{STATE_GAMMA, 0x3F800000},
-                      Default{STATE_ALPHA, 0}, Default{STATE_VERTEXSTRIDE, 32},
+    for (Default d : {Default{STATE_CULL, 1},
+                      Default{STATE_BACKGROUNDCOLOUR, 0},
+                      Default{STATE_DEPTHBUFFER, 0},
+                      Default{STATE_DITHER, 1},
+                      Default{STATE_SHADE, 1},
+                      Default{STATE_FILTER, 1},
+                      Default{STATE_TRANSPARENCY, 2},
+                      Default{STATE_MIPMAP, 1},
+                      Default{STATE_TEXTURECLAMP, 0},
+                      Default{STATE_FOGCOLOUR, 0xFFFFFFFF},
+                      Default{STATE_LINEWIDTH, 1},
+                      Default{STATE_FLATFANS, 1},
+                      Default{STATE_FOGZFAR, 0x3F800000},
+                      Default{STATE_ALPHATEST, 16},
+                      Default{STATE_DEPTHCMP, 3},
+                      Default{STATE_VERTEXLAYOUT, 0},
+                      Default{STATE_BACKBUFFERTYPE, 1},
+                      Default{STATE_GAMMA, 0x3F800000},
+                      Default{STATE_ALPHA, 0},
+                      Default{STATE_VERTEXSTRIDE, 32},
                       Default{STATE_VERSION, 107}}) {
         EXPECT_EQ(VEXHAL_procs.getstate(d.id), d.value) << "state " << d.id;
     }
@@ -119,12 +127,10 @@ TEST_F(Hwsoft, RefusedValuesKeepThePreviousOne) {
         int32_t id;
         intptr_t good, bad;
     };
-    for (Case c : {Case{STATE_CULL, 2, 3}, Case{STATE_DEPTHBUFFER, 1, 3},
-                   Case{STATE_TRANSPARENCY, 1, 3}, Case{STATE_MIPMAP, 3, 4},
-                   Case{STATE_TEXTURECLAMP, 2, 3}, Case{STATE_FOGMODE, 8, 3},
-                   Case{STATE_ALPHATEST, 255, 256}, Case{STATE_DEPTHCMP, 7, 8},
-                   Case{STATE_ALPHA, 3, 4}, Case{STATE_SHADE, 0, 2},
-                   Case{STATE_VIEWSPLIT, 3, 4}, Case{STATE_LINEWIDTH, 4, 0}}) {
+    for (Case c : {Case{STATE_CULL, 2, 3}, Case{STATE_DEPTHBUFFER, 1, 3}, Case{STATE_TRANSPARENCY, 1, 3},
+                   Case{STATE_MIPMAP, 3, 4}, Case{STATE_TEXTURECLAMP, 2, 3}, Case{STATE_FOGMODE, 8, 3},
+                   Case{STATE_ALPHATEST, 255, 256}, Case{STATE_DEPTHCMP, 7, 8}, Case{STATE_ALPHA, 3, 4},
+                   Case{STATE_SHADE, 0, 2}, Case{STATE_VIEWSPLIT, 3, 4}, Case{STATE_LINEWIDTH, 4, 0}}) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(VEXHAL_procs.setstate(c.id, c.good), 1);
         EXPECT_EQ(VEXHAL_procs.setstate(c.id, c.bad), 0);
@@ -277,8 +283,14 @@ TEST_F(Hwsoft, PageFlipShowsTheBackPageAndCounts) {
 TEST_F(Hwsoft, LockedPagesHoldTheDisplayLockAndUseTheHostsAllocator) {
     static int allocs, frees;
     allocs = frees = 0;
-    VEXHAL_ALLOCHOOK alloc = [](size_t size) { ++allocs; return std::malloc(size); };
-    VEXHAL_FREEHOOK release = [](void* p) { ++frees; std::free(p); };
+    VEXHAL_ALLOCHOOK alloc = [](size_t size) {
+        ++allocs;
+        return std::malloc(size);
+    };
+    VEXHAL_FREEHOOK release = [](void* p) {
+        ++frees;
+        std::free(p);
+    };
     VEXHAL_procs.setstate(STATE_ALLOCHOOK, reinterpret_cast<intptr_t>(alloc));
     VEXHAL_procs.setstate(STATE_FREEHOOK, reinterpret_cast<intptr_t>(release));
     VEXHAL_LOCK* lock = VEXHAL_procs.lockwindow();

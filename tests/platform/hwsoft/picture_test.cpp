@@ -14,8 +14,7 @@ void clear(uint32_t colour) {
     VEXHAL_procs.clearwindow();
 }
 
-void quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f,
-          float oow = 1.0f) {
+void quad(float x0, float y0, float x1, float y1, uint32_t colour, float z = 0.5f, float oow = 1.0f) {
     VEXHAL_VERTEX a = vertex(x0, y0, colour, 0, 0, z, oow), b = vertex(x1, y0, colour, 1, 0, z, oow),
                   c = vertex(x1, y1, colour, 1, 1, z, oow), d = vertex(x0, y1, colour, 0, 1, z, oow);
     VEXHAL_procs.drawquad(&a, &b, &c, &d);
@@ -203,8 +202,10 @@ TEST_F(Hwsoft, NeighbouringTrianglesLeaveNoGapsAndNoOverlaps) {
         for (int i = 0; i < N; ++i) {
             uint32_t a = j * (N + 1) + i, b = a + 1, c = a + N + 1, d = c + 1;
             // Alternate the diagonal so that edges of both directions are shared.
-            if ((i + j) & 1) indices.insert(indices.end(), {a, b, d, a, d, c});
-            else indices.insert(indices.end(), {a, b, c, b, d, c});
+            if ((i + j) & 1)
+                indices.insert(indices.end(), {a, b, d, a, d, c});
+            else
+                indices.insert(indices.end(), {a, b, c, b, d, c});
         }
     }
     VEXHAL_procs.drawtrimesh(static_cast<int32_t>(indices.size() / 3), grid.data(), indices.data());
@@ -224,8 +225,7 @@ TEST_F(Hwsoft, NeighbouringTrianglesLeaveNoGapsAndNoOverlaps) {
 // Strips, fans, quad meshes and the packed forms all cover the same square as one quad,
 // also with culling on: a strip's every second triangle keeps the first one's winding.
 TEST_F(Hwsoft, MeshStripAndFanEntriesDrawTheSameSquare) {
-    VEXHAL_VERTEX v[4] = {vertex(10, 10, RED), vertex(50, 10, RED), vertex(50, 50, RED),
-                          vertex(10, 50, RED)};
+    VEXHAL_VERTEX v[4] = {vertex(10, 10, RED), vertex(50, 10, RED), vertex(50, 50, RED), vertex(10, 50, RED)};
     VEXHAL_VERTEX strip[4] = {v[0], v[1], v[3], v[2]};
     const uint32_t quadindex[4] = {0, 1, 2, 3}, stripindex[4] = {0, 1, 3, 2};
     auto fan8 = reinterpret_cast<VEXHAL_DRAWPACKED>(exported("_VEXHAL_drawtrifan@8"));

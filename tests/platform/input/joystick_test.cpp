@@ -44,9 +44,15 @@ TEST(Joystick, VirtualStickReadsScaledAxesButtonsAndHat) {
 
 TEST(Joystick, HatAngles) {
     const std::pair<uint8_t, uint32_t> cases[] = {
-        {SDL_HAT_UP, 0},         {SDL_HAT_RIGHTUP, 4500},   {SDL_HAT_RIGHT, 9000},
-        {SDL_HAT_RIGHTDOWN, 13500}, {SDL_HAT_DOWN, 18000},  {SDL_HAT_LEFTDOWN, 22500},
-        {SDL_HAT_LEFT, 27000},   {SDL_HAT_LEFTUP, 31500},   {SDL_HAT_CENTERED, JOYSTICK_POV_CENTRED},
+        {SDL_HAT_UP, 0},
+        {SDL_HAT_RIGHTUP, 4500},
+        {SDL_HAT_RIGHT, 9000},
+        {SDL_HAT_RIGHTDOWN, 13500},
+        {SDL_HAT_DOWN, 18000},
+        {SDL_HAT_LEFTDOWN, 22500},
+        {SDL_HAT_LEFT, 27000},
+        {SDL_HAT_LEFTUP, 31500},
+        {SDL_HAT_CENTERED, JOYSTICK_POV_CENTRED},
     };
     for (auto [hat, angle] : cases) EXPECT_EQ(joystick_hat_angle(hat), angle) << int(hat);
 }

@@ -14,9 +14,10 @@ namespace {
 using ipxnodes::Bytes;
 
 class IpxSettings : public testing::Test {
-protected:
+  protected:
     void TearDown() override {
-        for (const char* name : {"BALLYARD_IPX_NODE", "BALLYARD_IPX_NODES", "BALLYARD_IPX_PORTBASE"}) unsetenv(name);
+        for (const char* name : {"BALLYARD_IPX_NODE", "BALLYARD_IPX_NODES", "BALLYARD_IPX_PORTBASE"})
+            unsetenv(name);
     }
 };
 
@@ -45,8 +46,8 @@ TEST_F(IpxSettings, AnythingOffTheLoopbackNetworkIsRefused) {
         {"BALLYARD_IPX_NODES", "127.1.0.1-127.1.0.200", true},
         {"BALLYARD_IPX_NODES", "127.1.0.1-128.0.0.1", false},
         {"BALLYARD_IPX_NODES", "192.168.0.1-192.168.0.9", false},
-        {"BALLYARD_IPX_NODES", "127.1.0.9-127.1.0.1", false},    // backwards
-        {"BALLYARD_IPX_NODES", "127.1.0.0-127.1.1.0", false},    // more than 256 nodes
+        {"BALLYARD_IPX_NODES", "127.1.0.9-127.1.0.1", false},  // backwards
+        {"BALLYARD_IPX_NODES", "127.1.0.0-127.1.1.0", false},  // more than 256 nodes
         {"BALLYARD_IPX_NODES", "127.1.0.1", false},
         {"BALLYARD_IPX_PORTBASE", "30000", true},
         {"BALLYARD_IPX_PORTBASE", "70000", false},

@@ -80,7 +80,9 @@ Bytes record(const char* name, uint16_t port) {
     return r;
 }
 
-Bytes address(const Bytes& r) { return Bytes(r.begin() + MS_ADDRESSAT, r.begin() + MS_ADDRESSAT + MS_ADDRESSSIZE); }
+Bytes address(const Bytes& r) {
+    return Bytes(r.begin() + MS_ADDRESSAT, r.begin() + MS_ADDRESSAT + MS_ADDRESSSIZE);
+}
 
 // What the library's callbacks delivered, from its reader thread.
 struct Inbox {
@@ -111,7 +113,7 @@ void onchat(const void* data, int32_t length) { chats.put(data, size_t(length));
 using masterserver::Member;
 
 class Mastlink : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(library().handle, nullptr) << dlerror();
         ASSERT_TRUE(server.ok());
@@ -131,7 +133,8 @@ TEST_F(Mastlink, ConnectsOnlyToANamedOrConfiguredServer) {
     EXPECT_EQ(ms.connect("Software\\Product\\Key"), 0);
     EXPECT_EQ(ms.connect(nullptr), 0);
     EXPECT_EQ(ms.loginplayer(), 0);  // nothing to talk to
-    for (const char* bad : {"127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0:5", "localhost:5", ":5"}) {
+    for (const char* bad :
+         {"127.0.0.1", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0:5", "localhost:5", ":5"}) {
         setenv("BALLYARD_MASTER", bad, 1);
         EXPECT_EQ(ms.connect("anything"), 0) << bad;
     }
@@ -157,7 +160,8 @@ TEST_F(Mastlink, PlayerListsFetchesAndSelectsAHostsGame) {
 
     Bytes entry(MS_RECORDSIZE, 0xEE);
     ASSERT_EQ(ms.request(nullptr, entry.data()), 1);
-    EXPECT_EQ(Bytes(entry.begin(), entry.begin() + MS_DESCRIPTION), Bytes(game.begin(), game.begin() + MS_DESCRIPTION));
+    EXPECT_EQ(Bytes(entry.begin(), entry.begin() + MS_DESCRIPTION),
+              Bytes(game.begin(), game.begin() + MS_DESCRIPTION));
     // The host's own idea of its address is replaced by the one it connected from.
     EXPECT_EQ(address(entry), (Bytes{2, 0, 0x10, 0xE1, 127, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(ms.request(nullptr, entry.data()), MS_ASKAGAIN);
@@ -178,7 +182,8 @@ TEST_F(Mastlink, PlayerListsFetchesAndSelectsAHostsGame) {
     mastwire::Message join = host.get();
     ASSERT_EQ(join.op, mastwire::kJoin);
     EXPECT_EQ(std::memcmp(join.record, mine.data(), MS_DESCRIPTION), 0);
-    EXPECT_EQ(Bytes(join.record + MS_ADDRESSAT + 2, join.record + MS_ADDRESSAT + 8), (Bytes{0x15, 0xB3, 127, 0, 0, 1}));
+    EXPECT_EQ(Bytes(join.record + MS_ADDRESSAT + 2, join.record + MS_ADDRESSAT + 8),
+              (Bytes{0x15, 0xB3, 127, 0, 0, 1}));
 }
 
 TEST_F(Mastlink, HostHearsJoinersAndUpdatesItsListing) {
@@ -250,12 +255,12 @@ TEST(Mastwire, FramesOutsideTheirOpcodesShapeAreRefused) {
     };
     const Case cases[] = {
         {{0x00}, 0, false},
-        {{0x00, 0x00}, -1, false},                   // empty body
-        {{0x00, 0xFC}, -1, false},                   // longer than any message
+        {{0x00, 0x00}, -1, false},  // empty body
+        {{0x00, 0xFC}, -1, false},  // longer than any message
         {{0x01, 0x00}, -1, false},
         {{0x00, 0x01, mastwire::kRequest}, 3, true},
         {{0x00, 0x02, mastwire::kRequest, 0}, 4, false},
-        {{0x00, 0x02, 0x55, 0}, 4, false},           // unknown opcode
+        {{0x00, 0x02, 0x55, 0}, 4, false},  // unknown opcode
         {{0x00, 0x03, mastwire::kSelect, 1, 2}, 5, false},
         {{0x00, 0x05, mastwire::kResult, 0, 0, 0x03, 0xEE}, 7, true},
         {{0x00, 0x06, mastwire::kResult, 0, 0, 0x03, 0xEE, 1}, 8, false},

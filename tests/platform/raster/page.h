@@ -41,21 +41,20 @@ struct Page {
     int64_t count(uint32_t value) const {
         int64_t n = 0;
         for (int32_t y = 0; y < target.height; ++y)
-            for (int32_t x = 0; x < target.width; ++x)
-                n += at(x, y) == value;
+            for (int32_t x = 0; x < target.width; ++x) n += at(x, y) == value;
         return n;
     }
 };
 
 inline RasterVertex vtx(float x, float y, uint32_t argb = 0xFFFFFFFF, float u = 0, float v = 0,
-                 float z = 0.5f, float oow = 1.0f) {
+                        float z = 0.5f, float oow = 1.0f) {
     return RasterVertex{x, y, z, oow, argb, 0, u, v};
 }
 
 // An axis-aligned quad as two triangles sharing the diagonal.
 inline int64_t quad(Page& page, const RasterState& st, float x0, float y0, float x1, float y1,
-             uint32_t argb = 0xFFFFFFFF, float z = 0.5f, float u0 = 0, float v0 = 0, float u1 = 1,
-             float v1 = 1) {
+                    uint32_t argb = 0xFFFFFFFF, float z = 0.5f, float u0 = 0, float v0 = 0, float u1 = 1,
+                    float v1 = 1) {
     RasterVertex a = vtx(x0, y0, argb, u0, v0, z), b = vtx(x1, y0, argb, u1, v0, z),
                  c = vtx(x1, y1, argb, u1, v1, z), d = vtx(x0, y1, argb, u0, v1, z);
     return raster_draw_triangle(&page.target, &st, &a, &b, &c) +

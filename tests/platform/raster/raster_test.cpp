@@ -50,8 +50,8 @@ TEST(Raster, FanOfNeighboursDrawsEveryPixelOnce) {
         double angle = 2 * M_PI * i / spokes;
         // Corners of odd spokes lie off-pixel and outside the page: clipping must keep the rule.
         double radius = (i & 1) ? 45.0 : 27.0;
-        rim.push_back(vtx(float(cx + radius * std::cos(angle)), float(cy + radius * std::sin(angle)),
-                          0xFF010101));
+        rim.push_back(
+            vtx(float(cx + radius * std::cos(angle)), float(cy + radius * std::sin(angle)), 0xFF010101));
     }
     rim.back() = rim.front();
     int64_t covered = 0;
@@ -67,8 +67,7 @@ TEST(Raster, FanOfNeighboursDrawsEveryPixelOnce) {
             bool inside = false, near_border = false;
             for (int i = 0; i < spokes; ++i) {
                 double ax = rim[i].x, ay = rim[i].y, bx = rim[i + 1].x, by = rim[i + 1].y;
-                if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay))
-                    inside = !inside;
+                if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
                 double ex = bx - ax, ey = by - ay;
                 double t = std::clamp(((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
                 near_border |= std::hypot(ax + t * ex - px, ay + t * ey - py) < 0.1;  // vertices snap to 1/16
@@ -91,8 +90,8 @@ TEST(Raster, MeshOfQuadsLeavesNoGapsAndNoOverlaps) {
     RasterVertex grid[n + 1][n + 1];
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-            grid[j][i] = vtx(-3.3f + i * 8.1f + (j % 3) * 0.37f, -2.6f + j * 6.45f + (i % 2) * 0.81f,
-                             0xFF010101);
+            grid[j][i] =
+                vtx(-3.3f + i * 8.1f + (j % 3) * 0.37f, -2.6f + j * 6.45f + (i % 2) * 0.81f, 0xFF010101);
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             // Alternate the diagonal so that edges run both ways.
@@ -180,8 +179,7 @@ TEST(Raster, LinesLeaveOutTheirLastPixel) {
                          vtx(11.5f, 13.5f, 0xFF010101), vtx(1.5f, 9.5f, 0xFF010101),
                          vtx(2.5f, 2.5f, 0xFF010101)};
     int64_t drawn = 0;
-    for (int i = 0; i < 4; ++i)
-        drawn += raster_draw_line(&page.target, &st, &p[i], &p[i + 1]);
+    for (int i = 0; i < 4; ++i) drawn += raster_draw_line(&page.target, &st, &p[i], &p[i + 1]);
     EXPECT_EQ(drawn, 10 + 10 + 10 + 7);
     EXPECT_EQ(page.count(0xFF010101), drawn);
     EXPECT_EQ(page.at(2, 2), 0xFF010101u);
@@ -221,12 +219,9 @@ TEST(Raster, BlendModes) {
         RasterBlend blend;
         uint32_t colour, want;
     } cases[] = {
-        {RasterBlend::opaque, 0x400000FF, 0x400000FF},
-        {RasterBlend::alpha, 0x800000FF, 0xBF404080},
-        {RasterBlend::alpha, 0xFF0000FF, 0xFF0000FF},
-        {RasterBlend::alpha, 0x000000FF, 0xFF808000},
-        {RasterBlend::additive, 0x80FF0000, 0xFFFF8000},
-        {RasterBlend::fade, 0x40FFFFFF, 0xBF606000},
+        {RasterBlend::opaque, 0x400000FF, 0x400000FF},   {RasterBlend::alpha, 0x800000FF, 0xBF404080},
+        {RasterBlend::alpha, 0xFF0000FF, 0xFF0000FF},    {RasterBlend::alpha, 0x000000FF, 0xFF808000},
+        {RasterBlend::additive, 0x80FF0000, 0xFFFF8000}, {RasterBlend::fade, 0x40FFFFFF, 0xBF606000},
         {RasterBlend::multiply, 0xFF80FF00, 0xFF408000},
     };
     for (const Case& c : cases) {
@@ -245,8 +240,7 @@ TEST(Raster, BlendModes) {
                 tolerance = 8;
             }
             uint32_t got = page.argb(2, 2);
-            if (format == RasterFormat::rgb565)
-                got |= 0xFF000000u, want |= 0xFF000000u;
+            if (format == RasterFormat::rgb565) got |= 0xFF000000u, want |= 0xFF000000u;
             EXPECT_TRUE(near_argb(got, want, tolerance))
                 << "blend " << int(c.blend) << " format " << int(format);
         }
@@ -281,7 +275,8 @@ TEST(Raster, DepthTestedPair) {
                 float x0 = near ? 2 : 6;
                 uint32_t colour = near ? 0xFFFF0000 : 0xFF0000FF;
                 RasterVertex v[4] = {vtx(x0, 2, colour, 0, 0, z, oow), vtx(x0 + 8, 2, colour, 0, 0, z, oow),
-                                     vtx(x0 + 8, 10, colour, 0, 0, z, oow), vtx(x0, 10, colour, 0, 0, z, oow)};
+                                     vtx(x0 + 8, 10, colour, 0, 0, z, oow),
+                                     vtx(x0, 10, colour, 0, 0, z, oow)};
                 raster_draw_triangle(&page.target, &st, &v[0], &v[1], &v[2]);
                 raster_draw_triangle(&page.target, &st, &v[0], &v[2], &v[3]);
             };
@@ -299,10 +294,10 @@ TEST(Raster, DepthTestedPair) {
 
 TEST(Raster, DepthComparisonsAndWriteEnable) {
     // Page depth at z 0.5; a fragment at z 0.25, 0.5 or 0.75 passes per comparison.
-    const RasterCompare funcs[8] = {RasterCompare::never, RasterCompare::less, RasterCompare::equal,
-                                    RasterCompare::less_equal, RasterCompare::greater,
-                                    RasterCompare::not_equal, RasterCompare::greater_equal,
-                                    RasterCompare::always};
+    const RasterCompare funcs[8] = {RasterCompare::never,         RasterCompare::less,
+                                    RasterCompare::equal,         RasterCompare::less_equal,
+                                    RasterCompare::greater,       RasterCompare::not_equal,
+                                    RasterCompare::greater_equal, RasterCompare::always};
     const char* expect[8] = {"000", "100", "010", "110", "001", "101", "011", "111"};
     for (int f = 0; f < 8; ++f) {
         Page page(3, 1, RasterFormat::argb8888, true);
@@ -339,7 +334,8 @@ TEST(Raster, LinearFogByDepth) {
     // Exponential fog by w: w 0 is clear, far away is fog.
     st.fog = RasterFog::exp;
     st.fog_density = 0.5f;
-    RasterVertex v[3] = {vtx(0, 0, 0xFFFF0000, 0, 0, 0, 1.0f / 1000), vtx(4, 0, 0xFFFF0000, 0, 0, 0, 1.0f / 1000),
+    RasterVertex v[3] = {vtx(0, 0, 0xFFFF0000, 0, 0, 0, 1.0f / 1000),
+                         vtx(4, 0, 0xFFFF0000, 0, 0, 0, 1.0f / 1000),
                          vtx(0, 4, 0xFFFF0000, 0, 0, 0, 1.0f / 1000)};
     raster_draw_triangle(&page.target, &st, &v[0], &v[1], &v[2]);
     EXPECT_EQ(page.at(0, 0), 0xFF00FF00u);
@@ -400,14 +396,17 @@ TEST(Raster, SecondTextureSumsOrMultipliesWithItsOwnCoordinates) {
     st.combine = RasterCombine::decal;
     // Pixel (1, 0) lies at u 0.75 of the vertices' own coordinates (the right half) and at
     // 0.375 of the second pair (the left half).
-    RasterVertex a = vtx(0, 0, 0xFFFFFFFF, 0, 0), b = vtx(4, 0, 0xFFFFFFFF, 2, 0), c = vtx(0, 4, 0xFFFFFFFF, 0, 2);
+    RasterVertex a = vtx(0, 0, 0xFFFFFFFF, 0, 0), b = vtx(4, 0, 0xFFFFFFFF, 2, 0),
+                 c = vtx(0, 4, 0xFFFFFFFF, 0, 2);
     const float left[3][2] = {{0, 0}, {1, 0}, {0, 2}};
     const struct {
         RasterUnits units;
         const float (*uv2)[2];
         uint32_t right;
-    } cases[] = {{RasterUnits::sum, nullptr, 0xFF8080FF}, {RasterUnits::sum, left, 0xFF80FF80},
-                 {RasterUnits::product, nullptr, 0xFF000080}, {RasterUnits::one, left, 0xFF808080}};
+    } cases[] = {{RasterUnits::sum, nullptr, 0xFF8080FF},
+                 {RasterUnits::sum, left, 0xFF80FF80},
+                 {RasterUnits::product, nullptr, 0xFF000080},
+                 {RasterUnits::one, left, 0xFF808080}};
     for (const auto& k : cases) {
         st.units = k.units;
         raster_draw_triangle2(&page.target, &st, &a, &b, &c, k.uv2);
@@ -426,7 +425,7 @@ TEST(Raster, SmoothedEdgesFadeOutsideTheFlaggedEdgesOnly) {
     RasterVertex a = vtx(4, 5, 0xFFFFFFFF), b = vtx(12, 5, 0xFFFFFFFF), c = vtx(4, 12, 0xFFFFFFFF);
     raster_draw_triangle(&page.target, &st, &a, &b, &c);
     EXPECT_GT(raster_smooth_edges(&page.target, &st, &a, &b, &c, 1), 0);
-    const uint32_t fringe = page.at(6, 4);  // above a-b
+    const uint32_t fringe = page.at(6, 4);                                // above a-b
     EXPECT_TRUE(near_argb(fringe, 0x3F7F7F7F, 2)) << std::hex << fringe;  // half of white over black
     EXPECT_EQ(page.at(3, 6), 0u) << "left of c-a, not flagged";
     EXPECT_EQ(page.at(10, 10), 0u) << "beyond b-c, not flagged";

@@ -17,13 +17,11 @@ struct TextureDeleter {
 };
 using Texture = std::unique_ptr<RasterTexture, TextureDeleter>;
 
-Texture make(int32_t w, int32_t h, RasterTexel format, const void* texels,
-             const uint32_t* palette = nullptr, RasterPalette type = RasterPalette::none,
-             int32_t levels = 0) {
+Texture make(int32_t w, int32_t h, RasterTexel format, const void* texels, const uint32_t* palette = nullptr,
+             RasterPalette type = RasterPalette::none, int32_t levels = 0) {
     Texture t(raster_texture_create(w, h, format, type, levels));
     EXPECT_TRUE(t);
-    if (t)
-        raster_texture_upload(t.get(), texels, palette);
+    if (t) raster_texture_upload(t.get(), texels, palette);
     return t;
 }
 
@@ -48,10 +46,16 @@ TEST(RasterTexture, EveryFormatDecodesAndDraws) {
         {RasterTexel::argb1555, {0x00, 0xFC, 0x1F, 0x00}, {0xFFFF0000, 0x000000FF}, 0},
         {RasterTexel::rgb565, {0xE0, 0x07, 0x01, 0x08}, {0xFF00FF00, 0xFF080008}, 0},
         {RasterTexel::rgb888, {0x01, 0x02, 0x03, 0xFF, 0x00, 0x00}, {0xFF030201, 0xFF0000FF}, 0},
-        {RasterTexel::argb8888, {0x33, 0x22, 0x11, 0x80, 0xFF, 0xFF, 0xFF, 0x00}, {0x80112233, 0x00FFFFFF}, 0},
+        {RasterTexel::argb8888,
+         {0x33, 0x22, 0x11, 0x80, 0xFF, 0xFF, 0xFF, 0x00},
+         {0x80112233, 0x00FFFFFF},
+         0},
         {RasterTexel::argb4444, {0x0F, 0xF0, 0x34, 0x12}, {0xFF0000FF, 0x11223344}, 0},
         {RasterTexel::alphaintensity44, {0xF0, 0x5A}, {0xFF000000, 0x55AAAAAA}, 0},
-        {RasterTexel::alphaindex88, {0x03, 0x80, 0xC8, 0x10}, {0x80000000u | (pal[3] & 0xFFFFFF), 0x10000000u | (pal[200] & 0xFFFFFF)}, 0},
+        {RasterTexel::alphaindex88,
+         {0x03, 0x80, 0xC8, 0x10},
+         {0x80000000u | (pal[3] & 0xFFFFFF), 0x10000000u | (pal[200] & 0xFFFFFF)},
+         0},
         {RasterTexel::yuv8888, {0x80, 0x80, 0x80, 0xFF, 0xFF, 0x55, 0x4C, 0x40}, {0xFF808080, 0x40FE0000}, 2},
         {RasterTexel::rgb555, {0x00, 0x7C, 0xE0, 0x03}, {0xFFFF0000, 0xFF00FF00}, 0},
         {RasterTexel::tex565, {0x1F, 0x00, 0x00, 0xF8}, {0xFF0000FF, 0xFFFF0000}, 0},
@@ -70,8 +74,7 @@ TEST(RasterTexture, EveryFormatDecodesAndDraws) {
         st.filter = RasterFilter::point;
         st.combine = RasterCombine::decal;
         quad(page, st, 0, 0, 2, 1);
-        for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(page.at(i, 0), raster_texture_texel(t.get(), 0, i, 0)) << i;
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(page.at(i, 0), raster_texture_texel(t.get(), 0, i, 0)) << i;
     }
 }
 
@@ -142,8 +145,7 @@ TEST(RasterTexture, TexturedQuadPointSampled) {
         EXPECT_EQ(quad(page, st, 0, 0, 8, 8), 64);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(page.at(x, y), raster_pack(format, texels[(y / 2) * 4 + x / 2]))
-                    << x << "," << y;
+                EXPECT_EQ(page.at(x, y), raster_pack(format, texels[(y / 2) * 4 + x / 2])) << x << "," << y;
     }
 }
 
@@ -169,8 +171,7 @@ TEST(RasterTexture, BilinearRamp) {
     st.texture = t.get();
     quad(page, st, 0, 0, 8, 1);
     const int want[8] = {0, 0, 32, 96, 159, 223, 255, 255};
-    for (int x = 0; x < 8; ++x)
-        EXPECT_NEAR(channel(page.at(x, 0), 16), want[x], 2) << x;
+    for (int x = 0; x < 8; ++x) EXPECT_NEAR(channel(page.at(x, 0), 16), want[x], 2) << x;
 }
 
 // u from 0 to 2 over 8 pixels of a two-texel texture (A, B), and over a three-texel one.
@@ -216,8 +217,7 @@ TEST(RasterTexture, ClampWrapAndMirror) {
 // u/w over 1/w gives at its centre, not the screen-linear one.
 TEST(RasterTexture, PerspectiveCorrect) {
     std::vector<uint32_t> ramp(256);
-    for (int i = 0; i < 256; ++i)
-        ramp[i] = 0xFF000000u | uint32_t(i);
+    for (int i = 0; i < 256; ++i) ramp[i] = 0xFF000000u | uint32_t(i);
     Texture t = make(256, 1, RasterTexel::argb8888, ramp.data());
     Page page(64, 64, RasterFormat::argb8888);
     RasterState st;
@@ -268,8 +268,7 @@ TEST(RasterTexture, ColourKey) {
         EXPECT_EQ(page.at(0, 7), 0xFF00FF00u);
         int magenta = 0;
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                magenta += (page.at(x, y) & 0xFF0000) != 0;
+            for (int x = 0; x < 8; ++x) magenta += (page.at(x, y) & 0xFF0000) != 0;
         EXPECT_EQ(magenta, 0) << int(filter);
     }
 }
@@ -306,8 +305,8 @@ TEST(RasterTexture, MipmapNearestLevel) {
     raster_state_default(&st, &page.target);
     st.texture = t.get();
     st.mipmap = RasterMipmap::nearest;
-    quad(page, st, 0, 0, 4, 4);    // 4 texels a pixel
-    quad(page, st, 8, 8, 16, 16);  // 2 texels a pixel
+    quad(page, st, 0, 0, 4, 4);                                    // 4 texels a pixel
+    quad(page, st, 8, 8, 16, 16);                                  // 2 texels a pixel
     quad(page, st, 0, 8, 8, 24, 0xFFFFFFFF, 0.5f, 0, 0, 0.5f, 1);  // 1 texel a pixel
     EXPECT_EQ(page.at(1, 1), 0x001Fu);
     EXPECT_EQ(page.at(10, 10), 0x07E0u);
@@ -364,8 +363,7 @@ uint64_t scene_hash(RasterFormat format) {
     st.depth_func = RasterCompare::always;
     raster_draw_triangle(&page.target, &st, &v[4], &v[2], &v[3]);
     uint64_t hash = 1469598103934665603ull;
-    for (uint8_t b : page.pixels)
-        hash = (hash ^ b) * 1099511628211ull;
+    for (uint8_t b : page.pixels) hash = (hash ^ b) * 1099511628211ull;
     return hash;
 }
 

@@ -59,7 +59,8 @@ TEST(SettingsFile, StopsAtTheGivenLength) {
 
 TEST(SettingsFile, ReadsTheFileNamedByTheEnvironment) {
     TempDir dir;
-    ASSERT_TRUE(write_settings_file(dir.file("settings.ini"), {{"Install Dir", "/games/yard"}, {"Language", "spanish"}}));
+    ASSERT_TRUE(write_settings_file(dir.file("settings.ini"),
+                                    {{"Install Dir", "/games/yard"}, {"Language", "spanish"}}));
     ScopedSettingsFile scope(dir.file("settings.ini"));
     char path[256];
     ASSERT_EQ(settings_path(path, sizeof path), 1);
@@ -119,7 +120,8 @@ TEST(SettingsFile, ReadsANameWithinItsIniSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.section) + "/" + c.name);
         char out[16] = {};
-        EXPECT_EQ(settings_readfile(dir.file("system.ini").c_str(), c.section, c.name, out, sizeof out), c.found);
+        EXPECT_EQ(settings_readfile(dir.file("system.ini").c_str(), c.section, c.name, out, sizeof out),
+                  c.found);
         if (c.found) {
             EXPECT_STREQ(out, c.value);
         }

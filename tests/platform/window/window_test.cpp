@@ -31,7 +31,7 @@ intptr_t record_proc(WindowHandle window, uint32_t message, uintptr_t wparam, in
 
 // A window on a thread of its own, pumped like the program's window thread.
 class PumpedWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_seen.clear();
         thread_ = std::thread([this] {

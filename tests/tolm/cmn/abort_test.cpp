@@ -27,7 +27,7 @@ void recording_hook(const char* format, ...) {
 
 // Runs the default handler in a child; the parent checks the status and standard error.
 class AbortDeath : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
@@ -56,7 +56,8 @@ TEST(Abort, FilterCancelsAndResetsTheGuard) {
 }
 
 TEST_F(AbortDeath, DefaultHandlerShowsTheMessageAndFails) {
-    EXPECT_EXIT(SYS_abort("FILE_load - unable to open file %s\n", "a.big"), ::testing::ExitedWithCode(SYS_ABORTEXIT),
+    EXPECT_EXIT(SYS_abort("FILE_load - unable to open file %s\n", "a.big"),
+                ::testing::ExitedWithCode(SYS_ABORTEXIT),
                 "Abort Message\nFILE_load - unable to open file a.big");
 }
 
@@ -72,7 +73,8 @@ TEST_F(AbortDeath, TitleNamesTheSourceWhenAsked) {
             SYS_abortline = 42;
             SYS_abort("[KEY] - Invalid getstate (%d)\n", 9);
         },
-        ::testing::ExitedWithCode(SYS_ABORTEXIT), "Abort from file \"key.cpp\", line 42\n\\[KEY\\] - Invalid getstate \\(9\\)");
+        ::testing::ExitedWithCode(SYS_ABORTEXIT),
+        "Abort from file \"key.cpp\", line 42\n\\[KEY\\] - Invalid getstate \\(9\\)");
 }
 
 TEST_F(AbortDeath, WorkerThreadEndsTheProcessAtOnceAndNonZero) {
@@ -119,12 +121,11 @@ TEST_F(AbortDeath, ReleaseHookAndDumpRunAroundTheBox) {
             });
             SYS_abort("WINDOW_create - out of memory\n");
         },
-        ::testing::ExitedWithCode(SYS_ABORTEXIT), "released\nnotified\nAbort Message\nWINDOW_create - out of memory\n\ndumped\ndisplay free");
+        ::testing::ExitedWithCode(SYS_ABORTEXIT),
+        "released\nnotified\nAbort Message\nWINDOW_create - out of memory\n\ndumped\ndisplay free");
 }
 
-TEST_F(AbortDeath, ExitKeepsZero) {
-    EXPECT_EXIT(SYS_exit(), ::testing::ExitedWithCode(0), "");
-}
+TEST_F(AbortDeath, ExitKeepsZero) { EXPECT_EXIT(SYS_exit(), ::testing::ExitedWithCode(0), ""); }
 
 TEST_F(AbortDeath, AssertionAbortIsAFailure) {
     EXPECT_EXIT(SYS_assertfail("a.cpp", 12, "x > 0"), ::testing::ExitedWithCode(SYS_ABORTEXIT),

@@ -15,9 +15,8 @@
 
 namespace {
 
-
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
     }
@@ -33,9 +32,12 @@ TEST_F(WindowTest, MemoryWindowLayout) {
     struct Case {
         int32_t width, height, depth, pitch, bits, storage, shift, type;
     };
-    for (Case c : {Case{3, 1, 4, 2, 4, 4, -1, 0x7A}, {9, 1, 1, 2, 1, 1, -3, 0x79},
-                   {5, 2, 24, 15, 24, 24, 1, 0x7F}, {5, 2, 15, 10, 15, 16, 1, 0x7E},
-                   {4, 4, 32, 16, 32, 32, 2, 0x7D}, {7, 3, 8, 7, 8, 8, 0, 0x7B},
+    for (Case c : {Case{3, 1, 4, 2, 4, 4, -1, 0x7A},
+                   {9, 1, 1, 2, 1, 1, -3, 0x79},
+                   {5, 2, 24, 15, 24, 24, 1, 0x7F},
+                   {5, 2, 15, 10, 15, 16, 1, 0x7E},
+                   {4, 4, 32, 16, 32, 32, 2, 0x7D},
+                   {7, 3, 8, 7, 8, 8, 0, 0x7B},
                    {2, 2, 0, 4, 16, 16, 1, 0x78}}) {
         WINDOW* w = WINDOW_create(c.width, c.height, c.depth, 0, 1);
         ASSERT_NE(w, nullptr) << c.depth;
@@ -62,13 +64,15 @@ TEST_F(WindowTest, DimensionAndDepthRefusals) {
     EXPECT_NE(big, nullptr);
     WINDOW_destroy(big);
     EXPECT_EQ(WINDOW_create(16385, 1, 8, 0, 1), nullptr);
-    EXPECT_EQ(abortrecorder::text, "WINDOW_create - INVALID WINDOW DIMENSIONS\nrequested: 16385x1x8 maximum: 16384x8192\n");
+    EXPECT_EQ(abortrecorder::text,
+              "WINDOW_create - INVALID WINDOW DIMENSIONS\nrequested: 16385x1x8 maximum: 16384x8192\n");
     abortrecorder::text.clear();
     EXPECT_EQ(WINDOW_create(-1, 1, 8, 0, 1), nullptr);
     EXPECT_NE(abortrecorder::text.find("INVALID WINDOW DIMENSIONS"), std::string::npos);
     abortrecorder::text.clear();
     EXPECT_EQ(WINDOW_create(4, 4, 12, 0, 1), nullptr);
-    EXPECT_EQ(abortrecorder::text, "WINDOW_create - INVALID DEPTH\nrequested: 4x4x12 BPP MUST BE 1,4,8,15,16,24,OR 32\n");
+    EXPECT_EQ(abortrecorder::text,
+              "WINDOW_create - INVALID DEPTH\nrequested: 4x4x12 BPP MUST BE 1,4,8,15,16,24,OR 32\n");
     abortrecorder::text.clear();
     EXPECT_EQ(WINDOW_createquiet(4, 4, 12, 0), nullptr);
     EXPECT_EQ(abortrecorder::text, "");

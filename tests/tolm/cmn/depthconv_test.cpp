@@ -80,7 +80,8 @@ struct Model {
         int32_t best = 99999, found = 0;
         for (int32_t i = 0; i < 254; ++i) {
             Rgb e = split(main[i]);
-            int32_t dr = int32_t(x.r) - int32_t(e.r), dg = int32_t(x.g) - int32_t(e.g), db = int32_t(x.b) - int32_t(e.b);
+            int32_t dr = int32_t(x.r) - int32_t(e.r), dg = int32_t(x.g) - int32_t(e.g),
+                    db = int32_t(x.b) - int32_t(e.b);
             int32_t d = dr * dr + dg * dg + db * db;
             if (d < best) {
                 best = d;
@@ -94,7 +95,8 @@ struct Model {
     uint32_t step(uint8_t from, uint8_t to, uint32_t v) const {
         if (from == to) return v;
         switch (from) {
-        case 0x7A: case 0x7B: {
+        case 0x7A:
+        case 0x7B: {
             if (to == 0x7A || to == 0x7B) return v & (to == 0x7A ? 0xF : 0xFF);
             uint32_t c = palette[v];
             switch (to) {
@@ -181,7 +183,7 @@ shapewriter::Bytes words(const std::array<uint32_t, 256>& t) {
 }
 
 class DepthConv : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         std::memcpy(saved_, PALETTE_main, sizeof saved_);
@@ -224,12 +226,12 @@ TEST(DepthRows, From8888MatchTheModelAtEveryLengthAndWidth) {
         int32_t to, aware;
         uint32_t (*model)(uint32_t);
     };
-    const Case cases[] = {{3, 0, to565},   {3, 1, aware565},   {2, 0, to1555},
-                          {2, 1, aware1555}, {6, 0, to4444}, {6, 1, to4444}};
+    const Case cases[] = {{3, 0, to565},     {3, 1, aware565}, {2, 0, to1555},
+                          {2, 1, aware1555}, {6, 0, to4444},   {6, 1, to4444}};
     std::mt19937 gen(11);
     std::vector<uint32_t> pixels(300);
-    const uint32_t edges[] = {0, 0xFF000000u, 0x3F000000u, 0x40000000u, 0x3FFFFFFFu, 0x40070307u,
-                              0x00000001u, 0xFFFFFFFFu, 0x80F8FC00u, 0x00000007u};
+    const uint32_t edges[] = {0,           0xFF000000u, 0x3F000000u, 0x40000000u, 0x3FFFFFFFu,
+                              0x40070307u, 0x00000001u, 0xFFFFFFFFu, 0x80F8FC00u, 0x00000007u};
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = i % 3 == 0 ? edges[gen() % std::size(edges)] : static_cast<uint32_t>(gen());
     const CPU_Info saved = CPU_info;
@@ -250,8 +252,8 @@ TEST(DepthRows, From8888MatchTheModelAtEveryLengthAndWidth) {
                     for (int32_t i = 0; i < n; ++i) {
                         const uint32_t got = dst[skew + 2 * i] | dst[skew + 2 * i + 1] << 8;
                         ASSERT_EQ(got, c.model(pixels[first + i]) & 0xFFFF)
-                            << "to " << c.to << " aware " << c.aware << " avx2 " << avx2 << " n " << n << " at " << i
-                            << " pixel " << std::hex << pixels[first + i];
+                            << "to " << c.to << " aware " << c.aware << " avx2 " << avx2 << " n " << n
+                            << " at " << i << " pixel " << std::hex << pixels[first + i];
                     }
                     ASSERT_EQ(dst[skew + 2 * n], 0xA5) << "wrote past the row, n " << n;
                 }
@@ -352,7 +354,8 @@ TEST_F(DepthConv, UnknownTypesAbortWithTheirCodes) {
     const SHAPE* src = make(0x7B, 2, 1, {0, 1});
     EXPECT_EQ(SHAPE_converttype(src, 0x79, 0, 1), nullptr);
     EXPECT_EQ(abortrecorder::text,
-              "SHAPE_converttype - UNABLE TO CONVERT TO TARGET SHAPE TYPE.\nInitial shape type ($7b). Target shape type ($79)\n");
+              "SHAPE_converttype - UNABLE TO CONVERT TO TARGET SHAPE TYPE.\nInitial shape type ($7b). Target "
+              "shape type ($79)\n");
 }
 
 TEST_F(DepthConv, RowConverterIsOneStepOnly) {
@@ -377,39 +380,51 @@ TEST_F(DepthConv, TextureConversionsWithPaletteKinds) {
     for (int32_t i = 0; i < 256; ++i) pal565[i] = static_cast<uint16_t>(i * 257);
     const uint8_t idx[4] = {0, 1, 2, 255};
     uint16_t t1555[4];
-    ASSERT_EQ(TEXTURE_converttype(TEXTURE_INDEX_8, 2, TEXTURE_ARGB_1555, 0, idx, t1555, pal565.data(), nullptr, 4), 1);
+    ASSERT_EQ(
+        TEXTURE_converttype(TEXTURE_INDEX_8, 2, TEXTURE_ARGB_1555, 0, idx, t1555, pal565.data(), nullptr, 4),
+        1);
     for (int32_t i = 0; i < 4; ++i) {
         uint32_t p = pal565[idx[i]];
         EXPECT_EQ(t1555[i], (p ? 0x8000 : 0) | (p >> 11) << 10 | (p >> 6 & 31) << 5 | (p & 31)) << i;
     }
     uint32_t t8888[4];
-    ASSERT_EQ(TEXTURE_converttype(TEXTURE_INDEX_8, 2, TEXTURE_ARGB_8888, 0, idx, t8888, pal565.data(), nullptr, 4), 1);
+    ASSERT_EQ(
+        TEXTURE_converttype(TEXTURE_INDEX_8, 2, TEXTURE_ARGB_8888, 0, idx, t8888, pal565.data(), nullptr, 4),
+        1);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(t8888[i], from565(pal565[idx[i]]));
     // No palette of a known kind: the main palette.
-    ASSERT_EQ(TEXTURE_converttype(TEXTURE_INDEX_8, 0, TEXTURE_ARGB_8888, 0, idx, t8888, nullptr, nullptr, 4), 1);
+    ASSERT_EQ(TEXTURE_converttype(TEXTURE_INDEX_8, 0, TEXTURE_ARGB_8888, 0, idx, t8888, nullptr, nullptr, 4),
+              1);
     EXPECT_EQ(t8888[3], PALETTE_main[255]);
     // 4-bit to 8-bit keeps indices and converts the palette from 8888 (kind 4) to 4444 (kind 5).
     const uint8_t nib[2] = {0x21, 0xF3};
     uint8_t eight[4];
     uint16_t pal4444[16] = {};
-    ASSERT_EQ(TEXTURE_converttype(TEXTURE_INDEX_4, 4, TEXTURE_INDEX_8, 5, nib, eight, clut_.data(), pal4444, 4), 1);
+    ASSERT_EQ(
+        TEXTURE_converttype(TEXTURE_INDEX_4, 4, TEXTURE_INDEX_8, 5, nib, eight, clut_.data(), pal4444, 4), 1);
     EXPECT_EQ(std::vector<uint8_t>(eight, eight + 4), (std::vector<uint8_t>{1, 2, 3, 15}));
     for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(pal4444[i], to4444(clut_[i])) << i;
     // 555 reads as 1555; the packed 565 form is unpacked first.
     const uint16_t t555[2] = {0x7C00, 0x001F};
     uint16_t t565[2];
-    ASSERT_EQ(TEXTURE_converttype(TEXTURE_RGB_555, 0, TEXTURE_RGB_565, 0, t555, t565, nullptr, nullptr, 2), 1);
+    ASSERT_EQ(TEXTURE_converttype(TEXTURE_RGB_555, 0, TEXTURE_RGB_565, 0, t555, t565, nullptr, nullptr, 2),
+              1);
     EXPECT_EQ(t565[0], 0xF800);
     EXPECT_EQ(t565[1], 0x001F);
     shapewriter::Bytes raw = pixelsfor(3, 16, 1, 9);
     shapewriter::Bytes packed = packwriter::lz(raw);
     uint32_t sixteen[16];
-    ASSERT_EQ(TEXTURE_converttype(TEXTURE_TEX_565, 0, TEXTURE_ARGB_8888, 0, packed.data(), sixteen, nullptr, nullptr, 16), 1);
+    ASSERT_EQ(TEXTURE_converttype(TEXTURE_TEX_565, 0, TEXTURE_ARGB_8888, 0, packed.data(), sixteen, nullptr,
+                                  nullptr, 16),
+              1);
     for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(sixteen[i], from565(raw[2 * i] | raw[2 * i + 1] << 8)) << i;
     // Formats outside the table abort.
-    EXPECT_EQ(TEXTURE_converttype(TEXTURE_ALPHAINDEX_88, 0, TEXTURE_RGB_565, 0, t555, t565, nullptr, nullptr, 2), 0);
+    EXPECT_EQ(
+        TEXTURE_converttype(TEXTURE_ALPHAINDEX_88, 0, TEXTURE_RGB_565, 0, t555, t565, nullptr, nullptr, 2),
+        0);
     EXPECT_EQ(abortrecorder::text,
-              "TEXTURE_converttype - UNABLE TO CONVERT TO TARGET TEXTURE TYPE.\nInitial texture type ($09). Target texture type ($04)\n");
+              "TEXTURE_converttype - UNABLE TO CONVERT TO TARGET TEXTURE TYPE.\nInitial texture type ($09). "
+              "Target texture type ($04)\n");
 }
 
 TEST_F(DepthConv, ShapeTextureFormats) {
@@ -417,8 +432,9 @@ TEST_F(DepthConv, ShapeTextureFormats) {
         uint8_t type;
         int32_t format;
     };
-    const Case cases[] = {{0x20, 1}, {0x7A, 1}, {0x29, 2}, {0x7B, 2}, {0x03, 3}, {0x7E, 3}, {0x2A, 4}, {0x78, 4},
-                          {0x04, 5}, {0x7F, 5}, {0x05, 6}, {0x7D, 6}, {0x6D, 7}, {0x79, 0}, {0x11, 0}};
+    const Case cases[] = {{0x20, 1}, {0x7A, 1}, {0x29, 2}, {0x7B, 2}, {0x03, 3},
+                          {0x7E, 3}, {0x2A, 4}, {0x78, 4}, {0x04, 5}, {0x7F, 5},
+                          {0x05, 6}, {0x7D, 6}, {0x6D, 7}, {0x79, 0}, {0x11, 0}};
     for (const Case& c : cases) {
         SHAPE s{};
         s.type = c.type;

@@ -104,7 +104,8 @@ TEST_F(FrameRate, ShowAndDrawUseTheDefaultFont) {
 
     // Bit 1 draws the measurement at the top-left corner; each call counts a frame.
     char expect[64];
-    std::snprintf(expect, sizeof expect, "rate=%2d  avg=%2.2f  %d \n", 0, 0.0, static_cast<int>(TIMER_syncticks.load()));
+    std::snprintf(expect, sizeof expect, "rate=%2d  avg=%2.2f  %d \n", 0, 0.0,
+                  static_cast<int>(TIMER_syncticks.load()));
     std::vector<uint16_t> shown = drawn([] { FRATE_show(2); });
     EXPECT_TRUE(inked(shown));
     EXPECT_EQ(shown, drawn([&] { FONT_drawstring(FONT_default, 0.0f, 0.0f, expect); }));

@@ -26,8 +26,18 @@ Bytes counting(size_t n, uint8_t start = 0) {
 
 // The data followed by "CRCF", 4 free bytes and the CRC-16 of the data.
 Bytes with_trailer(Bytes data, uint32_t stored) {
-    const uint8_t tail[12] = {'C', 'R', 'C', 'F', 9, 9, 9, 9, uint8_t(stored), uint8_t(stored >> 8),
-                              uint8_t(stored >> 16), uint8_t(stored >> 24)};
+    const uint8_t tail[12] = {'C',
+                              'R',
+                              'C',
+                              'F',
+                              9,
+                              9,
+                              9,
+                              9,
+                              uint8_t(stored),
+                              uint8_t(stored >> 8),
+                              uint8_t(stored >> 16),
+                              uint8_t(stored >> 24)};
     data.insert(data.end(), tail, tail + 12);
     return data;
 }
@@ -41,7 +51,12 @@ TEST_F(WholeFileTest, CrcTrailers) {
     Bytes high = with_trailer(data, CRC_calc16(data.data(), data.size()) | 0x10000);
     Bytes nottrailer = with_trailer(data);
     nottrailer[nottrailer.size() - 12] = 'X';
-    struct Case { const char* name; Bytes file; bool loads; Bytes expect; };
+    struct Case {
+        const char* name;
+        Bytes file;
+        bool loads;
+        Bytes expect;
+    };
     const Case cases[] = {
         {"valid trailer is cut", with_trailer(data), true, data},
         {"one data byte changed", damaged, false, {}},
@@ -162,8 +177,22 @@ TEST_F(WholeFileTest, SaveCreatesAndTruncates) {
 // A form 2 directory of `dirsize` bytes at the start of an archive of `total` bytes.
 Bytes archive(uint32_t dirsize, uint32_t total) {
     Bytes b = counting(total, 5);
-    const uint8_t head[16] = {'B', 'I', 'G', 'F', 0, 0, 0, 0, 0, 0, 0, 0,
-                              uint8_t(dirsize >> 24), uint8_t(dirsize >> 16), uint8_t(dirsize >> 8), uint8_t(dirsize)};
+    const uint8_t head[16] = {'B',
+                              'I',
+                              'G',
+                              'F',
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              0,
+                              uint8_t(dirsize >> 24),
+                              uint8_t(dirsize >> 16),
+                              uint8_t(dirsize >> 8),
+                              uint8_t(dirsize)};
     std::memcpy(b.data(), head, 16);
     return b;
 }

@@ -21,14 +21,24 @@ void* block_of(const Bytes& bytes) {
 
 Bytes trailer(const Bytes& data, uint32_t stored) {
     Bytes out = data;
-    const uint8_t tail[12] = {'C', 'R', 'C', 'F', 1, 2, 3, 4, uint8_t(stored), uint8_t(stored >> 8),
-                              uint8_t(stored >> 16), uint8_t(stored >> 24)};
+    const uint8_t tail[12] = {'C',
+                              'R',
+                              'C',
+                              'F',
+                              1,
+                              2,
+                              3,
+                              4,
+                              uint8_t(stored),
+                              uint8_t(stored >> 8),
+                              uint8_t(stored >> 16),
+                              uint8_t(stored >> 24)};
     out.insert(out.end(), tail, tail + 12);
     return out;
 }
 
 class TrailerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         free_at_start_ = MEM_totalfree();

@@ -32,7 +32,9 @@ Decoded unpack(const Bytes& block, size_t capacity) {
     delete[] dst;
     return d;
 }
-Decoded unpack(const Bytes& block) { return unpack(block, size_t(PACK_getsize(block.data(), int32_t(block.size())))); }
+Decoded unpack(const Bytes& block) {
+    return unpack(block, size_t(PACK_getsize(block.data(), int32_t(block.size()))));
+}
 
 Bytes random_bytes(size_t n, uint32_t seed, int alphabet = 256) {
     std::mt19937 rng(seed);
@@ -49,9 +51,14 @@ Bytes structured(size_t n, uint32_t seed) {
     while (out.size() < n) {
         switch (rng() % 5) {
         case 0: out.insert(out.end(), rng() % 90 + 1, uint8_t(rng())); break;
-        case 1: for (unsigned i = rng() % 40; i > 0; --i) out.push_back(uint8_t(0x30 | (rng() & 15))); break;
+        case 1:
+            for (unsigned i = rng() % 40; i > 0; --i) out.push_back(uint8_t(0x30 | (rng() & 15)));
+            break;
         case 2: out.push_back(uint8_t(rng())); break;
-        default: { const char* w = words[rng() % 7]; out.insert(out.end(), w, w + std::strlen(w)); }
+        default: {
+            const char* w = words[rng() % 7];
+            out.insert(out.end(), w, w + std::strlen(w));
+        }
         }
         if (rng() % 50 == 0 && out.size() > 20000) {  // a far, long repeat
             const size_t from = rng() % (out.size() - 20000);
@@ -65,12 +72,16 @@ Bytes structured(size_t n, uint32_t seed) {
 // ------------------------------------------------------------ header rules
 
 TEST(PackHeader, MarkersMethodsAndSizeOffsets) {
-    struct Case { Bytes head; int method; int32_t size; };
+    struct Case {
+        Bytes head;
+        int method;
+        int32_t size;
+    };
     const Case cases[] = {
         {{0x10, 0xFB, 0, 1, 2}, 0x10, 0x102},
         {{0x10, '2', 0, 1, 2}, 0x10, 0x102},
-        {{0x10, 0xFA, 0, 1, 2}, 0, 0},              // marker neither 0xFB nor '2'
-        {{0x12, 0xFB, 0, 1, 2}, 0, 0},              // in the range, not one of the seven
+        {{0x10, 0xFA, 0, 1, 2}, 0, 0},  // marker neither 0xFB nor '2'
+        {{0x12, 0xFB, 0, 1, 2}, 0, 0},  // in the range, not one of the seven
         {{0x20, 0xFB, 0, 1, 2}, 0, 0},
         {{0x48, 0xFB, 0, 1, 2}, 0, 0},
         {{0x0E, 0xFB, 0, 1, 2}, 0, 0},
@@ -82,7 +93,7 @@ TEST(PackHeader, MarkersMethodsAndSizeOffsets) {
         {{0x47, '2', 0, 0, 5, 0, 0, 7}, 0x46, 5},
         {{0x19, 0xFB, 0, 0, 6, 0, 0, 4}, 0x18, 6},  // 0x18 and 0x4A never have them
         {{0x4B, 0xFB, 0, 0, 3, 0, 0, 7}, 0x4A, 3},
-        {{0x11, 0xFB, 9, 9, 9, 0, 0}, 0x10, 0},     // header cut short
+        {{0x11, 0xFB, 9, 9, 9, 0, 0}, 0x10, 0},  // header cut short
         {{0x10, 0xFB, 0, 1}, 0x10, 0},
         {{0x10}, 0, 0},
     };
@@ -105,13 +116,22 @@ TEST(PackLz, CommandTable) {
     const Bytes abcd = {'a', 'b', 'c', 'd'};
     Bytes run112(112);
     for (size_t i = 0; i < run112.size(); ++i) run112[i] = uint8_t(i);
-    struct Case { const char* name; uint32_t size; Bytes body; Bytes expect; };
+    struct Case {
+        const char* name;
+        uint32_t size;
+        Bytes body;
+        Bytes expect;
+    };
     const Case cases[] = {
         {"end 0xFF with three literals", 3, {0xFF, 7, 8, 9}, {7, 8, 9}},
-        {"2-byte 0x00 0x00 repeats the last byte", 7, cat(cat({0xE0}, abcd), {0x00, 0x00, 0xFC}),
+        {"2-byte 0x00 0x00 repeats the last byte",
+         7,
+         cat(cat({0xE0}, abcd), {0x00, 0x00, 0xFC}),
          {'a', 'b', 'c', 'd', 'd', 'd', 'd'}},
         {"literal on the command, offset 1", 4, {0x01, 0x00, 'x', 0xFC}, {'x', 'x', 'x', 'x'}},
-        {"offset 2 shorter than the length", 10, {0x02, 0x01, 'a', 'b', 0x08, 0x01, 0xFC},
+        {"offset 2 shorter than the length",
+         10,
+         {0x02, 0x01, 'a', 'b', 0x08, 0x01, 0xFC},
          {'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}},
         {"3-byte form with literals in b1", 9, {0x84, 0x40, 0x00, 'q', 0xFC}, Bytes(9, 'q')},
         {"4-byte form", 11, {0xC1, 0x00, 0x00, 0x05, 'z', 0xFC}, Bytes(11, 'z')},
@@ -133,7 +153,11 @@ TEST(PackLz, EndAloneProducesNothing) {
 }
 
 TEST(PackLz, MalformedBlocksAnswerZero) {
-    struct Case { const char* name; uint32_t size; Bytes body; };
+    struct Case {
+        const char* name;
+        uint32_t size;
+        Bytes body;
+    };
     const Case cases[] = {
         {"match before the output start", 3, {0x00, 0x00, 0xFC}},
         {"far offset before the start", 8, {0xE0, 1, 2, 3, 4, 0x00, 0x04, 0xFC}},
@@ -153,7 +177,12 @@ TEST(PackLz, MalformedBlocksAnswerZero) {
 // ------------------------------------------------------------ method 0x4A
 
 TEST(PackRuns, CommandTable) {
-    struct Case { const char* name; uint32_t size; Bytes body; Bytes expect; };
+    struct Case {
+        const char* name;
+        uint32_t size;
+        Bytes body;
+        Bytes expect;
+    };
     const Case cases[] = {
         {"fill then repeat", 5, {0x43, 0x55, 0x82}, Bytes(5, 0x55)},
         {"nibbles under the high nibble", 3, {0xC3, 0x5A, 0x12}, {0x5A, 0x51, 0x52}},
@@ -169,8 +198,8 @@ TEST(PackRuns, CommandTable) {
         EXPECT_EQ(d.result, int32_t(c.size));
         EXPECT_EQ(d.bytes, c.expect);
     }
-    for (const Bytes& bad : {Bytes{0x43}, Bytes{0x05, 1, 2}, Bytes{0xC0, 0x11}, Bytes{0xC5, 0x10, 0x12},
-                             Bytes{0x82}}) {
+    for (const Bytes& bad :
+         {Bytes{0x43}, Bytes{0x05, 1, 2}, Bytes{0xC0, 0x11}, Bytes{0xC5, 0x10, 0x12}, Bytes{0x82}}) {
         SCOPED_TRACE(testing::PrintToString(bad));
         EXPECT_EQ(unpack(cat(packwriter::header(0x4A, 0xFB, 4), bad), 64).result, 0);
     }
@@ -208,7 +237,8 @@ TEST(PackColourBlocks, PaletteRules) {
 TEST(PackColourBlocks, LastBandStopsAtTheSize) {
     const uint8_t rows[4] = {0x55, 0x55, 0x55, 0x55};  // all colour 1
     Bytes blocks;
-    for (uint16_t i = 0; i < 4; ++i) blocks = cat(blocks, packwriter::colour_block(0, uint16_t(100 + i), rows));
+    for (uint16_t i = 0; i < 4; ++i)
+        blocks = cat(blocks, packwriter::colour_block(0, uint16_t(100 + i), rows));
     // 8 pixels wide, 6 rows: the second band keeps two of its rows.
     const Decoded d = unpack(packwriter::colour_blocks(8, 2 * 8 * 6, blocks));
     ASSERT_EQ(d.result, 96);
@@ -216,8 +246,11 @@ TEST(PackColourBlocks, LastBandStopsAtTheSize) {
     EXPECT_EQ(pixel(d.bytes, 8, 7, 5), 103);
     EXPECT_EQ(pixel(d.bytes, 8, 7, 3), 101);
 
-    EXPECT_EQ(unpack(packwriter::colour_blocks(8, 2 * 8 * 6, Bytes(blocks.begin(), blocks.end() - 1)), 96).result, 0);
-    EXPECT_EQ(unpack(packwriter::colour_blocks(6, 2 * 6 * 4, blocks), 96).result, 0);  // width not a multiple of 4
+    EXPECT_EQ(
+        unpack(packwriter::colour_blocks(8, 2 * 8 * 6, Bytes(blocks.begin(), blocks.end() - 1)), 96).result,
+        0);
+    EXPECT_EQ(unpack(packwriter::colour_blocks(6, 2 * 6 * 4, blocks), 96).result,
+              0);  // width not a multiple of 4
     EXPECT_EQ(unpack(packwriter::colour_blocks(0, 2 * 8 * 4, blocks), 96).result, 0);
     EXPECT_EQ(unpack(packwriter::colour_blocks(8, 2 * 8 * 6, blocks), 95).result, 0);  // no room
 }
@@ -228,14 +261,14 @@ TEST(PackHuffman, EscapeWrittenAsLiteral) {
     // E = 'A'; two codes of length 1: 'A' = 0 (step 66), 'B' = 1 (step 1).
     // Data: B, escape literal 'A', B, end.
     const Bytes body = bitstring(
-        "01000001"            // E
-        "1 10"                // one length: count 2
-        "00001 000101"        // step 66 -> 'A'
-        "1 00"                // step 1 -> 'B'
-        "1"                   // B
-        "0 100 0 01000001"    // E, 0, bit 0, literal 'A'
-        "1"                   // B
-        "0 100 1");           // E, 0, bit 1: end
+        "01000001"          // E
+        "1 10"              // one length: count 2
+        "00001 000101"      // step 66 -> 'A'
+        "1 00"              // step 1 -> 'B'
+        "1"                 // B
+        "0 100 0 01000001"  // E, 0, bit 0, literal 'A'
+        "1"                 // B
+        "0 100 1");         // E, 0, bit 1: end
     const Decoded d = unpack(cat(packwriter::header(0x30, 0xFB, 3), body));
     EXPECT_EQ(d.result, 3);
     EXPECT_EQ(d.bytes, (Bytes{'B', 'A', 'B'}));
@@ -246,9 +279,19 @@ TEST(PackHuffman, EscapeWrittenAsLiteral) {
 }
 
 TEST(PackHuffman, MalformedTablesAndStreams) {
-    struct Case { const char* name; uint32_t size; std::string bits; };
+    struct Case {
+        const char* name;
+        uint32_t size;
+        std::string bits;
+    };
     const Case cases[] = {
-        {"code lengths past 16", 1, "01000001" + [] { std::string s; for (int i = 0; i < 17; ++i) s += "100"; return s; }()},
+        {"code lengths past 16", 1,
+         "01000001" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 17; ++i) s += "100";
+                 return s;
+             }()},
         {"lengths overfull", 1, "01000001 1 11"},
         {"run before any output", 3, "01000001 1 10 00001 000101 1 00  0 110  0 100 1"},
         {"stream ends without the end code", 20, "01000001 1 10 00001 000101 1 00  1 1 1 1 1 1 1"},
@@ -316,7 +359,8 @@ TEST(PackPairs, SelfReferringTablesAreRefused) {
         }
         SCOPED_TRACE(testing::PrintToString(body));
         // Refused even where the data never uses the looping code.
-        EXPECT_EQ(unpack(cat(packwriter::header(0x46, 0xFB, 2), cat(body, {'x', 'y', 0xFF, 0})), 64).result, 0);
+        EXPECT_EQ(unpack(cat(packwriter::header(0x46, 0xFB, 2), cat(body, {'x', 'y', 0xFF, 0})), 64).result,
+                  0);
         uint8_t out[1000];
         EXPECT_EQ(PACK_expandpair(t, 0x80, out, sizeof out), -1);
     }
@@ -334,10 +378,10 @@ TEST(PackPairs, SelfReferringTablesAreRefused) {
 
 TEST(PackPairs, MalformedBlocksAnswerZero) {
     const Bytes cases[] = {
-        {0xFF, 3, 0x80, 'a'},                         // table cut off
-        {0xFF, 0, 'a', 'b'},                          // no end
-        {0xFF, 0, 'a', 0xFF},                         // escape at the end
-        {0xFF, 0, 'a', 'b', 'c', 0xFF, 0},            // more than the size
+        {0xFF, 3, 0x80, 'a'},               // table cut off
+        {0xFF, 0, 'a', 'b'},                // no end
+        {0xFF, 0, 'a', 0xFF},               // escape at the end
+        {0xFF, 0, 'a', 'b', 'c', 0xFF, 0},  // more than the size
         {0xFF, 1, 0x80, 'a', 'b', 0x80, 0x80, 0xFF, 0},
     };
     for (const Bytes& body : cases) {
@@ -397,11 +441,24 @@ TEST(PackRoundTrip, LzUsesEveryCommandForm) {
     while (at < block.size()) {
         const uint8_t b0 = block[at];
         size_t lits = 0;
-        if (b0 < 0x80) { seen[0] = true; lits = b0 & 3; at += 2; }
-        else if (b0 < 0xC0) { seen[1] = true; lits = block[at + 1] >> 6; at += 3; }
-        else if (b0 < 0xE0) { seen[2] = true; lits = b0 & 3; at += 4; }
-        else if (b0 < 0xFC) { seen[3] = true; lits = ((b0 & 0x1F) + 1) * 4; at += 1; }
-        else break;
+        if (b0 < 0x80) {
+            seen[0] = true;
+            lits = b0 & 3;
+            at += 2;
+        } else if (b0 < 0xC0) {
+            seen[1] = true;
+            lits = block[at + 1] >> 6;
+            at += 3;
+        } else if (b0 < 0xE0) {
+            seen[2] = true;
+            lits = b0 & 3;
+            at += 4;
+        } else if (b0 < 0xFC) {
+            seen[3] = true;
+            lits = ((b0 & 0x1F) + 1) * 4;
+            at += 1;
+        } else
+            break;
         at += lits;
     }
     EXPECT_TRUE(seen[0] && seen[1] && seen[2] && seen[3]);

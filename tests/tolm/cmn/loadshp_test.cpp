@@ -37,16 +37,15 @@ shapewriter::Shape image(const char* tag, uint8_t type, uint16_t w, uint16_t h, 
     return s;
 }
 
-
 TEST(Shape, DepthsAndTypes) {
     struct Case {
         int32_t type, bits, storage;
     };
-    for (Case c : {Case{0x79, 1, 1}, {0x7A, 4, 4}, {0x7B, 8, 8}, {0x7E, 15, 16}, {0x78, 16, 16},
-                   {0x6D, 16, 16}, {0x7F, 24, 24}, {0x7D, 32, 32}, {0x01, 4, 4}, {0x41, 8, 8},
-                   {0x10, 15, 16}, {0x43, 24, 24}, {0x11, 32, 32}, {0x44, 1, 1}, {0x22, 24, 24},
-                   {0x29, 16, 16}, {0x2D, 15, 16}, {0x2E, 32, 32}, {0xFB, 8, 8}, {0x00, 0, 0},
-                   {0x23, 0, 0}, {0x7C, 0, 0}})
+    for (Case c :
+         {Case{0x79, 1, 1}, {0x7A, 4, 4},   {0x7B, 8, 8},   {0x7E, 15, 16}, {0x78, 16, 16}, {0x6D, 16, 16},
+          {0x7F, 24, 24},   {0x7D, 32, 32}, {0x01, 4, 4},   {0x41, 8, 8},   {0x10, 15, 16}, {0x43, 24, 24},
+          {0x11, 32, 32},   {0x44, 1, 1},   {0x22, 24, 24}, {0x29, 16, 16}, {0x2D, 15, 16}, {0x2E, 32, 32},
+          {0xFB, 8, 8},     {0x00, 0, 0},   {0x23, 0, 0},   {0x7C, 0, 0}})
         EXPECT_TRUE(SHAPE_depth(c.type) == c.bits && SHAPE_storagebits(c.type) == c.storage)
             << std::hex << c.type;
     EXPECT_EQ(SHAPE_pitch(0x7A, 3), 2);
@@ -55,15 +54,27 @@ TEST(Shape, DepthsAndTypes) {
     struct Depth {
         int32_t depth, type;
     };
-    for (Depth d : {Depth{1, 0x79}, {4, 0x7A}, {8, 0x7B}, {15, 0x7E}, {16, 0x78}, {24, 0x7F},
-                    {32, 0x7D}, {555, 0x7E}, {565, 0x78}, {888, 0x7F}, {1555, 0x7E},
-                    {4444, 0x6D}, {8888, 0x7F}, {12, 0}, {0, 0}})
+    for (Depth d : {Depth{1, 0x79},
+                    {4, 0x7A},
+                    {8, 0x7B},
+                    {15, 0x7E},
+                    {16, 0x78},
+                    {24, 0x7F},
+                    {32, 0x7D},
+                    {555, 0x7E},
+                    {565, 0x78},
+                    {888, 0x7F},
+                    {1555, 0x7E},
+                    {4444, 0x6D},
+                    {8888, 0x7F},
+                    {12, 0},
+                    {0, 0}})
         EXPECT_EQ(SHAPE_typefordepth(d.depth), d.type) << d.depth;
 }
 
 TEST(Shape, LocateFindsTheLastMatchingEntry) {
-    FileImage f(shapewriter::write({image("ball", 0x7B, 3, 2, 1), image("bat ", 0x78, 2, 2, 2),
-                                    image("ball", 0x7B, 4, 1, 3)}));
+    FileImage f(shapewriter::write(
+        {image("ball", 0x7B, 3, 2, 1), image("bat ", 0x78, 2, 2, 2), image("ball", 0x7B, 4, 1, 3)}));
     const SHAPE* ball = SHAPE_locatein(f.file(), f.size, "ball");
     ASSERT_NE(ball, nullptr);
     EXPECT_EQ(ball->width, 4);
@@ -87,9 +98,9 @@ TEST(Shape, LocateRefusesEntriesOutsideTheFile) {
         return b;
     };
     Bytes truncated(good.begin(), good.end() - 1);  // last pixel row short
-    for (const Bytes& bad : {withcount(0), withcount(0x7FFFFFFF), withcount(0x80000000u),
-                             withoffset(-16), withoffset(static_cast<int32_t>(good.size()) - 8),
-                             withoffset(0x7FFFFFF0), truncated, Bytes(good.begin(), good.begin() + 12)}) {
+    for (const Bytes& bad : {withcount(0), withcount(0x7FFFFFFF), withcount(0x80000000u), withoffset(-16),
+                             withoffset(static_cast<int32_t>(good.size()) - 8), withoffset(0x7FFFFFF0),
+                             truncated, Bytes(good.begin(), good.begin() + 12)}) {
         FileImage f(bad);
         EXPECT_EQ(SHAPE_locatein(f.file(), f.size, "ball"), nullptr);
     }

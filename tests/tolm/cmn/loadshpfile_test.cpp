@@ -38,7 +38,7 @@ const Bytes& sample() {
 }
 
 class ShapeFileTest : public WholeFileTest {
-protected:
+  protected:
     abortrecorder::Scope recorder;
 };
 
@@ -102,16 +102,16 @@ TEST_F(ShapeFileTest, ColourTablesMustLieInsideTheFile) {
         uint16_t count;
         size_t stored;  // entry bytes actually in the file
     };
-    for (const Case& c : {Case{"cut4", 0x2A, 2, 7}, Case{"cut3", 0x24, 4, 11},
-                          Case{"short23", 0x23, 16, 32}, Case{"cut2", 0x2D, 3, 5}}) {
+    for (const Case& c : {Case{"cut4", 0x2A, 2, 7}, Case{"cut3", 0x24, 4, 11}, Case{"short23", 0x23, 16, 32},
+                          Case{"cut2", 0x2D, 3, 5}}) {
         SCOPED_TRACE(c.name);
         shapewriter::Shape logo = image("logo", 0x7B, 2, 2);
         logo.cluttype = c.type;
         logo.clutcount = c.count;
         logo.clut.assign(c.stored, 0x11);
         Bytes bytes = shapewriter::write({image("ball", 0x78, 3, 3), logo});
-        const SHAPE* shape = SHAPE_locatein(reinterpret_cast<const SHAPEFILE*>(bytes.data()),
-                                            bytes.size(), "logo");
+        const SHAPE* shape =
+            SHAPE_locatein(reinterpret_cast<const SHAPEFILE*>(bytes.data()), bytes.size(), "logo");
         ASSERT_NE(shape, nullptr);
         EXPECT_EQ(SHAPE_clutin(bytes.data(), bytes.size(), shape), nullptr);
         std::string file = std::string(c.name) + ".fsh";

@@ -13,7 +13,7 @@ namespace {
 
 // Reports go to a list instead of ending the test.
 class BigTest : public ::testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override { SYS_reporterrors = 0; }
     std::vector<uint8_t> build(const std::vector<BigWriterEntry>& entries) {
         BigWriterOptions options;
@@ -27,13 +27,10 @@ protected:
 };
 
 std::vector<BigWriterEntry> three() {
-    return {big_entry("data/first.bin", "alpha"), big_entry("Second.TXT", "beta!"),
-            big_entry("third", "")};
+    return {big_entry("data/first.bin", "alpha"), big_entry("Second.TXT", "beta!"), big_entry("third", "")};
 }
 
-std::string text_at(const void* p, uint32_t size) {
-    return std::string(static_cast<const char*>(p), size);
-}
+std::string text_at(const void* p, uint32_t size) { return std::string(static_cast<const char*>(p), size); }
 
 TEST_P(BigTest, HeaderFieldsAndLookupsAgreeWithTheWriter) {
     const auto image = build(three());

@@ -17,7 +17,8 @@ TEST(MathsTables, EntriesFollowTheirRules) {
         EXPECT_EQ(FIXED_atantable[i], nearest(std::atan(i / 256.0L) * 512 / pi()));
         EXPECT_EQ(FIXED_atan16table[i], nearest(std::atan(i / 256.0L) * 32768 / pi()));
     }
-    for (int i = 0; i < 255; ++i) EXPECT_EQ(FIXED_sqrttable[i], static_cast<int>(std::floor(16 * std::sqrt(i + 1.0L))));
+    for (int i = 0; i < 255; ++i)
+        EXPECT_EQ(FIXED_sqrttable[i], static_cast<int>(std::floor(16 * std::sqrt(i + 1.0L))));
     EXPECT_EQ(FIXED_sqrttable[255], 255);
     EXPECT_EQ(FIXED_sintable[256], 65536);
     EXPECT_EQ(FIXED_atantable[256], 128);
@@ -25,9 +26,11 @@ TEST(MathsTables, EntriesFollowTheirRules) {
 }
 
 TEST(MathsFixed, SineAndCosineOfTenBitAngles) {
-    struct Case { int32_t a, sine, cosine; };
+    struct Case {
+        int32_t a, sine, cosine;
+    };
     const Case cases[] = {
-        {0, 0, 65536}, {256, 65536, 0}, {512, 0, -65536}, {768, -65536, 0},
+        {0, 0, 65536},     {256, 65536, 0},        {512, 0, -65536},    {768, -65536, 0},
         {-256, -65536, 0}, {1024 + 256, 65536, 0}, {128, 46341, 46341}, {-128, -46341, 46341},
     };
     for (const Case& c : cases) {
@@ -49,7 +52,7 @@ TEST(MathsFixed, SixteenBitSineInterpolatesFromTheTenBitAngleBelow) {
         ASSERT_EQ(FIXED_sin16(a), FIXED_sin(a >> 6)) << a;
         ASSERT_EQ(FIXED_cos16(a), FIXED_cos(a >> 6)) << a;
     }
-    EXPECT_EQ(FIXED_sin16(-1), -7);  // -402 + ((16383 x 50667) >> 21)
+    EXPECT_EQ(FIXED_sin16(-1), -7);     // -402 + ((16383 x 50667) >> 21)
     EXPECT_EQ(FIXED_cos16(-1), 65538);  // 65535 - ((-101 x 50667) >> 21): the step overshoots
     for (int32_t a = -70000; a < 70000; a += 7) {
         const long double r = a * 2 * pi() / 65536;
@@ -63,11 +66,13 @@ TEST(MathsFixed, SixteenBitSineInterpolatesFromTheTenBitAngleBelow) {
 }
 
 TEST(MathsFixed, ArctangentEdgeCases) {
-    struct Case { int32_t y, x, a10, a16; };
+    struct Case {
+        int32_t y, x, a10, a16;
+    };
     const Case cases[] = {
-        {1, 1, 128, 8192}, {0, -5, 512, 32768}, {-1, -1, -384, -24576}, {0, 0, 128, 8192},
-        {-3, 3, -128, -8192}, {0, 7, 0, 0}, {7, 0, 256, 16384}, {-7, 0, -256, -16384},
-        {5, -5, 384, 24576}, {2, 1, 180, 11548},
+        {1, 1, 128, 8192},    {0, -5, 512, 32768}, {-1, -1, -384, -24576}, {0, 0, 128, 8192},
+        {-3, 3, -128, -8192}, {0, 7, 0, 0},        {7, 0, 256, 16384},     {-7, 0, -256, -16384},
+        {5, -5, 384, 24576},  {2, 1, 180, 11548},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "," << c.x);
@@ -77,13 +82,15 @@ TEST(MathsFixed, ArctangentEdgeCases) {
 }
 
 TEST(MathsFixed, ArctangentsFollowTheTrueAngle) {
-    const int32_t values[] = {-2147483647 - 1, -100000000, -9000000, -65536, -1000, -37, -3, -1, 0,
-                              1, 2, 5, 99, 1234, 65535, 8388607, 8388608, 50000000, 2147483647};
+    const int32_t values[] = {
+        -2147483647 - 1, -100000000, -9000000, -65536,   -1000,     -37, -3, -1, 0, 1, 2, 5, 99, 1234,
+        65535,           8388607,    8388608,  50000000, 2147483647};
     for (int32_t y : values) {
         for (int32_t x : values) {
             if (x == 0 && y == 0) continue;
             SCOPED_TRACE(testing::Message() << y << "," << x);
-            const long double turns = std::atan2(static_cast<long double>(y), static_cast<long double>(x)) / (2 * pi());
+            const long double turns =
+                std::atan2(static_cast<long double>(y), static_cast<long double>(x)) / (2 * pi());
             long double e10 = FIXED_atan2(y, x) - turns * 1024;
             long double e16 = FIXED_atan2_16(y, x) - turns * 65536;
             // Half turns come out as +512 or -512 depending on the signs.
@@ -122,11 +129,13 @@ TEST(MathsFixed, SquareRoot) {
 }
 
 TEST(MathsFixed, Division) {
-    struct Case { int32_t a, b, div; };
+    struct Case {
+        int32_t a, b, div;
+    };
     const Case cases[] = {
-        {-65536, 131072, -32768}, {196608, 131072, 98304}, {1, 3, 21845}, {-1, 3, -21845},
-        {65536, -4, -1073741824}, {7 << 16, 7 << 16, 65536},
-        {0x7FFFFFFF, 1, -65536},  // quotient too large: wraps to 32 bits
+        {-65536, 131072, -32768}, {196608, 131072, 98304},   {1, 3, 21845},           {-1, 3, -21845},
+        {65536, -4, -1073741824}, {7 << 16, 7 << 16, 65536}, {0x7FFFFFFF, 1, -65536},  // quotient too large:
+                                                                                       // wraps to 32 bits
         {-2147483647 - 1, -1, 0},
     };
     for (const Case& c : cases) {

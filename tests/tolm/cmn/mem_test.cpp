@@ -53,12 +53,13 @@ void start_capture() {
 
 // A heap of its own over a buffer, with the given options.
 class Heap : public ::testing::Test {
-protected:
+  protected:
     std::vector<uint64_t> range = std::vector<uint64_t>(64 * 1024 / 8);
     int32_t initial = 0;
-    void make(uint32_t alignment = 8, uint32_t firstalign = 64, uint32_t extra = 0, int ends = 0, int names = 0) {
-        initial = MEM_createheap(kHeap, "TEST", range.data(), range.size() * 8, alignment, firstalign, extra, ends,
-                                 names, 1);
+    void make(uint32_t alignment = 8, uint32_t firstalign = 64, uint32_t extra = 0, int ends = 0,
+              int names = 0) {
+        initial = MEM_createheap(kHeap, "TEST", range.data(), range.size() * 8, alignment, firstalign, extra,
+                                 ends, names, 1);
         ASSERT_GT(initial, 0);
     }
     void SetUp() override { make(); }
@@ -168,15 +169,15 @@ TEST_F(Heap, LargestFitPrefersSizeThenDirection) {
     Row r = fill_row();
     MEM_free(r.p[0]);
     MEM_free(r.p[3]);
-    EXPECT_EQ(alloc(40), r.p[0]);                          // first fit from the bottom
+    EXPECT_EQ(alloc(40), r.p[0]);  // first fit from the bottom
     MEM_free(r.p[0]);
-    EXPECT_EQ(alloc(40, MEM_LARGEST), r.p[3]);             // the larger hole
+    EXPECT_EQ(alloc(40, MEM_LARGEST), r.p[3]);  // the larger hole
     MEM_free(r.p[3]);
-    EXPECT_EQ(alloc(40), r.p[0]);                          // keeps the next hole apart
-    MEM_free(r.p[1]);                                      // two holes of 200
-    EXPECT_EQ(alloc(40, MEM_LARGEST), r.p[1]);             // equal: the lower one
+    EXPECT_EQ(alloc(40), r.p[0]);               // keeps the next hole apart
+    MEM_free(r.p[1]);                           // two holes of 200
+    EXPECT_EQ(alloc(40, MEM_LARGEST), r.p[1]);  // equal: the lower one
     MEM_free(r.p[1]);
-    void* high = alloc(40, MEM_LARGEST | MEM_TOP);         // equal from the top: the higher one
+    void* high = alloc(40, MEM_LARGEST | MEM_TOP);  // equal from the top: the higher one
     EXPECT_EQ(header(high)->next, header(r.p[4]));
 }
 
@@ -186,7 +187,8 @@ TEST_F(Heap, FreeingThreeNeighboursInAnyOrderLeavesOneBlock) {
         TearDown();
         make();
         Row r = fill_row();
-        int32_t spanned = static_cast<int32_t>(reinterpret_cast<char*>(header(r.p[4])) - static_cast<char*>(r.p[1]));
+        int32_t spanned =
+            static_cast<int32_t>(reinterpret_cast<char*>(header(r.p[4])) - static_cast<char*>(r.p[1]));
         for (int i : order) MEM_free(r.p[i]);
         EXPECT_EQ(free_count(kHeap), 1) << order[0] << order[1] << order[2];
         EXPECT_EQ(MEM_largestfreein(kHeap), spanned);
@@ -266,8 +268,9 @@ TEST_F(Heap, EveryPlacementIsTheOneTheFreeListWalkChooses) {
         int ends;
         size_t bytes;  // a large range puts many blocks in each stretch the allocator summarises
     };
-    for (const Options& opt : {Options{8, 0, 0, 64 << 10}, Options{16, 4, 1, 64 << 10}, Options{64, 0, 1, 64 << 10},
-                               Options{8, 0, 0, 16 << 20}, Options{32, 0, 1, 3 << 20}}) {
+    for (const Options& opt :
+         {Options{8, 0, 0, 64 << 10}, Options{16, 4, 1, 64 << 10}, Options{64, 0, 1, 64 << 10},
+          Options{8, 0, 0, 16 << 20}, Options{32, 0, 1, 3 << 20}}) {
         for (uint32_t seed = 1; seed <= 6; ++seed) {
             TearDown();
             range.assign(opt.bytes / 8, 0);
@@ -288,7 +291,8 @@ TEST_F(Heap, EveryPlacementIsTheOneTheFreeListWalkChooses) {
                 }
                 MEM_free(slot);
                 slot = nullptr;
-                const uint32_t flags = std::array<uint32_t, 4>{0, MEM_TOP, MEM_LARGEST, MEM_TOP | MEM_LARGEST}[next(4)];
+                const uint32_t flags =
+                    std::array<uint32_t, 4>{0, MEM_TOP, MEM_LARGEST, MEM_TOP | MEM_LARGEST}[next(4)];
                 const int32_t size = static_cast<int32_t>(next(8) == 0 ? next(6000) : next(400));
                 MEM_Block* want = walk_choice(kHeap, size, flags);
                 slot = alloc(size, flags);
@@ -390,7 +394,8 @@ TEST_F(Heap, ThreadsShareALockedHeap) {
             if (!mine.empty() && (i + seed) % 3 == 0) {
                 MEM_free(mine.back());
                 mine.pop_back();
-            } else if (void* p = MEM_alloc(nullptr, 16 + (i * seed) % 64, kHeap | (seed % 2 ? uint32_t{MEM_TOP} : 0u))) {
+            } else if (void* p = MEM_alloc(nullptr, 16 + (i * seed) % 64,
+                                           kHeap | (seed % 2 ? uint32_t{MEM_TOP} : 0u))) {
                 mine.push_back(p);
             }
         }
@@ -426,10 +431,14 @@ TEST(DefaultHeap, DumpOfAFreshHeap) {
     EXPECT_EQ(lines[3], std::string(64, '-'));
     auto expect_line = [](const std::string& line, const char* name, MEM_Block* b, const char* check) {
         char want[256];
-        unsigned long next = b->next ? static_cast<unsigned long>(reinterpret_cast<char*>(b->next) - reinterpret_cast<char*>(b)) : 0;
+        unsigned long next =
+            b->next
+                ? static_cast<unsigned long>(reinterpret_cast<char*>(b->next) - reinterpret_cast<char*>(b))
+                : 0;
         std::snprintf(want, sizeof want, "%-12s %08lx %11lu %11lu %04x %04x %3s", name,
                       static_cast<unsigned long>(reinterpret_cast<uintptr_t>(b + 1)),
-                      static_cast<unsigned long>(static_cast<uint32_t>(b->size)), next, unsigned{b->flags}, 0u, check);
+                      static_cast<unsigned long>(static_cast<uint32_t>(b->size)), next, unsigned{b->flags},
+                      0u, check);
         EXPECT_EQ(line, want);
     };
     MEM_Block* low = MEM_heaps[0]->base;
@@ -441,7 +450,8 @@ TEST(DefaultHeap, DumpOfAFreshHeap) {
     EXPECT_EQ(MEM_heaps[0]->end->flags, 0x8010);
     EXPECT_EQ(lines[7], "");
     char total[96];
-    std::snprintf(total, sizeof total, "TOTAL FREE MEMORY: %ld ($%08lx)", static_cast<long>(free), static_cast<unsigned long>(free));
+    std::snprintf(total, sizeof total, "TOTAL FREE MEMORY: %ld ($%08lx)", static_cast<long>(free),
+                  static_cast<unsigned long>(free));
     EXPECT_EQ(lines[8], total);
     EXPECT_EQ(lines[9], std::string(64, '='));
     MEM_destroyheap(1);

@@ -8,7 +8,7 @@
 namespace {
 
 class Mono : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         MONO_level = 2;
         MONO_setpage(0);
@@ -67,7 +67,7 @@ TEST_F(Mono, ScrollingKeepsRowsAboveTheScrollTop) {
     EXPECT_EQ(MONO_cursor(), 24 * 160 + 8);
     MONO_puts(std::string(76, 'z').c_str());  // fills row 24 exactly: no scroll yet
     EXPECT_EQ(row_text(3, 2), "up");
-    MONO_puts("!");                           // past cell 1999: scroll first
+    MONO_puts("!");  // past cell 1999: scroll first
     EXPECT_EQ(row_text(0, 4), "top0");
     EXPECT_EQ(row_text(1, 4), "top1");
     EXPECT_EQ(row_text(2, 2), "up");

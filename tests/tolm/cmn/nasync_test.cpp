@@ -52,9 +52,7 @@ struct Call {
 };
 std::vector<Call> g_calls;
 
-void record(int32_t id) {
-    g_calls.push_back({id, asyncstatus(id), asyncgetdata(id)});
-}
+void record(int32_t id) { g_calls.push_back({id, asyncstatus(id), asyncgetdata(id)}); }
 
 class AsyncTest : public ::testing::Test {
   protected:

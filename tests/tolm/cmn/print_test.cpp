@@ -13,7 +13,7 @@ void record(int channel, const char* text) { g_seen.push_back(std::to_string(cha
 
 // Fresh tables under the given environment lists.
 class Print : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { g_seen.clear(); }
     void TearDown() override {
         unsetenv("PRINT_CHANNEL");
@@ -60,11 +60,11 @@ TEST_F(Print, ChannelListsSelectByLongestPrefix) {
     const Case cases[] = {
         {"-all, alert", {PRINT_ALERT}},
         {"-ALL,ALERT", {PRINT_ALERT}},
-        {"al", all},                                   // tie between "all" and "alert": the lower number
-        {"-alert ale", {PRINT_ALERT}},                 // "ale" is nearer to "alert"
-        {"-alert tolm", defaults},                     // the default set, not the free rows
-        {"-alert graphicsxyz", {PRINT_GRAPHICS}},      // a word longer than the name still matches it
-        {"-alert zebra", {}},                          // no name begins with z
+        {"al", all},                               // tie between "all" and "alert": the lower number
+        {"-alert ale", {PRINT_ALERT}},             // "ale" is nearer to "alert"
+        {"-alert tolm", defaults},                 // the default set, not the free rows
+        {"-alert graphicsxyz", {PRINT_GRAPHICS}},  // a word longer than the name still matches it
+        {"-alert zebra", {}},                      // no name begins with z
         {"-alert   ,, file,,input", {PRINT_FILE, PRINT_INPUT}},
     };
     for (const Case& c : cases) {

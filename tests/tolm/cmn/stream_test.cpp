@@ -38,9 +38,7 @@ Bytes& operator+=(Bytes& a, const Bytes& b) {
     return a;
 }
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    return a += b;
-}
+Bytes operator+(Bytes a, const Bytes& b) { return a += b; }
 
 struct Seen {
     uint32_t tag;

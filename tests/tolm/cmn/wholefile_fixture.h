@@ -15,7 +15,7 @@
 #include "tolm/pc/file.h"
 
 class WholeFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         hostfs_cleardrives();

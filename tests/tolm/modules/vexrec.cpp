@@ -16,15 +16,30 @@ constexpr int IDS = 716;
 const int32_t formatlist[] = {0, 0, 1, 1, 1, 2, 2, 1, 1, 1, 0, 2, -1};
 const int32_t palettelist[] = {0, 2, 2, 2, 5, -1};
 
-#define MODE(w, h, avail, p, dp) {w, h, 16, TEXTURE_RGB_565, avail, p, dp, {0, 0, 0}}
+#define MODE(w, h, avail, p, dp)                             \
+    {                                                        \
+        w, h, 16, TEXTURE_RGB_565, avail, p, dp, { 0, 0, 0 } \
+    }
 const VEXHAL_MODE modes[] = {
     {},
-    MODE(640, 480, 1, 3, 2),    MODE(800, 600, 1, 2, 1),   MODE(1024, 768, 1, 0, 0),
-    MODE(1280, 1024, 1, 0, 0),  MODE(1600, 1200, 1, 0, 0), MODE(512, 384, 1, 3, 3),
-    MODE(640, 200, 0, 0, 0),    MODE(640, 350, 0, 0, 0),   MODE(640, 400, 1, 3, 3),
-    MODE(960, 720, 1, 1, 0),    MODE(856, 480, 1, 2, 1),   MODE(512, 256, 0, 0, 0),
-    MODE(1024, 768, 0, 0, 0),   MODE(1280, 1024, 0, 0, 0), MODE(1600, 1200, 0, 0, 0),
-    MODE(400, 300, 0, 0, 0),    MODE(320, 200, 0, 0, 0),   MODE(320, 240, 0, 0, 0),
+    MODE(640, 480, 1, 3, 2),
+    MODE(800, 600, 1, 2, 1),
+    MODE(1024, 768, 1, 0, 0),
+    MODE(1280, 1024, 1, 0, 0),
+    MODE(1600, 1200, 1, 0, 0),
+    MODE(512, 384, 1, 3, 3),
+    MODE(640, 200, 0, 0, 0),
+    MODE(640, 350, 0, 0, 0),
+    MODE(640, 400, 1, 3, 3),
+    MODE(960, 720, 1, 1, 0),
+    MODE(856, 480, 1, 2, 1),
+    MODE(512, 256, 0, 0, 0),
+    MODE(1024, 768, 0, 0, 0),
+    MODE(1280, 1024, 0, 0, 0),
+    MODE(1600, 1200, 0, 0, 0),
+    MODE(400, 300, 0, 0, 0),
+    MODE(320, 200, 0, 0, 0),
+    MODE(320, 240, 0, 0, 0),
     MODE(400, 256, 0, 0, 0),
 };
 #undef MODE
@@ -105,8 +120,7 @@ struct Init {
     Init() { reset(); }
 } init;
 
-void log(const char* entry, intptr_t a = 0, intptr_t b = 0, intptr_t c = 0, intptr_t d = 0,
-         intptr_t e = 0) {
+void log(const char* entry, intptr_t a = 0, intptr_t b = 0, intptr_t c = 0, intptr_t d = 0, intptr_t e = 0) {
     rec.calls.push_back({entry, {a, b, c, d, e}, static_cast<int32_t>(rec.vertices.size()), 0});
 }
 
@@ -120,8 +134,7 @@ void logvertex(const void* vertex) {
 intptr_t stride() { return rec.states[0][STATE_VERTEXSTRIDE]; }
 
 void logindexed(const void* base, const uint32_t* indices, int32_t n) {
-    for (int32_t i = 0; i < n; ++i)
-        logvertex(static_cast<const char*>(base) + indices[i] * stride());
+    for (int32_t i = 0; i < n; ++i) logvertex(static_cast<const char*>(base) + indices[i] * stride());
 }
 
 void logpacked(const void* base, int32_t n) {
@@ -146,7 +159,10 @@ const VEXHAL_ABOUT* about() {
     log("_VEXHAL_about@0");
     return &rec.about;
 }
-int32_t is() { log("_VEXHAL_is@0"); return rec.isanswer; }
+int32_t is() {
+    log("_VEXHAL_is@0");
+    return rec.isanswer;
+}
 
 int32_t initentry() {
     log("_VEXHAL_init@0");
@@ -165,13 +181,17 @@ int32_t restore() {
     return 1;
 }
 
-int32_t selectdisplay(int32_t board) { log("_VEXHAL_selectdisplay@4", board); return board == 0; }
+int32_t selectdisplay(int32_t board) {
+    log("_VEXHAL_selectdisplay@4", board);
+    return board == 0;
+}
 
 int32_t setstate(int32_t state, intptr_t value);
 
 int32_t setvideomode(int32_t mode, int32_t pages, int32_t request) {
     log("_VEXHAL_setvideomode@12", mode, pages, request);
-    if (!rec.initialised || mode < 1 || mode > rec.about.modecount || !rec.about.modelist[mode].available) return 0;
+    if (!rec.initialised || mode < 1 || mode > rec.about.modecount || !rec.about.modelist[mode].available)
+        return 0;
     const VEXHAL_MODE& m = rec.about.modelist[mode];
     int32_t limit = request ? m.depthpages : m.pages;
     if (pages < 1 || pages > limit) return 0;
@@ -184,8 +204,7 @@ int32_t setvideomode(int32_t mode, int32_t pages, int32_t request) {
 
 int32_t talloc(int32_t w, int32_t h, int32_t format, int32_t palettetype, uint32_t flags) {
     log("_VEXHAL_talloc@20", w, h, format, palettetype, flags);
-    if (w < 1 || h < 1 || w > 256 || h > 256 || format < 1 || format > 11 || !formatlist[format])
-        return 0;
+    if (w < 1 || h < 1 || w > 256 || h > 256 || format < 1 || format > 11 || !formatlist[format]) return 0;
     int32_t bytes = w * h * (format <= 2 ? 1 : format == 6 || format == 10 ? 4 : 2);
     if (rec.textureused + bytes > VEXREC_TEXTURERAM) return 0;
     rec.textureused += bytes;
@@ -248,10 +267,22 @@ int32_t clearwindow() {
     return 1;
 }
 
-int32_t flushwindow() { log("_VEXHAL_flushwindow@0"); return 1; }
-int32_t idle() { log("_VEXHAL_idle@0"); return 1; }
-int32_t pageflip() { log("_VEXHAL_pageflip@0"); return ++rec.flips; }
-int32_t sync(int32_t what) { log("_VEXHAL_sync@4", what); return 0; }
+int32_t flushwindow() {
+    log("_VEXHAL_flushwindow@0");
+    return 1;
+}
+int32_t idle() {
+    log("_VEXHAL_idle@0");
+    return 1;
+}
+int32_t pageflip() {
+    log("_VEXHAL_pageflip@0");
+    return ++rec.flips;
+}
+int32_t sync(int32_t what) {
+    log("_VEXHAL_sync@4", what);
+    return 0;
+}
 int32_t clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     log("_VEXHAL_clip@16", x0, y0, x1, y1);
     return 1;
@@ -271,14 +302,9 @@ int32_t setstate(int32_t state, intptr_t value) {
         rec.hosted = value != 0;
         if (value != 0) std::memcpy(&rec.host, reinterpret_cast<const void*>(value), sizeof rec.host);
         break;
-    case STATE_IDLEPOLL:
-        rec.states[unit][id] = value;
-        return rec.idlewanted;
-    case STATE_VERTEXLAYOUT:
-        rec.states[0][STATE_VERTEXSTRIDE] = value ? 40 : 32;
-        break;
-    default:
-        break;
+    case STATE_IDLEPOLL: rec.states[unit][id] = value; return rec.idlewanted;
+    case STATE_VERTEXLAYOUT: rec.states[0][STATE_VERTEXSTRIDE] = value ? 40 : 32; break;
+    default: break;
     }
     rec.states[unit][id] = value;
     if (auto callback = reinterpret_cast<VEXHAL_STATECALLBACK>(rec.states[0][STATE_CALLBACK]))
@@ -303,8 +329,7 @@ VEXHAL_LOCK* lockwindow() {
     if (block == nullptr) return nullptr;
     auto* lock = static_cast<VEXHAL_LOCK*>(block);
     hostlock(1);
-    *lock = {rec.pages[currentpage()].data(), m->width * 2, m->format, m->width, m->height,
-             currentpage(), 3};
+    *lock = {rec.pages[currentpage()].data(), m->width * 2, m->format, m->width, m->height, currentpage(), 3};
     return lock;
 }
 
@@ -312,15 +337,17 @@ int32_t unlockwindow(VEXHAL_LOCK* lock) {
     log("_VEXHAL_unlockwindow@4", reinterpret_cast<intptr_t>(lock));
     if (lock == nullptr) return 1;
     auto freehook = reinterpret_cast<VEXHAL_FREEHOOK>(rec.states[0][STATE_FREEHOOK]);
-    if (freehook) freehook(lock); else std::free(lock);
+    if (freehook)
+        freehook(lock);
+    else
+        std::free(lock);
     hostlock(0);
     return 1;
 }
 
 bool inside(int32_t x, int32_t y, int32_t w, int32_t h) {
     const VEXHAL_MODE* m = currentmode();
-    return m != nullptr && x >= 0 && y >= 0 && w >= 0 && h >= 0 && x <= m->width - w &&
-           y <= m->height - h;
+    return m != nullptr && x >= 0 && y >= 0 && w >= 0 && h >= 0 && x <= m->width - w && y <= m->height - h;
 }
 
 int32_t readrect(int32_t x, int32_t y, int32_t w, int32_t h, void* dest) {
@@ -349,22 +376,29 @@ int32_t writerect(int32_t x, int32_t y, int32_t w, int32_t h, const void* src) {
 
 int32_t drawtri(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c) {
     log("_VEXHAL_drawtri@12");
-    logvertex(a); logvertex(b); logvertex(c);
+    logvertex(a);
+    logvertex(b);
+    logvertex(c);
     return 1;
 }
 int32_t drawquad(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEXHAL_VERTEXP d) {
     log("_VEXHAL_drawquad@16");
-    logvertex(a); logvertex(b); logvertex(c); logvertex(d);
+    logvertex(a);
+    logvertex(b);
+    logvertex(c);
+    logvertex(d);
     return 1;
 }
 int32_t drawline(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {
     log("_VEXHAL_drawline@8");
-    logvertex(a); logvertex(b);
+    logvertex(a);
+    logvertex(b);
     return 1;
 }
 [[maybe_unused]] int32_t drawsprite(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b) {
     log("_VEXHAL_drawsprite@8");
-    logvertex(a); logvertex(b);
+    logvertex(a);
+    logvertex(b);
     return 1;
 }
 int32_t drawpoint(VEXHAL_VERTEXP a) {
@@ -373,11 +407,11 @@ int32_t drawpoint(VEXHAL_VERTEXP a) {
     return 1;
 }
 
-#define INDEXED(fn, name, per, extra)                                         \
+#define INDEXED(fn, name, per, extra)                                                       \
     [[maybe_unused]] int32_t fn(int32_t count, const void* base, const uint32_t* indices) { \
-        log(name, count);                                                     \
-        if (count > 0) logindexed(base, indices, count * (per) + (extra));    \
-        return 1;                                                             \
+        log(name, count);                                                                   \
+        if (count > 0) logindexed(base, indices, count*(per) + (extra));                    \
+        return 1;                                                                           \
     }
 INDEXED(drawtrimesh, "_VEXHAL_drawtrimesh@12", 3, 0)
 INDEXED(drawquadmesh, "_VEXHAL_drawquadmesh@12", 4, 0)
@@ -389,11 +423,11 @@ INDEXED(drawtrifan, "_VEXHAL_drawtrifan@12", 1, 2)
 INDEXED(drawlinestrip, "_VEXHAL_drawlinestrip@12", 1, 1)
 #undef INDEXED
 
-#define PACKED(fn, name, extra)                              \
-    int32_t fn(int32_t count, const void* base) {            \
-        log(name, count);                                    \
-        if (count > 0) logpacked(base, count + (extra));     \
-        return 1;                                            \
+#define PACKED(fn, name, extra)                          \
+    int32_t fn(int32_t count, const void* base) {        \
+        log(name, count);                                \
+        if (count > 0) logpacked(base, count + (extra)); \
+        return 1;                                        \
     }
 PACKED(drawpointstrip, "_VEXHAL_drawpointstrip@8", 0)
 PACKED(drawtristrip8, "_VEXHAL_drawtristrip@8", 2)
@@ -401,7 +435,8 @@ PACKED(drawtrifan8, "_VEXHAL_drawtrifan@8", 2)
 PACKED(drawlinestrip8, "_VEXHAL_drawlinestrip@8", 1)
 #undef PACKED
 
-#define ENTRY(name, fn) {name, reinterpret_cast<void*>(&fn)}
+#define ENTRY(name, fn) \
+    { name, reinterpret_cast<void*>(&fn) }
 const VEXHAL_EXPORT exports[] = {
     ENTRY("_VEXHAL_about@0", about),
     ENTRY("_VEXHAL_is@0", is),
@@ -466,12 +501,8 @@ __attribute__((visibility("default"))) const VEXHAL_VERTEX* vexrec_vertex(int32_
     return i >= 0 && i < static_cast<int32_t>(rec.vertices.size()) ? &rec.vertices[i] : nullptr;
 }
 __attribute__((visibility("default"))) void vexrec_reset() { reset(); }
-__attribute__((visibility("default"))) void vexrec_setidle(int32_t wanted) {
-    rec.idlewanted = wanted;
-}
-__attribute__((visibility("default"))) void vexrec_setflags(uint32_t flags) {
-    rec.about.flags = flags;
-}
+__attribute__((visibility("default"))) void vexrec_setidle(int32_t wanted) { rec.idlewanted = wanted; }
+__attribute__((visibility("default"))) void vexrec_setflags(uint32_t flags) { rec.about.flags = flags; }
 // Kept until the next reset: the modes (records 1..count), the subtype and the answer of
 // the presence check.
 __attribute__((visibility("default"))) void vexrec_setmodes(const VEXHAL_MODE* list, int32_t count,

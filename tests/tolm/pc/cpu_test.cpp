@@ -28,10 +28,12 @@ TEST(Crc16, CheckValues) {
 }
 
 TEST(CpuClock, RoundsToUsualRatings) {
-    struct Case { uint32_t measured, rated; };
+    struct Case {
+        uint32_t measured, rated;
+    };
     const Case cases[] = {
-        {450000000, 450000000}, {466000000, 467000000}, {166000000, 167000000},
-        {299000000, 300000000}, {449600000, 450000000}, {0, 0},
+        {450000000, 450000000},     {466000000, 467000000}, {166000000, 167000000},
+        {299000000, 300000000},     {449600000, 450000000}, {0, 0},
         {0xFFFFFFFFu, 4294000000u},
     };
     for (const Case& c : cases) EXPECT_EQ(CPU_roundmhz(c.measured), c.rated) << c.measured;
@@ -45,7 +47,7 @@ uint64_t fakeRead() { return fakeNow += 200; }
 uint64_t noFrequency() { return 0; }
 
 class CpuDetect : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved = CPU_counter;
         CPU_counter = {fakeFrequency, fakeRead};
@@ -104,7 +106,7 @@ TEST_F(CpuDetect, OverridesSwitchTheKernels) {
     EXPECT_EQ(MEM_copykernel(), CPU_info.intel ? MEM_copyfild : MEM_copyint);
     EXPECT_EQ(MEM_fillkernel(), MEM_fillint);
 
-    setenv("ISK3D", "7junk", 1);  // the leading number counts
+    setenv("ISK3D", "7junk", 1);   // the leading number counts
     setenv("ISMOVNT", "junk", 1);  // no digits: off
     CPU_detect();
     EXPECT_EQ(CPU_info.k3d, 7u);
@@ -142,7 +144,10 @@ struct NamedFill {
     MEM_FillKernel kernel;
 };
 const NamedFill fills[] = {
-    {"fillsse", MEM_fillsse}, {"fillmmx", MEM_fillmmx}, {"fillint", MEM_fillint}, {"fillpattern", MEM_fillpattern},
+    {"fillsse", MEM_fillsse},
+    {"fillmmx", MEM_fillmmx},
+    {"fillint", MEM_fillint},
+    {"fillpattern", MEM_fillpattern},
 };
 
 constexpr size_t kGuard = 64;
@@ -266,48 +271,48 @@ TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
     };
     for (uint32_t avx2 : {0u, wide}) {
         for (size_t streamabove : {size_t{0}, size_t{1}, size_t{1000}})
-        for (uint32_t erms : {0u, 1u}) {
-            CPU_info.sse = 1;
-            CPU_info.movnt = 1;
-            CPU_info.avx2 = avx2;
-            CPU_info.erms = erms;
-            CPU_info.streamabove = streamabove;
-            for (int trial = 0; trial < 150; ++trial) {
-                const size_t len = next(4) == 0 ? next(300) : next(20000);
-                const size_t at = next(64), from = next(64);
-                const std::string where = "avx2 " + std::to_string(avx2) + " erms " + std::to_string(erms) +
-                                          " stream above " +
-                                          std::to_string(streamabove) + " len " + std::to_string(len) + " at " +
-                                          std::to_string(at) + " from " + std::to_string(from);
+            for (uint32_t erms : {0u, 1u}) {
+                CPU_info.sse = 1;
+                CPU_info.movnt = 1;
+                CPU_info.avx2 = avx2;
+                CPU_info.erms = erms;
+                CPU_info.streamabove = streamabove;
+                for (int trial = 0; trial < 150; ++trial) {
+                    const size_t len = next(4) == 0 ? next(300) : next(20000);
+                    const size_t at = next(64), from = next(64);
+                    const std::string where = "avx2 " + std::to_string(avx2) + " erms " +
+                                              std::to_string(erms) + " stream above " +
+                                              std::to_string(streamabove) + " len " + std::to_string(len) +
+                                              " at " + std::to_string(at) + " from " + std::to_string(from);
 
-                std::vector<uint8_t> got = background, want = background;
-                MEM_copysse(got.data() + kGuard + at, src.data() + from, len);
-                std::memcpy(want.data() + kGuard + at, src.data() + from, len);
-                ASSERT_EQ(got, want) << "copy " << where;
+                    std::vector<uint8_t> got = background, want = background;
+                    MEM_copysse(got.data() + kGuard + at, src.data() + from, len);
+                    std::memcpy(want.data() + kGuard + at, src.data() + from, len);
+                    ASSERT_EQ(got, want) << "copy " << where;
 
-                // The destination below the source, by up to a few blocks.
-                const size_t shift = 1 + next(400);
-                got = background;
-                want = background;
-                MEM_copysse(got.data() + at, got.data() + at + shift, len);
-                std::memmove(want.data() + at, want.data() + at + shift, len);
-                ASSERT_EQ(got, want) << "overlap " << shift << " " << where;
+                    // The destination below the source, by up to a few blocks.
+                    const size_t shift = 1 + next(400);
+                    got = background;
+                    want = background;
+                    MEM_copysse(got.data() + at, got.data() + at + shift, len);
+                    std::memmove(want.data() + at, want.data() + at + shift, len);
+                    ASSERT_EQ(got, want) << "overlap " << shift << " " << where;
 
-                // A whole pattern repeats from a 4-byte boundary; a byte pattern from anywhere.
-                const uint32_t pattern = static_cast<uint32_t>(next(1u << 24)) * 257u;
-                got = background;
-                want = background;
-                const size_t at4 = at & ~size_t{3}, len4 = len & ~size_t{3};
-                MEM_fillsse(got.data() + kGuard + at4, pattern, len4);
-                for (size_t i = 0; i < len4; ++i)
-                    want[kGuard + at4 + i] = static_cast<uint8_t>(pattern >> (8 * (i & 3)));
-                ASSERT_EQ(got, want) << "pattern " << where;
-                const uint8_t value = static_cast<uint8_t>(pattern);
-                MEM_fillsse(got.data() + kGuard + at, value * 0x01010101u, len);
-                std::memset(want.data() + kGuard + at, value, len);
-                ASSERT_EQ(got, want) << "fill " << where;
+                    // A whole pattern repeats from a 4-byte boundary; a byte pattern from anywhere.
+                    const uint32_t pattern = static_cast<uint32_t>(next(1u << 24)) * 257u;
+                    got = background;
+                    want = background;
+                    const size_t at4 = at & ~size_t{3}, len4 = len & ~size_t{3};
+                    MEM_fillsse(got.data() + kGuard + at4, pattern, len4);
+                    for (size_t i = 0; i < len4; ++i)
+                        want[kGuard + at4 + i] = static_cast<uint8_t>(pattern >> (8 * (i & 3)));
+                    ASSERT_EQ(got, want) << "pattern " << where;
+                    const uint8_t value = static_cast<uint8_t>(pattern);
+                    MEM_fillsse(got.data() + kGuard + at, value * 0x01010101u, len);
+                    std::memset(want.data() + kGuard + at, value, len);
+                    ASSERT_EQ(got, want) << "fill " << where;
+                }
             }
-        }
     }
     CPU_info = saved;
 }
@@ -317,7 +322,8 @@ TEST(MemKernels, UnalignedPatternUnitsStoreTheLowBytes) {
     alignas(64) uint8_t b[16];
     std::memset(b, 0, sizeof b);
     MEM_fillint(b + 1, 0x11223344u, 11);
-    const uint8_t want[16] = {0, 0x44, 0x44, 0x33, 0x44, 0x33, 0x22, 0x11, 0x44, 0x33, 0x22, 0x11, 0, 0, 0, 0};
+    const uint8_t want[16] = {0,    0x44, 0x44, 0x33, 0x44, 0x33, 0x22, 0x11,
+                              0x44, 0x33, 0x22, 0x11, 0,    0,    0,    0};
     EXPECT_EQ(std::memcmp(b, want, 16), 0);
 }
 

@@ -21,7 +21,7 @@ const DisplayObjectOps kOps = {
 };
 
 class DisplayRecord : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         d_.dirtyfirst = 256;
         d_.dirtylast = -1;

@@ -21,7 +21,7 @@ std::vector<uint8_t> pattern_bytes(size_t n) {
 }
 
 class FileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.path().empty());
         FILE_inittable(0);
@@ -78,8 +78,7 @@ TEST_F(FileTest, TransferBlocksFollowTheSectorSize) {
     dir_.write("a.bin", "abc");
     const struct {
         int32_t request, block;
-    } cases[] = {{0, 16384}, {-5, 16384}, {1, 2048}, {1000, 2048}, {2048, 2048}, {2049, 4096},
-                 {5000, 6144}};
+    } cases[] = {{0, 16384}, {-5, 16384}, {1, 2048}, {1000, 2048}, {2048, 2048}, {2049, 4096}, {5000, 6144}};
     for (const auto& c : cases) {
         const int32_t f = open("a.bin", FILE_OSREAD, c.request);
         int32_t block = 0, length = 0;
@@ -151,8 +150,8 @@ TEST_F(FileTest, CreationModes) {
 
 TEST_F(FileTest, NamesResolveWithoutRegardToCaseAndEitherSlash) {
     dir_.write("Data/Sub/File.TXT", "found");
-    for (const char* name : {"Data/Sub/File.TXT", "data\\sub\\file.txt", "DATA/SUB\\FILE.txt",
-                             "./data//Sub/file.TXT"}) {
+    for (const char* name :
+         {"Data/Sub/File.TXT", "data\\sub\\file.txt", "DATA/SUB\\FILE.txt", "./data//Sub/file.TXT"}) {
         int32_t f = 0;
         ASSERT_EQ(FILE_openos(name, FILE_OSREAD, 0, &f), 1) << name;
         char text[8] = {};

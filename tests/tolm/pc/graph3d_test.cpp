@@ -14,7 +14,7 @@
 namespace {
 
 class Graph3dTest : public ::testing::Test {
-protected:
+  protected:
     graph3dstate::Saved saved;
 };
 
@@ -62,23 +62,18 @@ TEST_F(Graph3dTest, TransformSettersAnswerThePreviousValueAndNullDropsTheChoice)
         EXPECT_EQ(GRAPH_xform.cachedflags, -1);
         EXPECT_EQ(setter(first), nullptr);
     };
-    check("translation", t, [](void* v) {
-        return (void*)GRAPH_settranslation(static_cast<const float*>(v));
-    });
+    check("translation", t,
+          [](void* v) { return (void*)GRAPH_settranslation(static_cast<const float*>(v)); });
     check("matrix", m, [](void* v) { return (void*)GRAPH_setmatrix(static_cast<const float*>(v)); });
-    check("outcodes", codes,
-          [](void* v) { return (void*)GRAPH_setoutcodes(static_cast<uint8_t*>(v)); });
-    check("counts", counts, [](void* v) {
-        return (void*)GRAPH_setreplicatecounts(static_cast<const uint32_t*>(v));
-    });
+    check("outcodes", codes, [](void* v) { return (void*)GRAPH_setoutcodes(static_cast<uint8_t*>(v)); });
+    check("counts", counts,
+          [](void* v) { return (void*)GRAPH_setreplicatecounts(static_cast<const uint32_t*>(v)); });
     check("replicate", rep, [](void* v) { return GRAPH_setreplicatebuffer(v); });
     check("replicate codes", repcodes,
           [](void* v) { return (void*)GRAPH_setreplicateoutcodes(static_cast<uint8_t*>(v)); });
-    check("index list", list, [](void* v) {
-        return (void*)GRAPH_setindexlist(static_cast<const uint32_t*>(v));
-    });
-    check("view buffer", view,
-          [](void* v) { return (void*)GRAPH_setviewbuffer(static_cast<float*>(v)); });
+    check("index list", list,
+          [](void* v) { return (void*)GRAPH_setindexlist(static_cast<const uint32_t*>(v)); });
+    check("view buffer", view, [](void* v) { return (void*)GRAPH_setviewbuffer(static_cast<float*>(v)); });
 
     GRAPH_xform.cachedflags = 0xE;
     EXPECT_EQ(GRAPH_setsourcestride(16), 12u);
@@ -177,7 +172,7 @@ int32_t hline(VEXHAL_VERTEXP a, VEXHAL_VERTEXP) {
 }
 
 class Graph3dDrawTest : public Graph3dTest {
-protected:
+  protected:
     void SetUp() override {
         unsetenv("VEXHAL_DRIVERNAME");
         ASSERT_EQ(VEXHAL_setdriver(VEXREC_MODULE), 1);
@@ -216,10 +211,8 @@ TEST_F(Graph3dDrawTest, WithoutHooksEveryPrimitiveReachesTheModule) {
         const char* entry;
         std::vector<float> xs;
     } want[] = {
-        {"_VEXHAL_drawquad@16", {0, 1, 2, 3}},
-        {"_VEXHAL_drawquadmesh@12", {3, 2, 1, 0}},
-        {"_VEXHAL_drawtri@12", {1, 2, 3}},
-        {"_VEXHAL_drawtrimesh@12", {0, 1, 2, 2, 3, 0}},
+        {"_VEXHAL_drawquad@16", {0, 1, 2, 3}}, {"_VEXHAL_drawquadmesh@12", {3, 2, 1, 0}},
+        {"_VEXHAL_drawtri@12", {1, 2, 3}},     {"_VEXHAL_drawtrimesh@12", {0, 1, 2, 2, 3, 0}},
         {"_VEXHAL_drawline@8", {2, 3}},
     };
     for (int i = 0; i < 5; ++i) {

@@ -228,7 +228,8 @@ TEST_F(Timer, StartFailuresAreReported) {
     const int ends = virtualtimer::endperiods();
     TIMER_init(100);
     EXPECT_EQ(TIMERHZ.load(), 0u);
-    EXPECT_EQ(reports().at(0), "TIMER_init - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
+    EXPECT_EQ(reports().at(0),
+              "TIMER_init - FAILED TO INITIALIZE WINDOWS MULTIMEDIA TIMER, TRY RE-RUNNING.\n");
     EXPECT_EQ(virtualtimer::endperiods(), ends + 1);  // the period is ended once
     virtualtimer::setarm(true);
 

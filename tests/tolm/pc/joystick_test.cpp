@@ -10,7 +10,7 @@
 namespace {
 
 class VirtualStick : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         id_ = joystick_attach_virtual("Dugout Stick", 4, 10, 1);
         ASSERT_GE(id_, 0);
@@ -43,8 +43,12 @@ TEST_F(VirtualStick, DirectionsHaveStrictThresholds) {
         uint32_t x, y, bits;
     };
     const Case cases[] = {
-        {40960, 32768, 0},     {40961, 32768, JOY_RIGHT}, {24576, 32768, 0},
-        {24575, 32768, JOY_LEFT}, {32768, 40961, JOY_DOWN}, {32768, 24575, JOY_UP},
+        {40960, 32768, 0},
+        {40961, 32768, JOY_RIGHT},
+        {24576, 32768, 0},
+        {24575, 32768, JOY_LEFT},
+        {32768, 40961, JOY_DOWN},
+        {32768, 24575, JOY_UP},
         {65535, 0, JOY_RIGHT | JOY_UP},
     };
     for (const Case& c : cases) {

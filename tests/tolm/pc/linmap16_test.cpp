@@ -14,7 +14,7 @@
 namespace {
 
 class TexturedTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
     }
@@ -30,8 +30,10 @@ protected:
         return s;
     }
     static void put(TestShape& s, int x, int y, int v) {
-        if (s.shape()->type == 0x7B) s.set8(x, y, static_cast<uint8_t>(v));
-        else s.set16(x, y, static_cast<uint16_t>(v));
+        if (s.shape()->type == 0x7B)
+            s.set8(x, y, static_cast<uint8_t>(v));
+        else
+            s.set16(x, y, static_cast<uint16_t>(v));
     }
     MemoryWindows memory;
     abortrecorder::Scope recorder;
@@ -43,7 +45,8 @@ TEST_F(TexturedTest, AShapeOnASquareLandsItsCornersExactly) {
         int w, h, depth;
     };
     // Row lengths with a prepared row table (4, 8) and without (6, and 2 with 12 rows).
-    const Case cases[] = {{0x78, 8, 8, 16}, {0x78, 6, 5, 16}, {0x7B, 4, 8, 8}, {0x7B, 6, 5, 16}, {0x78, 2, 12, 16}};
+    const Case cases[] = {
+        {0x78, 8, 8, 16}, {0x78, 6, 5, 16}, {0x7B, 4, 8, 8}, {0x7B, 6, 5, 16}, {0x78, 2, 12, 16}};
     for (const Case& c : cases) {
         TestShape s = checker(c.type, c.w, c.h);
         memory.make(40, 40, c.depth, 0);
@@ -75,7 +78,8 @@ TEST_F(TexturedTest, ClippedSpansKeepTheirTexturePosition) {
     POLY_drawshape(s.shape(), square, 0, POLY_PLAIN);
     GRAPH_resetclip();
     for (int y = 10; y < 26; ++y)
-        for (int x = 13; x < 26; ++x) ASSERT_EQ(GRAPH_getpixel(x, y), whole[(y - 10) * 16 + (x - 10)]) << x << "," << y;
+        for (int x = 13; x < 26; ++x)
+            ASSERT_EQ(GRAPH_getpixel(x, y), whole[(y - 10) * 16 + (x - 10)]) << x << "," << y;
     EXPECT_EQ(GRAPH_getpixel(12, 12), 0u);
 }
 
@@ -139,8 +143,10 @@ TEST_F(TexturedTest, TrianglesTakeUAndVFromTheirPlane) {
         TestShape s(static_cast<uint8_t>(SHAPE_typefordepth(depth)), 8, 8);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
-                if (depth == 16) s.set16(x, y, static_cast<uint16_t>(0x100 * y + x + 1));
-                else s.set32(x, y, 0xFF000000u | static_cast<uint32_t>(0x100 * y + x + 1));
+                if (depth == 16)
+                    s.set16(x, y, static_cast<uint16_t>(0x100 * y + x + 1));
+                else
+                    s.set32(x, y, 0xFF000000u | static_cast<uint32_t>(0x100 * y + x + 1));
             }
         memory.make(16, 16, depth, 0);
         // The same points on screen and in the texture: each covered pixel shows its texel.

@@ -17,7 +17,7 @@ struct Item {
 LIST_Key item_key(const void* node, void*) { return static_cast<const Item*>(node)->key; }
 
 class List : public ::testing::Test {
-protected:
+  protected:
     LIST_Head list{};
     std::array<Item, 8> items{};
     void SetUp() override {
@@ -105,7 +105,9 @@ TEST_F(List, PositionsFindAndRemove) {
     EXPECT_EQ(LIST_skip(&items[1], 0), &items[2]);
     EXPECT_EQ(LIST_skip(&items[1], 2), &items[4]);
     EXPECT_EQ(LIST_skip(&items[4], 3), nullptr);
-    auto is_tag = [](void* n, void* arg) { return static_cast<Item*>(n)->tag == *static_cast<int*>(arg) ? 1 : 0; };
+    auto is_tag = [](void* n, void* arg) {
+        return static_cast<Item*>(n)->tag == *static_cast<int*>(arg) ? 1 : 0;
+    };
     int three = 3, nine = 9;
     EXPECT_EQ(LIST_find(&list, is_tag, &three), &items[3]);
     EXPECT_EQ(LIST_find(&list, is_tag, &nine), nullptr);

@@ -12,9 +12,8 @@
 #include <chrono>
 #include <thread>
 
-
 class MainWindow : public ::testing::Test {
-protected:
+  protected:
     static constexpr uint32_t kFence = WINMSG_USER + 200;
 
     void SetUp() override {
@@ -32,8 +31,7 @@ protected:
         ASSERT_TRUE(window_post_behind_input(window_, kFence, n));
         ASSERT_TRUE(wait_until([n] { return fence_.load() >= n; }));
     }
-    static int32_t on_fence(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t wparam, intptr_t,
-                            intptr_t*) {
+    static int32_t on_fence(GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t wparam, intptr_t, intptr_t*) {
         fence_ = static_cast<uint32_t>(wparam);
         return 1;
     }

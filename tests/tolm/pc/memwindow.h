@@ -6,7 +6,7 @@
 #include "tolm/pc/pixel.h"
 
 class MemoryWindows {
-public:
+  public:
     ~MemoryWindows() {
         WINDOW_unset();
         for (WINDOW* w : windows) WINDOW_destroy(w);
@@ -21,6 +21,6 @@ public:
         return win;
     }
 
-private:
+  private:
     std::vector<WINDOW*> windows;
 };

@@ -16,14 +16,12 @@
 namespace {
 
 class MovdflTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         std::memcpy(savedpalette, PALETTE_main, sizeof savedpalette);
     }
-    void TearDown() override {
-        std::memcpy(PALETTE_main, savedpalette, sizeof savedpalette);
-    }
+    void TearDown() override { std::memcpy(PALETTE_main, savedpalette, sizeof savedpalette); }
     WINDOW* window(int w, int h, int depth, uint32_t fill = 0) { return memory.make(w, h, depth, fill); }
     MemoryWindows memory;
     uint32_t savedpalette[256];
@@ -65,10 +63,13 @@ TEST_F(MovdflTest, CopyIsClippedToTheClipRectangle) {
 
 TEST_F(MovdflTest, ContiguousRowsGoInOneCall) {
     static std::vector<int32_t> counts;
-    GRAPH_BLITMODE counting = {{}, [](void* d, const void* s, int32_t n) {
+    GRAPH_BLITMODE counting = {{},
+                               [](void* d, const void* s, int32_t n) {
                                    counts.push_back(n);
                                    std::memcpy(d, s, static_cast<size_t>(n) * 2);
-                               }, 2, 0};
+                               },
+                               2,
+                               0};
     window(4, 5, 16);
     TestShape s(0x78, 4, 3);
     movdfl(s.shape(), 0, 1, &counting);
@@ -114,7 +115,8 @@ TEST_F(MovdflTest, BlendIn16BitWindowsHasThresholds) {
     EXPECT_EQ(GRAPH_getpixel(0, 0), 0x1234u);
     EXPECT_EQ(GRAPH_getpixel(1, 0), 0x07E0u);
     // 0x1234 widens to (16, 68, 160); under alpha 128 each keeps d x 127 / 256.
-    uint32_t expect = GRAPH_argbto565(((16 * 127 >> 8) + 0x40) << 16 | (68 * 127 >> 8) << 8 | (160 * 127 >> 8));
+    uint32_t expect =
+        GRAPH_argbto565(((16 * 127 >> 8) + 0x40) << 16 | (68 * 127 >> 8) << 8 | (160 * 127 >> 8));
     EXPECT_EQ(GRAPH_getpixel(2, 0), expect);
     EXPECT_EQ(GRAPH_getpixel(3, 0), 0x1234u);
 }
@@ -127,8 +129,8 @@ TEST_F(MovdflTest, BlendIn32And24BitWindows) {
     for (int x = 0; x < 3; ++x) s.set32(x, 0, 0x80402010);
     SHAPE_drawblend(s.shape(), 0, 0);
     EXPECT_EQ(GRAPH_getpixel(0, 0), 0x80402010u) << "over alpha 0 the source is taken unchanged";
-    EXPECT_EQ(GRAPH_getpixel(1, 0), 0xFF000000u | ((0x10 * 127 >> 8) + 0x40) << 16 | ((0x20 * 127 >> 8) + 0x20) << 8 |
-                                        ((0x30 * 127 >> 8) + 0x10));
+    EXPECT_EQ(GRAPH_getpixel(1, 0), 0xFF000000u | ((0x10 * 127 >> 8) + 0x40) << 16 |
+                                        ((0x20 * 127 >> 8) + 0x20) << 8 | ((0x30 * 127 >> 8) + 0x10));
     EXPECT_EQ(GRAPH_getpixel(2, 0) >> 24, 255u - ((127u * 127u) >> 8));
 
     window(2, 1, 24, 0x808080);
@@ -236,9 +238,9 @@ TEST_F(MovdflTest, ClipLineAnswersWhetherTheLineIsInside) {
         int32_t result;
         int32_t out[4];
     };
-    for (const Case& c : {Case{{3, 3, 6, 6}, 1, {3, 3, 6, 6}}, Case{{0, 4, 9, 4}, 1, {2, 4, 7, 4}},
-                          Case{{0, 0, 1, 9}, 0, {}}, Case{{4, 0, 4, 1}, 0, {}},
-                          Case{{0, 0, 9, 9}, 1, {2, 2, 7, 7}}, Case{{0, 7, 3, 9}, 0, {}}}) {
+    for (const Case& c :
+         {Case{{3, 3, 6, 6}, 1, {3, 3, 6, 6}}, Case{{0, 4, 9, 4}, 1, {2, 4, 7, 4}}, Case{{0, 0, 1, 9}, 0, {}},
+          Case{{4, 0, 4, 1}, 0, {}}, Case{{0, 0, 9, 9}, 1, {2, 2, 7, 7}}, Case{{0, 7, 3, 9}, 0, {}}}) {
         int32_t p[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
         EXPECT_EQ(GRAPH_clipline(&p[0], &p[1], &p[2], &p[3]), c.result) << c.in[0] << "," << c.in[1];
         if (c.result) {
@@ -286,7 +288,7 @@ TEST_F(MovdflTest, SetClipClampsToTheWindow) {
 // ---- Through the render module ----
 
 class MovdflDisplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(display.open()); }
     void TearDown() override { GRAPH_dropchop(); }
     recdisplay::Display display;

@@ -48,7 +48,7 @@ std::vector<uint8_t> bruteinverse(const uint32_t* p) {
 }
 
 class Palette : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         std::memcpy(saved_, PALETTE_main, sizeof saved_);
@@ -158,10 +158,8 @@ TEST_F(Palette, PixelValuesFollowTheCurrentWindow) {
         uint32_t argb, pixel, back;
     };
     const Case cases[] = {
-        {15, 0x80FF0808, 0xFC21, 0xFFF80808},
-        {16, 0x80FF0408, 0xF821, 0xFFF80408},
-        {4444, 0x80FF0408, 0x8F00, 0x80F00000},
-        {32, 0x12345678, 0x12345678, 0x12345678},
+        {15, 0x80FF0808, 0xFC21, 0xFFF80808},     {16, 0x80FF0408, 0xF821, 0xFFF80408},
+        {4444, 0x80FF0408, 0x8F00, 0x80F00000},   {32, 0x12345678, 0x12345678, 0x12345678},
         {24, 0x12345678, 0x12345678, 0x12345678},
     };
     for (const Case& c : cases) {
@@ -300,7 +298,8 @@ struct ClutFile {
 
 TEST_F(Palette, EightBitTableLoadsAndReads) {
     shapewriter::Bytes triples;
-    for (int32_t i = 0; i < 16; ++i) triples.insert(triples.end(), {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)});
+    for (int32_t i = 0; i < 16; ++i)
+        triples.insert(triples.end(), {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)});
     ClutFile f(0x24, 16, triples, 16, 32);
     ASSERT_NE(f.clut, nullptr);
     PALETTE_main[31] = PALETTE_main[48] = 0x12345678;
@@ -347,9 +346,9 @@ TEST_F(Palette, EveryTableTypeReadsInEachForm) {
     struct Case {
         uint8_t type;
         shapewriter::Bytes entries;
-        uint32_t argb0, argb1;     // getclutptr
-        uint16_t p0, p1;           // getclut16ptr
-        uint32_t a0, a1;           // getclut16aptr
+        uint32_t argb0, argb1;  // getclutptr
+        uint16_t p0, p1;        // getclut16ptr
+        uint32_t a0, a1;        // getclut16aptr
     };
     const Case cases[] = {
         {0x22, {63, 0, 32, 0, 0, 0}, rgb(255, 0, 130), 0xFF000000u, 0xF810, 1, 0xFF00F810, 0xFF000000u},

@@ -15,14 +15,14 @@ namespace {
 
 struct Target {
     const char* name;
-    int depth;       // 0: the visible page of the recording module, locked
-    uint32_t fill;   // background
-    uint32_t colour; // polygon colour
+    int depth;        // 0: the visible page of the recording module, locked
+    uint32_t fill;    // background
+    uint32_t colour;  // polygon colour
 };
 void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
 
 class PolyFlatTest : public ::testing::TestWithParam<Target> {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         reset();
@@ -59,7 +59,8 @@ protected:
         return n;
     }
     int32_t draw(std::vector<POLY_POINT> points, int32_t winding = 0, int32_t mode = 0) {
-        return POLY_drawflat(GetParam().colour, static_cast<int32_t>(points.size()), points.data(), winding, mode);
+        return POLY_drawflat(GetParam().colour, static_cast<int32_t>(points.size()), points.data(), winding,
+                             mode);
     }
     recdisplay::Display display;
     bool opened = false;
@@ -86,10 +87,10 @@ TEST_P(PolyFlatTest, FillRuleLeavesRightAndBottomEdgesOut) {
 
 TEST_P(PolyFlatTest, OffTheClipRectangleDrawsNothing) {
     const std::vector<std::vector<POLY_POINT>> off = {
-        {{0, 10}, {7, 10}, {3, 20}},    // wholly left of x0 = 8
-        {{40, 10}, {50, 10}, {45, 20}}, // from the exclusive right edge on
-        {{10, 0}, {20, 0}, {15, 3}},    // above
-        {{10, 36}, {20, 36}, {15, 45}}, // from the exclusive bottom edge on
+        {{0, 10}, {7, 10}, {3, 20}},     // wholly left of x0 = 8
+        {{40, 10}, {50, 10}, {45, 20}},  // from the exclusive right edge on
+        {{10, 0}, {20, 0}, {15, 3}},     // above
+        {{10, 36}, {20, 36}, {15, 45}},  // from the exclusive bottom edge on
     };
     for (const auto& points : off) EXPECT_EQ(draw(points), 0);
     EXPECT_EQ(painted(), 0);
@@ -164,8 +165,8 @@ TEST(PolyFlatHalve, ModeOneHalvesWhatIsUnderThePolygon) {
         int depth;
         uint32_t before, after;
     };
-    const Case cases[] = {{16, 0xFFFF, 0x7BEF}, {15, 0x7FFF, 0x3DEF}, {32, 0xFFFFFFFF, 0x7F7F7F7F},
-                          {8, 5, GRAPH_halftable[5]}};
+    const Case cases[] = {
+        {16, 0xFFFF, 0x7BEF}, {15, 0x7FFF, 0x3DEF}, {32, 0xFFFFFFFF, 0x7F7F7F7F}, {8, 5, GRAPH_halftable[5]}};
     for (const Case& c : cases) {
         MemoryWindows memory;
         memory.make(16, 16, c.depth, c.before);

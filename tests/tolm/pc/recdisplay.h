@@ -29,10 +29,11 @@ T routine(const char* name) {
 }
 
 class Display {
-public:
+  public:
     // Opens the mode and leaves the visible page selected, not locked. Another module
     // (a path with the loader's '!' prefix) may stand in for the recording one.
-    bool open(const char* module = VEXREC_MODULE, int32_t pages = 2, int32_t width = 640, int32_t height = 480) {
+    bool open(const char* module = VEXREC_MODULE, int32_t pages = 2, int32_t width = 640,
+              int32_t height = 480) {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         unsetenv("VEXHAL_DRIVERNAME");
         saved = GRAPH_MODESETTINGS;
@@ -83,7 +84,7 @@ public:
     // The module's value of a state now.
     intptr_t state(int32_t id) const { return VEXHAL_procs.getstate(id); }
 
-private:
+  private:
     GRAPH_ModeSettings saved{};
     bool opened = false;
     int32_t from = 0;

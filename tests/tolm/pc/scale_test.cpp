@@ -17,7 +17,7 @@
 namespace {
 
 class ScaleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
     }
@@ -26,14 +26,19 @@ protected:
         TestShape s(static_cast<uint8_t>(SHAPE_typefordepth(depth)), w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                if (depth == 8) s.set8(x, y, static_cast<uint8_t>(value(x, y)));
-                else if (depth == 16) s.set16(x, y, static_cast<uint16_t>(value(x, y)));
-                else s.set32(x, y, 0xFF000000u | value(x, y));
+                if (depth == 8)
+                    s.set8(x, y, static_cast<uint8_t>(value(x, y)));
+                else if (depth == 16)
+                    s.set16(x, y, static_cast<uint16_t>(value(x, y)));
+                else
+                    s.set32(x, y, 0xFF000000u | value(x, y));
             }
         return s;
     }
     static uint32_t value(int x, int y) { return static_cast<uint32_t>(16 * y + x + 1); }
-    static uint32_t expected(int depth, int x, int y) { return depth == 32 ? 0xFF000000u | value(x, y) : value(x, y); }
+    static uint32_t expected(int depth, int x, int y) {
+        return depth == 32 ? 0xFF000000u | value(x, y) : value(x, y);
+    }
     MemoryWindows memory;
     abortrecorder::Scope recorder;
 };
@@ -44,13 +49,15 @@ TEST_F(ScaleTest, OwnSizeCopiesEveryPixelAndNegativeSizesMirrorInPlace) {
         memory.make(12, 8, depth, 0);
         SHAPE_drawscaled(s.shape(), 2, 1, 5, 3);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) EXPECT_EQ(GRAPH_getpixel(2 + x, 1 + y), expected(depth, x, y)) << depth;
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(GRAPH_getpixel(2 + x, 1 + y), expected(depth, x, y)) << depth;
         EXPECT_EQ(GRAPH_getpixel(7, 1), 0u);
         EXPECT_EQ(GRAPH_getpixel(1, 1), 0u);
 
         SHAPE_drawscaled(s.shape(), 2, 1, -5, -3);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) EXPECT_EQ(GRAPH_getpixel(2 + x, 1 + y), expected(depth, 4 - x, 2 - y)) << depth;
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(GRAPH_getpixel(2 + x, 1 + y), expected(depth, 4 - x, 2 - y)) << depth;
         EXPECT_EQ(GRAPH_getpixel(7, 1), 0u) << "the mirror stays in the same place";
     }
 }
@@ -82,7 +89,10 @@ TEST_F(ScaleTest, KeyedDrawsLeaveKeyPixelsAndIndexShapesGoThroughTheSixteenBitPa
     // The key of each depth (8-bit 0xFF, 16-bit 0) at pixel 1 is left out.
     for (int depth : {8, 16}) {
         TestShape s = numbered(depth, 3, 1);
-        if (depth == 8) s.set8(1, 0, 0xFF); else s.set16(1, 0, 0);
+        if (depth == 8)
+            s.set8(1, 0, 0xFF);
+        else
+            s.set16(1, 0, 0);
         memory.make(8, 4, depth, 0x44);
         SHAPE_drawscaledkey(s.shape(), 0, 0, 3, 1);
         EXPECT_EQ(GRAPH_getpixel(0, 0), value(0, 0)) << depth;
@@ -168,7 +178,8 @@ TEST_F(ScaleTest, KernelsWeighNeighboursInEighthsTruncatingEachChannel) {
     EXPECT_EQ(GRAPH_sample32(p, 0x8000, 0, 8), 0x40201008u + 0x007F007Fu);
     // u 1/8, v 2/8: 5/1/2/0 (kernel 17).
     uint32_t a = 0x80402010, b = 0x00FF00FF, c = 0x08080808;
-    uint32_t expect = ((a >> 1) & 0x7F7F7F7F) + ((a >> 3) & 0x1F1F1F1F) + ((b >> 3) & 0x1F1F1F1F) + ((c >> 2) & 0x3F3F3F3F);
+    uint32_t expect =
+        ((a >> 1) & 0x7F7F7F7F) + ((a >> 3) & 0x1F1F1F1F) + ((b >> 3) & 0x1F1F1F1F) + ((c >> 2) & 0x3F3F3F3F);
     EXPECT_EQ(GRAPH_sample32(p, 0x2000, 0x4000, 8), expect);
     EXPECT_EQ(GRAPH_kernels[17](p, 8), expect);
     // Eight-bit pixels through the sampling palette.

@@ -39,7 +39,7 @@ struct Call {
 };
 
 class DisplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         unsetenv("VEXHAL_DRIVERNAME");
         saved = GRAPH_MODESETTINGS;
@@ -136,9 +136,9 @@ TEST_F(DisplayTest, SetModeOpensTheModuleAndMakesTheVisiblePageCurrent) {
             order.push_back(c.entry);
         }
     }
-    EXPECT_EQ(order, (Names{"host", "_VEXHAL_init@0", "idle", "callback",
-                            "_VEXHAL_setvideomode@12", "_VEXHAL_window@4", "_VEXHAL_lockwindow@0",
-                            "_VEXHAL_unlockwindow@4", "_VEXHAL_window@4"}));
+    EXPECT_EQ(order, (Names{"host", "_VEXHAL_init@0", "idle", "callback", "_VEXHAL_setvideomode@12",
+                            "_VEXHAL_window@4", "_VEXHAL_lockwindow@0", "_VEXHAL_unlockwindow@4",
+                            "_VEXHAL_window@4"}));
     for (const Call& c : calls) {
         if (c.entry != "_VEXHAL_setvideomode@12") continue;
         EXPECT_EQ(c.args[0], 1);
@@ -371,8 +371,8 @@ TEST_F(DisplayTest, MouseMoveOnTheMainThreadLetsGoOfALockedPage) {
     ASSERT_EQ(WINDOW_display(), 1);
     size_t mark = log().size();
     MOUSE_setpos(20, 30);
-    EXPECT_EQ(entries(mark), (Names{"_VEXHAL_unlockwindow@4", "_VEXHAL_window@4",
-                                   "_VEXHAL_window@4", "_VEXHAL_lockwindow@0"}));
+    EXPECT_EQ(entries(mark), (Names{"_VEXHAL_unlockwindow@4", "_VEXHAL_window@4", "_VEXHAL_window@4",
+                                    "_VEXHAL_lockwindow@0"}));
     EXPECT_NE(WINDOW_current()->pixels, nullptr);
     EXPECT_EQ(WINDOW_current()->vexhalid, 1);
     EXPECT_EQ(MOUSE_State.x, 20);
@@ -386,8 +386,9 @@ TEST(Set3dHostServices, RecordRoutesToTheMainProgram) {
     EXPECT_EQ(GRAPH_getwindowhandle(), 0);
 
     // Message handlers through the host record.
-    auto handler = [](GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t,
-                      intptr_t*) -> int32_t { return 1; };
+    auto handler = [](GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t, intptr_t*) -> int32_t {
+        return 1;
+    };
     GRAPH_MSGHANDLER h = handler;
     constexpr uint32_t message = WINMSG_USER + 300;
     EXPECT_EQ(VEXHAL_host.setmsghandler(message, reinterpret_cast<void*>(h)), 1);

@@ -30,10 +30,8 @@ T moduleroutine(const char* name) {
 }
 
 class Set3dTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        unsetenv("VEXHAL_DRIVERNAME");
-    }
+  protected:
+    void SetUp() override { unsetenv("VEXHAL_DRIVERNAME"); }
     void TearDown() override {
         for (int32_t slot = VEXHAL_slotcount() - 1; slot >= 0; --slot) {
             VEXHAL_selectslot(slot);
@@ -116,11 +114,10 @@ TEST_F(Set3dTest, EmptyNamesAndClosing) {
 }
 
 TEST_F(Set3dTest, RetriesWithZAppendedAndFailsSilently) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("vexrec_z_" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vexrec_z_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(fullmodule, dir / "modz",
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(fullmodule, dir / "modz", std::filesystem::copy_options::overwrite_existing);
     std::string name = (dir / "mod").string();
     EXPECT_EQ(VEXHAL_opendll(name.c_str()), 1);
     VEXHAL_closedll();
@@ -196,10 +193,9 @@ TEST(Set3dModes, ScoreTable) {
         {mode(800, 600, 16, 1, 2, 1), 800, 480, 16, 1, 0, VEXHAL_UNUSABLE},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VEXHAL_scoremode(&c.mode, c.width, c.height, c.depth, c.pages, c.wantdepth),
-                  c.score)
-            << c.mode.width << "x" << c.mode.height << "x" << c.mode.depth << " for " << c.width
-            << "x" << c.height << "x" << c.depth;
+        EXPECT_EQ(VEXHAL_scoremode(&c.mode, c.width, c.height, c.depth, c.pages, c.wantdepth), c.score)
+            << c.mode.width << "x" << c.mode.height << "x" << c.mode.depth << " for " << c.width << "x"
+            << c.height << "x" << c.depth;
 }
 
 TEST_F(Set3dTest, FindModeInTheModuleTable) {
@@ -209,7 +205,7 @@ TEST_F(Set3dTest, FindModeInTheModuleTable) {
     EXPECT_EQ(VEXHAL_findmode(800, 600, 16, 2, 1), 0);
     EXPECT_EQ(VEXHAL_findmode(800, 600, 16, 2, 0), 2);
     EXPECT_EQ(VEXHAL_findmode(856, 480, 16, 1, 2), 11);
-    EXPECT_EQ(VEXHAL_findmode(640, 480, 32, 2, 0), 1);  // the only 640 x 480, at a cost
+    EXPECT_EQ(VEXHAL_findmode(640, 480, 32, 2, 0), 1);   // the only 640 x 480, at a cost
     EXPECT_EQ(VEXHAL_findmode(1024, 768, 16, 1, 0), 0);  // no pages there
     EXPECT_EQ(VEXHAL_findmode(320, 200, 16, 1, 0), 0);   // not available
 }
@@ -242,8 +238,7 @@ TEST_F(Set3dTest, IndexedDrawsReachTheModuleWithTheStride) {
     EXPECT_STREQ(c->entry, "_VEXHAL_drawtrifan@12");
     ASSERT_EQ(c->vertexcount, 4);
     auto vertex = moduleroutine<VEXREC_GETVERTEX>("vexrec_vertex");
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(vertex(c->firstvertex + i)->x, static_cast<float>(fan[i]));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(vertex(c->firstvertex + i)->x, static_cast<float>(fan[i]));
     // A unit's state stays apart from the first unit's.
     ASSERT_EQ(VEXHAL_procs.setstate(0x10029, 7), 1);
     EXPECT_EQ(VEXHAL_procs.getstate(0x10029), 7);

@@ -12,7 +12,7 @@
 namespace {
 
 class ClutFileTest : public WholeFileTest {
-protected:
+  protected:
     void SetUp() override {
         WholeFileTest::SetUp();
         std::memcpy(saved_, PALETTE_main, sizeof saved_);
@@ -45,7 +45,8 @@ TEST_F(ClutFileTest, TableTravelsWithItsShape) {
     clut->centrex = 16;  // load all sixteen at 100
     clut->centrey = 100;
     setclut(clut);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(PALETTE_main[100 + i], 0xFF000000u | (16u * i) << 16 | uint32_t(i) << 8 | (255u - i));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(PALETTE_main[100 + i], 0xFF000000u | (16u * i) << 16 | uint32_t(i) << 8 | (255u - i));
     // Converting the shape applies its own table.
     SHAPE* deep = SHAPE_converttotype(face, 0x7D);
     ASSERT_NE(deep, nullptr);

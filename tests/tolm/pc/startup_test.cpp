@@ -225,8 +225,8 @@ TEST_F(MainWindow, RingLengthLimitsAndDropsTheOldest) {
 
 TEST_F(MainWindow, ReadingTranslatesDropsAndPeeks) {
     KEY_capslock = 0;
-    GRAPH_putkey(0, 0x1D, 0);     // Ctrl alone: no code, dropped
-    GRAPH_putkey(0, 0x1E, 0);     // A, translated when read
+    GRAPH_putkey(0, 0x1D, 0);       // Ctrl alone: no code, dropped
+    GRAPH_putkey(0, 0x1E, 0);       // A, translated when read
     GRAPH_putkey(0x4800, 0x48, 1);  // stored code used as it is
     EXPECT_EQ(GRAPH_peekkey(), (0x1Eu << 16) | 0x61);
     EXPECT_EQ(GRAPH_peekkey(), (0x1Eu << 16) | 0x61);
@@ -396,11 +396,12 @@ void exit_ping(void* event) {
 void start_threads_then(void (*leave)()) {
     WindowHandle window = GRAPH_init(320, 200, 0);
     if (!window) std::_Exit(5);
-    GRAPH_setmsghandler(WINMSG_USER + 300, [](GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t,
-                                              intptr_t*) -> int32_t {
-        ++g_exitposts;
-        return 1;
-    });
+    GRAPH_setmsghandler(
+        WINMSG_USER + 300,
+        [](GRAPH_DISPLAY*, WindowHandle, uint32_t, uintptr_t, intptr_t, intptr_t*) -> int32_t {
+            ++g_exitposts;
+            return 1;
+        });
     std::thread([window] {
         for (;;) {
             window_post_message(window, WINMSG_USER + 300, 0, 0);
@@ -419,8 +420,8 @@ void start_threads_then(void (*leave)()) {
 TEST(MainWindowExit, ExitRoutinesLeaveRunningThreadsAlone) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(start_threads_then([] { SYS_exit(); }), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(start_threads_then([] { SYS_abort("exit under load\n"); }), ::testing::ExitedWithCode(SYS_ABORTEXIT),
-                "exit under load");
+    EXPECT_EXIT(start_threads_then([] { SYS_abort("exit under load\n"); }),
+                ::testing::ExitedWithCode(SYS_ABORTEXIT), "exit under load");
 }
 
 TEST(MainWindowQuit, QuitTaskLetsGoOfTheCurrentWindowBeforeExiting) {

@@ -11,7 +11,7 @@
 namespace {
 
 class FillTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
     }
@@ -40,7 +40,8 @@ protected:
         case 8: return row[x];
         case 16: return row[2 * x] | row[2 * x + 1] << 8;
         case 24: return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
-        default: return row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 | uint32_t{row[4 * x + 3]} << 24;
+        default:
+            return row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 | uint32_t{row[4 * x + 3]} << 24;
         }
     }
     std::vector<WINDOW*> made;
@@ -51,8 +52,11 @@ TEST_F(FillTest, FillsInsideTheRectangleAndTheClipOnly) {
         int32_t depth;
         uint32_t colour, expect, untouched;
     };
-    for (Case c : {Case{4, 0x3, 0x3, 0xE}, {8, 0x5A, 0x5A, 0xEE}, {16, 0x1234, 0x1234, 0xEEEE},
-                   {15, 0x7C1F, 0x7C1F, 0xEEEE}, {24, 0xAABBCC, 0xAABBCC, 0xEEEEEE},
+    for (Case c : {Case{4, 0x3, 0x3, 0xE},
+                   {8, 0x5A, 0x5A, 0xEE},
+                   {16, 0x1234, 0x1234, 0xEEEE},
+                   {15, 0x7C1F, 0x7C1F, 0xEEEE},
+                   {24, 0xAABBCC, 0xAABBCC, 0xEEEEEE},
                    {32, 0x80112233, 0x80112233, 0xEEEEEEEE}}) {
         SCOPED_TRACE(c.depth);
         const WINDOW* w = window(c.depth, 1, 1, 9, 5);

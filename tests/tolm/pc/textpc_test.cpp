@@ -83,7 +83,7 @@ fontwriter::Font shadefont() {
 }
 
 class TextTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         std::memcpy(savedpalette, PALETTE_main, sizeof savedpalette);
@@ -149,7 +149,10 @@ TEST_F(TextTest, GlyphsLandWhereTheLayoutPutsThemAtEveryDepth) {
             // Pen (2, 3), origin (1, 2): 'A' at (4, 4); 'Z' has no glyph; the space moves
             // 3; 'A' at (12, 4); the tab goes from 16 to 20; 'A' at (21, 4); the line feed
             // goes down 7 and back to x 2; 1 moves like a space; 'A' at (6, 11).
-            TEXT_drawat("AZ A\tA\n\x01" "A", 2, 3);
+            TEXT_drawat(
+                "AZ A\tA\n\x01"
+                "A",
+                2, 3);
             const int shift = onebit ? 1 : 0;  // 1-bit glyphs land one pixel to the right
             Pixels expect;
             for (auto [x, y] : {std::pair{4, 4}, {12, 4}, {21, 4}, {6, 11}}) placeA(expect, x + shift, y);
@@ -160,7 +163,8 @@ TEST_F(TextTest, GlyphsLandWhereTheLayoutPutsThemAtEveryDepth) {
             EXPECT_EQ(py, 10);
             if (onebit) EXPECT_EQ(GRAPH_getpixel(5, 4), c.foreground);
             // Full ink of the anti-aliased copier is the foreground itself.
-            else EXPECT_EQ(GRAPH_getpixel(4, 4), c.foreground);
+            else
+                EXPECT_EQ(GRAPH_getpixel(4, 4), c.foreground);
         }
     }
 }
@@ -173,15 +177,13 @@ TEST_F(TextTest, AGlyphAcrossTheClipEdgeIsDrawnOnlyInside) {
         int32_t x0, y0, x1;
         std::vector<std::pair<int, int>> ink;
     };
-    const Case cases[] = {{0, 0, 2, {{0, 1}, {1, 2}}},
-                          {1, 0, 16, {{2, 1}, {1, 2}}},
-                          {0, 2, 2, {{1, 2}}},
-                          {-5, 0, -1, {}}};
+    const Case cases[] = {
+        {0, 0, 2, {{0, 1}, {1, 2}}}, {1, 0, 16, {{2, 1}, {1, 2}}}, {0, 2, 2, {{1, 2}}}, {-5, 0, -1, {}}};
     for (bool onebit : {true, false}) {
         for (const DepthCase& d : DEPTHS) {
             for (const Case& c : cases) {
-                SCOPED_TRACE(::testing::Message() << (onebit ? "1-bit" : "4-bit") << " sheet, depth " << d.depth
-                                                  << ", clip from x + " << c.x0);
+                SCOPED_TRACE(::testing::Message() << (onebit ? "1-bit" : "4-bit") << " sheet, depth "
+                                                  << d.depth << ", clip from x + " << c.x0);
                 const int x = onebit ? 6 : 5;
                 memory.make(16, 8, d.depth, 0);
                 setfont(placementfont(onebit));
@@ -350,8 +352,11 @@ TEST_F(TextTest, GlyphLookupAndTheCharacterReader) {
         fontwriter::Font font;
         int32_t drawn;  // 1 when "A" draws a glyph
     };
-    for (const Case& c : {Case{fontwriter::cells({'A'}, 2, 2), 1}, {wide, 1}, {coded, 1},
-                          {fontwriter::cells(many, 2, 2), 0}, {fontwriter::cells({'B'}, 2, 2), 0}}) {
+    for (const Case& c : {Case{fontwriter::cells({'A'}, 2, 2), 1},
+                          {wide, 1},
+                          {coded, 1},
+                          {fontwriter::cells(many, 2, 2), 0},
+                          {fontwriter::cells({'B'}, 2, 2), 0}}) {
         memory.make(8, 8, 32, 0);
         setfont(c.font);
         TEXT_setshades(std::vector<uint32_t>(16, 0xFFFFFFFF).data());
@@ -408,7 +413,8 @@ TEST_F(TextTest, ColourPairsGiveTheirShadeRamps) {
     TEXT_setcolours16(0xFF00F0FF, 0xFF0F0000);
     drawn = drawnshades();
     for (uint32_t i : {1u, 7u, 15u})
-        EXPECT_EQ(drawn[i], (16 * i) << 24 | (0x0F * (15 - i) / 15) << 16 | (0xF0 * i / 15) << 8 | (0xFF * i / 15))
+        EXPECT_EQ(drawn[i],
+                  (16 * i) << 24 | (0x0F * (15 - i) / 15) << 16 | (0xF0 * i / 15) << 8 | (0xFF * i / 15))
             << "shade " << i;
 
     // Two ramps: eighths up to the first colour, sevenths on to the second.
@@ -460,8 +466,9 @@ TEST_F(TextTest, AntialiasedShadesBlendAndPlainOnesReplace) {
     TEXT_drawat("S", 0, 0);
     // White of 565 is 0xF8, 0xFC, 0xF8 a channel.
     for (uint32_t i = 1; i < 16; ++i)
-        EXPECT_EQ(GRAPH_getpixel(static_cast<int32_t>(i), 0),
-                  GRAPH_argbto565((16 * i) << 24 | (0xF8 * i / 15) << 16 | (0xFC * i / 15) << 8 | (0xF8 * i / 15)))
+        EXPECT_EQ(
+            GRAPH_getpixel(static_cast<int32_t>(i), 0),
+            GRAPH_argbto565((16 * i) << 24 | (0xF8 * i / 15) << 16 | (0xFC * i / 15) << 8 | (0xF8 * i / 15)))
             << i;
 
     // 15 bits: the written pixels carry bit 15.
@@ -505,7 +512,10 @@ TEST_F(TextTest, WholeWindowFillsReachEveryPixel) {
         int32_t depth;
         uint32_t colour, expect;
     };
-    for (Case c : {Case{8, 0x1A5, 0xA5}, {15, 0x12345, 0x2345}, {16, 0xABCD, 0xABCD}, {24, 0x99AABBCC, 0xAABBCC},
+    for (Case c : {Case{8, 0x1A5, 0xA5},
+                   {15, 0x12345, 0x2345},
+                   {16, 0xABCD, 0xABCD},
+                   {24, 0x99AABBCC, 0xAABBCC},
                    {32, 0x80112233, 0x80112233}}) {
         SCOPED_TRACE(c.depth);
         // Rows without padding go to the span routine as one run.
@@ -534,13 +544,14 @@ TEST_F(TextTest, ArgbFillsBlendInsideTheClip) {
                           (0x60 * 127 / 256 + 0x10);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(GRAPH_getpixel(x, y), x >= 2 && x < 4 && y >= 1 && y < 3 ? over : 0xFF204060u) << x << "," << y;
+            EXPECT_EQ(GRAPH_getpixel(x, y), x >= 2 && x < 4 && y >= 1 && y < 3 ? over : 0xFF204060u)
+                << x << "," << y;
     GRAPH_fillrectargb(0, 0, 0, 5, 0xFFFFFFFF);
     EXPECT_EQ(GRAPH_getpixel(0, 0), 0xFF204060u);
 }
 
 class TextDisplayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(display.open()); }
     recdisplay::Display display;
 };

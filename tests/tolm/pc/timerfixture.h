@@ -27,7 +27,7 @@ inline void recordreport(const char* format, ...) {
 }
 
 class VirtualTimer : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved = SYS_aborthook;
         SYS_aborthook = recordreport;

@@ -15,8 +15,8 @@ TEST(VexhalInterface, BoundEntriesCoverTheProcTableOnceEach) {
         EXPECT_LT(b.offset, sizeof(VEXHAL_PROCS));
         offsets.insert(b.offset);
         names.insert(b.name);
-        bool optional = std::strcmp(b.name, "_VEXHAL_getstate@4") == 0 ||
-                        std::strcmp(b.name, "_VEXHAL_tfree@4") == 0;
+        bool optional =
+            std::strcmp(b.name, "_VEXHAL_getstate@4") == 0 || std::strcmp(b.name, "_VEXHAL_tfree@4") == 0;
         EXPECT_EQ(b.required, !optional) << b.name;
     }
     EXPECT_EQ(offsets.size(), size_t{VEXHAL_BOUNDCOUNT});
@@ -35,9 +35,9 @@ TEST(VexhalInterface, GenerationsDifferByTheOptionalAndTwelveByteForms) {
     std::set<std::string> old(std::begin(VEXHAL_OLDNAMES), std::end(VEXHAL_OLDNAMES));
     EXPECT_EQ(old.size(), size_t{VEXHAL_OLDCOUNT});
     for (const std::string& name : old) EXPECT_TRUE(current.count(name)) << name;
-    for (const char* missing : {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawsprite@8",
-                                "_VEXHAL_drawspritemesh@12", "_VEXHAL_drawtristrip@12",
-                                "_VEXHAL_drawtrifan@12", "_VEXHAL_drawlinestrip@12"})
+    for (const char* missing :
+         {"_VEXHAL_getstate@4", "_VEXHAL_tfree@4", "_VEXHAL_drawsprite@8", "_VEXHAL_drawspritemesh@12",
+          "_VEXHAL_drawtristrip@12", "_VEXHAL_drawtrifan@12", "_VEXHAL_drawlinestrip@12"})
         EXPECT_FALSE(old.count(missing)) << missing;
     EXPECT_TRUE(old.count("_VEXHAL_drawtrifan@8"));
 }
@@ -63,16 +63,29 @@ TEST(VexhalInterface, FormatNamesAndKeptStates) {
         int32_t id;
         bool kept;
     };
-    for (Case c : {Case{0, true}, {70, true}, {71, false}, {99, false}, {100, true}, {110, true},
-                   {111, false}, {215, true}, {216, false}, {300, true}, {415, true},
-                   {699, false}, {708, true}, {715, true}, {716, false}, {-1, false}})
+    for (Case c : {Case{0, true},
+                   {70, true},
+                   {71, false},
+                   {99, false},
+                   {100, true},
+                   {110, true},
+                   {111, false},
+                   {215, true},
+                   {216, false},
+                   {300, true},
+                   {415, true},
+                   {699, false},
+                   {708, true},
+                   {715, true},
+                   {716, false},
+                   {-1, false}})
         EXPECT_EQ(VEXHAL_keptstate(c.id), c.kept) << c.id;
 }
 
 TEST(VexhalInterface, FindExportByDecoratedName) {
     int a = 0, b = 0;
-    const VEXHAL_EXPORT table[] = {{"_VEXHAL_drawtrifan@8", &a}, {"_VEXHAL_drawtrifan@12", &b},
-                                   {nullptr, nullptr}};
+    const VEXHAL_EXPORT table[] = {
+        {"_VEXHAL_drawtrifan@8", &a}, {"_VEXHAL_drawtrifan@12", &b}, {nullptr, nullptr}};
     EXPECT_EQ(VEXHAL_findexport(table, "_VEXHAL_drawtrifan@12"), &b);
     EXPECT_EQ(VEXHAL_findexport(table, "_VEXHAL_drawtrifan@8"), &a);
     EXPECT_EQ(VEXHAL_findexport(table, "_VEXHAL_drawtrifan"), nullptr);

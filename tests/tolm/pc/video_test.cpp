@@ -19,7 +19,9 @@ namespace {
 
 constexpr uint32_t SENTINEL = 0xA5A5;
 
-uint32_t pairword(uint32_t y0, uint32_t y1, uint32_t u, uint32_t v) { return y0 << 24 | y1 << 16 | u << 8 | v; }
+uint32_t pairword(uint32_t y0, uint32_t y1, uint32_t u, uint32_t v) {
+    return y0 << 24 | y1 << 16 | u << 8 | v;
+}
 
 // A frame of varied pairs.
 std::vector<VIDEO_FRAME> pattern(int32_t w, int32_t h) {
@@ -27,7 +29,8 @@ std::vector<VIDEO_FRAME> pattern(int32_t w, int32_t h) {
     for (int32_t y = 0; y < h; ++y)
         for (int32_t p = 0; p < w / 2; ++p)
             f[static_cast<size_t>(y) * (w / 2) + p] =
-                pairword((p * 9 + y * 5) & 0x7F, (p * 13 + y * 3 + 40) & 0x7F, (p * 7 + y) & 0x7F, (p + y * 11) & 0x7F);
+                pairword((p * 9 + y * 5) & 0x7F, (p * 13 + y * 3 + 40) & 0x7F, (p * 7 + y) & 0x7F,
+                         (p + y * 11) & 0x7F);
     return f;
 }
 
@@ -36,7 +39,9 @@ struct Rgb8 {
     int32_t r, g, b;
 };
 Rgb8 rgb8(int32_t y, int32_t u, int32_t v) {
-    auto term = [](float k, int32_t s) { return static_cast<int32_t>(std::lrint(k * (static_cast<float>(s) - 63.5f))); };
+    auto term = [](float k, int32_t s) {
+        return static_cast<int32_t>(std::lrint(k * (static_cast<float>(s) - 63.5f)));
+    };
     auto c = [](int32_t v) { return std::clamp(v, 0, 255); };
     return {c(2 * y + 1 + 2 * term(1.402f, v)), c(2 * y + 1 + 2 * (term(-0.3441f, u) + term(-0.7141f, v))),
             c(2 * y + 1 + 2 * term(1.772f, u))};
@@ -53,7 +58,7 @@ uint32_t to555(Rgb8 c, bool rounded) {
 }
 
 class VideoBlit : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
     }
@@ -98,8 +103,9 @@ TEST_F(VideoBlit, SingleSizeConvertsEveryPixel) {
                 }
                 const uint32_t pair = frame[static_cast<size_t>(y - 2) * 8 + (x - 4) / 2];
                 const bool left = (x - 4) % 2 == 0;
-                const Rgb8 c = rgb8(static_cast<int32_t>(pair >> (left ? 24 : 16) & 0x7F), pair >> 8 & 0x7F, pair & 0x7F);
-                const uint32_t want = depth == 32 ? static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b)
+                const Rgb8 c = rgb8(static_cast<int32_t>(pair >> (left ? 24 : 16) & 0x7F), pair >> 8 & 0x7F,
+                                    pair & 0x7F);
+                const uint32_t want = depth == 32   ? static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b)
                                       : depth == 16 ? to565(c, left)
                                                     : to555(c, left);
                 ASSERT_EQ(got & (depth == 15 ? 0x7FFF : 0xFFFFFF), want) << depth << " at " << x << "," << y;
@@ -142,8 +148,8 @@ TEST_F(VideoBlit, DoubledModesLeaveTheirRows) {
                 }
                 if (mode == 3) continue;  // widened rows: checked below
                 const bool leftsample = (x - 2) % 4 < 2, leftcopy = (x - 2) % 2 == 0;
-                const Rgb8 c = rgb8(static_cast<int32_t>(pair >> (leftsample ? 24 : 16) & 0x7F), pair >> 8 & 0x7F,
-                                    pair & 0x7F);
+                const Rgb8 c = rgb8(static_cast<int32_t>(pair >> (leftsample ? 24 : 16) & 0x7F),
+                                    pair >> 8 & 0x7F, pair & 0x7F);
                 ASSERT_EQ(got, to565(c, leftcopy)) << mode << " at " << x << "," << row;
             }
         }
@@ -174,8 +180,8 @@ TEST_F(VideoBlit, ClipsToTheWindowAndSkipsNarrowSpans) {
     // Fewer than two pairs left inside: nothing drawn, yet no failure.
     windows.make(24, 12, 16, SENTINEL);
     const std::vector<uint32_t> before = pixels(24, 12);
-    for (auto [x, y, mode] : {std::tuple{22, 0, 0}, std::tuple{-13, 0, 0}, std::tuple{18, 0, 1}, std::tuple{0, 12, 0},
-                              std::tuple{-30, 0, 2}}) {
+    for (auto [x, y, mode] : {std::tuple{22, 0, 0}, std::tuple{-13, 0, 0}, std::tuple{18, 0, 1},
+                              std::tuple{0, 12, 0}, std::tuple{-30, 0, 2}}) {
         EXPECT_EQ(VIDEO_blitframe(x, y, frame.data(), 16, 8, mode), 0) << x;
         EXPECT_EQ(pixels(24, 12), before) << x << "," << y << " mode " << mode;
     }

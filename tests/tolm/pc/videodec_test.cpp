@@ -15,12 +15,16 @@ using ruvwriter::Coefficient;
 struct Picture {
     int32_t width, height;
     std::vector<VIDEO_FRAME> words;
-    Picture(int32_t w, int32_t h, VIDEO_FRAME fill = 0) : width(w), height(h), words(static_cast<size_t>(w / 2) * h, fill) {}
+    Picture(int32_t w, int32_t h, VIDEO_FRAME fill = 0)
+        : width(w), height(h), words(static_cast<size_t>(w / 2) * h, fill) {}
     VIDEO_FRAME& pair(int32_t px, int32_t y) { return words[static_cast<size_t>(y) * (width / 2) + px]; }
     int32_t luma(int32_t x, int32_t y) const {
-        return static_cast<int32_t>(words[static_cast<size_t>(y) * (width / 2) + x / 2] >> ((x & 1) ? 16 : 24) & 0xFF);
+        return static_cast<int32_t>(
+            words[static_cast<size_t>(y) * (width / 2) + x / 2] >> ((x & 1) ? 16 : 24) & 0xFF);
     }
-    int32_t u(int32_t px, int32_t y) const { return words[static_cast<size_t>(y) * (width / 2) + px] >> 8 & 0xFF; }
+    int32_t u(int32_t px, int32_t y) const {
+        return words[static_cast<size_t>(y) * (width / 2) + px] >> 8 & 0xFF;
+    }
     int32_t v(int32_t px, int32_t y) const { return words[static_cast<size_t>(y) * (width / 2) + px] & 0xFF; }
 };
 
@@ -31,7 +35,8 @@ void decode(const std::vector<uint8_t>& data, bool predicted, int32_t quality, P
     for (int32_t y = 0; y < out.height; y += 16)
         for (int32_t x = 0; x < out.width; x += 16) {
             const size_t at = static_cast<size_t>((out.width * y + x) / 2);
-            VIDEO_decodeframe(reference ? reference->words.data() + at : nullptr, out.words.data() + at, out.width);
+            VIDEO_decodeframe(reference ? reference->words.data() + at : nullptr, out.words.data() + at,
+                              out.width);
         }
 }
 
@@ -68,7 +73,8 @@ void expectsingle(const Picture& pic, int32_t c, int32_t n, int32_t level, int32
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 8; ++x) {
             const double want = std::clamp(std::floor(idct(X, x, y)), -64.0, 63.0) + 64;
-            ASSERT_NEAR(pic.luma(x, y), want, 1.0) << "n " << n << " level " << level << " at " << x << "," << y;
+            ASSERT_NEAR(pic.luma(x, y), want, 1.0)
+                << "n " << n << " level " << level << " at " << x << "," << y;
         }
 }
 
@@ -95,7 +101,8 @@ TEST(VideoTables, CodesFillTheCodeSpaceOnce) {
     for (const VIDEO_CODE& c : VIDEO_codes) kraft += std::ldexp(1.0, -c.length);
     EXPECT_DOUBLE_EQ(kraft, 1.0 - std::ldexp(1.0, -12));
     // No code is a prefix of another.
-    std::vector<std::pair<uint32_t, int>> all{{VIDEO_ENDBITS, VIDEO_ENDLENGTH}, {VIDEO_ESCAPEBITS, VIDEO_ESCAPELENGTH}};
+    std::vector<std::pair<uint32_t, int>> all{{VIDEO_ENDBITS, VIDEO_ENDLENGTH},
+                                              {VIDEO_ESCAPEBITS, VIDEO_ESCAPELENGTH}};
     for (const VIDEO_CODE& c : VIDEO_codes) all.emplace_back(c.bits, c.length);
     for (const auto& a : all)
         for (const auto& b : all)
@@ -110,9 +117,9 @@ TEST(VideoTables, CodesFillTheCodeSpaceOnce) {
     for (const Known& k : {Known{0b11, 2, 0, 1}, Known{0b00101, 5, 0, 3}, Known{0b0000100, 7, 2, 2},
                            Known{0b000000011101, 12, 0, 8}, Known{0b000000000011000, 15, 0, 32},
                            Known{0b0000000000011111, 16, 27, 1}, Known{0b0000000000010000, 16, 1, 18}}) {
-        const auto* hit = std::find_if(std::begin(VIDEO_codes), std::end(VIDEO_codes), [&](const VIDEO_CODE& c) {
-            return c.run == k.run && c.level == k.level;
-        });
+        const auto* hit =
+            std::find_if(std::begin(VIDEO_codes), std::end(VIDEO_codes),
+                         [&](const VIDEO_CODE& c) { return c.run == k.run && c.level == k.level; });
         ASSERT_NE(hit, std::end(VIDEO_codes));
         EXPECT_EQ(hit->bits, k.bits);
         EXPECT_EQ(hit->length, k.length);
@@ -148,7 +155,8 @@ TEST(VideoDecode, TableCodesAndEscapesDecodeAlike) {
         for (int32_t sign : {1, -1}) {
             const std::vector<Coefficient> coded{{c.run, sign * c.level}, {0, 1}};
             const std::vector<Coefficient> escaped{{c.run, sign * c.level, true}, {0, 1, true}};
-            ASSERT_EQ(keyblock(3, coded, 1).words, keyblock(3, escaped, 1).words) << int(c.run) << " " << int(c.level);
+            ASSERT_EQ(keyblock(3, coded, 1).words, keyblock(3, escaped, 1).words)
+                << int(c.run) << " " << int(c.level);
         }
 }
 
@@ -170,8 +178,8 @@ TEST(VideoDecode, PredictedCopiesAndOffsetsClamp) {
         int32_t d;
         int32_t want;
     };
-    for (const Case& c : {Case{127, 16, 127}, Case{0, -16, 0}, Case{50, 0, 50}, Case{120, 5, 125}, Case{10, -11, 0},
-                          Case{100, 16, 116}}) {
+    for (const Case& c : {Case{127, 16, 127}, Case{0, -16, 0}, Case{50, 0, 50}, Case{120, 5, 125},
+                          Case{10, -11, 0}, Case{100, 16, 116}}) {
         const uint32_t s = c.reference;
         const Picture ref(16, 16, s << 24 | s << 16 | s << 8 | s);
         ruvwriter::Frame f;
@@ -198,7 +206,8 @@ TEST(VideoDecode, PredictedCopiesAndOffsetsClamp) {
 
 TEST(VideoDecode, MotionReadsTheNearestEdgeOutsideTheReference) {
     const Picture ref = pattern(32, 32);
-    for (auto [dx, dy] : {std::pair{0, 0}, std::pair{-5, 3}, std::pair{16, -16}, std::pair{-16, 16}, std::pair{7, 9}}) {
+    for (auto [dx, dy] :
+         {std::pair{0, 0}, std::pair{-5, 3}, std::pair{16, -16}, std::pair{-16, 16}, std::pair{7, 9}}) {
         ruvwriter::Frame f;
         for (int mb = 0; mb < 4; ++mb) {
             f.allpredicted(dx, dy);

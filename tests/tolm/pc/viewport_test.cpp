@@ -18,7 +18,7 @@ int32_t raw(float f) {
 }
 
 class ViewportTest : public ::testing::Test {
-protected:
+  protected:
     graph3dstate::Saved saved;
     GRAPH_FIXVIEW fixview = GRAPH_fixview;
     void TearDown() override { GRAPH_fixview = fixview; }

@@ -65,7 +65,8 @@ TEST(WindowQueries, DisplaysAreListedIntoTheContext) {
 }
 
 TEST(WindowQueries, BitCount) {
-    const std::pair<uint32_t, int32_t> cases[] = {{0, 0}, {1, 1}, {0x80000001u, 2}, {0xFFFFFFFFu, 32}, {0xF0F0u, 8}};
+    const std::pair<uint32_t, int32_t> cases[] = {
+        {0, 0}, {1, 1}, {0x80000001u, 2}, {0xFFFFFFFFu, 32}, {0xF0F0u, 8}};
     for (auto [word, bits] : cases) EXPECT_EQ(GRAPH_bitcount(word), bits) << word;
 }
 

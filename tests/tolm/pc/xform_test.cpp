@@ -18,14 +18,13 @@ int32_t raw(float f) {
 void cliprect() {
     GRAPH_CLIPSTATE& c = GRAPH_clipstate;
     c.left = 0, c.top = 0, c.right = 640, c.bottom = 480;
-    c.rawleft = raw(0.0f), c.rawtop = raw(0.0f), c.rawright = raw(640.0f),
-    c.rawbottom = raw(480.0f);
+    c.rawleft = raw(0.0f), c.rawtop = raw(0.0f), c.rawright = raw(640.0f), c.rawbottom = raw(480.0f);
     c.nearlimit = 1.0f;
     c.farlimit = 0.001f;
 }
 
 class OutcodeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { cliprect(); }
     graph3dstate::Saved saved;
 };
@@ -39,15 +38,15 @@ TEST_F(OutcodeTest, CodesFollowThePlanes) {
         {-1, 100, 0.5f, 0.5f, 0x10},
         {-0.0f, 100, 0.5f, 0.5f, 0x10},  // any negative pattern counts as below
         {641, 100, 0.5f, 0.5f, 0x20},
-        {640, 480, 0.5f, 0.5f, 0x00},    // on the right and bottom edges: inside
+        {640, 480, 0.5f, 0.5f, 0x00},  // on the right and bottom edges: inside
         {0, 0, 0.5f, 0.5f, 0x00},
         {100, -0.5f, 0.5f, 0.5f, 0x04},
         {100, 481, 0.5f, 0.5f, 0x08},
         {-1, 500, 0.5f, 0.5f, 0x18},
         {700, -3, 0.5f, 0.5f, 0x24},
-        {100, 100, 0.5f, 1.5f, 0x01},   // nearer than the near plane
-        {100, 100, 1.0f, 1.0f, 0x02},   // 1/w at the limit is not near; z = 1 is far
-        {100, 100, 2.0f, 1.5f, 0x01},   // far is tested only when near is clear
+        {100, 100, 0.5f, 1.5f, 0x01},  // nearer than the near plane
+        {100, 100, 1.0f, 1.0f, 0x02},  // 1/w at the limit is not near; z = 1 is far
+        {100, 100, 2.0f, 1.5f, 0x01},  // far is tested only when near is clear
         {-1, 100, 1.5f, 0.1f, 0x12},
         {100, 100, 0.5f, -0.5f, 0x3D},  // behind the eye, projected inside
         {-5, 100, 0.5f, -0.5f, 0x2D},
@@ -113,11 +112,8 @@ struct Form {
     uint32_t sse, k3d, flagbit;
 };
 const Form forms[] = {
-    {"no extensions", 0, 0, 0},
-    {"x87 forced", 1, 1, GRAPH_XFX87},
-    {"sse", 1, 0, 0},
-    {"3dnow", 0, 1, 0},
-    {"3dnow before sse", 1, 1, 0},
+    {"no extensions", 0, 0, 0}, {"x87 forced", 1, 1, GRAPH_XFX87}, {"sse", 1, 0, 0},
+    {"3dnow", 0, 1, 0},         {"3dnow before sse", 1, 1, 0},
 };
 
 float ulp(long double scale) {
@@ -126,7 +122,7 @@ float ulp(long double scale) {
 }
 
 class TransformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GRAPH_setviewport(0, 0, 640, 480, 1.0f, 1000.0f, 0.125f, 0.1f);
         uint32_t seed = 12345;
@@ -200,8 +196,7 @@ void checkvertex(uint32_t ops, const float* p, const VEXHAL_VERTEX& got, const c
                 4 * ulp(pr.cx + sxr * (size[0] + std::fabs(pos[0]) * zgrowth)));
     EXPECT_NEAR(got.y, pr.cy - pr.sy * pos[1] * w,
                 4 * ulp(pr.cy + syr * (size[1] + std::fabs(pos[1]) * zgrowth)));
-    EXPECT_NEAR(got.z, (Z - pr.znear) * pr.depthscale,
-                4 * ulp((size[2] + pr.znear) * pr.depthscale));
+    EXPECT_NEAR(got.z, (Z - pr.znear) * pr.depthscale, 4 * ulp((size[2] + pr.znear) * pr.depthscale));
     EXPECT_NEAR(got.oow, w, 4 * ulp(std::fabs(w) * zgrowth));
 }
 
@@ -325,8 +320,7 @@ TEST_F(TransformTest, FlagsDropWhatTheStateCannotServe) {
         {"replicate indexed", false, false, false, false, true, true, false, 0x20009, 0x9},
         // Indexing without a list still loses replication.
         {"replicate, no list", false, false, false, false, false, true, false, 0x20009, 0x8},
-        {"forcing bit kept", true, false, false, false, false, false, false, 0x1000000A,
-         0x1000000A},
+        {"forcing bit kept", true, false, false, false, false, false, false, 0x1000000A, 0x1000000A},
     };
     for (const auto& c : cases) {
         GRAPH_setmatrix(c.matrix ? matrix : nullptr);
@@ -359,7 +353,7 @@ TEST_F(TransformTest, NothingHappensWithoutCountOrBuffers) {
 TEST_F(TransformTest, OutcodesFollowTheOutputVertices) {
     // Points spread over the planes: inside, beyond each edge, too near, far, behind.
     const float scene[POINTS][3] = {
-        {0, 0, 10}, {-50, 0, 10}, {50, 0, 10}, {0, 40, 10},
+        {0, 0, 10},   {-50, 0, 10}, {50, 0, 10},  {0, 40, 10},
         {0, -40, 10}, {0, 0, 0.5f}, {0, 0, 2000}, {0, 0, -5},
     };
     const uint8_t want[POINTS] = {0x00, 0x10, 0x20, 0x04, 0x08, 0x01, 0x02, 0x3D};

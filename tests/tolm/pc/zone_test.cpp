@@ -24,7 +24,7 @@ void recordclear() {
 
 // A back buffer on a 640 x 480 recording display; the page's top-left 64 x 48 is compared.
 class ZoneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(display.open());
         back = WINDOW_create(W, H, 16, 0, 1);

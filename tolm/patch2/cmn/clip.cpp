@@ -13,8 +13,8 @@ namespace {
 
 enum Stage { STAGE_NEAR, STAGE_FAR, STAGE_BOTTOM, STAGE_TOP, STAGE_LEFT, STAGE_RIGHT };
 
-constexpr uint8_t STAGEBIT[] = {GRAPH_OUTNEAR,   GRAPH_OUTFAR,   GRAPH_OUTBOTTOM,
-                                GRAPH_OUTTOP,    GRAPH_OUTLEFT,  GRAPH_OUTRIGHT};
+constexpr uint8_t STAGEBIT[] = {GRAPH_OUTNEAR, GRAPH_OUTFAR,  GRAPH_OUTBOTTOM,
+                                GRAPH_OUTTOP,  GRAPH_OUTLEFT, GRAPH_OUTRIGHT};
 constexpr uint8_t SIDES = GRAPH_OUTLEFT | GRAPH_OUTRIGHT;
 
 // A convex polygon gains at most one vertex a stage; a twisted quad or outcodes that do not
@@ -28,9 +28,7 @@ using ColourFn = uint32_t (*)(uint32_t start, uint32_t end, float t);
 GRAPH_CLIPSTATE& state() { return GRAPH_clipstate; }
 
 // Float to integer toward zero; values no clip of sane input produces come out as 0.
-int32_t truncate(float f) {
-    return (f > -2147483648.0f && f < 2147483648.0f) ? static_cast<int32_t>(f) : 0;
-}
+int32_t truncate(float f) { return (f > -2147483648.0f && f < 2147483648.0f) ? static_cast<int32_t>(f) : 0; }
 int32_t floorint(float f) { return truncate(std::floor(f)); }
 
 int32_t byteof(uint32_t c, int shift) { return static_cast<int32_t>((c >> shift) & 0xFF); }
@@ -144,12 +142,12 @@ uint32_t fan[FANSIZE];
 float limitof(Stage stage) {
     const GRAPH_CLIPSTATE& s = state();
     switch (stage) {
-        case STAGE_NEAR: return s.nearlimit;
-        case STAGE_FAR: return s.farlimit;
-        case STAGE_BOTTOM: return s.bottom;
-        case STAGE_TOP: return s.top;
-        case STAGE_LEFT: return s.left;
-        default: return s.right;
+    case STAGE_NEAR: return s.nearlimit;
+    case STAGE_FAR: return s.farlimit;
+    case STAGE_BOTTOM: return s.bottom;
+    case STAGE_TOP: return s.top;
+    case STAGE_LEFT: return s.left;
+    default: return s.right;
     }
 }
 float quantity(Stage stage, const VEXHAL_VERTEX& v) {
@@ -158,8 +156,7 @@ float quantity(Stage stage, const VEXHAL_VERTEX& v) {
 
 // The vertex where the edge start -> end meets the stage's plane, with its outcode.
 template <typename V>
-uint8_t cut(Stage stage, const StageRule& rule, const V& start, const V& end, uint8_t startcode,
-            V& made) {
+uint8_t cut(Stage stage, const StageRule& rule, const V& start, const V& end, uint8_t startcode, V& made) {
     const VEXHAL_VERTEX& s = core(start);
     const VEXHAL_VERTEX& e = core(end);
     VEXHAL_VERTEX& n = core(made);
@@ -167,33 +164,33 @@ uint8_t cut(Stage stage, const StageRule& rule, const V& start, const V& end, ui
     float t = (quantity(stage, s) - limit) / (quantity(stage, s) - quantity(stage, e));
     uint8_t code;
     switch (stage) {
-        case STAGE_NEAR:
-        case STAGE_FAR:
-            n.x = lerp(s.x, e.x, t);
-            n.y = lerp(s.y, e.y, t);
-            n.z = stage == STAGE_NEAR ? 0.0f : 1.0f;
-            n.oow = limit;
-            if (stage == STAGE_NEAR && rule.affine) t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
-            code = GRAPH_OUTNEAR | topbottom(n.y) | leftright(n.x);
-            break;
-        case STAGE_BOTTOM:
-        case STAGE_TOP:
-            n.x = lerp(s.x, e.x, t);
-            n.y = limit;
-            n.oow = lerp(s.oow, e.oow, t);
-            n.z = rule.keepz ? s.z : lerp(s.z, e.z, t);
-            code = stage == STAGE_BOTTOM
-                       ? (startcode & ~(GRAPH_OUTTOP | SIDES)) | GRAPH_OUTBOTTOM | leftright(n.x)
-                       : (startcode & ~(GRAPH_OUTBOTTOM | SIDES)) | GRAPH_OUTTOP | leftright(n.x);
-            break;
-        default:
-            n.x = limit;
-            n.y = lerp(s.y, e.y, t);
-            n.oow = lerp(s.oow, e.oow, t);
-            n.z = rule.keepz ? s.z : lerp(s.z, e.z, t);
-            code = stage == STAGE_LEFT ? (startcode & ~GRAPH_OUTRIGHT) | GRAPH_OUTLEFT
-                                       : (startcode & ~GRAPH_OUTLEFT) | GRAPH_OUTRIGHT;
-            break;
+    case STAGE_NEAR:
+    case STAGE_FAR:
+        n.x = lerp(s.x, e.x, t);
+        n.y = lerp(s.y, e.y, t);
+        n.z = stage == STAGE_NEAR ? 0.0f : 1.0f;
+        n.oow = limit;
+        if (stage == STAGE_NEAR && rule.affine) t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+        code = GRAPH_OUTNEAR | topbottom(n.y) | leftright(n.x);
+        break;
+    case STAGE_BOTTOM:
+    case STAGE_TOP:
+        n.x = lerp(s.x, e.x, t);
+        n.y = limit;
+        n.oow = lerp(s.oow, e.oow, t);
+        n.z = rule.keepz ? s.z : lerp(s.z, e.z, t);
+        code = stage == STAGE_BOTTOM
+                   ? (startcode & ~(GRAPH_OUTTOP | SIDES)) | GRAPH_OUTBOTTOM | leftright(n.x)
+                   : (startcode & ~(GRAPH_OUTBOTTOM | SIDES)) | GRAPH_OUTTOP | leftright(n.x);
+        break;
+    default:
+        n.x = limit;
+        n.y = lerp(s.y, e.y, t);
+        n.oow = lerp(s.oow, e.oow, t);
+        n.z = rule.keepz ? s.z : lerp(s.z, e.z, t);
+        code = stage == STAGE_LEFT ? (startcode & ~GRAPH_OUTRIGHT) | GRAPH_OUTLEFT
+                                   : (startcode & ~GRAPH_OUTLEFT) | GRAPH_OUTRIGHT;
+        break;
     }
     n.u = lerp(s.u, e.u, t);
     n.v = lerp(s.v, e.v, t);
@@ -248,8 +245,7 @@ Work<V> begin(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, int32_t n, b
 template <typename V>
 bool clipstages(Work<V>& w, uint32_t bits, const StageRule& rule) {
     const GRAPH_CLIPSTATE& s = state();
-    const Stage order[3][2] = {
-        {STAGE_NEAR, STAGE_FAR}, {STAGE_BOTTOM, STAGE_TOP}, {STAGE_LEFT, STAGE_RIGHT}};
+    const Stage order[3][2] = {{STAGE_NEAR, STAGE_FAR}, {STAGE_BOTTOM, STAGE_TOP}, {STAGE_LEFT, STAGE_RIGHT}};
     for (const auto& pair : order) {
         bool ran = false;
         for (Stage stage : pair) {
@@ -284,13 +280,11 @@ int32_t buildfan(const Work<V>& w) {
 
 bool affineflags() { return (state().flags >> 16) == (CLIPFLAGS_AFFINE >> 16); }
 
-StageRule rulefor(ColourFn colour) {
-    return {colour, affineflags(), (state().flags & 0xFFFF) != 0};
-}
+StageRule rulefor(ColourFn colour) { return {colour, affineflags(), (state().flags & 0xFFFF) != 0}; }
 
 template <typename V>
-int32_t clipanddraw(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits,
-                    int32_t n, ColourFn colour) {
+int32_t clipanddraw(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits, int32_t n,
+                    ColourFn colour) {
     const StageRule rule = rulefor(colour);
     Work<V> w = begin<V>(vertices, codes, n, !rule.affine);
     if (!clipstages(w, bits, rule)) return -1;
@@ -313,15 +307,14 @@ int32_t clipnearonly(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint3
     uint8_t all = 0xFF;
     for (int32_t i = w.first; i < w.first + w.count; ++i) all &= w.codes[i];
     if (all) return 0;
-    for (int32_t i = w.first; i < w.first + w.count; ++i)
-        scaletexture(*w.at(i), 1.0f / w.at(i)->oow);
+    for (int32_t i = w.first; i < w.first + w.count; ++i) scaletexture(*w.at(i), 1.0f / w.at(i)->oow);
     GRAPH_drawtrimesh(buildfan(w), w.slots, fan);
     return 0;
 }
 
 using Clipper = int32_t (*)(const VEXHAL_VERTEXP*, const uint8_t*, uint32_t, int32_t);
 constexpr Clipper CLIPPERS[] = {
-    clipmode<colourflat>,  nullptr,      clipmode<colourintensity>,     clipmode<colourargb>,
+    clipmode<colourflat>,  nullptr,      clipmode<colourintensity>,      clipmode<colourargb>,
     clipmode<colouralpha>, clipnearonly, clipmode<colouralphaintensity>,
 };
 constexpr uint32_t CLIPMODES = sizeof CLIPPERS / sizeof CLIPPERS[0];
@@ -346,9 +339,10 @@ void checkcodes(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, int32_t n)
         PRINT_printf(PRINT_GRAPHICS, "vertex xyzw , %f , %f , %f , %f \n", v.x, v.y, v.z, v.oow);
         SYS_abortfile = "tolm/patch2/cmn/clip";
         SYS_abortline = __LINE__;
-        SYS_aborthook(" Vertex %d: debug and supplied flags do not match!\n debug flags: %d != "
-                      "supplied flags: %d\nSupplied flags are incorrect or corrupt.\n",
-                      static_cast<int>(i), static_cast<int>(computed), static_cast<int>(codes[i]));
+        SYS_aborthook(
+            " Vertex %d: debug and supplied flags do not match!\n debug flags: %d != "
+            "supplied flags: %d\nSupplied flags are incorrect or corrupt.\n",
+            static_cast<int>(i), static_cast<int>(computed), static_cast<int>(codes[i]));
     }
 }
 
@@ -390,8 +384,7 @@ void lineend(VEXHAL_VERTEX& p, const VEXHAL_VERTEX& q, uint8_t code) {
 
 }  // namespace
 
-int32_t GRAPH_clippoly(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits,
-                       int32_t n) {
+int32_t GRAPH_clippoly(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits, int32_t n) {
     const uint32_t mode = state().mode;
     if (mode >= CLIPMODES || CLIPPERS[mode] == nullptr) {
         PRINT_alertf("[TOLMGRAPH] unsupported clip mode selected\n");
@@ -401,8 +394,7 @@ int32_t GRAPH_clippoly(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uin
     return CLIPPERS[mode](vertices, codes, bits & 0xFF, n);
 }
 
-int32_t GRAPH_cliptest(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits,
-                       int32_t n) {
+int32_t GRAPH_cliptest(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits, int32_t n) {
     if (n < 3 || n > MAXINPUT) return 0;
     checkcodes(vertices, codes, n);
     return state().layout == 1 ? testclip<VEXHAL_VERTEX2>(vertices, codes, bits & 0xFF, n)

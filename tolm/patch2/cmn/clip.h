@@ -25,10 +25,8 @@ constexpr uint32_t CLIPFLAGS_REBUILDZ = 1;
 // Clips the polygon (n = 3 or 4) against the planes in bits and draws what is left as a
 // fan through GRAPH_drawtrimesh. 0 when drawn (mode 5 also when wholly off screen), -1
 // when nothing is left, the clip mode is unsupported or n is not 3 or 4.
-int32_t GRAPH_clippoly(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits,
-                       int32_t n);
+int32_t GRAPH_clippoly(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits, int32_t n);
 // Clips a segment whose outcodes share no bit and draws it with GRAPH_drawline.
 void GRAPH_drawlineclip(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, uint8_t codea, uint8_t codeb);
 // Checks the supplied outcodes and clips without drawing: 3 when something survives, else 0.
-int32_t GRAPH_cliptest(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits,
-                       int32_t n);
+int32_t GRAPH_cliptest(const VEXHAL_VERTEXP* vertices, const uint8_t* codes, uint32_t bits, int32_t n);

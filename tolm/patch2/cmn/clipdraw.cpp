@@ -92,9 +92,7 @@ void drawquadat(QuadsRun& run, const uint32_t* q) {
                    vertexat(run.base, q[3]));
 }
 void flushdrawn(QuadsRun& run) { flush(run.batch); }
-void clipdrawn(QuadsRun&, const Gathered& g, uint32_t bits) {
-    GRAPH_clippoly(g.vertices, g.codes, bits, 3);
-}
+void clipdrawn(QuadsRun&, const Gathered& g, uint32_t bits) { GRAPH_clippoly(g.vertices, g.codes, bits, 3); }
 constexpr QuadsActions DRAWQUADS = {drawquadat, flushdrawn, clipdrawn};
 
 void quadtested(QuadsRun& run, const uint32_t*) { run.result |= CLIPDRAW_DRAWN; }
@@ -170,8 +168,8 @@ int32_t quadclip(VEXHAL_VERTEXP* v, uint8_t* c) {
 }
 
 // Primitives that need no clipping go in the batch; the others are clipped whole.
-void batchclip(int32_t count, const void* base, const uint32_t* primitives, const uint8_t* codes,
-               int32_t per, MeshFn draw) {
+void batchclip(int32_t count, const void* base, const uint32_t* primitives, const uint8_t* codes, int32_t per,
+               MeshFn draw) {
     Batch batch = startbatch(base, per, draw);
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t* p = &primitives[per * k];
@@ -206,8 +204,7 @@ int32_t GRAPH_drawtriclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP
     return GRAPH_drawtriclip(v, codes);
 }
 
-int32_t GRAPH_drawquadclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c,
-                               VEXHAL_VERTEXP d) {
+int32_t GRAPH_drawquadclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEXHAL_VERTEXP d) {
     VEXHAL_VERTEXP v[4] = {a, b, c, d};
     uint8_t codes[4];
     for (int i = 0; i < 4; ++i) GRAPH_outcode(v[i], &codes[i]);
@@ -215,31 +212,26 @@ int32_t GRAPH_drawquadclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEX
     return quadclip(v, codes);
 }
 
-void GRAPH_drawtrisclip(int32_t count, const void* base, const uint32_t* triangles,
-                        const uint8_t* codes) {
+void GRAPH_drawtrisclip(int32_t count, const void* base, const uint32_t* triangles, const uint8_t* codes) {
     batchclip(count, base, triangles, codes, 3, GRAPH_drawtrimesh);
 }
 
-void GRAPH_drawquadsclip(int32_t count, const void* base, const uint32_t* quads,
-                         const uint8_t* codes) {
+void GRAPH_drawquadsclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes) {
     QuadsRun run = {&DRAWQUADS, base, startbatch(base, 3, GRAPH_drawtrimesh), 0};
     quadsrun(run, count, quads, codes);
 }
 
-uint32_t GRAPH_testquadsclip(int32_t count, const void* base, const uint32_t* quads,
-                             const uint8_t* codes) {
+uint32_t GRAPH_testquadsclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes) {
     QuadsRun run = {&TESTQUADS, base, startbatch(base, 3, nullptr), 0};
     quadsrun(run, count, quads, codes);
     return run.result;
 }
 
-void GRAPH_drawquadsmeshclip(int32_t count, const void* base, const uint32_t* quads,
-                             const uint8_t* codes) {
+void GRAPH_drawquadsmeshclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes) {
     batchclip(count, base, quads, codes, 4, GRAPH_drawquadmesh);
 }
 
-void GRAPH_drawtrilistclip(int32_t count, const void* base, const uint32_t* triangles,
-                           const uint8_t* codes) {
+void GRAPH_drawtrilistclip(int32_t count, const void* base, const uint32_t* triangles, const uint8_t* codes) {
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t* t = &triangles[3 * k];
         if (andof(codes, t, 3)) continue;
@@ -248,8 +240,7 @@ void GRAPH_drawtrilistclip(int32_t count, const void* base, const uint32_t* tria
     }
 }
 
-void GRAPH_drawquadlistclip(int32_t count, const void* base, const uint32_t* quads,
-                            const uint8_t* codes) {
+void GRAPH_drawquadlistclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes) {
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t* q = &quads[4 * k];
         if (andof(codes, q, 4)) continue;
@@ -258,8 +249,7 @@ void GRAPH_drawquadlistclip(int32_t count, const void* base, const uint32_t* qua
     }
 }
 
-void GRAPH_drawtristripclip(int32_t count, const void* base, const uint32_t* indices,
-                            const uint8_t* codes) {
+void GRAPH_drawtristripclip(int32_t count, const void* base, const uint32_t* indices, const uint8_t* codes) {
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t* i = &indices[k];
         const uint32_t t[3] = {(k & 1) ? i[2] : i[0], i[1], (k & 1) ? i[0] : i[2]};
@@ -268,8 +258,7 @@ void GRAPH_drawtristripclip(int32_t count, const void* base, const uint32_t* ind
     }
 }
 
-void GRAPH_drawlinesclip(int32_t count, const void* base, const uint32_t* pairs,
-                         const uint8_t* codes) {
+void GRAPH_drawlinesclip(int32_t count, const void* base, const uint32_t* pairs, const uint8_t* codes) {
     for (int32_t k = 0; k < count; ++k) {
         const uint32_t ia = pairs[2 * k], ib = pairs[2 * k + 1];
         if (codes[ia] & codes[ib]) continue;

@@ -27,26 +27,17 @@ void GRAPH_drawquadclip(VEXHAL_VERTEXP* vertices, uint8_t* codes);
 // As above with the outcodes computed here; nothing happens (and the answer means
 // nothing) when the primitive lies wholly outside one plane.
 int32_t GRAPH_drawtriclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c);
-int32_t GRAPH_drawquadclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c,
-                               VEXHAL_VERTEXP d);
+int32_t GRAPH_drawquadclipcalc(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEXHAL_VERTEXP d);
 
-void GRAPH_drawtrisclip(int32_t count, const void* base, const uint32_t* triangles,
-                        const uint8_t* codes);
-void GRAPH_drawquadsclip(int32_t count, const void* base, const uint32_t* quads,
-                         const uint8_t* codes);
-void GRAPH_drawquadsmeshclip(int32_t count, const void* base, const uint32_t* quads,
-                             const uint8_t* codes);
-void GRAPH_drawtrilistclip(int32_t count, const void* base, const uint32_t* triangles,
-                           const uint8_t* codes);
-void GRAPH_drawquadlistclip(int32_t count, const void* base, const uint32_t* quads,
-                            const uint8_t* codes);
+void GRAPH_drawtrisclip(int32_t count, const void* base, const uint32_t* triangles, const uint8_t* codes);
+void GRAPH_drawquadsclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes);
+void GRAPH_drawquadsmeshclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes);
+void GRAPH_drawtrilistclip(int32_t count, const void* base, const uint32_t* triangles, const uint8_t* codes);
+void GRAPH_drawquadlistclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes);
 // count triangles of a strip; odd ones are taken backwards so all keep one winding.
-void GRAPH_drawtristripclip(int32_t count, const void* base, const uint32_t* indices,
-                            const uint8_t* codes);
+void GRAPH_drawtristripclip(int32_t count, const void* base, const uint32_t* indices, const uint8_t* codes);
 // Lines are not tested against the clip mask.
-void GRAPH_drawlinesclip(int32_t count, const void* base, const uint32_t* pairs,
-                         const uint8_t* codes);
+void GRAPH_drawlinesclip(int32_t count, const void* base, const uint32_t* pairs, const uint8_t* codes);
 // What GRAPH_drawquadsclip would do, drawing nothing: CLIPDRAW_DRAWN when a quad or a
 // batch would be drawn, CLIPDRAW_CLIPPED as well when a clipped polygon would survive.
-uint32_t GRAPH_testquadsclip(int32_t count, const void* base, const uint32_t* quads,
-                             const uint8_t* codes);
+uint32_t GRAPH_testquadsclip(int32_t count, const void* base, const uint32_t* quads, const uint8_t* codes);

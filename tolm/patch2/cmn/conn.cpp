@@ -57,7 +57,8 @@ void freelayers(CONN* c) {
 }
 
 LAYER* layerat(CONN_PASSAGE* passage) {
-    if (!passage || !passage->stack || passage->index < 0 || passage->index > passage->stack->last) return nullptr;
+    if (!passage || !passage->stack || passage->index < 0 || passage->index > passage->stack->last)
+        return nullptr;
     return static_cast<LAYER*>(LIST_nth(&passage->stack->list, passage->index));
 }
 
@@ -65,7 +66,8 @@ bool isopen(const CONN* c) { return c && c->protocol && c->countdown.load() != 0
 
 // Below the stack: one entry goes as it is; several are joined into one packet.
 int bottomsend(CONN* c, int32_t count, const CONN_SENDENTRY* vector) {
-    if (count == 1) return c->protocol->send(c, vector[0].data, (vector[0].flags & CONN_FLAGMASK) | vector[0].length);
+    if (count == 1)
+        return c->protocol->send(c, vector[0].data, (vector[0].flags & CONN_FLAGMASK) | vector[0].length);
     uint8_t joined[CONN_JOINMAX];
     uint32_t flags = 0, total = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -209,7 +211,8 @@ void CONN_settimes(CONN* c, int16_t linkkind) {
 int CONN_addlayer(CONN* c, CONN_LAYERROUTINE send, CONN_LAYERROUTINE receive, void* context) {
     if (!c || !send || !receive) return 0;
     if (!c->layers) {
-        auto* stack = static_cast<CONN_LAYERSTACK*>(MEM_alloc("LAYER", sizeof(CONN_LAYERSTACK), MEM_defaultflags));
+        auto* stack =
+            static_cast<CONN_LAYERSTACK*>(MEM_alloc("LAYER", sizeof(CONN_LAYERSTACK), MEM_defaultflags));
         if (!stack) return 0;
         LIST_init(&stack->list, nullptr, nullptr);
         stack->last = -1;

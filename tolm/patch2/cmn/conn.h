@@ -168,10 +168,10 @@ int CONN_whichlist(CONN* connection);
 // ---- For the protocols ----------------------------------------------------------------------
 
 struct CONN_OPENSTEPS {
-    CONN_PUMP pump;                    // handed to the device
-    int (*arrived)(CONN* connection);  // the first valid packet from the peer has come
-    void (*release)(CONN* connection); // frees a private block the protocol allocated
-    int sleepms;                       // off the main thread: 0 sleeps a tick, else this
+    CONN_PUMP pump;                     // handed to the device
+    int (*arrived)(CONN* connection);   // the first valid packet from the peer has come
+    void (*release)(CONN* connection);  // frees a private block the protocol allocated
+    int sleepms;                        // off the main thread: 0 sleeps a tick, else this
 };
 
 // The open handshake every packet protocol shares, once its private block is ready:

@@ -15,8 +15,8 @@ SHAPE* SHAPE_create(int32_t width, int32_t height, int32_t depth, uint32_t flags
     int32_t bits = SHAPE_depth(type);
     if (width < 0 || width > WINDOW_MAXWIDTH || height < 0 || height > WINDOW_MAXHEIGHT) {
         if (report)
-            SYS_ABORT("createshape - INVALID SHAPE DIMENSIONS\nrequested: %dx%dx%d maximum: %dx%d\n",
-                      width, height, bits, WINDOW_MAXWIDTH, WINDOW_MAXHEIGHT);
+            SYS_ABORT("createshape - INVALID SHAPE DIMENSIONS\nrequested: %dx%dx%d maximum: %dx%d\n", width,
+                      height, bits, WINDOW_MAXWIDTH, WINDOW_MAXHEIGHT);
         return nullptr;
     }
     if (type == 0) {
@@ -32,8 +32,8 @@ SHAPE* SHAPE_create(int32_t width, int32_t height, int32_t depth, uint32_t flags
     if (shape == nullptr) {
         ++SYS_abortdumps;
         if (report)
-            SYS_ABORT("SHAPE_create - OUT OF MEMORY\nrequested: %dx%dx%d bytes: %d available: %d\n",
-                      width, height, bits, size, MEM_largestfree());
+            SYS_ABORT("SHAPE_create - OUT OF MEMORY\nrequested: %dx%dx%d bytes: %d available: %d\n", width,
+                      height, bits, size, MEM_largestfree());
         return nullptr;
     }
     std::memset(shape, 0, sizeof(SHAPE));

@@ -23,7 +23,7 @@ struct FONTIMAGE {
     int8_t descent;
     uint32_t glyphs;  // offset of the glyph table
     uint32_t unused;
-    uint32_t sheet;   // offset of the glyph sheet
+    uint32_t sheet;  // offset of the glyph sheet
 };
 static_assert(sizeof(FONTIMAGE) == 32);
 static_assert(offsetof(FONTIMAGE, glyphs) == 20 && offsetof(FONTIMAGE, sheet) == 28);
@@ -61,13 +61,13 @@ struct FONT {
     int32_t ascent, descent;
     int32_t lineheight, lineheight0;
     int32_t count;
-    int32_t sheetrow;   // bytes of a sheet row as stored in the image
+    int32_t sheetrow;  // bytes of a sheet row as stored in the image
     int32_t version;
     const uint8_t* image;
-    const uint8_t* glyphs;   // the glyph table inside the image
-    const uint8_t* sheet;    // the sheet's pixels, 4 bits a pixel, left pixel high
+    const uint8_t* glyphs;  // the glyph table inside the image
+    const uint8_t* sheet;   // the sheet's pixels, 4 bits a pixel, left pixel high
     int32_t sheetwidth, sheetheight;
-    uint8_t* expanded;       // a 1-bit sheet widened to 4 bits (the font owns it)
+    uint8_t* expanded;  // a 1-bit sheet widened to 4 bits (the font owns it)
     uint32_t flags;
     FONT_READER reader;
     int32_t kerncount;
@@ -160,8 +160,7 @@ FONT_GLYPH FONT_readglyph(const uint8_t* record);
 void FONT_makeshades(FONT* font);
 
 void FONT_drawstring(FONT* font, float x, float y, const char* text);
-void FONT_printf(FONT* font, float x, float y, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+void FONT_printf(FONT* font, float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
 FONTMESH* FONT_makemesh(FONT* font, float x, float y, const char* text);
 void FONT_movemesh(FONTMESH* mesh, float x, float y, float z);
 void FONT_drawmesh(FONTMESH* mesh);

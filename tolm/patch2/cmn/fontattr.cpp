@@ -12,7 +12,9 @@ const FONT_DRIVER* FONT_driver = &FONT_softdriver;
 namespace {
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t get32(const uint8_t* p) { return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24; }
+uint32_t get32(const uint8_t* p) {
+    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
 
 FONT_GLYPH glyphat(const FONT* font, int32_t index) {
     return FONT_readglyph(font->glyphs + static_cast<size_t>(index) * FONT_GLYPHSIZE);
@@ -41,7 +43,9 @@ bool kernorder(const FONT_KERN& a, const FONT_KERN& b) {
 uint32_t blend(uint32_t a, int32_t i, uint32_t b, int32_t j) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        int32_t v = (static_cast<int32_t>(a >> shift & 0xFF) * i + static_cast<int32_t>(b >> shift & 0xFF) * j) / (i + j);
+        int32_t v =
+            (static_cast<int32_t>(a >> shift & 0xFF) * i + static_cast<int32_t>(b >> shift & 0xFF) * j) /
+            (i + j);
         out |= static_cast<uint32_t>(std::clamp(v, 0, 255)) << shift;
     }
     return out;
@@ -79,20 +83,30 @@ uint32_t FONT_readmapped(const uint8_t** text) {
 void FONT_setdriver(const FONT_DRIVER* driver) { FONT_driver = driver; }
 
 FONT_GLYPH FONT_readglyph(const uint8_t* g) {
-    return {get16(g), g[2], g[3], get16(g + 4), get16(g + 6), static_cast<int8_t>(g[8]),
-            static_cast<int8_t>(g[9]), static_cast<int8_t>(g[10])};
+    return {get16(g),
+            g[2],
+            g[3],
+            get16(g + 4),
+            get16(g + 6),
+            static_cast<int8_t>(g[8]),
+            static_cast<int8_t>(g[9]),
+            static_cast<int8_t>(g[10])};
 }
 
 const uint8_t* FONT_findglyph(const uint8_t* glyphs, int32_t count, uint32_t code) {
     auto record = [glyphs](int32_t index) { return glyphs + static_cast<size_t>(index) * FONT_GLYPHSIZE; };
-    if (code >= 32 && code - 32 < static_cast<uint32_t>(count) && get16(record(static_cast<int32_t>(code - 32))) == code)
+    if (code >= 32 && code - 32 < static_cast<uint32_t>(count) &&
+        get16(record(static_cast<int32_t>(code - 32))) == code)
         return record(static_cast<int32_t>(code - 32));
     int32_t lo = 0, hi = count - 1;
     while (lo <= hi) {
         int32_t mid = lo + (hi - lo) / 2;
         const uint32_t c = get16(record(mid));
         if (c == code) return record(mid);
-        if (c < code) lo = mid + 1; else hi = mid - 1;
+        if (c < code)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     return nullptr;
 }
@@ -172,9 +186,13 @@ FONT* FONT_createsized(const void* image, size_t bytes) {
         font->sheet = font->expanded;
     }
     const uint32_t coding = font->flags >> 16 & 3;
-    if (coding == 1) font->reader = FONT_read16;
-    else if (coding == 2) font->reader = FONT_readmapped;
-    else font->reader = count <= 255 && (count == 0 || glyphat(font, 0).code < 256) ? FONT_read8 : FONT_readmapped;
+    if (coding == 1)
+        font->reader = FONT_read16;
+    else if (coding == 2)
+        font->reader = FONT_readmapped;
+    else
+        font->reader =
+            count <= 255 && (count == 0 || glyphat(font, 0).code < 256) ? FONT_read8 : FONT_readmapped;
 
     FONT_setstate(font, 0, 0);
     FONT_setstate(font, 5, 0);
@@ -243,7 +261,9 @@ void FONT_setstate(FONT* font, int32_t state, int32_t value) {
 }
 
 int32_t FONT_getstate(FONT* font, int32_t state) {
-    auto fixed = [](float f) { return static_cast<int32_t>(static_cast<uint32_t>(std::lround(static_cast<double>(f) * 65536.0))); };
+    auto fixed = [](float f) {
+        return static_cast<int32_t>(static_cast<uint32_t>(std::lround(static_cast<double>(f) * 65536.0)));
+    };
     switch (state) {
     case 0: return 0;
     case 1: return fixed(font->slant);
@@ -273,7 +293,9 @@ void FONT_setstatef(FONT* font, int32_t state, float value) {
     case 1: font->slant = value; break;
     case 2: font->xscale = value; break;
     case 3: font->yscale = value; break;
-    case 4: font->lineheight = static_cast<int32_t>(std::lround(static_cast<double>(value / font->yscale))); break;
+    case 4:
+        font->lineheight = static_cast<int32_t>(std::lround(static_cast<double>(value / font->yscale)));
+        break;
     case 18: font->uoffset = value; break;
     case 19: font->voffset = value; break;
     case 20: font->xoffset = value; break;
@@ -319,7 +341,8 @@ void FONT_gettabs(FONT* font, int32_t* count, int32_t** table) {
 
 void FONT_setkerning(FONT* font, FONT_KERN* table, int32_t bytes) {
     int32_t count = table != nullptr && bytes > 0 ? bytes / 8 : 0;
-    if (count > 1 && !std::is_sorted(table, table + count, kernorder)) std::stable_sort(table, table + count, kernorder);
+    if (count > 1 && !std::is_sorted(table, table + count, kernorder))
+        std::stable_sort(table, table + count, kernorder);
     font->kerning = table;
     font->kerncount = count;
     FONT_setstate(font, 7, 1);

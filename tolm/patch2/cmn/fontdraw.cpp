@@ -54,7 +54,10 @@ int32_t kernadjust(const FONT* font, uint32_t first, uint32_t second) {
         const FONT_KERN& k = font->kerning[mid];
         if (k.second == second && k.first == first) return k.adjust;
         bool less = k.second != second ? k.second < second : k.first < first;
-        if (less) lo = mid + 1; else hi = mid - 1;
+        if (less)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     return 0;
 }
@@ -222,7 +225,8 @@ FONTMESH* FONT_makemesh(FONT* font, float x, float y, const char* text) {
     auto* mesh = static_cast<FONTMESH*>(FONT_driver->alloc(sizeof(FONTMESH)));
     if (mesh == nullptr) return nullptr;
     std::memset(mesh, 0, sizeof *mesh);
-    mesh->vertices = static_cast<VEXHAL_VERTEX*>(FONT_driver->alloc(std::max(chars, 1) * 4 * static_cast<int32_t>(sizeof(VEXHAL_VERTEX))));
+    mesh->vertices = static_cast<VEXHAL_VERTEX*>(
+        FONT_driver->alloc(std::max(chars, 1) * 4 * static_cast<int32_t>(sizeof(VEXHAL_VERTEX))));
     if (mesh->vertices == nullptr) {
         FONT_driver->free(mesh);
         return nullptr;

@@ -294,7 +294,8 @@ bool deliver(Block* b) {
 int32_t readone(Block* b) {
     CONN* c = b->conn;
     if (!b->device->packets) {
-        SYS_ABORT("packet -- attempt to read without Link Layer decoding. Implement a link layer for serial!\n");
+        SYS_ABORT(
+            "packet -- attempt to read without Link Layer decoding. Implement a link layer for serial!\n");
         return 0;
     }
     const int32_t n = b->device->read(c, b->input, b->inputsize);
@@ -337,7 +338,9 @@ void timers(Block* b) {
         b->retransmittimer = 0;
         Resend r{b, 4};
         LIST_walk(&b->awaiting, resendfailed, &r);
-        bool failed = LIST_find(&b->awaiting, [](void* n, void*) { return static_cast<PKT_NODE*>(n)->countdown == -1 ? 1 : 0; }, nullptr);
+        bool failed = LIST_find(
+            &b->awaiting, [](void* n, void*) { return static_cast<PKT_NODE*>(n)->countdown == -1 ? 1 : 0; },
+            nullptr);
         b->retransmittimer = failed ? -2 : 0;
         retimer(b);
     } else if (b->retransmittimer >= 0 && --b->retransmittimer == -1) {
@@ -374,7 +377,8 @@ void poll(CONN* c) {
 void release(CONN* c) {
     Block* b = blockof(c);
     if (!b) return;
-    for (LIST_Head* list : {&b->freesend, &b->freerecv, &b->outoforder, &b->ready, &b->awaiting}) LIST_destroy(list);
+    for (LIST_Head* list : {&b->freesend, &b->freerecv, &b->outoforder, &b->ready, &b->awaiting})
+        LIST_destroy(list);
     if (b->owned) {
         MEM_free(b);
         c->state = nullptr;

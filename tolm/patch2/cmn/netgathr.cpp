@@ -81,7 +81,8 @@ int32_t takenext(GATHER_GAME* g, const uint8_t* peer, uint8_t* from, uint8_t* ty
 }
 
 void tohandler(GATHER_GAME* g, const uint8_t* from, uint8_t type, const uint8_t* data, int32_t length) {
-    if (g->ops && g->ops->messagehandler) g->ops->messagehandler(g, from, type, data, std::min(length, kDatagramMax));
+    if (g->ops && g->ops->messagehandler)
+        g->ops->messagehandler(g, from, type, data, std::min(length, kDatagramMax));
 }
 
 }  // namespace
@@ -164,14 +165,18 @@ int GATHER_stopadvertising(GATHER_GAME* g) {
 int GATHER_enumerate(GATHER_GAME* g, GATHER_FOUNDCALLBACK found, int32_t ticks, const char* key) {
     return GATHER_FORWARD(enumerate, found, ticks, key);
 }
-int GATHER_join(GATHER_GAME* g, const uint8_t* server, const char* key) { return GATHER_FORWARD(join, server, key); }
+int GATHER_join(GATHER_GAME* g, const uint8_t* server, const char* key) {
+    return GATHER_FORWARD(join, server, key);
+}
 int GATHER_getdescription(GATHER_GAME* g, const uint8_t* server, void* description) {
     return GATHER_FORWARD(getdescription, server, description);
 }
 int GATHER_advertise(GATHER_GAME* g, const void* description, const char* key, GATHER_JOINCALLBACK join) {
     return GATHER_FORWARD(advertise, description, key, join);
 }
-int GATHER_setname(GATHER_GAME* g, const void* description) { return GATHER_FORWARD(setdescription, description); }
+int GATHER_setname(GATHER_GAME* g, const void* description) {
+    return GATHER_FORWARD(setdescription, description);
+}
 int GATHER_hide(GATHER_GAME* g, int freehosted) { return GATHER_FORWARD(hide, freehosted); }
 int GATHER_show(GATHER_GAME* g) { return usable(g) && g->ops->show ? g->ops->show(g) : 0; }
 int GATHER_listplayers(GATHER_GAME* g, const uint8_t* server, GATHER_PLAYERCALLBACK callback) {
@@ -184,7 +189,9 @@ int GATHER_setmessagecallback(GATHER_GAME* g, GATHER_MESSAGECALLBACK callback) {
     g->messagecallback.store(callback, std::memory_order_release);
     return usable(g) && g->ops->messagecallbackchanged ? g->ops->messagecallbackchanged(g) : 0;
 }
-int GATHER_sendmessage(GATHER_GAME* g, const void* data, int32_t length) { return GATHER_FORWARD(sendmessage, data, length); }
+int GATHER_sendmessage(GATHER_GAME* g, const void* data, int32_t length) {
+    return GATHER_FORWARD(sendmessage, data, length);
+}
 
 #undef GATHER_FORWARD
 
@@ -237,7 +244,8 @@ void GATHER_received(void* owner, const uint8_t* address) {
     uint8_t buffer[kDatagramMax];
     uint8_t from[NET_ADDRESSSIZE];
     uint8_t type;
-    for (int32_t n; (n = takenext(g, address, from, &type, buffer)) >= 0;) tohandler(g, from, type, buffer, n);
+    for (int32_t n; (n = takenext(g, address, from, &type, buffer)) >= 0;)
+        tohandler(g, from, type, buffer, n);
 }
 
 // ---- Datagram link device -------------------------------------------------------------------
@@ -285,7 +293,8 @@ void linkclose(CONN* c) {
                 if (g) --g->links;
             }
     }
-    if (g && g->endpoint && g->service->ops.discard) g->service->ops.discard(g->endpoint, area(c).peer, GATHER_LINKDATA);
+    if (g && g->endpoint && g->service->ops.discard)
+        g->service->ops.discard(g->endpoint, area(c).peer, GATHER_LINKDATA);
     linkstate(c).store(0);
 }
 

@@ -33,7 +33,8 @@ struct NETSERVICE_OPS {
     int (*sendqueueempty)(NET_ENDPOINT* endpoint);
     int32_t (*receivedcount)(NET_ENDPOINT* endpoint);
     // address null broadcasts.
-    int (*send)(NET_ENDPOINT* endpoint, const uint8_t* address, uint8_t type, const void* data, int32_t length);
+    int (*send)(NET_ENDPOINT* endpoint, const uint8_t* address, uint8_t type, const void* data,
+                int32_t length);
     // Takes the first queued datagram that is not of type *type, or is of that type from
     // *address; fills both with what it took and copies at most size bytes. Answers the
     // datagram's whole length, -1 when none was queued.
@@ -81,7 +82,8 @@ struct GATHER_OPS {
     int (*killplayer)(GATHER_GAME* game, const uint8_t* player);
     int32_t (*openconnection)(CONN* connection, int32_t maxpayload, int32_t flags);
     int (*settings)(GATHER_GAME* game, const void* block);
-    int (*messagehandler)(GATHER_GAME* game, const uint8_t* address, uint8_t type, const void* data, int32_t length);
+    int (*messagehandler)(GATHER_GAME* game, const uint8_t* address, uint8_t type, const void* data,
+                          int32_t length);
     int (*messagecallbackchanged)(GATHER_GAME* game);
     int (*sendmessage)(GATHER_GAME* game, const void* data, int32_t length);
 };
@@ -120,8 +122,8 @@ NET_SERVICEHANDLE GATHER_register(const NETSERVICE* service, const GATHER_OPS* o
 int32_t GATHER_servicecount();
 int GATHER_enumservices(GATHER_SERVICECALLBACK callback, int32_t a, int32_t b, int32_t players);
 
-int32_t GATHER_open(GATHER_GAME* game, GATHER_JOINCALLBACK join, const uint8_t* appid, NET_SERVICEHANDLE service,
-                    uint16_t port, const char* player, const char* gametype);
+int32_t GATHER_open(GATHER_GAME* game, GATHER_JOINCALLBACK join, const uint8_t* appid,
+                    NET_SERVICEHANDLE service, uint16_t port, const char* player, const char* gametype);
 int GATHER_close(GATHER_GAME* game);
 int GATHER_enumerate(GATHER_GAME* game, GATHER_FOUNDCALLBACK found, int32_t ticks, const char* key);
 int GATHER_join(GATHER_GAME* game, const uint8_t* server, const char* key);

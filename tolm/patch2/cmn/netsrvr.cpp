@@ -36,7 +36,7 @@ enum : uint8_t {
 
 // Sizes and offsets of the messages (after the type byte).
 constexpr int32_t kId = 4;
-constexpr int32_t kHead = kId + NET_ADDRESSSIZE;       // id and server address
+constexpr int32_t kHead = kId + NET_ADDRESSSIZE;  // id and server address
 constexpr int32_t kKey = 16;
 constexpr int32_t kJoinRead = kHead + kKey + NET_MEMBERSIZE;  // 132: what a join must carry
 constexpr int32_t kJoinSent = kJoinRead + 4;                  // 136 with its zero tail
@@ -51,7 +51,8 @@ constexpr int32_t kNameSize = 48;
 constexpr int32_t kGames = 8;
 constexpr int32_t kPlayerName = 52;
 
-static_assert(kJoinRead == 132 && kJoinSent == 136 && kAnswerSize == 32 && kPlayerSize == 28 && kRecordSize == 120);
+static_assert(kJoinRead == 132 && kJoinSent == 136 && kAnswerSize == 32 && kPlayerSize == 28 &&
+              kRecordSize == 120);
 static_assert(kDescMask + 4 + 60 == kDescriptionSize);
 
 struct Slot {
@@ -120,7 +121,8 @@ bool sendto(GATHER_GAME* g, const uint8_t* to, uint8_t type, const void* data, i
 
 bool same(GATHER_GAME* g, const uint8_t* a, const uint8_t* b) {
     const NETSERVICE_OPS& t = transport(g);
-    return t.compareaddress ? t.compareaddress(g->endpoint, a, b) != 0 : std::memcmp(a, b, NET_ADDRESSSIZE) == 0;
+    return t.compareaddress ? t.compareaddress(g->endpoint, a, b) != 0
+                            : std::memcmp(a, b, NET_ADDRESSSIZE) == 0;
 }
 
 // Text fields copied bounded and always terminated.
@@ -205,7 +207,9 @@ void refresh(GATHER_GAME* g, const uint8_t* from) {
     if (Slot* s = slotof(g, from)) s->life = NET_LIFE;
 }
 
-bool fromserver(GATHER_GAME* g, const State* st, const uint8_t* from) { return st->joined && same(g, from, g->server); }
+bool fromserver(GATHER_GAME* g, const State* st, const uint8_t* from) {
+    return st->joined && same(g, from, g->server);
+}
 
 // ---- Requests ---------------------------------------------------------------------------------------
 
@@ -263,8 +267,10 @@ void onlinkdata(GATHER_GAME* g, State* st, const uint8_t* from) {
     if (fromserver(g, st, from)) g->listingcountdown = NET_LISTING;
 }
 
-void onplayer(GATHER_GAME* g, State* st, uint8_t type, const uint8_t* from, const uint8_t* data, int32_t length) {
-    if (length < (type == kRecord ? kRecordSize : kPlayerSize) || !answers(g, st, kPlayer, from, data)) return;
+void onplayer(GATHER_GAME* g, State* st, uint8_t type, const uint8_t* from, const uint8_t* data,
+              int32_t length) {
+    if (length < (type == kRecord ? kRecordSize : kPlayerSize) || !answers(g, st, kPlayer, from, data))
+        return;
     st->empty = type == kEmpty;
     if (!st->empty) readrecord(data + kPlayerSize, st->record);
     st->done = true;
@@ -288,7 +294,8 @@ void onanswer(GATHER_GAME* g, State* st, const uint8_t* from, const uint8_t* dat
     st->done = true;
 }
 
-void ondescription(GATHER_GAME* g, State* st, const uint8_t* from, const uint8_t* data, int32_t length, Later* later) {
+void ondescription(GATHER_GAME* g, State* st, const uint8_t* from, const uint8_t* data, int32_t length,
+                   Later* later) {
     if (length < kDescriptionSize) return;
     const bool search = get32(data) == 0 && st->searching && !st->stopped;
     if (!search && !answers(g, st, kAsk, from, data)) return;
@@ -400,7 +407,8 @@ int handler(GATHER_GAME* g, const uint8_t* from, uint8_t type, const void* paylo
     default: break;
     }
     hold.unlock();
-    if (GATHER_MESSAGECALLBACK chat = g->messagecallback.load(std::memory_order_acquire); type == kUser && chat)
+    if (GATHER_MESSAGECALLBACK chat = g->messagecallback.load(std::memory_order_acquire);
+        type == kUser && chat)
         chat(g, data, length);
     if (type == GATHER_LINKREQUEST && g->joincallback && !g->joincallback(g, from))
         sendto(g, from, GATHER_LINKREFUSED, nullptr, 0);
@@ -408,7 +416,8 @@ int handler(GATHER_GAME* g, const uint8_t* from, uint8_t type, const void* paylo
         std::lock_guard<std::mutex> again(st->lock);
         st->stopped = true;
     }
-    if (g->links.load() == 0 && transport(g).discard) transport(g).discard(g->endpoint, nullptr, GATHER_LINKDATA);
+    if (g->links.load() == 0 && transport(g).discard)
+        transport(g).discard(g->endpoint, nullptr, GATHER_LINKDATA);
     return 1;
 }
 
@@ -643,7 +652,8 @@ int advertise(GATHER_GAME* g, const void* description, const char* key, GATHER_J
         g->listingcountdown = NET_LISTING;
         std::memcpy(g->server, g->ownaddress, NET_ADDRESSSIZE);
     }
-    if (!transport(g).startadvertising || !transport(g).startadvertising(g->endpoint, h->name, g->ownaddress)) {
+    if (!transport(g).startadvertising ||
+        !transport(g).startadvertising(g->endpoint, h->name, g->ownaddress)) {
         releasehosted(g);
         return 0;
     }
@@ -754,14 +764,16 @@ int32_t openconnection(CONN* c, int32_t maxpayload, int32_t flags) {
     return CONN_open(c, protocol, &GATHER_linkdevice, maxpayload, bits);
 }
 
-int sendmessage(GATHER_GAME* g, const void* data, int32_t length) { return sendto(g, nullptr, kUser, data, length) ? 1 : 0; }
+int sendmessage(GATHER_GAME* g, const void* data, int32_t length) {
+    return sendto(g, nullptr, kUser, data, length) ? 1 : 0;
+}
 
 }  // namespace
 
 void NET_advertisedname(const uint8_t* appid, char out[48]) {
-    std::snprintf(out, kNameSize, "QZGAME:%08x.%04x%04x.%02x%02x%02x%02x.%02x%02x%02x%02x", unsigned(le32(appid)),
-                  unsigned(le16(appid + 4)), unsigned(le16(appid + 6)), appid[8], appid[9], appid[10], appid[11],
-                  appid[12], appid[13], appid[14], appid[15]);
+    std::snprintf(out, kNameSize, "QZGAME:%08x.%04x%04x.%02x%02x%02x%02x.%02x%02x%02x%02x",
+                  unsigned(le32(appid)), unsigned(le16(appid + 4)), unsigned(le16(appid + 6)), appid[8],
+                  appid[9], appid[10], appid[11], appid[12], appid[13], appid[14], appid[15]);
 }
 
 int NET_killplayer(GATHER_GAME* g, const uint8_t* member) {
@@ -821,7 +833,8 @@ uint32_t NET_slotmask(GATHER_GAME* g) {
 }
 
 const GATHER_OPS NET_gameops = {
-    0,        nullptr,  opengame, closegame,      enumerate, join,        describe,   advertise, setdescription,
-    hide,     show,     leave,    listplayers,    NET_killplayer, openconnection, nullptr, handler, nullptr,
-    sendmessage,
+    0,       nullptr,  opengame,    closegame,      enumerate,
+    join,    describe, advertise,   setdescription, hide,
+    show,    leave,    listplayers, NET_killplayer, openconnection,
+    nullptr, handler,  nullptr,     sendmessage,
 };

@@ -70,10 +70,10 @@ struct PKT_FRAME {
     int32_t count;  // PACKET/CLOSE: the packet's bytes; SKIP: bytes to skip from `at`
 };
 struct PKT_FRAMING {
-    int32_t header;      // 6 reliable, 4 unreliable
-    int32_t crcat;       // 4 reliable, 2 unreliable
-    int32_t badskip;     // bytes skipped after a CRC mismatch
-    bool shortclose;     // a length byte of 255 is a header-only close packet
+    int32_t header;   // 6 reliable, 4 unreliable
+    int32_t crcat;    // 4 reliable, 2 unreliable
+    int32_t badskip;  // bytes skipped after a CRC mismatch
+    bool shortclose;  // a length byte of 255 is a header-only close packet
     int32_t maxpayload;
 };
 // On packet devices the packet must start at buf[0]; on byte streams the scan looks for

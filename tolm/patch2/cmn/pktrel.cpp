@@ -20,8 +20,8 @@ struct Block {
     bool owned;
     bool gapchecked;
     std::atomic<bool> heard;  // the open waits for it on another thread
-    bool released;  // a caller's block after its close
-    bool peerclosed;  // the drop waits until the block's lock is released
+    bool released;            // a caller's block after its close
+    bool peerclosed;          // the drop waits until the block's lock is released
     PKT_NODE* control;
     uint8_t* input;
     int32_t inputsize;
@@ -147,7 +147,8 @@ bool takepacket(Block* b, const uint8_t* p, int32_t& stored) {
     if (sequence == UNSEQUENCED) {
         CONN_deliver(c, p + HEADER, length);
     } else if (sequence < 128) {
-        auto* slot = static_cast<PKT_NODE*>(LIST_removekey(&b->freerecv, PKT_expand7(b->nextdeliver, sequence)));
+        auto* slot =
+            static_cast<PKT_NODE*>(LIST_removekey(&b->freerecv, PKT_expand7(b->nextdeliver, sequence)));
         if (slot) {  // none: a duplicate or outside the window
             std::memcpy(slot->data, p, size_t(HEADER + length));
             slot->length = HEADER + length;

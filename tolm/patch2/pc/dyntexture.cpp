@@ -55,11 +55,18 @@ int32_t formatprefs[TEXTURE_FORMATS][LISTMAX] = {
     {12, 4, 11, 3, 5, 7, 6},
 };
 constexpr int32_t PALETTEPREFS[7][6] = {
-    {}, {1, 2, 6, 3, 5, 4}, {2, 1, 6, 3, 5, 4}, {3, 4, 2, 1, 6, 5},
-    {4, 5, 6, 3, 2, 1}, {5, 4, 6, 2, 1, 3}, {6, 5, 4, 1, 2, 3},
+    {},
+    {1, 2, 6, 3, 5, 4},
+    {2, 1, 6, 3, 5, 4},
+    {3, 4, 2, 1, 6, 5},
+    {4, 5, 6, 3, 2, 1},
+    {5, 4, 6, 2, 1, 3},
+    {6, 5, 4, 1, 2, 3},
 };
 
-bool indexed(int32_t format) { return format == TEXTURE_INDEX_4 || format == TEXTURE_INDEX_8 || format == TEXTURE_ALPHAINDEX_88; }
+bool indexed(int32_t format) {
+    return format == TEXTURE_INDEX_4 || format == TEXTURE_INDEX_8 || format == TEXTURE_ALPHAINDEX_88;
+}
 bool poweroftwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 int32_t formatalpha(int32_t f) { return f >= 0 && f < TEXTURE_FORMATS ? FORMATALPHA[f] : 0; }
 int32_t palettealpha(int32_t c) { return c >= 0 && c < 7 ? PALETTEALPHA[c] : 0; }
@@ -81,7 +88,8 @@ int32_t talloc(int32_t width, int32_t format, int32_t palettetype, uint32_t key)
 }
 void tupdate(const DTEX* t) {
     if (VEXHAL_procs.tupdate)
-        VEXHAL_procs.tupdate(static_cast<int32_t>(t->handle), t->texels, t->flags & DTEX_HASCLUT ? t->palette : nullptr);
+        VEXHAL_procs.tupdate(static_cast<int32_t>(t->handle), t->texels,
+                             t->flags & DTEX_HASCLUT ? t->palette : nullptr);
 }
 int32_t select(int32_t handle) { return VEXHAL_procs.settexture ? VEXHAL_procs.settexture(handle) : 0; }
 
@@ -94,7 +102,8 @@ int32_t position(const int32_t* list, int32_t length, int32_t value) {
 }
 
 int32_t cost(const VEXHAL_ABOUT* a, int32_t F, int32_t P, bool alphaneeded, int32_t f, int32_t c) {
-    if ((indexed(F) && P == 0) || (indexed(F) && indexed(f) && c == 0) || (!indexed(F) && indexed(f))) return 10000;
+    if ((indexed(F) && P == 0) || (indexed(F) && indexed(f) && c == 0) || (!indexed(F) && indexed(f)))
+        return 10000;
     int32_t entry = a->formatlist[f];
     int32_t total = F > 0 && F < TEXTURE_FORMATS ? position(formatprefs[F], LISTMAX, f) : 20;
     if (formatalpha(F) && alphaneeded && (formatalpha(f) == 0 || (entry & VEXHAL_POORALPHA))) total += 20;
@@ -147,12 +156,14 @@ int32_t texturebytes(int32_t format, int32_t width, uint32_t key) {
 int32_t findtype(int32_t width, int32_t format, int32_t palettetype, uint32_t key) {
     for (int32_t t = 0; t < dtex.typecount; ++t) {
         const DTEX_TYPE& type = dtex.types[t];
-        if (type.width == width && type.format == format && type.palettetype == palettetype && type.key == key)
+        if (type.width == width && type.format == format && type.palettetype == palettetype &&
+            type.key == key)
             return t;
     }
     if (dtex.typecount == DTEX_MAXTYPES) {
         PRINT_printf(PRINT_GRAPHICS,
-                     "[DTEXTURE] dtexture.c Error too many different texture types used\n Try using more textures of the same width/mipmap levels/ pixel format\n");
+                     "[DTEXTURE] dtexture.c Error too many different texture types used\n Try using more "
+                     "textures of the same width/mipmap levels/ pixel format\n");
         std::exit(-1);
     }
     DTEX_TYPE& type = dtex.types[dtex.typecount];
@@ -169,7 +180,8 @@ uint8_t shapetype(int32_t format) {
     switch (format) {
     case TEXTURE_INDEX_4: return 0x7A;
     case TEXTURE_INDEX_8: return 0x7B;
-    case TEXTURE_ARGB_1555: case TEXTURE_RGB_555: return 0x7E;
+    case TEXTURE_ARGB_1555:
+    case TEXTURE_RGB_555: return 0x7E;
     case TEXTURE_RGB_565: return 0x78;
     case TEXTURE_RGB_888: return 0x7F;
     case TEXTURE_ARGB_8888: return 0x7D;
@@ -183,22 +195,34 @@ uint8_t shapetype(int32_t format) {
 // ---- Residency list ----
 
 void unlink(DTEX_TYPE& type, DTEX* t) {
-    if (t->older) t->older->newer = t->newer; else if (type.leastrecent == t) type.leastrecent = t->newer;
-    if (t->newer) t->newer->older = t->older; else if (type.mostrecent == t) type.mostrecent = t->older;
+    if (t->older)
+        t->older->newer = t->newer;
+    else if (type.leastrecent == t)
+        type.leastrecent = t->newer;
+    if (t->newer)
+        t->newer->older = t->older;
+    else if (type.mostrecent == t)
+        type.mostrecent = t->older;
     t->older = t->newer = nullptr;
 }
 
 void makenewest(DTEX_TYPE& type, DTEX* t) {
     t->older = type.mostrecent;
     t->newer = nullptr;
-    if (type.mostrecent) type.mostrecent->newer = t; else type.leastrecent = t;
+    if (type.mostrecent)
+        type.mostrecent->newer = t;
+    else
+        type.leastrecent = t;
     type.mostrecent = t;
 }
 
 void makeoldest(DTEX_TYPE& type, DTEX* t) {
     t->newer = type.leastrecent;
     t->older = nullptr;
-    if (type.leastrecent) type.leastrecent->older = t; else type.mostrecent = t;
+    if (type.leastrecent)
+        type.leastrecent->older = t;
+    else
+        type.mostrecent = t;
     type.leastrecent = t;
 }
 
@@ -214,7 +238,8 @@ void notify(const DTEX* taking, const DTEX* losing) {
 bool firstupload(DTEX* t) {
     DTEX_TYPE& type = dtex.types[t->type];
     if (t->handle != 0) {
-        SYS_ABORT("[DTEX] Error - trying to upload a texture thats already uploaded.\n Texture %.8s.\n", t->name);
+        SYS_ABORT("[DTEX] Error - trying to upload a texture thats already uploaded.\n Texture %.8s.\n",
+                  t->name);
         return true;
     }
     int32_t handle = talloc(type.width, type.format, type.palettetype, type.key);
@@ -229,7 +254,8 @@ bool firstupload(DTEX* t) {
 
 // ---- Texel conversion the general converter does not cover ----
 
-void fallback(const DTEX* t, int32_t from, int32_t to, const void* texels, const void* palette, int32_t count) {
+void fallback(const DTEX* t, int32_t from, int32_t to, const void* texels, const void* palette,
+              int32_t count) {
     const auto* s8 = static_cast<const uint8_t*>(texels);
     auto* d8 = static_cast<uint8_t*>(t->texels);
     auto word = [&](int32_t i) { return static_cast<uint32_t>(s8[2 * i] | s8[2 * i + 1] << 8); };
@@ -299,7 +325,8 @@ int32_t DTEX_initdefault() {
     }
 }
 
-DTEX* DTEX_create(int32_t width, int32_t height, int32_t format, int32_t palettetype, uint32_t key, const char* name) {
+DTEX* DTEX_create(int32_t width, int32_t height, int32_t format, int32_t palettetype, uint32_t key,
+                  const char* name) {
     if (width != height || !poweroftwo(width)) return nullptr;
     if (dtex.pool == nullptr && !DTEX_initdefault()) return nullptr;
     int32_t stored, storedpalette;
@@ -348,8 +375,8 @@ void DTEX_update(DTEX* t, const void* texels, const void* palette) {
         int32_t from = t->format & ~0xF00, to = type.format;
         int32_t count = type.bytes / TEXELBYTES[to];
         if (converterhandles(from, to))
-            TEXTURE_converttype(from, t->palettetype & ~0xF00, to, type.palettetype, texels, t->texels, palette,
-                                t->palette, count);
+            TEXTURE_converttype(from, t->palettetype & ~0xF00, to, type.palettetype, texels, t->texels,
+                                palette, t->palette, count);
         else
             fallback(t, from, to, texels, palette, count);
         if (palette != nullptr && t->palette != nullptr) t->flags |= DTEX_HASCLUT;
@@ -405,8 +432,8 @@ void DTEX_destroy(DTEX* t) {
     MEM_free(t);
 }
 
-void DTEX_reserve(int32_t pass, int32_t slots, int32_t width, int32_t height, int32_t format, int32_t palettetype,
-                  uint32_t key) {
+void DTEX_reserve(int32_t pass, int32_t slots, int32_t width, int32_t height, int32_t format,
+                  int32_t palettetype, uint32_t key) {
     if (width != height || !poweroftwo(width) || pass < 0 || pass > 2) return;
     int32_t stored, storedpalette;
     choose(format, palettetype, &stored, &storedpalette);
@@ -452,7 +479,8 @@ int32_t DTEX_layoutslots() {
     if (failed) {
         for (int32_t t = 0; t < dtex.typecount; ++t) {
             const DTEX* newest = dtex.types[t].list;
-            if (newest != nullptr && newest->handle == 0) SYS_ABORT("D3D Error - Not enough texture memory.\n");
+            if (newest != nullptr && newest->handle == 0)
+                SYS_ABORT("D3D Error - Not enough texture memory.\n");
         }
     }
     return pass;
@@ -528,10 +556,11 @@ void DTEX_dump() {
         const DTEX_TYPE& type = dtex.types[t];
         PRINT_printf(PRINT_GRAPHICS, "Texture Slot Type %d Info \n", t);
         PRINT_printf(PRINT_GRAPHICS, "Number textures in this list %d \n", type.textures);
-        PRINT_printf(PRINT_GRAPHICS, "Width %d Format %s ClutType %d Bytes %d Mips %d Stage %d\n", type.width,
-                     type.format >= 0 && type.format < TEXTURE_FORMATS ? TEXTURE_FORMATNAMES[type.format] : "?",
-                     type.palettetype, type.bytes, static_cast<int32_t>(type.key & 0xFF),
-                     static_cast<int32_t>(type.key >> 16 & 0xFF));
+        PRINT_printf(
+            PRINT_GRAPHICS, "Width %d Format %s ClutType %d Bytes %d Mips %d Stage %d\n", type.width,
+            type.format >= 0 && type.format < TEXTURE_FORMATS ? TEXTURE_FORMATNAMES[type.format] : "?",
+            type.palettetype, type.bytes, static_cast<int32_t>(type.key & 0xFF),
+            static_cast<int32_t>(type.key >> 16 & 0xFF));
         PRINT_printf(PRINT_GRAPHICS, "-------------------------------------------------------\n");
         int32_t slots = 0;
         int64_t typeram = 0, typeloaded = 0;
@@ -551,8 +580,8 @@ void DTEX_dump() {
         total += typeram;
         loaded += typeloaded;
     }
-    PRINT_printf(PRINT_GRAPHICS, "Total RAM overall %d currently loaded in video mem %d\n", static_cast<int32_t>(total),
-                 static_cast<int32_t>(loaded));
+    PRINT_printf(PRINT_GRAPHICS, "Total RAM overall %d currently loaded in video mem %d\n",
+                 static_cast<int32_t>(total), static_cast<int32_t>(loaded));
 }
 
 int32_t DTEX_bestformat(int32_t format) {
@@ -577,7 +606,9 @@ void DTEX_setpreference(int32_t format, const int32_t* list) {
     for (; i < LISTMAX; ++i) formatprefs[format][i] = 0;
 }
 
-void DTEX_preferindexed(int32_t on) { formatprefs[TEXTURE_INDEX_8][0] = on ? TEXTURE_INDEX_8 : TEXTURE_RGB_565; }
+void DTEX_preferindexed(int32_t on) {
+    formatprefs[TEXTURE_INDEX_8][0] = on ? TEXTURE_INDEX_8 : TEXTURE_RGB_565;
+}
 
 void DTEX_enable() { dtex.enabled = true; }
 void DTEX_disable() { dtex.enabled = false; }
@@ -608,7 +639,9 @@ int32_t DTEX_treset() {
     return 1;
 }
 
-const DTEX_TYPE* DTEX_type(int32_t index) { return index >= 0 && index < dtex.typecount ? &dtex.types[index] : nullptr; }
+const DTEX_TYPE* DTEX_type(int32_t index) {
+    return index >= 0 && index < dtex.typecount ? &dtex.types[index] : nullptr;
+}
 int32_t DTEX_typecount() { return dtex.typecount; }
 int32_t DTEX_texturecount() { return dtex.texturecount; }
 int32_t DTEX_generation() { return dtex.generation; }

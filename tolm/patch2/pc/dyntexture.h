@@ -9,10 +9,10 @@
 
 // Bits of DTEX::flags.
 enum : uint32_t {
-    DTEX_CHANGED = 1u << 0,    // changed since the last upload was asked for
-    DTEX_CURRENT = 1u << 1,    // the slot holds the current texels
-    DTEX_GLOBALCLUT = 1u << 2, // the module keeps one palette for all textures
-    DTEX_HASCLUT = 1u << 3,    // the palette block holds a palette
+    DTEX_CHANGED = 1u << 0,     // changed since the last upload was asked for
+    DTEX_CURRENT = 1u << 1,     // the slot holds the current texels
+    DTEX_GLOBALCLUT = 1u << 2,  // the module keeps one palette for all textures
+    DTEX_HASCLUT = 1u << 3,     // the palette block holds a palette
 };
 
 struct DTEX {
@@ -25,7 +25,7 @@ struct DTEX {
     void* texels;
     uint32_t* palette;  // 256 words for indexed stored formats, else null
     int32_t number;
-    int32_t format;       // as asked of DTEX_create: the form DTEX_update receives
+    int32_t format;  // as asked of DTEX_create: the form DTEX_update receives
     int32_t palettetype;
     uint32_t flags;
     char name[8];  // zero-terminated when shorter
@@ -33,7 +33,7 @@ struct DTEX {
 
 struct DTEX_TYPE {
     int32_t textures;
-    uint32_t key;  // mip-map levels below the full size in bits 0..7, texture unit in 16..23
+    uint32_t key;         // mip-map levels below the full size in bits 0..7, texture unit in 16..23
     int32_t format;       // stored
     int32_t palettetype;  // stored; 0 none
     int32_t width;

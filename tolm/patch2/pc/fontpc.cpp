@@ -80,9 +80,10 @@ void plot(const SoftTexture* t, const WINDOW* w, int32_t x, int32_t y, uint32_t 
 void FONT_filltable(uint8_t* table, const uint32_t* premultiplied) {
     for (int32_t s = 0; s < 16; ++s)
         for (int32_t d = 0; d < 256; ++d)
-            table[s * 256 + d] = (premultiplied[s] >> 24) == 0
-                                     ? static_cast<uint8_t>(d)
-                                     : static_cast<uint8_t>(GRAPH_pixelfromargb(composite(premultiplied[s], PALETTE_main[d])));
+            table[s * 256 + d] =
+                (premultiplied[s] >> 24) == 0
+                    ? static_cast<uint8_t>(d)
+                    : static_cast<uint8_t>(GRAPH_pixelfromargb(composite(premultiplied[s], PALETTE_main[d])));
 }
 
 void* FONT_swalloc(int32_t bytes) { return MEM_alloc("SOFTFONT", bytes, MEM_defaultflags); }
@@ -125,14 +126,17 @@ void FONT_swselect(void* texture) { current = static_cast<SoftTexture*>(texture)
 void FONT_drawtext(int32_t quads, const VEXHAL_VERTEX* vertices, const uint32_t*) {
     const WINDOW* w = WINDOW_current();
     if (w->pixels == nullptr) {
-        SYS_ABORT("FONT_drawtext - Using software font driver to draw into a VEXHAL window.\n"
-                  "Either call WINDOW_set, WINDOW_hidden, WINDOW_display, or install a VEXHAL font driver\n");
+        SYS_ABORT(
+            "FONT_drawtext - Using software font driver to draw into a VEXHAL window.\n"
+            "Either call WINDOW_set, WINDOW_hidden, WINDOW_display, or install a VEXHAL font driver\n");
         return;
     }
     const SoftTexture* t = current;
     if (t == nullptr || t->sheet == nullptr) return;
     if (w->bits <= 8 && t->table == nullptr) {
-        SYS_ABORT("FONT_drawtext - 8bit draws not initialized, Must call FONT_tupdate while 8bit WINDOW_set is active");
+        SYS_ABORT(
+            "FONT_drawtext - 8bit draws not initialized, Must call FONT_tupdate while 8bit WINDOW_set is "
+            "active");
         return;
     }
     const int32_t pitch = (t->width + 1) / 2;
@@ -142,7 +146,8 @@ void FONT_drawtext(int32_t quads, const VEXHAL_VERTEX* vertices, const uint32_t*
         const int32_t u0 = round(a.u), v0 = round(a.v), width = round(c.u - a.u), height = round(c.v - a.v);
         const int32_t x = round(a.x), y = round(a.y);
         if (width <= 0 || height <= 0) continue;
-        const bool inside = x >= w->clipx0 && y >= w->clipy0 && x + width <= w->clipx1 && y + height <= w->clipy1;
+        const bool inside =
+            x >= w->clipx0 && y >= w->clipy0 && x + width <= w->clipx1 && y + height <= w->clipy1;
         for (int32_t j = 0; j < height; ++j) {
             const int32_t sv = v0 + j;
             if (sv < 0 || sv >= t->height) continue;
@@ -158,7 +163,7 @@ void FONT_drawtext(int32_t quads, const VEXHAL_VERTEX* vertices, const uint32_t*
 }
 
 const FONT_DRIVER FONT_softdriver = {FONT_swtalloc, FONT_swtupdate, FONT_swtfree, FONT_swselect,
-                                     FONT_drawtext, FONT_swalloc,  FONT_swfree};
+                                     FONT_drawtext, FONT_swalloc,   FONT_swfree};
 
 // ---- The render-module driver: the sheet as a dynamic texture, quads as a mesh ----------
 
@@ -282,7 +287,8 @@ void FONT_hwdraw(int32_t quads, const VEXHAL_VERTEX* vertices, const uint32_t* i
         v.v /= size;
     }
     if (displaydepth() <= 8 && t->table != nullptr) {
-        const intptr_t mode = VEXHAL_procs.getstate(STATE_TEXTMODE), font = VEXHAL_procs.getstate(STATE_TEXTFONT);
+        const intptr_t mode = VEXHAL_procs.getstate(STATE_TEXTMODE),
+                       font = VEXHAL_procs.getstate(STATE_TEXTFONT);
         VEXHAL_procs.setstate(STATE_TEXTMODE, 4);
         VEXHAL_procs.setstate(STATE_TEXTFONT, reinterpret_cast<intptr_t>(t->table + 4096));
         VEXHAL_procs.drawquadmesh(quads, scaled.data(), indices);

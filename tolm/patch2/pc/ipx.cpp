@@ -154,7 +154,8 @@ void receiveone(Socket* s) {
     const int32_t n = ipx::receivefrom(s->fd, &from, b->data, IPX_DATAGRAM);
     b->length = n;
     // Advertisement sets start with a zero byte (their type is 16 bits): looked at first.
-    const bool keep = n > 0 && from.family == ipx::kFamily && !takeadvertisements(s, b, from) && b->data[0] != 0;
+    const bool keep =
+        n > 0 && from.family == ipx::kFamily && !takeadvertisements(s, b, from) && b->data[0] != 0;
     if (!keep) {
         LIST_push(&s->freereceive, b);
         return;
@@ -179,7 +180,8 @@ void sendqueued(Socket* s) {
     while (auto* b = static_cast<Buffer*>(LIST_pop(&s->outgoing))) {
         {
             AppLock hold;
-            const ipx::SocketAddress to = b->broadcast ? broadcastto(uint16_t(s->port)) : fromaddress(b->address);
+            const ipx::SocketAddress to =
+                b->broadcast ? broadcastto(uint16_t(s->port)) : fromaddress(b->address);
             ipx::sendto(s->fd, to, b->data, b->length);
         }
         LIST_push(&s->freesend, b);
@@ -203,7 +205,8 @@ void sendthread(void* argument) {
 // ---- Endpoints ---------------------------------------------------------------------------------
 
 void initlists(Socket* s) {
-    for (LIST_Head* l : {&s->freereceive, &s->freesend, &s->received, &s->outgoing}) LIST_init(l, nullptr, nullptr);
+    for (LIST_Head* l : {&s->freereceive, &s->freesend, &s->received, &s->outgoing})
+        LIST_init(l, nullptr, nullptr);
     for (Buffer& b : s->rx) LIST_append(&s->freereceive, &b);
     for (Buffer& b : s->tx) LIST_append(&s->freesend, &b);
 }
@@ -501,7 +504,8 @@ void IPX_query(uint8_t out[IPX_QUERY]) {
     put16(out + 2, IPX_DISCOVERYID);
 }
 
-void IPX_advertisement(uint8_t out[IPX_ADVERTISEMENT], const char* name, const uint8_t* address, uint16_t state) {
+void IPX_advertisement(uint8_t out[IPX_ADVERTISEMENT], const char* name, const uint8_t* address,
+                       uint16_t state) {
     std::memset(out, 0, IPX_ADVERTISEMENT);
     put16(out, 2);
     put16(out + 2, IPX_DISCOVERYID);
@@ -531,9 +535,9 @@ int32_t IPX_matchadvertisements(const uint8_t* data, int32_t length, const char*
 NETSERVICE IPX_service = {
     "IPX",
     {0x49, 0x50, 0x58, 0x20, 0x67, 0x61, 0x74, 0x68, 0x65, 0x72, 0x20, 0x20, 0x20, 0x20, 0x20, 0x02},
-    {transportstart, transportstop, openendpoint, closeendpoint, endpointport, startadvertising, stopadvertising,
-     startsearch, stopsearch, parseaddress, addresstext, compareaddress, localaddress, sendqueueempty, receivedcount,
-     send, receive, discard, setidle},
+    {transportstart, transportstop, openendpoint, closeendpoint, endpointport, startadvertising,
+     stopadvertising, startsearch, stopsearch, parseaddress, addresstext, compareaddress, localaddress,
+     sendqueueempty, receivedcount, send, receive, discard, setidle},
 };
 
 NET_SERVICEHANDLE IPX_startservice(const char* name) {

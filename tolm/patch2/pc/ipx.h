@@ -10,8 +10,8 @@ extern NETSERVICE IPX_service;  // a start routine may rename it
 
 constexpr uint16_t IPX_DISCOVERYSOCKET = 1106;
 constexpr uint16_t IPX_DISCOVERYID = 2238;
-constexpr int32_t IPX_BUFFERS = 8;      // receive buffers, and as many send buffers
-constexpr int32_t IPX_DATAGRAM = 282;   // type byte and payload
+constexpr int32_t IPX_BUFFERS = 8;     // receive buffers, and as many send buffers
+constexpr int32_t IPX_DATAGRAM = 282;  // type byte and payload
 constexpr int32_t IPX_QUERY = 4;
 constexpr int32_t IPX_ADVERTISEMENT = 66;
 constexpr int32_t IPX_ADNAME = 48;
@@ -23,7 +23,8 @@ NET_SERVICEHANDLE IPX_startservice(const char* name);
 
 // The wire forms of discovery.
 void IPX_query(uint8_t out[IPX_QUERY]);
-void IPX_advertisement(uint8_t out[IPX_ADVERTISEMENT], const char* name, const uint8_t* address, uint16_t state);
+void IPX_advertisement(uint8_t out[IPX_ADVERTISEMENT], const char* name, const uint8_t* address,
+                       uint16_t state);
 
 // Reads a set of advertisements (a 2-byte type, then records of 64 bytes: id, name,
 // address, state) and calls `matched` with each record's address and name when its id is

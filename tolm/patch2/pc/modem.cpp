@@ -242,7 +242,9 @@ int AT_dial(int32_t port, const char* number, const char* prefix, int tone) {
     return AT_send(port, dialcommand(prefix, tone ? "T" : "P", number).c_str(), 1);
 }
 
-int AT_dialplain(int32_t port, const char* number) { return AT_send(port, dialcommand("ATD", "", number).c_str(), 1); }
+int AT_dialplain(int32_t port, const char* number) {
+    return AT_send(port, dialcommand("ATD", "", number).c_str(), 1);
+}
 
 int AT_offhook(int32_t port) { return AT_send(port, "ATD", 1); }
 
@@ -273,7 +275,9 @@ std::atomic<CONN_PUMP> modempump{nullptr};
 
 bool mainthread() { return THREAD_iscurrent(nullptr) != 0; }
 
-void applysettings(const CONN_SERIALAREA& a) { SERIAL_setstate(a.port, a.speed, a.parity, a.stopbits, a.databits); }
+void applysettings(const CONN_SERIALAREA& a) {
+    SERIAL_setstate(a.port, a.speed, a.parity, a.stopbits, a.databits);
+}
 
 // A line with no answer is opened afresh once before it is given up.
 bool findmodem(const CONN_SERIALAREA& a) {
@@ -372,8 +376,16 @@ int devicepoll(CONN* c) {
 
 }  // namespace
 
-const CONN_DEVICE AT_device = {deviceopen,         deviceclose,     devicepoll,       SERIAL_connspace,
-                               SERIAL_connwaiting, SERIAL_connread, SERIAL_connwrite, 0, 0, 0};
+const CONN_DEVICE AT_device = {deviceopen,
+                               deviceclose,
+                               devicepoll,
+                               SERIAL_connspace,
+                               SERIAL_connwaiting,
+                               SERIAL_connread,
+                               SERIAL_connwrite,
+                               0,
+                               0,
+                               0};
 
 int32_t CONN_openmodem(CONN* c, int32_t maxpayload, int32_t windowbits) {
     return SERIAL_openlink(c, &AT_device, CONN_LINKMODEM, maxpayload, windowbits);

@@ -123,8 +123,8 @@ void closesession() {
 // This machine's address as others reach it: the local address at the endpoint's port.
 void ownaddress(GATHER_GAME* g, uint8_t* out) {
     std::memset(out, 0, NET_ADDRESSSIZE);
-    TCP_service.ops.parseaddress(g->endpoint, TCP_localaddress, uint16_t(TCP_service.ops.endpointport(g->endpoint)),
-                                 out);
+    TCP_service.ops.parseaddress(g->endpoint, TCP_localaddress,
+                                 uint16_t(TCP_service.ops.endpointport(g->endpoint)), out);
 }
 
 void hostrecord(GATHER_GAME* g, const void* description) {
@@ -146,7 +146,8 @@ int32_t onjoin(void*, const void* entry) {
 
 void onchat(const void* data, int32_t length) {
     GATHER_GAME* g = state.current;
-    if (GATHER_MESSAGECALLBACK chat = g ? g->messagecallback.load(std::memory_order_acquire) : nullptr) chat(g, data, length);
+    if (GATHER_MESSAGECALLBACK chat = g ? g->messagecallback.load(std::memory_order_acquire) : nullptr)
+        chat(g, data, length);
 }
 
 // A filter whose fields do not fill 32 bytes gets one padding field.
@@ -302,7 +303,8 @@ int sendmessage(GATHER_GAME*, const void* data, int32_t length) {
     return state.result == 1 ? 1 : 0;
 }
 
-int32_t mustoverrideopen(GATHER_GAME*, const uint8_t*, NET_SERVICEHANDLE, uint16_t, const char*, const char*) {
+int32_t mustoverrideopen(GATHER_GAME*, const uint8_t*, NET_SERVICEHANDLE, uint16_t, const char*,
+                         const char*) {
     SYS_ABORT("ms_initgame -- LIBRARY ERROR:  MUST BE OVERRIDDEN BY PROTOCOL SPECIFIC IMPLEMENTATION.\n");
     return 0;
 }
@@ -316,9 +318,25 @@ int32_t mustoverrideconnection(CONN*, int32_t, int32_t) {
 
 // The table before the TCP slots are put in; kept so the two slots stay guarded.
 const GATHER_OPS MSERV_baseops = {
-    1,     nullptr,  mustoverrideopen, closegame, enumerate, join,     getdescription,
-    advertise, setdescription, hide,   show,      leave,     nullptr,  nullptr,
-    mustoverrideconnection, settings, nullptr, messagecallbackchanged, sendmessage,
+    1,
+    nullptr,
+    mustoverrideopen,
+    closegame,
+    enumerate,
+    join,
+    getdescription,
+    advertise,
+    setdescription,
+    hide,
+    show,
+    leave,
+    nullptr,
+    nullptr,
+    mustoverrideconnection,
+    settings,
+    nullptr,
+    messagecallbackchanged,
+    sendmessage,
 };
 
 const GATHER_OPS MSERV_gameops = [] {
@@ -348,7 +366,8 @@ int MSERV_designation(const char* in, char* out, int32_t size) {
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
     if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return 0;
-    const auto* ip = reinterpret_cast<const uint8_t*>(&reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr);
+    const auto* ip =
+        reinterpret_cast<const uint8_t*>(&reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr);
     std::snprintf(out, size_t(size), "IP%d.%d.%d.%d:%.10s", ip[0], ip[1], ip[2], ip[3], colon + 1);
     freeaddrinfo(found);
     return 1;
@@ -371,7 +390,8 @@ int setnetfilter(int32_t host) {
         if (state.result == 1) state.result = state.ms.loginplayer();
     }
     state.loggedin = state.result == 1;
-    if (GATHER_GAME* g = state.current; g && g->messagecallback.load()) state.result = state.ms.initchat(onchat, MS_CHATMAX);
+    if (GATHER_GAME* g = state.current; g && g->messagecallback.load())
+        state.result = state.ms.initchat(onchat, MS_CHATMAX);
     return state.loggedin ? 1 : 0;
 }
 

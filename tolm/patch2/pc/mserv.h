@@ -12,7 +12,7 @@ struct MSERV_SETTINGS {
     uint8_t description[52];  // template of a player's record
     int32_t fields;           // string filter fields, 1..8
     int32_t lengths[8];
-    int32_t tables[36];       // further filter tables, handed on as they are
+    int32_t tables[36];  // further filter tables, handed on as they are
 };
 static_assert(sizeof(MSERV_SETTINGS) == 232);
 

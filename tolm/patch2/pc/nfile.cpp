@@ -105,9 +105,12 @@ void run_op(FILE_Op* op) {
     hostfs_setlasterror(HOSTFS_ERROR_NONE);
     switch (op->type) {
     case FILEOP_OPEN:
-        op->file = FILE_openpath(op->name, os_mode(static_cast<uint32_t>(op->value)),
-                                 op->value & FILE_MODEREAD);
-        if (op->file) op->result = 1; else fail(op);
+        op->file =
+            FILE_openpath(op->name, os_mode(static_cast<uint32_t>(op->value)), op->value & FILE_MODEREAD);
+        if (op->file)
+            op->result = 1;
+        else
+            fail(op);
         break;
     case FILEOP_CLOSE: op->result = 1; break;
     case FILEOP_READ:
@@ -120,7 +123,10 @@ void run_op(FILE_Op* op) {
         }
         op->count = op->type == FILEOP_READ ? FILE_readarmed(op->file, op->buffer, op->count)
                                             : FILE_write(op->file, op->buffer, op->count);
-        if (op->count == 0 && hostfs_lasterror() != HOSTFS_ERROR_NONE) fail(op); else op->result = 1;
+        if (op->count == 0 && hostfs_lasterror() != HOSTFS_ERROR_NONE)
+            fail(op);
+        else
+            op->result = 1;
         break;
     }
     case FILEOP_SIZE: {
@@ -134,7 +140,10 @@ void run_op(FILE_Op* op) {
         break;
     }
     case FILEOP_TRUNCATE:
-        if (FILE_truncate(op->file, op->count)) op->result = 1; else fail(op);
+        if (FILE_truncate(op->file, op->count))
+            op->result = 1;
+        else
+            fail(op);
         break;
     case FILEOP_EXISTS: {
         const int32_t file = FILE_openpath(op->name, FILE_OSREAD | FILE_OSSHAREREAD, 1);
@@ -144,7 +153,10 @@ void run_op(FILE_Op* op) {
         break;
     }
     case FILEOP_DELETE:
-        if (FILE_delete(op->name)) op->result = 1; else fail(op);
+        if (FILE_delete(op->name))
+            op->result = 1;
+        else
+            fail(op);
         break;
     case FILEOP_NOP: op->result = 1; break;
     case FILEOP_MAP: {
@@ -155,7 +167,10 @@ void run_op(FILE_Op* op) {
             op->file = a->file;
             op->result = 1;
         } else {
-            if (!a->file) fail(op); else op->result = -2;
+            if (!a->file)
+                fail(op);
+            else
+                op->result = -2;
         }
         break;
     }
@@ -520,8 +535,8 @@ int32_t FILE_queueread(int32_t file, int32_t position, void* buffer, int32_t cou
     return FILE_queueop(op);
 }
 
-int32_t FILE_queuewrite(int32_t file, int32_t position, const void* buffer, int32_t count,
-                        int priority, intptr_t user) {
+int32_t FILE_queuewrite(int32_t file, int32_t position, const void* buffer, int32_t count, int priority,
+                        intptr_t user) {
     FILE_Op* op = file_op(FILEOP_WRITE, file, priority, user);
     if (!op) return 0;
     op->value = position;
@@ -589,8 +604,10 @@ int32_t FILESYS_opstatus(int32_t id) {
     const FILE_Op* op = find_locked(d, id, &where);
     int32_t status = -3;
     if (op) {
-        if (where != WHERE_COMPLETED) status = 0;
-        else status = (op->flags & FILEOP_CANCELLED) ? -1 : op->result;
+        if (where != WHERE_COMPLETED)
+            status = 0;
+        else
+            status = (op->flags & FILEOP_CANCELLED) ? -1 : op->result;
     }
     LIST_unlock(&d->pending);
     return status;
@@ -667,8 +684,10 @@ int32_t FILESYS_completeop(int32_t id) {
     int32_t answer = 0;
     switch (op->type) {
     case FILEOP_OPEN:
-        if (done) answer = op->file;
-        else if (op->file) FILE_close(op->file);
+        if (done)
+            answer = op->file;
+        else if (op->file)
+            FILE_close(op->file);
         break;
     case FILEOP_CLOSE: answer = FILE_close(op->file); break;
     case FILEOP_READ:
@@ -775,13 +794,9 @@ int FILE_truncatesync(int32_t file, int32_t position, int priority) {
     return run_sync(FILE_queuetruncate(file, position, priority, 0));
 }
 
-int FILE_existssync(const char* name, int priority) {
-    return run_sync(FILE_queueexists(name, priority, 0));
-}
+int FILE_existssync(const char* name, int priority) { return run_sync(FILE_queueexists(name, priority, 0)); }
 
-int FILE_deletesync(const char* name, int priority) {
-    return run_sync(FILE_queuedelete(name, priority, 0));
-}
+int FILE_deletesync(const char* name, int priority) { return run_sync(FILE_queuedelete(name, priority, 0)); }
 
 int FILE_maparchivesync(const char* name, int32_t ignored, int priority, int32_t* id) {
     const int32_t archive = run_sync(FILE_queuemap(name, ignored, priority, 0));
@@ -789,9 +804,7 @@ int FILE_maparchivesync(const char* name, int32_t ignored, int priority, int32_t
     return archive != 0;
 }
 
-int FILE_unmaparchivesync(int32_t id, int priority) {
-    return run_sync(FILE_queueunmap(id, priority, 0));
-}
+int FILE_unmaparchivesync(int32_t id, int priority) { return run_sync(FILE_queueunmap(id, priority, 0)); }
 
 int FILE_matcharchive(FILE_MappedArchive* archive, void* argument) {
     ArchiveQuery* q = static_cast<ArchiveQuery*>(argument);

@@ -74,10 +74,10 @@ struct FILE_Op {
     int32_t file;
     intptr_t user;
     FILE_OpRoutine routine;
-    int32_t value;  // open mode; position (read, write); size or exists answer
-    int32_t count;  // bytes asked then moved (read, write); new position (truncate)
-    char* name;     // open, exists, delete
-    void* buffer;   // read, write
+    int32_t value;                // open mode; position (read, write); size or exists answer
+    int32_t count;                // bytes asked then moved (read, write); new position (truncate)
+    char* name;                   // open, exists, delete
+    void* buffer;                 // read, write
     FILE_MappedArchive* archive;  // map, unmap
 };
 
@@ -108,8 +108,8 @@ int32_t FILE_queuesize(int32_t file, int priority, intptr_t user);
 int32_t FILE_queuetruncate(int32_t file, int32_t position, int priority, intptr_t user);
 int32_t FILE_queueread(int32_t file, int32_t position, void* buffer, int32_t count, int priority,
                        intptr_t user);
-int32_t FILE_queuewrite(int32_t file, int32_t position, const void* buffer, int32_t count,
-                        int priority, intptr_t user);
+int32_t FILE_queuewrite(int32_t file, int32_t position, const void* buffer, int32_t count, int priority,
+                        intptr_t user);
 int32_t FILE_queuenop(int device, int priority, intptr_t user);
 int32_t FILE_queuemap(const char* name, int32_t ignored, int priority, intptr_t user);
 int32_t FILE_queueunmap(int32_t archive, int priority, intptr_t user);

@@ -91,8 +91,8 @@ void service(Port* p) {
         p->in.count += n;
     }
     while (!p->hungup && p->out.count > 0) {
-        const int32_t n =
-            serialport::write(p->handle, p->out.bytes + p->out.read, std::min(p->out.count, RING - p->out.read));
+        const int32_t n = serialport::write(p->handle, p->out.bytes + p->out.read,
+                                            std::min(p->out.count, RING - p->out.read));
         if (n < 0) p->hungup = true;
         if (n <= 0) break;
         dropbytes(p->out, n);
@@ -126,7 +126,7 @@ void iomain() {
                 p->command = SERIAL_CMDNONE;
                 service(p);
                 if (p->hungup) continue;
-                watches[count] = {p->handle, p->in.count < RING, p->out.count > 0, false, false, false};
+                watches[count] = {p->handle, p->in.count<RING, p->out.count> 0, false, false, false};
                 ++count;
             }
             if (opencount == 0) {
@@ -240,7 +240,9 @@ int SERIAL_handle(int32_t n) {
 }
 
 void SERIAL_setstate(int32_t n, int32_t speed, int32_t parity, int32_t stopbits, int32_t databits5) {
-    withport(n, 0, [&](Port* p) { return int32_t(serialport::setstate(p->handle, speed, parity, stopbits, databits5)); });
+    withport(n, 0, [&](Port* p) {
+        return int32_t(serialport::setstate(p->handle, speed, parity, stopbits, databits5));
+    });
 }
 
 void SERIAL_setdtr(int32_t n) {
@@ -313,7 +315,8 @@ int32_t SERIAL_writetimed(int32_t n, int32_t length, const void* data, uint32_t 
 }
 
 int32_t SERIAL_peek(int32_t n, int32_t size, void* buffer) {
-    return withport(n, 0, [&](Port* p) { return size > 0 ? peekbytes(p->in, static_cast<uint8_t*>(buffer), size) : 0; });
+    return withport(
+        n, 0, [&](Port* p) { return size > 0 ? peekbytes(p->in, static_cast<uint8_t*>(buffer), size) : 0; });
 }
 
 int32_t SERIAL_read(int32_t n, int32_t size, void* buffer) {
@@ -391,8 +394,16 @@ int32_t SERIAL_connwrite(CONN* c, const void* data, int32_t length) {
     return SERIAL_write(SERIAL_flag(c->area.serial.port), length, data);
 }
 
-const CONN_DEVICE SERIAL_device = {deviceopen,      deviceclose,       devicepoll,      SERIAL_connspace,
-                                   SERIAL_connwaiting, SERIAL_connread, SERIAL_connwrite, 0, 0, 0};
+const CONN_DEVICE SERIAL_device = {deviceopen,
+                                   deviceclose,
+                                   devicepoll,
+                                   SERIAL_connspace,
+                                   SERIAL_connwaiting,
+                                   SERIAL_connread,
+                                   SERIAL_connwrite,
+                                   0,
+                                   0,
+                                   0};
 
 void SERIAL_pumpwaiting(CONN* c, CONN_PUMP pump) {
     if (pump && SERIAL_waiting(SERIAL_flag(c->area.serial.port)) > 0) pump(c);

@@ -84,11 +84,14 @@ void post(uint32_t handle, uint32_t message, uintptr_t instance, uintptr_t p1, u
 
 bool qualifies(uint32_t device, TAPI_MODEM& entry) {
     uint32_t version = 0;
-    if (tapi::negotiateapiversion(tel.app, device, tapi::kVersion14, tapi::kVersion14, &version) < 0) return false;
+    if (tapi::negotiateapiversion(tel.app, device, tapi::kVersion14, tapi::kVersion14, &version) < 0)
+        return false;
     tapi::DevCaps caps{};
-    if (tapi::getdevcaps(tel.app, device, version, &caps) < 0 || !(caps.mediamodes & tapi::kDataModem)) return false;
+    if (tapi::getdevcaps(tel.app, device, version, &caps) < 0 || !(caps.mediamodes & tapi::kDataModem))
+        return false;
     uint32_t line = NOLINE;
-    if (tapi::open(tel.app, device, &line, version, 0, tapi::kNoPrivilege, tapi::kDataModem) < 0) return false;
+    if (tapi::open(tel.app, device, &line, version, 0, tapi::kNoPrivilege, tapi::kDataModem) < 0)
+        return false;
     tapi::LineStatus status{};
     entry.inuse = tapi::getlinedevstatus(line, &status) >= 0 && status.flags ? 1 : 0;
     tapi::close(line);
@@ -166,8 +169,8 @@ void formatmessage(const Message& m) {
     };
     char text[160];
     const int p1 = int(m.param1), p2 = int(m.param2), p3 = int(m.param3);
-    std::snprintf(text, sizeof text, "Unhandled message: %d param1: %d  param2: %d  param3: %d\n", int(m.message), p1,
-                  p2, p3);
+    std::snprintf(text, sizeof text, "Unhandled message: %d param1: %d  param2: %d  param3: %d\n",
+                  int(m.message), p1, p2, p3);
     for (const auto& f : formats)
         if (f.message == m.message) std::snprintf(text, sizeof text, f.format, p1, p2, p3);
     settext(text);
@@ -256,7 +259,8 @@ void plainmodem(uint32_t device) {
 bool openline(bool second) {
     const uint32_t device = tel.modems[tel.selected].device;
     uint32_t version = 0;
-    if (tapi::negotiateapiversion(tel.app, device, tapi::kVersion14, tapi::kVersion14, &version) < 0) return false;
+    if (tapi::negotiateapiversion(tel.app, device, tapi::kVersion14, tapi::kVersion14, &version) < 0)
+        return false;
     tapi::DevCaps caps{};
     if (tapi::getdevcaps(tel.app, device, version, &caps) < 0) return false;
     const uint32_t privilege = !second || answering() ? tapi::kOwner : tapi::kNoPrivilege;
@@ -456,8 +460,16 @@ int devicepoll(CONN* c) {
 
 }  // namespace
 
-const CONN_DEVICE TAPI_device = {deviceopen,         deviceclose,     devicepoll,       SERIAL_connspace,
-                                 SERIAL_connwaiting, SERIAL_connread, SERIAL_connwrite, 0, 0, 0};
+const CONN_DEVICE TAPI_device = {deviceopen,
+                                 deviceclose,
+                                 devicepoll,
+                                 SERIAL_connspace,
+                                 SERIAL_connwaiting,
+                                 SERIAL_connread,
+                                 SERIAL_connwrite,
+                                 0,
+                                 0,
+                                 0};
 
 int32_t CONN_opentapi(CONN* c, int32_t maxpayload, int32_t windowbits) {
     return SERIAL_openlink(c, &TAPI_device, CONN_LINKTAPI, maxpayload, windowbits);

@@ -84,7 +84,8 @@ NET_ENDPOINT* openendpoint(uint16_t port, void* owner, NET_RECEIVE arrived) {
     const int s = sockets::tcp();
     if (s < 0) return nullptr;
     Address local{};
-    if (sockets::bindport(s, port) != 0 || sockets::localaddress(s, &local) != 0 || sockets::listenon(s, 5) != 0) {
+    if (sockets::bindport(s, port) != 0 || sockets::localaddress(s, &local) != 0 ||
+        sockets::listenon(s, 5) != 0) {
         sockets::closesocket(s);
         return nullptr;
     }
@@ -185,7 +186,8 @@ struct Collect {
 int collectone(void* node, void* argument) {
     auto* c = static_cast<CONN*>(node);
     auto* want = static_cast<Collect*>(argument);
-    if (c->protocol == &TCP_streamprotocol && c->area.tcp.socket >= 0 && c->state && endpointof(c) == want->ep)
+    if (c->protocol == &TCP_streamprotocol && c->area.tcp.socket >= 0 && c->state &&
+        endpointof(c) == want->ep)
         want->out->push_back({c, c->area.tcp.socket, data(c)->pending != 0});
     return 1;
 }
@@ -224,7 +226,9 @@ bool acceptone(Endpoint* ep) {
     return true;
 }
 
-bool stillopen(const Serviced& s) { return CONN_whichlist(s.connection) == 1 && s.connection->area.tcp.socket == s.socket; }
+bool stillopen(const Serviced& s) {
+    return CONN_whichlist(s.connection) == 1 && s.connection->area.tcp.socket == s.socket;
+}
 
 // One packet at most per pass; it leaves the socket only when the owner took it.
 bool readone(Endpoint* ep, CONN* c) {
@@ -281,7 +285,8 @@ void onepass(Endpoint* ep) {
     const bool listening = !watches.empty();
     if (!listening) THREAD_sleep(1);
     for (const Serviced& s : serviced)
-        watches.push_back({s.socket, int16_t(sockets::kRead | sockets::kError | (s.writing ? sockets::kWrite : 0)), 0});
+        watches.push_back(
+            {s.socket, int16_t(sockets::kRead | sockets::kError | (s.writing ? sockets::kWrite : 0)), 0});
     if (sockets::wait(watches.data(), int32_t(watches.size()), 25) <= 0) return;
     size_t i = 0;
     if (listening && (watches[i++].found & sockets::kRead) && !acceptone(ep)) ep->stop = true;
@@ -356,8 +361,8 @@ Attempt awaitconnect(CONN* c, int s) {
         if (sockets::wait(&w, 1, 0) > 0) {
             const int32_t e = sockets::socketerror(s);
             if (!e) return Attempt::connected;
-            if (e == sockets::kRefused || e == sockets::kNetworkUnreachable || e == sockets::kHostUnreachable ||
-                e == sockets::kTimedOut)
+            if (e == sockets::kRefused || e == sockets::kNetworkUnreachable ||
+                e == sockets::kHostUnreachable || e == sockets::kTimedOut)
                 return Attempt::retry;
             return Attempt::giveup;
         }
@@ -373,7 +378,9 @@ Attempt connectonce(CONN* c, int* socket) {
         result = Attempt::giveup;
     } else if (sockets::connectto(s, peerof(c)) != 0) {
         const int32_t e = sockets::lasterror();
-        result = e == sockets::kWouldBlock ? awaitconnect(c, s) : retryable(e) ? Attempt::retry : Attempt::giveup;
+        result = e == sockets::kWouldBlock ? awaitconnect(c, s)
+                 : retryable(e)            ? Attempt::retry
+                                           : Attempt::giveup;
     }
     if (result == Attempt::connected)
         *socket = s;
@@ -453,8 +460,8 @@ int streamclose(CONN* c) {
 
 int listnothing(GATHER_SERVICECALLBACK, int32_t, int32_t, int32_t) { return 1; }
 
-int32_t opengame(GATHER_GAME* g, const uint8_t* appid, NET_SERVICEHANDLE service, uint16_t port, const char* player,
-                 const char* gametype) {
+int32_t opengame(GATHER_GAME* g, const uint8_t* appid, NET_SERVICEHANDLE service, uint16_t port,
+                 const char* player, const char* gametype) {
     if (!service || std::memcmp(service, TCP_service.id, 16) != 0) return 0;
     CONN_init();
     const int32_t maxpayload = TCP_service.ops.start();
@@ -536,13 +543,13 @@ const CONN_PROTOCOL TCP_streamprotocol = {1, streamopen, CONN_send, streamcansen
 NETSERVICE TCP_service = {
     "TCP/IP",
     {0x54, 0x43, 0x50, 0x2F, 0x49, 0x50, 0x20, 0x67, 0x61, 0x74, 0x68, 0x65, 0x72, 0x20, 0x20, 0x01},
-    {transportstart, transportstop, openendpoint, closeendpoint, endpointport, unsupportedadvertise, unsupported0,
-     unsupportedsearch, unsupported0, resolve, addresstext, compareaddress, localaddress, nullptr, nullptr, nullptr,
-     nullptr, nullptr, setidle},
+    {transportstart, transportstop, openendpoint, closeendpoint, endpointport, unsupportedadvertise,
+     unsupported0, unsupportedsearch, unsupported0, resolve, addresstext, compareaddress, localaddress,
+     nullptr, nullptr, nullptr, nullptr, nullptr, setidle},
 };
 
 const GATHER_OPS TCP_gameops = {
-    1,       listnothing, opengame, closegame, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    1,       listnothing, opengame, closegame, nullptr,        nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr,     nullptr,  nullptr,   openconnection, nullptr, nullptr, nullptr, nullptr,
 };
 

@@ -38,7 +38,7 @@ std::vector<VEXHAL_VERTEX2> drawnpolygon() {
 }
 
 class Clip : public ::testing::Test {
-protected:
+  protected:
     drawrecorder::Scope scope;
     abortrecorder::Scope aborts;
 
@@ -111,40 +111,30 @@ TEST_F(Clip, EachStageCutsItsPlane) {
     };
     const Case cases[] = {
         {"far",
-         {vertex(100, 100, 1.5f, 0.125f), vertex(300, 100, 0.5f, 0.375f),
-          vertex(200, 300, 0.5f, 0.375f)},
+         {vertex(100, 100, 1.5f, 0.125f), vertex(300, 100, 0.5f, 0.375f), vertex(200, 300, 0.5f, 0.375f)},
          {GRAPH_OUTFAR, 0, 0},
          {2, 3, 4, 2, 4, 1},
-         {{200, 300, 0.5f, 0.375f}, {150, 200, 1, 0.25f}, {200, 100, 1, 0.25f},
-          {300, 100, 0.5f, 0.375f}}},
+         {{200, 300, 0.5f, 0.375f}, {150, 200, 1, 0.25f}, {200, 100, 1, 0.25f}, {300, 100, 0.5f, 0.375f}}},
         {"right",
-         {vertex(560, 100, 0.2f, 0.5f), vertex(720, 200, 0.6f, 0.3f),
-          vertex(560, 300, 0.4f, 0.5f)},
+         {vertex(560, 100, 0.2f, 0.5f), vertex(720, 200, 0.6f, 0.3f), vertex(560, 300, 0.4f, 0.5f)},
          {0, GRAPH_OUTRIGHT, 0},
          {2, 0, 3, 2, 3, 4},
-         {{560, 300, 0.4f, 0.5f}, {560, 100, 0.2f, 0.5f}, {640, 150, 0.4f, 0.4f},
-          {640, 250, 0.5f, 0.4f}}},
+         {{560, 300, 0.4f, 0.5f}, {560, 100, 0.2f, 0.5f}, {640, 150, 0.4f, 0.4f}, {640, 250, 0.5f, 0.4f}}},
         {"left",
-         {vertex(80, 100, 0.2f, 0.5f), vertex(-80, 200, 0.6f, 0.3f),
-          vertex(80, 300, 0.4f, 0.5f)},
+         {vertex(80, 100, 0.2f, 0.5f), vertex(-80, 200, 0.6f, 0.3f), vertex(80, 300, 0.4f, 0.5f)},
          {0, GRAPH_OUTLEFT, 0},
          {2, 0, 3, 2, 3, 4},
-         {{80, 300, 0.4f, 0.5f}, {80, 100, 0.2f, 0.5f}, {0, 150, 0.4f, 0.4f},
-          {0, 250, 0.5f, 0.4f}}},
+         {{80, 300, 0.4f, 0.5f}, {80, 100, 0.2f, 0.5f}, {0, 150, 0.4f, 0.4f}, {0, 250, 0.5f, 0.4f}}},
         {"bottom",
-         {vertex(100, 400, 0.2f, 0.5f), vertex(200, 560, 0.6f, 0.3f),
-          vertex(300, 400, 0.4f, 0.5f)},
+         {vertex(100, 400, 0.2f, 0.5f), vertex(200, 560, 0.6f, 0.3f), vertex(300, 400, 0.4f, 0.5f)},
          {0, GRAPH_OUTBOTTOM, 0},
          {2, 0, 3, 2, 3, 4},
-         {{300, 400, 0.4f, 0.5f}, {100, 400, 0.2f, 0.5f}, {150, 480, 0.4f, 0.4f},
-          {250, 480, 0.5f, 0.4f}}},
+         {{300, 400, 0.4f, 0.5f}, {100, 400, 0.2f, 0.5f}, {150, 480, 0.4f, 0.4f}, {250, 480, 0.5f, 0.4f}}},
         {"top",
-         {vertex(100, 80, 0.2f, 0.5f), vertex(200, -80, 0.6f, 0.3f),
-          vertex(300, 80, 0.4f, 0.5f)},
+         {vertex(100, 80, 0.2f, 0.5f), vertex(200, -80, 0.6f, 0.3f), vertex(300, 80, 0.4f, 0.5f)},
          {0, GRAPH_OUTTOP, 0},
          {2, 0, 3, 2, 3, 4},
-         {{300, 80, 0.4f, 0.5f}, {100, 80, 0.2f, 0.5f}, {150, 0, 0.4f, 0.4f},
-          {250, 0, 0.5f, 0.4f}}},
+         {{300, 80, 0.4f, 0.5f}, {100, 80, 0.2f, 0.5f}, {150, 0, 0.4f, 0.4f}, {250, 0, 0.5f, 0.4f}}},
     };
     GRAPH_setclipmode(3);
     for (const Case& c : cases) {
@@ -286,9 +276,7 @@ TEST_F(Clip, TwistedQuadStaysInsideTheLists) {
 }
 
 std::vector<std::string> alerts;
-void keepalert(int channel, const char* text) {
-    alerts.push_back(std::to_string(channel) + ":" + text);
-}
+void keepalert(int channel, const char* text) { alerts.push_back(std::to_string(channel) + ":" + text); }
 
 struct PrintCapture {
     PrintCapture() {
@@ -357,23 +345,71 @@ struct LineCase {
 
 TEST_F(Clip, LinesAreCutToTheRectangleAndTheNearPlane) {
     const LineCase cases[] = {
-        {"inside", vertex(100, 100, 0.5f, 0.5f), vertex(200, 200, 0.5f, 0.5f), 0, 0, true,
-         {100, 100, 0.5f, 0.5f}, {200, 200, 0.5f, 0.5f}},
-        {"beyond right", vertex(100, 100, 0.5f, 0.5f), vertex(740, 300, 0.5f, 0.5f), 0,
-         GRAPH_OUTRIGHT, true, {100, 100, 0.5f, 0.5f}, {640, 268.75f, 0.5f, 0.5f}},
-        {"above top", vertex(100, -100, 0.5f, 0.5f), vertex(300, 100, 0.5f, 0.5f), GRAPH_OUTTOP,
-         0, true, {200, 0, 0.5f, 0.5f}, {300, 100, 0.5f, 0.5f}},
-        {"corner", vertex(-100, -100, 0.5f, 0.5f), vertex(300, 300, 0.5f, 0.5f),
-         GRAPH_OUTLEFT | GRAPH_OUTTOP, 0, true, {0, 0, 0.5f, 0.5f}, {300, 300, 0.5f, 0.5f}},
-        {"far end kept", vertex(100, 100, 1.5f, 0.1f), vertex(200, 200, 0.5f, 0.5f),
-         GRAPH_OUTFAR, 0, true, {100, 100, 1.5f, 0.1f}, {200, 200, 0.5f, 0.5f}},
-        {"near end", vertex(100, 52, 0.5f, 1.5f), vertex(200, -50, 0.5f, 0.5f), GRAPH_OUTNEAR,
-         GRAPH_OUTTOP, true, {150, 1, 0, 1}, {200 - 50.0f / 51 * 50, 0, 0.5f, 0.5f}},
+        {"inside",
+         vertex(100, 100, 0.5f, 0.5f),
+         vertex(200, 200, 0.5f, 0.5f),
+         0,
+         0,
+         true,
+         {100, 100, 0.5f, 0.5f},
+         {200, 200, 0.5f, 0.5f}},
+        {"beyond right",
+         vertex(100, 100, 0.5f, 0.5f),
+         vertex(740, 300, 0.5f, 0.5f),
+         0,
+         GRAPH_OUTRIGHT,
+         true,
+         {100, 100, 0.5f, 0.5f},
+         {640, 268.75f, 0.5f, 0.5f}},
+        {"above top",
+         vertex(100, -100, 0.5f, 0.5f),
+         vertex(300, 100, 0.5f, 0.5f),
+         GRAPH_OUTTOP,
+         0,
+         true,
+         {200, 0, 0.5f, 0.5f},
+         {300, 100, 0.5f, 0.5f}},
+        {"corner",
+         vertex(-100, -100, 0.5f, 0.5f),
+         vertex(300, 300, 0.5f, 0.5f),
+         GRAPH_OUTLEFT | GRAPH_OUTTOP,
+         0,
+         true,
+         {0, 0, 0.5f, 0.5f},
+         {300, 300, 0.5f, 0.5f}},
+        {"far end kept",
+         vertex(100, 100, 1.5f, 0.1f),
+         vertex(200, 200, 0.5f, 0.5f),
+         GRAPH_OUTFAR,
+         0,
+         true,
+         {100, 100, 1.5f, 0.1f},
+         {200, 200, 0.5f, 0.5f}},
+        {"near end",
+         vertex(100, 52, 0.5f, 1.5f),
+         vertex(200, -50, 0.5f, 0.5f),
+         GRAPH_OUTNEAR,
+         GRAPH_OUTTOP,
+         true,
+         {150, 1, 0, 1},
+         {200 - 50.0f / 51 * 50, 0, 0.5f, 0.5f}},
         // The near cut lands on the top edge, which counts as outside it.
-        {"near end on the edge", vertex(100, 50, 0.5f, 1.5f), vertex(200, -50, 0.5f, 0.5f),
-         GRAPH_OUTNEAR, GRAPH_OUTTOP, false, {}, {}},
-        {"left move ends above", vertex(-100, 100, 0.5f, 0.5f), vertex(100, -300, 0.5f, 0.5f),
-         GRAPH_OUTLEFT, GRAPH_OUTTOP, false, {}, {}},
+        {"near end on the edge",
+         vertex(100, 50, 0.5f, 1.5f),
+         vertex(200, -50, 0.5f, 0.5f),
+         GRAPH_OUTNEAR,
+         GRAPH_OUTTOP,
+         false,
+         {},
+         {}},
+        {"left move ends above",
+         vertex(-100, 100, 0.5f, 0.5f),
+         vertex(100, -300, 0.5f, 0.5f),
+         GRAPH_OUTLEFT,
+         GRAPH_OUTTOP,
+         false,
+         {},
+         {}},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);

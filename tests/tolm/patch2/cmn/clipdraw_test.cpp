@@ -22,8 +22,8 @@ using drawrecorder::vertex;
 // edge, 8 beyond the top edge; outcodes as the transform gives them.
 struct Scene {
     VEXHAL_VERTEX v[9] = {
-        vertex(100, 100, 0.5f, 0.5f), vertex(300, 100, 0.5f, 0.5f), vertex(300, 300, 0.5f, 0.5f),
-        vertex(100, 300, 0.5f, 0.5f), vertex(200, 200, 0.5f, 1.5f), vertex(-100, 100, 0.5f, 0.5f),
+        vertex(100, 100, 0.5f, 0.5f),  vertex(300, 100, 0.5f, 0.5f), vertex(300, 300, 0.5f, 0.5f),
+        vertex(100, 300, 0.5f, 0.5f),  vertex(200, 200, 0.5f, 1.5f), vertex(-100, 100, 0.5f, 0.5f),
         vertex(-100, 300, 0.5f, 0.5f), vertex(-50, 200, 0.5f, 0.5f), vertex(200, -100, 0.5f, 0.5f),
     };
     uint8_t codes[9];
@@ -34,7 +34,7 @@ struct Scene {
 };
 
 class ClipDraw : public ::testing::Test {
-protected:
+  protected:
     drawrecorder::Scope scope;
     abortrecorder::Scope aborts;
     Scene s;
@@ -181,10 +181,8 @@ TEST_F(ClipDraw, StripTrianglesKeepOneWinding) {
             if (d.x == s.v[i].x && d.y == s.v[i].y) return i;
         return -1;
     };
-    EXPECT_EQ((std::vector<int>{corner(0, 0), corner(0, 1), corner(0, 2)}),
-              (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ((std::vector<int>{corner(1, 0), corner(1, 1), corner(1, 2)}),
-              (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ((std::vector<int>{corner(0, 0), corner(0, 1), corner(0, 2)}), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ((std::vector<int>{corner(1, 0), corner(1, 1), corner(1, 2)}), (std::vector<int>{3, 2, 1}));
 }
 
 TEST_F(ClipDraw, QuadClipRewritesTheCallersArraysForTheSecondHalf) {
@@ -239,9 +237,9 @@ TEST_F(ClipDraw, LinesAreDroppedOnlyWhenBothEndsShareAPlane) {
     const uint32_t pairs[] = {5, 6, 0, 1, 0, 8, 9, 0, 10, 2};
     GRAPH_drawlinesclip(5, v, pairs, codes);
     ASSERT_EQ(log(), (L{"line1", "line1", "line1", "line1"}));
-    EXPECT_EQ(calls[1].vertices[1].v0.y, 0.0f);   // cut at the top edge
-    EXPECT_EQ(calls[2].vertices[0].v0.z, 1.5f);   // the far end is left as it is
-    EXPECT_EQ(calls[3].vertices[0].v0.x, 0.0f);   // cut at the left edge
+    EXPECT_EQ(calls[1].vertices[1].v0.y, 0.0f);  // cut at the top edge
+    EXPECT_EQ(calls[2].vertices[0].v0.z, 1.5f);  // the far end is left as it is
+    EXPECT_EQ(calls[3].vertices[0].v0.x, 0.0f);  // cut at the left edge
 }
 
 // Without hooks the primitives reach the bound render module.
@@ -261,8 +259,7 @@ TEST_F(ClipDraw, PrimitivesReachTheRecordingModule) {
     auto vertexat = reinterpret_cast<VEXREC_GETVERTEX>(routine("vexrec_vertex"));
     std::vector<std::string> entries;
     for (int32_t i = 0; i < count(); ++i) entries.push_back(call(i)->entry);
-    EXPECT_EQ(entries, (L{"_VEXHAL_drawquad@16", "_VEXHAL_drawtrimesh@12",
-                          "_VEXHAL_drawtrimesh@12"}));
+    EXPECT_EQ(entries, (L{"_VEXHAL_drawquad@16", "_VEXHAL_drawtrimesh@12", "_VEXHAL_drawtrimesh@12"}));
     ASSERT_EQ(count(), 3);
     EXPECT_EQ(call(1)->args[0], 2);  // the clipped half (0, 2, 4): a quadrilateral
     EXPECT_EQ(call(2)->args[0], 1);  // the batched half (0, 1, 2)

@@ -55,7 +55,7 @@ constexpr int32_t kIdle = 1000000;
 // The connection layer on the virtual clock, which a driver thread moves on tick by
 // tick while the test opens, sends and waits.
 class Conn : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         THREAD_init(0);
@@ -96,12 +96,8 @@ protected:
         ASSERT_EQ(open(a), 1);
         ASSERT_EQ(open(b), 1);
     }
-    Bytes received(int i) {
-        return owners[i].last();
-    }
-    size_t receivedcount(int i) {
-        return owners[i].count();
-    }
+    Bytes received(int i) { return owners[i].last(); }
+    size_t receivedcount(int i) { return owners[i].count(); }
 
     CONN* a = nullptr;
     CONN* b = nullptr;
@@ -126,7 +122,7 @@ TEST_F(Conn, ASizeQueryOpensNothingAndACallerBlockStaysTheCallers) {
     EXPECT_LE(a->countdown.load(), kIdle);
     EXPECT_EQ(CONN_whichlist(a), 1);
     EXPECT_EQ(CONN_close(a), 1);
-    EXPECT_EQ(a->state, block);  // not freed: the caller's
+    EXPECT_EQ(a->state, block);                                                     // not freed: the caller's
     EXPECT_EQ(std::memcmp((static_cast<MEM_Block*>(block) - 1)->tag, "MB", 2), 0);  // still in use
     EXPECT_EQ(CONN_whichlist(a), 0);
     EXPECT_EQ(CONN_close(a), 0);  // nothing left to close
@@ -158,7 +154,7 @@ TEST_F(Conn, TwoPolledConnectionsKeepThePollingTaskUntilBothClose) {
     EXPECT_EQ(CONN_polledcount(), polled + 1);
     const int32_t before = connpair::seen(b).polls;
     EXPECT_TRUE(eventually([&] { return connpair::seen(b).polls > before + 2; }));  // still polled
-    EXPECT_EQ(CONN_transmit(a, hello.data(), 5), 0);  // closed
+    EXPECT_EQ(CONN_transmit(a, hello.data(), 5), 0);                                // closed
 
     EXPECT_EQ(CONN_close(b), 1);
     EXPECT_EQ(CONN_polledcount(), polled);
@@ -348,11 +344,8 @@ TEST_F(Conn, DeviceOpensFillTheirTimeDefaults) {
         int16_t kind;
         uint16_t ack, resend, retransmit;
     } cases[] = {
-        {CONN_LINKSERIAL, 6, 10, 10},
-        {CONN_LINKTAPI, 6, 25, 25},
-        {CONN_LINKMODEM, 6, 25, 25},
-        {CONN_LINKDATAGRAM, 3, 6, 6},
-        {CONN_LINKTCP, 0, 0, 0},  // the generic ones, filled by the open
+        {CONN_LINKSERIAL, 6, 10, 10}, {CONN_LINKTAPI, 6, 25, 25}, {CONN_LINKMODEM, 6, 25, 25},
+        {CONN_LINKDATAGRAM, 3, 6, 6}, {CONN_LINKTCP, 0, 0, 0},  // the generic ones, filled by the open
     };
     for (const auto& c : cases) {
         CONN conn{};

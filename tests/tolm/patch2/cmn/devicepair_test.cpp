@@ -15,7 +15,7 @@ std::atomic<int> pumped{0};
 void pump(CONN*) { ++pumped; }
 
 class DevicePair : public testing::Test {
-protected:
+  protected:
     void join(const CONN_DEVICE& d, const devicepair::Faults& f = {}) {
         device = &d;
         devicepair::join(&a, &b, f);

@@ -33,21 +33,17 @@ inline int32_t single(const char* kind, std::initializer_list<VEXHAL_VERTEXP> ve
     return 1;
 }
 
-inline int32_t mesh(const char* kind, int32_t per, int32_t count, const void* base,
-                    const uint32_t* indices) {
+inline int32_t mesh(const char* kind, int32_t per, int32_t count, const void* base, const uint32_t* indices) {
     Call c{kind, count, base, {}, {}};
     for (int32_t i = 0; i < count * per; ++i) {
         c.indices.push_back(indices[i]);
-        c.vertices.push_back(copy(static_cast<const char*>(base) +
-                                  indices[i] * GRAPH_clipstate.vertexsize));
+        c.vertices.push_back(copy(static_cast<const char*>(base) + indices[i] * GRAPH_clipstate.vertexsize));
     }
     calls.push_back(c);
     return 1;
 }
 
-inline int32_t tri(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c) {
-    return single("tri", {a, b, c});
-}
+inline int32_t tri(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c) { return single("tri", {a, b, c}); }
 inline int32_t quad(VEXHAL_VERTEXP a, VEXHAL_VERTEXP b, VEXHAL_VERTEXP c, VEXHAL_VERTEXP d) {
     return single("quad", {a, b, c, d});
 }
@@ -87,8 +83,8 @@ struct Scope {
     graph3dstate::Saved saved;
 };
 
-inline VEXHAL_VERTEX vertex(float x, float y, float z, float oow, uint32_t colour = 0,
-                            float u = 0, float v = 0) {
+inline VEXHAL_VERTEX vertex(float x, float y, float z, float oow, uint32_t colour = 0, float u = 0,
+                            float v = 0) {
     return {x, y, z, oow, colour, 0x12345678, u, v};
 }
 

@@ -22,7 +22,7 @@ namespace {
 using fontwriter::Bytes;
 
 class FontTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{48} << 20);
         FONT_setdriver(&FONT_softdriver);
@@ -63,13 +63,13 @@ TEST_F(FontTest, MalformedImagesAreRefused) {
         uint8_t value;
         size_t size;
     };
-    for (const Case& c : {Case{"signature", 0, 'X', good.size()}, Case{"size field beyond the buffer", 5, 0x7F, good.size()},
-                          Case{"glyph table beyond the image", 20, 0xF0, good.size()},
-                          Case{"sheet beyond the image", 28, 0xF0, good.size()},
-                          Case{"glyph count beyond the image", 11, 0x40, good.size()},
-                          Case{"cell outside the sheet", 32 + 4, 0x20, good.size()},
-                          Case{"sheet taller than the image", 0, 'F', good.size() - 1},
-                          Case{"header cut", 0, 'F', 20}}) {
+    for (const Case& c :
+         {Case{"signature", 0, 'X', good.size()}, Case{"size field beyond the buffer", 5, 0x7F, good.size()},
+          Case{"glyph table beyond the image", 20, 0xF0, good.size()},
+          Case{"sheet beyond the image", 28, 0xF0, good.size()},
+          Case{"glyph count beyond the image", 11, 0x40, good.size()},
+          Case{"cell outside the sheet", 32 + 4, 0x20, good.size()},
+          Case{"sheet taller than the image", 0, 'F', good.size() - 1}, Case{"header cut", 0, 'F', 20}}) {
         Bytes bad = good;
         bad[c.at] = c.value;
         if (c.size < bad.size() && c.size >= 32) bad[4] = static_cast<uint8_t>(c.size);
@@ -218,13 +218,15 @@ TEST_F(FontTest, StatesAndTheirErrors) {
     EXPECT_EQ(FONT_getstate(font, 18), 0);
     FONT_setstatef(font, 5, 0);
     EXPECT_FLOAT_EQ(FONT_getstatef(font, 24), 0.0f);
-    EXPECT_EQ(abortrecorder::text, "FONT_getstate - Invalid state 18\nFONT_setstatef - Invalid state 5\n"
-                                   "FONT_getstatef - Invalid state 24\n");
+    EXPECT_EQ(abortrecorder::text,
+              "FONT_getstate - Invalid state 18\nFONT_setstatef - Invalid state 5\n"
+              "FONT_getstatef - Invalid state 24\n");
     abortrecorder::text.clear();
     FONT_movemesh(nullptr, 0, 0, 0);
     FONT_drawmesh(nullptr);
     FONT_freemesh(nullptr);
-    EXPECT_EQ(abortrecorder::text, "FONT_movemesh - NULL mesh\nFONT_drawmesh - NULL mesh\nFONT_freemesh - NULL mesh\n");
+    EXPECT_EQ(abortrecorder::text,
+              "FONT_movemesh - NULL mesh\nFONT_drawmesh - NULL mesh\nFONT_freemesh - NULL mesh\n");
 }
 
 TEST_F(FontTest, ShadePalettes) {
@@ -285,7 +287,8 @@ TEST_F(FontTest, SoftwareDriverCopiesShadesIntoTheWindow) {
     PALETTE_main[3] = 0xFF000000;
     PALETTE_main[9] = 0xFF00FF00;
     FONT_drawstring(font, 0.0f, 0.0f, "A");
-    EXPECT_EQ(abortrecorder::text.find("FONT_drawtext - 8bit draws not initialized"), 0u) << abortrecorder::text;
+    EXPECT_EQ(abortrecorder::text.find("FONT_drawtext - 8bit draws not initialized"), 0u)
+        << abortrecorder::text;
     abortrecorder::text.clear();
     FONT_tupdate(font);
     FONT_drawstring(font, 0.0f, 0.0f, "A");
@@ -348,7 +351,9 @@ TEST_F(FontTest, SoftwareDriverRefusesAnUnlockedPage) {
     ASSERT_TRUE(display.open());
     FONT* font = make(abv());
     FONT_drawstring(font, 0.0f, 0.0f, "A");
-    EXPECT_EQ(abortrecorder::text.find("FONT_drawtext - Using software font driver to draw into a VEXHAL window.\n"), 0u);
+    EXPECT_EQ(abortrecorder::text.find(
+                  "FONT_drawtext - Using software font driver to draw into a VEXHAL window.\n"),
+              0u);
     FONT_destroy(font);
     fonts.clear();
 }

@@ -11,14 +11,15 @@ using namespace linkfixture;
 Bytes ackonly(uint32_t ack) { return {uint8_t(ack >> 8), uint8_t(ack), 0xFF, 0xFD, 0, 0}; }
 
 Bytes datagram(uint32_t ack, uint32_t sequence, const Bytes& payload, const Bytes& tail = {}) {
-    Bytes d = {uint8_t(ack >> 8), uint8_t(ack), uint8_t(sequence >> 8), uint8_t(sequence), 0, uint8_t(payload.size())};
+    Bytes d = {uint8_t(ack >> 8),      uint8_t(ack), uint8_t(sequence >> 8), uint8_t(sequence), 0,
+               uint8_t(payload.size())};
     d.insert(d.end(), payload.begin(), payload.end());
     d.insert(d.end(), tail.begin(), tail.end());
     return d;
 }
 
 class LinkLayer : public Link {
-protected:
+  protected:
     void openraw() { Link::openraw(&LL_protocol, &devicepair::datagram, ackonly(0), 128, 5); }
     // The sequence numbers of the data datagrams a wrote.
     std::vector<uint32_t> sentdata() {
@@ -143,13 +144,15 @@ TEST_F(LinkLayer, MalformedDatagramsAreDroppedWhole) {
         {"payload past the end", {0x00, 0x00, 0x00, 0x01, 0x00, 0x03, 'a', 'b'}},
         {"repeat length past the end", datagram(0, 2, {'b'}, {3, 1, 'a'})},
         {"repeat header cut short", datagram(0, 2, {'b'}, {1})},
-        {"repeat longer than the maximum", [] {
+        {"repeat longer than the maximum",
+         [] {
              Bytes tail = {200, 1};
              tail.resize(202, 'r');
              return datagram(0, 2, {'b'}, tail);
          }()},
         {"three repeats", datagram(0, 4, {'d'}, {1, 1, 'c', 1, 2, 'b', 1, 3, 'a'})},
-        {"longer than the input buffer", [] {
+        {"longer than the input buffer",
+         [] {
              Bytes p(150, 'p');
              Bytes tail = {100, 1};
              tail.resize(102, 'r');
@@ -210,7 +213,8 @@ TEST_F(LinkLayer, SixtyFiveThousandFiveHundredThirtyOneIsFollowedByZero) {
 }
 
 TEST_F(LinkLayer, DeliversEverythingOnceAndInOrderOverAFaultyLink) {
-    openboth(&LL_protocol, &devicepair::datagram, {.seed = 7, .lose = 150, .duplicate = 100, .reorder = 150}, 128, 5);
+    openboth(&LL_protocol, &devicepair::datagram, {.seed = 7, .lose = 150, .duplicate = 100, .reorder = 150},
+             128, 5);
     constexpr uint32_t total = 400;
     uint32_t sentab = 0, sentba = 0;
     ASSERT_TRUE(eventually([&] {

@@ -18,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 class Gather : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         const uint8_t loopback[4] = {127, 0, 0, 1};
@@ -78,8 +78,8 @@ TEST_F(Gather, ReopeningClosesFirstAndKeepsTheKeptWord) {
     ASSERT_NE(GATHER_open(&game, nullptr, appid, fake, 0, "Pat", "x"), 0);
     EXPECT_EQ(game.kept, 77u);
     EXPECT_EQ(game.listingcountdown, 0);
-    EXPECT_EQ(fakeservice::calls(), (std::vector<std::string>{"opengame", "openendpoint", "closegame", "opengame",
-                                                               "openendpoint"}));
+    EXPECT_EQ(fakeservice::calls(), (std::vector<std::string>{"opengame", "openendpoint", "closegame",
+                                                              "opengame", "openendpoint"}));
 }
 
 TEST_F(Gather, ClosedRecordAnswersCloseZeroAndStopAdvertisingOne) {
@@ -133,7 +133,7 @@ TEST_F(Gather, ServicesRegisterOnce) {
 // ---- Datagram links on the fake -------------------------------------------------------------
 
 class Link : public Gather {
-protected:
+  protected:
     void SetUp() override {
         Gather::SetUp();
         const uint8_t appid[16] = {};

@@ -23,8 +23,8 @@
 namespace {
 
 using ipxnodes::Bytes;
-using ipxnodes::Peer;
 using ipxnodes::get32;
+using ipxnodes::Peer;
 using ipxnodes::put32;
 
 const uint8_t kAppid[16] = {0x61, 0xBE, 0x7D, 0x32, 0x96, 0x25, 0xD3, 0x11,
@@ -47,7 +47,7 @@ int onjoin(GATHER_GAME*, const uint8_t*) {
 // so that the membership timers run only when the test ticks them; members are scripted
 // raw sockets on node 3.
 class HostedGame : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         THREAD_init(0);
@@ -221,8 +221,8 @@ TEST_F(HostedGame, DescriptionAnswersRequestsAndSearchesByName) {
     ASSERT_EQ(d.size(), 173u);
     EXPECT_EQ(get32(d, 1), 0x11223344u);
     EXPECT_EQ(Bytes(d.begin() + 5, d.begin() + 25), server);
-    EXPECT_EQ(Bytes(d.begin() + 25, d.begin() + 41),
-              (Bytes{0x32, 0x7D, 0xBE, 0x61, 0x25, 0x96, 0x11, 0xD3, 0x81, 0xBE, 0x00, 0xA0, 0xCC, 0x23, 0x0F, 0x20}));
+    EXPECT_EQ(Bytes(d.begin() + 25, d.begin() + 41), (Bytes{0x32, 0x7D, 0xBE, 0x61, 0x25, 0x96, 0x11, 0xD3,
+                                                            0x81, 0xBE, 0x00, 0xA0, 0xCC, 0x23, 0x0F, 0x20}));
     EXPECT_STREQ(reinterpret_cast<const char*>(d.data() + 41), "Ballpark");
     EXPECT_EQ(get32(d, 41 + 40), 0x01020304u);
     EXPECT_EQ(get32(d, 41 + 48), 6u);
@@ -352,7 +352,7 @@ int acceptall(GATHER_GAME*, const uint8_t*) { return 1; }
 
 // Holds the open connections' list from another thread, so no poll runs until released.
 class PollHold {
-public:
+  public:
     PollHold() {
         gate_.lock();
         holder_ = std::thread([this] { CONN_walkopen(wait, this); });
@@ -365,7 +365,7 @@ public:
         holder_.join();
     }
 
-private:
+  private:
     static int wait(void*, void* self) {
         auto* hold = static_cast<PollHold*>(self);
         hold->holding_ = true;
@@ -437,7 +437,8 @@ TEST(TwoProcesses, SearchJoinListAndLink) {
         std::lock_guard<std::mutex> hold(framelock);
         EXPECT_EQ(frames[0], "hello");
         for (int i = 0; i < kFrames; ++i)
-            EXPECT_EQ(frames[size_t(1 + i)], "echo:frame " + std::to_string(i) + std::string(size_t(i * 3), '.'));
+            EXPECT_EQ(frames[size_t(1 + i)],
+                      "echo:frame " + std::to_string(i) + std::string(size_t(i * 3), '.'));
     }
 
     // Closing the game waits until its links are closed. A closed game fails the link's

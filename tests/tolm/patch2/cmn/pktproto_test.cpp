@@ -33,7 +33,7 @@ Bytes unreliable(const Bytes& payload) {
 constexpr uint8_t NOACK = 0x80, KEEPALIVE = 0xFB;
 
 class Reliable : public Link {
-protected:
+  protected:
     void openraw(const CONN_DEVICE* device = &devicepair::datagram) {
         Link::openraw(&PKT_reliable, device, reliable(KEEPALIVE, NOACK), 128, 7);
     }
@@ -47,7 +47,7 @@ protected:
 };
 
 class Unreliable : public Link {
-protected:
+  protected:
     void openraw() { Link::openraw(&PKT_unreliable, &devicepair::datagram, unreliable({}), 128, 0); }
 };
 
@@ -261,11 +261,13 @@ TEST_P(ReliableFaulty, DeliversEverythingOnceAndInOrderAndClosesCleanly) {
     EXPECT_EQ(a->state, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, ReliableFaulty,
-                         testing::Values(Faulty{"noisy_stream", &devicepair::stream, {.seed = 3, .noise = 100}},
-                                         Faulty{"lossy_datagrams", &devicepair::datagram,
-                                                {.seed = 5, .lose = 150, .duplicate = 100, .reorder = 150}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Links, ReliableFaulty,
+    testing::Values(Faulty{"noisy_stream", &devicepair::stream, {.seed = 3, .noise = 100}},
+                    Faulty{"lossy_datagrams",
+                           &devicepair::datagram,
+                           {.seed = 5, .lose = 150, .duplicate = 100, .reorder = 150}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Unreliable, OverANoisyStreamWhatArrivesIsIntactAndInOrder) {
     openboth(&PKT_unreliable, &devicepair::stream, {.seed = 9, .noise = 100}, 128, 0);
@@ -285,7 +287,8 @@ TEST_F(Unreliable, OverANoisyStreamWhatArrivesIsIntactAndInOrder) {
     uint32_t last = 0;
     for (size_t i = 0; i < all.size(); ++i) {
         ASSERT_GE(all[i].size(), 4u);
-        const uint32_t n = uint32_t(all[i][0]) << 24 | uint32_t(all[i][1]) << 16 | uint32_t(all[i][2]) << 8 | all[i][3];
+        const uint32_t n =
+            uint32_t(all[i][0]) << 24 | uint32_t(all[i][1]) << 16 | uint32_t(all[i][2]) << 8 | all[i][3];
         ASSERT_EQ(all[i], numbered(n, 50)) << i;
         if (i) {
             ASSERT_GT(n, last) << i;

@@ -25,7 +25,7 @@ T moduleroutine(const char* name) {
 std::vector<std::string> printed;
 
 class DynTexture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         ASSERT_EQ(VEXHAL_setdriver((std::string("!") + VEXREC_MODULE).c_str()), 1);
@@ -81,11 +81,11 @@ TEST_F(DynTexture, StoredFormatFollowsCostsOverTheModulesLists) {
     };
     const Case cases[] = {
         {TEXTURE_RGB_565, 0, TEXTURE_RGB_565, 0},
-        {TEXTURE_ARGB_8888, 0, TEXTURE_ARGB_4444, 0},        // 8888 is only converted there
+        {TEXTURE_ARGB_8888, 0, TEXTURE_ARGB_4444, 0},  // 8888 is only converted there
         {TEXTURE_RGB_888, 0, TEXTURE_RGB_565, 0},
-        {TEXTURE_INDEX_8, 0x104, TEXTURE_INDEX_8, 4},        // palette alpha not needed
-        {TEXTURE_INDEX_8, 4, TEXTURE_ARGB_4444, 0},          // the 8888 palette keeps alpha poorly
-        {TEXTURE_INDEX_8, 0, TEXTURE_INDEX_8, 1},            // no palette type: every pair costs the same
+        {TEXTURE_INDEX_8, 0x104, TEXTURE_INDEX_8, 4},  // palette alpha not needed
+        {TEXTURE_INDEX_8, 4, TEXTURE_ARGB_4444, 0},    // the 8888 palette keeps alpha poorly
+        {TEXTURE_INDEX_8, 0, TEXTURE_INDEX_8, 1},      // no palette type: every pair costs the same
         {TEXTURE_RGB_555, 0, TEXTURE_ARGB_1555, 0},
         {TEXTURE_ALPHAINTENSITY_44, 0, TEXTURE_ALPHAINTENSITY_44, 0},
         {TEXTURE_TEX_565, 0, TEXTURE_RGB_565, 0},
@@ -220,7 +220,8 @@ TEST_F(DynTexture, UpdateConvertsIntoTheStoredForm) {
     EXPECT_EQ(since("_VEXHAL_tupdate@12", 2), (std::vector<intptr_t>{}));  // current since the layout
     DTEX_dirty(p);
     DTEX_settexture(reinterpret_cast<intptr_t>(p));
-    EXPECT_EQ(since("_VEXHAL_tupdate@12", 2), (std::vector<intptr_t>{reinterpret_cast<intptr_t>(p->palette)}));
+    EXPECT_EQ(since("_VEXHAL_tupdate@12", 2),
+              (std::vector<intptr_t>{reinterpret_cast<intptr_t>(p->palette)}));
     // Alpha-intensity texels kept as 4444 when that is preferred: the manager's own rule.
     const int32_t only4444[] = {TEXTURE_ARGB_4444, 0};
     DTEX_setpreference(TEXTURE_ALPHAINTENSITY_44, only4444);
@@ -328,11 +329,13 @@ TEST_F(DynTexture, DumpReportsTypesAndResidency) {
     EXPECT_NE(all.find("Dynamic Texture manager current info\n------------------------------------\n\n"),
               std::string::npos);
     EXPECT_NE(all.find("Texture Slot Type 0 Info \nNumber textures in this list 3 \n"), std::string::npos);
-    EXPECT_NE(all.find("Width 16 Format TEXTURE_RGB_565 ClutType 0 Bytes 512 Mips 0 Stage 0\n"), std::string::npos);
+    EXPECT_NE(all.find("Width 16 Format TEXTURE_RGB_565 ClutType 0 Bytes 512 Mips 0 Stage 0\n"),
+              std::string::npos);
     EXPECT_NE(all.find("Texture number 2 name gamma currently Not In VRAM\n"), std::string::npos);
     EXPECT_NE(all.find("Texture number 0 name alpha currently In VRAM\n"), std::string::npos);
     EXPECT_NE(all.find("Total VRAM Slots of this type 2\n"), std::string::npos);
-    EXPECT_NE(all.find("Total RAM for this type 1536 currently loaded in video mem 1024\n"), std::string::npos);
+    EXPECT_NE(all.find("Total RAM for this type 1536 currently loaded in video mem 1024\n"),
+              std::string::npos);
     EXPECT_NE(all.find("Total RAM overall 1536 currently loaded in video mem 1024\n"), std::string::npos);
 }
 
@@ -367,7 +370,8 @@ TEST(DynTextureDeath, ThirtyThirdTypeEndsTheProgram) {
             DTEX_create(8, 8, TEXTURE_RGB_565, 0, 32u << 16, "last");
         },
         ::testing::ExitedWithCode(255),
-        "32 made\n\\[DTEXTURE\\] dtexture.c Error too many different texture types used\n Try using more textures");
+        "32 made\n\\[DTEXTURE\\] dtexture.c Error too many different texture types used\n Try using more "
+        "textures");
 }
 
 }  // namespace

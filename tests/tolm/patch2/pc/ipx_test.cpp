@@ -28,10 +28,10 @@ TEST(IpxAddress, ParsesTenNumbersInAnyBase) {
         {"0x0 0x0 0x0 0x1 0x0 0xc0 0x4f 0x12 0x34 0x56", 1, {0, 0, 0, 1, 0, 0xC0, 0x4F, 0x12, 0x34, 0x56}},
         {"  1,2,3,4,5,6,7,8,9,10", 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
         {"010:0x10:16:0:0:0:0:0:0:255", 1, {8, 16, 16, 0, 0, 0, 0, 0, 0, 255}},  // octal, hex, decimal
-        {"1,,3,4,5,6,7,8,9,10", 1, {1, 0, 3, 4, 5, 6, 7, 8, 9, 10}},           // an empty field stays 0
+        {"1,,3,4,5,6,7,8,9,10", 1, {1, 0, 3, 4, 5, 6, 7, 8, 9, 10}},             // an empty field stays 0
         {"1 2 3 4 5 6 7 8 9 10 ", 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {"1 2 3 4 5 6 7 8 9", 0, {}},    // ends before the tenth
-        {"1 2 3 4 5 6 7 8 9 ", 0, {}},   // the tenth field is missing
+        {"1 2 3 4 5 6 7 8 9", 0, {}},   // ends before the tenth
+        {"1 2 3 4 5 6 7 8 9 ", 0, {}},  // the tenth field is missing
         {"1 2 3 4 5 6 7 8 9 256", 0, {}},
         {"", 0, {}},
     };
@@ -115,7 +115,9 @@ TEST(IpxDiscovery, AdvertisementSetsAreReadWhileWholeRecordsRemain) {
     full.resize(2 + 64, 'N');
     full[2 + 2 + IPX_ADNAME] = 0;
     s = {};
-    EXPECT_EQ(IPX_matchadvertisements(full.data(), int32_t(full.size()), std::string(48, 'N').c_str(), seen, &s), 1);
+    EXPECT_EQ(
+        IPX_matchadvertisements(full.data(), int32_t(full.size()), std::string(48, 'N').c_str(), seen, &s),
+        1);
     ASSERT_EQ(s.names.size(), 1u);
     EXPECT_EQ(s.names[0], std::string(48, 'N'));
 }
@@ -125,7 +127,7 @@ std::atomic<int> arrivals{0};
 void onarrival(void*, const uint8_t*) { ++arrivals; }
 
 class IpxTransport : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         THREAD_init(0);

@@ -15,7 +15,7 @@
 namespace {
 
 class Keys : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         KEY_init();
         keyboard_release_all();
@@ -38,11 +38,10 @@ TEST_F(Keys, TranslationFollowsTheModifierHeldWhenRead) {
         uint32_t code;
     };
     const Case cases[] = {
-        {0, 59, 0x3B00},    {0x2A, 59, 0x5400}, {0x38, 59, 0x7800}, {0, 87, 0x8700},
-        {0x36, 15, 0x8F00}, {0x1D, 30, 0x01},   {0x38, 30, 0x1E00}, {0, 72, 0x4800},
-        {0x2A, 72, 0x4800}, {0x1D, 72, 0x4800}, {0x38, 72, 0x4800}, {0x9D, 3, 0},
-        {0xB8, 88, 0x8E00}, {0x1D, 13, 0x3300}, {0, 55, 0x2A},      {0x2A, 55, 0},
-        {0, 29, 0},         {0, 90, 0},         {0, 91, 0},         {0, 127, 0},
+        {0, 59, 0x3B00},    {0x2A, 59, 0x5400}, {0x38, 59, 0x7800}, {0, 87, 0x8700},    {0x36, 15, 0x8F00},
+        {0x1D, 30, 0x01},   {0x38, 30, 0x1E00}, {0, 72, 0x4800},    {0x2A, 72, 0x4800}, {0x1D, 72, 0x4800},
+        {0x38, 72, 0x4800}, {0x9D, 3, 0},       {0xB8, 88, 0x8E00}, {0x1D, 13, 0x3300}, {0, 55, 0x2A},
+        {0x2A, 55, 0},      {0, 29, 0},         {0, 90, 0},         {0, 91, 0},         {0, 127, 0},
     };
     for (const Case& c : cases) {
         keyboard_release_all();

@@ -11,7 +11,7 @@ using namespace portfixture;
 
 // A plain line on port 0: the test speaks for the modem.
 class Results : public Ports {
-protected:
+  protected:
     void SetUp() override {
         Ports::SetUp();
         rig->line(0);
@@ -54,7 +54,7 @@ TEST_F(Results, SilenceAndLongChatterTimeOut) {
     EXPECT_EQ(AT_result(0, 25), AT_TIMEDOUT);
     EXPECT_EQ(resultof(std::string(60, 'z') + "\r\nOK\r\n"), AT_TIMEDOUT);  // over 41 characters
     settle();
-    EXPECT_EQ(resultof("\r\nCONNECT 96"), AT_TIMEDOUT);                     // the line never ends
+    EXPECT_EQ(resultof("\r\nCONNECT 96"), AT_TIMEDOUT);  // the line never ends
 }
 
 // Numeric mode stays on once a numeric form matched, so these run in order.
@@ -72,9 +72,10 @@ TEST_F(Results, WaitConnectSortsTheCodes) {
         const char* said;
         int result;
     };
-    for (const Case& c : {Case{"", 0}, Case{"\r\nOK\r\n", 0}, Case{"\r\nRING\r\n", 0}, Case{"\r\nCONNECT\r\n", 1},
-                          Case{"\r\nCONNECT 1200\r\n", 5}, Case{"\r\nCONNECT 2400\r\n", 10},
-                          Case{"\r\nNO CARRIER\r\n", 4}, Case{"\r\nNO DIAL TONE\r\n", 4}, Case{"\r\nBUSY\r\n", 4}}) {
+    for (const Case& c :
+         {Case{"", 0}, Case{"\r\nOK\r\n", 0}, Case{"\r\nRING\r\n", 0}, Case{"\r\nCONNECT\r\n", 1},
+          Case{"\r\nCONNECT 1200\r\n", 5}, Case{"\r\nCONNECT 2400\r\n", 10}, Case{"\r\nNO CARRIER\r\n", 4},
+          Case{"\r\nNO DIAL TONE\r\n", 4}, Case{"\r\nBUSY\r\n", 4}}) {
         rig->send(0, c.said);
         EXPECT_EQ(AT_waitconnect(0), c.result) << c.said;
         settle();
@@ -84,14 +85,14 @@ TEST_F(Results, WaitConnectSortsTheCodes) {
 TEST_F(Results, ALongCommandIsRefusedUnsent) {
     EXPECT_EQ(AT_send(0, std::string(50, 'A').c_str(), 1), 0);
     EXPECT_EQ(AT_dial(0, std::string(46, '5').c_str(), "ATD", 1), 0);  // 50 with the prefix and tone
-    EXPECT_EQ(rig->take(0), "ATH0\r");  // only the dial's hang-up went out
-    EXPECT_EQ(AT_send(0, "ATM0", 0), 0);  // nothing echoes on a plain line
+    EXPECT_EQ(rig->take(0), "ATH0\r");                                 // only the dial's hang-up went out
+    EXPECT_EQ(AT_send(0, "ATM0", 0), 0);                               // nothing echoes on a plain line
     EXPECT_EQ(rig->take(0), "ATM0\r");
 }
 
 // A scripted modem behind port 0.
 class Modems : public Ports {
-protected:
+  protected:
     void withmodem(const serialrig::Modem& script = {}) {
         rig->modem(0, script);
         ASSERT_EQ(SERIAL_open(0), 1);

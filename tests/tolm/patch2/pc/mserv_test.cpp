@@ -68,9 +68,10 @@ TEST(MservTables, TheBaseSlotsStopTheProgramUntilTheTransportFillsThem) {
     EXPECT_NE(AbortCapture::reports()[0].find(
                   "ms_initgame -- LIBRARY ERROR:  MUST BE OVERRIDDEN BY PROTOCOL SPECIFIC IMPLEMENTATION.\n"),
               std::string::npos);
-    EXPECT_NE(AbortCapture::reports()[1].find(
-                  "ms_opennetconn -- LIBRARY ERROR:  MUST BE OVERRIDDEN BY PROTOCOL SPECIFIC IMPLEMENTATION.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        AbortCapture::reports()[1].find(
+            "ms_opennetconn -- LIBRARY ERROR:  MUST BE OVERRIDDEN BY PROTOCOL SPECIFIC IMPLEMENTATION.\n"),
+        std::string::npos);
     EXPECT_NE(MSERV_gameops.opengame, MSERV_baseops.opengame);
     EXPECT_NE(MSERV_gameops.openconnection, MSERV_baseops.openconnection);
     EXPECT_EQ(MSERV_gameops.listservices, nullptr);
@@ -109,7 +110,7 @@ int onfound(GATHER_GAME*, const void* d, int32_t players, const uint8_t* address
 }
 
 class Mserv : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         const uint8_t loopback[4] = {127, 0, 0, 1};

@@ -38,7 +38,7 @@ std::vector<intptr_t> logged_users() {
 }
 
 class FileSystemTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_FALSE(dir_.path().empty());
         hostfs_cleardrives();
@@ -228,10 +228,12 @@ TEST_F(FileSystemTest, BlockingTransfersGoInPortions) {
 }
 
 TEST_F(FileSystemTest, ArchivesServeBarNamesAndPlainNamesForReading) {
-    ASSERT_TRUE(big_write(dir_.file("first.big"), {big_entry("Data/One.txt", "one"), big_entry("shared", "A")}));
+    ASSERT_TRUE(
+        big_write(dir_.file("first.big"), {big_entry("Data/One.txt", "one"), big_entry("shared", "A")}));
     BigWriterOptions form1;
     form1.form = 1;
-    ASSERT_TRUE(big_write(dir_.file("second.big"), {big_entry("two.txt", "two"), big_entry("SHARED", "B")}, form1));
+    ASSERT_TRUE(
+        big_write(dir_.file("second.big"), {big_entry("two.txt", "two"), big_entry("SHARED", "B")}, form1));
     int32_t first = 0, second = 0, third = 0;
     ASSERT_TRUE(FILE_maparchivesync("first.big", 0, 100, &first));
     ASSERT_TRUE(FILE_maparchivesync("second.big", 0, 100, &second));
@@ -340,10 +342,10 @@ TEST_F(FileSystemTest, RoutinesSetAfterCompletionRunAtOnceAndMisuseIsReported) {
     FILESYS_callbackop(id, log_and_complete);
     FILESYS_callbackop(FILE_queuenop(1, 100, 0), nullptr);
     EXPECT_EQ(FILE_queuenop(32, 100, 0), 0);
-    EXPECT_EQ(capture.reports(), (std::vector<std::string>{
-                                     "FILESYS_completeop - OPERATION NOT FOUND IN COMPLETED LIST.\n",
-                                     "FILESYS_callbackop - UNKNOWN FILEOP.\n",
-                                     "FILESYS_callbackop - can not specify a NULL callback.\n"}));
+    EXPECT_EQ(capture.reports(),
+              (std::vector<std::string>{"FILESYS_completeop - OPERATION NOT FOUND IN COMPLETED LIST.\n",
+                                        "FILESYS_callbackop - UNKNOWN FILEOP.\n",
+                                        "FILESYS_callbackop - can not specify a NULL callback.\n"}));
 }
 
 TEST_F(FileSystemTest, RunningOutOfBlocksIsReported) {
@@ -353,7 +355,8 @@ TEST_F(FileSystemTest, RunningOutOfBlocksIsReported) {
     const int32_t a = FILE_queuenop(0, 100, 0);
     const int32_t b = FILE_queuenop(0, 100, 0);
     EXPECT_EQ(FILE_queuenop(0, 100, 0), 0);
-    EXPECT_EQ(capture.reports(), std::vector<std::string>{"FILE_allocateop - NO FREE OPS LEFT TO ALLOCATE.\n"});
+    EXPECT_EQ(capture.reports(),
+              std::vector<std::string>{"FILE_allocateop - NO FREE OPS LEFT TO ALLOCATE.\n"});
     finish(a);
     finish(b);
 }

@@ -44,7 +44,7 @@ inline int giveup(CONN*) { return TIMER_ticks() >= giveupat.load() ? 1 : 0; }
 inline Owner owners[2];
 
 class Ports : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         THREAD_init(0);
@@ -86,14 +86,17 @@ protected:
         for (int i = 0; i < count; ++i) {
             for (int from = 0; from < 2; ++from) {
                 const Bytes p = payload(from, i);
-                if (!eventually([&] { return CONN_transmit(&owners[from].conn, p.data(), uint32_t(p.size())) == 1; }))
+                if (!eventually(
+                        [&] { return CONN_transmit(&owners[from].conn, p.data(), uint32_t(p.size())) == 1; }))
                     return false;
             }
         }
-        if (!eventually([&] { return owners[0].count() == size_t(count) && owners[1].count() == size_t(count); }))
+        if (!eventually(
+                [&] { return owners[0].count() == size_t(count) && owners[1].count() == size_t(count); }))
             return false;
         for (int i = 0; i < count; ++i)
-            if (owners[1].at(size_t(i)) != payload(0, i) || owners[0].at(size_t(i)) != payload(1, i)) return false;
+            if (owners[1].at(size_t(i)) != payload(0, i) || owners[0].at(size_t(i)) != payload(1, i))
+                return false;
         return true;
     }
 

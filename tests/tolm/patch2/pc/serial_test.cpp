@@ -18,7 +18,7 @@ using namespace portfixture;
 // A port on a socket pair whose far end the test holds; the port's output is stuck when
 // `stuck` is set (the far end's buffer is full and nobody reads it).
 class Rings : public Ports {
-protected:
+  protected:
     void attach(bool stuck) {
         int pair[2];
         // Blocking, as a handle from elsewhere may be: the port makes it non-blocking.
@@ -81,7 +81,8 @@ TEST_F(Rings, ReadsTakeWhatWaitsAllOfItOrWaitForTheRest) {
     ASSERT_EQ(::write(far, rest.data(), rest.size()), 6);
     reader.join();
     EXPECT_EQ(got.load(), 10);
-    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 10), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 10),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
     feed({7, 7, 7, 7});
     rig->runclock();
@@ -155,7 +156,7 @@ TEST_F(Ports, SpeedsAndFramingReachTheLine) {
 }
 
 class Cable : public Ports {
-protected:
+  protected:
     void opencable(int noise) {
         rig->cable(0, 1, noise, 5);
         area(0).port = 0;

@@ -48,7 +48,7 @@ TEST(TapiLines, WithoutAProviderEveryCallIsUnavailableAndTheListIsEmpty) {
 }
 
 class Telephony : public Ports {
-protected:
+  protected:
     void SetUp() override {
         Ports::SetUp();
         TAPI_forgetmodems();
@@ -164,7 +164,8 @@ TEST_F(Telephony, AnsweringTakesAnOfferedCall) {
     rig->line(0);
     rig->runclock();
     std::thread caller([] {
-        eventually([] { return tapiprovider::seen().privileges.size() == 3 && TAPI_status() == TAPI_SETTINGUP; });
+        eventually(
+            [] { return tapiprovider::seen().privileges.size() == 3 && TAPI_status() == TAPI_SETTINGUP; });
         tapiprovider::ringin();
     });
     giveupat = TIMER_ticks() + 3000;

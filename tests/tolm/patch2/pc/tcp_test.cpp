@@ -107,7 +107,7 @@ std::atomic<int> checks{0};
 int oncheck(CONN*) { return ++checks > 4000 ? 1 : 0; }  // about 40 seconds of 10 ms waits
 
 class Tcp : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test_heap_up();
         const uint8_t loopback[4] = {127, 0, 0, 1};
@@ -155,13 +155,11 @@ protected:
         t.join();
         return result;
     }
-    size_t gotcount(int i) {
-        return sides[i].count();
+    size_t gotcount(int i) { return sides[i].count(); }
+    Bytes got(int i, size_t n) { return sides[i].at(n); }
+    void sendraw(int r, const Bytes& b) {
+        ASSERT_EQ(sockets::sendbytes(r, b.data(), int32_t(b.size())), int32_t(b.size()));
     }
-    Bytes got(int i, size_t n) {
-        return sides[i].at(n);
-    }
-    void sendraw(int r, const Bytes& b) { ASSERT_EQ(sockets::sendbytes(r, b.data(), int32_t(b.size())), int32_t(b.size())); }
     Bytes readraw(int r, size_t n) {
         Bytes b(n);
         size_t have = 0;
@@ -193,7 +191,8 @@ TEST_F(Tcp, ResolvesDottedTextWithoutALookupAndRefusesATrailingStop) {
     ASSERT_EQ(GATHER_parseaddress(&sides[0].game, "127.0.0.2", 5000, address), 1);
     GATHER_addresstext(&sides[0].game, address, text, &port);
     EXPECT_EQ(port, 5000);
-    for (const char* bad : {"10.0.0.", "", "host."}) EXPECT_EQ(GATHER_parseaddress(&sides[0].game, bad, 0, address), 0) << bad;
+    for (const char* bad : {"10.0.0.", "", "host."})
+        EXPECT_EQ(GATHER_parseaddress(&sides[0].game, bad, 0, address), 0) << bad;
     EXPECT_EQ(GATHER_parseaddress(&sides[0].game, nullptr, 0, address), 0);
 }
 
@@ -212,7 +211,8 @@ TEST_F(Tcp, TwoGatheredGamesExchangePacketsBothWays) {
     opengame(0);
     opengame(1);
     uint8_t address[NET_ADDRESSSIZE];
-    ASSERT_EQ(GATHER_parseaddress(&sides[1].game, "127.0.0.1", uint16_t(GATHER_port(&sides[0].game)), address), 1);
+    ASSERT_EQ(
+        GATHER_parseaddress(&sides[1].game, "127.0.0.1", uint16_t(GATHER_port(&sides[0].game)), address), 1);
     std::memcpy(sides[1].conn.area.tcp.peer, address, NET_ADDRESSSIZE);
     int32_t active = 0;
     std::thread t([&] { active = CONN_opengathered(&sides[1].conn, 128, 0, &sides[1].game); });
