@@ -78,3 +78,8 @@ int32_t ROSTERS_NextTeam(int32_t team);
 int32_t ROSTERS_PrevTeam(int32_t team);
 // The challenge game's home club is shown but can't be changed.
 int32_t ROSTERS_IsViewOnly(int32_t team);
+
+int32_t ROSTERS_Screen();
+const char* ROSTERS_SlotName(int32_t slot);  // null past the binding table
+// The pitching grids' role label of a pitcher: "SP", "CP" or "RP".
+const char* ROSTERS_RoleLabel(int32_t team, int32_t slot);

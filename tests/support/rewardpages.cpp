@@ -2,6 +2,7 @@
 
 #include "game/screens/awards.h"
 #include "game/screens/rewardscr.h"
+#include "game/screens/rosters.h"
 #include "game/screens/stadpick.h"
 #include "tests/support/chatlayout.h"
 #include "tests/support/menulayout.h"
@@ -16,8 +17,9 @@ namespace {
 
 bool clickable(const std::string& n) {
     return n == "TEAMLEFT" || n == "TEAMRIGHT" || n == "FORWARD" || n == "BACK" || n == "QZNETBUT" ||
-           n == "LEFTBUTTON" || n == "RIGHTBUTTON" || n == "STADIUMNAME" || n == "STADBUTLEFT" ||
-           n == "STADBUTRIGHT";
+           n == "LEFTBUTTON" || n == "RIGHTBUTTON" || n == "TEAMLEFT" || n == "TEAMRIGHT" ||
+           n == "MODELEFT" || n == "MODERIGHT" || n == "MODELEFT2" || n == "MODERIGHT2" ||
+           n == "LOADSAVEROSTER" || n == "STADIUMNAME" || n == "STADBUTLEFT" || n == "STADBUTRIGHT";
 }
 
 bool in_stadium_overlay(const std::string& n) {
@@ -116,14 +118,75 @@ std::string awards() {
     return lw::fel(lines);
 }
 
+// Members of the rosters screen's groups and overlays, placed with them rather than by the table.
+bool roster_member(const std::string& n) {
+    static const char* const kApart[] = {
+        "PBLSLOTSFULL", "PBLYESBUT",    "PBLTX1",      "PBLTX2",  "PBLTX3",  "LINEUPBUTS",
+        "BENCHBUTS",    "ROSTERGROUPS", "BENCHSCROLL", "PITCHER", "CATCHER", "FIRST",
+        "SECOND",       "SHORT",        "THIRD",       "LEFT",    "CENTER",  "RIGHT"};
+    for (const char* a : kApart)
+        if (n == a) return true;
+    return in_chat(n) || n.rfind("OVLS", 0) == 0 || n == "OVLOADSAVE";
+}
+
+void edit_buttons(std::vector<lw::Line>& lines, const char* group, int x, int rows) {
+    lines.push_back(container(2, "GR", group, 1, x, kRosterGridY, 20, rows * kRowHeight));
+    for (int r = 0; r < rows; ++r)
+        lines.push_back(
+            menulayout::button(3, {"BU" + std::to_string(r + 1), x, kRosterGridY + r * kRowHeight, 18, 10}));
+}
+
+std::string roster() {
+    std::vector<lw::Line> lines = {container(0, "SC", "ROSTER", 1, 0, 0, 640, 480),
+                                   menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 20, 40),
+                                   {1, "LS", {"roster"}}};
+    picktmlayout::Placer placer{clickable};
+    for (int32_t s = 0; ROSTERS_SlotName(s) != nullptr; ++s) {
+        const std::string n = ROSTERS_SlotName(s);
+        if (roster_member(n)) continue;
+        lines.push_back(n == "TEAMLOGO" ? picture(1, n, 560, 60, 41) : placer.place(1, n));
+    }
+    for (const char* n : {"FORWARD", "BACK", "QZNETBUT", "EDITTEXT", "BENCHEDITTEXT"})
+        lines.push_back(placer.place(1, n));
+    const int width = 225;
+    lines.push_back(container(1, "GR", "ROSTERGROUPS", 1, 0, kRosterGridY - 10, 640, 200));
+    lines.push_back(container(2, "GR", "LINEUPGROUP", 1, 0, kRosterGridY, 640, 170));
+    lines.push_back(menulayout::click_grid(3, "LINEUPGRID", kRosterLeftX, kRosterGridY, width, 10, 3));
+    lines.push_back(menulayout::click_grid(3, "BENCHGRID", kRosterRightX, kRosterGridY, width, 13, 3));
+    menulayout::bar(lines, 3, {"BENCHSCROLL", kRosterRightX + width + 2, kRosterGridY, 16, 156}, 1);
+    lines.push_back(container(2, "GR", "PITCHINGGROUP", 0, 0, kRosterGridY, 640, 170));
+    lines.push_back(menulayout::click_grid(3, "ROTATIONGRID", kRosterLeftX, kRosterGridY, width, 5, 3));
+    lines.push_back(menulayout::click_grid(3, "PITCHBENCHGRID", kRosterRightX, kRosterGridY, width, 12, 3));
+    lines.push_back(container(2, "GR", "DEFENSEGROUP", 0, 0, kRosterGridY, 640, 170));
+    int k = 0;
+    for (const char* n :
+         {"PITCHER", "CATCHER", "FIRST", "SECOND", "SHORT", "THIRD", "LEFT", "CENTER", "RIGHT"}) {
+        lines.push_back(menulayout::button(3, {n, 20 + (k % 3) * 200, kRosterGridY + (k / 3) * 40, 180, 30}));
+        ++k;
+    }
+    edit_buttons(lines, "LINEUPBUTS", 0, 9);
+    edit_buttons(lines, "BENCHBUTS", kRosterRightX - 20, 13);
+    lines.push_back(container(0, "OV", "PBLSLOTSFULL", 0, 150, 150, 340, 120));
+    for (int t = 1; t <= 3; ++t)
+        lines.push_back(menulayout::text(1, "PBLTX" + std::to_string(t), 160, 140 + t * 20, 300, 16));
+    lines.push_back(menulayout::button(1, {"PBLYESBUT", 160, 240, 90, 24}));
+    for (const lw::Line& l : chatlayout::window(1, 4)) lines.push_back(l);
+    menulayout::load_save_overlay(lines);
+    return lw::fel(lines);
+}
+
 std::vector<std::pair<std::string, std::string>> layouts() {
-    return {{"Rewards.fel", rewards()}, {"stadpick.fel", stadium_pick()}, {"awards.fel", awards()}};
+    return {{"Rewards.fel", rewards()},
+            {"stadpick.fel", stadium_pick()},
+            {"awards.fel", awards()},
+            {"roster", roster()}};
 }
 
 std::vector<std::pair<std::string, lw::Bytes>> archives() {
     return {{"zreward.big", lw::archive({{"Rewards.fsh", lw::frames("rwd", 1)}})},
             {"zstad.big", lw::archive({{"stadpick.fsh", lw::frames("stp", STADPICK_STADIUMS)}})},
-            {"zaward.big", lw::archive({{"awards.fsh", lw::frames("awd", 41)}})}};
+            {"zaward.big", lw::archive({{"awards.fsh", lw::frames("awd", 41)}})},
+            {"ztmrost.big", lw::archive({{"roster.fsh", lw::frames("ros", 41)}})}};
 }
 
 }  // namespace rewardpages

@@ -1,4 +1,4 @@
-// The rewards, stadium pick and awards screens run headless: rows clicked in the reward lists,
+// The rosters, rewards, stadium pick and awards screens run headless: rows clicked in the reward lists,
 // the sides switched, stadiums stepped through and picked from the list, award titles stepped
 // through, and the ways on.
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "game/league/matchsetup.h"
 #include "game/league/settings.h"
 #include "game/screens/awards.h"
+#include "game/screens/picktm.h"
+#include "game/screens/rosters.h"
 #include "game/screens/stadpick.h"
 #include "game/shell/lang.h"
 #include "game/frontend/fewidget.h"
@@ -40,7 +42,8 @@ class PickScreens : public screenfixture::LeagueScreens {
         FE_LoadFrontEndData();
     }
     void TearDown() override {
-        for (int32_t id : {SCREEN_REWARDS, SCREEN_STADPICK, SCREEN_AWARDS}) SCREEN_SetRoutine(id, nullptr);
+        for (int32_t id : {SCREEN_REWARDS, SCREEN_STADPICK, SCREEN_AWARDS, SCREEN_ROSTERS})
+            SCREEN_SetRoutine(id, nullptr);
         LeagueScreens::TearDown();
     }
     static FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
@@ -253,7 +256,9 @@ TEST_F(AwardsScreen, TheChampionsPagesAndTheWayToTheMainMenu) {
         FeElement* grid = named("DG1");
         ASSERT_NE(grid, nullptr);
         const bool pitcher = PLAYER_GetPositionCode(12, 4) == 20;
-        if (!pitcher) EXPECT_STREQ(grid->grid->columns[0]->cells[1]->text, "1.00");
+        if (!pitcher) {
+            EXPECT_STREQ(grid->grid->columns[0]->cells[1]->text, "1.00");
+        }
     });
     driver.click("RIGHTBUTTON");
     driver.then([] { EXPECT_EQ(AWARDS_ShownTitle(), 0); });
@@ -263,6 +268,91 @@ TEST_F(AwardsScreen, TheChampionsPagesAndTheWayToTheMainMenu) {
     EXPECT_EQ(driver.nextScreen(), SCREEN_MAINMENU);
     EXPECT_EQ(FE_GetSideTeam(0), 25);
     EXPECT_EQ(FE_GetSideTeam(1), 11);
+}
+
+}  // namespace
+
+namespace {
+
+class RostersScreen : public PickScreens {
+  protected:
+    void SetUp() override {
+        PickScreens::SetUp();
+        if (HasFatalFailure()) return;
+        SETTINGS_block.gameMode = 0;
+        SETTINGS_block.statMode = 0;
+        SETTINGS_block.netGame = 0;
+        FE_SetSideTeam(0, 5);
+        FE_SetSideTeam(1, 20);
+        FE_SetRostersEntryMarker(0);
+        SCREEN_runner.lastScreen = SCREEN_PICKTEAM;
+    }
+    void click_order(int row) {
+        driver.clickAt(rewardpages::kRosterLeftX + 60, rewardpages::roster_row_y(row));
+    }
+};
+
+TEST_F(RostersScreen, ClickedRowsSwapInTheBattingOrderAndForwardKeepsIt) {
+    struct Before {
+        int32_t a = -1, b = -1;
+    };
+    static Before before;
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.team, 5);
+        before.a = ROSTERS_view.batterIds[0];
+        before.b = ROSTERS_view.batterIds[2];
+        EXPECT_NE(before.a, before.b);
+    });
+    click_order(0);
+    click_order(2);
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.lineupFirst, 0);
+        EXPECT_EQ(ROSTERS_view.lineupSecond, 2);
+    });
+    click_order(2);
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.batterIds[0], before.b);
+        EXPECT_EQ(ROSTERS_view.batterIds[2], before.a);
+    });
+    driver.click("MODERIGHT");
+    driver.then([] { EXPECT_EQ(ROSTERS_view.view, ROSTERS_VIEW_PITCHING); });
+    driver.click("MODELEFT");
+    driver.then([] { EXPECT_EQ(ROSTERS_view.view, ROSTERS_VIEW_LINEUP); });
+    driver.click("FORWARD");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+    EXPECT_TRUE(driver.heard(1005));
+    int16_t positions[10];
+    TEAM_GetLineupPositions(5, positions, ROSTERS_view.kind == ROSTERS_KIND_DH);
+    int16_t ids[10];
+    TEAM_GetLineupIds(5, ids, ROSTERS_view.kind == ROSTERS_KIND_DH);
+    EXPECT_EQ(ids[positions[0]], before.b) << "the new first batter is stored";
+}
+
+TEST_F(RostersScreen, TheChallengeHomeClubIsShownButNotChanged) {
+    SETTINGS_block.statMode = 4;
+    SETTINGS_block.gameMode = 8;
+    FE_SetSideTeam(0, 32);
+    FE_SetSideTeam(1, 5);
+    FE_SetRostersEntryMarker(77);
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.team, 5);
+        EXPECT_EQ(ROSTERS_view.editable, 1);
+    });
+    driver.click("TEAMRIGHT");
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.team, 32) << "from the pick-team screen the arrows alternate the two sides";
+        EXPECT_EQ(ROSTERS_view.editable, 0);
+    });
+    click_order(0);
+    click_order(1);
+    click_order(1);
+    driver.then([] { EXPECT_EQ(ROSTERS_view.lineupFirst, ROSTERS_NONE) << "no cell is taken"; });
+    driver.click("BACK");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
 }
 
 }  // namespace

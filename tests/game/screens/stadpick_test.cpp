@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/league/matchsetup.h"
 #include "game/league/reward.h"
@@ -143,6 +144,34 @@ TEST_F(StadiumPick, TheChoiceReachesTheMatchAndTheJoinerFollowsOnlyTableStadiums
     EXPECT_EQ(FE_GetMatchStadium(), 24);
     EXPECT_EQ(STADPICK_state.position, 3);
     EXPECT_EQ(STADPICK_FollowHost(), 0) << "nothing new";
+}
+
+TEST_F(StadiumPick, TheJoinerTakesTheHostsStadiumFromItsSetupMessageOnlyWhenItIsInTheTable) {
+    SETUP_ResetMatchOptions();
+    FE_SetMatchStadium(5);
+    STADPICK_state.position = STADPICK_PositionOf(5);
+    // The host's part of the set-up as its machine sends it, with the stadium it chose.
+    auto message_with = [](int32_t stadium) {
+        const int32_t kept = SETUP_GetStadium();
+        SETUP_SetStadium(stadium);
+        std::vector<uint8_t> m(SETUP_HOST_MESSAGE);
+        m[0] = '?';
+        std::memcpy(m.data() + 4, reinterpret_cast<const uint8_t*>(SETUP_Record()) + 4, m.size() - 4);
+        SETUP_SetStadium(kept);
+        return m;
+    };
+    SETUP_SetStadium(5);
+    for (int32_t stadium : {40, 38}) {
+        const std::vector<uint8_t> m = message_with(stadium);
+        ASSERT_EQ(SETUP_TakeHostMessage(m.data(), static_cast<int32_t>(m.size())), 1);
+        EXPECT_EQ(STADPICK_FollowHost(), 0) << stadium;
+        EXPECT_EQ(FE_GetMatchStadium(), 5);
+    }
+    const std::vector<uint8_t> m = message_with(30);
+    ASSERT_EQ(SETUP_TakeHostMessage(m.data(), static_cast<int32_t>(m.size())), 1);
+    EXPECT_EQ(STADPICK_FollowHost(), 1);
+    EXPECT_EQ(FE_GetMatchStadium(), 30);
+    EXPECT_EQ(STADPICK_state.position, 30);
 }
 
 }  // namespace
