@@ -27,6 +27,7 @@
 #include "game/screens/playoff.h"
 #include "game/screens/rosters.h"
 #include "game/screens/screenloop.h"
+#include "game/screens/tradeview.h"
 #include "game/shell/instance.h"
 
 namespace {
@@ -329,6 +330,32 @@ void select_cells() {
     }
 }
 
+// The mouse held on a grid row opens that player in a card: the batting order and the
+// rotation on the right, the bench and the bullpen on the left.
+bool open_card() {
+    const RosterView& r = v();
+    if (r.view == ROSTERS_VIEW_DEFENCE) return false;
+    const bool pitching = r.view == ROSTERS_VIEW_PITCHING;
+    for (int32_t g = 0; g < 2; ++g) {
+        const int32_t side = g == 0 ? PCARD_RIGHT : PCARD_LEFT;
+        const int32_t shown = tradeview::held_row(kGrids[r.view][g]);
+        if (shown < 0 || PCARD_IsShown(PCARD_LEFT) != 0 || PCARD_IsShown(PCARD_RIGHT) != 0) continue;
+        int32_t rosterSlot = -1;
+        if (g == 0) {
+            const int32_t rows = pitching ? r.rotationCount : r.batterCount + 1;
+            if (shown < rows) rosterSlot = pitching ? r.rotationSlots[shown] : r.batterSlots[shown];
+        } else {
+            const int32_t k = (pitching ? r.bullpenTop : r.benchTop) + shown;
+            if (k < (pitching ? r.bullpenCount : r.benchCount))
+                rosterSlot = pitching ? r.bullpen[k] : r.bench[k];
+        }
+        if (rosterSlot < 0) continue;
+        PCARD_Open(side, r.team, rosterSlot);
+        return true;
+    }
+    return false;
+}
+
 void bench_scrolled() {
     const int32_t value = FE_GetValue(slot("BENCHSCROLL"));
     if (value < 0 || value == shownBench) return;
@@ -351,6 +378,8 @@ bool act(uint32_t code) {
         return true;
     }
     if (code == kCodeChat) CHAT_ToggleInput();
+    for (int32_t side : {PCARD_LEFT, PCARD_RIGHT})
+        if (PCARD_IsShown(side) != 0) PCARD_HandleInput(side);
     if (FE_IsPressedNowByName("QZNETBUT")) {
         SFX_Command(kSoundWeb);
         APP_OpenWebPage(1);
@@ -370,7 +399,7 @@ bool act(uint32_t code) {
         SFX_Command(kSoundButton);
         SAVEUI_OpenRosters(slot("OVLOADSAVE"));
         rebuild();
-    } else {
+    } else if (!open_card()) {
         select_cells();
     }
     bench_scrolled();
