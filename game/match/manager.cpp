@@ -14,6 +14,7 @@
 #include "game/match/bullpen.h"
 #include "game/match/align.h"
 #include "game/match/flow.h"
+#include "game/match/battingorder.h"
 #include "game/match/match.h"
 #include "game/match/managerutil.h"
 #include "game/match/route.h"
@@ -175,17 +176,7 @@ void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex
 }
 
 void MANAGER_SwapBattingOrder(int32_t team, int32_t slotA, int32_t slotB) {
-    if (team < 0 || team > 1 || slotA == slotB) return;
-    const int32_t entries = SETTINGS_block.dhRule[2] ? 10 : 9;
-    uint8_t* order = M().battingOrder[team];
-    int32_t a = -1, b = -1;
-    for (int32_t i = 0; i < entries; ++i) {
-        if (order[i] == slotA && a < 0)
-            a = i;
-        else if (order[i] == slotB && b < 0)
-            b = i;
-    }
-    if (a >= 0 && b >= 0) std::swap(order[a], order[b]);
+    MATCH_SwapBattingOrder(team, slotA, slotB);
 }
 
 void MANAGER_SwapFieldSlots(int32_t team, int32_t slotA, int32_t slotB) {

@@ -21,6 +21,10 @@
 #include "game/screens/playteam.h"
 #include "game/screens/pregame.h"
 #include "game/screens/resultscr.h"
+#include "game/screens/rewardscr.h"
+#include "game/screens/rosters.h"
+#include "game/screens/stadpick.h"
+#include "game/screens/awards.h"
 #include "game/screens/calendar.h"
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
@@ -48,6 +52,11 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_FREEAGENTS, FREEAGENT_Screen);
     SCREEN_SetRoutine(SCREEN_NETSETUP, NETSETUP_Screen);
     SCREEN_SetRoutine(SCREEN_NETCHAT, NETCHAT_Screen);
+    // The rosters, awards, rewards and stadium pick screens.
+    SCREEN_SetRoutine(SCREEN_REWARDS, REWARDSCR_Screen);
+    SCREEN_SetRoutine(SCREEN_STADPICK, STADPICK_Screen);
+    SCREEN_SetRoutine(SCREEN_AWARDS, AWARDS_Screen);
+    SCREEN_SetRoutine(SCREEN_ROSTERS, ROSTERS_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

@@ -36,6 +36,7 @@
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
+#include "tests/support/rewardpages.h"
 #include "tests/support/seasonpages.h"
 #include "tests/support/tradelayout.h"
 #include "tests/support/settingswriter.h"
@@ -213,6 +214,10 @@ bool write_frontend_archives(const std::string& root) {
     for (auto& entry : hrdlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : tradelayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : netlayout::layouts()) layouts.push_back(std::move(entry));
+    // The rosters, awards, rewards and stadium pick screens.
+    for (auto& entry : rewardpages::layouts()) layouts.push_back(std::move(entry));
+    for (const auto& [name, bytes] : rewardpages::archives())
+        if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&

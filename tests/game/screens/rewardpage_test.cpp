@@ -1,0 +1,358 @@
+// The rosters, rewards, stadium pick and awards screens run headless: rows clicked in the reward lists,
+// the sides switched, stadiums stepped through and picked from the list, award titles stepped
+// through, and the ways on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/frontend/feelem.h"
+#include "game/frontend/felayout.h"
+#include "game/frontend/fetable.h"
+#include "game/league/reward.h"
+#include "game/league/roster.h"
+#include "game/league/matchsetup.h"
+#include "game/league/settings.h"
+#include "game/screens/awards.h"
+#include "game/screens/picktm.h"
+#include "game/screens/rosters.h"
+#include "game/screens/stadpick.h"
+#include "game/shell/lang.h"
+#include "game/frontend/fewidget.h"
+#include "game/screens/rewardscr.h"
+#include "tests/game/screens/screens_fixture.h"
+#include "tests/support/rewardpages.h"
+#include "tests/support/screendriver.h"
+
+namespace {
+
+constexpr int32_t kHome = 4, kVisitors = 19;
+
+// The league screens' fixture with the rewards, stadium pick and awards layouts installed.
+class PickScreens : public screenfixture::LeagueScreens {
+  protected:
+    void SetUp() override {
+        LeagueScreens::SetUp();
+        if (HasFatalFailure()) return;
+        FE_FreeFrontEndData();
+        auto layouts = menulayout::layouts();
+        for (auto& entry : rewardpages::layouts()) layouts.push_back(entry);
+        ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", layoutwriter::zlayout(layouts)));
+        for (const auto& [name, bytes] : rewardpages::archives())
+            ASSERT_TRUE(dir_.write("inst/Art/Frontend/" + name, bytes));
+        FE_LoadFrontEndData();
+    }
+    void TearDown() override {
+        for (int32_t id : {SCREEN_REWARDS, SCREEN_STADPICK, SCREEN_AWARDS, SCREEN_ROSTERS})
+            SCREEN_SetRoutine(id, nullptr);
+        LeagueScreens::TearDown();
+    }
+    static FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
+    screendriver::Driver driver;
+};
+
+class RewardsScreen : public PickScreens {
+  protected:
+    void SetUp() override {
+        PickScreens::SetUp();
+        if (HasFatalFailure()) return;
+        SETTINGS_block.rewardsEarned = 0;
+        SETTINGS_block.bonusStadiums = 0;
+        SETTINGS_block.netGame = 0;
+        REWARD_ClearTeamRewards();
+        FE_SetSideTeam(0, kHome);
+        FE_SetSideTeam(1, kVisitors);
+        FE_SetMatchStadium(TEAM_GetHomeStadium(kHome));
+        SCREEN_runner.lastScreen = SCREEN_PICKTEAM;
+    }
+    static std::string cell(const char* grid, int row) {
+        FeElement* g = FELAYOUT_FindByName(FELAYOUT_Root(), grid);
+        return g != nullptr && g->grid != nullptr ? g->grid->columns[0]->cells[row]->text : "";
+    }
+    static std::string name_of(int32_t reward) {
+        char name[35];
+        REWARD_GetName(reward, name);
+        return name;
+    }
+    void click_row(int x, int row) { driver.clickAt(x + 20, rewardpages::row_y(row)); }
+};
+
+TEST_F(RewardsScreen, RowsTakenTwiceSwitchRewardsOnPerTeamAndBack) {
+    for (int32_t id : {4, 5, 27, 28}) REWARD_Earn(id);
+    driver.then([] {
+        EXPECT_EQ(cell("AVREWARDGRID", 0), name_of(4));
+        EXPECT_EQ(cell("AVREWARDGRID", 3), name_of(28));
+        EXPECT_EQ(cell("AVREWARDGRID", 4), "     ");
+        EXPECT_EQ(cell("REWARDGRID", 0), "     ");
+        EXPECT_EQ(REWARDSCR_state.team, kHome);
+    });
+    click_row(rewardpages::kAvailableX, 0);  // already the selection: taken at once
+    click_row(rewardpages::kAvailableX, 1);
+    click_row(rewardpages::kAvailableX, 1);
+    click_row(rewardpages::kAvailableX, 3);
+    click_row(rewardpages::kAvailableX, 3);
+    driver.then([] {
+        EXPECT_EQ(REWARD_IsActiveForTeam(4, kHome), 0) << "the huge glove excludes the big one";
+        EXPECT_EQ(REWARD_IsActiveForTeam(5, kHome), 1);
+        EXPECT_EQ(REWARD_IsActiveForTeam(28, kHome), 1);
+        EXPECT_EQ(FE_GetMatchStadium(), 31);
+        EXPECT_EQ(cell("REWARDGRID", 0), name_of(5));
+        EXPECT_EQ(cell("REWARDGRID", 1), name_of(28));
+    });
+    click_row(rewardpages::kActiveX, 1);
+    click_row(rewardpages::kActiveX, 1);
+    driver.then([] {
+        EXPECT_EQ(REWARD_IsActiveForTeam(28, kHome), 0);
+        EXPECT_EQ(FE_GetMatchStadium(), TEAM_GetHomeStadium(kHome));
+        EXPECT_EQ(cell("REWARDGRID", 1), "     ");
+    });
+    driver.click("TEAMRIGHT");
+    driver.then([] {
+        EXPECT_EQ(REWARDSCR_state.team, kVisitors);
+        EXPECT_EQ(cell("REWARDGRID", 0), "     ") << "the visitors have none on";
+    });
+    driver.click("FORWARD");
+    driver.run(REWARDSCR_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+    EXPECT_TRUE(driver.heard(1006));
+    EXPECT_TRUE(driver.heard(1014));
+    EXPECT_EQ(REWARDSCR_state.available.ids, nullptr) << "the lists are freed on leaving";
+}
+
+class StadiumPickScreen : public PickScreens {
+  protected:
+    void SetUp() override {
+        PickScreens::SetUp();
+        if (HasFatalFailure()) return;
+        SETTINGS_block.gameMode = 0;
+        SETTINGS_block.netGame = 0;
+        SETTINGS_block.bonusStadiums = 0;
+        FE_SetMatchStadium(11);  // the last team park of the list
+        SETUP_SetStadium(11);
+        SCREEN_runner.lastScreen = SCREEN_PICKTEAM;
+    }
+    static bool disabled(const std::string& name) {
+        FeElement* e = FELAYOUT_FindByName(FELAYOUT_Root(), name.c_str());
+        return e != nullptr && FEELEM_GetButtonFace(e) == 3;
+    }
+};
+
+TEST_F(StadiumPickScreen, ArrowsSkipLockedBonusParksAndForwardTakesTheChoice) {
+    SETTINGS_block.bonusStadiums = 2;  // the second bonus park only
+    driver.then([] { EXPECT_EQ(STADPICK_state.position, 29); });
+    driver.click("STADBUTRIGHT");
+    driver.then([] { EXPECT_EQ(STADPICK_state.position, 31); });
+    driver.click("STADBUTRIGHT");
+    driver.then([] { EXPECT_EQ(STADPICK_state.position, 0); });
+    driver.click("STADBUTLEFT");
+    driver.then([] { EXPECT_EQ(STADPICK_state.position, 31) << "backwards from the first wraps"; });
+    driver.click("STADBUTLEFT");
+    driver.click("STADIUMNAME");
+    driver.then([] { FE_SetScrollBarByName("SPSCROLLBAR", -1, 18); });
+    driver.wait(2);
+    driver.then([] {
+        // Rows from position 18 on: 30 and 32 are locked, 33 is past the range.
+        EXPECT_TRUE(disabled("STADNAME13"));
+        EXPECT_FALSE(disabled("STADNAME14"));
+        EXPECT_TRUE(disabled("STADNAME15"));
+        FeElement* past = FELAYOUT_FindByName(FELAYOUT_Root(), "STADNAME16");
+        ASSERT_NE(past, nullptr);
+        EXPECT_EQ(past->flags & FEFLAG_VISIBLE, 0u);
+    });
+    driver.clickAt(rewardpages::kListX + 20, rewardpages::list_row_y(12));  // locked: nothing
+    driver.then([] { EXPECT_EQ(STADPICK_state.position, 29); });
+    driver.clickAt(rewardpages::kListX + 20, rewardpages::list_row_y(13));
+    driver.then([] { EXPECT_EQ(STADPICK_state.position, 31); });
+    driver.click("STADIUMNAME");
+    driver.click("XBUTTONOV1");
+    driver.then([] { EXPECT_EQ(STADPICK_state.position, 31) << "closing the list keeps the choice"; });
+    driver.click("FORWARD");
+    driver.run(STADPICK_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+    EXPECT_EQ(FE_GetMatchStadium(), 31);
+    EXPECT_EQ(SETUP_GetStadium(), 31);
+    EXPECT_TRUE(driver.heard(1006));
+    EXPECT_TRUE(driver.heard(1008));
+}
+
+TEST_F(StadiumPickScreen, BackKeepsTheStadium) {
+    driver.click("STADBUTRIGHT");
+    driver.click("BACK");
+    driver.run(STADPICK_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+    EXPECT_EQ(FE_GetMatchStadium(), 11);
+    EXPECT_EQ(SETUP_GetStadium(), 11);
+}
+
+}  // namespace
+
+namespace {
+
+using AwardsScreen = PickScreens;
+
+std::string element_text(FeElement* e) { return e != nullptr && e->text != nullptr ? e->text : ""; }
+
+TEST_F(AwardsScreen, SeasonTitlesWrapAndForwardStartsThePlayoffs) {
+    SCREEN_StartFlowAt(FLOW_SEASON, 4);
+    SETTINGS_block.statMode = 1;
+    SETTINGS_block.gameMode = 1;
+    driver.then([this] {
+        EXPECT_EQ(AWARDS_ShownTitle(), 2);
+        EXPECT_EQ(element_text(named("TITLETEXT")), "American League MVP");
+        EXPECT_EQ(named("LOGOGROUP")->flags & FEFLAG_VISIBLE, 0u);
+        int32_t team = -1, slot = -1, want = -1, wantSlot = -1;
+        AWARDS_ShownPlayer(&team, &slot);
+        AWARDS_SeasonWinner(2, &want, &wantSlot);
+        EXPECT_EQ(team, want);
+        EXPECT_EQ(slot, wantSlot);
+    });
+    driver.click("LEFTBUTTON");
+    driver.then([this] {
+        EXPECT_EQ(AWARDS_ShownTitle(), 5);
+        int32_t team = -1, slot = -1, want = -1, wantSlot = -1;
+        AWARDS_ShownPlayer(&team, &slot);
+        AWARDS_SeasonWinner(5, &want, &wantSlot);
+        EXPECT_EQ(team, want);
+        EXPECT_GE(team, 14);
+        FeElement* grid = named("DG1");
+        ASSERT_NE(grid, nullptr);
+        ASSERT_NE(grid->grid, nullptr);
+        EXPECT_STREQ(grid->grid->columns[0]->cells[0]->text, LANG_FrontEndTexts[69]);
+    });
+    driver.click("RIGHTBUTTON");
+    driver.then([] { EXPECT_EQ(AWARDS_ShownTitle(), 2); });
+    driver.click("FORWARD");
+    driver.run(AWARDS_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PLAYOFFHUB);
+    EXPECT_EQ(SCREEN_runner.flow, FLOW_SEASONEND);
+    EXPECT_TRUE(driver.heard(1005));
+}
+
+TEST_F(AwardsScreen, TheChampionsPagesAndTheWayToTheMainMenu) {
+    SCREEN_SetFlow(FLOW_PLAYOFFSRESUMED);
+    PlayoffState* s = PLAYOFF_State(PLAYOFF_Record());
+    s->seeds[3] = 12;
+    s->champion = 12;
+    s->lastTeamA = 12;
+    s->lastTeamB = 20;
+    s->control = 2u << 11;
+    s->lines[3][4].w[1] = 3 | 3u << 8;  // three hits in three at-bats
+    s->lines[3][4].w[0] = 50;
+    driver.then([this] {
+        EXPECT_EQ(AWARDS_ShownTitle(), 0);
+        EXPECT_NE(named("LOGOGROUP")->flags & FEFLAG_VISIBLE, 0u);
+        EXPECT_EQ(PLAYOFF_Round(PLAYOFF_Record()), 3);
+    });
+    driver.click("RIGHTBUTTON");
+    driver.then([this] {
+        EXPECT_EQ(AWARDS_ShownTitle(), 1);
+        int32_t team = -1, slot = -1;
+        AWARDS_ShownPlayer(&team, &slot);
+        EXPECT_EQ(team, 12);
+        EXPECT_EQ(slot, 4);
+        FeElement* grid = named("DG1");
+        ASSERT_NE(grid, nullptr);
+        const bool pitcher = PLAYER_GetPositionCode(12, 4) == 20;
+        if (!pitcher) {
+            EXPECT_STREQ(grid->grid->columns[0]->cells[1]->text, "1.00");
+        }
+    });
+    driver.click("RIGHTBUTTON");
+    driver.then([] { EXPECT_EQ(AWARDS_ShownTitle(), 0); });
+    driver.click("FORWARD");
+    driver.run(AWARDS_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_MAINMENU);
+    EXPECT_EQ(FE_GetSideTeam(0), 25);
+    EXPECT_EQ(FE_GetSideTeam(1), 11);
+}
+
+}  // namespace
+
+namespace {
+
+class RostersScreen : public PickScreens {
+  protected:
+    void SetUp() override {
+        PickScreens::SetUp();
+        if (HasFatalFailure()) return;
+        SETTINGS_block.gameMode = 0;
+        SETTINGS_block.statMode = 0;
+        SETTINGS_block.netGame = 0;
+        FE_SetSideTeam(0, 5);
+        FE_SetSideTeam(1, 20);
+        FE_SetRostersEntryMarker(0);
+        SCREEN_runner.lastScreen = SCREEN_PICKTEAM;
+    }
+    void click_order(int row) {
+        driver.clickAt(rewardpages::kRosterLeftX + 60, rewardpages::roster_row_y(row));
+    }
+};
+
+TEST_F(RostersScreen, ClickedRowsSwapInTheBattingOrderAndForwardKeepsIt) {
+    struct Before {
+        int32_t a = -1, b = -1;
+    };
+    static Before before;
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.team, 5);
+        before.a = ROSTERS_view.batterIds[0];
+        before.b = ROSTERS_view.batterIds[2];
+        EXPECT_NE(before.a, before.b);
+    });
+    click_order(0);
+    click_order(2);
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.lineupFirst, 0);
+        EXPECT_EQ(ROSTERS_view.lineupSecond, 2);
+    });
+    click_order(2);
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.batterIds[0], before.b);
+        EXPECT_EQ(ROSTERS_view.batterIds[2], before.a);
+    });
+    driver.click("MODERIGHT");
+    driver.then([] { EXPECT_EQ(ROSTERS_view.view, ROSTERS_VIEW_PITCHING); });
+    driver.click("MODELEFT");
+    driver.then([] { EXPECT_EQ(ROSTERS_view.view, ROSTERS_VIEW_LINEUP); });
+    driver.click("FORWARD");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+    EXPECT_TRUE(driver.heard(1005));
+    int16_t positions[10];
+    TEAM_GetLineupPositions(5, positions, ROSTERS_view.kind == ROSTERS_KIND_DH);
+    int16_t ids[10];
+    TEAM_GetLineupIds(5, ids, ROSTERS_view.kind == ROSTERS_KIND_DH);
+    EXPECT_EQ(ids[positions[0]], before.b) << "the new first batter is stored";
+}
+
+TEST_F(RostersScreen, TheChallengeHomeClubIsShownButNotChanged) {
+    SETTINGS_block.statMode = 4;
+    SETTINGS_block.gameMode = 8;
+    FE_SetSideTeam(0, 32);
+    FE_SetSideTeam(1, 5);
+    FE_SetRostersEntryMarker(77);
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.team, 5);
+        EXPECT_EQ(ROSTERS_view.editable, 1);
+    });
+    driver.click("TEAMRIGHT");
+    driver.then([] {
+        EXPECT_EQ(ROSTERS_view.team, 32) << "from the pick-team screen the arrows alternate the two sides";
+        EXPECT_EQ(ROSTERS_view.editable, 0);
+    });
+    click_order(0);
+    click_order(1);
+    click_order(1);
+    driver.then([] { EXPECT_EQ(ROSTERS_view.lineupFirst, ROSTERS_NONE) << "no cell is taken"; });
+    driver.click("BACK");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+}
+
+}  // namespace
