@@ -34,7 +34,7 @@ class Fireworks : public recording::Recording {
     }
     void TearDown() override {
         SFX_SetCommandObserverForTest(nullptr, nullptr);
-        std::memcpy(PALETTE_main, savedPalette, sizeof savedPalette);
+        PALETTE_setconverted(0, 256, savedPalette);  // the converted tables too
         RenderClass = RENDERCLASS_NONE;
     }
     // A shell of one particle at rest at p moving by v.
