@@ -8,6 +8,7 @@
 #include "game/ingame/menu.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
+#include "game/render/effects.h"
 #include "game/render/modelmesh.h"
 #include "game/shell/debug.h"
 #include "tolm/cmn/mem.h"
@@ -241,6 +242,21 @@ void REPLAY_PlayFrameSounds(const ReplayFrame* f) {
         if (f->soundId[i] != -1) SFX_Command(f->soundId[i], f->soundArg1[i], f->soundArg2[i]);
 }
 
+namespace {
+
+// The live effect slots without their start ticks, which a rebuild works out from the age.
+void captureEffects(ReplayEffectSlot* out) {
+    static_assert(sizeof(EffectSlot) == sizeof(ReplayEffectSlot) + 4);
+    for (int i = 0; i < EFFECT_SLOTS; ++i) std::memcpy(&out[i], &SCENE_EffectSlots[i], sizeof out[i]);
+}
+
+void applyEffects(const ReplayEffectSlot* in) {
+    for (int i = 0; i < EFFECT_SLOTS; ++i) std::memcpy(&SCENE_EffectSlots[i], &in[i], sizeof in[i]);
+    SCENE_RebuildEffects();
+}
+
+}  // namespace
+
 void REPLAY_CaptureFrame(ReplayFrame* f) {
     MatchState& m = M();
     for (int i = 0; i < MATCH_ACTOR_COUNT; ++i) {
@@ -265,6 +281,7 @@ void REPLAY_CaptureFrame(ReplayFrame* f) {
     for (int i = 0; i < 2; ++i) f->soundId[i] = f->soundArg1[i] = f->soundArg2[i] = f->soundArg3[i] = -1;
     f->cameraDef = CAMERA_State.defInUse;
     for (int i = 0; i < 3; ++i) f->runners[i] = runnerIndex(m.runnerSlot[i + 1]);
+    captureEffects(f->effects);
 }
 
 void REPLAY_ApplyFrame(const ReplayFrame* f) {
@@ -283,6 +300,7 @@ void REPLAY_ApplyFrame(const ReplayFrame* f) {
     std::memcpy(m.ball.pos, f->ballPos, sizeof f->ballPos);
     std::memcpy(m.ball.descentPoint, f->ballTarget, sizeof f->ballTarget);
     MODEL_SetBatEffect(f->batEffect);
+    applyEffects(f->effects);
 }
 
 void REPLAY_WritePacket(const ReplayFrame* previous, const ReplayFrame* current) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/broadcast/banner.h"
 #include "game/broadcast/camera.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
@@ -18,10 +19,13 @@
 #include "game/match/matchstate.h"
 #include "game/netplay/chat.h"
 #include "game/render/anim.h"
+#include "game/render/ctrlstars.h"
 #include "game/render/dirty.h"
 #include "game/render/draw2d.h"
+#include "game/render/effects.h"
 #include "game/render/face.h"
 #include "game/render/figures.h"
+#include "game/render/fireworks.h"
 #include "game/render/ground.h"
 #include "game/render/groundmap.h"
 #include "game/render/modelmesh.h"
@@ -74,7 +78,10 @@ struct FrameState {
     // The banner clock's timer reading; unset until the first call after a reset.
     bool bannerArmed = false;
     uint16_t bannerTimer = 0;
+    int32_t queuedBanner = -1;
+    int32_t rewardBanner = 0;
 };
+constexpr int32_t REWARD_BANNER = 12;
 FrameState frame;
 
 // Runtime transform of the frame: the view's rotation and the eye turned into it.
@@ -270,6 +277,7 @@ void drawModels() {
     const uint32_t mmx = CPU_info.mmx, k3d = CPU_info.k3d;
     CPU_info.mmx = CPU_info.k3d = 0;
     if (SCENE_Detail.models) SCENE_DrawModels(&SCENE_DrawView, 0);
+    SCENE_DrawEffects(&SCENE_DrawView);
     if (SCENE_ChaseRadarRequested) {
         SCENE_ChaseRadarRequested = 0;
         SCENE_DrawChaseRadar();
@@ -299,10 +307,30 @@ void drawCharts() {
         CHART_DrawSprayChart();
 }
 
+}  // namespace
+
+// 25. The banner: a waiting one starts once none runs, a running one draws itself.
+void SCENE_RunBanner() {
+    if (!BANNER_IsRunning()) {
+        if (frame.rewardBanner) {
+            frame.rewardBanner = 0;
+            BANNER_Show(REWARD_BANNER);
+        } else if (frame.queuedBanner != -1) {
+            BANNER_Show(frame.queuedBanner);
+            frame.queuedBanner = -1;
+        }
+        return;
+    }
+    SCENE_TickBannerClock();
+    BANNER_Run();
+}
+
+namespace {
+
 // 26 and 27: the 2D layers.
 void drawOverlays() {
     if (!MENU_IsOpen()) {
-        // The sky effect and the banners join here with their owners.
+        if (SCENE_Detail.skyEffect) SCENE_DrawFireworks(&SCENE_View);
         if (!frame.overlaysHidden) HUD_DrawWidgets();
         if (helpShown()) CTRLHELP_Draw();
         drawCharts();
@@ -363,15 +391,18 @@ void SCENE_RenderFrame() {
         STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
     const int32_t still = CAMERA_State.stillFrames;
     if (still == 0 || moving) cullAndTransform();
-    // The effects' per-frame update joins here with the effects.
+    if (!replayPlays() && !paused()) SCENE_UpdateEffects();
     VEXHAL_procs.window(2);
-    frame.fullDraw = software() && (SCENE_Detail.skyEffect || moving || effectsPending());
+    frame.fullDraw =
+        software() && (BANNER_IsRunning() || SCENE_Detail.skyEffect || moving || effectsPending());
     if (still < 2 || frame.fullDraw) drawBackground();
     if (software() && still == 1) keepStillBackground();
+    if (m.cinematic == 0) SCENE_DrawControlStars(&SCENE_DrawView);
     SCENE_DrawShadows(&SCENE_DrawView, 0);
     // The mouse's target marker joins here with its owner.
     drawModels();
     endHalfHeight(screen.width, screen.height);
+    SCENE_RunBanner();
     drawOverlays();
     liftPlayers(false);
     SCENE_PresentWhole = hardware() || still < 1 || frame.fullDraw ? 1 : 0;
@@ -401,11 +432,11 @@ void SCENE_SelectWindow() {
     if (!software() && VEXHAL_procs.window != nullptr) VEXHAL_procs.window(2);
 }
 
-void SCENE_AgeEffects() {}
 int32_t SCENE_FramesRendered() { return frame.frames; }
 
-// Effects are drawn by the effect renderer; until it is built none is kept.
-void SCENE_AddEffect(int32_t, const int32_t[3], int32_t) {}
+void SCENE_AddEffect(int32_t kind, const int32_t position[3], int32_t angle) {
+    SCENE_SpawnEffect(kind, position, angle);
+}
 
 void SCENE_ShowOverlays() { frame.overlaysHidden = 0; }
 void SCENE_HideOverlays() { frame.overlaysHidden = 1; }
@@ -428,9 +459,20 @@ int32_t SCENE_FindHorizonRow(const ViewRecord* view) {
 }
 
 void SCENE_ResetBannerState() {
+    BANNER_Reset();
+    frame.queuedBanner = -1;
+    frame.rewardBanner = 0;
+    SCENE_RestartBannerClock();
+}
+
+void SCENE_RestartBannerClock() {
     SCENE_BannerClock = 0;
     frame.bannerArmed = false;
 }
+
+void SCENE_QueueBanner(int32_t id) { frame.queuedBanner = id; }
+int32_t SCENE_QueuedBanner() { return frame.queuedBanner; }
+void SCENE_RequestRewardBanner() { frame.rewardBanner = 1; }
 
 void SCENE_TickBannerClock() {
     const auto now = static_cast<uint16_t>(TIMER_ticks());

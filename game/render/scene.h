@@ -34,7 +34,7 @@ void SCENE_EndFrame();
 void SCENE_AgeEffects();
 void SCENE_ResetFrameCounters();
 int32_t SCENE_FramesRendered();  // since the scene was loaded
-// A short-lived effect (dust) at a point, turned by a 16-bit angle.
+// A short-lived effect (dust cloud 0, puffs 3..5) at a point, turned by a 16-bit angle.
 void SCENE_AddEffect(int32_t kind, const int32_t position[3], int32_t angle);
 
 void SCENE_ShowOverlays();
@@ -51,3 +51,12 @@ void SCENE_SelectWindow();
 extern int32_t SCENE_BannerClock;
 void SCENE_ResetBannerState();
 void SCENE_TickBannerClock();
+// The clock back to 0; its next tick only records the timer.
+void SCENE_RestartBannerClock();
+// A banner shown once none runs (the ending banners), and the reward banner's request.
+void SCENE_QueueBanner(int32_t id);
+int32_t SCENE_QueuedBanner();  // -1 none
+void SCENE_RequestRewardBanner();
+// The frame's banner step: starts the reward or the queued banner when none runs, else
+// advances the clock and draws the running one.
+void SCENE_RunBanner();

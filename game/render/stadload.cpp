@@ -10,6 +10,8 @@
 #include "game/render/anim.h"
 #include "game/render/balldraw.h"
 #include "game/render/dirty.h"
+#include "game/render/effects.h"
+#include "game/render/fireworks.h"
 #include "game/render/groundmap.h"
 #include "game/render/moveobj.h"
 #include "game/render/polyfx.h"
@@ -94,6 +96,9 @@ int SCENE_Load() {
         SCENE_LowResMode = 0;
     }
     SCENE_ResetFrameCounters();
+    SCENE_InitEffects();
+    SCENE_ResetFireworks();
+    SCENE_ResetBannerState();
     STADIUM_EventWord = 0;
     if (software()) DIRTY_Alloc(DIRTY_MATCHCAPACITY);
     DTEX_reset();

@@ -1,5 +1,6 @@
-# The renderer's tests draw through the recording render module and the software one.
-add_dependencies(tests_game vexrec hwsoft)
+# The renderer's tests draw through the recording render module and the software one (also
+# under the name of a render class that draws effects).
+add_dependencies(tests_game vexrec hwsoft hwdx6)
 ballyard_build_paths(tests_game VEXREC_MODULE "$<TARGET_FILE:vexrec>" HWSOFT_MODULEDIR "$<TARGET_FILE_DIR:hwsoft>")
 
 # A program the shell's tests start as separate processes.
