@@ -1,3 +1,4 @@
+#include "game/ingame/aim.h"
 #include "game/match/animevent.h"
 
 #include "game/broadcast/camera.h"
@@ -307,6 +308,7 @@ void hand_over(PlayerActor* thrower, PlayerActor* receiver) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, receiver);
     m.ball.moving = 0;
+    AIM_RequestRecentre();
     if (thrower->pad) {
         if (PadSlot* pad = MATCH_Pad(m, thrower->pad)) pad->actor = m.holder;
         receiver->pad = thrower->pad;

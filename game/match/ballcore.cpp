@@ -2,6 +2,7 @@
 // of motion with the ground's bounce and roll, and the plain gravity step.
 #include <cstdlib>
 
+#include "game/ingame/aim.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
@@ -67,6 +68,7 @@ void BALL_GiveTo(PlayerActor* actor) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, actor);
     m.ball.outOfPlay = 0;
+    if (m.ball.live) AIM_RequestRecentre();
 }
 
 void BALL_ClearFlight() {

@@ -1,6 +1,7 @@
 // The pitch, pickoffs and the called pitch (states 6 to 11): the delivery with the reliever's
 // entrance before it, the pickoff throws, the arrival of the pitch and the strike and ball
 // calls.
+#include "game/ingame/aim.h"
 #include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/cine.h"
@@ -85,6 +86,8 @@ void release_pitch_step() {
         MANAGER_BullpenStep();
     }
     PLAY_SetState(8);
+    AIM_AfterPitchAim();
+    AIM_PitchAimLocked();
     RESULTS_ReportStart();
     m.pitchReleased = 1;
     HUD_PostWidget(19, 0);
@@ -300,6 +303,7 @@ void PLAY_StatePitchResult() {
     }
     const int32_t result = BAT_Step();
     if (result == 0) return;
+    AIM_PitchResultState();
     if (result == 1) {
         log_pitch();
         add_pitching(kFieldStrikesThrown);

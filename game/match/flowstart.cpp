@@ -2,6 +2,7 @@
 // each pitch (states 0 to 5).
 #include <algorithm>
 
+#include "game/ingame/aim.h"
 #include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
@@ -373,6 +374,7 @@ void PLAY_StatePrePitch() {
     give_ball_to_pitcher();
     m.hudState = 1;
     PLAY_SetState(5);
+    AIM_EnterPitchState();
     ++m.atBatPitches;
 }
 

@@ -309,7 +309,7 @@ void drawOverlays() {
     }
     MENU_Draw();
     CHAT_DrawInGame();
-    // The mouse overlay joins here with its owner.
+    AIM_DrawOverlay();
 }
 
 }  // namespace
@@ -369,7 +369,7 @@ void SCENE_RenderFrame() {
     if (still < 2 || frame.fullDraw) drawBackground();
     if (software() && still == 1) keepStillBackground();
     SCENE_DrawShadows(&SCENE_DrawView, 0);
-    // The mouse's target marker joins here with its owner.
+    AIM_PickFieldPoint();
     drawModels();
     endHalfHeight(screen.width, screen.height);
     drawOverlays();
