@@ -1,8 +1,8 @@
-#include "game/ingame/aim.h"
 #include "game/match/animevent.h"
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/hud.h"
 #include "game/match/action.h"
 #include "game/match/ball.h"

@@ -2,8 +2,8 @@
 // of motion with the ground's bounce and roll, and the plain gravity step.
 #include <cstdlib>
 
-#include "game/ingame/aim.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/ingame/aim.h"
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
 #include "game/match/fixed16.h"

@@ -1,12 +1,12 @@
 // The pitch, pickoffs and the called pitch (states 6 to 11): the delivery with the reliever's
 // entrance before it, the pickoff throws, the arrival of the pitch and the strike and ball
 // calls.
-#include "game/ingame/aim.h"
 #include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/caption.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudcards.h"
@@ -326,6 +326,7 @@ void PLAY_BallContact() {
     PBP_OnBallInPlay();
     FIELDER_NearestThree();
     FIELDER_SendToStations(2);
+    AIM_EnterFieldingWait();
     if (PlayerActor* batter = actor(m.batter)) {
         const PlayerActor* pitcher = actor(m.pitcher);
         const uint32_t slot = pitcher ? (pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT : 0;

@@ -2,7 +2,6 @@
 // each pitch (states 0 to 5).
 #include <algorithm>
 
-#include "game/ingame/aim.h"
 #include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
@@ -10,6 +9,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudcards.h"
 #include "game/ingame/menu.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/ingame/aim.h"
 #include "game/broadcast/camera.h"
 #include "game/broadcast/director.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"

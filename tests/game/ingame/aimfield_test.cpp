@@ -217,4 +217,34 @@ TEST_F(AimSteer, CursorNearTheFielderStopsSteeringAndHolds) {
     }
 }
 
+TEST_F(AimSteer, CursorSnapsToABaseWithinItsReach) {
+    struct Case {
+        int32_t base, dx;  // the base's place from the cursor's field point
+        bool snaps;
+    };
+    const Case cases[] = {{0, 25, true}, {0, 30, false}, {2, 40, true}, {2, 47, false}, {3, -30, true}};
+    for (const Case& c : cases) {
+        AIM_Init();
+        AIM_SetViewMatrices(&view, &inverse);
+        holder(4);
+        enterPlay();
+        ASSERT_EQ(AIM_GetState(), AIM_FIELD_BALL);
+        float p[3];
+        ASSERT_EQ(VIEW_ScreenToField(&inverse, 320, 300, p), 1);
+        for (FieldPoint& b : MATCH_state.basePoint) b = {20000, 0, 20000};
+        MATCH_state.basePoint[c.base] = {static_cast<int32_t>(p[0]) + c.dx, 0, static_cast<int32_t>(p[2])};
+        actor(4).pos[0] = 20000;
+        pointer(320, 300);
+        tick();
+        const bool snapped = (AIM_state.activity & AIMA_SNAP) != 0;
+        EXPECT_EQ(snapped, c.snaps) << c.base << " " << c.dx;
+        if (c.snaps) {
+            EXPECT_EQ(
+                static_cast<int32_t>((AIM_state.activity & AIMA_SNAP_BASE_MASK) >> AIMA_SNAP_BASE_SHIFT),
+                c.base);
+            EXPECT_NE(AIM_state.state & AIMS_HOLD, 0u) << "the cursor is held at the base";
+        }
+    }
+}
+
 }  // namespace
