@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/ingame/pad.h"
 #include "tests/game/ingame/aim_fixture.h"
 
@@ -209,6 +211,39 @@ TEST_F(Aim, BackValueReturnsToTheRememberedState) {
     tick();
     EXPECT_EQ(AIM_GetState(), AIM_FIELD_BALL);
     EXPECT_EQ(AIM_HotspotCount(), 0);
+}
+
+TEST_F(Aim, MouseDirectionsReadLikeTheArrowKeys) {
+    using padtest::key;
+    struct Case {
+        int32_t direction;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {
+        {0, {padtest::kUp}},
+        {128, {padtest::kUp, padtest::kRight}},
+        {256, {padtest::kRight}},
+        {512, {padtest::kDown}},
+        {640, {padtest::kDown, padtest::kLeft}},
+        {896, {padtest::kUp, padtest::kLeft}},
+    };
+    PAD_ResetSlots();
+    fielding();
+    for (const Case& c : cases) {
+        AIM_Init();
+        AIM_AddHotspot(0x4000, c.direction, 0, 0, 50, 50, kLeft, AIM_SPOT_PRESS);
+        pointer(10, 10);
+        buttons(kLeft);
+        padtest::releaseKeys();
+        for (int k : c.keys) key(k, true);
+        PAD_ReadAll();
+        EXPECT_EQ(slot(1).direction, slot(0).direction) << c.direction;
+        EXPECT_EQ(slot(1).direction, c.direction);
+        EXPECT_EQ(slot(1).held & 0x00F0, slot(0).held & 0x00F0) << c.direction;
+        EXPECT_EQ(slot(1).held & 0x4000, 0x4000) << c.direction;
+        buttons(0);
+    }
+    padtest::releaseKeys();
 }
 
 }  // namespace
