@@ -277,7 +277,7 @@ void HUD_DrawBaseDiamond() {
         HUD_DrawShape(picture, x, y);
         HUD_MarkDirtyRect(x - 4, y - 4, wd + 8, hd + 8);
     }
-    AIM_DrawBasePanel();
+    AIM_DrawBasePanel(x + wd / 2, y + hd / 2);
     HUD_DrawBaseRunners(kDiamond, x, y, kMarkerSize, reverse ? 1 : 0);
 }
 

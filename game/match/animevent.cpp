@@ -2,6 +2,7 @@
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/hud.h"
 #include "game/match/action.h"
 #include "game/match/ball.h"
@@ -307,6 +308,7 @@ void hand_over(PlayerActor* thrower, PlayerActor* receiver) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, receiver);
     m.ball.moving = 0;
+    AIM_RequestRecentre();
     if (thrower->pad) {
         if (PadSlot* pad = MATCH_Pad(m, thrower->pad)) pad->actor = m.holder;
         receiver->pad = thrower->pad;

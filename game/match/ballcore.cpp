@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "game/broadcast/gameaudio.h"
+#include "game/ingame/aim.h"
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
 #include "game/match/fixed16.h"
@@ -67,6 +68,7 @@ void BALL_GiveTo(PlayerActor* actor) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, actor);
     m.ball.outOfPlay = 0;
+    if (m.ball.live) AIM_RequestRecentre();
 }
 
 void BALL_ClearFlight() {

@@ -6,6 +6,7 @@
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/caption.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudcards.h"
@@ -85,6 +86,8 @@ void release_pitch_step() {
         MANAGER_BullpenStep();
     }
     PLAY_SetState(8);
+    AIM_AfterPitchAim();
+    AIM_PitchAimLocked();
     RESULTS_ReportStart();
     m.pitchReleased = 1;
     HUD_PostWidget(19, 0);
@@ -300,6 +303,7 @@ void PLAY_StatePitchResult() {
     }
     const int32_t result = BAT_Step();
     if (result == 0) return;
+    AIM_PitchResultState();
     if (result == 1) {
         log_pitch();
         add_pitching(kFieldStrikesThrown);
@@ -322,6 +326,7 @@ void PLAY_BallContact() {
     PBP_OnBallInPlay();
     FIELDER_NearestThree();
     FIELDER_SendToStations(2);
+    AIM_EnterFieldingWait();
     if (PlayerActor* batter = actor(m.batter)) {
         const PlayerActor* pitcher = actor(m.pitcher);
         const uint32_t slot = pitcher ? (pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT : 0;

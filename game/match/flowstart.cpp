@@ -9,6 +9,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudcards.h"
 #include "game/ingame/menu.h"
@@ -373,6 +374,7 @@ void PLAY_StatePrePitch() {
     give_ball_to_pitcher();
     m.hudState = 1;
     PLAY_SetState(5);
+    AIM_EnterPitchState();
     ++m.atBatPitches;
 }
 

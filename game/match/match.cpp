@@ -606,6 +606,7 @@ void MATCH_Frame() {
     APP_LostResourceExit();
     NETPLAY_MatchFrameStart();
     const int32_t n = MATCH_TakeFrameTicks();
+    AIM_UpdateForPlayState(0);
     run_ticks(n);
     NETPLAY_CheckMatchLost();
     m.frameTicks = n;

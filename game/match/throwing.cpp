@@ -6,6 +6,7 @@
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/director.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
@@ -316,6 +317,8 @@ void FIELDER_StartThrow(PlayerActor* thrower, PlayerActor* receiver, int32_t ani
                         int32_t release, int32_t startFrame, int32_t followAnim, int32_t rate,
                         int32_t bounce) {
     MatchState& m = M();
+    AIM_ResetFieldingState();
+    AIM_ThrowStarted();
     thrower->animEvents = 0;
     if (receiver) ANIM_SetLookTarget(&thrower->figure, receiver->position);
     ANIM_Start(&thrower->figure, anim, 1024, startFrame, rate, thrower->figure.heightScale);

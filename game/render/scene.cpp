@@ -337,7 +337,7 @@ void drawOverlays() {
     }
     MENU_Draw();
     CHAT_DrawInGame();
-    // The mouse overlay joins here with its owner.
+    AIM_DrawOverlay();
 }
 
 }  // namespace
@@ -399,7 +399,7 @@ void SCENE_RenderFrame() {
     if (software() && still == 1) keepStillBackground();
     if (m.cinematic == 0) SCENE_DrawControlStars(&SCENE_DrawView);
     SCENE_DrawShadows(&SCENE_DrawView, 0);
-    // The mouse's target marker joins here with its owner.
+    AIM_PickFieldPoint();
     drawModels();
     endHalfHeight(screen.width, screen.height);
     SCENE_RunBanner();

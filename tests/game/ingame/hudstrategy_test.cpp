@@ -122,6 +122,9 @@ TEST_F(HudStrategy, WithTheMouseTheDefenseChoicesAreClickTargets) {
     m.pads[0].held = 0x200;
     EXPECT_EQ(HUD_DefenseGroup(), HUD_GROUP_INFIELD);
     m.pads[0].deviceType = MOUSE;
+    // The mouse interface reads the mouse's controller slot (slot 1): it plays for the fielding side.
+    m.pads[1].deviceType = MOUSE;
+    m.padSides[1] = 0;
     AIM_UpdateActivity();
     ASSERT_TRUE(AIM_FieldingMenusByMouse());
     recorder.texts.clear();
