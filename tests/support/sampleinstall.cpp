@@ -36,6 +36,8 @@
 #include "tests/support/picktmlayout.h"
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
+#include "tests/support/playhublayout.h"
+#include "tests/support/storelayout.h"
 #include "tests/support/seasonpages.h"
 #include "tests/support/tradelayout.h"
 #include "tests/support/settingswriter.h"
@@ -213,6 +215,12 @@ bool write_frontend_archives(const std::string& root) {
     for (auto& entry : hrdlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : tradelayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : netlayout::layouts()) layouts.push_back(std::move(entry));
+    // The store and the play-off hub and tree.
+    for (auto& entry : storelayout::layouts()) layouts.push_back(std::move(entry));
+    if (!write_file(root + "/Art/Frontend/zseastor.big", storelayout::store_archive())) return false;
+    for (auto& entry : playhublayout::layouts()) layouts.push_back(std::move(entry));
+    for (const auto& [name, bytes] : playhublayout::archives())
+        if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
@@ -539,5 +547,7 @@ std::vector<std::string> sample_frontend_texts() {
     draftlayout::add_texts(texts);
     tradelayout::add_texts(texts);
     netlayout::add_texts(texts);
+    storelayout::add_texts(texts);
+    playhublayout::add_texts(texts);
     return texts;
 }
