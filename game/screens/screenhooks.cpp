@@ -18,7 +18,9 @@
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
+#include "game/screens/playhub.h"
 #include "game/screens/playteam.h"
+#include "game/screens/playtree.h"
 #include "game/screens/pregame.h"
 #include "game/screens/resultscr.h"
 #include "game/screens/rewardscr.h"
@@ -29,6 +31,7 @@
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
 #include "game/screens/statscr.h"
+#include "game/screens/storescr.h"
 #include "game/screens/statrank.h"
 #include "game/screens/teamselect.h"
 #include "game/screens/tradescr.h"
@@ -57,6 +60,10 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_STADPICK, STADPICK_Screen);
     SCREEN_SetRoutine(SCREEN_AWARDS, AWARDS_Screen);
     SCREEN_SetRoutine(SCREEN_ROSTERS, ROSTERS_Screen);
+    // The store and the play-off hub and tree.
+    SCREEN_SetRoutine(SCREEN_STORE, STORE_Screen);
+    SCREEN_SetRoutine(SCREEN_PLAYOFFHUB, PLAYOFF_HubScreen);
+    SCREEN_SetRoutine(SCREEN_PLAYOFFTREE, PLAYOFF_TreeScreen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

@@ -37,6 +37,8 @@
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
 #include "tests/support/rewardpages.h"
+#include "tests/support/playhublayout.h"
+#include "tests/support/storelayout.h"
 #include "tests/support/seasonpages.h"
 #include "tests/support/tradelayout.h"
 #include "tests/support/settingswriter.h"
@@ -217,6 +219,11 @@ bool write_frontend_archives(const std::string& root) {
     // The rosters, awards, rewards and stadium pick screens.
     for (auto& entry : rewardpages::layouts()) layouts.push_back(std::move(entry));
     for (const auto& [name, bytes] : rewardpages::archives())
+    // The store and the play-off hub and tree.
+    for (auto& entry : storelayout::layouts()) layouts.push_back(std::move(entry));
+    if (!write_file(root + "/Art/Frontend/zseastor.big", storelayout::store_archive())) return false;
+    for (auto& entry : playhublayout::layouts()) layouts.push_back(std::move(entry));
+    for (const auto& [name, bytes] : playhublayout::archives())
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
@@ -544,5 +551,7 @@ std::vector<std::string> sample_frontend_texts() {
     draftlayout::add_texts(texts);
     tradelayout::add_texts(texts);
     netlayout::add_texts(texts);
+    storelayout::add_texts(texts);
+    playhublayout::add_texts(texts);
     return texts;
 }

@@ -22,6 +22,8 @@
 #include "tests/support/playofflayout.h"
 #include "tests/support/seasonlayout.h"
 #include "tests/support/seasonpages.h"
+#include "tests/support/playhublayout.h"
+#include "tests/support/storelayout.h"
 
 namespace screenfixture {
 
@@ -37,6 +39,12 @@ class LeagueScreens : public Screen {
         for (auto& entry : seasonpages::layouts()) layouts.push_back(entry);
         for (auto& entry : hrdlayout::layouts()) layouts.push_back(entry);
         layouts.push_back({"cardtest.fel", picktmlayout::card_screen()});
+        // The store and the play-off hub and tree.
+        for (auto& entry : storelayout::layouts()) layouts.push_back(entry);
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zseastor.big", storelayout::store_archive()));
+        for (auto& entry : playhublayout::layouts()) layouts.push_back(entry);
+        for (const auto& [name, bytes] : playhublayout::archives())
+            ASSERT_TRUE(dir_.write("inst/Art/Frontend/" + name, bytes));
         ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", layoutwriter::zlayout(layouts)));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zmodeset.big", menulayout::main_menu_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zcredits.big", menulayout::credits_archive()));
@@ -74,6 +82,10 @@ class LeagueScreens : public Screen {
         SCREEN_SetRoutine(SCREEN_CALENDAR, nullptr);
         SCREEN_SetRoutine(SCREEN_BOXSCORE, nullptr);
         SCREEN_SetRoutine(SCREEN_CONTESTSETUP, nullptr);
+        // The store and the play-off hub and tree.
+        SCREEN_SetRoutine(SCREEN_STORE, nullptr);
+        SCREEN_SetRoutine(SCREEN_PLAYOFFHUB, nullptr);
+        SCREEN_SetRoutine(SCREEN_PLAYOFFTREE, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
