@@ -22,6 +22,8 @@
 #include "game/screens/pregame.h"
 #include "game/screens/resultscr.h"
 #include "game/screens/calendar.h"
+// created players
+#include "game/screens/createscr.h"
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
 #include "game/screens/statscr.h"
@@ -48,6 +50,9 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_FREEAGENTS, FREEAGENT_Screen);
     SCREEN_SetRoutine(SCREEN_NETSETUP, NETSETUP_Screen);
     SCREEN_SetRoutine(SCREEN_NETCHAT, NETCHAT_Screen);
+    // created players
+    SCREEN_SetRoutine(SCREEN_CREATEENTRY, CREATE_EditEntry);
+    SCREEN_SetRoutine(SCREEN_CREATE, CREATE_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

@@ -38,6 +38,8 @@
 #include "tests/support/seasonlayout.h"
 #include "tests/support/seasonpages.h"
 #include "tests/support/tradelayout.h"
+// created players
+#include "tests/support/createlayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/groundmapwriter.h"
@@ -213,6 +215,8 @@ bool write_frontend_archives(const std::string& root) {
     for (auto& entry : hrdlayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : tradelayout::layouts()) layouts.push_back(std::move(entry));
     for (auto& entry : netlayout::layouts()) layouts.push_back(std::move(entry));
+    // created players
+    for (auto& entry : createlayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
@@ -539,5 +543,7 @@ std::vector<std::string> sample_frontend_texts() {
     draftlayout::add_texts(texts);
     tradelayout::add_texts(texts);
     netlayout::add_texts(texts);
+    // created players
+    createlayout::add_texts(texts);
     return texts;
 }

@@ -74,6 +74,9 @@ class LeagueScreens : public Screen {
         SCREEN_SetRoutine(SCREEN_CALENDAR, nullptr);
         SCREEN_SetRoutine(SCREEN_BOXSCORE, nullptr);
         SCREEN_SetRoutine(SCREEN_CONTESTSETUP, nullptr);
+        // created players
+        SCREEN_SetRoutine(SCREEN_CREATEENTRY, nullptr);
+        SCREEN_SetRoutine(SCREEN_CREATE, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
