@@ -117,9 +117,24 @@ bool SAVEINDEX_PlayerIdsValid(const int16_t* ids, size_t count) {
     return true;
 }
 
+bool SAVEINDEX_CreatedIdsValid(const int16_t* ids) {
+    bool empty = false;
+    for (int32_t k = 0; k < LEAGUE_CREATED; ++k) {
+        if (ids[k] == -1) {
+            empty = true;
+            continue;
+        }
+        // Filled slots stand first, each a created id once.
+        if (empty || ids[k] < PLAYER_FIRST_CREATED || ids[k] >= PLAYER_ID_COUNT) return false;
+        for (int32_t j = 0; j < k; ++j)
+            if (ids[j] == ids[k]) return false;
+    }
+    return true;
+}
+
 bool SAVEINDEX_LeagueValid(const LeagueBlock& l) {
     return SAVEINDEX_PlayerIdsValid(&l.rosters[0][0], sizeof l.rosters / sizeof(int16_t)) &&
-           SAVEINDEX_PlayerIdsValid(l.createdIds, LEAGUE_CREATED) &&
+           SAVEINDEX_CreatedIdsValid(l.createdIds) &&
            SAVEINDEX_PlayerIdsValid(l.freeAgentIds, LEAGUE_FREE_AGENTS) && l.tradeLogCount >= 0 &&
            l.tradeLogCount <= int8_t(sizeof l.tradeLog / sizeof l.tradeLog[0]);
 }

@@ -44,4 +44,6 @@ void SAVEINDEX_ForgetRosters();
 
 // Player ids of a league copy: -1 or 0..849 in the rosters, created and free-agent lists.
 bool SAVEINDEX_PlayerIdsValid(const int16_t* ids, size_t count);
+// The created list: ids 825..849 or -1, the filled slots first, no id twice.
+bool SAVEINDEX_CreatedIdsValid(const int16_t* ids);
 bool SAVEINDEX_LeagueValid(const LeagueBlock& league);

@@ -11,8 +11,12 @@ uint8_t* arena;
 int32_t used;
 }  // namespace
 
-void* CREATE_ArenaAlloc(int32_t size) {
+void CREATE_ArenaCreate() {
     if (!arena) arena = static_cast<uint8_t*>(MEM_alloc("fecreate", CREATE_ARENASIZE, 0));
+}
+
+void* CREATE_ArenaAlloc(int32_t size) {
+    if (!arena) CREATE_ArenaCreate();
     const int64_t rounded = (int64_t{size} + 3) & ~int64_t{3};
     if (!arena || size < 0 || rounded > CREATE_ARENASIZE - used) {
         SYS_ABORT("CREATE_ArenaAlloc - no room for %d bytes\n", size);

@@ -13,6 +13,9 @@ extern CreatedPlayer CREATE_Player;
 
 constexpr int32_t CREATE_ARENASIZE = 800000;
 
+// Makes the arena "fecreate" when there is none (the screens that show the model call it
+// when they open).
+void CREATE_ArenaCreate();
 // A 4-byte aligned block from the arena "fecreate" (made on first use); aborts when full.
 void* CREATE_ArenaAlloc(int32_t size);
 // Bytes handed out since the arena was last emptied.

@@ -28,6 +28,8 @@
 #include "game/screens/stadpick.h"
 #include "game/screens/awards.h"
 #include "game/screens/calendar.h"
+// created players
+#include "game/screens/createscr.h"
 #include "game/screens/seasonscr.h"
 #include "game/screens/standings.h"
 #include "game/screens/statscr.h"
@@ -64,6 +66,9 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_STORE, STORE_Screen);
     SCREEN_SetRoutine(SCREEN_PLAYOFFHUB, PLAYOFF_HubScreen);
     SCREEN_SetRoutine(SCREEN_PLAYOFFTREE, PLAYOFF_TreeScreen);
+    // created players
+    SCREEN_SetRoutine(SCREEN_CREATEENTRY, CREATE_EditEntry);
+    SCREEN_SetRoutine(SCREEN_CREATE, CREATE_Screen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();

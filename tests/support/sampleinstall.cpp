@@ -41,6 +41,8 @@
 #include "tests/support/storelayout.h"
 #include "tests/support/seasonpages.h"
 #include "tests/support/tradelayout.h"
+// created players
+#include "tests/support/createlayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/groundmapwriter.h"
@@ -225,6 +227,8 @@ bool write_frontend_archives(const std::string& root) {
     for (auto& entry : playhublayout::layouts()) layouts.push_back(std::move(entry));
     for (const auto& [name, bytes] : playhublayout::archives())
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
+    // created players
+    for (auto& entry : createlayout::layouts()) layouts.push_back(std::move(entry));
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
@@ -553,5 +557,7 @@ std::vector<std::string> sample_frontend_texts() {
     netlayout::add_texts(texts);
     storelayout::add_texts(texts);
     playhublayout::add_texts(texts);
+    // created players
+    createlayout::add_texts(texts);
     return texts;
 }

@@ -207,6 +207,10 @@ TEST_F(SaveFiles, DamagedOrForeignFilesAreRefusedBeforeAnythingChanges) {
         {[](SaveImage& i) { i.league.rosters[3][4] = 850; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { i.league.freeAgentIds[9] = -2; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { i.league.createdIds[0] = 30000; }, SAVE_BAD_FILE},
+        // the created list: a built-in id, a hole before a filled slot, an id twice
+        {[](SaveImage& i) { i.league.createdIds[0] = 824; }, SAVE_BAD_FILE},
+        {[](SaveImage& i) { i.league.createdIds[1] = 826; }, SAVE_BAD_FILE},
+        {[](SaveImage& i) { i.league.createdIds[0] = i.league.createdIds[1] = 830; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { i.league.tradeLogCount = 9; }, SAVE_BAD_FILE},
         {[](SaveImage& i) { reinterpret_cast<uint8_t*>(&i)[SAVE_IMAGE_MATCH + MATCH_SIDE_TEAMS] = 41; },
          SAVE_BAD_FILE},
@@ -537,7 +541,7 @@ TEST_F(SaveFiles, CombinedListPutsRostersFirstWithoutGaps) {
 
 TEST_F(SaveFiles, RosterFilesCarryExactlyTheirRegions) {
     db().rosters[3][2] = 400;
-    db().createdIds[1] = 826;
+    db().createdIds[0] = 826;
     db().freeAgentIds[0] = 12;
     db().lineup[5][1] = 7;
     db().budget[0] = 5555;
@@ -552,13 +556,13 @@ TEST_F(SaveFiles, RosterFilesCarryExactlyTheirRegions) {
     EXPECT_FALSE(SAVE_RosterSlotValid(1));
 
     db().rosters[3][2] = 401;
-    db().createdIds[1] = -1;
+    db().createdIds[0] = -1;
     db().freeAgentIds[0] = 13;
     db().lineup[5][1] = 1;
     db().budget[0] = 1;
     ASSERT_EQ(SAVE_LoadRosters(SAVE_KIND_ROSTERS, 1), SAVE_OK);
     EXPECT_EQ(db().rosters[3][2], 400);
-    EXPECT_EQ(db().createdIds[1], 826);
+    EXPECT_EQ(db().createdIds[0], 826);
     EXPECT_EQ(db().freeAgentIds[0], 12);
     EXPECT_EQ(db().lineup[5][1], 7);
     EXPECT_EQ(db().budget[0], 1) << "outside the regions";

@@ -86,6 +86,9 @@ class LeagueScreens : public Screen {
         SCREEN_SetRoutine(SCREEN_STORE, nullptr);
         SCREEN_SetRoutine(SCREEN_PLAYOFFHUB, nullptr);
         SCREEN_SetRoutine(SCREEN_PLAYOFFTREE, nullptr);
+        // created players
+        SCREEN_SetRoutine(SCREEN_CREATEENTRY, nullptr);
+        SCREEN_SetRoutine(SCREEN_CREATE, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
