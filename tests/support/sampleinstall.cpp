@@ -221,6 +221,7 @@ bool write_frontend_archives(const std::string& root) {
     // The rosters, awards, rewards and stadium pick screens.
     for (auto& entry : rewardpages::layouts()) layouts.push_back(std::move(entry));
     for (const auto& [name, bytes] : rewardpages::archives())
+        if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     // The store and the play-off hub and tree.
     for (auto& entry : storelayout::layouts()) layouts.push_back(std::move(entry));
     if (!write_file(root + "/Art/Frontend/zseastor.big", storelayout::store_archive())) return false;
