@@ -143,6 +143,7 @@ void LEAGUE_Reset() {
     LEAGUE_ResetStats();
     LEAGUE_StoreSettings();
     LEAGUE_LoadDefaultLineups(0, 38);
+    if (hooks.resolveContestEntrants) hooks.resolveContestEntrants();
     if (hooks.resolveAwards) hooks.resolveAwards();
 }
 

@@ -158,6 +158,8 @@ struct LEAGUE_Hooks {
     void (*appendHitRecord)(int32_t playerId);
     // A play-off save's bracket (the season area) can be worked on (PLAYOFF_CheckState).
     int (*checkPlayoffState)(const uint8_t* record, size_t size);
+    // The contest tournaments' default entrants' teams looked up afresh (HRD_ResolveDefaultEntrants).
+    void (*resolveContestEntrants)();
 };
 void LEAGUE_SetHooks(const LEAGUE_Hooks* hooks);
 const LEAGUE_Hooks& LEAGUE_GetHooks();

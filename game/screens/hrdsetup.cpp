@@ -78,6 +78,10 @@ int HRD_CheckRecord(const uint8_t* record) {
     if (!all_within(r.entrantSlots, kEntrants, 0, kRoster - 1)) return 0;
     // Seeds are numbered 1..16; 0 is an entrant not yet seeded.
     if (!all_within(r.entrantSeeds, kEntrants, 0, kEntrants)) return 0;
+    // The bracket picks winners by comparing scores and indexes its rounds by the round.
+    if (!all_within(r.userEntrants, kEntrants, 0, 1)) return 0;
+    for (int32_t score : r.scores)
+        if (score < -1) return 0;
     return r.pairing < kEntrants ? 1 : 0;
 }
 
@@ -113,6 +117,18 @@ void HRD_FieldShares(const int32_t counts[3], int32_t shares[3]) {
     }
 }
 
+void HRD_StoreFieldShares(int32_t participant, int32_t team, int32_t slot) {
+    if (participant < 0 || participant >= HRD_MAX_PARTICIPANTS) return;
+    BattingStats stats;
+    TEAM_GetBattingStats(team, slot, &stats, 1);
+    int32_t counts[3], shares[3];
+    PCARD_HitZoneCounts(&stats, 0, 0, &counts[0], &counts[1], &counts[2], nullptr, 1);
+    HRD_FieldShares(counts, shares);
+    HRD_setup.leftShares[participant] = static_cast<uint8_t>(shares[0]);
+    HRD_setup.centreShares[participant] = static_cast<uint8_t>(shares[1]);
+    HRD_setup.rightShares[participant] = static_cast<uint8_t>(shares[2]);
+}
+
 int HRD_AddParticipant(const HrdPlayerList* list, int32_t index, int32_t side) {
     // The record holds two participants; a third would write into the fields behind them.
     if (side < 0 || side >= HRD_MAX_PARTICIPANTS || HRD_setup.count >= HRD_MAX_PARTICIPANTS) return 0;
@@ -125,14 +141,7 @@ int HRD_AddParticipant(const HrdPlayerList* list, int32_t index, int32_t side) {
     HRD_setup.slots[p] = static_cast<uint8_t>(slot);
     HRD_setup.pads[p] = kCpu;
     HRD_setup.inUse[p] = 1;
-    BattingStats stats;
-    TEAM_GetBattingStats(team, slot, &stats, 1);
-    int32_t counts[3], shares[3];
-    PCARD_HitZoneCounts(&stats, 0, 0, &counts[0], &counts[1], &counts[2], nullptr, 1);
-    HRD_FieldShares(counts, shares);
-    HRD_setup.leftShares[p] = static_cast<uint8_t>(shares[0]);
-    HRD_setup.centreShares[p] = static_cast<uint8_t>(shares[1]);
-    HRD_setup.rightShares[p] = static_cast<uint8_t>(shares[2]);
+    HRD_StoreFieldShares(p, team, slot);
     ++HRD_setup.count;
     return 1;
 }

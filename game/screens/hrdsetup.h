@@ -56,7 +56,8 @@ enum : int32_t {
 void HRD_ResetSetup();
 
 // A record read from outside (a save) that every screen can work on: counts, flags, teams,
-// slots, controllers, kind, round, seeds and pairing within their ranges. 1 when it is.
+// slots, controllers, kind, round, seeds, scores, user flags and pairing within their
+// ranges. 1 when it is.
 int HRD_CheckRecord(const uint8_t* record);
 
 // One side's batter list: team and roster slot, with the home-run counts as keys.
@@ -72,6 +73,8 @@ int32_t HRD_BuildTeamPlayerList(HrdPlayerList* list, int32_t team, int32_t keys[
 // Left, centre and right shares of a batter's counts: percent, at least 1 each, 33 each when
 // he has no batted balls.
 void HRD_FieldShares(const int32_t counts[3], int32_t shares[3]);
+// The participant's left, centre and right shares from the batter's base statistics.
+void HRD_StoreFieldShares(int32_t participant, int32_t team, int32_t slot);
 // Enters the batter at `index` of the list as the side's participant (the first free entry
 // when the side's is taken). 0 when the record is full or the index is out of the list.
 int HRD_AddParticipant(const HrdPlayerList* list, int32_t index, int32_t side);

@@ -10,7 +10,10 @@
 #include "game/netplay/netsetupscr.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
+#include "game/screens/hrdbracket.h"
+#include "game/screens/hrdresult.h"
 #include "game/screens/hrdscreen.h"
+#include "game/screens/hrdtourn.h"
 #include "game/screens/hrdsetup.h"
 #include "game/screens/leaders.h"
 #include "game/screens/news.h"
@@ -69,6 +72,10 @@ void SCREENS_Install() {
     // created players
     SCREEN_SetRoutine(SCREEN_CREATEENTRY, CREATE_EditEntry);
     SCREEN_SetRoutine(SCREEN_CREATE, CREATE_Screen);
+    // The home-run tournament, the contest results and the top ten.
+    SCREEN_SetRoutine(SCREEN_TOURNAMENT, HRD_TournamentScreen);
+    SCREEN_SetRoutine(SCREEN_CONTESTRESULTS, HRD_ResultsScreen);
+    SCREEN_SetRoutine(SCREEN_TOPTEN, HRD_TopTenScreen);
     // Every screen load binds the card's panels, and every unload makes the card forget them.
     SCREEN_SetLayoutHook(PCARD_BindElements);
     LEAGUE_Hooks hooks = LEAGUE_GetHooks();
@@ -79,10 +86,12 @@ void SCREENS_Install() {
     hooks.pickAllStarRoster = STATSCR_PickAllStarRoster;
     hooks.newsChanged = NEWS_MarkDirty;
     hooks.appendHitRecord = [](int32_t player) { CHART_AppendHitRecord(uint16_t(player)); };
+    hooks.resolveContestEntrants = HRD_ResolveDefaultEntrants;
     LEAGUE_SetHooks(&hooks);
     SAVE_BindTournamentRecord(reinterpret_cast<uint8_t*>(&HRD_setup), HRD_CheckRecord);
     APP_ModeBooks books = APP_GetModeBooks();
     books.applySeriesLengths = PLAYOFF_ApplySeriesLengths;
     books.recordPlayoffGame = PLAYOFF_RecordPlayedGame;
+    books.recordContest = HRD_RecordContest;
     APP_SetModeBooks(&books);
 }

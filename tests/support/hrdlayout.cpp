@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "game/screens/hrdresult.h"
 #include "game/screens/hrdscreen.h"
+#include "game/screens/hrdtourn.h"
 #include "game/screens/resultscr.h"
 #include "tests/support/menulayout.h"
 #include "tests/support/picktmlayout.h"
@@ -34,6 +36,8 @@ struct Screen {
     std::vector<Span> spans;
     bool (*clickable)(const std::string&);
     bool (*bar)(const std::string&);
+    // The load/save overlay is written whole by its own writer; its bound names are skipped.
+    bool loadSave = false;
 };
 
 const Span* span_of(const Screen& s, const std::string& name) {
@@ -59,6 +63,7 @@ std::string write(const Screen& s) {
     int barY = 300;
     for (int32_t slot = 0; s.slotName(slot) != nullptr; ++slot) {
         const std::string name = s.slotName(slot);
+        if (s.loadSave && (name == "OVLOADSAVE" || starts(name, "OVLS"))) continue;
         while (!open.empty() && open.back().left == 0) open.pop_back();
         const bool inOverlay = !open.empty() && open.front().overlay;
         const int depth = open.empty() ? 1 : open.back().depth;
@@ -88,6 +93,7 @@ std::string write(const Screen& s) {
             bound = bound || name == std::string(s.slotName(slot));
         if (!bound) lines.push_back(placer.place(1, name));
     }
+    if (s.loadSave) menulayout::load_save_overlay(overlays);
     lines.insert(lines.end(), overlays.begin(), overlays.end());
     return lw::fel(lines);
 }
@@ -133,7 +139,92 @@ Screen results_screen() {
     return {"BOXSCORE", RESULTSCR_SlotName, spans, results_clickable, results_bar};
 }
 
+// ---- the tournament, the contest results and the top ten ----
+
+// The tournament's names with each round group's pairs written in behind it.
+const char* tournament_name(int32_t slot) {
+    static std::vector<std::string> names;
+    if (names.empty()) {
+        const struct {
+            const char* group;
+            int pairs;
+        } rounds[] = {{"ROUND0A", 6}, {"ROUND0B", 8}, {"ROUND1", 4}, {"ROUND2", 2}, {"ROUND3", 1}};
+        for (int32_t i = 0; HRD_TournamentSlotName(i) != nullptr; ++i) {
+            names.push_back(HRD_TournamentSlotName(i));
+            for (const auto& r : rounds) {
+                if (names.back() != r.group) continue;
+                for (int k = 0; k < r.pairs; ++k) {
+                    names.push_back("PAIR" + std::to_string(k));
+                    for (int32_t n = 0; HRD_PairElementName(n) != nullptr; ++n)
+                        names.push_back(HRD_PairElementName(n));
+                }
+            }
+        }
+    }
+    return slot >= 0 && slot < static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(slot)].c_str()
+                                                                  : nullptr;
+}
+
+bool tournament_clickable(const std::string& n) {
+    return contest_clickable(n) || n == "SIMALL" || n == "SAVELOAD" || n == "SIMBUTTON" ||
+           n == "PLAYBUTTON" || n == "OVSAVECHECKOK" || n == "OVSAVECHECKCAN" || n == "NEXTROUND";
+}
+bool tournament_bar(const std::string& n) { return n == "ROSTSCROLLBAR"; }
+
+Screen tournament_screen() {
+    std::vector<Span> spans = {
+        {"ROUND0A", 54, false},     {"ROUND0B", 72, false},   {"ROUND1", 36, false},
+        {"ROUND2", 18, false},      {"ROUND3", 9, false},     {"PLAYSIM", 2, false},
+        {"SCORE", 2, false},        {"TEAMGROUP", 30, false}, {"TEAMNAMEGROUP", 4, false},
+        {"ROSTERGROUP", 21, false}, {"OVSAVECHECK", 3, true},
+    };
+    for (int k = 0; k < 8; ++k) spans.push_back({nullptr, 8, false});
+    static std::vector<std::string> pairNames;
+    if (pairNames.empty())
+        for (int k = 0; k < 8; ++k) pairNames.push_back("PAIR" + std::to_string(k));
+    for (int k = 0; k < 8; ++k)
+        spans[spans.size() - 8 + static_cast<size_t>(k)].name = pairNames[static_cast<size_t>(k)].c_str();
+    Screen s{"ZHTTOURN", tournament_name, spans, tournament_clickable, tournament_bar};
+    s.loadSave = true;
+    return s;
+}
+
+bool contest_results_clickable(const std::string& n) {
+    return n == "FORWARD" || n == "PLAYAGAIN" || n == "QZNETBUT" || n == "CHATBUTTON" || n == "OVCLOSEOK" ||
+           n == "OVCLOSECAN" || n == "OVCOMERROK";
+}
+bool contest_results_bar(const std::string& n) { return n == "CHATSCROLLBAR"; }
+
+Screen contest_results_screen(const char* title) {
+    std::vector<Span> spans = {
+        {"OPTIONGROUP", 1, false}, {"PLAYERGROUP", 2, false}, {"PLAYERGROUP1", 2, false},
+        {"BOXGROUP", 31, false},   {"CHATBTNGRP", 1, false},  {"CHATGRP", 11, false},
+        {"OVCOMERR", 2, true},     {"OVCLOSE", 2, true},
+    };
+    return {title, HRD_ResultsSlotName, spans, contest_results_clickable, contest_results_bar};
+}
+
+bool top_ten_clickable(const std::string& n) {
+    return n == "FORWARD" || n == "BACK" || starts(n, "PLAYERNAME");
+}
+bool no_bar(const std::string&) { return false; }
+
 }  // namespace
+
+std::string tournament() { return write(tournament_screen()); }
+std::string contest_results(bool target) {
+    return write(contest_results_screen(target ? "TRGRESLT" : "HRDRESLT"));
+}
+std::string top_ten(bool target) {
+    return write({target ? "TRGTOP10" : "HRDTOP10", HRD_TopTenSlotName, {}, top_ten_clickable, no_bar});
+}
+lw::Bytes tournament_archive() { return lw::archive({{"ZHTTourn.fsh", lw::frames("zht", 1)}}); }
+lw::Bytes contest_results_archive() {
+    return lw::archive({{"HRDreslt.fsh", lw::frames("hrd", 1)}, {"TRGreslt.fsh", lw::frames("trg", 1)}});
+}
+lw::Bytes top_ten_archive() {
+    return lw::archive({{"HRDtop10.fsh", lw::frames("hrd", 1)}, {"TRGtop10.fsh", lw::frames("trg", 1)}});
+}
 
 std::string contest_setup() { return write(contest_screen()); }
 std::string results() { return write(results_screen()); }
@@ -141,7 +232,10 @@ lw::Bytes contest_archive() { return lw::archive({{"zenhtour.fsh", lw::frames("z
 lw::Bytes results_archive() { return lw::archive({{"boxscore.fsh", lw::frames("box", 1)}}); }
 
 std::vector<std::pair<std::string, std::string>> layouts() {
-    return {{"zenhtour.fel", contest_setup()}, {"boxscore.fel", results()}};
+    return {{"zenhtour.fel", contest_setup()},       {"boxscore.fel", results()},
+            {"ZHTTourn.fel", tournament()},          {"HRDreslt.fel", contest_results(false)},
+            {"TRGreslt.fel", contest_results(true)}, {"HRDtop10.fel", top_ten(false)},
+            {"TRGtop10.fel", top_ten(true)}};
 }
 
 }  // namespace hrdlayout

@@ -233,6 +233,10 @@ bool write_frontend_archives(const std::string& root) {
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
+           // the home-run tournament, contest results and top ten
+           write_file(root + "/Art/Frontend/zzhttrn.big", hrdlayout::tournament_archive()) &&
+           write_file(root + "/Art/Frontend/zHRDres.big", hrdlayout::contest_results_archive()) &&
+           write_file(root + "/Art/Frontend/zhrdtp10.big", hrdlayout::top_ten_archive()) &&
            write_file(root + "/Art/Frontend/ztrade.big", tradelayout::trade_archive()) &&
            write_file(root + "/Art/Frontend/znetsetu.big", netlayout::net_setup_archive()) &&
            write_file(root + "/Art/Frontend/zqzspcha.big", netlayout::net_chat_archive()) &&

@@ -54,6 +54,10 @@ class LeagueScreens : public Screen {
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zseadays.big", seasonlayout::hub_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zZHT.big", hrdlayout::contest_archive()));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zresults.big", hrdlayout::results_archive()));
+        // the home-run tournament, contest results and top ten
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zzhttrn.big", hrdlayout::tournament_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zHRDres.big", hrdlayout::contest_results_archive()));
+        ASSERT_TRUE(dir_.write("inst/Art/Frontend/zhrdtp10.big", hrdlayout::top_ten_archive()));
         for (const auto& [name, bytes] : seasonpages::archives())
             ASSERT_TRUE(dir_.write("inst/Art/Frontend/" + name, bytes));
         FE_LoadFrontEndData();
@@ -89,6 +93,9 @@ class LeagueScreens : public Screen {
         // created players
         SCREEN_SetRoutine(SCREEN_CREATEENTRY, nullptr);
         SCREEN_SetRoutine(SCREEN_CREATE, nullptr);
+        SCREEN_SetRoutine(SCREEN_TOURNAMENT, nullptr);
+        SCREEN_SetRoutine(SCREEN_CONTESTRESULTS, nullptr);
+        SCREEN_SetRoutine(SCREEN_TOPTEN, nullptr);
         *SETTINGS_Get() = savedSettings;
         SCREEN_runner = savedRunner;
         Screen::TearDown();
