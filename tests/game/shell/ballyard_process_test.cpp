@@ -114,8 +114,10 @@ class Ballyard : public ShellProcessTest {
         std::filesystem::copy(dir_.file("inst"), dir_.file(name), std::filesystem::copy_options::recursive);
         const std::string settings = sample_settings_path(dir_.file(name));
         std::string text = this->text(name + "/ballyard.ini");
-        for (size_t at; (at = text.find(dir_.file("inst"))) != std::string::npos;)
-            text.replace(at, dir_.file("inst").size(), dir_.file(name));
+        const std::string from = dir_.file("inst"), to = dir_.file(name);
+        // The new folder's name may begin with the old one's: look on after each replacement.
+        for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
         EXPECT_TRUE(dir_.write(name + "/ballyard.ini", text));
         return settings;
     }
