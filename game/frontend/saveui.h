@@ -45,6 +45,16 @@ enum : int32_t {
     SAVEUI_LOADEDNOTICE = SAVEUI_ELEMENTS,  // the main menu's "OVLOADED"
 };
 
+// The names of the overlay's elements from SAVEUI_ERRORGROUP on, in slot order, for the element
+// tables of the screens that show the overlay.
+#define SAVEUI_ELEMENT_NAMES                                                                          \
+    "OVLSERRORGRP", "OVLSERROROK", "OVLSERRORTITLE", "OVLSERRORTEXT", "OVLSERRORTEXT1", "OVLSERROR",  \
+        "OVLSSAVEGRP", "OVLSGAMENAME", "OVLSFILENAME", "OVLSLOADGRP", "OVLSMODETYPE", "OVLSMODELEFT", \
+        "OVLSMODERIGHT", "OVLSFILELISTDG", "OVLSFILELISTSB", "OVLSRENAME", "OVLSDELETE", "OVLSSAVE",  \
+        "OVLSLOAD", "OVLSTITLE", "OVLSCANCEL", "OVLSRENAMEBAR", "OVLSDELETEBAR", "OVLSSAVEBAR",       \
+        "OVLSLOADBAR", "OVLSPRMTGRP", "OVLSPRMTOK", "OVLSPRMTCANCEL", "OVLSPRMT", "OVLSPRMTTEXT",     \
+        "OVLSPRMTTEXT1"
+
 // One list of a single kind, and the main menu's combined list (every kind's 40 entries).
 constexpr int32_t SAVEUI_KINDLIST = SAVE_SLOTS;
 constexpr int32_t SAVEUI_COMBINEDLIST = 5 * SAVE_SLOTS;
