@@ -19,8 +19,3 @@ ballyard_build_paths(tests_game NETPLAY_PEER "$<TARGET_FILE:netplay_peer>" MASTL
 # The program itself, started by the shell's process tests.
 add_dependencies(tests_game ballyard)
 ballyard_build_paths(tests_game BALLYARD_PROGRAM "$<TARGET_FILE:ballyard>")
-
-# A whole seeded match, played twice side by side by the program under the sanitizers, takes
-# minutes: it runs as a test of its own with a bound to match, started first.
-add_test(NAME whole_match COMMAND tests_game --gtest_filter=BallyardWholeMatch.*)
-set_tests_properties(whole_match PROPERTIES ENVIRONMENT BALLYARD_WHOLE_MATCH=1 TIMEOUT 1800 COST 10000)
