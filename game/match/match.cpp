@@ -293,10 +293,6 @@ bool tick_pass() {
     const bool counted = !GAMEAUDIO_AreEffectsSuppressed();
     if (counted) {
         PAD_ReadAll();
-        // A network match counts its ticks with the link; a local one counts the ticks it runs,
-        // not the clock's: a late frame drops ticks and a speech hold skips them, and the
-        // match's timers must not see how the frames fell.
-        if (!m.networkGame) ++m.processedTicks;
         NETPLAY_MatchTick();
     }
     NETPLAY_ServiceLink();
@@ -328,9 +324,7 @@ bool tick_pass() {
 void run_ticks(int32_t n) {
     int32_t done = 0;
     if (n == 0) return;
-    // The match's end ends the frame's ticks: what a frame still held past it would depend
-    // on where the frames fell.
-    while ((done < n || GAMEAUDIO_AreEffectsSuppressed()) && M().runByte == 1) {
+    while (done < n || GAMEAUDIO_AreEffectsSuppressed()) {
         if (SPEECH_IsHolding()) break;
         if (tick_pass()) ++done;
     }

@@ -10,6 +10,7 @@
 #include "game/league/roster.h"
 #include "game/league/settings.h"
 #include "tests/game/league/league_fixture.h"
+#include "tests/tolm/cmn/testheap.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct RewardLists : SampleLeague {
     GameSettings saved{};
     void SetUp() override {
         SampleLeague::SetUp();
+        test_heap_up();  // the lists come from the default heap
         saved = *SETTINGS_Get();
         SETTINGS_block.rewardsEarned = 0;
         SETTINGS_block.bonusStadiums = 0;
