@@ -187,6 +187,8 @@ TEST_F(Grid, AutoSizeMeasuresEachColumnInItsFont) {
 TEST_F(Grid, AGridScrolledToItsEndDrawsItsLastCell) {
     WINDOW* window = WINDOW_create(640, 100, 16, 0, 1);
     ASSERT_NE(window, nullptr);
+    // A new window's pixels are whatever its memory held: start from black.
+    std::memset(window->pixels, 0, static_cast<size_t>(window->pitch) * 100);
     WINDOW_set(window);
     auto at = [window](int x, int y) {
         uint16_t v = 0;
