@@ -12,6 +12,7 @@
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/speech.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/ctrlhelp.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/menu.h"
@@ -47,6 +48,7 @@ struct DirectorLocal {
     int32_t lastLabel;
     int32_t steadyPoint[3];
     int32_t steadyCount;
+    int32_t cursor[2];  // the mouse cursor when the idle show began
 };
 DirectorLocal local{};
 ScriptBank bank{};
@@ -62,8 +64,6 @@ void setFlags(uint8_t bits) { flagsWord().fetch_or(bits); }
 void clearFlags(uint8_t bits) { flagsWord().fetch_and(static_cast<uint8_t>(~bits)); }
 bool hasFlag(uint8_t bit) { return (flagsWord().load() & bit) != 0; }
 void setSlowMotion(int32_t v) { std::atomic_ref<uint8_t>(D().slowMotion).store(static_cast<uint8_t>(v)); }
-
-int ask(int (*f)()) { return f ? f() : 0; }
 
 int32_t recordingClock() {
     const ReplayBuffer* b = REPLAY_Buffer();
@@ -256,6 +256,17 @@ bool padActivity() {
     return false;
 }
 
+void rememberCursor() {
+    if (hooks.rememberCursor) return hooks.rememberCursor();
+    local.cursor[0] = AIM_GetCursorX();
+    local.cursor[1] = AIM_GetCursorY();
+}
+
+bool cursorMoved() {
+    if (hooks.cursorMoved) return hooks.cursorMoved() != 0;
+    return AIM_GetCursorX() != local.cursor[0] || AIM_GetCursorY() != local.cursor[1];
+}
+
 bool pitchingHuman() {
     if (hooks.pitchingHuman) return hooks.pitchingHuman() != 0;
     const uint8_t side = static_cast<uint8_t>(M().battingSide ^ 1);
@@ -381,12 +392,12 @@ void DIRECTOR_Update() {
     if (m.flowState == 6 && D().awaitedRegister) DIRECTOR_Restart();
     if (!local.idleShow && !local.keep) {
         if (hasFlag(DIRECTOR_FRUNNING) || m.replayShown || m.flowState != 6 || !pitchingHuman()) return;
-        if (hooks.rememberCursor) hooks.rememberCursor();
+        rememberCursor();
         if (!m.networkGame) DIRECTOR_StartScript(2);
         local.idleShow = 1;
         return;
     }
-    if (padActivity() || (!m.networkGame && ask(hooks.cursorMoved))) {
+    if (padActivity() || (!m.networkGame && cursorMoved())) {
         DIRECTOR_EndIdleShow();
         return;
     }

@@ -6,6 +6,7 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/sfx.h"
 #include "game/ingame/menu.h"
+#include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
 #include "game/render/effects.h"
@@ -610,7 +611,13 @@ void REPLAY_Update() {
     local.heldKeys = held;
     const uint32_t before = b->readDistance;
     int32_t state = -1;
-    if (b->playMode != REPLAY_AUTO) state = userKeys(pressed, held);
+    if (b->playMode != REPLAY_AUTO) {
+        state = userKeys(pressed, held);
+    } else {
+        // A skip asked for during an automatic replay is kept for the play it follows.
+        PLAY_SkipRequested(PLAY_SKIP_BATTING);
+        PLAY_SkipRequested(PLAY_SKIP_FIELDING);
+    }
     if (!play()) return;
     if (b->readDistance != before || m.replayShown == 2) {
         m.replayShown = 1;

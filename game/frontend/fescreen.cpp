@@ -23,6 +23,7 @@
 #include "tolm/cmn/mem.h"
 #include "tolm/cmn/systask.h"
 #include "tolm/patch2/pc/key.h"
+#include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/mouse.h"
 #include "tolm/pc/movdfl.h"
 #include "tolm/pc/thread.h"
@@ -271,6 +272,7 @@ void SCREEN_Unload() {
     if (screen.archive != nullptr) MEM_free(screen.archive);
     screen.archive = nullptr;
     FE_FreePlaceholder();
+    FILE_maparchive(nullptr);
     FE_focus = FeFocusState{};
     FE_ClearInputRoots();
     screen.binding = nullptr;

@@ -11,17 +11,20 @@
 #include "game/frontend/menuopts.h"
 #include "game/frontend/options.h"
 #include "game/frontend/saveui.h"
+#include "game/ingame/chartfiles.h"
 #include "game/league/league.h"
 #include "game/league/rating.h"
 #include "game/league/roster.h"
 #include "game/league/season.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
+#include "game/league/matchsetup.h"
 #include "game/league/difficulty.h"
 #include "game/league/heldgame.h"
 #include "game/league/saveflags.h"
 #include "game/league/savefiles.h"
 #include "game/netplay/netplay.h"
+#include "game/screens/createrec.h"
 #include "game/shell/appexit.h"
 #include "game/shell/appmain.h"
 #include "game/shell/instance.h"
@@ -285,8 +288,12 @@ int32_t SCREEN_MainMenu() {
     SCREEN_Start();
     SETTINGS_Get()->seasonSetup288 = 0;
     SCREEN_SetHelpElements(MENU_HELP1, MENU_HELP2, -1);
-    if (NETPLAY_WasLostInMatch()) NETPLAY_ClearLostInMatch();
+    if (NETPLAY_WasLostInMatch()) {
+        SETUP_PromptWithConnection(MENU_COMERR, MENU_COMERROK, MENU_COMERRTITLE);
+        NETPLAY_ClearLostInMatch();
+    }
     saved_game_housekeeping();
+    CHART_DeleteSeasonStore();
 
     bool escapeWasDown = KEY_isdown(kScanEscape) != 0;
     for (;;) {
@@ -330,6 +337,7 @@ void FE_ClearFreeAgents() {
     for (int16_t& id : db->freeAgentIds) id = -1;
     LEAGUE_RestoreDefaultRosters();
     LEAGUE_LoadAllDefaultLineups();
+    CREATE_ListCreatedPlayers();
     std::memset(db->batting, 0, sizeof db->batting);
     std::memset(db->pitching, 0, sizeof db->pitching);
     LEAGUE_RecomputeRatings(1);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/ingame/aim.h"
+#include "game/ingame/padnet.h"
 #include "game/ingame/aimstate.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/huddraw.h"
@@ -426,7 +427,9 @@ void drawMenu(int32_t value, int32_t buttons, bool cutoff) {
 void AIM_DrawThrowMenu() {
     const int32_t st = AIM_GetState();
     const uint8_t f = M().flowState;
-    if ((st != AIM_THROW_LEFT && st != AIM_THROW_RIGHT) || AIMS_InReplay() || (f != 19 && f >= 13)) return;
+    if ((st != AIM_THROW_LEFT && st != AIM_THROW_RIGHT) || AIMS_InReplay() || PAD_GetNetCommMode() == 2 ||
+        (f != 19 && f >= 13))
+        return;
     const bool rightMenu = st == AIM_THROW_RIGHT;
     drawMenu(rightMenu ? 0x8000 : 0x4000, rightMenu ? 2 : 1, cutoffShown());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "game/broadcast/banner.h"
 #include "game/broadcast/camera.h"
 #include "game/ingame/chartdraw.h"
 #include "game/ingame/ctrlhelp.h"
@@ -72,7 +73,8 @@ int32_t pitchSlot(uint8_t type) {
 
 bool blocked() {
     const MatchState& m = MATCH_state;
-    return m.replayShown || m.demoMatch || MENU_IsOpen() || m.pitchInFlight || m.contest;
+    return BANNER_IsRunning() || m.replayShown || m.demoMatch || MENU_IsOpen() || m.pitchInFlight ||
+           m.contest;
 }
 
 void openChart() { CHART_PauseForChart(CHART_PitchChart); }
@@ -90,10 +92,14 @@ void closeForPauseMenu() {
 
 int32_t fieldingSide() { return MATCH_state.battingSide ? 0 : 1; }
 
+// The legend keeps to the batter's side of the screen, the pitcher block to the other.
+int32_t legendX(int32_t width) { return MATCH_state.batterSide ? width * 5 / 100 : width * 75 / 100; }
+int32_t pitcherBlockX(int32_t width) { return MATCH_state.batterSide ? width * 65 / 100 : width * 5 / 100; }
+
 void drawPitcherBlock(int32_t width, int32_t height) {
     const MatchState& m = MATCH_state;
     const int32_t side = fieldingSide(), slot = m.currentPitcher[side] % 25;
-    const int32_t x = width * 5 / 100, y = height * 20 / 100, line = std::max(HUD_Metrics.lineHeight, 1);
+    const int32_t x = pitcherBlockX(width), y = height * 20 / 100, line = std::max(HUD_Metrics.lineHeight, 1);
     DRAW2D_FillRect(x - 4, y - 4, width * 30 / 100, line * 4 + 8, 0xFF1A1A1A);
     DRAW2D_Line(x - 4, y - 5, x + width * 30 / 100, y - 5, 0xFFC7C7C7);
     DRAW2D_Line(x - 4, y + line * 4 + 5, x + width * 30 / 100, y + line * 4 + 5, 0xFFC7C7C7);
@@ -124,7 +130,7 @@ void drawLegend(int32_t team, int32_t width, int32_t height) {
         (s ? strikes : balls) += 1;
         ++byType[slot & 3];
     }
-    const int32_t x = width * 75 / 100, line = std::max(HUD_Metrics.lineHeight, 1);
+    const int32_t x = legendX(width), line = std::max(HUD_Metrics.lineHeight, 1);
     int32_t y = height * 20 / 100;
     char text[48];
     const struct {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/broadcast/banner.h"
 #include "game/ingame/charthits.h"
 #include "game/ingame/chartdraw.h"
 #include "game/ingame/ctrlhelp.h"
@@ -26,8 +27,8 @@ constexpr double kPi = 3.14159265358979323846;
 bool blocked() {
     const MatchState& m = MATCH_state;
     const uint8_t shown = CTRLHELP_OverlayShown;
-    return m.contest || (shown != 0 && shown != OVERLAY_SPRAYCHART) || m.replayShown || MENU_IsOpen() ||
-           m.demoMatch || m.pitchInFlight;
+    return m.contest || (shown != 0 && shown != OVERLAY_SPRAYCHART) || BANNER_IsRunning() || m.replayShown ||
+           MENU_IsOpen() || m.demoMatch || m.pitchInFlight;
 }
 
 void drawLegend(int32_t width, int32_t height) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/broadcast/banner.h"
 #include "game/ingame/chartdraw.h"
 #include "game/ingame/chartoverlay.h"
 #include "game/ingame/chartpitch.h"
@@ -97,7 +98,7 @@ void CTRLHELP_Update() {
     const uint32_t mask = heldMask();
     const uint32_t previous = h.previous;
     h.previous = mask;
-    if (m.replayShown || MENU_IsOpen() || m.demoMatch) return;
+    if (BANNER_IsRunning() || m.replayShown || MENU_IsOpen() || m.demoMatch) return;
     if (CTRLHELP_OverlayShown != 0 && CTRLHELP_OverlayShown != OVERLAY_CONTROLSHELP) return;
     const int32_t slot = firstSlot(mask);
     if (slot < 0) {

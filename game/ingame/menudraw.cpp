@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/ingame/aim.h"
+#include "game/ingame/hudboard.h"
 #include "game/ingame/huddraw.h"
+#include "game/ingame/hudmeter.h"
 #include "game/ingame/menu.h"
 #include "game/ingame/menupause.h"
 #include "game/match/matchstate.h"
@@ -91,19 +94,56 @@ void drawHelpPanel(const MenuHelpPanel* panel) {
     }
 }
 
-// One bar of key and action texts, centred, with twice the frame margin between parts.
-void drawBar(const char* const* parts, int32_t count, bool blackEnter) {
+// One part of the hint bar: a key and its action, whose text gives the key while the left
+// button is pressed on it (key 0: no target).
+struct BarPart {
+    const char* key;
+    char action[88];
+    int32_t value;
+};
+
+constexpr int32_t kAnyDirection = 1024;
+
+int32_t partWidth(const BarPart& part) { return HUD_TextWidth(part.key) + HUD_TextWidth(part.action); }
+
+// The action text lights up under the cursor; otherwise the part is one white text.
+void drawPart(const BarPart& part, int32_t x, int32_t y, uint32_t colour) {
+    char whole[96];
+    std::snprintf(whole, sizeof whole, "%s%s", part.key, part.action);
+    if (part.value == 0) {
+        HUD_SetTextColourExact(colour);
+        HUD_DrawText(whole, x, y);
+        return;
+    }
+    const int32_t ax = x + HUD_TextWidth(part.key);
+    const int32_t spot = AIM_AddHotspot(part.value, kAnyDirection, ax, y, HUD_TextWidth(part.action),
+                                        HUD_Metrics.lineHeight, 1, AIM_SPOT_PRESS);
+    if (!AIM_HotspotUnderCursor(spot)) {
+        HUD_SetTextColourExact(colour);
+        HUD_DrawText(whole, x, y);
+        return;
+    }
+    HUD_SetTextColourExact(colour);
+    HUD_DrawText(part.key, x, y);
+    HUD_SetTextColourExact(HUD_PALE_YELLOW);
+    HUD_DrawText(part.action, ax, y);
+}
+
+// One bar of key and action texts, centred, with twice the frame margin between parts; on
+// the controller page the ENTER part is black and no target.
+void drawBar(BarPart* parts, int32_t count, bool blackEnter) {
     const int32_t gap = 2 * HUD_Padding();
     int32_t total = 0;
-    for (int32_t i = 0; i < count; ++i) total += HUD_TextWidth(parts[i]) + (i + 1 < count ? gap : 0);
+    for (int32_t i = 0; i < count; ++i) total += partWidth(parts[i]) + (i + 1 < count ? gap : 0);
     const int32_t L = HUD_Metrics.lineHeight;
     int32_t x = (VMODE_Screen.width - total) / 2;
     const int32_t y = VMODE_Screen.height - 2 * L - HUD_Padding();
     HUD_DrawBox(x - HUD_Padding(), y - HUD_Padding(), total + 2 * HUD_Padding(), L + 2 * HUD_Padding(), 1);
     for (int32_t i = 0; i < count; ++i) {
-        HUD_SetTextColourExact(blackEnter && i == 2 ? HUD_BLACK : HUD_WHITE);
-        HUD_DrawText(parts[i], x, y);
-        x += HUD_TextWidth(parts[i]) + gap;
+        const bool black = blackEnter && i == 2;
+        if (black) parts[i].value = 0;
+        drawPart(parts[i], x, y, black ? HUD_BLACK : HUD_WHITE);
+        x += partWidth(parts[i]) + gap;
     }
 }
 
@@ -121,8 +161,10 @@ void drawTextEntryBar() {
     HUD_DrawText(text, x + p, y + p);
 }
 
-void keyPart(char* out, size_t size, const char* key, int32_t text) {
-    std::snprintf(out, size, "%s%.80s", key, LANG_GameTexts[text]);
+BarPart keyPart(const char* key, int32_t text, int32_t value) {
+    BarPart part{key, "", value};
+    std::snprintf(part.action, sizeof part.action, "%.80s", LANG_GameTexts[text]);
+    return part;
 }
 
 }  // namespace
@@ -173,9 +215,17 @@ int32_t MENU_WidestItemText() {
     return widest;
 }
 
+// The match's scoreboards and the wind stay in view behind the pause menu.
+static void drawPauseBackdrop() {
+    if (!MATCH_state.contest) HUD_DrawLineScore();
+    HUD_DrawScoreBox();
+    HUD_DrawWind();
+}
+
 void MENU_DrawItems() {
     const InGameMenu* m = MENU_GetCurrent();
     if (m == nullptr || MENU_CountShownItems(nullptr) == 0) return;
+    if (m == MENU_PauseMenu()) drawPauseBackdrop();
     const Box b = layout();
     HUD_DrawBox(b.x, b.y, b.w + 2 * HUD_Padding(), b.h, 1);
     HUD_MarkDirtyRect(b.x, b.y, b.w + 2 * HUD_Padding(), b.h);
@@ -195,19 +245,15 @@ void MENU_DrawHintBar(const MenuHelpPanel* panel) {
         drawHelpPanel(panel);
         return;
     }
-    char parts[4][96];
-    const char* list[4];
     if (MATCH_state.replayShown != 0) {
         if (!MENU_IsOwnerLocal()) return;
-        keyPart(parts[0], sizeof parts[0], "TAB - ", 227);
-        list[0] = parts[0];
-        drawBar(list, 1, false);
+        BarPart tab = keyPart("TAB - ", 227, MENU_KEY_TAB);
+        drawBar(&tab, 1, false);
         return;
     }
     if (MENU_State.chatOpen || (MATCH_state.networkGame && MENU_GetCurrent() == MENU_ControllerPage())) {
-        keyPart(parts[0], sizeof parts[0], "ESC - ", 1);
-        list[0] = parts[0];
-        drawBar(list, 1, false);
+        BarPart esc = keyPart("ESC - ", 1, 0);
+        drawBar(&esc, 1, false);
         return;
     }
     if (MENU_State.textEntry) {
@@ -215,12 +261,9 @@ void MENU_DrawHintBar(const MenuHelpPanel* panel) {
         return;
     }
     if (!MENU_IsOwnerLocal()) return;
-    keyPart(parts[0], sizeof parts[0], "ESC - ", 1);
-    keyPart(parts[1], sizeof parts[1], "DEL - ", 317);
-    keyPart(parts[2], sizeof parts[2], "ENTER - ", 316);
-    keyPart(parts[3], sizeof parts[3], "TAB - ", 227);
-    for (int32_t i = 0; i < 4; ++i) list[i] = parts[i];
-    drawBar(list, 4, MENU_GetCurrent() == MENU_ControllerPage());
+    BarPart parts[4] = {keyPart("ESC - ", 1, MENU_KEY_ESC), keyPart("DEL - ", 317, MENU_KEY_DEL),
+                        keyPart("ENTER - ", 316, MENU_KEY_ENTER), keyPart("TAB - ", 227, MENU_KEY_TAB)};
+    drawBar(parts, 4, MENU_GetCurrent() == MENU_ControllerPage());
 }
 
 void MENU_Draw() {

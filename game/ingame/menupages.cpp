@@ -238,6 +238,16 @@ constexpr uint8_t kComputer = 2;
 
 uint8_t otherSide(uint8_t side) { return side == 0 ? 1 : 0; }
 
+// One step of pad p toward side 0 (right) or side 1 (left); past the computer column it stays.
+void movePad(int32_t p, bool right) {
+    uint8_t* side = MENU_State.workingSide;
+    const uint8_t toward = right ? 0 : 1, away = otherSide(toward);
+    if (side[p] == kComputer)
+        side[p] = toward, MENU_ControllerRebalance(p, toward), SFX_Command(MENU_SOUND_MOVE);
+    else if (side[p] == away)
+        side[p] = kComputer, SFX_Command(MENU_SOUND_MOVE);
+}
+
 void applySides() {
     SFX_Command(MENU_SOUND_SELECT);
     bool changed[2] = {false, false};
@@ -279,22 +289,11 @@ void MENU_ControllerRebalance(int32_t p, int32_t s) {
 
 int MENU_ControllerPageInput(uint32_t) {
     JOYCFG_SetInputMode(1);
-    uint8_t* side = MENU_State.workingSide;
     for (int32_t p = 0; p < kMovingPads; ++p) {
         const bool inUse = PAD_IsSlotInUse(p) != 0;
         uint32_t keys = inUse ? MENU_State.pressed[p] : 0;
         if (netGame() && p != MENU_State.ownerPad) keys &= ~(MENU_KEY_ESC | MENU_KEY_DEL);
-        if (keys == MENU_KEY_RIGHT) {
-            if (side[p] == kComputer)
-                side[p] = 0, MENU_ControllerRebalance(p, 0), SFX_Command(MENU_SOUND_MOVE);
-            else if (side[p] == 1)
-                side[p] = kComputer, SFX_Command(MENU_SOUND_MOVE);
-        } else if (keys == MENU_KEY_LEFT) {
-            if (side[p] == kComputer)
-                side[p] = 1, MENU_ControllerRebalance(p, 1), SFX_Command(MENU_SOUND_MOVE);
-            else if (side[p] == 0)
-                side[p] = kComputer, SFX_Command(MENU_SOUND_MOVE);
-        }
+        if (keys == MENU_KEY_RIGHT || keys == MENU_KEY_LEFT) movePad(p, keys == MENU_KEY_RIGHT);
         if (keys != MENU_KEY_ESC && keys != MENU_KEY_DEL) continue;
         applySides();
         if (keys == MENU_KEY_ESC)
@@ -305,6 +304,34 @@ int MENU_ControllerPageInput(uint32_t) {
     }
     return -1;
 }
+
+namespace {
+
+constexpr int32_t kAnyDirection = 1024, kArrowRight = 0x100, kArrowLeft = 0x300;
+
+// An arrow glyph that moves pad p: the mouse's own arrows give its pad the direction, the
+// other pads' arrows (not in a network game) move them through the click routine.
+void padArrow(int32_t p, const char* glyph, int32_t direction, int32_t x, int32_t y) {
+    HUD_DrawText(glyph, x, y);
+    const int32_t w = HUD_TextWidth(glyph), L = HUD_Metrics.lineHeight;
+    if (PAD_GetDeviceType(p) == 4) {
+        AIM_AddHotspot(0, direction, x, y, w, L, 1, AIM_SPOT_PRESS);
+    } else if (!netGame()) {
+        const int32_t spot = AIM_AddHotspot(0, direction, x, y, w, L, 1, AIM_SPOT_PRESS);
+        AIM_SetHotspotCallback(spot, MENU_ControllerPageClick);
+        AIM_SetHotspotData(spot, p);
+    }
+}
+
+// The right arrow unless the pad is on side 0, the left arrow unless it is on side 1, either
+// side of the pad's icon.
+void drawPadArrows(int32_t p, uint8_t side, int32_t cx, int32_t y, int32_t iconWidth) {
+    const int32_t gap = 2 * HUD_Padding();
+    if (side != 0) padArrow(p, "\x87", kArrowRight, cx + iconWidth / 2 + gap, y);
+    if (side != 1) padArrow(p, "\x86", kArrowLeft, cx - iconWidth / 2 - gap - HUD_TextWidth("\x86"), y);
+}
+
+}  // namespace
 
 void MENU_ControllerPageDraw() {
     static constexpr uint32_t kPadColours[5] = {0xFFFFFF50, 0xFFAA0000, 0xFFAA0000, 0xFF0000AA, 0xFF00AA00};
@@ -323,12 +350,29 @@ void MENU_ControllerPageDraw() {
         const int32_t ry = y + (row + 1) * h / (pads + 1);
         HUD_FillRect(x + 8, ry, w - 16, 2, kPadColours[(MATCH_state.pads[p].flags >> 2) % 5]);
         const uint8_t side = MENU_State.workingSide[p] < 3 ? MENU_State.workingSide[p] : kComputer;
-        HUD_DrawTextCentred(PAD_GetDeviceType(p) == 4   ? "M"
-                            : PAD_GetDeviceType(p) == 0 ? "K"
-                                                        : "J",
-                            columns[side], ry);
+        const char* icon = PAD_GetDeviceType(p) == 4 ? "M" : PAD_GetDeviceType(p) == 0 ? "K" : "J";
+        HUD_DrawTextCentred(icon, columns[side], ry);
+        if (PAD_IsLocal(p)) drawPadArrows(p, side, columns[side], ry, HUD_TextWidth(icon));
         ++row;
     }
+    // After the arrows, which lie inside the box: a click elsewhere in the box is swallowed,
+    // one outside it acts as ESC.
+    AIM_AddHotspot(0, kAnyDirection, x, y, w, h, 1, AIM_SPOT_PRESS | AIM_SPOT_NO_OUTLINE);
+    AIM_AddHotspot(MENU_KEY_ESC, kAnyDirection, 0, 0, VMODE_Screen.width, VMODE_Screen.height, 1,
+                   AIM_SPOT_PRESS);
+}
+
+int MENU_ControllerPageClick(AimHotspot* spot, int, int) {
+    if (spot == nullptr) return 0;
+    const int32_t cx = AIM_GetCursorX(), cy = AIM_GetCursorY();
+    const bool inside =
+        cx >= spot->x && cx < spot->x + spot->width && cy >= spot->y && cy < spot->y + spot->height;
+    const int32_t down = AIM_MouseButtons() & spot->buttons;
+    if (inside && down) {
+        movePad(spot->data, spot->direction == kArrowRight);
+        AIM_SetReleaseMask(static_cast<uint32_t>(down));
+    }
+    return inside ? 1 : 0;
 }
 
 // ---- resolution list ----------------------------------------------------------------

@@ -4,6 +4,8 @@
 // sound, graphics with the resolution list, quit and exit.
 #include <cstdint>
 
+struct AimHotspot;
+
 #include "game/ingame/menu.h"
 
 // Pause menu items.
@@ -87,6 +89,9 @@ void MENU_ControllerPageOpen(int first);
 int MENU_ControllerPageInput(uint32_t pressed);
 void MENU_ControllerRebalance(int32_t pad, int32_t side);
 void MENU_ControllerPageDraw();
+// The arrow of another pad under the cursor with its button down moves that pad; whether
+// the cursor was inside.
+int MENU_ControllerPageClick(AimHotspot* spot, int pressed, int mode);
 
 // The camera view settings of the view pages' items.
 extern const int32_t MENU_ViewSettings[5];

@@ -53,6 +53,8 @@ int32_t BALL_PlateCrossing(int32_t point[3]);
 void BALL_StepPitchVelocity(int32_t vel[3], int32_t spin[3], BallFlutter* flutter);
 void BALL_StepPitchControl();
 void BALL_StepPitch();
+// Where the bat met the pitch becomes the pitch chart's crossing point.
+void BALL_ChartContact();
 // The difficulty's skill level (0..2) and the tables read by the pitch.
 int32_t BALL_PitchSpeedFactor();
 

@@ -67,6 +67,8 @@ void BALL_PlaceAt(const int32_t point[3], int32_t live) {
 void BALL_GiveTo(PlayerActor* actor) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, actor);
+    // A caught ball's flight is over: from here on it follows its holder.
+    m.ball.moving = 0;
     m.ball.outOfPlay = 0;
     if (m.ball.live) AIM_RequestRecentre();
 }

@@ -312,6 +312,9 @@ void BALL_LaunchPitch(const int32_t release[3], int32_t target[3]) {
     MatchState& m = M();
     BallState& b = m.ball;
     BALL_PlaceAt(release, 0);
+    // A pitch is nobody's throw: it spins and breaks even when the last throw was caught
+    // before it came down (a caught throw keeps its thrower).
+    m.lastThrower = 0;
     int32_t stop[3];
     for (int i = 0; i < 3; ++i) stop[i] = target[i] - whole(release[i] * 12356 + 0x8000);
     BALL_SetPitchSpin(m.pitchType);
@@ -370,6 +373,14 @@ void BALL_StepPitchControl() {
     }
     test_hit_by_pitch();
     if (const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher)) steer_pitch(pitcher);
+}
+
+void BALL_ChartContact() {
+    const MatchState& m = M();
+    int32_t u, w;
+    plate_coordinates(m.ball.pos, &u, &w);
+    const int32_t h = SETTINGS_block.option245 ? m.ball.pos[1] : m.ball.plateCross[1];
+    CHART_SetPendingPitch(u, h, m.pitchType, 0, 1);
 }
 
 void BALL_StepPitch() {

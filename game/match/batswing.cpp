@@ -165,7 +165,8 @@ int decide_cpu(PlayerActor* a, int32_t r) {
     if (speed == 0) speed = 1;
     int32_t u, w;
     plate(b.pos, &u, &w);
-    const int32_t middle = -(m.hittingZone[4] + m.hittingZone[5]) / 2 - w;
+    // The depth the pitch has still to cover to the zone's middle (depth shrinks as it comes).
+    const int32_t middle = w - (m.hittingZone[4] + m.hittingZone[5]) / 2;
     const int32_t ticks = static_cast<int32_t>((static_cast<int64_t>(middle) << 16) / speed);
     if (ticks < 0) return 0;
     m.swingHeight = static_cast<uint8_t>(BAT_PickSwingHeight());

@@ -210,16 +210,37 @@ int32_t MANAGER_PickWinningReliever(int32_t team, int32_t starter) {
     return pick;
 }
 
-void MANAGER_CreditGameEnd(int32_t w) {
-    MatchState& m = M();
-    w &= 1;
-    const int32_t l = 1 - w;
+namespace {
+
+void credit_complete_games() {
+    const MatchState& m = M();
     for (int32_t team = 0; team < 2; ++team) {
         const int32_t starter = m.startingPitcher[team];
         if (starter == kNone || starter != m.currentPitcher[team]) continue;
         MANAGER_AddPitching(team, starter, kCompleteGames);
         if (m.totals[1 - team].runs == 0) MANAGER_AddPitching(team, starter, kShutouts);
     }
+}
+
+// A game that ends level has no decision; a lead given away is still a blown save.
+void credit_tied_game() {
+    MatchState& m = M();
+    m.gameResult[0] = static_cast<uint8_t>(MANAGER_TIED_GAME);
+    m.gameResult[1] = m.gameResult[2] = static_cast<uint8_t>(kNone);
+    for (int32_t team = 0; team < 2; ++team) MANAGER_CreditHoldOrBlownSave(team, -1);
+}
+
+}  // namespace
+
+void MANAGER_CreditGameEnd(int32_t w) {
+    MatchState& m = M();
+    credit_complete_games();
+    if (w == MANAGER_TIED_GAME) {
+        credit_tied_game();
+        return;
+    }
+    w &= 1;
+    const int32_t l = 1 - w;
     MANAGER_CloseSaveChance(w, m.currentPitcher[w]);
     int32_t winner = winning_pitcher(w);
     const int32_t starter = m.startingPitcher[w];

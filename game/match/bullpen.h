@@ -23,4 +23,8 @@ void MANAGER_UpdatePitcherOfRecord(int32_t pitcherSlot);
 // `slot` names another pitcher; -1 counts only the blown save.
 void MANAGER_CreditHoldOrBlownSave(int32_t team, int32_t slot);
 int32_t MANAGER_PickWinningReliever(int32_t team, int32_t starter);
+// The credits of the finished game: complete games and shutouts, then the win, the loss and
+// the save for winningTeam (0 home, 1 visitors). MANAGER_TIED_GAME ends a game still tied:
+// nobody wins or loses, nobody saves it, and the result names no side and no pitcher.
+constexpr int32_t MANAGER_TIED_GAME = 2;
 void MANAGER_CreditGameEnd(int32_t winningTeam);

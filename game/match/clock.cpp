@@ -42,7 +42,6 @@ void advance_clock(MatchState& m) {
     while (value > hz) {
         value -= hz;
         shared(m.tickCounter).fetch_add(1);
-        shared(m.processedTicks).fetch_add(1);
         shared(m.playTimers[5]).fetch_add(1);
     }
     acc.store(value);

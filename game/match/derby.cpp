@@ -189,6 +189,10 @@ int DERBY_IsCurrentBatterHuman() { return DERBY_ReadOf(DERBY_CONTROLLER, 1, DERB
 
 int DERBY_IsTargetContest() { return (DERBY_Read(DERBY_OPTIONS, 1) & DERBY_OPTION_TARGETS) ? 1 : 0; }
 
+int DERBY_TargetStreakReached(int32_t n) {
+    return M().contest && DERBY_IsTargetContest() && DERBY_GetStreak() >= n ? 1 : 0;
+}
+
 const char* DERBY_GetParticipantName(int32_t participant) { return M().names[0][bounded(participant)]; }
 
 int32_t DERBY_GetParticipantScore(int32_t participant) {

@@ -79,6 +79,8 @@ int32_t DERBY_GetInningPoints();
 int32_t DERBY_GetInningTargets();
 int DERBY_IsCurrentBatterHuman();
 int DERBY_IsTargetContest();
+// A target contest is running and the current run of consecutive home runs is at least n.
+int DERBY_TargetStreakReached(int32_t n);
 // The spray display's landing points of a participant (field x and z).
 int32_t DERBY_GetLandingCount(int32_t participant);
 int DERBY_GetLandingPoint(int32_t participant, int32_t index, int32_t* x, int32_t* z);

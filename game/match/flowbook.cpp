@@ -1,5 +1,8 @@
 // The bookkeeping of a finished play (state 22) and the choice of the next batter (state 23):
 // what the play was, its statistics, team totals, play-log codes and achievement words.
+#include <algorithm>
+#include <iterator>
+
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/caption.h"
 #include "game/ingame/hud.h"
@@ -9,6 +12,7 @@
 #include "game/match/bat.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
+#include "game/match/playtalk.h"
 #include "game/match/runner.h"
 #include "game/shell/apprand.h"
 
@@ -246,11 +250,17 @@ void level_or_ahead() {
     if (home == visitors) m.levelOrAhead[1] |= kLevelOrAhead;
 }
 
+// One out recorded for each player put out. The batter stands in slot 0 for the whole
+// at-bat, so a batter-runner who reached a base before he was put out is in a base's slot
+// too: he is one out, not two.
 void outs_recorded() {
     MatchState& m = M();
-    for (uint32_t handle : m.runnerSlot) {
+    for (size_t k = 0; k < std::size(m.runnerSlot); ++k) {
+        const uint32_t handle = m.runnerSlot[k];
         const PlayerActor* r = actor(handle);
-        if (r && is_out(r)) pitch(kOutRecorded);
+        if (!r || !is_out(r) || std::find(m.runnerSlot, m.runnerSlot + k, handle) != m.runnerSlot + k)
+            continue;
+        pitch(kOutRecorded);
     }
 }
 
@@ -377,7 +387,10 @@ void PLAY_StateBookkeeping() {
     errors();
     HUD_ClearWidgets();
     left_on_base();
-    if (m.outs < 3 && what == Outcome::InPlay && !PLAY_IsGameOver()) RUNNER_ResetLeads();
+    if (m.outs < 3 && what == Outcome::InPlay && !PLAY_IsGameOver()) {
+        RUNNER_ResetLeads();
+        PLAY_SayPlayEndLines();
+    }
     if (m.outs < 3 && what == Outcome::Foul && !PLAY_IsGameOver()) PLAY_CalledPitchCommentary();
     strikeout_run(what);
     history(what);

@@ -11,6 +11,7 @@
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/match/playtalk.h"
 #include "game/match/route.h"
 #include "game/netplay/results.h"
 
@@ -60,7 +61,9 @@ void game_over() {
     FINALSCORE_Show();
     PLAY_Byte(PLAY_BYTE_CATCHER_PLAY) = 0;
     PAD_ResetSlots();
-    MANAGER_CreditGameEnd(MATCH_IsHomeNotAhead());
+    // A game may end level only where a tie rule ends it (the tie inning); it has no winner.
+    const bool tied = m.totals[0].runs == m.totals[1].runs;
+    MANAGER_CreditGameEnd(tied ? MANAGER_TIED_GAME : MATCH_IsHomeNotAhead());
     PLAY_SetState(26);
 }
 
@@ -94,6 +97,7 @@ void PLAY_StateEndHalf() {
         DIRECTOR_StartScript(kGameOverScript);
         GAMELOG_Append(kLogEndOfGame);
     }
+    PLAY_SayEndOfHalf();
     m.scoreLine = 1;
     m.halfCounters[0] = m.halfCounters[1] = 0;
     PLAY_SetState(25);
@@ -108,7 +112,8 @@ void PLAY_StateHalfOver() {
 
 void PLAY_StateGameOverShow() {
     MatchState& m = M();
-    CINE_Start();
+    CINE_StartGameEndCelebration();
+    CINE_QueueEndingBanner();
     m.cineCountdown = 0;
     PLAY_SetState(27);
 }

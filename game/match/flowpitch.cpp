@@ -27,6 +27,7 @@
 #include "game/netplay/results.h"
 #include "game/match/pitch.h"
 #include "game/match/pitcher.h"
+#include "game/match/playtalk.h"
 #include "game/match/random.h"
 #include "game/match/runner.h"
 #include "game/match/runnerai.h"
@@ -219,6 +220,8 @@ int PLAY_ThrowPickoff() {
 void PLAY_StartRelieverCine() {
     MatchState& m = M();
     m.cinematic = 1;
+    // The reliever's scenes are not built: an empty request plays nothing.
+    CINE_Request = CinematicRequest{};
     CINE_Start();
 }
 
@@ -320,6 +323,8 @@ void PLAY_BallContact() {
     MatchState& m = M();
     ++m.strikes;
     DIRECTOR_MarkRegister(-20);
+    BALL_ChartContact();
+    CHART_RecordPitch(1);  // a ball put in play counts as a strike on the chart
     const int32_t contact[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
     BAT_LaunchBattedBall(contact);
     GAMEAUDIO_OnBatContact();
@@ -410,7 +415,10 @@ void PLAY_CalledPitchCommentary() {
     const MatchState& m = M();
     const bool telling = m.foulBall || m.balls >= 4 || m.hitByPitch == 1;
     if (RUNNER_StealInProgress() && !telling) return;
-    if (m.pitchType != PITCH_NONE) PBP_OnPitchOutcome(called_pitch_outcome());
+    if (m.pitchType == PITCH_NONE) return;
+    const int32_t outcome = called_pitch_outcome();
+    PBP_OnPitchOutcome(outcome);
+    PLAY_SayPitchScore(outcome);
 }
 
 void PLAY_StateAfterPitch() {

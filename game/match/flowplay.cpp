@@ -4,6 +4,7 @@
 #include "game/broadcast/banner.h"
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
+#include "game/broadcast/cineargue.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/phrases.h"
@@ -16,6 +17,7 @@
 #include "game/league/stats.h"
 #include "game/match/ball.h"
 #include "game/match/align.h"
+#include "game/match/catching.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
@@ -85,6 +87,16 @@ void ball_to_catcher_after_walk() {
     PLAY_BallToCatcher();
     M().ball.kind = 0;
     BALL_ClearFlight();
+}
+
+// ---- states 12 and 19 ------------------------------------------------------------
+
+// While nobody holds the ball every fielder may touch it, and the chaser runs his catch.
+void field_free_ball() {
+    MatchState& m = M();
+    if (m.holder) return;
+    FIELDER_GrabAll();
+    if (PlayerActor* chaser = actor(m.chaser)) FIELDER_CatchStep(chaser);
 }
 
 // ---- state 12 --------------------------------------------------------------------
@@ -179,7 +191,8 @@ void end_play() {
     PLAY_SetSafetyCount(0);
     PBP_OnPlayOuts();
     if (argued_strikeout()) {
-        CINE_Start();
+        ARGUE_Request(0, 0);
+        ARGUE_StartScene();
         m.cineCountdown = static_cast<int16_t>(CINE_Update());
     } else {
         PLAY_UpdateMomentum();
@@ -189,12 +202,32 @@ void end_play() {
     PLAY_SetState(21);
 }
 
+// A disputed call the play logic requested: the scene starts once the countdown is used up
+// (or on a skip) and ends when it is skipped or over; then the play ends as usual.
+void requested_argument_step() {
+    MatchState& m = M();
+    const bool skip = PLAY_SkipRequested(PLAY_SKIP_EITHER) != 0;
+    if (skip || m.cineCountdown <= 0) {
+        if (!m.cinematic) {
+            ARGUE_StartScene();
+            // A request without a scene to play (no such base) is dropped.
+            if (!m.cinematic) ARGUE_State.pending = 0;
+            m.cineCountdown = static_cast<int16_t>(CINE_Update());
+        } else {
+            m.cineCountdown = static_cast<int16_t>(CINE_Update());
+            if (skip || m.cineCountdown <= 0) ARGUE_EndScene();
+        }
+    }
+    PLAY_ClearSkipRequests();
+    m.cineCountdown = static_cast<int16_t>(m.cineCountdown - m.frameTicks);
+}
+
 // ---- state 21 --------------------------------------------------------------------
 
 // The argument scene runs until it is skipped or over.
 void argument_scene_step() {
     const bool skip = PLAY_SkipRequested(PLAY_SKIP_EITHER) != 0;
-    if (skip || CINE_Update() <= 0) CINE_Stop();
+    if (skip || CINE_Update() <= 0) ARGUE_EndScene();
 }
 
 bool after_play_may_continue() {
@@ -321,6 +354,7 @@ void PLAY_StateBallInPlay() {
         return;
     }
     repick_chaser();
+    field_free_ball();
     if (!m.ball.foul || m.ball.fair)
         fair_ball_ticks();
     else
@@ -455,6 +489,7 @@ void PLAY_StateAwardFirst() {
 void PLAY_StateLivePlay() {
     MatchState& m = M();
     if ((m.pickoffAttempted || m.pitchType == 8) && m.holder && m.holder != m.pitcher) m.playPhase = 3;
+    field_free_ball();
     if (m.ball.outOfPlay && !m.ball.foul) {
         if (m.ball.kind == 0) {
             m.deadBallAdvance = 1;
@@ -486,6 +521,10 @@ void PLAY_StateLivePlay() {
 void PLAY_StateEndPlay() {
     MatchState& m = M();
     DIRECTOR_MarkRegister(-17);
+    if (ARGUE_State.pending) {
+        requested_argument_step();
+        return;
+    }
     const int32_t count = PLAY_SafetyCount() + 1;
     PLAY_SetSafetyCount(count);
     const bool forced = count > kSafetyLimit;

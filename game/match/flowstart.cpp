@@ -10,6 +10,7 @@
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/ingame/aim.h"
+#include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/hudcards.h"
 #include "game/ingame/menu.h"
@@ -117,7 +118,7 @@ void opening_cinematic() {
     const bool skipped = PLAY_SkipRequested(PLAY_SKIP_EITHER) != 0;
     if (skipped || m.cineCountdown <= 0) {
         PLAY_ClearSkipRequests();
-        CINE_Stop();
+        CINE_StopPrePlay();
         batter_up();
         PLAY_SetState(1);
         return;
@@ -278,6 +279,7 @@ void PLAY_StateStartHalf() {
     }
     m.halfRuns[0] = m.halfRuns[1] = m.halfRun3 = 0;
     PLAY_AssignTeams();
+    CHART_ClearPitchLog(m.battingSide & 1);
     PLAY_NextBatter();
     PAD_ResetSlots();
     give_ball_to_pitcher();

@@ -122,12 +122,14 @@ void ANIM_TurnTowardTarget(FigureAnim* fig, const int32_t point[3]) {
     if (!head) return;
     const MatchState& m = MATCH_state;
     const bool replay = m.replayShown != 0;
-    if (m.tickCounter == fig->lookTick && !replay) {
+    // Once a game tick, counted by the ticks the match runs: the clock's counter moves with
+    // the frames, and a head turned per frame would differ between two plays of one match.
+    if (m.processedTicks == fig->lookTick && !replay) {
         head[kPitch] = fig->lookPitch;
         head[kYaw] = fig->lookYaw;
         return;
     }
-    fig->lookTick = m.tickCounter;
+    fig->lookTick = m.processedTicks;
     const bool mirrored = (fig->flags & ANIMF_MIRRORED) != 0;
     int32_t neck[3], a[3], b[3], skull[3];
     LOOK_BonePosition(fig, kNeck, neck);

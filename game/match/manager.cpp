@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/menu.h"
 #include "game/league/league.h"
@@ -109,6 +110,7 @@ void MANAGER_PitcherChanged(PlayerActor* a) {
     MANAGER_OpenSaveChance(side, roster_slot(a));
     M().currentPitcher[side] = static_cast<uint8_t>(roster_slot(a));
     M().pitcherChanged = 1;
+    CHART_ClearPitchLog(1 - side);  // the batters start afresh against the new pitcher
 }
 
 int32_t MANAGER_SetSlotPlayer(int32_t side, int32_t slot, int32_t rosterSlot) {
@@ -145,6 +147,7 @@ bool MANAGER_ReplaceSlotPlayer(int32_t team, int32_t slot, int32_t rosterSlot) {
     }
     mark_appeared(a);
     clear_status_bits(team, rosterSlot);
+    m.firstPitchShow = 1;  // the HUD shows the pitcher line again
     return true;
 }
 
@@ -164,6 +167,7 @@ void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex
     if (slot == 1 && is_pitcher(team, roster_slot(a)) && m.currentPitcher[team] != roster_slot(a))
         MANAGER_EnterNewPitcher(a);
     MODEL_SetupPlayer(team, slot);
+    m.firstPitchShow = 1;
     const bool atBat = m.batter == MATCH_ActorHandle(m, a) && (m.battingSide & 1) == team;
     if (atBat && !(a->flags & ACTOR_OUT) && !(a->action & BAT_STRUCK_OUT)) {
         a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);

@@ -2,6 +2,7 @@
 // runners and pitching changes.
 #include <algorithm>
 
+#include "game/ingame/chartpitch.h"
 #include "game/league/stats.h"
 #include "game/match/bullpen.h"
 #include "game/match/cpumgr.h"
@@ -165,6 +166,7 @@ void MANAGER_CpuPitchingChange() {
     for (int32_t i = 0; i < 3 && candidate < 0; ++i) candidate = MANAGER_BestReliever(team, order[i]);
     if (candidate < 0) candidate = MANAGER_BestReliever(team, 0);
     if (candidate < 0) return;
+    CHART_ClearPitchLog(batting_side());  // the chart shows the new pitcher's pitches only
     MANAGER_MakeSubstitution(team, 1, candidate, 1);
     // The warm-up of whoever stands in the slot now: the leaving pitcher while the reliever
     // walks in, the reliever when he took the slot at once.

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "game/broadcast/camera.h"
+#include "game/broadcast/cine.h"
+#include "game/broadcast/cineargue.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/stadiumbanks.h"
@@ -64,6 +66,8 @@
 
 namespace {
 
+constexpr int32_t kJobPassAfter = 15;  // ticks the batted ball is out before the fielders' jobs run
+
 // What the loop keeps outside the block.
 struct LoopState {
     MatchSnapshot* exitSnapshot;  // allocated before the loop, so the loop never allocates
@@ -90,6 +94,7 @@ int hook_ticks() { return M().frameTicks; }
 int hook_contest() { return M().contest; }
 int hook_replay() { return M().replayShown; }
 int hook_cinematic() { return M().cinematic; }
+int hook_cine_end_pending() { return CINE_State.endPending; }
 int hook_tick() { return M().tickCounter; }
 // The two delivery attributes of the current pitcher name his delivery bank.
 int hook_pitcher(int* a, int* b) {
@@ -123,6 +128,7 @@ void install_animation() {
     hooks.isContest = hook_contest;
     hooks.replayPlaying = hook_replay;
     hooks.cinematicPhase = hook_cinematic;
+    hooks.cinematicEndPending = hook_cine_end_pending;
     hooks.tick = hook_tick;
     hooks.isFielding = hook_fielding;
     hooks.rewardActive = hook_reward;
@@ -293,6 +299,10 @@ bool tick_pass() {
     const bool counted = !GAMEAUDIO_AreEffectsSuppressed();
     if (counted) {
         PAD_ReadAll();
+        // A network match counts its ticks with the link; a local one counts the ticks it runs,
+        // not the clock's: a late frame drops ticks and a speech hold skips them, and the
+        // match's timers must not see how the frames fell.
+        if (!m.networkGame) ++m.processedTicks;
         NETPLAY_MatchTick();
     }
     NETPLAY_ServiceLink();
@@ -324,7 +334,9 @@ bool tick_pass() {
 void run_ticks(int32_t n) {
     int32_t done = 0;
     if (n == 0) return;
-    while (done < n || GAMEAUDIO_AreEffectsSuppressed()) {
+    // The match's end ends the frame's ticks: what a frame still held past it would depend
+    // on where the frames fell.
+    while ((done < n || GAMEAUDIO_AreEffectsSuppressed()) && M().runByte == 1) {
         if (SPEECH_IsHolding()) break;
         if (tick_pass()) ++done;
     }
@@ -455,7 +467,7 @@ void MATCH_StepPlayAI() {
         FIELDER_TagWatch();
     } else if (state == 12) {
         FIELDER_NearestThree();
-        if (m.ball.flightTicks > 15) FIELDER_RunJobs();
+        if (m.ball.ticksSinceLaunch > kJobPassAfter) FIELDER_RunJobs();
         FIELDER_TagWatch();
     }
     if (state == 12 || state == 19) FIELDER_Collide();
@@ -470,6 +482,10 @@ void forget_last_match() {
     PITCH_ForgetSpeed(0);
     PITCH_ForgetSpeed(1);
     PITCH_SetStaminaFraction(0);
+    // A held game resumed in this process goes on with the scene it was left in.
+    if (loop.resumeHeld) return;
+    CINE_Reset();
+    ARGUE_Reset();
 }
 
 }  // namespace

@@ -236,6 +236,7 @@ int32_t human_target(PlayerActor* holder) {
     }
     for (int32_t c = 35; c <= 38; ++c)
         if (PAD_TestCondition(pad, PAD_FIELDING, c)) t = c == 38 ? 0 : c - 34, FIELDER_HardThrow() = 1;
+    if (t >= 0) AIM_ThrowStarted();  // the pressed throw input has been taken
     return t;
 }
 
@@ -250,6 +251,7 @@ void hand_over(PlayerActor* holder, PlayerActor* receiver) {
     }
     FIELDER_ForceAtBase();
     m.thrower = 0;
+    AIM_ThrowStarted();
 }
 
 }  // namespace
@@ -462,8 +464,10 @@ void FIELDER_HolderStep() {
     int32_t lead[3];
     FIELDER_LeadPoint(holder, receiver, lead, 0, 1);
     if (computer && FIELDER_TryRundown(holder, holder->pos[0], holder->pos[1], holder->pos[2])) return;
-    if ((computer || assist() == 1) && runs_it_himself(holder, receiver, t, lead)) return;
-    if (receiver == holder) return;
+    if (((computer || assist() == 1) && runs_it_himself(holder, receiver, t, lead)) || receiver == holder) {
+        AIM_ResetFieldingState();
+        return;
+    }
     const int32_t d = PLAYER_GroundDistance(holder->pos, lead);
     int32_t pivot = 0;
     if (t == 1 && FIELDER_BaseNear(holder) == 2 && m.ball.kind != 0) {

@@ -9,6 +9,7 @@
 #include "game/ingame/huddraw.h"
 #include "game/league/reward.h"
 #include "game/match/ball.h"
+#include "game/match/derby.h"
 
 #include "game/match/matchstate.h"
 #include "game/render/clip.h"
@@ -131,7 +132,7 @@ void drawSmallBall(const VEXHAL_VERTEX& centre, uint32_t colour) {
 
 }  // namespace
 
-int SCENE_BallGlows() { return rewardActive(REWARD_FLAMINGBALL) ? 1 : 0; }
+int SCENE_BallGlows() { return DERBY_TargetStreakReached(10) || rewardActive(REWARD_FLAMINGBALL) ? 1 : 0; }
 
 uint32_t SCENE_TrailColour(int32_t mph, int glow) {
     const auto v = static_cast<float>(mph);

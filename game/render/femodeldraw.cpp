@@ -3,6 +3,7 @@
 #include "game/render/femodeldraw.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "game/frontend/feelem.h"
@@ -246,6 +247,18 @@ void FEMODEL_GetSkinPalettes(SHAPE** white, SHAPE** black, const uint32_t* palet
     *white = fm.head[H_WHITE].shape;
     *black = fm.head[H_BLACK].shape;
     for (int k = 0; k < 6; ++k) palettes[k] = fm.skin[k];
+}
+
+uint32_t FEMODEL_SkinTexel(int tone, int32_t x, int32_t y) {
+    const int skin = ((tone % 6) + 6) % 6;
+    const SHAPE* head = fm.head[skin < 3 ? H_WHITE : H_BLACK].shape;
+    if (!head || head->width == 0 || head->height == 0 || head->type != SHAPE_typefordepth(8)) return 0;
+    x = std::clamp<int32_t>(x, 0, head->width - 1);
+    y = std::clamp<int32_t>(y, 0, head->height - 1);
+    const auto* pixels = reinterpret_cast<const uint8_t*>(head + 1);
+    const uint8_t index =
+        pixels[static_cast<size_t>(y) * SHAPE_pitch(head->type, head->width) + static_cast<size_t>(x)];
+    return index < 128 ? fm.skin[skinPalette[skin]][index] & 0xFFFFFFu : 0;
 }
 
 void FEMODEL_BuildTextures() {
@@ -569,15 +582,22 @@ void FEMODEL_CaptureRect(int32_t x, int32_t y, int32_t w, int32_t h) {
         VEXHAL_procs.readrect(x, y, w, h, fm.capture->pixels);
 }
 
+namespace {
+// The slot the model is shown in (the create screen's unless a screen names its own).
+int modelElement = FEMODEL_ELEMENT;
+}  // namespace
+
+void FEMODEL_SetElement(int slot) { modelElement = slot; }
+
 void FEMODEL_DrawInElement() {
-    if (!fm.open || !FE_IsVisible(FEMODEL_ELEMENT)) return;
-    FEMODEL_CaptureRect(FE_GetX(FEMODEL_ELEMENT), FE_GetY(FEMODEL_ELEMENT), FE_GetWidth(FEMODEL_ELEMENT),
-                        FE_GetHeight(FEMODEL_ELEMENT));
-    FE_Invalidate(FEMODEL_ELEMENT);
+    if (!fm.open || !FE_IsVisible(modelElement)) return;
+    FEMODEL_CaptureRect(FE_GetX(modelElement), FE_GetY(modelElement), FE_GetWidth(modelElement),
+                        FE_GetHeight(modelElement));
+    FE_Invalidate(modelElement);
 }
 
 void FEMODEL_BlitToElement() {
     if (!fm.capture) return;
-    SHAPE_drawcentred(fm.capture->shape, FE_GetX(FEMODEL_ELEMENT) + FE_GetWidth(FEMODEL_ELEMENT) / 2,
-                      FE_GetY(FEMODEL_ELEMENT) + FE_GetHeight(FEMODEL_ELEMENT) / 2);
+    SHAPE_drawcentred(fm.capture->shape, FE_GetX(modelElement) + FE_GetWidth(modelElement) / 2,
+                      FE_GetY(modelElement) + FE_GetHeight(modelElement) / 2);
 }

@@ -93,6 +93,8 @@ void FEMODEL_LoadHeadShapes(SHAPEFILE* heads, size_t size);
 void FEMODEL_ResetPartTables();
 void FEMODEL_Draw();
 void FEMODEL_DrawInElement();
+// The binding slot the model is drawn into (FEMODEL_ELEMENT until a screen names another).
+void FEMODEL_SetElement(int slot);
 // Renders the model over the backdrop into the screen rectangle and reads it back into the
 // capture window.
 void FEMODEL_CaptureRect(int32_t x, int32_t y, int32_t width, int32_t height);
@@ -126,3 +128,6 @@ uint32_t* FEMODEL_WorkCodes();
 // The base head of the current skin choice and the 128 colours it paints with.
 void FEMODEL_GetSkinPalette(SHAPE** shape, const uint32_t** palette);
 void FEMODEL_GetSkinPalettes(SHAPE** white, SHAPE** black, const uint32_t* palettes[6]);
+// The colour (0xRRGGBB) skin tone 0..5 paints at pixel (x, y) of its base head, the nearest
+// edge pixel standing for one outside it; 0 without a loaded 8-bit head.
+uint32_t FEMODEL_SkinTexel(int tone, int32_t x, int32_t y);

@@ -8,6 +8,7 @@
 
 #include "game/league/player.h"
 #include "game/league/reward.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
 #include "game/render/animlocal.h"
 #include "game/render/balldraw.h"
@@ -530,7 +531,7 @@ BatEffect MODEL_BatTrail{};
 
 int MODEL_PowerState() {
     return REWARD_IsActiveForTeam(24, MATCH_state.teams[0]) ||
-           REWARD_IsActiveForTeam(24, MATCH_state.teams[1]);
+           REWARD_IsActiveForTeam(24, MATCH_state.teams[1]) || DERBY_TargetStreakReached(17);
 }
 
 int32_t MODEL_BatKind(const FigureAnim* player) {

@@ -6,6 +6,7 @@
 
 #include "game/broadcast/banner.h"
 #include "game/broadcast/camera.h"
+#include "game/broadcast/cine.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/chartspray.h"
@@ -374,7 +375,7 @@ void SCENE_RenderFrame() {
         CAMERA_State.stillFrames = 0;
         SCENE_FullRepaint = 0;
     }
-    // The cinematic hand-over joins here with the cinematics.
+    CINE_FrameDrawn();
     SCENE_SelectWindow();
     FACE_UpdateTextures();
     const GRAPH_SCREENSIZE screen = GRAPH_screensize();

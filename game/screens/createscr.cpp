@@ -1,5 +1,6 @@
 // The create-a-player screen.
 #include "game/screens/createscr.h"
+#include "game/screens/faceedit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -188,6 +189,9 @@ void model_view(int32_t f) {
             handBack.skinResult = -1;
         }
         FEMODEL_SetSkinTone(value(CF_SKIN));
+        // A fitted face fades into the new skin.
+        FACEEDIT_State()->tone = value(CF_SKIN);
+        FACEEDIT_BlendSkin();
         break;
     case CF_HEADCOLOUR: FEMODEL_SetPartColour(value(CF_HEADCOLOUR)); break;
     case CF_HEADMARK: FEMODEL_SetHairStyle(value(CF_HEADMARK)); break;

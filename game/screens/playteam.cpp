@@ -15,6 +15,7 @@
 #include "game/screens/playoff.h"
 #include "game/screens/teamrank.h"
 #include "game/screens/screenloop.h"
+#include "game/screens/store.h"
 #include "game/shell/instance.h"
 #include "game/shell/lang.h"
 
@@ -147,6 +148,8 @@ void open() {
         screen.held[k] = 0;
     }
     show_all();
+    // Purchases the store records are those of these play-offs.
+    STORE_ClearSeasonPurchases();
     SCREEN_SetHelpElements(kHelp, -1, -1);
 }
 

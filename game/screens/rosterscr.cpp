@@ -22,6 +22,7 @@
 #include "game/league/setup.h"
 #include "game/netplay/chat.h"
 #include "game/netplay/online.h"
+#include "game/screens/createrec.h"
 #include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/playoff.h"
@@ -161,7 +162,39 @@ void draw_defence() {
     }
 }
 
+// The edit buttons "BU1".."BU9" beside the batting order and "BU1".."BU13" beside the bench's
+// shown rows; each stands for the roster slot of its row (-1 none).
+constexpr int32_t kOrderButtons = 9, kBenchButtons = 13;
+
+FeElement* edit_button(bool bench, int32_t row) {
+    char name[8];
+    std::snprintf(name, sizeof name, "BU%d", static_cast<int>(row + 1));
+    FeElement* group = named(bench ? "BENCHBUTS" : "LINEUPBUTS");
+    return group != nullptr ? FELAYOUT_FindByName(group, name) : nullptr;
+}
+
+int32_t edit_slot(bool bench, int32_t row) {
+    const RosterView& r = v();
+    if (!bench) return row < r.batterCount ? r.batterSlots[row] : -1;
+    const int32_t k = r.benchTop + row;
+    return k < r.benchCount ? r.bench[k] : -1;
+}
+
+// Only built-in players can be sent to the create-a-player screen.
+void show_edit_buttons() {
+    for (bool bench : {false, true})
+        for (int32_t row = 0; row < (bench ? kBenchButtons : kOrderButtons); ++row) {
+            const int32_t s = edit_slot(bench, row);
+            const int32_t id = s >= 0 ? PLAYER_GetIdAt(v().team, s) : -1;
+            if (id >= 0 && id < PLAYER_FIRST_CREATED)
+                FEELEM_Show(edit_button(bench, row));
+            else
+                FEELEM_Hide(edit_button(bench, row));
+        }
+}
+
 void redraw() {
+    show_edit_buttons();
     if (v().view == ROSTERS_VIEW_LINEUP) draw_lineup();
     if (v().view == ROSTERS_VIEW_PITCHING) draw_pitching();
     if (v().view == ROSTERS_VIEW_DEFENCE) draw_defence();
@@ -236,6 +269,7 @@ void open() {
         r.returnScreen = last;
     if (r.returnScreen < SCREEN_FIRST || r.returnScreen > SCREEN_LAST) r.returnScreen = SCREEN_MAINMENU;
     r.team = opening_team();
+    *CREATE_EditRequest() = {0, -1, -1};
     SETUP_ApplyModeDifficulty(-1, FE_GetSideTeam(0), -1);
     r.kind = SETTINGS_Get()->dhRule[2] == 1 ? ROSTERS_KIND_DH : ROSTERS_KIND_PLAIN;
     FE_SetTextId(slot("MODETEXT2"), r.kind == ROSTERS_KIND_DH ? kDhText : kPlainText);
@@ -372,6 +406,28 @@ void bench_scrolled() {
     redraw();
 }
 
+// A pressed edit button sends its player to the create-a-player screen, unless he would need
+// a place in a full free-agent table; true when the screen ends.
+bool edit_player() {
+    RosterView& r = v();
+    if (!r.editable || r.view != ROSTERS_VIEW_LINEUP) return false;
+    for (bool bench : {false, true})
+        for (int32_t row = 0; row < (bench ? kBenchButtons : kOrderButtons); ++row) {
+            FeElement* button = edit_button(bench, row);
+            const int32_t s = edit_slot(bench, row);
+            if (s < 0 || button == nullptr || !FEELEM_WasPressed(button)) continue;
+            if (LEAGUE_FreeAgentIndex(PLAYER_GetIdAt(r.team, s)) < 0 && LEAGUE_IsFreeAgentListFull()) {
+                SCREEN_RunOverlay(slot("PBLSLOTSFULL"), slot("PBLYESBUT"), -1, -1);
+                return false;
+            }
+            *CREATE_EditRequest() = {1, r.team, s};
+            r.rememberedTeam = r.team;
+            SCREEN_GoTo(SCREEN_CREATEENTRY);
+            return true;
+        }
+    return false;
+}
+
 bool act(uint32_t code) {
     if (CHAT_CheckLinkLost()) {
         ONLINE_ExitIfLobbyMatch();
@@ -406,6 +462,8 @@ bool act(uint32_t code) {
         SFX_Command(kSoundButton);
         SAVEUI_OpenRosters(slot("OVLOADSAVE"));
         rebuild();
+    } else if (edit_player()) {
+        return true;
     } else if (!open_card()) {
         select_cells();
     }

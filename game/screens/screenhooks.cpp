@@ -7,6 +7,8 @@
 #include "game/league/league.h"
 #include "game/league/savefiles.h"
 #include "game/netplay/netchatscr.h"
+#include "game/netplay/derbynet.h"
+#include "game/netplay/netpregame.h"
 #include "game/netplay/netsetupscr.h"
 #include "game/screens/draft.h"
 #include "game/screens/draftord.h"
@@ -40,6 +42,9 @@
 #include "game/screens/statrank.h"
 #include "game/screens/teamselect.h"
 #include "game/screens/tradescr.h"
+// the face editor and the taunt recorder
+#include "game/screens/faceedit.h"
+#include "game/screens/taunt.h"
 
 void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_PICKTEAM, PICKTEAM_Screen);
@@ -60,6 +65,9 @@ void SCREENS_Install() {
     SCREEN_SetRoutine(SCREEN_FREEAGENTS, FREEAGENT_Screen);
     SCREEN_SetRoutine(SCREEN_NETSETUP, NETSETUP_Screen);
     SCREEN_SetRoutine(SCREEN_NETCHAT, NETCHAT_Screen);
+    // network pre-game
+    SCREEN_SetRoutine(SCREEN_NETPREGAME, NETPREGAME_Screen);
+    SCREEN_SetRoutine(SCREEN_DERBYNET, DERBYNET_Screen);
     // The rosters, awards, rewards and stadium pick screens.
     SCREEN_SetRoutine(SCREEN_REWARDS, REWARDSCR_Screen);
     SCREEN_SetRoutine(SCREEN_STADPICK, STADPICK_Screen);
@@ -72,6 +80,9 @@ void SCREENS_Install() {
     // created players
     SCREEN_SetRoutine(SCREEN_CREATEENTRY, CREATE_EditEntry);
     SCREEN_SetRoutine(SCREEN_CREATE, CREATE_Screen);
+    // the face editor and the taunt recorder
+    SCREEN_SetRoutine(SCREEN_FACEEDIT, FACEEDIT_Screen);
+    SCREEN_SetRoutine(SCREEN_TAUNT, TAUNT_Screen);
     // The home-run tournament, the contest results and the top ten.
     SCREEN_SetRoutine(SCREEN_TOURNAMENT, HRD_TournamentScreen);
     SCREEN_SetRoutine(SCREEN_CONTESTRESULTS, HRD_ResultsScreen);

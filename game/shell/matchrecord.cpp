@@ -32,6 +32,16 @@ uint64_t fnv1a(const uint8_t* bytes, size_t size) {
     return h;
 }
 
+// The block's digest without the clock's own words: they count the timer's ticks as the
+// frames fell, which two plays of one match need not share; the play's words are all kept.
+uint64_t play_digest(const MatchState& m) {
+    static MatchState copy;
+    copy = m;
+    copy.clockAccumulator = copy.tickCounter = copy.previousFrameTick = copy.frameTicks = 0;
+    copy.playTimers[5] = 0;
+    return fnv1a(reinterpret_cast<const uint8_t*>(&copy), sizeof copy);
+}
+
 // The roster name as printable text within its 32 bytes.
 std::string name_of(const MatchState& m, int32_t side, int32_t slot) {
     std::string name;
@@ -116,8 +126,7 @@ std::string APP_MatchRecordText() {
         m.gameResult[2], m.pitchersOfRecord[0], m.pitchersOfRecord[1], m.pitchersOfRecord[2],
         m.pitchersOfRecord[3]);
     const size_t logged = std::min<size_t>(m.logLength, MATCH_LOG_SIZE);
-    add(out, "digest state %016llx log %016llx length %u\n",
-        static_cast<unsigned long long>(fnv1a(reinterpret_cast<const uint8_t*>(&m), sizeof m)),
+    add(out, "digest state %016llx log %016llx length %u\n", static_cast<unsigned long long>(play_digest(m)),
         static_cast<unsigned long long>(fnv1a(m.log, logged)), static_cast<unsigned>(logged));
     return out;
 }

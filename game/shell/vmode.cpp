@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "game/league/settings.h"
+#include "game/render/scenedetail.h"
 #include "game/shell/appmain.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/registry.h"
@@ -314,6 +315,9 @@ int VMODE_SwitchTo(int32_t n) {
     set_screen(e);
     select_chosen_mode(e);
     if (RenderClass == RENDERCLASS_SOFTWARE) create_software_surfaces();
+    // A new mode starts from the module's defaults: the scene's states and detail again.
+    SCENE_SetRenderStates();
+    SCENE_ApplyDetailOptions();
     APP_HideCursor();
     return 1;
 }

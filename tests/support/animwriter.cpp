@@ -489,6 +489,31 @@ std::vector<Sequence> matchDefaultSequences() {
     return seqs;
 }
 
+namespace {
+
+// Clips of a cinematic bank: frames at 300 (2 ticks a frame), a looping clip of 10 frames, a
+// throw's release event (10) at a frame.
+struct CinematicClip {
+    uint16_t frames = 0;
+    bool loops = false;
+    int32_t release = -1;
+};
+
+std::vector<Sequence> cinematicSequences(const std::vector<CinematicClip>& clips) {
+    std::vector<Sequence> seqs;
+    for (const CinematicClip& c : clips) {
+        const uint16_t frames = c.loops ? 10 : c.frames;
+        std::vector<Event> events;
+        if (c.release >= 0) events.push_back({static_cast<uint16_t>(c.release), 10});
+        Sequence q = timedSequence(frames, 300, events);
+        q.flags = c.loops ? 1 : 0;
+        seqs.push_back(q);
+    }
+    return seqs;
+}
+
+}  // namespace
+
 std::map<std::string, std::vector<uint8_t>> matchFiles() {
     std::map<std::string, std::vector<uint8_t>> files;
     files["ymdldata.mot"] = writeModelData({chainSkeleton(16), chainSkeleton(20), chainSkeleton(20)});
@@ -497,6 +522,10 @@ std::map<std::string, std::vector<uint8_t>> matchFiles() {
                                "yB_HRUN1.mot", "yB_PHRN1.mot", "yB_HPLT1.mot", "yB_SOUT1.mot",
                                "ySubst.mot",   "yArgue.mot",   "yB_HRCI.mot",  "yIntro.mot"};
     for (const char* name : slotFiles) files[name] = writeBank({simpleSequence(20, 300, {0, 2, 3})});
+    // The cinematic banks: before the first pitch, the game-end celebration, the argument.
+    files["yIntro.mot"] = writeBank(cinematicSequences({{0, true}, {12, false, 6}, {16}, {0, true}, {20}}));
+    files["yCelebr.mot"] = writeBank(cinematicSequences({{16}, {0, true}, {20}, {24}, {0, true}}));
+    files["yArgue.mot"] = writeBank(cinematicSequences({{30}, {30}, {0, true}}));
     files["zzp0006.mot"] = writeBank({timedSequence(9, 600, {{6, 10}}), timedSequence(5, 600, {{3, 10}})});
     std::vector<MorphSequence> seqs = {MorphSequence(45, std::vector<uint8_t>{1, 2}),
                                        MorphSequence(60, std::vector<uint8_t>{3, 4})};

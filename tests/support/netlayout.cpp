@@ -1,8 +1,11 @@
 #include "tests/support/netlayout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/netplay/netchatscr.h"
+#include "game/netplay/derbynet.h"
+#include "game/netplay/netpregame.h"
 #include "game/netplay/netsetupscr.h"
 #include "tests/support/chatlayout.h"
 #include "tests/support/menulayout.h"
@@ -187,11 +190,129 @@ std::string net_chat() {
     return lw::fel(lines);
 }
 
+namespace {
+// The pre-game screen: its toolbar, arrows and overlay buttons are buttons, the chat window
+// sits below them, and each question overlay holds its own buttons.
+bool pregame_clickable(const std::string& n) {
+    return clickable(n) || starts(n, "TB") || starts(n, "XBUTTON") || starts(n, "CHECKBUTTON") ||
+           n == "CKBUTTOVRATE";
+}
+// The game options overlay's own elements.
+bool in_game_options(const std::string& n) {
+    return (starts(n, "GO") && ends(n, "TEXT")) || ends(n, "BUTLEFT") || ends(n, "BUTRIGHT") ||
+           starts(n, "GAMEOVERLAYBG") || n == "XBUTTONOV3" || n == "CHECKBUTTONOV3";
+}
+}  // namespace
+
+std::string net_pregame() {
+    static const char* const kQuestions[] = {"OVCLOSE", "OVCOMERR", "OVCONNERR", "OVADVANCE"};
+    const auto inquestion = [](const std::string& n) {
+        for (const char* ov : kQuestions)
+            if (n == ov || member(n, ov)) return true;
+        return n == "GAMEOPTIONS" || in_game_options(n);
+    };
+    std::vector<lw::Line> lines = {container(0, "SC", "NETPREGM", 1, 0, 0, 640, 480),
+                                   menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
+    picktmlayout::Placer placer{pregame_clickable};
+    for (const char* name : {"FORWARD", "BACK"}) lines.push_back(placer.place(1, name));
+    const std::vector<std::string> chat = chatlayout::names(4);
+    for (int32_t slot = 0; NETPREGAME_SlotName(slot) != nullptr; ++slot) {
+        const std::string name = NETPREGAME_SlotName(slot);
+        if (inquestion(name) || std::find(chat.begin(), chat.end(), name) != chat.end()) continue;
+        lines.push_back(name == "REMOTEGRP" ? container(1, "GR", name, 0, 0, 0, 640, 480)
+                                            : placer.place(1, name));
+    }
+    for (lw::Line& l : chatlayout::window(1, 4, 40, 400)) {
+        if (l.keyword == "BU" && !l.fields.empty() && l.fields[0].value == "CHATBUTTON") continue;
+        lines.push_back(std::move(l));
+    }
+    for (const char* ov : kQuestions) {
+        lines.push_back(container(0, "OV", ov, 0, 100, 300, 440, 170));
+        picktmlayout::Placer inside{pregame_clickable};
+        inside.x = 104;
+        inside.y = 304;
+        for (int32_t slot = 0; NETPREGAME_SlotName(slot) != nullptr; ++slot)
+            if (member(NETPREGAME_SlotName(slot), ov))
+                lines.push_back(inside.place(1, NETPREGAME_SlotName(slot)));
+    }
+    lines.push_back(container(0, "OV", "GAMEOPTIONS", 0, 0, 0, 640, 480));
+    picktmlayout::Placer options{pregame_clickable};
+    for (int32_t slot = 0; NETPREGAME_SlotName(slot) != nullptr; ++slot)
+        if (in_game_options(NETPREGAME_SlotName(slot)))
+            lines.push_back(options.place(1, NETPREGAME_SlotName(slot)));
+    return lw::fel(lines);
+}
+
+namespace {
+bool derby_clickable(const std::string& n) {
+    return pregame_clickable(n) || (starts(n, "PLAYERNAME") && n.size() > 10);
+}
+// The derby screen's groups and how many of the names after each it holds.
+int group_members(const std::string& n) {
+    if (starts(n, "TEAMGROUP")) return 2;
+    if (starts(n, "TEAMNAMEGROUP")) return 4;
+    if (starts(n, "ROSTERGROUP")) return 27;
+    if (starts(n, "PLAYERGROUP")) return 2;
+    if (n == "CONTGROUP") return 6;
+    return -1;
+}
+}  // namespace
+
+std::string net_derby() {
+    static const char* const kQuestions[] = {"OVCLOSE", "OVCOMERR", "OVCONNERR", "OVADVANCE"};
+    const auto inquestion = [](const std::string& n) {
+        for (const char* ov : kQuestions)
+            if (n == ov || member(n, ov)) return true;
+        return false;
+    };
+    std::vector<lw::Line> lines = {container(0, "SC", "ZENHTNET", 1, 0, 0, 640, 480),
+                                   menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
+    picktmlayout::Placer placer{derby_clickable};
+    const std::vector<std::string> chat = chatlayout::names(4);
+    // Open groups as (depth of their members, names left).
+    std::vector<std::pair<int, int>> open;
+    for (int32_t slot = 0; DERBYNET_SlotName(slot) != nullptr; ++slot) {
+        const std::string name = DERBYNET_SlotName(slot);
+        while (!open.empty() && open.back().second == 0) open.pop_back();
+        const int depth = open.empty() ? 1 : open.back().first;
+        if (!open.empty()) --open.back().second;
+        if (inquestion(name) || std::find(chat.begin(), chat.end(), name) != chat.end()) continue;
+        const int members = group_members(name);
+        if (members >= 0 || name == "REMOTEGRP") {
+            lines.push_back(container(depth, "GR", name, name == "REMOTEGRP" ? 0 : 1, 0, 0, 640, 480));
+            if (members > 0) open.push_back({depth + 1, members});
+            continue;
+        }
+        lines.push_back(placer.place(depth, name));
+    }
+    for (lw::Line& l : chatlayout::window(1, 4, 40, 400)) {
+        if (l.keyword == "BU" && !l.fields.empty() && l.fields[0].value == "CHATBUTTON") continue;
+        lines.push_back(std::move(l));
+    }
+    for (const char* ov : kQuestions) {
+        lines.push_back(container(0, "OV", ov, 0, 100, 300, 440, 170));
+        picktmlayout::Placer inside{derby_clickable};
+        inside.x = 104;
+        inside.y = 304;
+        for (int32_t slot = 0; DERBYNET_SlotName(slot) != nullptr; ++slot)
+            if (member(DERBYNET_SlotName(slot), ov))
+                lines.push_back(inside.place(1, DERBYNET_SlotName(slot)));
+    }
+    return lw::fel(lines);
+}
+
+lw::Bytes net_derby_archive() { return lw::archive({{"zenhtnet.fsh", lw::frames("zht", 1)}}); }
+
+lw::Bytes net_pregame_archive() { return lw::archive({{"netpregm.fsh", lw::frames("npg", 1)}}); }
+
 lw::Bytes net_setup_archive() { return lw::archive({{"netsetup.fsh", lw::frames("nts", 1)}}); }
 lw::Bytes net_chat_archive() { return lw::archive({{"qzspchat.fsh", lw::frames("qzs", 1)}}); }
 
 std::vector<std::pair<std::string, std::string>> layouts() {
-    return {{"netsetup.fel", net_setup()}, {"qzspchat.fel", net_chat()}};
+    return {{"netsetup.fel", net_setup()},
+            {"qzspchat.fel", net_chat()},
+            {"netpregm.fel", net_pregame()},
+            {"zenhtnet.fel", net_derby()}};
 }
 
 void add_texts(std::vector<std::string>& texts) {
@@ -223,6 +344,8 @@ void add_texts(std::vector<std::string>& texts) {
         {666, "Gathering service"},
         {945, "Home run derby"},
         {1034, "Leave this game?"},
+        {1080, "Home run derby"},
+        {1312, "Target derby"},
     };
     for (const auto& t : kTexts)
         if (t.id < texts.size()) texts[t.id] = t.text;

@@ -14,6 +14,14 @@ std::string net_setup();
 std::string net_chat();
 layoutwriter::Bytes net_setup_archive();  // "znetsetu.big"
 layoutwriter::Bytes net_chat_archive();   // "zqzspcha.big"
+// The network pre-game layout ("netpregm.fel" in "znetpreg.big") with every element its
+// screen binds, "FORWARD" and "BACK".
+std::string net_pregame();
+layoutwriter::Bytes net_pregame_archive();  // "znetpreg.big"
+// The network derby layout ("zenhtnet.fel" in "zzhtnet.big"): each side's team, roster and
+// player groups hold their own members.
+std::string net_derby();
+layoutwriter::Bytes net_derby_archive();  // "zzhtnet.big"
 // The entries of "zlayout.big" the two screens need.
 std::vector<std::pair<std::string, std::string>> layouts();
 // Puts the two screens' texts (kinds, roles, failures, game types) into a front-end bank.

@@ -43,6 +43,10 @@
 #include "tests/support/tradelayout.h"
 // created players
 #include "tests/support/createlayout.h"
+// the face editor and the taunt recorder
+#include "imvex/imvex.h"
+#include "tests/support/facelayout.h"
+#include "tests/support/tauntlayout.h"
 #include "tests/support/settingswriter.h"
 #include "tests/support/sfxfiles.h"
 #include "tests/support/groundmapwriter.h"
@@ -230,6 +234,14 @@ bool write_frontend_archives(const std::string& root) {
         if (!write_file(root + "/Art/Frontend/" + name, bytes)) return false;
     // created players
     for (auto& entry : createlayout::layouts()) layouts.push_back(std::move(entry));
+    // the face editor and the taunt recorder: layouts, archives, the blend mask and a picture
+    for (auto& entry : facelayout::layouts()) layouts.push_back(std::move(entry));
+    for (auto& entry : tauntlayout::layouts()) layouts.push_back(std::move(entry));
+    if (!write_file(root + "/Art/Frontend/zface.big", facelayout::face_archive()) ||
+        !write_file(root + "/Art/Frontend/ztaunts.big", tauntlayout::taunt_archive()) ||
+        !write_file(data(root, "blend.shp"), facelayout::blend_mask()) ||
+        !write_file(data(root, "portrait.bmp"), facelayout::picture(IMVEX_BMP, 160, 200, 0xFFC09070)))
+        return false;
     return write_file(data(root, "zlayout.big"), layoutwriter::zlayout(layouts)) &&
            write_file(root + "/Art/Frontend/zZHT.big", hrdlayout::contest_archive()) &&
            write_file(root + "/Art/Frontend/zresults.big", hrdlayout::results_archive()) &&
@@ -240,6 +252,8 @@ bool write_frontend_archives(const std::string& root) {
            write_file(root + "/Art/Frontend/ztrade.big", tradelayout::trade_archive()) &&
            write_file(root + "/Art/Frontend/znetsetu.big", netlayout::net_setup_archive()) &&
            write_file(root + "/Art/Frontend/zqzspcha.big", netlayout::net_chat_archive()) &&
+           write_file(root + "/Art/Frontend/znetpreg.big", netlayout::net_pregame_archive()) &&
+           write_file(root + "/Art/Frontend/zzhtnet.big", netlayout::net_derby_archive()) &&
            write_file(root + "/Art/Frontend/zdorder.big", draftlayout::draft_order_archive()) &&
            write_file(root + "/Art/Frontend/zdraft.big", draftlayout::draft_archive()) &&
            write_file(root + "/Art/Frontend/zseadays.big", seasonlayout::hub_archive()) &&

@@ -93,6 +93,24 @@ void Driver::clickAt(int x, int y, int settleFrames) {
     wait(settleFrames);
 }
 
+void Driver::drag(int button, int x0, int y0, int x1, int y1, int settleFrames) {
+    steps_.push_back([button, x0, y0] {
+        input_mouse_move(window(), x0, y0);
+        input_mouse_button(window(), button, true, x0, y0);
+        settle();
+    });
+    steps_.push_back([x1, y1] {
+        input_mouse_move(window(), x1, y1);
+        settle();
+    });
+    steps_.push_back([button, x1, y1] {
+        input_mouse_button(window(), button, false, x1, y1);
+        settle();
+    });
+    needed_ = steps_.size();
+    wait(settleFrames);
+}
+
 void Driver::key(int sdlScancode, int settleFrames) {
     steps_.push_back([sdlScancode] {
         input_key(window(), sdlScancode, true);

@@ -24,6 +24,9 @@ class Driver {
     // A click at a point of the screen (a grid's row, say), as click does.
     void clickAt(int x, int y, int settle = 3);
     void key(int sdlScancode, int settle = 2);
+    // A drag with a mouse button (1 left, 3 right): pressed at the start, moved to the end in
+    // the next frame, released in the one after, then `settle` frames.
+    void drag(int button, int x0, int y0, int x1, int y1, int settle = 3);
     // Typing, one character a frame as an edited field takes them: lower-case letters, and
     // '\b' for the backspace.
     void type(const std::string& text);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/broadcast/gameaudio.h"
+#include "game/ingame/aimstate.h"
 #include "game/render/balldraw.h"
 #include "tests/game/broadcast/replay_fixture.h"
 
@@ -280,6 +281,7 @@ TEST_F(IdleShow, StartsBetweenPitchesAndEndsOnInputOrTheNextState) {
     const Case cases[] = {
         {"a held button", [] { MATCH_state.pads[3].held = 0x10; }},
         {"a direction", [] { MATCH_state.pads[0].direction = 256; }},
+        {"the mouse cursor moved", [] { AIM_state.cursorX += 1; }},
         {"the pitch leaves state 6", [] { MATCH_state.flowState = 8; }},
         {"nobody pitches by hand", [] { humanPitching = 0; }},
     };

@@ -13,6 +13,7 @@
 #include "game/league/settings.h"
 #include "game/league/stats.h"
 #include "game/match/matchstate.h"
+#include "game/match/playtalk.h"
 #include "game/shell/apprand.h"
 #include "game/shell/datadirs.h"
 #include "platform/files/hostfs.h"
@@ -688,6 +689,113 @@ TEST_F(Phrases, ALineReachesTheCommentaryStreamAsTheArchivesOffsets) {
     SPEECH_Update(1);
     EXPECT_EQ(played, (std::vector<int32_t>{PAUSE_OFFSET, (pbpclip::STADIUM_LINES + 2 * 16 + 3) * 256,
                                             PAUSE_OFFSET}));
+}
+
+}  // namespace
+
+namespace {
+
+// The priority codes of the utterances now queued.
+std::set<int32_t> queuedPriorities() {
+    const SpeechQueue& q = SPEECH_Queue();
+    std::set<int32_t> codes;
+    for (int32_t i = 0; i < q.used; ++i)
+        if (i == 0 || q.offset[i - 1] == SPEECH_END) codes.insert(q.priority[i]);
+    return codes;
+}
+
+// The codes of the utterances now queued, one per utterance.
+std::multiset<int32_t> queuedCodes() {
+    const SpeechQueue& q = SPEECH_Queue();
+    std::multiset<int32_t> codes;
+    for (int32_t i = 0; i < q.used; ++i)
+        if (i == 0 || q.offset[i - 1] == SPEECH_END) codes.insert(q.priority[i]);
+    return codes;
+}
+
+// The end of a half-inning: the end-of-top line (29) after the visitors' half; after the
+// home half a line at 4 (late innings, inning break or recap); at the end of the game the
+// final score line (30) and, outside the play-offs, the end-of-half line (30).
+TEST_F(Phrases, TheEndOfAHalfSaysItsLinesAtTheirPriorities) {
+    MatchState& m = MATCH_state;
+    struct Case {
+        const char* what;
+        uint8_t side, inning, home, visitors, mode;
+        std::multiset<int32_t> codes;
+    };
+    const Case cases[] = {
+        {"the visitors' half", 1, 3, 2, 1, 0, {29}},      {"an early home half", 0, 3, 2, 1, 0, {4}},
+        {"a close late home half", 0, 8, 3, 2, 1, {4}},   {"a wide late home half", 0, 8, 9, 2, 1, {4}},
+        {"the end of the game", 1, 9, 5, 2, 0, {30, 30}}, {"the end of a play-off game", 1, 9, 5, 2, 2, {30}},
+    };
+    m.inningsToPlay = 9;
+    m.tieInning = 99;
+    m.outs = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.battingSide = c.side;
+        m.inning = c.inning;
+        m.totals[0].runs = c.home;
+        m.totals[1].runs = c.visitors;
+        SETTINGS_block.gameMode = c.mode;
+        SPEECH_StopAll();
+        PLAY_SayEndOfHalf();
+        EXPECT_EQ(queuedCodes(), c.codes);
+    }
+    SPEECH_StopAll();
+    SETTINGS_block.gameMode = 0;
+    m.inning = 1;
+    m.outs = m.battingSide = 0;
+    m.totals[0].runs = m.totals[1].runs = 0;
+}
+
+// The game flow's own lines: after a batted-ball play the outs line (5) and, from the second
+// inning while the score-line flag is set, the score (6); after a called pitch with an
+// outcome, from the second inning, the score (9). The score line is gated, so each case is
+// tried a number of times.
+TEST_F(Phrases, TheFlowSaysTheOutsAfterAPlayAndTheScoreFromTheSecondInning) {
+    MatchState& m = MATCH_state;
+    m.totals[0].runs = 3;
+    m.totals[1].runs = 5;
+    struct Case {
+        const char* what;
+        uint8_t inning, flag;
+        int32_t outcome;  // -1: the end of a play
+        bool outs;
+        int32_t score;  // the score line's priority, 0 none
+    };
+    const Case cases[] = {
+        {"a play in the first inning", 1, 1, -1, true, 0},
+        {"a play in the second inning", 2, 1, -1, true, 6},
+        {"a play with the flag clear", 2, 0, -1, true, 0},
+        {"strike three looking", 2, 1, 3, false, 9},
+        {"an ordinary pitch", 2, 1, 0, false, 0},
+        {"ball four in the first inning", 1, 1, 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.inning = c.inning;
+        m.scoreLine = c.flag;
+        std::set<int32_t> seen;
+        for (int k = 0; k < 60; ++k) {
+            SPEECH_StopAll();
+            if (c.outcome < 0)
+                PLAY_SayPlayEndLines();
+            else
+                PLAY_SayPitchScore(c.outcome);
+            const std::set<int32_t> now = queuedPriorities();
+            seen.insert(now.begin(), now.end());
+        }
+        EXPECT_EQ(seen.count(5), c.outs ? 1u : 0u);
+        EXPECT_EQ(seen.count(6) + seen.count(9), c.score ? 1u : 0u);
+        if (c.score) {
+            EXPECT_EQ(seen.count(c.score), 1u);
+        }
+    }
+    SPEECH_StopAll();
+    m.inning = 1;
+    m.scoreLine = 0;
+    m.totals[0].runs = m.totals[1].runs = 0;
 }
 
 }  // namespace

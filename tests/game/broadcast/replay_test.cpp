@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/match/flow.h"
 #include "tests/game/broadcast/replay_fixture.h"
 
 namespace {
@@ -277,6 +278,24 @@ TEST_F(ReplayRing, AnAutomaticReplayRewindsPlaysAndReturnsLive) {
     EXPECT_GT(ticks, 95);
     EXPECT_TRUE(sameFrame(liveFrame(), live));
     EXPECT_TRUE(sameFrame(REPLAY_Buffer()->current, captured[n - 1]));
+}
+
+TEST_F(ReplayRing, OnlyAnAutomaticReplayTakesSkipRequestsForThePlay) {
+    playTicks(401);
+    MatchState& m = MATCH_state;
+    m.pads[0].pressed = 0x1000;  // the skip control
+    const int16_t clock = REPLAY_Buffer()->clock;
+    REPLAY_Enter();
+    REPLAY_Update();
+    EXPECT_EQ(m.skipRequests, 0) << "the user's replay reads its own keys";
+    REPLAY_Exit();
+    REPLAY_Buffer()->director.startTime = static_cast<uint16_t>(clock - 200);
+    ASSERT_TRUE(REPLAY_StartAuto(clock - 100));
+    m.replayClock += 1;
+    REPLAY_Update();
+    EXPECT_EQ(m.skipRequests, 3) << "both sides' requests are kept";
+    m.pads[0].pressed = 0;
+    PLAY_ClearSkipRequests();
 }
 
 TEST_F(ReplayRing, TargetsSkipEmptyBasesAndTheFinishedBatter) {

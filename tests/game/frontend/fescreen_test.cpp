@@ -18,6 +18,8 @@
 #include "game/shell/lang.h"
 #include "game/shell/vmode.h"
 #include "tests/game/shell/shell_fixture.h"
+#include "tests/support/bigwriter.h"
+#include "tolm/patch2/pc/nfile.h"
 #include "tests/support/layoutwriter.h"
 #include "tests/tolm/pc/recdisplay.h"
 #include "tolm/cmn/abort.h"
@@ -67,6 +69,16 @@ TEST_F(Screen, BothArchiveSpellingsLoadTheScreensArchive) {
         SCREEN_Unload();
         EXPECT_EQ(SCREEN_Archive(), nullptr);
     }
+}
+
+TEST_F(Screen, UnloadingReleasesThePictureArchiveAScreenMapped) {
+    // The photo loader maps the picture archive while a screen runs; it is the screen's to let go.
+    ASSERT_TRUE(big_write(dir_.file("pics.big"), {big_entry("a.fsh", "1")}));
+    load();
+    ASSERT_NE(FILE_maparchive(dir_.file("pics.big").c_str()), nullptr);
+    ASSERT_NE(FILE_mappedarchive(), nullptr);
+    SCREEN_Unload();
+    EXPECT_EQ(FILE_mappedarchive(), nullptr);
 }
 
 TEST_F(Screen, NamesBindWithinTheOverlayDeclaredBeforeThem) {

@@ -5,12 +5,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/frontend/feelem.h"
+#include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
+#include "game/ingame/chartfiles.h"
 #include "game/league/settings.h"
+#include "game/netplay/netplay.h"
+#include "game/shell/datadirs.h"
+#include "game/shell/lang.h"
 #include "tests/game/frontend/menu_fixture.h"
 
 namespace {
@@ -19,6 +26,7 @@ class MainMenu : public screenfixture::MenuScreens {
   protected:
     void TearDown() override {
         MENU_SetPassHookForTest(nullptr, nullptr);
+        SCREEN_SetFrameHookForTest(nullptr, nullptr);
         MenuScreens::TearDown();
     }
 
@@ -32,6 +40,10 @@ class MainMenu : public screenfixture::MenuScreens {
         auto* self = static_cast<MainMenu*>(argument);
         FE_SetOverlayFrameHook(on_overlay_frame, self);
         self->next();
+    }
+    // A frame of a prompt shown before the menu's first pass, while the link loss is on record.
+    static void on_prompt_frame(void* argument) {
+        if (NETPLAY_WasLostInMatch() != 0) static_cast<MainMenu*>(argument)->next();
     }
     static int32_t on_overlay_frame(void* argument, uint32_t) {
         static_cast<MainMenu*>(argument)->next();
@@ -105,6 +117,42 @@ TEST_F(MainMenu, ButtonsLeaveToTheirScreens) {
         // It left on the pass after the last release: every earlier click was answered.
         EXPECT_EQ(at, steps.size() - 3) << c.clicks.front();
     }
+}
+
+TEST_F(MainMenu, EnteringTheMenuDeletesTheSeasonChartStore) {
+    const std::string store = std::string(APP_DataDir()) + "/" + CHART_STORE_FILE;
+    ASSERT_TRUE(dir_.write("inst/Data/" + std::string(CHART_STORE_FILE), std::string(16, 'c')));
+    ASSERT_EQ(access(store.c_str(), F_OK), 0);
+    bool goneOnFirstPass = false;
+    steps.push_back([&] { goneOnFirstPass = access(store.c_str(), F_OK) != 0; });
+    click("TBCREDITS");
+    run();
+    EXPECT_TRUE(goneOnFirstPass);
+}
+
+TEST_F(MainMenu, ALinkLostInTheLastMatchIsReportedOnceBeforeTheMenu) {
+    // The overlay names the connection kind and holds the menu until its OK; the loss is
+    // then forgotten, so the next visit does not ask again.
+    const std::string kept = LANG_FrontEndTexts[639];
+    std::snprintf(LANG_FrontEndTexts[639], sizeof LANG_FrontEndTexts[639], "%s", "Link lost");
+    NETPLAY_SetLostInMatch();
+    // The prompt comes before the menu's first pass: its frames take the steps while the
+    // loss is still on record.
+    SCREEN_SetFrameHookForTest(on_prompt_frame, this);
+    std::string title;
+    click("OVCOMERROK");
+    steps.push_back([&title] {
+        char text[FE_TEXTSLOT] = "";
+        FE_GetText(MENU_COMERRTITLE, text);
+        title = text;
+    });
+    click("TBCREDITS");
+    run();
+    std::snprintf(LANG_FrontEndTexts[639], sizeof LANG_FrontEndTexts[639], "%s", kept.c_str());
+    EXPECT_EQ(NETPLAY_WasLostInMatch(), 0);
+    EXPECT_EQ(title, "Link lost");
+    EXPECT_EQ(SCREEN_runner.nextScreen, SCREEN_CREDITS);
+    EXPECT_EQ(at, steps.size() - 3);
 }
 
 // The remopt.bin the quit writes, checked in the ending process itself.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 #include "game/frontend/fetable.h"
@@ -215,7 +217,16 @@ TEST_F(MenuStart, ClearingFreeAgentsRestoresRostersAndEmptiesTheSeason) {
     b.pitching[10].w[0] = 9;
     SETTINGS_Get()->draftState[0] = 1;
     SETTINGS_Get()->draftState[1] = 2;
+    // Two created players: the reset lists them on the created players' team again.
+    std::fill(std::begin(b.createdIds), std::end(b.createdIds), int16_t{-1});
+    b.createdIds[0] = 826;
+    b.createdIds[1] = 825;
+    std::fill(std::begin(b.rosters[LEAGUE_CREATED_TEAM]), std::end(b.rosters[LEAGUE_CREATED_TEAM]),
+              int16_t{-1});
     FE_ClearFreeAgents();
+    EXPECT_EQ(b.rosters[LEAGUE_CREATED_TEAM][0], 826);
+    EXPECT_EQ(b.rosters[LEAGUE_CREATED_TEAM][1], 825);
+    EXPECT_EQ(b.rosters[LEAGUE_CREATED_TEAM][2], -1);
     for (int16_t id : b.freeAgentIds) ASSERT_EQ(id, -1);
     EXPECT_EQ(b.rosters[3][0], first);
     EXPECT_EQ(b.batting[400].w[0], 0);

@@ -6,8 +6,14 @@
 // lobby match: it exchanges names and the match stamp, sends a scripted run of chat and
 // reports the line the joiner sends back. Mode "match" hosts a direct game, runs the
 // match's start exchange from the generator state given after the mode and says the pads'
-// flags and the generator's next 1,000 values. The peer reports what it saw on standard output
+// flags and the generator's next 1,000 values. Mode "sides" hosts a direct game and runs
+// the pre-game side exchange ("derby": the derby's) from parts filled from the seed given
+// after it ("bad": with a side-0 actor in roster slot 30), points the actors at their
+// records and says the digest of every exchanged region and the seven words. Mode "files"
+// hosts a direct game and exchanges the match files of the install named by
+// BALLYARD_SETTINGS. The peer reports what it saw on standard output
 // and then runs until it is killed or its standard input closes.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,10 +28,14 @@
 #include "game/netplay/chat.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/online.h"
+#include "game/netplay/sidexchange.h"
+#include "game/shell/datadirs.h"
 #include "platform/serial/serial.h"
 #include "tests/game/netplay/loopbackmachine.h"
+#include "tests/game/netplay/sidepattern.h"
 #include "tests/support/tapiprovider.h"
 #include "tests/support/waituntil.h"
+#include "tolm/cmn/maths.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/patch2/pc/tapipkt.h"
 
@@ -197,6 +207,40 @@ int match(const char* seed) {
     return 0;
 }
 
+int hostdirect() {
+    if (NETPLAY_HostDirectTcp(0) != 1) return 0;
+    say("port " + std::to_string(NETPLAY_GetGamePort()));
+    return NETPLAY_WaitForDirectJoin() == 1;
+}
+
+int sides(const std::string& seed, const std::string& variant) {
+    if (!hostdirect()) return fail("host");
+    const bool derby = variant == "derby";
+    const NETPLAY_SIDEITEM* items = derby ? DERBYNET_SIDEITEMS : NETPREGAME_SIDEITEMS;
+    const int32_t count = derby ? DERBYNET_SIDEITEMCOUNT : NETPREGAME_SIDEITEMCOUNT;
+    MATCH_BindState();
+    const uint32_t n = uint32_t(std::strtoul(seed.c_str(), nullptr, 0));
+    sidepattern::fill(items, count, true, n);
+    if (variant == "bad") MATCH_state.actors[3].flags |= 30u << ACTOR_SLOT_SHIFT;
+    MATCH_RandomSetState(std::array<uint32_t, 6>{n, n + 1, n + 2, n + 3, n + 4, n + 5}.data());
+    RAND_seed(n);
+    SETTINGS_Get()->timeOfDayChoice = 2;
+    NETPREGAME_PickMatchRandoms();
+    const int done = NETPLAY_ExchangeSides(items, count, 1);
+    NETPREGAME_PointActorsAtRecords();
+    say("sides " + std::to_string(done) + " " + sidepattern::digest(items, count));
+    waitforeof();
+    return 0;
+}
+
+int files() {
+    if (APP_InitDataDirs() != 1) return fail("install");
+    if (!hostdirect()) return fail("host");
+    say("files " + std::to_string(NETPREGAME_ExchangeMatchFiles(1)));
+    waitforeof();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,6 +255,8 @@ int main(int argc, char** argv) {
     if (mode == "internet-host") return hostgathered(true);
     if (mode == "chat") return chat();
     if (mode == "match") return match(argc > 3 ? argv[3] : "1");
+    if (mode == "sides") return sides(argc > 3 ? argv[3] : "1", argc > 4 ? argv[4] : "");
+    if (mode == "files") return files();
     if (NETPLAY_HostDirectTcp(0) != 1) return fail("host");
     say("port " + std::to_string(NETPLAY_GetGamePort()));
     if (NETPLAY_WaitForDirectJoin() != 1) return fail("wait");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/ingame/aim.h"
+#include "game/ingame/padnet.h"
 #include "game/league/difficulty.h"
 #include "game/render/view.h"
 #include "tests/game/ingame/aim_fixture.h"
@@ -72,6 +73,18 @@ TEST_F(AimField, LeftPressWithTheBallOpensTheThrowMenuAtTheCursor) {
     centreOf(4, &x, &y);
     EXPECT_EQ(AIM_GetCursorX(), x) << "the cursor sits on the cut-off item";
     EXPECT_EQ(AIM_GetCursorY(), y);
+}
+
+TEST_F(AimField, CommunicationMode2DrawsNoThrowMenu) {
+    openThrowMenu();
+    EXPECT_GT(AIM_HotspotCount(), 0);
+    PAD_SetNetCommMode(2);
+    frame();
+    EXPECT_EQ(AIM_HotspotCount(), 0);
+    PAD_SetNetCommMode(1);
+    frame();
+    EXPECT_GT(AIM_HotspotCount(), 0);
+    PAD_SetNetCommMode(0);
 }
 
 TEST_F(AimField, ReleasingOnAnItemThrowsThereAndElsewhereGoesBack) {

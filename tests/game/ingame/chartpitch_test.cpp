@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/broadcast/banner.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/chartspray.h"
 #include "pad_fixture.h"
@@ -148,12 +149,14 @@ struct ChartToggles : PadWorld {
         PadWorld::SetUp();
         CHART_PitchChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
         CHART_SprayChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
+        BANNER_Reset();
         CAMERA_State.mode = 1;  // the batting camera
         MATCH_state.batter = 1;
     }
     void TearDown() override {
         CHART_PitchChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
         CHART_SprayChart = ChartOverlay{CHART_CLOSED, CHART_NO_OWNER, 0, 0, 0};
+        BANNER_Reset();
         PadWorld::TearDown();
     }
     static void hold(int pad, uint16_t buttons) { slot(pad).held = buttons; }
@@ -199,6 +202,7 @@ TEST_F(ChartToggles, NothingOpensWhileBlocked) {
         void (*set)();
     } blocks[] = {
         {"another overlay", [] { CTRLHELP_OverlayShown = OVERLAY_CONTROLSHELP; }},
+        {"a banner", [] { BANNER_State.renderer = BANNER_RenderFlyIn; }},
         {"a replay", [] { MATCH_state.replayShown = 1; }},
         {"a pitch under way", [] { MATCH_state.pitchInFlight = 1; }},
         {"the demo", [] { MATCH_state.demoMatch = 1; }},

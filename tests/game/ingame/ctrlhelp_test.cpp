@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "game/broadcast/banner.h"
 #include "game/ingame/ctrlhelp.h"
 #include "game/ingame/ctrlhelptext.h"
 #include "pad_fixture.h"
@@ -28,6 +29,7 @@ struct Help : PadWorld {
     }
     void TearDown() override {
         CTRLHELP_State = CtrlHelpState{};
+        BANNER_Reset();
         PadWorld::TearDown();
     }
     static void hold(int pad, bool down) { slot(pad).held = down ? kHelpButton : 0; }
@@ -94,6 +96,22 @@ TEST_F(Help, PagesBySideAndGameFlowState) {
     SETTINGS_block.gameMode = 5;
     MATCH_state.flowState = 19;
     EXPECT_EQ(CTRLHELP_PageFor(1), 1u) << "the contest shows page 1 to everybody";
+}
+
+TEST_F(Help, NothingOpensUnderABannerAndTheHoldDoesNotOpenAfterIt) {
+    BANNER_State.renderer = BANNER_RenderBig;
+    hold(0, true);
+    CTRLHELP_Update();
+    EXPECT_EQ(CTRLHELP_State.page, 0u);
+    EXPECT_EQ(MATCH_state.paused, 0);
+    BANNER_Reset();
+    CTRLHELP_Update();
+    EXPECT_EQ(CTRLHELP_State.page, 0u) << "the press was taken while the banner showed";
+    hold(0, false);
+    CTRLHELP_Update();
+    hold(0, true);
+    CTRLHELP_Update();
+    EXPECT_EQ(CTRLHELP_State.page, 1u);
 }
 
 TEST_F(Help, AFieldingPadInState9OpensNothing) {

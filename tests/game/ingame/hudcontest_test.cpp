@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/ingame/aim.h"
 #include "game/ingame/hudpanels.h"
 #include "game/match/matchstate.h"
 #include "tests/game/ingame/hudboard_fixture.h"
+#include "tests/support/pagechecksum.h"
 
 namespace {
 
@@ -124,6 +126,56 @@ TEST_F(HudContest, TheScoreboardRanksTheParticipantsAndListsTheStatistics) {
     HUD_DrawContestScoreboardOf(figures_);
     EXPECT_TRUE(shown("Total Points:"));
     EXPECT_FALSE(shown("Total Home Runs:"));
+}
+
+// ---- The contest scoreboard's pixels through the software render module ------------------
+
+class HudContestSoftware : public hudboardtest::SoftwareBoard {
+  protected:
+    void SetUp() override {
+        SoftwareBoard::SetUp();
+        hudboardtest::actorsOnOwnRows();
+        MATCH_state.contest = 1;
+        MATCH_state.batter = 11;
+        MATCH_state.inning = 2;
+        AIM_Init();
+    }
+    std::vector<uint16_t> draw() {
+        static const int32_t hits[3][2] = {{3000, -3000}, {-1500, -5000}, {6000, -2000}};
+        HudContestFigures f{};
+        f.participant = 1;
+        f.names[0] = "Orrin";
+        f.names[1] = "Tam";
+        f.controller[0] = -1;
+        f.score[0] = 3;
+        f.score[1] = 5;
+        f.homeRuns = 5;
+        f.totalDistance = 2000;
+        f.longest = 455;
+        f.inningHomeRuns = 2;
+        f.streak = 1;
+        f.hitCount = 3;
+        f.hits = hits;
+        return page([&f] { HUD_DrawContestScoreboardOf(f); });
+    }
+};
+
+class HudContestSoftware800 : public HudContestSoftware {
+  protected:
+    int32_t width() const override { return 800; }
+    int32_t height() const override { return 600; }
+};
+
+TEST_F(HudContestSoftware, At640x480TheScoreboardMatchesItsChecksum) {
+    const std::vector<uint16_t> page = draw();
+    EXPECT_GT(hudboardtest::painted(page), 5000);
+    EXPECT_EQ(page_checksum(page), 2784986079u) << hudboardtest::painted(page);
+}
+
+TEST_F(HudContestSoftware800, At800x600TheScoreboardMatchesItsChecksum) {
+    const std::vector<uint16_t> page = draw();
+    EXPECT_GT(hudboardtest::painted(page), 5000);
+    EXPECT_EQ(page_checksum(page), 1053428773u) << hudboardtest::painted(page);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/ingame/aim.h"
+#include "game/league/settings.h"
 #include "game/shell/lang.h"
 #include "tests/game/ingame/menu_fixture.h"
 #include "tests/game/ingame/menudraw_fixture.h"
@@ -29,10 +31,15 @@ struct MenuDrawing : menutest::MenuDisplay {
         menutest::resetMatch();
         display.mark();
     }
+    // The texts inside the menu's box (the hint bar and the scoreboards behind are left out).
     static std::vector<hudtest::Text> itemsDrawn() {
+        int32_t top = 0, height = 0;
+        MENU_Layout(nullptr, &top, nullptr, &height);
         std::vector<hudtest::Text> out;
         for (const hudtest::Text& t : hudtest::recorder.texts)
-            if (t.text.find(" - ") == std::string::npos) out.push_back(t);
+            if (t.text.find(" - ") == std::string::npos && t.y >= static_cast<float>(top) &&
+                t.y < static_cast<float>(top + height))
+                out.push_back(t);
         return out;
     }
 };
@@ -55,6 +62,71 @@ TEST_F(MenuDrawing, ShownItemsTakeConsecutiveLinesAndTheCursorIsPaleYellow) {
     }
     for (const char* bar : {"ESC - resume", "DEL - back", "ENTER - select", "TAB - help"})
         EXPECT_NE(hudtest::findText(bar), nullptr) << bar;
+}
+
+TEST_F(MenuDrawing, ThePauseMenuKeepsTheScoreboardsAndTheWindBehindIt) {
+    MatchState& m = MATCH_state;
+    m.inning = 3;
+    m.battingSide = 1;
+    m.lineScoreShown = 1;
+    m.windSpeed = 10 << 16;
+    SETTINGS_block.windOption = 1;
+    const struct {
+        uint8_t contest;
+        bool lineScore;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        m.contest = c.contest;
+        MENU_OpenPause(0);
+        hudtest::recorder.texts.clear();
+        MENU_Draw();
+        EXPECT_NE(hudtest::findText("Top 3rd"), nullptr) << "the score box, contest " << int(c.contest);
+        EXPECT_EQ(hudtest::findText("R") != nullptr, c.lineScore)
+            << "the line score, contest " << int(c.contest);
+        EXPECT_NE(hudtest::findText("3 MPH"), nullptr) << "the wind, contest " << int(c.contest);
+        MENU_CloseAll();
+    }
+    hudtest::recorder.texts.clear();
+    MENU_Push(MENU_OptionsPage());
+    MENU_Draw();
+    EXPECT_EQ(hudtest::findText("Top 3rd"), nullptr) << "only behind the pause menu itself";
+    SETTINGS_block.windOption = 0;
+}
+
+TEST_F(MenuDrawing, TheHintBarsActionTextsAreMouseTargetsForTheirKeys) {
+    AIM_Init();
+    MENU_OpenPause(0);
+    MENU_Update();
+    const struct {
+        const char* action;
+        int32_t key;
+    } parts[] = {
+        {"resume", MENU_KEY_ESC}, {"back", MENU_KEY_DEL}, {"select", MENU_KEY_ENTER}, {"help", MENU_KEY_TAB}};
+    for (const auto& p : parts) {
+        AIM_SetCursor(-100, -100);
+        AIM_ClearHotspots();
+        MENU_Draw();
+        const AimHotspot* spot = nullptr;
+        for (int32_t i = 0; i < AIM_HotspotCount(); ++i)
+            if (AIM_Hotspot(i)->value == p.key) spot = AIM_Hotspot(i);
+        ASSERT_NE(spot, nullptr) << p.action;
+        const int32_t x = spot->x, y = spot->y;
+        // The cursor on the action text lights it and leaves its key text white.
+        AIM_SetCursor(x + 1, y + 1);
+        AIM_ClearHotspots();
+        hudtest::recorder.texts.clear();
+        MENU_Draw();
+        const hudtest::Text* lit = hudtest::findText(p.action);
+        ASSERT_NE(lit, nullptr) << p.action;
+        EXPECT_EQ(lit->colour, HUD_PALE_YELLOW) << p.action;
+        EXPECT_EQ(lit->x, static_cast<float>(x)) << p.action;
+    }
+    MENU_Push(MENU_ControllerPage());
+    AIM_ClearHotspots();
+    MENU_Draw();
+    for (int32_t i = 0; i < AIM_HotspotCount(); ++i)
+        EXPECT_NE(AIM_Hotspot(i)->value, MENU_KEY_ENTER) << "the controller page's ENTER is no target";
+    AIM_Init();
 }
 
 TEST_F(MenuDrawing, HelpPanelReplacesTheItems) {

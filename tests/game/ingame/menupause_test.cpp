@@ -8,6 +8,12 @@
 #include <string>
 
 #include "game/broadcast/replay.h"
+#include "game/ingame/aim.h"
+#include "game/ingame/aimstate.h"
+#include "game/ingame/menupause.h"
+#include "game/ingame/padnet.h"
+#include "game/ingame/padquery.h"
+#include "game/shell/vmode.h"
 #include "tests/game/ingame/menu_fixture.h"
 #include "tolm/patch2/pc/key.h"
 
@@ -141,6 +147,57 @@ TEST_F(Controllers, RightTwiceFromTheComputerColumnReachesSideZeroAndStays) {
     EXPECT_EQ(MENU_GetCurrent(), MENU_PauseMenu()) << "DEL returns to the pause menu";
     EXPECT_EQ(MATCH_state.padSides[0], 1);
     EXPECT_EQ(MATCH_state.padSides[1], 0);
+}
+
+TEST_F(Controllers, AClickOnAnotherPadsArrowMovesItOncePerPress) {
+    AIM_Init();
+    MENU_OpenPause(0);
+    MENU_PauseMenu()->current = PAUSE_CONTROLLERS;
+    press(MENU_KEY_ENTER);
+    ASSERT_EQ(MENU_GetCurrent(), MENU_ControllerPage());
+    AimHotspot arrow{};
+    arrow.x = 100, arrow.y = 100, arrow.width = 10, arrow.height = 12;
+    arrow.buttons = 1;
+    arrow.direction = 0x300;  // left, toward side 1
+    arrow.data = 1;
+    struct Step {
+        int32_t x, y, buttons;
+        int inside;
+        uint8_t side;
+    };
+    const Step steps[] = {
+        {105, 105, 0, 1, 2},  // hovering moves nothing
+        {90, 105, 1, 0, 2},   // a press beside the arrow neither
+        {105, 105, 1, 1, 1},  // a press on it: the computer column to side 1
+    };
+    for (const Step& st : steps) {
+        AIM_SetCursor(st.x, st.y);
+        AIM_state.mouseButtons = st.buttons;
+        EXPECT_EQ(MENU_ControllerPageClick(&arrow, 1, 1), st.inside) << st.x << "," << st.buttons;
+        EXPECT_EQ(MENU_State.workingSide[1], st.side) << st.x << "," << st.buttons;
+    }
+    EXPECT_EQ(AIM_state.releaseMask, 1u) << "the button is taken until it is let go";
+    AIM_Init();
+}
+
+TEST_F(Controllers, ThePageDrawsClickableArrowsAndAClickOutsideIsEsc) {
+    AIM_Init();
+    MENU_OpenPause(0);
+    MENU_Push(MENU_ControllerPage());
+    AIM_ClearHotspots();
+    MENU_ControllerPageDraw();
+    int32_t arrows = 0, escapes = 0;
+    for (int32_t i = 0; i < AIM_HotspotCount(); ++i) {
+        const AimHotspot* h = AIM_Hotspot(i);
+        if (h->callback == MENU_ControllerPageClick && PAD_IsSlotInUse(h->data)) ++arrows;
+        if (h->value == MENU_KEY_ESC && h->width == VMODE_Screen.width) ++escapes;
+    }
+    int32_t used = 0;
+    for (int32_t p = 0; p < 4; ++p) used += PAD_IsSlotInUse(p) && PAD_IsLocal(p) ? 1 : 0;
+    ASSERT_GT(used, 0) << "the keyboard's pad is in use";
+    EXPECT_EQ(escapes, 1);
+    EXPECT_GE(arrows, used) << "every local pad has at least one arrow";
+    AIM_Init();
 }
 
 // ---- replay slots and names ----

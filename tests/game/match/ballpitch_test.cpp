@@ -73,8 +73,10 @@ TEST_F(PitchFlight, AimIsCorrectedByTheTrialFlight) {
     m.pitchType = PITCH_CURV;
     const int32_t target[3] = {0, 50, 0};
 
-    // The trial flight the launch makes: straight at the target, 1,600 units up.
+    // The trial flight the launch makes: straight at the target, 1,600 units up, as a pitch
+    // (no thrower: a thrown ball does not spin).
     BALL_PlaceAt(kRelease, 0);
+    m.lastThrower = 0;
     BALL_SetPitchSpin(PITCH_CURV);
     const int32_t s = m.pitchVelocity * BALL_PitchSpeedFactor();
     const uint32_t dx = static_cast<uint32_t>(kRelease[0] - target[0]),

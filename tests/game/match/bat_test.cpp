@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/ingame/chartpitch.h"
 #include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
 #include "game/league/settings.h"
@@ -227,8 +228,18 @@ TEST_F(Batting, ComputerConnectsWithAWellTimedSwing) {
     // The game flow's contact handling launches the batted ball from the contact point.
     const int32_t at[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
     const uint8_t strikes = m.strikes;
+    const int32_t team = m.battingSide & 1;
+    CHART_ClearPitchLog(team);
+    CHART_ClearPendingPitch();
     PLAY_BallContact();
     EXPECT_EQ(m.strikes, strikes + 1);
+    // The pitch chart logs the ball put in play once, as a strike where the bat met it.
+    uint8_t strike = 0;
+    ASSERT_EQ(CHART_PitchCount(team), 1);
+    EXPECT_FALSE(CHART_ReadPitchStrike(team, 0, &strike));
+    EXPECT_EQ(strike, 1);
+    CHART_RecordPitch(0);
+    EXPECT_EQ(CHART_PitchCount(team), 1);
     EXPECT_EQ(m.ball.kind, 1);
     EXPECT_EQ(m.ball.moving, 1);
     EXPECT_EQ(m.ball.live, 1);
@@ -236,6 +247,43 @@ TEST_F(Batting, ComputerConnectsWithAWellTimedSwing) {
     EXPECT_NE(m.hitType, 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(m.ball.launchPos[i], at[i]) << i;
     EXPECT_TRUE(batter()->action & BAT_CONTACT);
+}
+
+// The computer judges the ticks the pitch still needs to the middle of the hitting zone, so
+// his swings start, on average, while the pitch is still in front of it, and his bat meets it
+// near there.
+TEST_F(Batting, ComputerStartsHisSwingWhileThePitchIsStillInFrontOfTheZone) {
+    MatchState& m = MATCH_state;
+    setRatings(60, 60, 60);
+    int swings = 0, contacts = 0, fair = 0;
+    int64_t timing = 0, startDepth = 0;  // depth before the zone's middle when the swing starts
+    for (int n = 0; n < 10; ++n) {
+        SCOPED_TRACE(n);
+        batter()->action = BAT_IN_STANCE;
+        m.swingKind = 0;
+        m.swingActive = 0;
+        pitch(40 + 2 * n);
+        int32_t result = 0;
+        for (int t = 0; t < 300 && result == 0; ++t) {
+            const bool before = m.swingActive != 0;
+            result = pitchTick();
+            if (before || !m.swingActive) continue;
+            ++swings;
+            startDepth +=
+                (m.ball.pos[2] - m.ball.pos[0]) * 46340 / kOne - (m.hittingZone[4] + m.hittingZone[5]) / 2;
+        }
+        if (result != 1) continue;
+        ++contacts;
+        timing += m.contactTiming;
+        const int32_t direction = BAT_ComputeDirection();
+        if (direction >= 0 && direction <= kOne / 4) ++fair;
+    }
+    ASSERT_GE(swings, 5);
+    EXPECT_GT(startDepth / swings, 0);
+    ASSERT_GE(contacts, 3);
+    // On average neither early nor late by half the zone, and most balls go between the lines.
+    EXPECT_LT(std::abs(timing / contacts), kOne / 2);
+    EXPECT_GE(2 * fair, contacts);
 }
 
 TEST_F(Batting, SwingPhaseNeedsASpanBetweenTheWindowEvents) {

@@ -15,6 +15,7 @@
 #include "game/match/dive.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
+#include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
 #include "game/match/route.h"
@@ -339,6 +340,32 @@ TEST_F(Catching, NoCatchBeforeFrameThirteenOfADive) {
     FIELDER_GrabBall(&a);
     EXPECT_EQ(m.holder, MATCH_ActorHandle(m, &a));
     EXPECT_EQ(FIELDER_DivingPlay(), 1);
+}
+
+// A ball rolling to a fielder's feet, with the last throw's result still standing: once he
+// takes it, its flight is over, so it goes where he goes and raises no end-of-throw code.
+TEST_F(Catching, AGrabbedRollingBallEndsItsFlightAndGoesWithItsFielder) {
+    MatchState& m = MATCH_state;
+    PlayerActor& a = first();
+    rate(a, 99, a.position);
+    SETTINGS_block.errorsOption = 0;
+    m.frameTicks = 1;
+    m.ball.moving = 1;
+    for (int i = 0; i < 3; ++i) m.ball.pos16[i] = (m.ball.pos[i] = a.pos[i] + (i == 0 ? 20 : 0)) << 16;
+    m.ball.pos16[1] = m.ball.pos[1] = 0;
+    m.ball.vel[0] = -(2 << 16);
+    m.ball.vel[1] = BALL_GRAVITY;  // what a ball resting on the ground carries
+    BALL_ThrowResult() = 3;
+    BALL_PlayCode() = 0;
+    FIELDER_GrabBall(&a);
+    ASSERT_EQ(m.holder, MATCH_ActorHandle(m, &a));
+    EXPECT_EQ(m.ball.moving, 0);
+    a.pos[0] -= 300;  // he runs off with it
+    for (int t = 0; t < 5; ++t) MATCH_StepBall();
+    EXPECT_EQ(m.ball.pos[0], a.pos[0]);
+    EXPECT_EQ(m.ball.pos[1], 48);
+    EXPECT_EQ(m.ball.pos[2], a.pos[2]);
+    EXPECT_EQ(BALL_PlayCode(), 0);
 }
 
 TEST_F(Catching, DiveWindowIsSeventyToNinetyFivePercentOfTheReach) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <memory>
 
 #include "game/broadcast/director.h"
 #include "game/league/difficulty.h"
 #include "game/match/ball.h"
 #include "game/match/catching.h"
 #include "game/match/field.h"
+#include "game/match/flow.h"
+#include "game/match/match.h"
 #include "game/match/route.h"
 #include "game/match/runner.h"
 #include "game/match/runspeed.h"
@@ -505,6 +508,66 @@ TEST_F(Fielding, AnOutIsSignalledOnce) {
     EXPECT_TRUE(r->flags2 & UMPIRE_CALL_MADE);
     EXPECT_EQ(m.outs, 1);
     EXPECT_TRUE(DIRECTOR_IsRegisterSet(-12));
+}
+
+// ---- live play -----------------------------------------------------------------------------
+
+// A ball at rest in the park, nobody holding it: in the ball-in-play state any fielder beside
+// it takes it, in live play only the chaser may.
+TEST_F(Fielding, ALooseBallIsTakenByTheFielderBesideItAndInLivePlayOnlyByTheChaser) {
+    struct Case {
+        const char* what;
+        int32_t state;
+        int32_t chaser;  // position
+        bool taken;
+    };
+    static constexpr Case cases[] = {{"ball in play, the catcher chasing", 12, 0, true},
+                                     {"live play, the right fielder chasing", 19, 8, true},
+                                     {"live play, the catcher chasing", 19, 0, false}};
+    MatchState& m = MATCH_state;
+    const auto fresh = std::make_unique<MatchState>(m);
+    const int32_t x = -213, z = 3566;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m = *fresh;
+        BallState& b = m.ball;
+        b.pos[0] = x, b.pos[1] = 0, b.pos[2] = z;
+        b.vel[0] = b.vel[1] = b.vel[2] = 0;
+        b.foul = 0, b.fair = 1;
+        put(8, x + 24, z);
+        m.chaser = handle(c.chaser);
+        PLAY_SetState(c.state);
+        m.frameTicks = 1;
+        PLAY_RunState();
+        EXPECT_EQ(m.holder, c.taken ? handle(8) : 0u);
+        if (c.state == 12) {
+            EXPECT_EQ(m.flowState, 19);
+        }
+    }
+}
+
+// The job pass of the ball in play waits until the ball has been out 15 ticks, whatever
+// flight length was predicted at the launch.
+TEST_F(Fielding, TheBallInPlaySendsItsChaserAfter15TicksOut) {
+    struct Case {
+        int32_t out, predicted;
+        bool sent;
+    };
+    static constexpr Case cases[] = {{10, 100, false}, {15, 100, false}, {16, 5, true}};
+    MatchState& m = MATCH_state;
+    const auto fresh = std::make_unique<MatchState>(m);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        m = *fresh;
+        waitingBall(-600, 1800);
+        put(4, -700, 1500);
+        m.ball.ticksSinceLaunch = c.out;
+        m.ball.flightTicks = static_cast<int16_t>(c.predicted);
+        PLAY_SetState(12);
+        m.frameTicks = 1;
+        MATCH_StepPlayAI();
+        EXPECT_EQ(!ROUTE_Done(at(4)), c.sent);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "game/broadcast/director.h"
 #include "game/broadcast/replay.h"
+#include "game/ingame/hud.h"
 #include "game/ingame/menu.h"
 #include "game/league/difficulty.h"
 #include "game/league/gamelog.h"
@@ -117,13 +118,15 @@ struct MatchFlow : ShellInstallTest {
         ShellInstallTest::TearDown();
     }
 
-    // One game tick as the match loop runs it: the figures step, then the state routine.
+    // One game tick as the match loop runs it: the figures step, then the state routine, then
+    // the HUD's widgets age (the flow waits on some of them, as the due-up panel).
     static void tick() {
         MatchState& m = MATCH_state;
         m.frameTicks = 1;
         ++m.tickCounter;
         MATCH_StepFigures();
         PLAY_RunState();
+        HUD_UpdateWidgets();
     }
 
     // Ticks until the flow reaches the state; false when it has not within the limit.

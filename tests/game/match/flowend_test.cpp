@@ -392,6 +392,42 @@ TEST_F(PlayEnds, TwoBasesStolenOnOnePitchAreTwoSteals) {
     EXPECT_FALSE(m.atBatCompleted);
 }
 
+TEST_F(PlayEnds, EachPlayerPutOutIsOneOutForThePitcher) {
+    struct Case {
+        const char* what;
+        bool batterOnFirst;  // the batter-runner reached first during the play
+        bool batterOut;
+        bool runnerOut;  // the runner who stood on second
+        int32_t outs;
+    };
+    const Case cases[] = {
+        {"batter-runner out after reaching first", true, true, false, 1},
+        {"batter-runner and the runner from second out", true, true, true, 2},
+        {"batter out at home plate", false, true, false, 1},
+        {"batter-runner safe, runner out", true, false, true, 1},
+    };
+    MatchState& m = MATCH_state;
+    const MatchState fresh = m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m = fresh;
+        PlayerActor* runner = runnerIn(2);
+        PlayerActor* b = batter();
+        m.runnerSlot[0] = m.batter;
+        if (c.batterOnFirst) {
+            reached(b, 1);
+            m.runnerSlot[1] = m.batter;
+        }
+        if (c.batterOut) b->flags |= ACTOR_OUT;
+        if (c.runnerOut) runner->flags |= ACTOR_OUT;
+        m.outs = static_cast<uint8_t>(c.outs);
+        m.pickoffAttempted = 1;  // no outcome of the pitch to book: the outs alone
+        const int32_t before = pitching(48);
+        runState(22);
+        EXPECT_EQ(pitching(48) - before, c.outs);
+    }
+}
+
 TEST_F(PlayEnds, RunnersLeftOnAtTheThirdOut) {
     MatchState& m = MATCH_state;
     PlayerActor* second = runnerIn(2);
@@ -658,7 +694,8 @@ TEST_F(PlayEnds, FinishedComputerGamePassesTheEndStatesToRunByteFive) {
     m.totals[0].runs = 2;
     m.totals[1].runs = 1;
     PLAY_SetState(24);
-    std::vector<int32_t> seen = statesUntil({28}, 50);
+    // The game-end celebration plays its scene in state 27 before the final score.
+    std::vector<int32_t> seen = statesUntil({28}, 2000);
     EXPECT_EQ(seen, (std::vector<int32_t>{24, 25, 26, 27, 28}));
     // The final score shows for 600 ticks when nobody is at a controller.
     int ticks = 0;
@@ -671,6 +708,51 @@ TEST_F(PlayEnds, FinishedComputerGamePassesTheEndStatesToRunByteFive) {
     EXPECT_EQ(ticks, 600);
     EXPECT_EQ(m.finalScore, 0);
     for (const UmpireFigure& u : m.umpires) EXPECT_EQ(u.figure.id, 0);
+}
+
+TEST_F(PlayEnds, ATieAfterTheNinthGoesOnUnlessTheTieRuleEndsItWithoutADecision) {
+    constexpr int32_t kWins = 41, kLosses = 42, kNoPitcher = 63;
+    struct Case {
+        const char* what;
+        uint8_t tieInning;
+        bool over;
+    };
+    const Case cases[] = {
+        {"no tie rule: extra innings", 255, false},
+        {"tie rule at the ninth: a tied game", 9, true},
+    };
+    MatchState& m = MATCH_state;
+    const MatchState fresh = m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m = fresh;
+        for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;
+        m.inning = m.inningsToPlay = 9;
+        m.tieInning = c.tieInning;
+        m.battingSide = 0;
+        m.outs = 3;
+        m.totals[0].runs = m.totals[1].runs = 2;
+        PLAY_SetState(24);
+        const std::vector<int32_t> seen = statesUntil({1, 26}, 50);
+        int32_t wins = 0, losses = 0;
+        for (int32_t side = 0; side < 2; ++side) {
+            wins += STATS_SumMatchTeamStat(side, 1, kWins, 9);
+            losses += STATS_SumMatchTeamStat(side, 1, kLosses, 9);
+        }
+        EXPECT_EQ(wins, 0);
+        EXPECT_EQ(losses, 0);
+        if (!c.over) {
+            EXPECT_EQ(seen, (std::vector<int32_t>{24, 25, 1}));
+            EXPECT_EQ(m.inning, 10);
+            EXPECT_EQ(m.battingSide, 1) << "the visitors open the tenth";
+            continue;
+        }
+        EXPECT_EQ(seen, (std::vector<int32_t>{24, 25, 26}));
+        EXPECT_EQ(m.inning, 9);
+        EXPECT_EQ(m.gameResult[0], 2) << "no side won";
+        EXPECT_EQ(m.gameResult[1], kNoPitcher);
+        EXPECT_EQ(m.gameResult[2], kNoPitcher);
+    }
 }
 
 TEST_F(PlayEnds, FinalScoreWaitsForAPlayerWhenOneIsAtAController) {

@@ -1,7 +1,8 @@
 #pragma once
 // Plays the first half-inning of a prepared match tick by tick, as the match loop runs the
-// game without drawing. The first four batters take every pitch, all of them aimed wide, and
-// the rest swing through it, so runners (and a forced-in run) come from walks and outs from
+// game without drawing. The first four batters are walked intentionally (pitch-outs, which no
+// control error brings into the zone, whatever the generator's phase), and the rest swing
+// through every pitch, so runners (and a forced-in run) come from walks and outs from
 // strikeouts. The swinging batters' strikes are also forced through the pitch's one-shot
 // outcome word, as the controller codes force them.
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ingame/hud.h"
 #include "game/league/gamelog.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
@@ -26,7 +28,7 @@ namespace halfinning {
 
 constexpr uint8_t kTakeEveryPitch = 10;
 constexpr uint8_t kSwingThrough = 9;
-constexpr uint8_t kWastePitch = 6;
+constexpr uint8_t kIntentionalWalk = 7;
 constexpr int32_t kForceStrike = 1;
 constexpr int32_t kWalkers = 4;
 constexpr int32_t kLogRun = 34;
@@ -47,14 +49,9 @@ inline uint64_t fnv1a(const void* data, size_t n, uint64_t h = 14695981039346656
     return h;
 }
 
-// One game tick; the strategy byte is the CPU manager's, held here between ticks.
-inline void tick() {
+// One game tick as the match loop plays it, the computer managers left to themselves.
+inline void step() {
     MatchState& m = MATCH_state;
-    const bool walker = m.battersThisHalf <= kWalkers;
-    m.cpuBatStrategy = walker ? kTakeEveryPitch : kSwingThrough;
-    // The walkers see only waste pitches, aimed outside the zone.
-    if (walker) m.pitchApproach = kWastePitch;
-    if (!walker && m.flowState == 8 && m.forcedOutcome == 0) m.forcedOutcome = kForceStrike;
     // What the clock counts for each game tick.
     m.frameTicks = 1;
     ++m.tickCounter;
@@ -65,6 +62,19 @@ inline void tick() {
     MATCH_StepPlayAI();
     PLAY_RunState();
     ++m.stateCalls;
+    HUD_UpdateWidgets();  // the flow waits on some of them, as the due-up panel
+}
+
+// One game tick; the strategy byte is the CPU manager's, held here between ticks.
+inline void tick() {
+    MatchState& m = MATCH_state;
+    const bool walker = m.battersThisHalf <= kWalkers;
+    m.cpuBatStrategy = walker ? kTakeEveryPitch : kSwingThrough;
+    // The walkers see only pitch-outs. Waste pitches aimed wide are not enough: a control
+    // error brings some of them into the zone, so the walks would hang on the generator's phase.
+    if (walker) m.pitchApproach = kIntentionalWalk;
+    if (!walker && m.flowState == 8 && m.forcedOutcome == 0) m.forcedOutcome = kForceStrike;
+    step();
 }
 
 inline int runs_in_log() {

@@ -103,4 +103,25 @@ TEST_F(HalfInning, TheSameSeedGivesTheSameDigestInThreeProcesses) {
     EXPECT_EQ(digest_in_another_process(), here.digest);
 }
 
+// Left to their own judgement, the computer's batters meet pitches and put some of them in
+// fair territory within the first time through the order.
+TEST_F(HalfInning, ComputerBattersLeftToThemselvesPutFairBallsInPlay) {
+    MatchState& m = MATCH_state;
+    constexpr int32_t kOrder = 9;
+    int64_t ticks = 0;
+    int batted = 0;
+    bool wasBatted = false;
+    for (; ticks < 200000 && m.battersThisHalf <= kOrder; ++ticks) {
+        halfinning::step();
+        const bool isBatted = m.ball.live && m.ball.kind == 1;
+        if (isBatted && !wasBatted) ++batted;
+        wasBatted = isBatted;
+        if (isBatted && m.ball.fair) break;
+    }
+    // Fouls come too, but not batted ball after batted ball.
+    EXPECT_TRUE(m.ball.kind == 1 && m.ball.fair) << "batters " << int(m.battersThisHalf) << " outs "
+                                                 << int(m.outs) << " batted " << batted << " ticks " << ticks;
+    EXPECT_LE(batted, 5);
+}
+
 }  // namespace

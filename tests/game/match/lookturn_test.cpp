@@ -64,7 +64,7 @@ struct LookTurn : locomotion::Field {
     std::vector<int32_t> turn(const int32_t point[3], int n) {
         std::vector<int32_t> yaws;
         for (int i = 0; i < n; ++i) {
-            ++MATCH_state.tickCounter;
+            ++MATCH_state.processedTicks;
             ANIM_TurnTowardTarget(fig, point);
             yaws.push_back(fig->lookYaw);
             EXPECT_EQ(head()[2], fig->lookYaw);
@@ -166,12 +166,12 @@ TEST_F(LookTurn, InAReplayTheHeadSnapsInOneStep) {
 
 TEST_F(LookTurn, PosingAFigureTurnsItsHeadThroughTheMatchHook) {
     fig->lookTarget[0] = -kFar, fig->lookTarget[1] = 70, fig->lookTarget[2] = kFar;
-    ++MATCH_state.tickCounter;
+    ++MATCH_state.processedTicks;
     ANIM_UpdateLookAt(fig);
     EXPECT_EQ(fig->lookYaw, 182);
     // Off: the pose no longer turns it.
     ANIM_SetLookTarget(fig, 11);
-    ++MATCH_state.tickCounter;
+    ++MATCH_state.processedTicks;
     ANIM_UpdateLookAt(fig);
     EXPECT_EQ(fig->lookYaw, 182);
 }

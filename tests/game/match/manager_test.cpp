@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/ingame/chartpitch.h"
 #include "game/league/simmanager.h"
 #include "game/league/stats.h"
 #include "game/match/bullpen.h"
@@ -341,6 +342,36 @@ TEST_F(Manager, SwappingFieldSlotsKeepsBattingPlacesAndSwappingTheOrderAloneDoes
     EXPECT_EQ(slotOf(&m.actors[2]), b) << "the players stay where they field";
 }
 
+// The pitch chart of the side at bat starts afresh with a new pitcher; the other side's stays.
+TEST_F(Manager, APitchingChangeEmptiesTheBattingSidesPitchChart) {
+    const int32_t team = 0;  // the home team fields
+    for (bool tired : {false, true}) {
+        SCOPED_TRACE(tired);
+        Manager::TearDown();
+        Manager::SetUp();
+        MatchState& m = MATCH_state;
+        const int32_t starter = m.currentPitcher[team];
+        PLAYER_SetPitcherField(pitcherOf(team, starter), 67, 1);
+        if (tired) {
+            addPitching(team, starter, 49, 8);
+            m.hitsAllowed[team] = 1;
+        }
+        for (int32_t side : {0, 1}) {
+            m.battingSide = static_cast<uint8_t>(side);
+            for (int32_t i = 0; i < 3; ++i) {
+                CHART_ClearPendingPitch();
+                CHART_RecordPitch(i & 1);
+            }
+        }
+        m.battingSide = 1;
+        ASSERT_EQ(CHART_PitchCount(1), 3);
+        MANAGER_CpuPitchingChange();
+        EXPECT_EQ(m.pendingReliever != 25, tired);
+        EXPECT_EQ(CHART_PitchCount(1), tired ? 0 : 3);
+        EXPECT_EQ(CHART_PitchCount(0), 3);
+    }
+}
+
 TEST_F(Manager, ARelieverForThePitcherInTheFieldWaitsForHisEntrance) {
     MatchState& m = MATCH_state;
     const int32_t team = 0;
@@ -362,6 +393,41 @@ TEST_F(Manager, ARelieverForThePitcherInTheFieldWaitsForHisEntrance) {
     EXPECT_TRUE(MANAGER_SaveWord(team, reliever) & MANAGER_SAVE_POSSIBLE);
     EXPECT_EQ(m.saveSituation[team], 1);
     EXPECT_FALSE(MANAGER_ReplaceSlotPlayer(team, 1, reliever)) << "he already holds the slot";
+}
+
+TEST_F(Manager, APitchingChangeEmptiesThePitchChartOfTheSideAtBatOnly) {
+    MatchState& m = MATCH_state;
+    const uint8_t batting = m.battingSide;
+    for (int32_t team = 0; team < 2; ++team) {
+        CHART_ClearPitchLog(team);
+        m.battingSide = static_cast<uint8_t>(team);
+        for (int32_t n = 0; n < 3; ++n) {
+            CHART_ClearPendingPitch();
+            CHART_SetPendingPitch(0, 50, 0, 0, 0);
+            CHART_RecordPitch(1);
+        }
+    }
+    m.battingSide = batting;
+    const int32_t team = 0;  // the home side pitches to the visitors (team 1)
+    MANAGER_ReplaceSlotPlayer(team, 1, benchPitchers(team).front());
+    MANAGER_EnterNewPitcher(&m.actors[1]);
+    EXPECT_EQ(CHART_PitchCount(1), 0);
+    EXPECT_EQ(CHART_PitchCount(0), 3) << "the home batters' chart is of the other pitcher";
+}
+
+TEST_F(Manager, ASubstitutionShowsThePitcherLineAgain) {
+    MatchState& m = MATCH_state;
+    for (const int32_t now : {0, 1}) {
+        const int32_t team = 1 - now;
+        int32_t bench = -1;
+        for (int32_t s = 0; s < m.rosterCounts[team] && bench < 0; ++s)
+            if (!STATS_HasAppeared(team, s) && PLAYER_GetRecordField(recordOf(team, s), 10) != POS_P)
+                bench = s;
+        ASSERT_GE(bench, 0);
+        m.firstPitchShow = 0;
+        MANAGER_MakeSubstitution(team, 5, bench, now);
+        EXPECT_EQ(m.firstPitchShow, 1) << "now " << now;
+    }
 }
 
 TEST_F(Manager, TheGameEndCreditsExactlyOneWinAndOneLoss) {
@@ -390,6 +456,30 @@ TEST_F(Manager, TheGameEndCreditsExactlyOneWinAndOneLoss) {
     EXPECT_EQ(m.gameResult[0], 0);
     EXPECT_EQ(m.gameResult[1], m.currentPitcher[0]);
     EXPECT_EQ(m.gameResult[2], m.currentPitcher[1]);
+}
+
+TEST_F(Manager, AGameEndingTiedCreditsNoDecisionButTheCompleteGamesAndShutouts) {
+    MatchState& m = MATCH_state;
+    m.battingSide = 0;
+    m.inning = 9;
+    setScore(1, 1);
+    MANAGER_CreditGameEnd(MANAGER_TIED_GAME);
+    int32_t wins = 0, losses = 0, complete = 0, shutouts = 0;
+    for (int32_t team = 0; team < 2; ++team)
+        for (int32_t s = 0; s < m.rosterCounts[team]; ++s) {
+            if (!pitcherOf(team, s)) continue;
+            wins += pitching(team, s, 41);
+            losses += pitching(team, s, 42);
+            complete += pitching(team, s, 46);
+            shutouts += pitching(team, s, 47);
+        }
+    EXPECT_EQ(wins, 0);
+    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(complete, 2) << "both starters finished";
+    EXPECT_EQ(shutouts, 0);
+    EXPECT_EQ(m.gameResult[0], MANAGER_TIED_GAME);
+    EXPECT_EQ(m.gameResult[1], 63);
+    EXPECT_EQ(m.gameResult[2], 63);
 }
 
 }  // namespace

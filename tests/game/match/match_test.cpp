@@ -160,8 +160,9 @@ TEST_F(MatchLoop, ClockRateFollowsSpeedRewardAndSlowMotion) {
         d->flags = c.slowMotion ? DIRECTOR_FRUNNING : 0;
         d->slowMotion = c.slowMotion;
         EXPECT_EQ(clock_ticks(101), c.ticks);
-        EXPECT_EQ(MATCH_state.processedTicks, c.ticks);
         EXPECT_EQ(MATCH_state.playTimers[5], c.ticks);
+        // The processed ticks are the ticks the frames run, not the clock's.
+        EXPECT_EQ(MATCH_state.processedTicks, 0);
         EXPECT_LE(MATCH_state.clockAccumulator, 100);
     }
 }
@@ -210,14 +211,25 @@ TEST_F(MatchLoop, SpeechHoldTimerRunsOutAndTheClockGoesOn) {
 
 TEST_F(MatchLoop, FrameRunsTheTicksThatPassedUpToTen) {
     MATCH_Start(0);
+    const int32_t processed = MATCH_state.processedTicks;
     EXPECT_EQ(frame(25), 10);
     EXPECT_EQ(frame(0), 0);
     EXPECT_EQ(frame(3), 3);
     EXPECT_EQ(frame(10), 10);
-    // The 15 ticks a late frame lost are not made up later.
+    // The 15 ticks a late frame lost are not made up later, and the match's timers never
+    // saw them: a seeded match plays alike however its frames fall.
     EXPECT_EQ(frame(0), 0);
     EXPECT_EQ(MATCH_state.frameTicks, 0);
+    EXPECT_EQ(MATCH_state.processedTicks - processed, 23);
     MATCH_state.runByte = 5;
+    MATCH_Exit();
+}
+
+TEST_F(MatchLoop, AnEndedMatchRunsNoMoreOfItsFramesTicks) {
+    MATCH_Start(0);
+    EXPECT_EQ(frame(4), 4);
+    MATCH_state.runByte = 5;
+    EXPECT_EQ(frame(6), 0);
     MATCH_Exit();
 }
 
@@ -276,10 +288,13 @@ TEST_F(MatchLoop, SuppressedEffectsFastForwardUntilTheDirectorAllowsThem) {
 
 TEST_F(MatchLoop, CommentaryHoldStopsTheTickLoop) {
     MATCH_Start(0);
+    const int32_t processed = MATCH_state.processedTicks;
     SPEECH_SetHolding(1);
     EXPECT_EQ(frame(5), 0);
+    EXPECT_EQ(MATCH_state.processedTicks, processed);
     SPEECH_SetHolding(0);
     EXPECT_EQ(frame(5), 5);
+    EXPECT_EQ(MATCH_state.processedTicks, processed + 5);
     MATCH_state.runByte = 5;
     MATCH_Exit();
 }

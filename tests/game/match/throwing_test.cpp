@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/ingame/aim.h"
+#include "game/ingame/aimstate.h"
+#include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
@@ -322,6 +325,99 @@ TEST_F(Throwing, TheThrowFollowsTheDistanceAndTheHardButton) {
         EXPECT_EQ(m.ball.relaunchSpeed, FIX_mul(FIELDER_ThrowSpeed(ss), c.factor)) << c.d;
         EXPECT_TRUE(FIELDER_ThrowPending(ss));
         EXPECT_EQ(by(m.chaser), first);
+    }
+}
+
+// A human holder's throw ends the mouse's throw menu: the button is taken, then the throw
+// starts and the mouse goes back to the fielder with the ball; a holder who is his own
+// receiver gives the mouse back at once.
+TEST_F(Throwing, AHumanThrowHandsTheMouseBackToTheFielder) {
+    MatchState& m = MATCH_state;
+    PlayerActor* ss = by(m.shortstop);
+    PlayerActor* first = by(m.firstBaseman);
+    struct Case {
+        const char* what;
+        PlayerActor* holder;
+        int32_t aimBefore;
+        bool throws;
+    };
+    const Case cases[] = {
+        {"a throw picked in the menu", ss, AIM_THROW_LEFT, true},
+        {"the holder stands on the base he picked", first, AIM_THROWING_RIGHT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        placeAt(first, 1);
+        m.coverer[1] = m.firstBaseman;
+        place(ss, -1700, 900);
+        hold(c.holder);
+        c.holder->pad = 1;
+        m.pads[0].buttonMap = 0;
+        m.pads[0].pressed = static_cast<uint16_t>(PAD_ButtonMapById(0)->mask[11]);  // throw to first
+        AIM_state.activity |= AIMA_ACTIVE | AIMA_FIELDING;
+        AIM_SetState(c.aimBefore);
+        FIELDER_HolderStep();
+        EXPECT_EQ(FIELDER_ThrowPending(c.holder), c.throws);
+        EXPECT_EQ(AIM_GetState(), AIM_FIELD_BALL);
+        c.holder->pad = 0;
+    }
+    m.pads[0].pressed = 0;
+    AIM_Init();
+}
+
+// The catcher's snap throw while the pitch is on its way, and the hard throw from the knees
+// inside its frame window and range; outside either the thrower's class default is thrown.
+TEST_F(Throwing, SnapAndKneesThrowsKeepToTheirConditions) {
+    MatchState& m = MATCH_state;
+    PlayerActor* catcher = by(m.catcher);
+    PlayerActor* ss = by(m.shortstop);
+    PlayerActor* second = by(m.secondBaseman);
+    struct Case {
+        const char* what;
+        bool snap;      // else the shortstop on his knees
+        int32_t phase;  // play phase (snap) or figure frame (knees)
+        int32_t d;
+        int32_t anim, follow;
+        int32_t factor;  // 16.16 on top of the hard throw's 1.15
+    };
+    const Case cases[] = {
+        {"snap throw during the pitch", true, 1, 1800, 155, 158, 78643},
+        {"no snap once the ball is in play", true, 3, 1800, 79, -1, 65536},
+        {"knees throw in its window", false, 40, 1000, 86, 87, 45875},
+        {"knees frame too early", false, 30, 1000, 79, -1, 65536},
+        {"knees throw too far", false, 40, 2000, 79, -1, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        PlayerActor* thrower = c.snap ? catcher : ss;
+        placeAt(second, 2);
+        if (c.snap) {
+            placeAt(catcher, 0);
+            m.playPhase = static_cast<uint8_t>(c.phase);
+            FIELDER_SnapThrow() = 1;
+        } else {
+            place(ss, -1700, 900);
+            ss->figure.heading = FIELDER_HeadingTo(ss->pos, second->pos);  // facing him: class 4
+            ss->figure.frame = c.phase;
+            ss->action = 1u << 7;
+        }
+        hold(thrower);
+        thrower->figure.queued = -1;
+        FIELDER_HardThrow() = 1;
+        FIELDER_Throw(11, 2, 0, c.d, thrower->pos[0], 64, thrower->pos[2], second, thrower);
+        EXPECT_EQ(thrower->figure.id, c.anim);
+        EXPECT_EQ(thrower->figure.queued, c.follow);
+        EXPECT_EQ(m.ball.relaunchSpeed, FIX_mul(FIX_mul(FIELDER_ThrowSpeed(thrower), 75366), c.factor));
+        if (c.snap) {
+            EXPECT_EQ(FIELDER_SnapThrow(), c.phase == 1 ? 0 : 1);
+            if (c.phase == 1) {
+                EXPECT_GE(thrower->figure.frame, 10);
+            }
+        }
+        thrower->action = 0;
+        FIELDER_SnapThrow() = 0;
     }
 }
 

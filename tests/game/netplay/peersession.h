@@ -20,11 +20,14 @@ class PeerSession : public testing::Test {
         peer.reset();
         ras::clearanswer();
     }
-    // The peer in a mode (none: the direct TCP/IP host), with environment values of its own.
+    // The peer in a mode (none: the direct TCP/IP host), with environment values of its own
+    // and the mode's further arguments.
     void start(const std::string& mode = "",
-               const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+               const std::vector<std::pair<std::string, std::string>>& environment = {},
+               const std::vector<std::string>& further = {}) {
         std::vector<std::string> arguments{dir.path()};
         if (!mode.empty()) arguments.push_back(mode);
+        arguments.insert(arguments.end(), further.begin(), further.end());
         peer = std::make_unique<ChildProcess>(NETPLAY_PEER, arguments, environment);
         ASSERT_TRUE(peer->started());
     }

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "game/broadcast/camera.h"
 #include "game/ingame/huddraw.h"
 #include "game/league/reward.h"
 #include "game/match/ballwall.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
+#include "game/render/modelmesh.h"
 #include "game/render/scenedetail.h"
+#include "game/render/vecmat.h"
 #include "tests/game/render/recording_fixture.h"
 
 namespace {
@@ -81,6 +86,71 @@ TEST_F(Ball, NothingWhenTheCentreIsOutsideTheViewOrBehindAWallInAReplay) {
         SCENE_DrawBall(at(0, 0, 400).data(), &view, 0xFFFFFFFF);
         EXPECT_EQ(quads().size(), replay ? 0u : 1u) << int(replay);
     }
+}
+
+TEST_F(Ball, ATargetContestStreakLightsTheBallFromTenAndTheBatFromSeventeen) {
+    struct Case {
+        uint8_t contest, options;
+        int32_t streak;
+        int ball, bat;
+    };
+    const Case cases[] = {
+        {1, DERBY_OPTION_TARGETS, 9, 0, 0},  {1, DERBY_OPTION_TARGETS, 10, 1, 0},
+        {1, DERBY_OPTION_TARGETS, 17, 1, 1}, {1, DERBY_OPTION_OUTS, 30, 0, 0},
+        {0, DERBY_OPTION_TARGETS, 30, 0, 0},
+    };
+    for (const Case& c : cases) {
+        MATCH_state.contest = c.contest;
+        DERBY_Write(DERBY_OPTIONS, 1, c.options);
+        DERBY_Write(DERBY_STREAK, 2, c.streak);
+        EXPECT_EQ(SCENE_BallGlows(), c.ball) << int(c.contest) << " " << int(c.options) << " " << c.streak;
+        EXPECT_EQ(MODEL_PowerState(), c.bat) << int(c.contest) << " " << int(c.options) << " " << c.streak;
+    }
+    MATCH_state.contest = 0;
+    std::memset(MATCH_state.contestArea, 0, sizeof MATCH_state.contestArea);
+}
+
+// The ball's orientation: a still ball wobbles, each angle by at most one step a frame; a
+// spinning one turns by its spin, which adds up even while the ball is hidden.
+TEST_F(Ball, AStillBallWobblesAStepAtATimeAndASpinningOneTurnsWithItsSpin) {
+    auto rotation = [](int32_t a, int32_t b, int32_t c) {
+        std::vector<float> r(12);
+        MODEL_BuildRotation(r.data(), a, b, c, 0);
+        MODEL_ScaleMatrixColumns(r.data(), 0.25f, 0.25f, 0.25f);
+        return r;
+    };
+    auto current = [] { return std::vector<float>(SCENE_BallTransform, SCENE_BallTransform + 9); };
+    SCENE_ResetBallSpin();
+    SCENE_BallHidden = 0;
+    MATCH_state.ball.spin[0] = MATCH_state.ball.spin[1] = MATCH_state.ball.spin[2] = 0;
+    int32_t w[3] = {0, 0, 0};
+    int moved = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        SCENE_OrientBall();
+        int found = 0, next[3] = {};
+        for (int d = 0; d < 27; ++d) {
+            const int32_t a = w[0] + d % 3 - 1, b = w[1] + d / 3 % 3 - 1, c = w[2] + d / 9 - 1;
+            std::vector<float> r = rotation(a, b, c);
+            r.resize(9);
+            if (r == current()) ++found, next[0] = a, next[1] = b, next[2] = c;
+        }
+        ASSERT_EQ(found, 1) << "frame " << frame << ": no single step from the last wobble";
+        moved += next[0] != w[0] || next[1] != w[1] || next[2] != w[2];
+        std::copy(next, next + 3, w);
+    }
+    EXPECT_GT(moved, 20) << "a still ball keeps wobbling";
+
+    SCENE_ResetBallSpin();
+    MATCH_state.ball.spin[1] = 22000;  // 1.1 steps a frame
+    SCENE_BallHidden = 1;
+    for (int frame = 0; frame < 3; ++frame) SCENE_OrientBall();
+    SCENE_BallHidden = 0;
+    SCENE_OrientBall();
+    std::vector<float> r = rotation(0, 4, 0);
+    r.resize(9);
+    EXPECT_EQ(current(), r) << "four frames of spin, three of them hidden";
+    MATCH_state.ball.spin[1] = 0;
+    SCENE_ResetBallSpin();
 }
 
 TEST_F(Ball, TrailColourFollowsTheSpeed) {

@@ -8,6 +8,7 @@
 #include "game/frontend/felayout.h"
 #include "game/frontend/fewidget.h"
 #include "game/league/saveflags.h"
+#include "game/league/settings.h"
 #include "game/screens/playoff.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/screendriver.h"
@@ -92,6 +93,18 @@ TEST_F(TeamPick, BackWritesNothing) {
     EXPECT_EQ(seeds(), std::vector<int>(8, -1));
     EXPECT_EQ(state()->userFlags[12], -1);
     EXPECT_TRUE(SAVE_IsSaved());
+}
+
+TEST_F(TeamPick, EnteringForgetsThePurchasesOfEarlierPlayoffs) {
+    SETTINGS_Get()->storeLegendsBought = 0x5;
+    SETTINGS_Get()->storeStadiumsBought = 0x3;
+    driver.then([] {
+        EXPECT_EQ(SETTINGS_Get()->storeLegendsBought, 0u);
+        EXPECT_EQ(SETTINGS_Get()->storeStadiumsBought, 0u);
+    });
+    driver.click("BACK");
+    driver.run(PLAYOFF_TeamPickScreen);
+    EXPECT_TRUE(driver.done());
 }
 
 TEST_F(TeamPick, StepSkipsPlacedTeamsAndWrapsWithinTheLeague) {

@@ -3,16 +3,21 @@
 // through, and the ways on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "game/frontend/feelem.h"
 #include "game/frontend/felayout.h"
 #include "game/frontend/fetable.h"
+#include "game/league/league.h"
+#include "game/league/player.h"
 #include "game/league/reward.h"
 #include "game/league/roster.h"
 #include "game/league/matchsetup.h"
 #include "game/league/settings.h"
 #include "game/screens/awards.h"
+#include "game/screens/createrec.h"
 #include "game/screens/picktm.h"
 #include "game/screens/rosters.h"
 #include "game/screens/stadpick.h"
@@ -353,6 +358,80 @@ TEST_F(RostersScreen, TheChallengeHomeClubIsShownButNotChanged) {
     driver.run(ROSTERS_Screen);
     ASSERT_TRUE(driver.done());
     EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+}
+
+TEST_F(RostersScreen, EditButtonsSendABuiltInPlayerToTheCreateScreenUnlessNoEditSlotIsFree) {
+    struct Case {
+        bool bench;     // the bench's button, else the batting order's
+        int full;       // 0 room in the free-agent table, 1 full, 2 full with the player in it
+        bool toCreate;  // the create-a-player screen named, else the slots-full overlay
+    };
+    const Case cases[] = {{false, 0, true}, {true, 0, true}, {false, 1, false}, {false, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "bench " << c.bench << " full " << c.full);
+        LeagueBlock* db = LEAGUE_GetBlock();
+        struct Seen {
+            int32_t slot = -1;
+            bool overlay = false;
+        };
+        static Seen seen;
+        seen = {};
+        *CREATE_EditRequest() = {1, 3, 3};  // a stale request the screen clears on entry
+        screendriver::Driver d;
+        d.then([c, db] {
+            EXPECT_EQ(CREATE_EditRequest()->flag, 0);
+            seen.slot = c.bench ? ROSTERS_view.bench[1] : ROSTERS_view.batterSlots[0];
+            const int16_t id = static_cast<int16_t>(PLAYER_GetIdAt(ROSTERS_view.team, seen.slot));
+            for (int32_t k = 0; k < LEAGUE_FREE_AGENTS; ++k)
+                db->freeAgentIds[k] =
+                    c.full == 0 ? int16_t{-1} : static_cast<int16_t>(k == 0 && c.full == 2 ? id : 1000 + k);
+        });
+        d.click(c.bench ? "BU2" : "BU1", 3, c.bench ? "BENCHBUTS" : "LINEUPBUTS");
+        if (!c.toCreate) {
+            d.then([] { seen.overlay = FEELEM_IsVisible(named("PBLSLOTSFULL")) != 0; });
+            d.click("PBLYESBUT");
+            d.click("BACK");
+        }
+        d.run(ROSTERS_Screen);
+        ASSERT_TRUE(d.done());
+        std::fill(std::begin(db->freeAgentIds), std::end(db->freeAgentIds), int16_t{-1});
+        if (c.toCreate) {
+            EXPECT_EQ(d.nextScreen(), SCREEN_CREATEENTRY);
+            EXPECT_EQ(CREATE_EditRequest()->flag, 1);
+            EXPECT_EQ(CREATE_EditRequest()->team, 5);
+            EXPECT_EQ(CREATE_EditRequest()->slot, seen.slot);
+            EXPECT_EQ(ROSTERS_view.rememberedTeam, 5);
+        } else {
+            EXPECT_TRUE(seen.overlay);
+            EXPECT_EQ(d.nextScreen(), SCREEN_PICKTEAM);
+            EXPECT_EQ(CREATE_EditRequest()->flag, 0);
+        }
+    }
+}
+
+TEST_F(RostersScreen, OnlyBuiltInPlayersHaveAnEditButton) {
+    driver.then([] {
+        // A created player takes the first bench row's place; the views rebuilt show him.
+        LEAGUE_GetBlock()->rosters[5][ROSTERS_view.bench[0]] = 825;
+    });
+    driver.click("MODERIGHT");
+    driver.click("MODELEFT");
+    driver.then([] {
+        ASSERT_EQ(PLAYER_GetIdAt(5, ROSTERS_view.bench[0]), 825);
+        EXPECT_EQ(FEELEM_IsVisible(FELAYOUT_FindByName(named("BENCHBUTS"), "BU1")), 0);
+        EXPECT_EQ(FEELEM_IsVisible(FELAYOUT_FindByName(named("BENCHBUTS"), "BU2")), 1);
+        for (const char* bu : {"BU1", "BU9"})
+            EXPECT_EQ(FEELEM_IsVisible(FELAYOUT_FindByName(named("LINEUPBUTS"), bu)), 1);
+        // Rows past the bench's end have no player and no button.
+        const int32_t past = ROSTERS_view.benchCount - ROSTERS_view.benchTop;
+        if (past < 13) {
+            const std::string name = "BU" + std::to_string(past + 1);
+            EXPECT_EQ(FEELEM_IsVisible(FELAYOUT_FindByName(named("BENCHBUTS"), name.c_str())), 0);
+        }
+    });
+    driver.click("BACK");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
 }
 
 }  // namespace

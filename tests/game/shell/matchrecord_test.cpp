@@ -86,6 +86,16 @@ TEST_F(MatchRecord, DigestsFollowTheBlockAndOnlyTheLoggedBytes) {
     EXPECT_NE(digest().substr(30), past.substr(30));
     m.logLength = 0xFFFF;  // a damaged length reads no further than the log
     EXPECT_NE(digest().find("length " + std::to_string(MATCH_LOG_SIZE)), std::string::npos);
+    // The clock's words count the timer as the frames fell; the ticks played are the play's.
+    const std::string played = digest();
+    m.clockAccumulator = 17;
+    m.tickCounter += 5;
+    m.previousFrameTick += 3;
+    m.frameTicks = 9;
+    m.playTimers[5] = static_cast<uint16_t>(m.playTimers[5] + 2);
+    EXPECT_EQ(digest(), played);
+    ++m.processedTicks;
+    EXPECT_NE(digest(), played);
 }
 
 }  // namespace

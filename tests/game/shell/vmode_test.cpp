@@ -10,6 +10,8 @@
 
 #include "game/frontend/splash.h"
 #include "game/league/settings.h"
+#include "game/render/scene.h"
+#include "game/render/scenedetail.h"
 #include "game/shell/datadirs.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/abortrecorder.h"
@@ -308,6 +310,28 @@ TEST_F(SoftwareModule, SwitchesBetweenTheFrontEndAndTheChosenMode) {
     EXPECT_EQ(VMODE_Screen.width, 800);
     EXPECT_NE(SoftwareModeWindows.scene, nullptr);
     EXPECT_EQ(VMODE_SwitchTo(VMODE_List.count), 0);
+}
+
+TEST_F(SoftwareModule, AnInGameSwitchPutsTheScenesStatesAndDetailBack) {
+    const int32_t wide = entry(800);
+    ASSERT_GE(wide, 0);
+    ASSERT_EQ(VMODE_ApplyFrontEndMode(), 1);
+    // The scene's choices: the software states off and the half-height view of detail 1.
+    const int32_t keptDetail = SCENE_DetailOptions()[3];
+    SCENE_DetailOptions()[3] = 1;
+    SCENE_LowResMode = 0;
+    VEXHAL_procs.setstate(STATE_DITHER, 1);
+    ASSERT_EQ(VMODE_SwitchTo(wide), 1);
+    EXPECT_EQ(VEXHAL_procs.getstate(STATE_DITHER), 0);
+    EXPECT_EQ(SCENE_LowResMode, 1);
+    EXPECT_EQ(VEXHAL_procs.getstate(STATE_VIEWSPLIT), 1);
+    // Switching to the size already shown changes nothing.
+    VEXHAL_procs.setstate(STATE_DITHER, 1);
+    ASSERT_EQ(VMODE_SwitchTo(wide), 1);
+    EXPECT_EQ(VEXHAL_procs.getstate(STATE_DITHER), 1);
+    SCENE_DetailOptions()[3] = keptDetail;
+    SCENE_LowResMode = 0;
+    SCENE_HalfHeight = 0;
 }
 
 TEST_F(SoftwareModule, SplashPicturesReachThePage) {
