@@ -26,6 +26,7 @@
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/mouse.h"
 #include "tolm/pc/movdfl.h"
+#include "tolm/pc/startup.h"
 #include "tolm/pc/thread.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct ScreenState {
     int32_t pointerMode;
     int32_t lastPointer[4];
     OverlayResult* overlay;
+    uint32_t repaintSeen = 0;  // the runtime's repaint count at the last frame
 };
 ScreenState screen = {nullptr, nullptr, nullptr, nullptr, 0, {-1, -1, -1}, nullptr,
                       1,       nullptr, nullptr, nullptr, 0, {0, 0, 0, 0}, nullptr};
@@ -123,6 +125,15 @@ void show_overlay(FeElement* overlay, bool on) {
 
 FeElement* below(FeElement* overlay, const char* name) {
     return name != nullptr ? FELAYOUT_FindByName(overlay->child, name) : nullptr;
+}
+
+// The display's surfaces were restored (or the window uncovered) since the last frame:
+// what they held is gone, so every visible element is drawn again.
+void repaint_after_restore() {
+    const uint32_t count = GRAPH_repaintcount.load();
+    if (count == screen.repaintSeen) return;
+    screen.repaintSeen = count;
+    FE_InvalidateAll();
 }
 
 void draw_pointer() {
@@ -240,6 +251,7 @@ void SCREEN_SetFrameHookForTest(void (*hook)(void*), void* argument) {
 void SCREEN_Frame() {
     if (frameHook != nullptr) frameHook(frameHookArgument);
     SCREEN_CheckSurfaceLost();
+    repaint_after_restore();
     SFX_Update();
     // The generator's state then depends on the time spent in the front end.
     RAND_next();

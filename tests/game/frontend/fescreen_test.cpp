@@ -32,6 +32,7 @@
 #include "tolm/pc/textpc.h"
 #include "tolm/pc/zone.h"
 #include "tolm/pc/ddraw.h"
+#include "tolm/pc/set3d.h"
 #include <functional>
 #include "platform/input/inject.h"
 #include "tests/support/waituntil.h"
@@ -81,6 +82,22 @@ TEST_F(Screen, UnloadingReleasesThePictureArchiveAScreenMapped) {
     EXPECT_EQ(FILE_mappedarchive(), nullptr);
 }
 
+TEST_F(Screen, TheLayoutHookSeesTheBoundLayoutAndItsRelease) {
+    // What the hook found at each call: the panel by name from the root, and the panel's slot.
+    static std::vector<std::pair<FeElement*, FeElement*>> seen;
+    seen.clear();
+    SCREEN_SetLayoutHook(
+        [] { seen.emplace_back(FELAYOUT_FindByName(FELAYOUT_Root(), "PANEL"), FE_GetElement(kPanel)); });
+    load();
+    SCREEN_Unload();
+    SCREEN_SetLayoutHook(nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0].first, nullptr);
+    EXPECT_EQ(seen[0].second, seen[0].first);  // the table is bound before the hook runs
+    EXPECT_EQ(seen[1].first, nullptr);
+    EXPECT_EQ(seen[1].second, nullptr);
+}
+
 TEST_F(Screen, NamesBindWithinTheOverlayDeclaredBeforeThem) {
     load();
     ASSERT_NE(element(kOverlay), nullptr);
@@ -117,6 +134,42 @@ TEST_F(Screen, AFrameShowsTheLayoutAndTheNextRepaintsOnlyWhatChanged) {
     EXPECT_EQ(shown(120, 120), green);
     EXPECT_EQ(shown(601, 401), blue);
     EXPECT_EQ(shown(10, 10), blue);
+}
+
+TEST_F(Screen, ARestoredDisplayIsRepaintedWhole) {
+    start();
+    FE_InvalidateAll();
+    SCREEN_Frame();
+    SCREEN_Frame();
+    // Both pages lose their pixels, as surfaces do when the display is taken away.
+    const std::vector<uint16_t> garbage(640 * 480, 0x1234);
+    auto spoil = [&] {
+        for (int32_t page : {1, 2}) {
+            VEXHAL_procs.window(page);
+            VEXHAL_procs.writerect(0, 0, 640, 480, garbage.data());
+        }
+        VEXHAL_procs.window(2);
+    };
+    const uint16_t blue = 0x001F, red = 0xF800;
+
+    // Until the runtime reports a restored display, nothing is repainted.
+    spoil();
+    SCREEN_Frame();
+    SCREEN_Frame();
+    EXPECT_EQ(shown(10, 10), 0x1234);
+
+    // The module's notice of a restored surface brings the whole screen back.
+    VEXHAL_host.event(VEXHAL_EVENTLOST, 0);
+    SCREEN_Frame();
+    SCREEN_Frame();
+    EXPECT_EQ(shown(10, 10), blue);
+    EXPECT_EQ(shown(120, 120), red);
+    EXPECT_EQ(shown(630, 470), blue);
+    // Seen once, the same count repaints nothing more.
+    spoil();
+    SCREEN_Frame();
+    SCREEN_Frame();
+    EXPECT_EQ(shown(10, 10), 0x1234);
 }
 
 // The overlay runs on the frame hook: each frame the hook injects the next step.
