@@ -378,7 +378,7 @@ int MENU_ControllerPageClick(AimHotspot* spot, int, int) {
 // ---- resolution list ----------------------------------------------------------------
 
 void MENU_ResolutionListOpen(int first) {
-    if (first) MENU_ResolutionList()->current = static_cast<int8_t>(VMODE_Resolutions.current + 1);
+    if (first) MENU_ResolutionList()->current = static_cast<int8_t>(VMODE_CurrentMenuItem());
 }
 
 void MENU_ResolutionConfirmOpen(int first) {

@@ -126,8 +126,8 @@ uint8_t& ballFlightByte() { return SETTINGS_block.option252; }
 // ---- menus ----
 
 MenuItem pauseItems[PAUSE_ITEMS], replaySaveItems[11], replayNameItems[11], offenceItems[5], defenceItems[3],
-    optionsItems[13], soundItems[8], graphicsItems[11], resolutionItems[16], warningItems[4], quitItems[6],
-    exitItems[4];
+    optionsItems[13], soundItems[8], graphicsItems[11], resolutionItems[VMODE_MENUMODES + 1], warningItems[4],
+    quitItems[6], exitItems[4];
 
 InGameMenu pauseMenu{PAUSE_ITEMS, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, &pausePanel, pauseItems};
 InGameMenu replaySavePage{11,
@@ -171,7 +171,8 @@ int graphicsInput(uint32_t pressed) { return SCENE_SaveDetailOptions(pressed); }
 InGameMenu graphicsPage{
     11, 0, 0, 0, nullptr, graphicsInput, SCENE_RestoreDetailOptions, nullptr, &graphicsPanel, graphicsItems};
 InGameMenu resolutionList{
-    16, 0, 1, 0, nullptr, nullptr, MENU_ResolutionListOpen, nullptr, &graphicsPanel, resolutionItems};
+    VMODE_MENUMODES + 1, 0, 1, 0, nullptr, nullptr, MENU_ResolutionListOpen, nullptr, &graphicsPanel,
+    resolutionItems};
 InGameMenu resolutionWarning{
     4, 0, 1, 0, nullptr, nullptr, MENU_ResolutionConfirmOpen, nullptr, &graphicsPanel, warningItems};
 InGameMenu quitPage{6, 0, 1, 0, nullptr, nullptr, MENU_QuitPageOpen, nullptr, &quitPanel, quitItems};
@@ -179,23 +180,6 @@ InGameMenu exitPage{4, 0, 1, 0, nullptr, nullptr, MENU_ExitPageOpen, nullptr, &q
 InGameMenu managerMenu{0, 0, 1, 0, nullptr, MENU_MgrInput, MENU_MgrOpen, MENU_MgrDraw, nullptr, nullptr};
 
 char replaySaveTitle[32] = "REPLAY SAVE";
-char resolutionTexts[15][16];
-
-void openResolutionList() {
-    VMODE_FillResolutionList();
-    for (int32_t i = 0; i < 15; ++i) {
-        const bool present = i < VMODE_Resolutions.count;
-        std::snprintf(resolutionTexts[i], sizeof resolutionTexts[i], "%s",
-                      present ? VMODE_Resolutions.entries[i].label : "");
-        if (present)
-            MENU_EnableItem(&resolutionList, i + 1);
-        else
-            MENU_DisableItem(&resolutionList, i + 1);
-    }
-    MENU_Push(&resolutionList);
-    MENU_State.justOpened = 1;
-}
-
 void slotAction() {}
 
 void buildChoices() {
@@ -234,7 +218,7 @@ void buildGraphics() {
     const int32_t counts[6] = {3, 2, 2, 4, 3, 2};
     const char* labels[6] = {"Player Detail", "Shadow Detail", "Sky Detail",
                              "Line Double",   "Filtering",     "Ball Trail"};
-    graphicsItems[0] = action("Graphics Resolution", openResolutionList);
+    graphicsItems[0] = action("Graphics Resolution", VMODE_FillOptionsMenu);
     for (int32_t i = 0; i < 6; ++i) {
         graphicsChoices[i] = {counts[i], 0, o != nullptr ? &o[i] : nullptr, nullptr, texts[i], nullptr};
         graphicsItems[i + 1] = choice(labels[i], &graphicsChoices[i]);
@@ -274,11 +258,12 @@ void buildMenus() {
     const char* defence[3] = {"High", "Medium", "Low"};
     for (int32_t i = 0; i < 3; ++i) defenceItems[i] = action(defence[i], popAction);
     resolutionItems[0] = label("Available Resolutions:");
-    for (int32_t i = 0; i < 15; ++i)
-        resolutionItems[i + 1] = action(resolutionTexts[i], MENU_ApplyResolution);
+    // The entries show the resolution list's labels.
+    for (int32_t i = 0; i < VMODE_MENUMODES; ++i)
+        resolutionItems[i + 1] = action(VMODE_Resolutions.entries[i].label, MENU_ApplyResolution);
     warningItems[0] = label("This will take a few seconds and");
     warningItems[1] = label("may cause your monitor to flicker.");
-    warningItems[2] = action("Continue", MENU_ApplyResolution);
+    warningItems[2] = action("Continue", VMODE_FillOptionsMenu);
     warningItems[3] = action("Cancel", popAction);
     quitItems[0] = label(T(296));
     quitItems[1] = action(T(138), popAction);

@@ -101,6 +101,7 @@ int SCENE_Load() {
     SCENE_ResetBannerState();
     STADIUM_EventWord = 0;
     if (software()) DIRTY_Alloc(DIRTY_MATCHCAPACITY);
+    VMODE_SelectCurrent();
     DTEX_reset();
     STADIUM_MipLevels = STADIUM_MipLevelsForClass(RenderClass.load());
     if (!STADIUM_Load()) return 0;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "game/ingame/menu.h"
+#include "game/ingame/menupause.h"
 #include "game/league/settings.h"
 #include "game/render/scenedetail.h"
 #include "game/shell/appmain.h"
@@ -337,6 +339,41 @@ void VMODE_FillResolutionList() {
     }
     SETTINGS_block.videoMenuIndex = r.current;
 }
+
+namespace {
+
+// The modes the resolution menu shows: the list is sorted by size, so a list too long for
+// the menu loses its largest modes.
+int32_t menuModes() { return std::clamp(VMODE_List.count, 0, VMODE_MENUMODES); }
+
+// Sizes the menu to the modes and selects the current one; the remembered index follows.
+InGameMenu* sizeOptionsMenu() {
+    InGameMenu* menu = MENU_ResolutionList();
+    menu->count = static_cast<uint8_t>(menuModes() + 1);
+    menu->current = static_cast<int8_t>(VMODE_CurrentMenuItem());
+    SETTINGS_block.videoMenuIndex = VMODE_List.chosen;
+    return menu;
+}
+
+}  // namespace
+
+int32_t VMODE_CurrentMenuItem() { return std::clamp(VMODE_List.chosen, 0, std::max(menuModes() - 1, 0)) + 1; }
+
+void VMODE_FillOptionsMenu() {
+    VMODE_FillResolutionList();
+    VMODE_OpenOptionsMenu();
+}
+
+void VMODE_OpenOptionsMenu() {
+    InGameMenu* menu = sizeOptionsMenu();
+    MENU_DisableItem(menu, -1);
+    for (int32_t i = 0; i <= menuModes(); ++i) MENU_EnableItem(menu, i);
+    MENU_Push(menu);
+    // An action opens it, not a submenu item: its first frame selects the current mode.
+    MENU_State.justOpened = 1;
+}
+
+void VMODE_SelectCurrent() { sizeOptionsMenu(); }
 
 void VMODE_FreeSoftwareSurfaces() {
     if (SoftwareModeWindows.scene != nullptr) WINDOW_destroy(SoftwareModeWindows.scene);

@@ -107,5 +107,16 @@ void VMODE_BuildList(const VEXHAL_ABOUT* about);
 int VMODE_IsSizeAllowed(int32_t width, int32_t height);
 // Rebuilds the resolution list from the video-mode list, current at the remembered size.
 void VMODE_FillResolutionList();
+// The in-game resolution menu: its title line, then one entry per mode it has room for.
+constexpr int32_t VMODE_MENUMODES = 15;
+// Rebuilds the resolution list and opens the resolution menu on top (VMODE_OpenOptionsMenu).
+void VMODE_FillOptionsMenu();
+// Sizes the resolution menu to the modes, enables them, selects the current mode and
+// opens the menu on top.
+void VMODE_OpenOptionsMenu();
+// Sizes the resolution menu and selects the current mode without opening it.
+void VMODE_SelectCurrent();
+// The resolution menu's item of the current mode (its first entry is item 1).
+int32_t VMODE_CurrentMenuItem();
 // Frees the software surfaces (also at shut-down).
 void VMODE_FreeSoftwareSurfaces();

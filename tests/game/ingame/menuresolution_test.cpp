@@ -81,6 +81,13 @@ TEST_F(SoftwareMatch, AResolutionChangeMidMatchKeepsDrawingAtTheNewSize) {
     EXPECT_EQ(SoftwareModeWindows.scene->width, 800);
     EXPECT_FLOAT_EQ(HUD_Metrics.xScale, 1.25f);
     EXPECT_EQ(MENU_GetCurrent(), MENU_PauseMenu()) << "the list closes after the change";
+    // Opened again, the list shows the new size selected, not the one the player chose
+    // before the match.
+    VMODE_FillOptionsMenu();
+    MENU_ResolutionListOpen(1);
+    EXPECT_EQ(MENU_ResolutionList()->current, wide + 1);
+    EXPECT_STREQ(MENU_ResolutionList()->items[wide + 1].text, " 800x 600");
+    MENU_Pop();
 
     // The menu lays itself out for the new screen and draws without a stale size.
     int32_t x = 0, w = 0;

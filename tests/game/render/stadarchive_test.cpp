@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/broadcast/camera.h"
+#include "game/ingame/menupause.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/render/moveobj.h"
@@ -132,4 +133,24 @@ TEST_F(StadiumArchive, LoadStartsTheFrameCountersAndTriggersAfresh) {
     EXPECT_EQ(STADIUM_EventWord, 0u);
     EXPECT_EQ(CAMERA_State.stillFrames, 0);
     SCENE_Unload();
+}
+
+TEST_F(StadiumArchive, LoadSelectsTheModeInUseInTheResolutionMenu) {
+    put(0);
+    SETTINGS_block.lightingCode = 1;
+    MATCH_state.stadium = 0;
+    const VideoModeList savedModes = VMODE_List;
+    const uint8_t savedCount = MENU_ResolutionList()->count;
+    VMODE_List = {};
+    VMODE_List.count = 3;
+    VMODE_List.chosen = 2;
+    SETTINGS_block.videoMenuIndex = 0;
+    AbortCapture aborts;  // the slot layout without a render module
+    SCENE_InitForMatch();
+    EXPECT_EQ(MENU_ResolutionList()->count, 4);
+    EXPECT_EQ(MENU_ResolutionList()->current, 3);
+    EXPECT_EQ(SETTINGS_block.videoMenuIndex, 2);
+    SCENE_Unload();
+    MENU_ResolutionList()->count = savedCount;
+    VMODE_List = savedModes;
 }

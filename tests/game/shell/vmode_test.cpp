@@ -21,6 +21,7 @@
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"
+#include "tolm/pc/movdfl.h"
 #include "tolm/pc/set3d.h"
 
 namespace {
@@ -310,6 +311,27 @@ TEST_F(SoftwareModule, SwitchesBetweenTheFrontEndAndTheChosenMode) {
     EXPECT_EQ(VMODE_Screen.width, 800);
     EXPECT_NE(SoftwareModeWindows.scene, nullptr);
     EXPECT_EQ(VMODE_SwitchTo(VMODE_List.count), 0);
+}
+
+// Every flip makes the other page the back page: the display window the moved areas are
+// restored through has to reach the page that is the back page at the time it is used.
+TEST_F(SoftwareModule, TheDisplayWindowDrawsIntoTheBackPageOfTheMoment) {
+    ASSERT_EQ(VMODE_ApplyFrontEndMode(), 1);
+    VMODE_List.chosenEntry = VMODE_List.entries[VMODE_Find640x480()];
+    ASSERT_EQ(VMODE_ApplyChosen(), 1);
+    ASSERT_NE(SoftwareModeWindows.display, nullptr);
+    for (int32_t flip = 0; flip < 3; ++flip) {
+        const int32_t x = 10 + 20 * flip;
+        ASSERT_EQ(WINDOW_set(SoftwareModeWindows.display), 1);
+        GRAPH_setclip(x, 10, x + 4, 14);
+        GRAPH_clearclip(0xFFFF);
+        WINDOW_unset();
+        uint16_t p = 0;
+        VEXHAL_procs.window(2);
+        ASSERT_EQ(VEXHAL_procs.readrect(x + 1, 11, 1, 1, &p), 1);
+        EXPECT_EQ(p, 0xFFFF) << "after " << flip << " flips";
+        VEXHAL_procs.pageflip();
+    }
 }
 
 TEST_F(SoftwareModule, AnInGameSwitchPutsTheScenesStatesAndDetailBack) {
