@@ -568,8 +568,11 @@ int32_t MEM_totalfree() {
     return total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(total);
 }
 
+// A default heap the host made itself stays, whether its memory came through
+// MEM_createdefault or straight to MEM_createheap: making heap 0 again would strand every
+// block the old one has handed out.
 void MEM_startup() {
-    if (!MEM_defaultmemory) MEM_createdefaultsize(0x2000000);
+    if (!MEM_defaultmemory && !MEM_heaps[0]) MEM_createdefaultsize(0x2000000);
 }
 
 int32_t MEM_createdefaultsize(size_t size) {

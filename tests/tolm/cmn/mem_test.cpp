@@ -486,6 +486,7 @@ TEST_F(Heap, DumpShowsNamesChecksumsAndDamage) {
 TEST(DefaultHeap, StartupTakesThirtyTwoMegabytesOnce) {
     void* saved = MEM_defaultmemory;
     MEM_defaultmemory = nullptr;
+    MEM_heaps[0] = MEM_heaps[1] = nullptr;  // as in a process that has made no heap yet
     MEM_startup();
     ASSERT_NE(MEM_defaultmemory, nullptr);
     void* first = MEM_defaultmemory;
@@ -508,6 +509,33 @@ TEST(DefaultHeap, StartupTakesThirtyTwoMegabytesOnce) {
     MEM_destroyheap(0);
     MEM_releasedefault();
     EXPECT_EQ(MEM_defaultmemory, nullptr);
+    MEM_defaultmemory = saved;
+}
+
+// A host that made heap 0 over memory of its own, without MEM_createdefault, keeps it and
+// every block it holds when start-up runs after it.
+TEST(DefaultHeap, StartupKeepsAHeapTheHostMadeItself) {
+    void* saved = MEM_defaultmemory;
+    MEM_defaultmemory = nullptr;
+    MEM_heaps[0] = MEM_heaps[1] = nullptr;
+    std::vector<uint64_t> range(1 << 17);
+    const int32_t initial = MEM_createheap(0, "RAM", range.data(), range.size() * 8, 64, 64, 0, 0, 0, 1);
+    ASSERT_GT(initial, 0);
+    MEM_heaps[1] = MEM_heaps[0];
+    MEM_Heap* made = MEM_heaps[0];
+    void* held = MEM_alloc("held", 100, 1);
+    ASSERT_NE(held, nullptr);
+
+    MEM_startup();
+    EXPECT_EQ(MEM_defaultmemory, nullptr);
+    ASSERT_EQ(MEM_heaps[0], made);
+    EXPECT_EQ(MEM_heaps[1], made);
+    EXPECT_EQ(MEM_free(held), 1);
+    EXPECT_EQ(MEM_largestfree(), initial);
+    EXPECT_EQ(free_count(0), 1);
+    EXPECT_EQ(MEM_checkheap(0), 2);
+    MEM_destroyheap(1);
+    MEM_destroyheap(0);
     MEM_defaultmemory = saved;
 }
 
