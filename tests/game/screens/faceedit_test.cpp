@@ -235,8 +235,8 @@ TEST_F(FaceEditor, APictureOverTheSizeLimitShowsTheErrorAndTheChoiceGoesOn) {
     EXPECT_EQ(CREATE_HeldFace(), nullptr);
 }
 
-// From the create screen to the editor and back: the face fitted there is what the create
-// screen writes into the new player's face file when he is saved.
+// From the create screen to the editor and back: the face fitted there and the tone chosen
+// there are what the create screen stores with the new player when he is saved.
 TEST_F(FaceEditor, TheCreateScreenStoresTheFittedFaceWithThePlayer) {
     picture("face.bmp", facelayout::picture(IMVEX_BMP, 300, 400, 0xFF808080));
     *CREATE_GetHandBack() = {0, 0, 0, -1, 0};
@@ -259,9 +259,13 @@ TEST_F(FaceEditor, TheCreateScreenStoresTheFittedFaceWithThePlayer) {
     start(300, 400, 17, &x, &y);
     driver.click("FACE0");
     driver.drag(1, x, y, x + 2, y + 1);
+    driver.click("SKINDOWN");
     driver.click("FORWARD");
     run();
     ASSERT_NE(CREATE_HeldFace(), nullptr);
+    const int32_t skin = CREATE_GetHandBack()->skinResult;
+    ASSERT_GE(skin, 0);
+    EXPECT_NE(skin, CREATE_Fields[CF_SKIN].value) << "a tone of the editor's own";
 
     screendriver::Driver saving;
     saving.setFrameLimit(1500);
@@ -283,6 +287,7 @@ TEST_F(FaceEditor, TheCreateScreenStoresTheFittedFaceWithThePlayer) {
     EXPECT_STREQ(PLAYER_GetCreatedName(0), "facey");
     const int32_t id = LEAGUE_GetBlock()->createdIds[0];
     EXPECT_EQ(PLAYER_GetRecordField(&LEAGUE_GetBlock()->createdRecords[0], 12), 1) << "the face flag";
+    EXPECT_EQ(PLAYER_GetRecordField(&LEAGUE_GetBlock()->createdRecords[0], 11), skin) << "the skin tone";
     char file[32];
     std::snprintf(file, sizeof file, "inst/Data/face%03d.shp", static_cast<int>(id));
     const std::vector<uint8_t> bytes = dir_.read(file);
