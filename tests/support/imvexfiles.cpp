@@ -8,11 +8,16 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/tolm/cmn/testheap.h"
 #include "tolm/cmn/mem.h"
 
 namespace imvexfiles {
 
-void heap() { MEM_startup(); }
+// A heap already in use (a test's own) stays: a new default heap in its place would leave
+// the blocks taken from it to be freed into the wrong heap.
+void heap() {
+    if (MEM_heaps[0] == nullptr) test_heap_up();
+}
 
 IMVEX_INFO info(int32_t width, int32_t height, int32_t bpp) {
     IMVEX_INFO i{};

@@ -46,6 +46,15 @@ lw::Line text(int depth, const std::string& name, int x, int y, int w, int h) {
     return {depth, "TX", f};
 }
 
+lw::Line name_field(int depth, const std::string& name, int x, int y, int w, int h) {
+    auto f = lw::common(name, 1, x, y, w, h);
+    f.insert(f.end(), {2, 2, -1, lw::Field::Text(""), 0});
+    auto c = lw::colour(255, 255, 255);
+    f.insert(f.end(), c.begin(), c.end());
+    f.insert(f.end(), {1, 0, 1});  // enabled, style, editable
+    return {depth, "TX", f};
+}
+
 namespace {
 
 const char* const kMainButtons[] = {
@@ -181,15 +190,6 @@ namespace {
 // takes the input has no button of the overlay behind it.
 constexpr int kSaveX = 100, kSaveY = 40, kSaveW = 440, kSaveH = 400;
 constexpr int kListX = 110, kListY = 100, kListRowHeight = 20;
-
-lw::Line name_field(int depth, const std::string& name, int x, int y, int w, int h) {
-    auto f = lw::common(name, 1, x, y, w, h);
-    f.insert(f.end(), {2, 2, -1, lw::Field::Text(""), 0});
-    auto c = lw::colour(255, 255, 255);
-    f.insert(f.end(), c.begin(), c.end());
-    f.insert(f.end(), {1, 0, 1});  // enabled, style, editable
-    return {depth, "TX", f};
-}
 
 lw::Line list_grid(int depth, const std::string& name, int x, int y, int rows, int columns) {
     auto f = lw::common(name, 1, x, y, 225, rows * kListRowHeight);

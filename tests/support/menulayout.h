@@ -22,6 +22,8 @@ layoutwriter::Line button(int depth, const Place& p);
 layoutwriter::Line container(int depth, const char* keyword, const std::string& name, int visible, int x,
                              int y, int w, int h);
 layoutwriter::Line text(int depth, const std::string& name, int x, int y, int w, int h);
+// A text the user can type into (a click starts the typing).
+layoutwriter::Line name_field(int depth, const std::string& name, int x, int y, int w, int h);
 
 // A grid of rows 12 pixels high, without header, that takes clicks.
 layoutwriter::Line click_grid(int depth, const std::string& name, int x, int y, int width, int rows,

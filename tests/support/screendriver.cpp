@@ -52,6 +52,19 @@ void press(int x, int y, bool down) {
     settle();
 }
 
+// The key a typed character comes from (its text goes with it).
+int scancode(char c) {
+    if (c >= 'a' && c <= 'z') return SDL_SCANCODE_A + (c - 'a');
+    if (c >= '1' && c <= '9') return SDL_SCANCODE_1 + (c - '1');
+    switch (c) {
+    case '0': return SDL_SCANCODE_0;
+    case '.': return SDL_SCANCODE_PERIOD;
+    case '/': return SDL_SCANCODE_SLASH;
+    case '\\': return SDL_SCANCODE_BACKSLASH;
+    default: return SDL_SCANCODE_SPACE;
+    }
+}
+
 }  // namespace
 
 bool centre(const std::string& name, int* x, int* y, const std::string& within) {
@@ -128,7 +141,7 @@ void Driver::type(const std::string& text) {
     for (char c : text) {
         steps_.push_back([c] {
             const bool back = c == '\b';
-            const int code = back ? SDL_SCANCODE_BACKSPACE : SDL_SCANCODE_A + (c - 'a');
+            const int code = back ? SDL_SCANCODE_BACKSPACE : scancode(c);
             const char typed[2] = {c, '\0'};
             if (back)
                 input_key(window(), code, true);

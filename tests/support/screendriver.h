@@ -27,8 +27,8 @@ class Driver {
     // A drag with a mouse button (1 left, 3 right): pressed at the start, moved to the end in
     // the next frame, released in the one after, then `settle` frames.
     void drag(int button, int x0, int y0, int x1, int y1, int settle = 3);
-    // Typing, one character a frame as an edited field takes them: lower-case letters, and
-    // '\b' for the backspace.
+    // Typing, one character a frame as an edited field takes them: lower-case letters, digits,
+    // '.', '/', '\\' and the space, and '\b' for the backspace.
     void type(const std::string& text);
     // A step of the test's own (it may look at the screen or change what it reads).
     void then(std::function<void()> step);

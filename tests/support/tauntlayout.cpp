@@ -32,7 +32,7 @@ std::string rectaunt() {
     for (int k = 1; k <= 17; ++k)
         lines.push_back(box(2, "METERBAR" + std::to_string(k), 1, 20 + (k - 1) * 12, 20, 10, 16, 0, 255, 0));
     lines.push_back(container(1, "GR", "FILEGROUP", 1, 20, 50, 260, 150));
-    lines.push_back(text(2, "FILENAMETXT", 20, 50, 200, 20));
+    lines.push_back(menulayout::name_field(2, "FILENAMETXT", 20, 50, 200, 20));
     lines.push_back(button(2, {"NEWBUTTON", 230, 50, 50, 20}));
     menulayout::bar(lines, 2, {"FILEBAR", 230, kGridY, 16, 108}, 1);
     lines.push_back(menulayout::click_grid(2, "FILEGRID", kGridX, kGridY, kGridW, 9, 1));

@@ -2,6 +2,7 @@
 // hotspots and the hand-over to the create-a-player screen.
 #include "game/screens/faceedit.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,11 +12,16 @@
 
 #include "game/frontend/feelem.h"
 #include "game/frontend/felayout.h"
+#include "game/league/league.h"
+#include "game/league/player.h"
 #include "game/screens/create.h"
+#include "game/screens/createfld.h"
 #include "game/screens/createrec.h"
 #include "game/screens/createscr.h"
+#include "game/shell/lang.h"
 #include "imvex/imvex.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/createlayout.h"
 #include "tests/support/facelayout.h"
 #include "tests/support/imvexfiles.h"
 #include "tolm/cmn/mem.h"
@@ -31,16 +37,23 @@ class FaceEditor : public screenfixture::LeagueScreens {
         FE_FreeFrontEndData();
         auto layouts = menulayout::layouts();
         for (auto& entry : facelayout::layouts()) layouts.push_back(entry);
+        for (auto& entry : createlayout::layouts()) layouts.push_back(entry);
         ASSERT_TRUE(dir_.write("inst/Data/zlayout.big", layoutwriter::zlayout(layouts)));
         ASSERT_TRUE(dir_.write("inst/Art/Frontend/zface.big", facelayout::face_archive()));
         ASSERT_TRUE(dir_.write("inst/Data/blend.shp", facelayout::blend_mask()));
         FE_LoadFrontEndData();
+        std::vector<std::string> texts(LANG_FRONTEND_TEXTS);
+        createlayout::add_texts(texts);
+        for (int32_t id = 0; id < LANG_FRONTEND_TEXTS; ++id)
+            if (!texts[id].empty())
+                std::snprintf(LANG_FrontEndTexts[id], sizeof LANG_FrontEndTexts[id], "%s", texts[id].c_str());
         SCREEN_runner.currentScreen = SCREEN_FACEEDIT;
         *CREATE_GetHandBack() = {0, 1, 1, -1, 0};
         driver.setFrameLimit(600);
     }
     void TearDown() override {
         CREATE_FreeFaces();
+        CREATE_SetDefaults();
         LeagueScreens::TearDown();
     }
     static FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
@@ -201,6 +214,100 @@ TEST_F(FaceEditor, SkinStepsWrapAndForwardHandsTheFaceToTheCreateScreen) {
     EXPECT_EQ(dir_.read("inst/Data/face825.shp").size(), size_t{CREATE_FACEBYTES});
 }
 
+TEST_F(FaceEditor, APictureOverTheSizeLimitShowsTheErrorAndTheChoiceGoesOn) {
+    picture("tall.bmp", facelayout::picture(IMVEX_BMP, 1, FACEEDIT_MAXSIDE + 1, 0xFF102030));
+    picture("wide.tga", facelayout::picture(IMVEX_TGA, FACEEDIT_MAXSIDE + 1, 1, 0xFF102030));
+    for (const char* name : {"tall.bmp", "wide.tga"}) {
+        driver.click(name == std::string("tall.bmp") ? "FACE0" : "FACE1");
+        driver.then([name] {
+            EXPECT_TRUE(visible("OVERR")) << name;
+            EXPECT_EQ(shown("OVERRTX"), std::string("English major ") + name);
+            EXPECT_EQ(FACEEDIT_State()->picture, nullptr);
+        });
+        driver.click("OVERROK");
+        driver.then([] {
+            EXPECT_FALSE(visible("OVERR"));
+            EXPECT_TRUE(visible("OVLOADSAVE"));
+        });
+    }
+    driver.click("LOADCANCEL");
+    run();
+    EXPECT_EQ(CREATE_HeldFace(), nullptr);
+}
+
+// From the create screen to the editor and back: the face fitted there and the tone chosen
+// there are what the create screen stores with the new player when he is saved.
+TEST_F(FaceEditor, TheCreateScreenStoresTheFittedFaceWithThePlayer) {
+    picture("face.bmp", facelayout::picture(IMVEX_BMP, 300, 400, 0xFF808080));
+    *CREATE_GetHandBack() = {0, 0, 0, -1, 0};
+    *CREATE_EditRequest() = {};
+    SCREEN_runner.lastScreen = SCREEN_MAINMENU;
+    SCREEN_runner.flow = FLOW_EXHIBITION;
+    CREATE_SetDefaults();
+
+    screendriver::Driver naming;
+    naming.setFrameLimit(1500);
+    naming.type("facey");
+    naming.key(SDL_SCANCODE_RETURN);
+    naming.click("IMPORTFACE");
+    CREATE_EditEntry();
+    naming.run(CREATE_Screen);
+    ASSERT_TRUE(naming.done());
+    ASSERT_EQ(naming.nextScreen(), SCREEN_FACEEDIT);
+
+    int x = 0, y = 0;
+    start(300, 400, 17, &x, &y);
+    driver.click("FACE0");
+    driver.drag(1, x, y, x + 2, y + 1);
+    driver.click("SKINDOWN");
+    driver.click("FORWARD");
+    run();
+    ASSERT_NE(CREATE_HeldFace(), nullptr);
+    const int32_t skin = CREATE_GetHandBack()->skinResult;
+    ASSERT_GE(skin, 0);
+    EXPECT_NE(skin, CREATE_Fields[CF_SKIN].value) << "a tone of the editor's own";
+
+    screendriver::Driver saving;
+    saving.setFrameLimit(1500);
+    std::vector<uint8_t> held;
+    saving.then([&held] {
+        ASSERT_NE(CREATE_HeldFace(), nullptr);
+        held.assign(CREATE_HeldFace(), CREATE_HeldFace() + CREATE_FACEBYTES);
+    });
+    saving.click("SAVEPLAYER");
+    saving.then([] { EXPECT_TRUE(visible("SAVECONFIRM")); });
+    saving.click("YESBUTT4");
+    saving.click("FORWARD");
+    saving.click("NOSIGN");
+    saving.run(CREATE_Screen);
+    EXPECT_TRUE(saving.done());
+    EXPECT_EQ(saving.nextScreen(), SCREEN_MAINMENU);
+
+    ASSERT_EQ(CREATE_CountPlayers(), 1);
+    EXPECT_STREQ(PLAYER_GetCreatedName(0), "facey");
+    const int32_t id = LEAGUE_GetBlock()->createdIds[0];
+    EXPECT_EQ(PLAYER_GetRecordField(&LEAGUE_GetBlock()->createdRecords[0], 12), 1) << "the face flag";
+    EXPECT_EQ(PLAYER_GetRecordField(&LEAGUE_GetBlock()->createdRecords[0], 11), skin) << "the skin tone";
+    char file[32];
+    std::snprintf(file, sizeof file, "inst/Data/face%03d.shp", static_cast<int>(id));
+    const std::vector<uint8_t> bytes = dir_.read(file);
+    ASSERT_EQ(bytes.size(), size_t{CREATE_FACEBYTES});
+    EXPECT_EQ(bytes, held);
+    EXPECT_TRUE(CREATE_IsFaceBlock(bytes.data(), bytes.size()));
+    // Every pixel of a fitted face is set; the four bytes after the pixels are zero.
+    SHAPE header{};
+    std::memcpy(&header, bytes.data(), sizeof header);
+    EXPECT_EQ(header.width, FACE_WIDTH);
+    EXPECT_EQ(header.height, FACE_HEIGHT);
+    int unset = 0;
+    for (int i = 0; i < FACE_PIXELS; ++i) {
+        const size_t at = sizeof(SHAPE) + 2 * static_cast<size_t>(i);
+        unset += (bytes[at + 1] & 0x80) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(unset, 0);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), std::vector<uint8_t>(4, 0));
+}
+
 TEST_F(FaceEditor, CancelAsksBeforeDiscardingTheFace) {
     picture("face.bmp", facelayout::picture(IMVEX_BMP, 64, 64, 0xFF808080));
     driver.click("FACE0");
@@ -234,7 +341,8 @@ TEST(FaceEditorPicture, PicturesConvertThroughThePaletteOrAsArgbAndHugeOnesAreRe
     const Case cases[] = {
         {IMVEX_BMP, false, 5, 3, 0xFF80C0F8, true},     {IMVEX_TGA, false, 5, 3, 0xFF80C0F8, true},
         {IMVEX_BMP, true, 5, 3, 0xFF80C0F8, true},      {IMVEX_TGA, true, 4, 4, 0xFF08F800, true},
-        {IMVEX_TGA, false, 4097, 1, 0xFF000000, false},
+        {IMVEX_TGA, false, 4096, 1, 0xFF000000, true},  {IMVEX_TGA, false, 4097, 1, 0xFF000000, false},
+        {IMVEX_BMP, false, 1, 4097, 0xFF000000, false},
     };
     for (const Case& c : cases) {
         const auto bytes = c.palette ? facelayout::palette_picture(c.format, c.width, c.height, c.argb)

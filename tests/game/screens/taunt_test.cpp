@@ -2,6 +2,7 @@
 // names, the recorder that cannot start, the slots and what leaving writes.
 #include "game/screens/taunt.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+constexpr int32_t kRefused = 1009;  // the refusal sound
 
 class TauntScreen : public screenfixture::LeagueScreens {
   protected:
@@ -194,6 +196,84 @@ TEST_F(TauntScreen, WithTheLoopFlagTheMeterRestartsAfterMostOfEachPass) {
     EXPECT_GE(drops, 1) << trace;
     EXPECT_GT(afterDrop, 0) << "the meter climbs again: " << trace;
     EXPECT_LT(peak, TAUNT_METERBARS) << trace;
+}
+
+TEST_F(TauntScreen, LeavingWithFilledSlotsBanksTheirNamesInSlotOrder) {
+    // Lengths tell the banks apart: b's bank is the longer one.
+    ASSERT_TRUE(dir_.write("inst/Data/a.wav", wave(300)));
+    ASSERT_TRUE(dir_.write("inst/Data/b.wav", wave(1500)));
+    ASSERT_TRUE(dir_.write("inst/Data/c.wav", wave(700)));
+    ASSERT_TRUE(dir_.write("inst/Data/UserTauntsIngame.txt", std::string("c.wav\n")));
+    const int row0 = tauntlayout::kGridY + 6, row1 = row0 + 12;
+    driver.then([] { EXPECT_EQ(shown("TAUNT1TXT"), "c.wav"); });
+    driver.clickAt(tauntlayout::kGridX + 20, row0);  // the selected row: a is chosen
+    driver.click("INSERTBUTTON4");
+    driver.clickAt(tauntlayout::kGridX + 20, row1);  // b selected
+    driver.clickAt(tauntlayout::kGridX + 20, row1);  // and chosen
+    driver.then([] { EXPECT_EQ(shown("FILENAMETXT"), "b.wav"); });
+    driver.click("INSERTBUTTON3");
+    driver.click("REMOVEBUTTON1");
+    driver.then([] {
+        EXPECT_EQ(shown("TAUNT1TXT"), "");
+        EXPECT_EQ(shown("TAUNT3TXT"), "b.wav");
+        EXPECT_EQ(shown("TAUNT4TXT"), "a.wav");
+    });
+    driver.click("FORWARD");
+    run();
+    // The list keeps the emptied slots as empty lines; the bank holds slot 3, then slot 4.
+    EXPECT_EQ(list(), "\n\nb.wav\na.wav\n");
+    const Bytes off = dir_.read("inst/Data/user.off");
+    ASSERT_EQ(off.size(), 32u);
+    const auto word = [&off](size_t at) {
+        return uint32_t{off[at]} | uint32_t{off[at + 1]} << 8 | uint32_t{off[at + 2]} << 16 |
+               uint32_t{off[at + 3]} << 24;
+    };
+    const Bytes first = dir_.read("inst/Data/user1.bnk"), second = dir_.read("inst/Data/user2.bnk");
+    EXPECT_EQ(word(0), 0u);
+    EXPECT_EQ(word(4), first.size());
+    EXPECT_EQ(word(8), first.size());
+    EXPECT_EQ(word(12), second.size());
+    EXPECT_EQ(word(20), 0u) << "two banks only";
+    EXPECT_EQ(word(28), 0u);
+    EXPECT_GT(first.size(), second.size()) << "b's bank first";
+    EXPECT_EQ(dir_.read("inst/Data/user.big").size(), first.size() + second.size());
+    EXPECT_TRUE(dir_.read("inst/Data/user3.bnk").empty());
+}
+
+TEST_F(TauntScreen, ATypedNameWithAFolderPartOrWithoutTheWaveEndingIsRefused) {
+    ASSERT_TRUE(dir_.write("inst/Data/a.wav", wave(300)));
+    const auto refusals = [this] {
+        return std::count(driver.sounds().begin(), driver.sounds().end(), kRefused);
+    };
+    const auto cell = [] {
+        const FeElement* grid = named("FILEGRID");
+        return std::string(grid->grid->columns[0]->cells[0]->text);
+    };
+    driver.clickAt(tauntlayout::kGridX + 20, tauntlayout::kGridY + 6);  // a is chosen
+    struct Case {
+        const char* typed;
+        bool taken;
+    };
+    static const Case cases[] = {
+        {"../b.wav", false}, {"x/b.wav", false}, {"x\\b.wav", false}, {"mine", false}, {"mine.wav", true}};
+    long refused = 0;
+    for (const Case& c : cases) {
+        driver.click("FILENAMETXT");  // starts the typing
+        driver.type(std::string(9, '\b') + c.typed);
+        driver.key(SDL_SCANCODE_RETURN);
+        if (!c.taken) ++refused;
+        driver.then([&c, refused, refusals, cell] {
+            EXPECT_EQ(refusals(), refused) << c.typed;
+            // A refused name puts the entry's own name back; a taken one renames the entry.
+            EXPECT_EQ(shown("FILENAMETXT"), c.taken ? c.typed : "a.wav") << c.typed;
+            EXPECT_EQ(cell(), c.taken ? c.typed : "a.wav") << c.typed;
+        });
+    }
+    driver.click("FORWARD");
+    run();
+    // Renaming in the list leaves the file as it was.
+    EXPECT_FALSE(dir_.read("inst/Data/a.wav").empty());
+    EXPECT_TRUE(dir_.read("inst/Data/mine.wav").empty());
 }
 
 TEST(TauntNames, OnlyPlainWaveNamesAreTaken) {
