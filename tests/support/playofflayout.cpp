@@ -38,6 +38,17 @@ picktmlayout::Placer placer_at(int x, int y) {
     return p;
 }
 
+// The rating panel's bars are pictures with a frame a tenth of the ranking.
+constexpr int kBarFrames = 10;
+bool rating_bar(const std::string& n) { return ends(n, "RANKL"); }
+
+lw::Line bar(int depth, const std::string& name, int x, int y) {
+    auto f = lw::common(name, 1, x, y, 16, 16);
+    f.push_back(0);
+    f.push_back(kBarFrames);
+    return {depth, "SL", f};
+}
+
 struct Overlay {
     const char* name;
     bool (*member)(const std::string&);
@@ -61,8 +72,16 @@ std::string screen_layout(const char* root, const char* (*slotName)(int32_t),
     for (const Overlay& o : overlays) {
         lines.push_back(container(0, "OV", o.name, 0, 100, 300, 440, 110));
         picktmlayout::Placer inside = placer_at(102, 302);
-        for (int32_t slot = 0; slotName(slot) != nullptr; ++slot)
-            if (o.member(slotName(slot))) lines.push_back(inside.place(1, slotName(slot)));
+        int barX = 102;
+        for (int32_t slot = 0; slotName(slot) != nullptr; ++slot) {
+            if (!o.member(slotName(slot))) continue;
+            if (rating_bar(slotName(slot))) {
+                lines.push_back(bar(1, slotName(slot), barX, 390));
+                barX += 20;
+            } else {
+                lines.push_back(inside.place(1, slotName(slot)));
+            }
+        }
     }
     return lw::fel(lines);
 }
@@ -92,7 +111,7 @@ std::string pre_game() {
                            }}});
 }
 
-lw::Bytes team_pick_archive() { return lw::archive({{"playteam.fsh", lw::frames("ply", 1)}}); }
+lw::Bytes team_pick_archive() { return lw::archive({{"playteam.fsh", lw::frames("ply", kBarFrames)}}); }
 lw::Bytes pre_game_archive() { return lw::archive({{"playpre.fsh", lw::frames("pre", 1)}}); }
 
 std::vector<std::pair<std::string, std::string>> layouts() {

@@ -45,10 +45,10 @@ void settle() {
     }
 }
 
-// The left button down (after moving there) or up at a point.
-void press(int x, int y, bool down) {
+// A mouse button (1 left, 3 right) down (after moving there) or up at a point.
+void press(int x, int y, bool down, int button = 1) {
     if (down) input_mouse_move(window(), x, y);
-    input_mouse_button(window(), 1, down, x, y);
+    input_mouse_button(window(), button, down, x, y);
     settle();
 }
 
@@ -63,6 +63,16 @@ int scancode(char c) {
     case '\\': return SDL_SCANCODE_BACKSLASH;
     default: return SDL_SCANCODE_SPACE;
     }
+}
+
+// The centre of a named element, or the end of the test when there is none.
+std::pair<int, int> target(const std::string& name, const std::string& within) {
+    int x = 0, y = 0;
+    if (!centre(name, &x, &y, within)) {
+        std::fprintf(stderr, "screendriver: no element %s to click\n", name.c_str());
+        std::_Exit(4);
+    }
+    return {x, y};
 }
 
 }  // namespace
@@ -84,17 +94,18 @@ Driver::Driver() = default;
 Driver::~Driver() { uninstall(); }
 
 void Driver::click(const std::string& name, int settleFrames, const std::string& within) {
+    hold(name, 1, 1, settleFrames, within);
+}
+
+void Driver::hold(const std::string& name, int button, int frames, int settleFrames,
+                  const std::string& within) {
     auto position = std::make_shared<std::pair<int, int>>(-1, -1);
-    steps_.push_back([name, within, position] {
-        int x = 0, y = 0;
-        if (!centre(name, &x, &y, within)) {
-            std::fprintf(stderr, "screendriver: no element %s to click\n", name.c_str());
-            std::_Exit(4);
-        }
-        *position = {x, y};
-        press(x, y, true);
+    steps_.push_back([name, within, position, button] {
+        *position = target(name, within);
+        press(position->first, position->second, true, button);
     });
-    steps_.push_back([position] { press(position->first, position->second, false); });
+    wait(frames - 1);
+    steps_.push_back([position, button] { press(position->first, position->second, false, button); });
     needed_ = steps_.size();
     wait(settleFrames);
 }

@@ -21,6 +21,11 @@ class Driver {
     // the next, then leaves `settle` frames for the screen to take it; `within` names the
     // element to look below where a name is used twice (the two card panels).
     void click(const std::string& name, int settle = 3, const std::string& within = "");
+    // A button (1 left, 3 right) pressed on a named element and held for `frames` frames
+    // (one is a click), then released where it was pressed and `settle` frames left. Steps
+    // keep running while the screen answers the hold (an overlay it opens runs them too).
+    void hold(const std::string& name, int button, int frames, int settle = 3,
+              const std::string& within = "");
     // A click at a point of the screen (a grid's row, say), as click does.
     void clickAt(int x, int y, int settle = 3);
     void key(int sdlScancode, int settle = 2);

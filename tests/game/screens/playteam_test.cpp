@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/frontend/felayout.h"
 #include "game/frontend/fewidget.h"
 #include "game/league/saveflags.h"
 #include "game/league/settings.h"
+#include "game/frontend/feinput.h"
 #include "game/screens/playoff.h"
+#include "game/screens/teamrank.h"
+#include "game/shell/lang.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/screendriver.h"
 
@@ -20,6 +24,26 @@ constexpr int kChange = 1006, kButton = 1007, kCancel = 1008, kPanel = 1014;
 FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
 bool visible(const char* name) {
     return named(name) != nullptr && (named(name)->flags & FEFLAG_VISIBLE) != 0;
+}
+
+// The rating panel opens for a name held this long with the right button.
+constexpr int kRightButton = 3, kLongHold = 25;
+
+// Whether the element shows the team's name.
+bool names_team(const char* element, int team) {
+    return named(element) != nullptr && named(element)->text == LANG_FrontEndTexts[LANG_TeamNameTextId(team)];
+}
+
+// The rating panel shows the team: its name, and each bar a tenth of its rank among the 37.
+void expect_panel_shows(int team) {
+    EXPECT_TRUE(names_team("TEAMNAME", team)) << team;
+    TeamRankTable ranks;
+    FE_RankTeams(&ranks, 1);
+    const std::pair<const char*, int> bars[] = {
+        {"OVERALLRANKL", RANK_OVERALL}, {"POWERRANKL", RANK_POWER},     {"FIELDINGRANKL", RANK_FIELDING},
+        {"RUNNINGRANKL", RANK_RUNNING}, {"BATTINGRANKL", RANK_BATTING}, {"PITCHINGRANKL", RANK_PITCHING}};
+    for (const auto& [bar, category] : bars)
+        EXPECT_EQ(named(bar)->state, ranks.rank[team][category] * 10 / RANK_ALL_TEAMS) << bar << " " << team;
 }
 
 class TeamPick : public screenfixture::LeagueScreens {
@@ -132,6 +156,63 @@ TEST_F(TeamPick, RatingPanelOpensBesideItsPosition) {
         EXPECT_EQ(x, expected[position][0]);
         EXPECT_EQ(y, expected[position][1]);
     }
+}
+
+TEST_F(TeamPick, HeldNameOpensTheRatingPanelBesideItAndCancelRestoresTheTeam) {
+    struct Case {
+        const char* name;
+        int x, y, team, stepped;  // the default team and the next free one up
+    };
+    const Case cases[] = {
+        {"TEAMTYPE1", 35, 30, 10, 12},  // 11 stands at the fourth position
+        {"TEAMTYPE5", 280, 30, 21, 22},
+        {"TEAMTYPE8", 280, 195, 14, 15},
+    };
+    for (const Case& c : cases) {
+        driver.hold(c.name, kRightButton, kLongHold);
+        driver.then([c] {
+            ASSERT_TRUE(visible("RANKOVERLAY")) << c.name;
+            EXPECT_EQ(named("RANKOVERLAY")->x, c.x) << c.name;
+            EXPECT_EQ(named("RANKOVERLAY")->y, c.y) << c.name;
+            EXPECT_EQ(FE_GetInputLayer(), named("RANKOVERLAY"));
+            expect_panel_shows(c.team);
+        });
+        driver.click("RANKTEAMRIGHT");
+        driver.then([c] { expect_panel_shows(c.stepped); });
+        driver.click("XBUTTONOVRATE");
+        driver.then([c] {
+            EXPECT_FALSE(visible("RANKOVERLAY"));
+            EXPECT_TRUE(names_team(c.name, c.team)) << c.name;
+        });
+    }
+    driver.click("FORWARD");
+    driver.run(PLAYOFF_TeamPickScreen);
+    EXPECT_TRUE(driver.done());
+    EXPECT_TRUE(driver.heard(kPanel));
+    EXPECT_TRUE(driver.heard(kChange));
+    EXPECT_TRUE(driver.heard(kCancel));
+    EXPECT_EQ(seeds(), (std::vector<int>{10, 5, 3, 11, 21, 25, 28, 14}));
+}
+
+TEST_F(TeamPick, RatingPanelOkKeepsTheTeamItShows) {
+    driver.hold("TEAMTYPE2", kRightButton, 5);  // too short: nothing opens
+    driver.then([] { EXPECT_FALSE(visible("RANKOVERLAY")); });
+    driver.hold("TEAMTYPE1", kRightButton, kLongHold);
+    driver.click("RANKTEAMRIGHT");  // 10 -> 12
+    driver.click("RANKTEAMRIGHT");  // 13
+    driver.click("RANKTEAMRIGHT");  // 14 is no first-league team: 0
+    driver.click("RANKTEAMLEFT");   // 13
+    driver.then([] { expect_panel_shows(13); });
+    driver.click("CHECKBUTTOVRATE");
+    driver.then([] {
+        EXPECT_FALSE(visible("RANKOVERLAY"));
+        EXPECT_TRUE(names_team("TEAMTYPE1", 13));
+    });
+    driver.click("FORWARD");
+    driver.run(PLAYOFF_TeamPickScreen);
+    EXPECT_TRUE(driver.done());
+    EXPECT_FALSE(driver.heard(kCancel));
+    EXPECT_EQ(seeds(), (std::vector<int>{13, 5, 3, 11, 21, 25, 28, 14}));
 }
 
 TEST_F(TeamPick, ChooserOffersOnlyFreeTeamsAndCancelKeepsTheTeam) {
