@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git
   libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
   libsdl2-dev libtiff-dev libjpeg62-turbo-dev zlib1g-dev
-  libsamplerate0-dev libosmesa6-dev xvfb libavcodec-dev
+  libsamplerate0-dev libosmesa6-dev xvfb libxtst-dev libavcodec-dev
   clang libclang-rt-14-dev clang-format
   lame twolame libmpg123-dev sox
   libglm-dev

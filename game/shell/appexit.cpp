@@ -23,24 +23,30 @@ void put_u32(uint8_t* out, uint32_t v) {
     for (int b = 0; b < 4; ++b) out[b] = static_cast<uint8_t>(v >> (8 * b));
 }
 
-void fill_block(uint8_t* block) {
-    const GameSettings& s = *SETTINGS_Get();
+void fill_match_bytes(uint8_t* block) {
+    if (g_match && g_match[kMatchContestRun]) block[176] = g_match[kMatchContestOptions];
+    if (g_match) std::memcpy(block + 196, g_match + MATCH_PAD_SIDES, 8);
+}
+
+}  // namespace
+
+void APP_FillRemOptBlock(uint8_t* block, const GameSettings& s) {
     // File offset k is block byte k - 4.
     const uint8_t bytes[10] = {s.innings,       s.difficultyLevel, s.errorsOption,    s.gameOptions[1],
                                s.windOption,    s.weatherChoice,   s.timeOfDayChoice, s.cameraView[0],
                                s.cameraView[1], s.gameOptions[0]};
     std::memcpy(block + 0, bytes, sizeof bytes);
     for (int t = 0; t < 33; ++t) put_u32(block + 12 + 4 * t, s.teamRewards[t]);
-    if (g_match && g_match[kMatchContestRun]) block[176] = g_match[kMatchContestOptions];
     put_u32(block + 180, s.rewardsEarned);
     put_u32(block + 184, s.legendsUnlocked);
     block[188] = s.bonusStadiums;
     block[189] = s.extraTeams;
     put_u32(block + 192, s.difficultyWord);
-    if (g_match) std::memcpy(block + 196, g_match + MATCH_PAD_SIDES, 8);
 }
 
-}  // namespace
+void APP_RemOptCheck(const uint8_t* block, uint8_t* check) {
+    put_u32(check, APP_OptionsChecksum(block, APP_REMOPT_BLOCK));
+}
 
 void APP_Exit() { SYS_exit(); }
 
@@ -63,9 +69,10 @@ uint32_t APP_OptionsChecksum(const uint8_t* bytes, int32_t n) {
 }
 
 int APP_SaveRemOpt() {
-    fill_block(g_block);
+    APP_FillRemOptBlock(g_block, *SETTINGS_Get());
+    fill_match_bytes(g_block);
     uint8_t check[4];
-    put_u32(check, APP_OptionsChecksum(g_block, APP_REMOPT_BLOCK));
+    APP_RemOptCheck(g_block, check);
     FILE* file = std::fopen(APP_DataPath("remopt.bin"), "wb");
     if (!file) return 0;
     bool whole = std::fwrite(check, 1, 4, file) == 4 &&

@@ -21,6 +21,12 @@ uint32_t APP_OptionsChecksum(const uint8_t* bytes, int32_t n);
 // Data folder: 1 when all of it was written, else 0.
 int APP_SaveRemOpt();
 
+struct GameSettings;
+// The block's bytes the settings give (the match bytes are left as they are), and the
+// 4-byte check value the file puts before a block.
+void APP_FillRemOptBlock(uint8_t* block, const GameSettings& settings);
+void APP_RemOptCheck(const uint8_t* block, uint8_t* check);
+
 // The match state block the file copies its match bytes from (the match binds it;
 // null: those bytes keep what the block held).
 void APP_SetRemOptMatchState(const uint8_t* state);

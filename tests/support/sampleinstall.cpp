@@ -15,6 +15,7 @@
 #include "game/broadcast/camera.h"
 #include "game/frontend/options.h"
 #include "game/league/settings.h"
+#include "game/shell/appexit.h"
 #include "game/shell/vmode.h"
 #include "game/ingame/huddraw.h"
 #include "game/render/anim.h"
@@ -386,8 +387,9 @@ bool write_hud_fonts(const std::string& root) {
     return true;
 }
 
-// The sound and video options the main menu keeps, as a fast machine's first run leaves
-// them, so that a direct-play launch finds both files it reads.
+// The sound and video options the main menu keeps and the options a quit remembers, as a
+// fast machine's first run leaves them, so that a direct-play launch finds both files it
+// reads and a quit writes over a file that is there.
 bool write_menu_options(const std::string& root) {
     GameSettings settings{};
     settings.musicVolume = settings.effectsVolume = settings.crowdVolume = settings.announcerVolume = 0xC000;
@@ -403,7 +405,12 @@ bool write_menu_options(const std::string& root) {
     VMODE_List.chosenEntry = VideoModeEntry{0, 640, 480, 16, 0, 1, 2, 2, 0};
     MENU_VModeToBytes(settings, vmode.data());
     VMODE_List.chosenEntry = kept;
-    return write_file(data(root, "options.bin"), options) && write_file(data(root, "vmode.bin"), vmode);
+    // The remembered options that run's quit left.
+    std::vector<uint8_t> remembered(APP_REMOPT_SIZE);
+    APP_FillRemOptBlock(remembered.data() + 4, settings);
+    APP_RemOptCheck(remembered.data() + 4, remembered.data());
+    return write_file(data(root, "options.bin"), options) && write_file(data(root, "vmode.bin"), vmode) &&
+           write_file(data(root, "remopt.bin"), remembered);
 }
 
 bool write_chat_taunts(const std::string& root) {

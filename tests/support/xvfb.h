@@ -1,8 +1,12 @@
 #pragma once
-// An X server of a test's own (Xvfb) and what a window shows on it, for the tests that
-// check a picture reaches a real window. libX11 is loaded at run time.
+// An X server of a test's own (Xvfb), what a window shows on it and input sent to it through
+// the server's XTEST extension, for the tests that check a picture reaches a real window and
+// that a program answers real keys and clicks. libX11 and libXtst are loaded at run time.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,18 +30,57 @@ struct X11 {
     decltype(&XGetImage) getimage;
     decltype(&XSync) sync;
     decltype(&XSetErrorHandler) seterrorhandler;
+    decltype(&XDefaultRootWindow) root;
+    decltype(&XQueryTree) querytree;
+    decltype(&XGetWindowAttributes) attributes;
+    decltype(&XTranslateCoordinates) translate;
+    decltype(&XKeysymToKeycode) keycode;
+    decltype(&XFree) free;
 
     bool load() {
         library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) return false;
-        open = reinterpret_cast<decltype(open)>(dlsym(library, "XOpenDisplay"));
-        close = reinterpret_cast<decltype(close)>(dlsym(library, "XCloseDisplay"));
-        getimage = reinterpret_cast<decltype(getimage)>(dlsym(library, "XGetImage"));
-        sync = reinterpret_cast<decltype(sync)>(dlsym(library, "XSync"));
-        seterrorhandler = reinterpret_cast<decltype(seterrorhandler)>(dlsym(library, "XSetErrorHandler"));
-        return open && close && getimage && sync && seterrorhandler;
+        return bind(library, "XOpenDisplay", &open) && bind(library, "XCloseDisplay", &close) &&
+               bind(library, "XGetImage", &getimage) && bind(library, "XSync", &sync) &&
+               bind(library, "XSetErrorHandler", &seterrorhandler) &&
+               bind(library, "XDefaultRootWindow", &root) && bind(library, "XQueryTree", &querytree) &&
+               bind(library, "XGetWindowAttributes", &attributes) &&
+               bind(library, "XTranslateCoordinates", &translate) &&
+               bind(library, "XKeysymToKeycode", &keycode) && bind(library, "XFree", &free);
     }
     ~X11() {
+        if (library != nullptr) dlclose(library);
+    }
+    template <typename Entry>
+    static bool bind(void* library, const char* name, Entry* entry) {
+        *entry = reinterpret_cast<Entry>(dlsym(library, name));
+        return *entry != nullptr;
+    }
+};
+
+// The server's XTEST extension through libXtst, loaded the same way: keys and pointer moves
+// as if from the server's own devices, so they reach a program like a user's.
+struct XTest {
+    void* library = nullptr;
+    decltype(&XTestQueryExtension) query;
+    decltype(&XTestFakeKeyEvent) key;
+    decltype(&XTestFakeButtonEvent) button;
+    decltype(&XTestFakeMotionEvent) motion;
+
+    bool load() {
+        library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return false;
+        return X11::bind(library, "XTestQueryExtension", &query) &&
+               X11::bind(library, "XTestFakeKeyEvent", &key) &&
+               X11::bind(library, "XTestFakeButtonEvent", &button) &&
+               X11::bind(library, "XTestFakeMotionEvent", &motion);
+    }
+    // Whether the server has the extension.
+    bool available(Display* connection) const {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return query(connection, &event, &error, &major, &minor) != False;
+    }
+    ~XTest() {
         if (library != nullptr) dlclose(library);
     }
 };
@@ -122,14 +165,11 @@ class ScopedEnv {
 
 // The picture an X window shows, as 565 pixels, read from the server; false while
 // the window is not on the screen.
-inline bool picture(X11& x, Display* connection, SDL_Window* sdl, int width, int height,
+inline bool capture(X11& x, Display* connection, Window window, int width, int height,
                     std::vector<uint16_t>* out) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (sdl == nullptr || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
     x.sync(connection, False);
-    XImage* image = x.getimage(connection, info.info.x11.window, 0, 0, unsigned(width), unsigned(height),
-                               AllPlanes, ZPixmap);
+    XImage* image =
+        x.getimage(connection, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     out->assign(static_cast<size_t>(width) * height, 0);
     for (int yy = 0; yy < height; ++yy) {
@@ -151,5 +191,69 @@ inline bool picture(X11& x, Display* connection, SDL_Window* sdl, int width, int
     image->f.destroy_image(image);
     return true;
 }
+
+// The same for a window of this process's own SDL.
+inline bool picture(X11& x, Display* connection, SDL_Window* sdl, int width, int height,
+                    std::vector<uint16_t>* out) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (sdl == nullptr || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    return capture(x, connection, info.info.x11.window, width, height, out);
+}
+
+// A top-level window on the screen and where its inside lies on the root window.
+struct Shown {
+    Window id = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The largest top-level window on the screen of a server the test has to itself: the one
+// of the program it started. id 0 while there is none.
+inline Shown shown_window(X11& x, Display* connection) {
+    Shown best;
+    Window root = x.root(connection), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (x.querytree(connection, root, &root, &parent, &children, &count) == 0) return best;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        Window child = 0;
+        Shown w{children[i], 0, 0, 0, 0};
+        if (x.attributes(connection, w.id, &a) == 0 || a.map_state != IsViewable ||
+            a.width * a.height <= best.width * best.height ||
+            !x.translate(connection, w.id, root, 0, 0, &w.x, &w.y, &child))
+            continue;
+        w.width = a.width;
+        w.height = a.height;
+        best = w;
+    }
+    if (children != nullptr) x.free(children);
+    return best;
+}
+
+// Input through XTEST, each request waited for by the server before the call returns.
+class Input {
+  public:
+    Input(X11& x, XTest& t, Display* connection) : x_(x), t_(t), connection_(connection) {}
+    bool key(KeySym symbol, bool down) {
+        const KeyCode code = x_.keycode(connection_, symbol);
+        return code != 0 && t_.key(connection_, code, down ? True : False, CurrentTime) && done();
+    }
+    // The pointer to a point inside the window.
+    bool move(const Shown& window, int x, int y) {
+        return t_.motion(connection_, -1, window.x + x, window.y + y, CurrentTime) && done();
+    }
+    bool button(unsigned number, bool down) {
+        return t_.button(connection_, number, down ? True : False, CurrentTime) && done();
+    }
+
+  private:
+    bool done() {
+        x_.sync(connection_, False);
+        return true;
+    }
+    X11& x_;
+    XTest& t_;
+    Display* connection_;
+};
 
 }  // namespace xvfb

@@ -264,6 +264,9 @@ int32_t VEXHAL_startdisplay(int32_t windowed) {
     if (GRAPH_MODESETTINGS.height == 0) GRAPH_MODESETTINGS.height = 480;
     displaylock();
     if (VEXHAL_procs.init == nullptr) return loader.started;
+    // A running display is stopped first: a module takes one init between restores, so a
+    // second start would be refused and leave the program without its window.
+    if (loader.started != 0) VEXHAL_stopdisplay(0);
     // A window on the desktop is always made afresh.
     if (windowed && GRAPH_display.window.load() != nullptr) GRAPH_destroywindow();
     if (GRAPH_display.window.load() == nullptr &&

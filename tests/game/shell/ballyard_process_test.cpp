@@ -1,6 +1,7 @@
 // The ballyard program itself, windowed, on a sample install in a temporary folder: a second
 // start, KILL, a missing drive, start-up without optional files and without a required one,
-// and a seeded computer-only match on the virtual clock played to its end and replayed.
+// the main menu in a real X window following the real pointer, and a seeded
+// computer-only match on the virtual clock played to its end and replayed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,8 +13,10 @@
 
 #include "game/shell/instance.h"
 #include "tests/game/shell/process_fixture.h"
+#include "tests/support/menulayout.h"
 #include "tests/support/sampleinstall.h"
 #include "tests/support/settingswriter.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -261,6 +264,90 @@ TEST_F(Ballyard, AMissingLayoutArchiveEndsWithTheRuntimeMessage) {
     EXPECT_NE(err.find("Abort Message"), std::string::npos) << err;
     EXPECT_NE(err.find("unable to open file"), std::string::npos) << err;
     EXPECT_NE(err.find("zlayout.big"), std::string::npos) << err;
+}
+
+// A connection to the test's X server, closed however the test ends.
+class XConnection {
+  public:
+    XConnection(xvfb::X11& x, const std::string& display) : x_(x), display_(x.open(display.c_str())) {}
+    ~XConnection() {
+        if (display_ != nullptr) x_.close(display_);
+    }
+    Display* get() const { return display_; }
+
+  private:
+    xvfb::X11& x_;
+    Display* display_;
+};
+
+// A point of the 640 x 480 menu and the 565 colour the window shows there.
+struct Probe {
+    int x, y;
+    uint16_t colour;
+};
+
+constexpr uint16_t rgb565(int r, int g, int b) {
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// The front end in a real window: an X server of the test's own and SDL's x11 driver, the
+// window read back from the server, the pointer moved through the server's XTEST.
+TEST_F(Ballyard, MainMenuShowsInARealWindowAndFollowsTheRealPointer) {
+    using namespace xvfb;
+    const std::string program = findprogram("Xvfb");
+    Xvfb server;
+    if (program.empty() || !server.start(program))
+        GTEST_SKIP() << "no X server: Xvfb is missing or did not start";
+    X11 x;
+    XTest xtest;
+    ASSERT_TRUE(x.load()) << "libX11";
+    ASSERT_TRUE(xtest.load()) << "libXtst (tools/install-deps.sh)";
+    XConnection connection(x, server.display());
+    ASSERT_NE(connection.get(), nullptr);
+    // A read of a window that has just gone fails; the default handler would end the test.
+    x.seterrorhandler([](Display*, XErrorEvent*) { return 0; });
+    ASSERT_TRUE(xtest.available(connection.get()));
+
+    // SDL's x11 driver would open a session-bus connection of its own.
+    const pid_t game =
+        start_game("menu", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(),
+                            "DBUS_SESSION_BUS_ADDRESS=disabled:", "BALLYARD_VIRTUAL_CLOCK=150"});
+    ASSERT_GT(game, 0) << text("menu.err").substr(0, 2000);
+
+    Shown window;
+    std::vector<uint16_t> shot;
+    auto at = [&](int px, int py) { return shot[static_cast<size_t>(py) * window.width + px]; };
+    auto shows = [&](const std::vector<Probe>& probes) {
+        window = shown_window(x, connection.get());
+        if (window.width != 640 || window.height != 480 ||
+            !capture(x, connection.get(), window.id, window.width, window.height, &shot))
+            return false;
+        for (const Probe& p : probes)
+            if (at(p.x, p.y) != p.colour) return false;
+        return true;
+    };
+    // The menu's background away from the buttons, the help lines and the pointer.
+    const uint16_t background = rgb565(0, 40, 0), white = rgb565(255, 255, 255);
+    const std::vector<Probe> menu = {
+        {220, 10, background}, {630, 10, background}, {630, 470, background}, {210, 300, background}};
+    ASSERT_TRUE(wait_until([&] { return shows(menu); }, 60))
+        << "window " << window.width << "x" << window.height << "\n"
+        << text("menu.err").substr(0, 2000);
+    bool label = false;
+    for (int py = 20; py < 48; ++py)
+        for (int px = 20; px < 200; ++px) label = label || at(px, py) == white;
+    EXPECT_TRUE(label) << "the first button's name in white";
+
+    // The menu draws its pointer where the real one is once its loop reads the input.
+    auto pointer_at = [&](int px, int py) {
+        for (int yy = py; yy < py + 16; ++yy)
+            for (int xx = px; xx < px + 12; ++xx)
+                if (at(xx, yy) == white) return true;
+        return false;
+    };
+    Input input(x, xtest, connection.get());
+    ASSERT_TRUE(input.move(window, 420, 300));
+    EXPECT_TRUE(wait_until([&] { return shows(menu) && pointer_at(420, 300); }, 30)) << "the menu's pointer";
 }
 
 }  // namespace

@@ -284,6 +284,23 @@ TEST_F(DisplayTest, StartAndStopTheDisplay) {
     EXPECT_EQ(SYS_abortrelease, nullptr);
 }
 
+TEST_F(DisplayTest, AStartOnARunningDisplayRestartsItWithAWindow) {
+    // The module takes one init between restores: a start on a running display (the mode
+    // set after the render module's own start) stops it first, in a window and full screen.
+    loadfull();
+    for (int32_t windowed : {1, 0}) {
+        SCOPED_TRACE(windowed);
+        ASSERT_EQ(VEXHAL_startdisplay(windowed), 1);
+        const size_t mark = log().size();
+        EXPECT_EQ(VEXHAL_startdisplay(windowed), 1);
+        EXPECT_EQ(entries(mark), (Names{"_VEXHAL_restore@0", "_VEXHAL_init@0"}));
+        EXPECT_NE(GRAPH_display.window.load(), nullptr);
+        EXPECT_EQ(laststate(STATE_HOSTWINDOW), GRAPH_getwindowhandle());
+        EXPECT_EQ(VEXHAL_displaystarted(), 1);
+        VEXHAL_stopdisplay(1);
+    }
+}
+
 TEST_F(DisplayTest, AFailedInitDestroysTheWindow) {
     loadfull();
     ASSERT_EQ(VEXHAL_procs.init(), 1);  // the module takes only the first init
