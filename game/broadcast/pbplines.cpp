@@ -28,6 +28,13 @@ constexpr SpeechRange DERBY_GATE[2] = {{0, 0, 3}, {1, 1, 1}};
 PbpHistory derbyGateHistory(1);
 PbpGroup derbyShot(pbpclip::DERBY_SHOT, 18, 1);
 
+// Three wordings of the throw for each base, home plate first.
+constexpr int32_t THROW_BASES = 4;
+PbpGroup throwToBase[THROW_BASES] = {{pbpclip::THROW_TO_BASE, 3, 1},
+                                     {pbpclip::THROW_TO_BASE + 3, 3, 1},
+                                     {pbpclip::THROW_TO_BASE + 6, 3, 1},
+                                     {pbpclip::THROW_TO_BASE + 9, 3, 1}};
+
 // One table and one history for every closer that alternates its two wordings.
 constexpr SpeechRange ALTERNATOR[2] = {{0, 0, 1}, {1, 1, 1}};
 PbpHistory alternatorHistory(2);
@@ -94,6 +101,14 @@ int32_t PBP_QueueBuntOutcome(int16_t code) {
         buntScored.say();
     return 0;
 }
+
+int32_t PBP_QueueFielderChase(int16_t base) {
+    if (base < 0 || base >= THROW_BASES) return 0;
+    throwToBase[base].say();
+    return 0;
+}
+
+int16_t PBP_SayThrowToBase(int16_t base) { return PBP_SayFielderChase(base); }
 
 int32_t PBP_QueueFieldingError(int16_t n, int16_t fielder, int16_t throwing) {
     int32_t phrase = 0;

@@ -56,7 +56,8 @@ constexpr int32_t HIT_LOCATION_ALT = HIT_LOCATION + 60;       // 3 groups x 6
 constexpr int32_t HIT_LOCATION_FOUL = HIT_LOCATION_ALT + 18;  // 4 foul zones x 4
 constexpr int32_t PITCH_CALL = HIT_LOCATION_FOUL + 16;        // the pitch call's groups
 constexpr int32_t PITCH_CALL_CLIPS = 600;
-constexpr int32_t LAYOUT_END = PITCH_CALL + PITCH_CALL_CLIPS;
+constexpr int32_t THROW_TO_BASE = PITCH_CALL + PITCH_CALL_CLIPS;  // 4 bases x 3
+constexpr int32_t LAYOUT_END = THROW_TO_BASE + 4 * 3;
 static_assert(LAYOUT_END <= TIED);
 
 // The pitch call's groups, laid out one after another.

@@ -224,7 +224,6 @@ constexpr int32_t PBP_SPACER_CLIP = 0;
     A(HitAfterPlay, 1, 13, -1)        \
     A(GameEndsOnPlay, 1, 21, -1)      \
     A(DoublePlayImpact, 1, 18, -1)    \
-    A(FielderChase, 1, 2, 0)          \
     A(TrailingNote, 1, 6, -1)         \
     A(ExtraBase, 1, 14, -1)           \
     A(LeadingNote, 1, 9, -1)          \
@@ -334,6 +333,11 @@ PBP_PAIRS(PBP_DECLARE_PAIR)
 PBP_QUEUE_ONLY(PBP_DECLARE_QUEUE)
 #undef PBP_DECLARE_PAIR
 #undef PBP_DECLARE_QUEUE
+
+// The throw announced for its target base (0 home plate, 1..3 first to third): the
+// fielder-chase line under the name the fielding code knows it by. The caller sets the
+// priority; another base queues nothing.
+int16_t PBP_SayThrowToBase(int16_t base);
 
 // The dice: a style 1..3 (weights 45, 35, 20) and a catch style (60, 30, 10). The closing
 // forms end the pending utterance and return the style.

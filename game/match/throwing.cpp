@@ -6,6 +6,9 @@
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/director.h"
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/speech.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padmap.h"
@@ -80,6 +83,17 @@ bool announce_due(int32_t target) {
         if (r && !(r->flags & (uint32_t{ACTOR_OUT} | RUNNER_JUDGED))) return true;
     }
     return false;
+}
+
+constexpr int32_t kThrowLinePriority = 13;
+constexpr int32_t kStreamLateMs = 25;
+
+// Calls the throw for its base, unless the contest runs or a streamed line is under way.
+void announce_throw(int32_t target) {
+    if (M().contest) return;
+    if (GAMEAUDIO_StreamedAudioAvailable() && GAMEAUDIO_GetStreamPositionMs(0) >= kStreamLateMs) return;
+    SPEECH_SetPriority(kThrowLinePriority);
+    PBP_SayThrowToBase(static_cast<int16_t>(target == 4 ? 0 : target));
 }
 
 struct ThrowChoice {
@@ -352,7 +366,10 @@ void FIELDER_Throw(int32_t, int32_t target, int32_t pivot, int32_t d, int32_t x,
     if (!snap_throw(thrower, h, v, c)) {
         const bool knees = (thrower->action & kKneesState) != 0;
         if (!knees || !FIELDER_HardThrow()) {
-            if (flip_while_chasing(thrower, receiver, d, v)) return;
+            if (flip_while_chasing(thrower, receiver, d, v)) {
+                if (announce) announce_throw(target);
+                return;
+            }
             if (FIELDER_HardThrow() && (running(thrower) || (thrower->action & kAfterFielding))) {
                 if (!running_throw(thrower, receiver, h, v, c)) return;
             } else {
@@ -375,7 +392,7 @@ void FIELDER_Throw(int32_t, int32_t target, int32_t pivot, int32_t d, int32_t x,
         }
     }
     if (c.anim < 0) return;
-    (void)announce;  // the throw line belongs to the commentary, which reads the play bytes
+    if (announce) announce_throw(target);
     thrower->figure.flags &= ~ANIMF_LOCKED;
     ROUTE_Stop(thrower);
     thrower->figure.heading = c.facing & 1023;

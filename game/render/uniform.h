@@ -81,6 +81,8 @@ enum : int32_t {
     UNIFORM_PT_BAT1 = 383,
     UNIFORM_PT_BAT2 = 384,
     UNIFORM_PT_BAT0 = 385,
+    UNIFORM_PT_BASE = 424,   // "base": the bases' picture, a page of its own
+    UNIFORM_PT_CHALK = 425,  // "chlk": the field markings' chalk, a page of its own
 };
 
 // The texture slots of a figure and the entries each slot's coordinates are cut for

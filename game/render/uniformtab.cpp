@@ -122,6 +122,12 @@ void inGame(Layout& t) {
     set(t[UNIFORM_PT_BAT0], slot, "", "bata");
     tile(t, 367, 386, slot, "TIL3");
     tile(t, 386, UNIFORM_PT_SEO, slot, "TIL5");
+    // The bases and the chalk of the field markings: two spare entries, each given a whole
+    // page, for the markings lay their own texture coordinates over the picture.
+    set(t[UNIFORM_PT_BASE], slot, "TIL6", "base");
+    cell(t[UNIFORM_PT_BASE], 0, 1);
+    set(t[UNIFORM_PT_CHALK], slot, "TIL7", "chlk");
+    cell(t[UNIFORM_PT_CHALK], 0, 1);
 }
 
 void glyphsAndShadows(Layout& t) {

@@ -224,12 +224,34 @@ Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int tria
     return m;
 }
 
-std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices) {
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices,
+                                    const std::map<int, Mesh>& more) {
     Mesh morph;
     morph.skeleton = 1;
     morph.jointCounts.assign(skeletons[1].parents.size(), vertices);
     morph.vertices.assign(skeletons[1].parents.size() * vertices, {0, 0, 0});
-    return writeModelData(skeletons, {{18, morph}});
+    std::map<int, Mesh> meshes = more;
+    meshes[18] = morph;
+    return writeModelData(skeletons, meshes);
+}
+
+Mesh baseMesh() {
+    Mesh m;
+    m.jointCounts = {4};
+    // Seen from above (y up), the corners turn the way an unmirrored model's culling keeps.
+    m.vertices = {{-80, 0, -80}, {-80, 0, 80}, {80, 0, 80}, {80, 0, -80}};
+    m.normalCounts = {4};
+    m.normals.assign(4, {0, 4096, 0});
+    Quad q;
+    q.v = {0, 1, 2, 3};
+    q.colour = {0, 1, 2, 3};
+    q.uv = {{{0, 0}, {0, 1}, {1, 1}, {1, 0}}};
+    m.quads.push_back(q);
+    return m;
+}
+
+std::vector<uint8_t> writeModelDataWithBase() {
+    return writeModelData({chainSkeleton(16), chainSkeleton(20), chainSkeleton(20)}, 4, {{0, baseMesh()}});
 }
 
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons,

@@ -83,7 +83,8 @@ Mesh stripMesh(uint16_t skeleton, int joint, int n, int lit, int quads, int tria
 // Model data: three skeletons and 47 model records. Models without a mesh of their own get
 // one vertex and one normal in joint group 0; model 18 (the morphable one) `vertices` in
 // every joint group of skeleton 1.
-std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices = 4);
+std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons, uint16_t vertices = 4,
+                                    const std::map<int, Mesh>& more = {});
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons,
                                     const std::map<int, Mesh>& meshes);
 // Where a model file keeps its parts: the skeleton table, the parent and bone bases, the
@@ -105,6 +106,12 @@ std::vector<uint8_t> writeFrontEndModel(const std::array<Skeleton, 3>& skeletons
                                         const std::vector<Sequence>& sequences);
 // A stance file: a bank of one sequence.
 std::vector<uint8_t> writeStance(const Sequence& sequence);
+
+// The base of the field (model 0): a flat square quad on the ground, 160 units across, facing
+// up, its texture coordinates spanning the whole picture.
+Mesh baseMesh();
+// The match's model data (as in matchFiles) with the base: the sample install's.
+std::vector<uint8_t> writeModelDataWithBase();
 
 // The meshes of a figure set: the ball (1), the bat (2) and every part the figure lists
 // name, sized so that level-3 figures fit the smallest pool class, level-2 the second,

@@ -86,7 +86,9 @@ std::string data(const std::string& root, const char* name) { return root + "/Da
 
 // The players' skeletons and animation banks the match loads.
 bool write_animations(const std::string& root) {
-    const auto files = animwriter::matchFiles();
+    auto files = animwriter::matchFiles();
+    // The match's models with the base the field markings set on the bases.
+    files["ymdldata.mot"] = animwriter::writeModelDataWithBase();
     for (const auto& [name, bytes] : files)
         if (!write_file(data(root, name.c_str()), bytes)) return false;
     // Every delivery bank the sample league's pitchers name (their delivery attributes run

@@ -2,7 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/phraseclips.h"
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/speech.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/aimstate.h"
 #include "game/ingame/padmap.h"
@@ -18,7 +23,9 @@
 #include "game/match/runnerai.h"
 #include "game/match/runspeed.h"
 #include "game/render/anim.h"
+#include "game/shell/datadirs.h"
 #include "tests/game/match/locomotion_fixture.h"
+#include "tests/support/speechfiles.h"
 
 namespace {
 
@@ -326,6 +333,101 @@ TEST_F(Throwing, TheThrowFollowsTheDistanceAndTheHardButton) {
         EXPECT_TRUE(FIELDER_ThrowPending(ss));
         EXPECT_EQ(by(m.chaser), first);
     }
+}
+
+// The commentary on with a clip table that puts clip k at k x 256 of the first archive, so
+// that a queued offset names its clip.
+class SpeechOn {
+  public:
+    explicit SpeechOn(const std::string& root) {
+        std::vector<uint32_t> entries(PBP_CLIPS);
+        for (int32_t k = 0; k < PBP_CLIPS; ++k)
+            entries[k] = speechfiles::entry(0, static_cast<uint32_t>(k) * 256);
+        speechfiles::writeoffsettable(root, speechfiles::offsettable(entries));
+        SETTINGS_block.announcerVolume = 0x10000;
+        SPEECH_SetStreamForTest(&stream);
+        APP_SetSpeechEnabledForTest(1);
+        SPEECH_Open();
+    }
+    ~SpeechOn() {
+        SPEECH_Close();
+        APP_SetSpeechEnabledForTest(0);
+        SPEECH_SetStreamForTest(nullptr);
+    }
+    // The lines queued since the last call: each its priority and its clips.
+    static std::vector<std::pair<int32_t, std::vector<int32_t>>> lines() {
+        const SpeechQueue& q = SPEECH_Queue();
+        std::vector<std::pair<int32_t, std::vector<int32_t>>> out;
+        bool open = false;
+        for (int32_t i = 0; i < q.used; ++i) {
+            if (q.offset[i] == SPEECH_END) {
+                open = false;
+                continue;
+            }
+            if (!open) out.push_back({q.priority[i], {}});
+            open = true;
+            out.back().second.push_back(q.offset[i] / 256);
+        }
+        SPEECH_StopAll();
+        return out;
+    }
+
+  private:
+    static constexpr SpeechStream stream = {
+        [] {}, [] {}, [] {}, [](int32_t) {}, [] {}, [](int32_t) {}, [](int32_t, int32_t) {}, [] { return 1; },
+    };
+};
+
+// A throw to a base whose runner stands on it or on the base before is called once, at
+// the priority of throws, with a wording of that base; no runner to play and the contest
+// keep the commentator quiet.
+TEST_F(Throwing, AThrowToABaseARunnerPlaysIsCalledForThatBase) {
+    MatchState& m = MATCH_state;
+    SpeechOn speech(dir_.path());
+    PlayerActor* ss = by(m.shortstop);
+    PlayerActor* first = by(m.firstBaseman);
+    struct Case {
+        const char* what;
+        int32_t target, runnerBase;  // 0: no runner
+        bool contest, hard;
+        int32_t calledBase;  // -1: nothing said
+    };
+    const Case cases[] = {
+        {"to second, runner from first", 2, 1, false, false, 2},
+        {"to first, runner on first", 1, 1, false, false, 1},
+        {"hard to third, runner on second", 3, 2, false, true, 3},
+        {"home (4), runner on third", 4, 3, false, false, 0},
+        {"to third, runner from first", 3, 1, false, false, -1},
+        {"to first, nobody on", 1, 0, false, false, -1},
+        {"to the pitcher", 19, 1, false, false, -1},
+        {"to second in the contest", 2, 1, true, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        m.contest = c.contest ? 1 : 0;
+        if (c.runnerBase) runner(1, c.runnerBase, c.runnerBase, c.runnerBase + 1, true);
+        placeAt(first, 1);
+        place(ss, -1700, 900);
+        ss->figure.heading = FIELDER_HeadingTo(ss->pos, first->pos);
+        hold(ss);
+        FIELDER_HardThrow() = c.hard ? 1 : 0;
+        SPEECH_StopAll();
+        FIELDER_Throw(11, c.target, 0, 800, ss->pos[0], 64, ss->pos[2], first, ss);
+        EXPECT_TRUE(FIELDER_ThrowPending(ss));
+        const auto said = SpeechOn::lines();
+        if (c.calledBase < 0) {
+            EXPECT_TRUE(said.empty());
+            continue;
+        }
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].first, 13);
+        ASSERT_EQ(said[0].second.size(), 1u);
+        const int32_t first_clip = pbpclip::THROW_TO_BASE + 3 * c.calledBase;
+        EXPECT_GE(said[0].second[0], first_clip);
+        EXPECT_LT(said[0].second[0], first_clip + 3);
+    }
+    m.contest = 0;
 }
 
 // A human holder's throw ends the mouse's throw menu: the button is taken, then the throw

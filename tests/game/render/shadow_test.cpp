@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "game/match/matchstate.h"
 #include "game/render/modelmesh.h"
 #include "game/render/view.h"
 #include "tests/game/render/recording_fixture.h"
+#include "tolm/cmn/loadshp.h"
+#include "tolm/patch2/pc/dyntexture.h"
 #include "tolm/pc/graph3d.h"
 #include "tolm/pc/viewport.h"
 
@@ -107,6 +111,14 @@ TEST_F(Shadows, ChaseArrowsOnlyFromTheChasingFielderBeyond256Units) {
 
 TEST_F(Shadows, ABatShadowWhoseGroundIsOffScreenIsNotDrawn) {
     SCENE_SetShadowProjection(0.625f);
+    ASSERT_EQ(DTEX_init(1 << 20), 1);
+    SCENE_CreateShadowTextures();
+    intptr_t info[6] = {};
+    ASSERT_TRUE(DTEX_getinfo(SCENE_ShadowTextures[SCENE_ShadowClass(300, 1)], info));
+    const SHAPE* picture = reinterpret_cast<const SHAPE*>(info[1]);
+    ASSERT_NE(picture, nullptr);
+    uint16_t* pixels = reinterpret_cast<uint16_t*>(const_cast<SHAPE*>(picture) + 1);
+    const size_t count = size_t(picture->width) * picture->height;
     struct Case {
         float z;
         int drawn;
@@ -115,11 +127,17 @@ TEST_F(Shadows, ABatShadowWhoseGroundIsOffScreenIsNotDrawn) {
     for (const Case c : {Case{-4000, 0}, Case{4000, 1}}) {
         MODEL_Bat.trail[0][0] = 0, MODEL_Bat.trail[0][1] = -100, MODEL_Bat.trail[0][2] = 4 * c.z;
         MODEL_Bat.trail[1][0] = 200, MODEL_Bat.trail[1][1] = -100, MODEL_Bat.trail[1][2] = 4 * c.z + 200;
+        std::fill(pixels, pixels + count, uint16_t{0x7FFF});
         display.mark();
         EXPECT_EQ(SCENE_DrawFigureShadow({SHADOW_BAT, nullptr, nullptr, nullptr, &view, 300}), c.drawn)
             << c.z;
         EXPECT_EQ(polygons().empty(), c.drawn == 0) << c.z;
+        // Off screen the shadow's picture is not even cleared for a redraw.
+        EXPECT_EQ(std::count(pixels, pixels + count, uint16_t{0x7FFF}) == ptrdiff_t(count), c.drawn == 0)
+            << c.z;
     }
+    SCENE_FreeShadowTextures();
+    DTEX_reset();
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ TEST_F(UniformLoad, EntriesGetTheTexturesOfTheirTiles) {
                           {208, ""},
                           {258, "G_TILE0"},
                           {UNIFORM_PT_FLAG, "G_TILE4"},
+                          {UNIFORM_PT_BASE - 1, "G_TILE5"},
+                          {UNIFORM_PT_BASE, "G_TILE6"},
+                          {UNIFORM_PT_CHALK, "G_TILE7"},
                           {UNIFORM_PT_SEO, "SEO_TIL0"},
                           {UNIFORM_PT_SEO + 1, "SEO_TIL1"},
                           {UNIFORM_PT_SEOGLYPHS, ""},
@@ -98,6 +101,11 @@ TEST_F(UniformLoad, EntriesGetTheTexturesOfTheirTiles) {
     EXPECT_STREQ(UNIFORM_PartTextures[UNIFORM_PT_AWAYLOGO].partName, "LOGO");
     EXPECT_STREQ(UNIFORM_PartTextures[UNIFORM_PT_BALL].partName, "ball");
     EXPECT_STREQ(UNIFORM_PartTextures[UNIFORM_PT_FLAG].tileName, "TIL4");
+    // The field's bases and chalk are found by name, each on a page of the in-game file.
+    EXPECT_EQ(UNIFORM_FindPart("base", 0, UNIFORM_PARTTEXTURES), UNIFORM_PT_BASE);
+    EXPECT_EQ(UNIFORM_FindPart("chlk", 0, UNIFORM_PARTTEXTURES), UNIFORM_PT_CHALK);
+    EXPECT_EQ(pixel(UNIFORM_PartTextures[UNIFORM_PT_CHALK].shape),
+              uniformwriter::tileColour("xingame.qfs", "TIL7"));
     // Shapes: a tile's, a part of its own (the hat shape), a glyph from the glyph file.
     EXPECT_EQ(pixel(UNIFORM_PartTextures[0].shape), uniformwriter::tileColour("xytm03h.qfs", "TIL0"));
     EXPECT_EQ(pixel(UNIFORM_PartTextures[104].shape), uniformwriter::tileColour("xytm06a.qfs", "TIL0"));
