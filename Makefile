@@ -34,6 +34,7 @@ test: build
 RUNBUILD ?= build-run
 SAMPLE ?= $(RUNBUILD)/sample
 RUN_SEED ?= 1
+RUN_LIMIT ?= 900
 RUN_ENV = BALLYARD_SETTINGS=$(abspath $(SAMPLE))/ballyard.ini
 run: deps
 	cmake -S . -B $(RUNBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBALLYARD_TESTS=OFF \
@@ -47,7 +48,8 @@ run: deps
 	  echo "No display: one computer-only match (seed $(RUN_SEED)), output in $(SAMPLE)/run.log"; \
 	  $(RUN_ENV) SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy BALLYARD_SEED=$(RUN_SEED) \
 	    BALLYARD_VIRTUAL_CLOCK=150 BALLYARD_MATCH_RECORD=$(abspath $(SAMPLE))/match.txt \
-	    $(RUNBUILD)/ballyard -w -gS > $(SAMPLE)/run.log 2>&1 || { tail -20 $(SAMPLE)/run.log; exit 1; }; \
+	    timeout $(RUN_LIMIT) $(RUNBUILD)/ballyard -w -gS > $(SAMPLE)/run.log 2>&1 || \
+	    { tail -20 $(SAMPLE)/run.log; echo "the match failed or did not end within $(RUN_LIMIT) s"; exit 1; }; \
 	  cat $(SAMPLE)/match.txt; \
 	fi
 
