@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/broadcast/banner.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/caption.h"
 #include "game/ingame/hud.h"
@@ -59,6 +60,8 @@ constexpr int32_t kLogCaught[3] = {0x29, 0x2A, 0x2B};  // at second, third, home
 constexpr int32_t kFly = 1, kLine = 2, kPopUp = 4, kBunt = 5;
 constexpr uint16_t kTeamStrikeout = 0x0020, kTeamGrandSlam = 0x1000;
 constexpr uint8_t kLevelOrAhead = 2;
+// Banners of the bookkeeping: the score changed, two or three out on one play, a stolen base.
+constexpr int32_t kScoreBanner = 2, kTwoOutPlayBanner = 3, kThreeOutPlayBanner = 4, kStolenBaseBanner = 5;
 
 MatchState& M() { return MATCH_state; }
 PlayerActor* actor(uint32_t handle) { return MATCH_Actor(M(), handle); }
@@ -146,8 +149,14 @@ void book_ball_in_play(const PlayerActor* batter) {
     m.atBatCompleted = 1;
     const int32_t outsOnPlay = PLAY_Byte(PLAY_BYTE_OUTS_ON_PLAY);
     TeamTotals& fielding = m.totals[fielding_side()];
-    if (outsOnPlay == 2) fielding.doubleOuts = up_to_255(fielding.doubleOuts);
-    if (outsOnPlay >= 3) fielding.tripleOuts = up_to_255(fielding.tripleOuts);
+    if (outsOnPlay == 2) {
+        fielding.doubleOuts = up_to_255(fielding.doubleOuts);
+        BANNER_Show(kTwoOutPlayBanner);
+    }
+    if (outsOnPlay >= 3) {
+        fielding.tripleOuts = up_to_255(fielding.tripleOuts);
+        BANNER_Show(kThreeOutPlayBanner);
+    }
     const bool error = m.errorOnPlay != 0, choice = PLAY_Byte(PLAY_BYTE_FIELDERS_CHOICE) != 0;
     const bool out = !batter || is_out(batter);
     if (!out && !error && !choice) {
@@ -271,6 +280,7 @@ void book_steal_of(const PlayerActor* runner, int32_t from, const PlayerActor* c
     bat(catcher, kStealAllowed);
     GAMELOG_Append(kLogStolen[from - 1]);
     GAMELOG_Append(id_byte(runner));
+    if (!m.pickoffAttempted) BANNER_Show(kStolenBaseBanner);
 }
 
 void book_caught_stealing(const PlayerActor* runner, int32_t from, const PlayerActor* catcher) {
@@ -380,6 +390,7 @@ void PLAY_StateBookkeeping() {
     book_outcome(what);
     if (m.pickoffAttempted) wild_pickoff_check();
     RUNNER_CountRuns();
+    if (m.halfRuns[1] && !PLAY_IsGameOver()) BANNER_Show(kScoreBanner);
     runs_batted_in();
     level_or_ahead();
     outs_recorded();

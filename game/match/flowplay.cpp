@@ -28,6 +28,7 @@
 #include "game/match/runner.h"
 #include "game/match/umpire.h"
 #include "game/render/anim.h"
+#include "game/render/scene.h"
 #include "game/shell/debug.h"
 
 namespace {
@@ -363,15 +364,19 @@ void PLAY_StateBallInPlay() {
 
 namespace {
 
+bool bases_loaded() {
+    const MatchState& m = M();
+    return m.runnerSlot[1] && m.runnerSlot[2] && m.runnerSlot[3];
+}
+
 // The booth's call of the home run; one that stayed in the park also gets its banner.
 void call_home_run(const PlayerActor* batter) {
     constexpr int32_t kHomeRunCallPriority = 28;
     constexpr int32_t kInsideTheParkBanner = 14;
     const MatchState& m = M();
-    const bool basesLoaded = m.runnerSlot[1] && m.runnerSlot[2] && m.runnerSlot[3];
     const int32_t side = batter ? side_of(batter) : batting_side();
     SPEECH_SetPriority(kHomeRunCallPriority);
-    PBP_SayHomeRunCall(basesLoaded ? 1 : 0, m.teams[side], m.battingSide == 1 ? 1 : 0);
+    PBP_SayHomeRunCall(bases_loaded() ? 1 : 0, m.teams[side], m.battingSide == 1 ? 1 : 0);
     if (!m.ball.outOfPlay) BANNER_Show(kInsideTheParkBanner);
 }
 
@@ -401,9 +406,14 @@ void PLAY_StateHomeRun() {
 }
 
 void PLAY_StateHomeRunTrot() {
+    constexpr int32_t kHomeRunBanner = 0, kGrandSlamBanner = 1;
     MatchState& m = M();
     uint16_t& timer = PLAY_Timer(PLAY_TIMER_TROT);
     const int32_t before = timer;
+    if (before == 0 && !m.contest) {
+        if (m.battingSide == 1) SCENE_SetSkyEffect(1);
+        BANNER_Show(bases_loaded() ? kGrandSlamBanner : kHomeRunBanner);
+    }
     timer = static_cast<uint16_t>(timer + m.frameTicks);
     if (before <= kTrotScriptTicks && timer > kTrotScriptTicks && !DIRECTOR_IsRunning())
         DIRECTOR_StartScript(kTrotScript);

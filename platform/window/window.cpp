@@ -405,19 +405,9 @@ void show_presenter(Presenter& p) {
     SDL_RenderPresent(p.renderer);
 }
 
-// Owner thread: uploads the waiting image and shows it.
-void present_waiting(PlatformWindow* window) {
+// Owner thread: uploads the image taken and shows it.
+void show_taken(PlatformWindow* window, int32_t width, int32_t height, int32_t format) {
     Presenter& p = *window->presenter;
-    int32_t width, height, format;
-    {
-        std::lock_guard lock(p.mutex);
-        if (!p.queued) return;
-        p.queued = false;
-        p.taken.swap(p.waiting);
-        width = p.width;
-        height = p.height;
-        format = p.format;
-    }
     if (!p.renderer) {
         p.renderer = SDL_CreateRenderer(window->sdl, -1, SDL_RENDERER_SOFTWARE);
         if (!p.renderer) return;
@@ -433,6 +423,23 @@ void present_waiting(PlatformWindow* window) {
     }
     SDL_UpdateTexture(p.texture, nullptr, p.taken.data(), width * pixel_bytes(format));
     show_presenter(p);
+}
+
+// Owner thread: shows the waiting image. It counts as done even when it could not be shown, so
+// a caller waiting for its images to be taken never waits on one that never will be.
+void present_waiting(PlatformWindow* window) {
+    Presenter& p = *window->presenter;
+    int32_t width, height, format;
+    {
+        std::lock_guard lock(p.mutex);
+        if (!p.queued) return;
+        p.queued = false;
+        p.taken.swap(p.waiting);
+        width = p.width;
+        height = p.height;
+        format = p.format;
+    }
+    show_taken(window, width, height, format);
     ++p.shown;
 }
 
@@ -931,6 +938,8 @@ bool page_present(WindowHandle window, const WindowImage* image) {
         post_request = !presenter->queued;
         presenter->queued = true;
     }
+    // An image still waiting is replaced: the window is done with it.
+    if (!post_request) ++presenter->shown;
     if (post_request) request(window, REQUEST_PRESENT, 0, 0, 0, 0);
     // A run on the virtual clock sees time pass only with the pages it shows.
     MMTIMER_presented();

@@ -125,7 +125,8 @@ struct WindowPageOps {
     // that is gone or an image it cannot take. Images given faster than the thread
     // shows them replace each other.
     bool (*present)(WindowHandle window, const WindowImage* image);
-    // How many images the window's thread has put on the screen so far.
+    // How many of the images given the window is done with: put on the screen, or replaced by
+    // a later one before their turn. It catches up with the count given.
     uint32_t (*presented)(WindowHandle window);
     // For modules that change the display on the window's own thread.
     bool (*post)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);

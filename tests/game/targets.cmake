@@ -19,3 +19,9 @@ ballyard_build_paths(tests_game NETPLAY_PEER "$<TARGET_FILE:netplay_peer>" MASTL
 # The program itself, started by the shell's process tests.
 add_dependencies(tests_game ballyard)
 ballyard_build_paths(tests_game BALLYARD_PROGRAM "$<TARGET_FILE:ballyard>")
+
+# The whole seeded match played twice by the program itself takes minutes under the sanitizers:
+# its own entry, started first, with a bound to match.
+add_test(NAME BallyardWholeMatch.Program COMMAND tests_game --gtest_filter=BallyardWholeMatch.*)
+set_tests_properties(BallyardWholeMatch.Program PROPERTIES ENVIRONMENT BALLYARD_WHOLE_MATCH=1
+                     TIMEOUT 1500 COST 100000)

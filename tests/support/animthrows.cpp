@@ -12,8 +12,11 @@ void addThrowingSequences(std::vector<Sequence>& seqs) {
     const std::pair<int, int> throws[] = {{79, 14}, {80, 23}, {81, 21}, {82, 29}, {83, 24},
                                           {84, 21}, {85, 12}, {86, 9},  {88, 18}, {89, 13},
                                           {90, 14}, {91, 14}, {92, 18}, {93, 18}, {155, 41}};
-    for (const auto& [id, release] : throws)
+    // A throw may not be interrupted: the holder decides again only once it has let go.
+    for (const auto& [id, release] : throws) {
         seqs[id] = timedSequence(static_cast<uint16_t>(release + 8), 600);
+        seqs[id].flags = kLockedSequence;
+    }
     for (int id : {44, 87, 158}) seqs[id] = timedSequence(10, 600);  // after a throw
     seqs[39] = timedSequence(10, 600, {}, 0, 96);                    // first lead step
     seqs[57] = timedSequence(8, 600, {}, 0, 48);                     // shuffle out

@@ -20,6 +20,9 @@ struct Event {
     uint16_t id;
 };
 
+// A sequence's flag word: 16 marks one that may not be interrupted.
+constexpr uint16_t kLockedSequence = 16;
+
 struct Sequence {
     uint16_t joints = 20;
     uint16_t rate = 300;  // frames per 600 ticks

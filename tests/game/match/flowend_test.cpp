@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "game/broadcast/banner.h"
 #include "game/league/gamelog.h"
 #include "game/league/reward.h"
 #include "game/league/stats.h"
@@ -13,6 +14,8 @@
 #include "game/match/pitcher.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
+#include "game/render/scene.h"
+#include "game/render/scenedetail.h"
 #include "tests/game/match/flow_fixture.h"
 
 namespace {
@@ -390,6 +393,91 @@ TEST_F(PlayEnds, TwoBasesStolenOnOnePitchAreTwoSteals) {
     const int32_t slot = static_cast<int32_t>((catcher()->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     EXPECT_EQ((REWARD_GetPlayerWord(0, slot) >> 2) & 3, 1);
     EXPECT_FALSE(m.atBatCompleted);
+}
+
+// The bookkeeping shows the play's banner: two or three out at once, a steal (not on a pickoff),
+// a change of score; a plain called strike none.
+TEST_F(PlayEnds, TheBookkeepingShowsThePlaysBanner) {
+    struct Case {
+        const char* name;
+        void (*craft)(MatchState& m, PlayerActor* batter);
+        int32_t banner;
+    };
+    const Case cases[] = {
+        {"called strike", [](MatchState& m, PlayerActor*) { m.strikeCalled = 1, m.strikes = 1; }, -1},
+        {"two out on the play",
+         [](MatchState& m, PlayerActor* b) {
+             b->flags |= ACTOR_OUT;
+             m.hitType = 3;
+             PLAY_Byte(PLAY_BYTE_OUTS_ON_PLAY) = 2;
+         },
+         3},
+        {"three out on the play",
+         [](MatchState& m, PlayerActor* b) {
+             b->flags |= ACTOR_OUT;
+             m.hitType = 3;
+             PLAY_Byte(PLAY_BYTE_OUTS_ON_PLAY) = 3;
+         },
+         4},
+        {"stolen base",
+         [](MatchState& m, PlayerActor*) {
+             runnerIn(1)->base = 2;
+             m.strikeCalled = 1, m.strikes = 1;
+         },
+         5},
+        {"stolen base on a pickoff",
+         [](MatchState& m, PlayerActor*) {
+             runnerIn(1)->base = 2;
+             m.pickoffAttempted = 1;
+         },
+         -1},
+        {"score changed", [](MatchState& m, PlayerActor* b) { reached(b, 1), m.halfRuns[1] = 1; }, 2},
+    };
+    MatchState& m = MATCH_state;
+    const MatchState fresh = m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m = fresh;
+        PLAY_ResetPitchFlags();
+        BANNER_Reset();
+        c.craft(m, batter());
+        runState(22);
+        EXPECT_EQ(BANNER_State.id, c.banner);
+    }
+}
+
+// The trot starts the home-run banner (the grand slam's with the bases loaded) and, for the
+// home team, the sky effect; the contest shows neither.
+TEST_F(PlayEnds, TheTrotStartsWithTheHomeRunBanner) {
+    struct Case {
+        bool loaded, home, contest;
+        int32_t banner, sky;
+    };
+    const Case cases[] = {{false, false, false, 0, 0},
+                          {true, false, false, 1, 0},
+                          {false, true, false, 0, 1},
+                          {true, true, true, -1, 0}};
+    MatchState& m = MATCH_state;
+    const MatchState fresh = m;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "loaded " << c.loaded << " home " << c.home << " contest " << c.contest);
+        m = fresh;
+        BANNER_Reset();
+        SCENE_SetSkyEffect(0);
+        if (c.loaded)
+            for (int32_t slot = 1; slot <= 3; ++slot) runnerIn(slot);
+        m.battingSide = c.home ? 1 : 0;
+        m.contest = c.contest ? 1 : 0;
+        PLAY_Timer(PLAY_TIMER_TROT) = 0;
+        runState(14);
+        EXPECT_EQ(BANNER_State.id, c.banner);
+        EXPECT_EQ(SCENE_Detail.skyEffect, c.sky);
+        // Only the first tick starts them.
+        BANNER_Reset();
+        runState(14);
+        EXPECT_EQ(BANNER_State.id, -1);
+    }
 }
 
 TEST_F(PlayEnds, EachPlayerPutOutIsOneOutForThePitcher) {

@@ -43,10 +43,19 @@ struct Pitcher : flowtest::MatchFlow {
     }
 };
 
+// One tick in which the batter takes a plain pitch: no pitch-out, whose live play would send the
+// ball back to the pitcher while he is still delivering.
+void take_plain_pitch() {
+    MatchState& m = MATCH_state;
+    m.cpuBatStrategy = halfinning::kTakeEveryPitch;
+    m.pitchApproach = 0;
+    halfinning::step();
+}
+
 std::vector<uint32_t> distinct_actions_until(PlayerActor* p, int32_t state, int limit) {
     std::vector<uint32_t> seen = {p->action};
     for (int i = 0; i < limit && MATCH_state.flowState != state; ++i) {
-        halfinning::tick();
+        take_plain_pitch();
         if (p->action != seen.back()) seen.push_back(p->action);
     }
     return seen;
@@ -221,6 +230,23 @@ TEST_F(Pitcher, ABallThrownBackKeepsHimWaitingUntilItArrives) {
     m.pitchType = 3;
     EXPECT_EQ(PITCH_ReceiveBall(), 1);
     EXPECT_EQ(m.pitchType, PITCH_NONE);
+}
+
+// The first batter is walked on pitch-outs, and the catcher throws each one back in live play.
+// His throw runs to its release within the play; one started again every tick never lets go.
+TEST_F(Pitcher, TheCatcherThrowsAPitchOutBackAndItReachesThePitcher) {
+    toFirstPitch();
+    MatchState& m = MATCH_state;
+    for (int i = 0; i < 3000 && m.flowState != 19; ++i) halfinning::tick();
+    ASSERT_EQ(m.flowState, 19);
+    ASSERT_EQ(m.holder, m.catcher);
+    bool thrown = false;
+    for (int i = 0; i < 600 && (m.flowState == 19 || m.flowState == 12); ++i) {
+        halfinning::tick();
+        if (m.holder == 0 && m.thrower == m.catcher) thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(m.holder, m.pitcher);
 }
 
 TEST_F(Pitcher, ThePlateUmpireTakesAndLeavesHisStanceOncePerPitch) {

@@ -20,12 +20,20 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 std::vector<WindowMessage> g_seen;
 
+// The window's thread stops in this message until g_held is cleared.
+constexpr uint32_t kHoldMessage = WINMSG_USER + 2;
+bool g_held = false;
+
 intptr_t record_proc(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     {
         std::lock_guard lock(g_mutex);
         g_seen.push_back({window, message, wparam, lparam});
     }
     g_changed.notify_all();
+    if (message == kHoldMessage) {
+        std::unique_lock lock(g_mutex);
+        g_changed.wait_for(lock, std::chrono::seconds(20), [] { return !g_held; });
+    }
     return window_default_proc(window, message, wparam, lparam);
 }
 
@@ -260,6 +268,34 @@ TEST_F(PumpedWindow, PresentedImagesFillTheClientArea) {
     bad.format = 3;
     EXPECT_FALSE(ops->present(window_, &bad));
     EXPECT_FALSE(ops->present(window_, nullptr));
+}
+
+// Images given while the window's thread is busy replace each other; the replaced ones count as
+// done, so a renderer waiting for its pages to be taken catches up instead of waiting for ever.
+TEST_F(PumpedWindow, ReplacedImagesCountAsDone) {
+    const WindowPageOps* ops = window_page_ops(window_);
+    ASSERT_NE(ops, nullptr);
+    const uint32_t before = ops->presented(window_);
+    {
+        std::lock_guard lock(g_mutex);
+        g_held = true;
+    }
+    ASSERT_TRUE(window_post_message(window_, kHoldMessage, 0, 0));
+    wait_for(kHoldMessage);
+    uint16_t pixel = 0xF800;
+    const WindowImage image{&pixel, 2, 1, 1, WINDOW_PIXELS_565};
+    constexpr uint32_t kGiven = 5;
+    for (uint32_t i = 0; i < kGiven; ++i) ASSERT_TRUE(ops->present(window_, &image));
+    EXPECT_EQ(ops->presented(window_) - before, kGiven - 1) << "four replaced while the thread is held";
+    {
+        std::lock_guard lock(g_mutex);
+        g_held = false;
+    }
+    g_changed.notify_all();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ops->presented(window_) - before < kGiven && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    EXPECT_EQ(ops->presented(window_) - before, kGiven);
 }
 
 TEST(WindowLayer, PostToNoWindowFailsAndQuitEndsTheLoop) {
