@@ -81,13 +81,18 @@ constexpr const char* kPositionTexts[10] = {"C", "P", "1B", "2B", "SS", "3B", "L
 constexpr const char* kViewGroups[3] = {"LINEUPGROUP", "PITCHINGGROUP", "DEFENSEGROUP"};
 constexpr const char* kGrids[3][2] = {{"LINEUPGRID", "BENCHGRID"}, {"ROTATIONGRID", "PITCHBENCHGRID"}, {}};
 constexpr int32_t kGridRows[2][2] = {{10, 13}, {5, 12}};
+// The bullpen's own scroll bar in the pitching view, found by name like the grids.
+constexpr const char* kBullpenBar = "BULLPENSCROLL";
+// The grids' word for their handlers: 0x40 lets a click select a cell (editable), 0x80 lets a
+// held button open a card (both states).
+constexpr uint32_t kGridsEditable = 0xC0, kGridsViewOnly = 0xBE, kGridSelects = 0x40, kGridHolds = 0x80;
 // The defence view's buttons by position code (the pitcher's can't be chosen).
 constexpr const char* kPositionButtons[9] = {"CATCHER", "PITCHER", "FIRST",  "SECOND", "SHORT",
                                              "THIRD",   "LEFT",    "CENTER", "RIGHT"};
 constexpr int32_t kViewTexts[3] = {kLineupText, kPitchingText, kDefenceText};
 
 FeBinding binding[kSlots + 1];
-int32_t shownBench = 0;
+int32_t shownBench = 0, shownBullpen = 0;
 
 RosterView& v() { return ROSTERS_view; }
 FeElement* named(const char* name) { return FELAYOUT_FindByName(FELAYOUT_Root(), name); }
@@ -218,12 +223,17 @@ void set_editable() {
     for (int32_t p = 0; p < 9; ++p)
         if (p != 1)
             FEELEM_ShowButtonFace(named(kPositionButtons[p]), r.editable ? kNormalFace : kDisabledFace);
+    for (const auto& view : kGrids)
+        for (const char* name : view)
+            if (FeElement* grid = name != nullptr ? named(name) : nullptr)
+                grid->userData = r.editable ? kGridsEditable : kGridsViewOnly;
 }
 
 void rebuild() {
     ROSTERS_Rebuild();
-    shownBench = 0;
+    shownBench = shownBullpen = 0;
     FE_SetScrollBar(slot("BENCHSCROLL"), v().benchCount > 12 ? v().benchCount - 12 : 1, 0);
+    FE_SetScrollBarByName(kBullpenBar, v().bullpenCount > 11 ? v().bullpenCount - 11 : 1, 0);
     show_team();
     redraw();
 }
@@ -338,8 +348,8 @@ void toggle_kind() {
 
 void select_cells() {
     RosterView& r = v();
-    if (!r.editable) return;
     if (r.view == ROSTERS_VIEW_DEFENCE) {
+        if (!r.editable) return;
         for (int32_t p = 0; p < 9; ++p) {
             if (p == 1 || !FEELEM_WasPressed(named(kPositionButtons[p]))) continue;
             if (r.defenceSelected == ROSTERS_NONE) {
@@ -356,7 +366,8 @@ void select_cells() {
     for (int32_t g = 0; g < 2; ++g) {
         FeElement* grid = named(kGrids[r.view][g]);
         int32_t row = 0, column = 0;
-        if (grid == nullptr || !FEELEM_WasPressed(grid) || FEELEM_CellAtMouse(grid, &row, &column) == 0)
+        if (grid == nullptr || (grid->userData & kGridSelects) == 0 || !FEELEM_WasPressed(grid) ||
+            FEELEM_CellAtMouse(grid, &row, &column) == 0)
             continue;
         const int32_t top = g == 0 ? 0 : r.view == ROSTERS_VIEW_LINEUP ? r.benchTop : r.bullpenTop;
         const int32_t sound = ROSTERS_SelectCell(g, top + row);
@@ -371,39 +382,120 @@ void select_cells() {
     }
 }
 
-// The mouse held on a grid row opens that player in a card: the batting order and the
-// rotation on the right, the bench and the bullpen on the left.
-bool open_card() {
+// ---- the player cards --------------------------------------------------------------------------
+
+// What an open card shows: the grid of the view it came from (0 the batting order or the
+// rotation, 1 the bench or the bullpen) and the player's place in that grid's whole list.
+struct CardSource {
+    int32_t grid = -1;
+    int32_t index = -1;
+};
+CardSource cardSources[2];
+
+// The batting order and the rotation open on the right card, the bench and the bullpen on the left.
+int32_t card_side(int32_t grid) { return grid == 0 ? PCARD_RIGHT : PCARD_LEFT; }
+
+int32_t list_count(int32_t grid) {
     const RosterView& r = v();
-    if (r.view == ROSTERS_VIEW_DEFENCE) return false;
     const bool pitching = r.view == ROSTERS_VIEW_PITCHING;
+    if (grid == 0) return pitching ? r.rotationCount : r.batterCount + 1;
+    return pitching ? r.bullpenCount : r.benchCount;
+}
+
+// The roster slot at a place of a grid's list, -1 for none.
+int32_t list_slot(int32_t grid, int32_t index) {
+    const RosterView& r = v();
+    if (index < 0 || index >= list_count(grid)) return -1;
+    const bool pitching = r.view == ROSTERS_VIEW_PITCHING;
+    if (grid == 0) return pitching ? r.rotationSlots[index] : r.batterSlots[index];
+    return pitching ? r.bullpen[index] : r.bench[index];
+}
+
+int32_t list_top(int32_t grid) {
+    if (grid == 0) return 0;
+    return v().view == ROSTERS_VIEW_PITCHING ? v().bullpenTop : v().benchTop;
+}
+
+void show_card(int32_t grid, int32_t index) {
+    const int32_t side = card_side(grid);
+    cardSources[side] = {grid, index};
+    PCARD_Open(side, v().team, list_slot(grid, index));
+}
+
+// The mouse held on a grid row opens that player in the grid's card, unless the other card is
+// open; true when a card opened.
+bool open_card() {
+    if (v().view == ROSTERS_VIEW_DEFENCE) return false;
     for (int32_t g = 0; g < 2; ++g) {
-        const int32_t side = g == 0 ? PCARD_RIGHT : PCARD_LEFT;
-        const int32_t shown = tradeview::held_row(kGrids[r.view][g]);
-        if (shown < 0 || PCARD_IsShown(PCARD_LEFT) != 0 || PCARD_IsShown(PCARD_RIGHT) != 0) continue;
-        int32_t rosterSlot = -1;
-        if (g == 0) {
-            const int32_t rows = pitching ? r.rotationCount : r.batterCount + 1;
-            if (shown < rows) rosterSlot = pitching ? r.rotationSlots[shown] : r.batterSlots[shown];
-        } else {
-            const int32_t k = (pitching ? r.bullpenTop : r.benchTop) + shown;
-            if (k < (pitching ? r.bullpenCount : r.benchCount))
-                rosterSlot = pitching ? r.bullpen[k] : r.bench[k];
-        }
-        if (rosterSlot < 0) continue;
-        PCARD_Open(side, r.team, rosterSlot);
+        const int32_t side = card_side(g);
+        const FeElement* grid = named(kGrids[v().view][g]);
+        if (grid == nullptr || (grid->userData & kGridHolds) == 0) continue;
+        const int32_t shown = tradeview::held_row(kGrids[v().view][g]);
+        if (shown < 0 || PCARD_IsShown(1 - side) != 0) continue;
+        const int32_t index = list_top(g) + shown;
+        if (list_slot(g, index) < 0) continue;
+        const CardSource& open = cardSources[side];
+        if (PCARD_IsShown(side) != 0 && open.grid == g && open.index == index) continue;
+        show_card(g, index);
         return true;
     }
     return false;
 }
 
-void bench_scrolled() {
-    const int32_t value = FE_GetValue(slot("BENCHSCROLL"));
-    if (value < 0 || value == shownBench) return;
-    shownBench = value;
-    v().benchTop = value;
+// A card's step buttons ("LTEAMLEFT"/"LTEAMRIGHT" on the left card, "RTEAMLEFT"/"RTEAMRIGHT"
+// on the right) walk through the rows of the grid it came from, round at both ends.
+void step_cards() {
+    for (int32_t side : {PCARD_LEFT, PCARD_RIGHT}) {
+        const CardSource& open = cardSources[side];
+        if (PCARD_IsShown(side) == 0 || open.grid < 0) continue;
+        const int32_t back = side == PCARD_LEFT ? 0 : 2;
+        const int32_t step = FEELEM_WasPressed(PCARD_TeamLogo(back))       ? -1
+                             : FEELEM_WasPressed(PCARD_TeamLogo(back + 1)) ? 1
+                                                                           : 0;
+        const int32_t count = list_count(open.grid);
+        if (step == 0 || count <= 0) continue;
+        int32_t index = open.index;
+        for (int32_t n = 0; n < count; ++n) {
+            index = (index + step + count) % count;
+            if (list_slot(open.grid, index) >= 0) break;
+        }
+        show_card(open.grid, index);
+    }
+}
+
+// An open card takes the input, with the grid it came from (and the bench's scroll bar) beside
+// it; once both are closed the screen has it back.
+void set_input_roots() {
+    for (int32_t side : {PCARD_LEFT, PCARD_RIGHT}) {
+        const CardSource& open = cardSources[side];
+        if (PCARD_IsShown(side) == 0 || open.grid < 0) continue;
+        FEELEM_SetInputLayer(PCARD_Panel(side));
+        FE_ClearInputRoots();
+        FEELEM_AddInputRoot(named(kGrids[v().view][open.grid]));
+        if (open.grid == 1)
+            FEELEM_AddInputRoot(named(v().view == ROSTERS_VIEW_PITCHING ? kBullpenBar : "BENCHSCROLL"));
+        return;
+    }
+    const FeElement* layer = FE_GetInputLayer();
+    if (layer != nullptr && (layer == PCARD_Panel(PCARD_LEFT) || layer == PCARD_Panel(PCARD_RIGHT))) {
+        FE_ResetInputLayer();
+        FE_ClearInputRoots();
+    }
+}
+
+bool card_open() { return PCARD_IsShown(PCARD_LEFT) != 0 || PCARD_IsShown(PCARD_RIGHT) != 0; }
+
+// The scroll bars set the first shown row of the bench and of the bullpen.
+void list_scrolled(const FeElement* bar, int32_t& shown, int32_t& top) {
+    if (bar == nullptr || bar->state < 0 || bar->state == shown) return;
+    shown = top = bar->state;
     SFX_Command(kSoundButton);
     redraw();
+}
+
+void lists_scrolled() {
+    list_scrolled(FE_GetElement(slot("BENCHSCROLL")), shownBench, v().benchTop);
+    list_scrolled(named(kBullpenBar), shownBullpen, v().bullpenTop);
 }
 
 // A pressed edit button sends its player to the create-a-player screen, unless he would need
@@ -443,13 +535,15 @@ bool act(uint32_t code) {
     if (code == kCodeChat) CHAT_ToggleInput();
     for (int32_t side : {PCARD_LEFT, PCARD_RIGHT})
         if (PCARD_IsShown(side) != 0) PCARD_HandleInput(side);
+    step_cards();
     if (FE_IsPressedNowByName("QZNETBUT")) {
         SFX_Command(kSoundWeb);
         APP_OpenWebPage(1);
     }
-    if (!network() && FE_IsPressedNow(slot("TEAMRIGHT")))
+    const bool teams = !network() && !card_open();
+    if (teams && FE_IsPressedNow(slot("TEAMRIGHT")))
         change_team(1);
-    else if (!network() && FE_IsPressedNow(slot("TEAMLEFT")))
+    else if (teams && FE_IsPressedNow(slot("TEAMLEFT")))
         change_team(-1);
     else if (FE_IsPressedNow(slot("MODERIGHT")))
         change_view(1);
@@ -467,8 +561,9 @@ bool act(uint32_t code) {
     } else if (!open_card()) {
         select_cells();
     }
-    bench_scrolled();
+    lists_scrolled();
     if (ONLINE_IsLobbyMatch()) set_editable();
+    set_input_roots();  // for the input read of the next frame
     SETUP_SendSetup();
     SETUP_PollExchange();
     return false;

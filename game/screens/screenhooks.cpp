@@ -95,6 +95,10 @@ void SCREENS_Install() {
     hooks.recordPlayoffSimGame = PLAYOFF_RecordSimGame;
     hooks.checkPlayoffState = PLAYOFF_CheckState;
     hooks.pickAllStarRoster = STATSCR_PickAllStarRoster;
+    // A simulated season day's computer line-ups: built as the rosters screen builds its view
+    // (a batter who left is replaced, the next starter pitches) and committed from it.
+    hooks.buildCpuLineup = ROSTERS_BuildLineupView;
+    hooks.commitLineup = ROSTERS_CommitLineup;
     hooks.newsChanged = NEWS_MarkDirty;
     hooks.appendHitRecord = [](int32_t player) { CHART_AppendHitRecord(uint16_t(player)); };
     hooks.resolveContestEntrants = HRD_ResolveDefaultEntrants;

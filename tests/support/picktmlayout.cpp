@@ -117,7 +117,8 @@ lw::Line grid(int depth, const std::string& name, int x, int y, int rows, int co
     return {depth, "DG", f};
 }
 
-void add_panel(std::vector<lw::Line>& lines, int depth, const char* panel, int x) {
+void add_panel(std::vector<lw::Line>& lines, int depth, const char* panel, int x,
+               const char* steps = nullptr) {
     lines.push_back(container(depth, "GR", panel, 0, x, 0, 300, 440));
     const int d = depth + 1;
     lines.push_back(text(d, "PINFOPHOTO", x + 4, 4, 65, 82));
@@ -136,14 +137,18 @@ void add_panel(std::vector<lw::Line>& lines, int depth, const char* panel, int x
     lines.push_back(container(d, "GR", "HITCHARTGROUP", 0, x + 4, 320, 240, 40));
     for (const char* name : {"LEFTFIELDTEXT", "CENTERFIELDTEXT", "RIGHTFIELDTEXT"})
         lines.push_back(text(d + 1, name, x + 4, 320, 60, 10));
+    if (steps == nullptr) return;
+    const std::string prefix = steps;
+    lines.push_back(button(d, {prefix + "TEAMLEFT", x + 4, 410, 54, 20}));
+    lines.push_back(button(d, {prefix + "TEAMRIGHT", x + 62, 410, 54, 20}));
 }
 
 }  // namespace
 
-std::vector<lw::Line> card_panels(int depth) {
+std::vector<lw::Line> card_panels(int depth, bool stepButtons) {
     std::vector<lw::Line> lines;
-    add_panel(lines, depth, "PLAYERINFOLEFT", 0);
-    add_panel(lines, depth, "PLAYERINFORIGHT", 320);
+    add_panel(lines, depth, "PLAYERINFOLEFT", 0, stepButtons ? "L" : nullptr);
+    add_panel(lines, depth, "PLAYERINFORIGHT", 320, stepButtons ? "R" : nullptr);
     return lines;
 }
 

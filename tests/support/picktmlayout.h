@@ -27,8 +27,10 @@ layoutwriter::Bytes pick_team_archive();
 std::vector<std::pair<std::string, std::string>> layouts();
 
 // The two player-card panels ("PLAYERINFOLEFT", "PLAYERINFORIGHT") with every element of a
-// card, at depth `depth`; and a test screen ("cardtest.fel") holding them.
-std::vector<layoutwriter::Line> card_panels(int depth);
+// card, at depth `depth`, with the host screen's step buttons inside them when asked
+// ("LTEAMLEFT"/"LTEAMRIGHT" on the left card, "RTEAMLEFT"/"RTEAMRIGHT" on the right); and a
+// test screen ("cardtest.fel") holding them.
+std::vector<layoutwriter::Line> card_panels(int depth, bool stepButtons = false);
 std::string card_screen();
 
 }  // namespace picktmlayout

@@ -157,6 +157,7 @@ std::string roster() {
     lines.push_back(container(2, "GR", "PITCHINGGROUP", 0, 0, kRosterGridY, 640, 170));
     lines.push_back(menulayout::click_grid(3, "ROTATIONGRID", kRosterLeftX, kRosterGridY, width, 5, 3));
     lines.push_back(menulayout::click_grid(3, "PITCHBENCHGRID", kRosterRightX, kRosterGridY, width, 12, 3));
+    menulayout::bar(lines, 3, {"BULLPENSCROLL", kRosterRightX + width + 2, kRosterGridY, 16, 144}, 1);
     lines.push_back(container(2, "GR", "DEFENSEGROUP", 0, 0, kRosterGridY, 640, 170));
     int k = 0;
     for (const char* n :
@@ -171,6 +172,7 @@ std::string roster() {
         lines.push_back(menulayout::text(1, "PBLTX" + std::to_string(t), 160, 140 + t * 20, 300, 16));
     lines.push_back(menulayout::button(1, {"PBLYESBUT", 160, 240, 90, 24}));
     for (const lw::Line& l : chatlayout::window(1, 4)) lines.push_back(l);
+    for (const lw::Line& l : picktmlayout::card_panels(1, true)) lines.push_back(l);
     menulayout::load_save_overlay(lines);
     return lw::fel(lines);
 }

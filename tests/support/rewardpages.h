@@ -1,6 +1,7 @@
 #pragma once
 // Layouts of the rosters screen ("roster" in "ztmrost.big": the three view groups with their
-// grids, the defence view's position buttons, the edit buttons, the slots-full overlay, the
+// grids and the bench's and the bullpen's scroll bars, the defence view's position buttons,
+// the edit buttons, the slots-full overlay, the two player cards with their step buttons, the
 // load/save overlay and the chat window) and of the pre-match choice screens with every element they bind:
 // the rewards screen
 // ("Rewards.fel" in "zreward.big": the team arrows, names and logo, the two reward lists with

@@ -110,9 +110,12 @@ void Driver::hold(const std::string& name, int button, int frames, int settleFra
     wait(settleFrames);
 }
 
-void Driver::clickAt(int x, int y, int settleFrames) {
-    steps_.push_back([x, y] { press(x, y, true); });
-    steps_.push_back([x, y] { press(x, y, false); });
+void Driver::clickAt(int x, int y, int settleFrames) { holdAt(x, y, 1, 1, settleFrames); }
+
+void Driver::holdAt(int x, int y, int button, int frames, int settleFrames) {
+    steps_.push_back([x, y, button] { press(x, y, true, button); });
+    wait(frames - 1);
+    steps_.push_back([x, y, button] { press(x, y, false, button); });
     needed_ = steps_.size();
     wait(settleFrames);
 }

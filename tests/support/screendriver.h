@@ -28,6 +28,8 @@ class Driver {
               const std::string& within = "");
     // A click at a point of the screen (a grid's row, say), as click does.
     void clickAt(int x, int y, int settle = 3);
+    // A button held at a point of the screen, as hold does.
+    void holdAt(int x, int y, int button, int frames, int settle = 3);
     void key(int sdlScancode, int settle = 2);
     // A drag with a mouse button (1 left, 3 right): pressed at the start, moved to the end in
     // the next frame, released in the one after, then `settle` frames.

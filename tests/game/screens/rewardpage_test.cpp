@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "game/frontend/feelem.h"
 #include "game/frontend/felayout.h"
@@ -13,15 +14,19 @@
 #include "game/league/league.h"
 #include "game/league/player.h"
 #include "game/league/reward.h"
+#include "game/league/savefiles.h"
 #include "game/league/roster.h"
 #include "game/league/matchsetup.h"
 #include "game/league/settings.h"
 #include "game/screens/awards.h"
 #include "game/screens/createrec.h"
+#include "game/screens/pcard.h"
 #include "game/screens/picktm.h"
 #include "game/screens/rosters.h"
 #include "game/screens/stadpick.h"
 #include "game/shell/lang.h"
+#include "game/frontend/feinput.h"
+#include "game/frontend/feutil.h"
 #include "game/frontend/fewidget.h"
 #include "game/screens/rewardscr.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -295,6 +300,29 @@ class RostersScreen : public PickScreens {
     void click_order(int row) {
         driver.clickAt(rewardpages::kRosterLeftX + 60, rewardpages::roster_row_y(row));
     }
+    // The right button held on a row of the left grid (batting order, rotation) or of the
+    // right one (bench, bullpen).
+    void hold_row(bool right, int row) {
+        const int x = (right ? rewardpages::kRosterRightX : rewardpages::kRosterLeftX) + 60;
+        driver.holdAt(x, rewardpages::roster_row_y(row), 3, 4);
+    }
+    // The name a card shows, and the one it shows for a roster slot of the team on screen.
+    static std::string card_name(int32_t side) {
+        const FeElement* e = FELAYOUT_FindByName(PCARD_Panel(side)->child, "PINFOPLAYERNAME");
+        return e != nullptr && e->text != nullptr ? e->text : "";
+    }
+    static std::string name_of(int32_t rosterSlot) {
+        char full[32] = "", fitted[40] = "";
+        TEAM_GetPlayerName(ROSTERS_view.team, rosterSlot, full);
+        FE_FitPlayerName(fitted, full, 140);
+        return fitted;
+    }
+    static FeElement* grid_of(const char* name) { return named(name); }
+    static std::string cell_text(const char* grid, int row, int column) {
+        const FeDataGrid* g = named(grid)->grid;
+        const char* t = g != nullptr ? g->columns[column]->cells[row]->text : nullptr;
+        return t != nullptr ? t : "";
+    }
 };
 
 TEST_F(RostersScreen, ClickedRowsSwapInTheBattingOrderAndForwardKeepsIt) {
@@ -341,14 +369,18 @@ TEST_F(RostersScreen, TheChallengeHomeClubIsShownButNotChanged) {
     FE_SetSideTeam(0, 32);
     FE_SetSideTeam(1, 5);
     FE_SetRostersEntryMarker(77);
+    // The four grids' word for the screen's handlers: cells may be selected only when editable.
+    static constexpr const char* kGrids[] = {"LINEUPGRID", "BENCHGRID", "ROTATIONGRID", "PITCHBENCHGRID"};
     driver.then([] {
         EXPECT_EQ(ROSTERS_view.team, 5);
         EXPECT_EQ(ROSTERS_view.editable, 1);
+        for (const char* g : kGrids) EXPECT_EQ(grid_of(g)->userData, 0xC0u) << g;
     });
     driver.click("TEAMRIGHT");
     driver.then([] {
         EXPECT_EQ(ROSTERS_view.team, 32) << "from the pick-team screen the arrows alternate the two sides";
         EXPECT_EQ(ROSTERS_view.editable, 0);
+        for (const char* g : kGrids) EXPECT_EQ(grid_of(g)->userData, 0xBEu) << g;
     });
     click_order(0);
     click_order(1);
@@ -432,6 +464,140 @@ TEST_F(RostersScreen, OnlyBuiltInPlayersHaveAnEditButton) {
     driver.click("BACK");
     driver.run(ROSTERS_Screen);
     ASSERT_TRUE(driver.done());
+}
+
+// Held rows open their cards: the batting order and the rotation on the right, the bench and
+// the bullpen on the left. An open card takes the input with its grid beside it, and its step
+// buttons walk that grid round.
+TEST_F(RostersScreen, HeldRowsOpenTheirCardsWhoseStepButtonsWalkTheGrid) {
+    hold_row(true, 1);
+    driver.then([] {
+        ASSERT_TRUE(PCARD_IsShown(PCARD_LEFT)) << "a bench row opens the left card";
+        EXPECT_FALSE(PCARD_IsShown(PCARD_RIGHT));
+        EXPECT_EQ(card_name(PCARD_LEFT), name_of(ROSTERS_view.bench[1]));
+        EXPECT_EQ(FE_GetInputLayer(), PCARD_Panel(PCARD_LEFT));
+    });
+    hold_row(true, 3);  // the bench stays within reach
+    driver.then([] { EXPECT_EQ(card_name(PCARD_LEFT), name_of(ROSTERS_view.bench[3])); });
+    hold_row(false, 0);  // under the open card: the batting order is out of reach
+    driver.then([] { EXPECT_FALSE(PCARD_IsShown(PCARD_RIGHT)); });
+    driver.click("LTEAMRIGHT", 3, "PLAYERINFOLEFT");
+    driver.then([] { EXPECT_EQ(card_name(PCARD_LEFT), name_of(ROSTERS_view.bench[4])); });
+    for (int k = 0; k < 5; ++k) driver.click("LTEAMLEFT", 3, "PLAYERINFOLEFT");
+    driver.then([] {
+        const RosterView& r = ROSTERS_view;
+        EXPECT_EQ(card_name(PCARD_LEFT), name_of(r.bench[r.benchCount - 1])) << "round past the first row";
+    });
+    driver.click("TEAMRIGHT");
+    driver.then([] { EXPECT_EQ(ROSTERS_view.team, 5) << "the team arrows wait for the card"; });
+    driver.click("CHECKBUTTONOV1", 3, "PLAYERINFOLEFT");
+    driver.then([] {
+        EXPECT_FALSE(PCARD_IsShown(PCARD_LEFT));
+        EXPECT_EQ(FE_GetInputLayer(), FELAYOUT_Root()) << "closed: the screen has the input back";
+    });
+    hold_row(false, 2);
+    driver.then([] {
+        ASSERT_TRUE(PCARD_IsShown(PCARD_RIGHT)) << "a batting-order row opens the right card";
+        EXPECT_EQ(card_name(PCARD_RIGHT), name_of(ROSTERS_view.batterSlots[2]));
+    });
+    driver.click("RTEAMRIGHT", 3, "PLAYERINFORIGHT");
+    driver.then([] { EXPECT_EQ(card_name(PCARD_RIGHT), name_of(ROSTERS_view.batterSlots[3])); });
+    driver.click("CHECKBUTTONOV1", 3, "PLAYERINFORIGHT");
+    driver.click("MODERIGHT");
+    hold_row(true, 0);
+    driver.then([] {
+        ASSERT_EQ(ROSTERS_view.view, ROSTERS_VIEW_PITCHING);
+        ASSERT_TRUE(PCARD_IsShown(PCARD_LEFT)) << "a bullpen row opens the left card";
+        EXPECT_EQ(card_name(PCARD_LEFT), name_of(ROSTERS_view.bullpen[0]));
+    });
+    driver.click("LTEAMRIGHT", 3, "PLAYERINFOLEFT");
+    driver.then([] {
+        const RosterView& r = ROSTERS_view;
+        EXPECT_EQ(card_name(PCARD_LEFT), name_of(r.bullpen[r.bullpenCount > 1 ? 1 : 0]));
+    });
+    driver.click("CHECKBUTTONOV1", 3, "PLAYERINFOLEFT");
+    hold_row(false, 0);
+    driver.then([] {
+        ASSERT_TRUE(PCARD_IsShown(PCARD_RIGHT)) << "a rotation row opens the right card";
+        EXPECT_EQ(card_name(PCARD_RIGHT), name_of(ROSTERS_view.rotationSlots[0]));
+    });
+    driver.click("CHECKBUTTONOV1", 3, "PLAYERINFORIGHT");
+    driver.click("BACK");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_TRUE(driver.heard(1014));
+}
+
+// A bullpen longer than its twelve rows scrolls with a bar of its own.
+TEST_F(RostersScreen, ALongBullpenScrollsWithItsOwnBar) {
+    static constexpr int32_t kPitcherCode = 20;  // the league's code of a pitcher
+    driver.then([] {
+        // One starter, and the bench's fielders and the empty places taken by other clubs' pitchers.
+        const RosterView& r = ROSTERS_view;
+        int16_t starter[1] = {static_cast<int16_t>(r.rotationIds[0])};
+        TEAM_SetRotation(5, starter, 1);
+        std::vector<int16_t> pitchers;
+        for (int32_t team : {6, 7})
+            for (int32_t s = 0; s < 25; ++s)
+                if (PLAYER_GetIdAt(team, s) >= 0 && PLAYER_GetPositionCode(team, s) == kPitcherCode)
+                    pitchers.push_back(static_cast<int16_t>(PLAYER_GetIdAt(team, s)));
+        for (int32_t s = 0; s < 25 && !pitchers.empty(); ++s) {
+            const bool bench = std::find(r.bench, r.bench + r.benchCount, s) != r.bench + r.benchCount;
+            if (PLAYER_GetIdAt(5, s) >= 0 && (!bench || r.slotPositions[s] == POS_P)) continue;
+            LEAGUE_GetBlock()->rosters[5][s] = pitchers.back();
+            pitchers.pop_back();
+        }
+    });
+    driver.click("MODERIGHT");
+    driver.then([] {
+        const RosterView& r = ROSTERS_view;
+        ASSERT_GT(r.bullpenCount, 12) << "the fixture needs a bullpen past the grid";
+        EXPECT_EQ(named("BULLPENSCROLL")->count, r.bullpenCount - 11);
+        EXPECT_EQ(r.bullpenTop, 0);
+    });
+    driver.click("SD", 3, "BULLPENSCROLL");
+    driver.then([] {
+        const RosterView& r = ROSTERS_view;
+        EXPECT_EQ(r.bullpenTop, 1);
+        char name[32] = "";
+        TEAM_GetPlayerName(5, r.bullpen[1], name);
+        EXPECT_EQ(cell_text("PITCHBENCHGRID", 0, 1), name) << "the first row shows the second reliever";
+    });
+    driver.click("BACK");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
+}
+
+// In exhibition the screen's load/save button saves the rosters as they stand, the order
+// changed on the screen included, and the screen goes on with them.
+TEST_F(RostersScreen, TheLoadSaveButtonSavesTheRostersWithTheChangedOrder) {
+    SAVE_Init();
+    const std::string folder = dir_.file("inst/Data");
+    SAVE_SetFolders(folder.c_str(), folder.c_str());
+    static int32_t second = -1;
+    driver.then([] { second = ROSTERS_view.batterIds[1]; });
+    click_order(0);
+    click_order(1);
+    click_order(1);
+    driver.click("LOADSAVEROSTER");
+    driver.then([] { EXPECT_TRUE(FEELEM_IsVisible(named("OVLOADSAVE"))); });
+    driver.type("mine");
+    driver.click("OVLSSAVE");
+    driver.click("OVLSCANCEL");
+    driver.then([] {
+        EXPECT_FALSE(FEELEM_IsVisible(named("OVLOADSAVE")));
+        EXPECT_EQ(ROSTERS_view.batterIds[0], second) << "rebuilt from the committed order";
+    });
+    driver.click("BACK");
+    driver.run(ROSTERS_Screen);
+    ASSERT_TRUE(driver.done());
+    SaveIndexEntry list[SAVE_SLOTS] = {};
+    ASSERT_EQ(SAVE_ReadRosterIndex(list, SAVE_SLOTS), SAVE_OK);
+    EXPECT_STREQ(list[0].name, "mine");
+    int16_t ids[10], positions[10];
+    TEAM_GetLineupIds(5, ids, ROSTERS_view.kind == ROSTERS_KIND_DH);
+    TEAM_GetLineupPositions(5, positions, ROSTERS_view.kind == ROSTERS_KIND_DH);
+    EXPECT_EQ(ids[positions[0]], second);
 }
 
 }  // namespace

@@ -11,10 +11,15 @@
 #include <vector>
 
 #include "game/league/player.h"
+#include "game/league/roster.h"
+#include "game/league/season.h"
 #include "game/league/settings.h"
 #include "game/league/stats.h"
 #include "game/match/matchstate.h"
 #include "tests/game/league/league_fixture.h"
+#include "tests/game/screens/screens_fixture.h"
+#include "tests/support/schedulewriter.h"
+#include "tests/support/simseason.h"
 
 namespace {
 
@@ -355,6 +360,46 @@ TEST_F(RosterRules, CellClicksSelectAndSwap) {
     EXPECT_EQ(ROSTERS_SelectCell(0, 4), 0);
     EXPECT_EQ(ROSTERS_SelectCell(0, 4), 0);
     EXPECT_EQ(ROSTERS_view.lineupFirst, ROSTERS_NONE);
+}
+
+// A simulated season day builds the computer clubs' line-ups as this screen builds its view
+// and stores them: a batter who has left is replaced and the next starter pitches.
+class RosterSeasonDay : public screenfixture::LeagueScreens {
+  protected:
+    void SetUp() override {
+        LeagueScreens::SetUp();
+        if (HasFatalFailure()) return;
+        for (auto& [name, bytes] : schedule_files::all_files()) files.put(name, bytes);
+    }
+};
+
+TEST_F(RosterSeasonDay, ASimulatedGameReplacesABatterWhoLeftAndStartsTheNextStarter) {
+    sim_season::reset_record();
+    const int16_t released = id_on_no_roster();
+    ASSERT_GE(released, 0);
+    const uint32_t word = SEASON_GameWord(LEAGUE_GetSeasonRecord(), 0, 0);
+    const int32_t home = SEASON_TeamA(word);
+    ASSERT_TRUE(home >= 0 && home < 30);
+    const int withDh = home < 14 ? 1 : 0;  // the home park's rule
+    int16_t ids[10], order[10];
+    TEAM_GetLineupIds(home, ids, withDh);
+    TEAM_GetLineupPositions(home, order, withDh);
+    const int32_t code = order[0] == 1 ? order[1] : order[0];
+    ids[code] = released;
+    TEAM_SetLineup(home, ids, order, withDh);
+    const int32_t starter = TEAM_GetNextStarter(home);
+
+    SEASON_SetupScheduledGame(0, 0, 1);
+
+    TEAM_GetLineupIds(home, ids, withDh);
+    ASSERT_NE(ids[code], released);
+    int32_t team = -1, slot = -1;
+    LEAGUE_FindPlayerSlot(ids[code], &team, &slot);
+    EXPECT_EQ(team, home) << "his place goes to a player of the club";
+    constexpr int32_t kPitcherCode = 20;  // the league's code of a pitcher
+    EXPECT_NE(PLAYER_GetPositionCode(home, slot), kPitcherCode) << "no pitcher bats for him";
+    EXPECT_EQ(std::count(ids, ids + 10, ids[code]), 1) << "nobody bats twice";
+    EXPECT_EQ(ids[1], starter) << "the next starter pitches";
 }
 
 }  // namespace
