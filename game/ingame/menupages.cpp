@@ -1,5 +1,6 @@
 // The pages under the pause menu that read keys themselves: replay saving with name entry,
 // the chat box, the controller page and the resolution list.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,9 +11,13 @@
 #include "game/ingame/pad.h"
 #include "game/ingame/padquery.h"
 #include "game/league/savefiles.h"
+#include "game/league/settings.h"
+#include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/chat.h"
+#include "game/render/scene.h"
 #include "game/render/scenedetail.h"
+#include "game/render/uniform.h"
 #include "game/render/stadtex.h"
 #include "game/shell/joycfg.h"
 #include "game/shell/vmode.h"
@@ -265,6 +270,14 @@ void applySides() {
     PAD_AssignBatterAndFielders();
 }
 
+// A side whose human control no longer matches the match start is marked for good.
+void markControlChanged() {
+    for (int32_t side = 0; side < 2; ++side) {
+        const uint8_t noHuman = MATCH_IsSideHuman(side) ? 0 : 1;
+        if (noHuman != MATCH_state.noHuman[side]) MATCH_state.controlChanged[side] = 1;
+    }
+}
+
 }  // namespace
 
 void MENU_ControllerPageOpen(int first) {
@@ -300,6 +313,7 @@ int MENU_ControllerPageInput(uint32_t) {
             MENU_CloseAll();
         else
             MENU_Pop();
+        markControlChanged();
         return -1;
     }
     return -1;
@@ -331,29 +345,59 @@ void drawPadArrows(int32_t p, uint8_t side, int32_t cx, int32_t y, int32_t iconW
     if (side != 1) padArrow(p, "\x86", kArrowLeft, cx - iconWidth / 2 - gap - HUD_TextWidth("\x86"), y);
 }
 
+constexpr int32_t kKeyboardIcon = UNIFORM_PT_PADICONS,
+                  kJoystickIcon = kKeyboardIcon + UNIFORM_PT_PADICON_VARIANTS,
+                  kMouseIcon = kJoystickIcon + UNIFORM_PT_PADICON_VARIANTS;
+constexpr int32_t kDeviceIcons[5] = {kKeyboardIcon, kJoystickIcon, kJoystickIcon, kJoystickIcon, kMouseIcon};
+constexpr uint32_t kPadColours[UNIFORM_PT_PADICON_VARIANTS] = {0xFFFFFF50, 0xFFAA0000, 0xFFAA0000, 0xFF0000AA,
+                                                               0xFF00AA00};
+
+// The pad's colour setting picks both its line's colour and its picture's variant.
+int32_t padVariant(int32_t p) { return std::min(PAD_GetConfigNibble(p), UNIFORM_PT_PADICON_VARIANTS - 1); }
+
+int32_t padIcon(int32_t p) {
+    const int32_t type = PAD_GetDeviceType(p);
+    return (type >= 0 && type < 5 ? kDeviceIcons[type] : kJoystickIcon) + padVariant(p);
+}
+
+// Mouse pads are left out while the offence plays from the defensive view.
+bool padListed(int32_t p) {
+    if (!PAD_IsSlotInUse(p)) return false;
+    return !(PAD_GetDeviceType(p) == 4 && SETTINGS_block.cameraView[1] == 3);
+}
+
+// The visitors' panel over the left column, the home team's over the right one.
+void drawTeamPanels(const int32_t* columns, int32_t top) {
+    for (int32_t side = 0; side < 2; ++side)
+        HUD_DrawPanelShape(side, columns[side] - HUD_PanelShapeWidth(side) / 2, top);
+}
+
+void drawPadRow(int32_t p, int32_t x, int32_t w, int32_t ry, const int32_t* columns) {
+    HUD_FillRect(x + 8, ry, w - 16, 2, kPadColours[padVariant(p)]);
+    const uint8_t side = MENU_State.workingSide[p] < 3 ? MENU_State.workingSide[p] : kComputer;
+    const int32_t icon = padIcon(p), iw = HUD_ShapeWidth(icon), ih = HUD_ShapeHeight(icon);
+    HUD_DrawShape(icon, columns[side] - iw / 2, ry + 1 - ih / 2);
+    if (PAD_IsLocal(p)) drawPadArrows(p, side, columns[side], ry + 1 - HUD_Metrics.lineHeight / 2, iw);
+}
+
 }  // namespace
 
 void MENU_ControllerPageDraw() {
-    static constexpr uint32_t kPadColours[5] = {0xFFFFFF50, 0xFFAA0000, 0xFFAA0000, 0xFF0000AA, 0xFF00AA00};
     const int32_t w = VMODE_Screen.width * 2 / 3, h = VMODE_Screen.height * 2 / 3;
     const int32_t x = (VMODE_Screen.width - w) / 2, y = (VMODE_Screen.height - h) / 2;
     HUD_DrawBox(x, y, w, h, 1);
+    const int32_t columns[3] = {x + w * 5 / 6, x + w / 6, x + w / 2};
+    drawTeamPanels(columns, y + HUD_Padding());
     int32_t pads = 0;
-    for (int32_t p = 0; p < 4; ++p) pads += PAD_IsSlotInUse(p) ? 1 : 0;
+    for (int32_t p = 0; p < 4; ++p) pads += padListed(p) ? 1 : 0;
     if (pads == 0) return;
     HUD_SetTextColour(HUD_WHITE);
-    HUD_DrawTextCentred("CPU", x + w / 2, y + HUD_Padding());
-    const int32_t columns[3] = {x + w * 5 / 6, x + w / 6, x + w / 2};
+    HUD_DrawTextCentred("CPU", columns[kComputer], y + HUD_Padding());
     int32_t row = 0;
     for (int32_t p = 0; p < 4; ++p) {
-        if (!PAD_IsSlotInUse(p)) continue;
-        const int32_t ry = y + (row + 1) * h / (pads + 1);
-        HUD_FillRect(x + 8, ry, w - 16, 2, kPadColours[(MATCH_state.pads[p].flags >> 2) % 5]);
-        const uint8_t side = MENU_State.workingSide[p] < 3 ? MENU_State.workingSide[p] : kComputer;
-        const char* icon = PAD_GetDeviceType(p) == 4 ? "M" : PAD_GetDeviceType(p) == 0 ? "K" : "J";
-        HUD_DrawTextCentred(icon, columns[side], ry);
-        if (PAD_IsLocal(p)) drawPadArrows(p, side, columns[side], ry, HUD_TextWidth(icon));
+        if (!padListed(p)) continue;
         ++row;
+        drawPadRow(p, x, w, y + row * h / (pads + 1), columns);
     }
     // After the arrows, which lie inside the box: a click elsewhere in the box is swallowed,
     // one outside it acts as ESC.
@@ -386,6 +430,11 @@ void MENU_ResolutionConfirmOpen(int first) {
 }
 
 void MENU_ApplyResolution() {
+    // The click that chose the mode is let go first, the mouse read every 10 timer ticks.
+    while (AIM_MouseButtons() != 0 && TIMERHZ.load() != 0) {
+        AIM_UpdateCursor();
+        if (AIM_MouseButtons() != 0) TIMER_wait(10);
+    }
     if (MENU_IsOwnerLocal()) {
         const int32_t mode = MENU_ResolutionList()->current - 1;
         DTEX_flush();
@@ -394,5 +443,6 @@ void MENU_ApplyResolution() {
         SCENE_ReserveTextureSlots();
     }
     SCENE_FullRepaint = 1;
+    SCENE_ForgetScreen();
     MENU_Pop();
 }

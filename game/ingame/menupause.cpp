@@ -10,6 +10,7 @@
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/speech.h"
+#include "game/broadcast/stadiumbanks.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/hudboard.h"
 #include "game/ingame/menumgr.h"
@@ -441,6 +442,8 @@ void MENU_OpenPause(int32_t pad) {
         HUD_FillLineScore();
     }
     stopSpeechForPause();
+    // The argument's clip does not play on under the menu.
+    if (MATCH_state.paused) GAMEAUDIO_StopArgueClip();
     s.menuOpened = 1;
     if (s.instantReplay) leaveInstantReplay();
     MENU_SetRepeatMask(0xF0);

@@ -161,7 +161,7 @@ void set_side_flags() {
     MatchState& m = M();
     m.noHuman[0] = MATCH_IsSideHuman(0) ? 0 : 1;
     m.noHuman[1] = MATCH_IsSideHuman(1) ? 0 : 1;
-    m.reserved18317[0] = m.reserved18317[1] = 0;
+    m.controlChanged[0] = m.controlChanged[1] = 0;
     m.startLevel = SETTINGS_block.difficultyLevel;
     m.levelChanged = 0;
     std::memset(m.rewardTracking, 0, sizeof m.rewardTracking);

@@ -372,11 +372,11 @@ struct MatchState {
     uint8_t runsByInning[2][25];  // 0x182D8 home, visitors
     uint8_t padSides[8];          // 0x1830A
     uint8_t reserved18312;
-    uint8_t rosterCounts[2];  // 0x18313
-    uint8_t noHuman[2];       // 0x18315
-    uint8_t reserved18317[2];
-    uint8_t startLevel;    // 0x18319
-    uint8_t levelChanged;  // 0x1831A
+    uint8_t rosterCounts[2];    // 0x18313
+    uint8_t noHuman[2];         // 0x18315 at match start: the side has no human player
+    uint8_t controlChanged[2];  // 0x18317 set once a side's human control differs from the start
+    uint8_t startLevel;         // 0x18319
+    uint8_t levelChanged;       // 0x1831A
     uint8_t reserved1831B;
     uint8_t rewardTracking[24];  // 0x1831C
     uint8_t savedCpuPlay;        // 0x18334
@@ -579,7 +579,7 @@ static_assert(offsetof(MatchState, reference182D4) == 99028 && offsetof(MatchSta
 static_assert(offsetof(MatchState, runsByInning) == 0x182D8 &&
               offsetof(MatchState, padSides) == MATCH_PAD_SIDES);
 static_assert(offsetof(MatchState, rosterCounts) == MATCH_ROSTER_COUNTS);
-static_assert(offsetof(MatchState, noHuman) == 0x18315);
+static_assert(offsetof(MatchState, noHuman) == 0x18315 && offsetof(MatchState, controlChanged) == 0x18317);
 static_assert(offsetof(MatchState, startLevel) == MATCH_START_LEVEL);
 static_assert(offsetof(MatchState, levelChanged) == MATCH_LEVEL_CHANGED);
 static_assert(offsetof(MatchState, rewardTracking) == 0x1831C);

@@ -349,6 +349,14 @@ void SCENE_ResetFrameCounters() {
     SCENE_FrameRate = 0;
 }
 
+void SCENE_ForgetScreen() {
+    frame.lastTimer = -1;
+    SCENE_HorizonRow = 0;
+    CAMERA_State.still = CameraView{};
+    CAMERA_State.stillFrames = 0;
+    DIRTY_Reset();
+}
+
 void SCENE_PoseFigures() {
     for (UmpireFigure& u : MATCH_state.umpires)
         if (u.word != 0) ANIM_ComputePose(&u.figure, u.pos);

@@ -33,6 +33,10 @@ void SCENE_RenderFrame();
 void SCENE_EndFrame();
 void SCENE_AgeEffects();
 void SCENE_ResetFrameCounters();
+// After a change of video mode: the next frame times itself afresh (the switch's seconds are
+// no frame time), the horizon is found again, the camera's still view is dropped so that the
+// frame counts as moved, and the old page's dirty rectangles are forgotten.
+void SCENE_ForgetScreen();
 int32_t SCENE_FramesRendered();  // since the scene was loaded
 // A short-lived effect (dust cloud 0, puffs 3..5) at a point, turned by a 16-bit angle.
 void SCENE_AddEffect(int32_t kind, const int32_t position[3], int32_t angle);

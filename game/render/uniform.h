@@ -81,6 +81,10 @@ enum : int32_t {
     UNIFORM_PT_BAT1 = 383,
     UNIFORM_PT_BAT2 = 384,
     UNIFORM_PT_BAT0 = 385,
+    // The controller pictures of the in-game menus: keyboard, joystick and mouse, each in five
+    // colour variants.
+    UNIFORM_PT_PADICONS = 400,
+    UNIFORM_PT_PADICON_VARIANTS = 5,
     UNIFORM_PT_BASE = 424,   // "base": the bases' picture, a page of its own
     UNIFORM_PT_CHALK = 425,  // "chlk": the field markings' chalk, a page of its own
 };

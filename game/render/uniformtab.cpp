@@ -121,6 +121,11 @@ void inGame(Layout& t) {
     set(t[UNIFORM_PT_BAT2], slot, "", "batc");
     set(t[UNIFORM_PT_BAT0], slot, "", "bata");
     tile(t, 367, 386, slot, "TIL3");
+    for (int i = 0; i < 3 * UNIFORM_PT_PADICON_VARIANTS; ++i) {
+        std::snprintf(name, sizeof name, "%c%c%d", "kjm"[i / UNIFORM_PT_PADICON_VARIANTS], 'p',
+                      i % UNIFORM_PT_PADICON_VARIANTS);
+        set(t[UNIFORM_PT_PADICONS + i], slot, "", name);
+    }
     tile(t, 386, UNIFORM_PT_SEO, slot, "TIL5");
     // The bases and the chalk of the field markings: two spare entries, each given a whole
     // page, for the markings lay their own texture coordinates over the picture.

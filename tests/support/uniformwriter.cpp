@@ -91,6 +91,7 @@ uint16_t specialColour(int playerId) { return mix(0x10000u + static_cast<uint32_
 uint16_t headPartColour(int kind, int column) {
     return mix(0x300u + static_cast<uint32_t>(kind * 8 + column));
 }
+uint16_t padIconColour(int icon) { return mix(0x400u + static_cast<uint32_t>(icon)); }
 
 std::string uniformName(int team, char letter) {
     char name[32];
@@ -104,8 +105,34 @@ Bytes uniformFile(int team, char letter) {
     return shapewriter::write(piecesOf(uniformName(team, letter), first, first + UNIFORM_PT_SETSIZE));
 }
 
+namespace {
+
+// Each controller picture's cell of its tile: a square of the picture's colour in a key border.
+void paintPadIcons(std::vector<shapewriter::Shape>& shapes) {
+    const PartTextureLayout* t = UNIFORM_Layout();
+    for (int icon = 0; icon < 3 * UNIFORM_PT_PADICON_VARIANTS; ++icon) {
+        const PartTextureLayout& e = t[UNIFORM_PT_PADICONS + icon];
+        for (shapewriter::Shape& s : shapes) {
+            if (s.tag != fourChars(e.tile)) continue;
+            const int x0 = int(e.corners[0] * float(s.width)), y0 = int(e.corners[1] * float(s.height));
+            const int x1 = int(e.corners[2] * float(s.width)), y1 = int(e.corners[5] * float(s.height));
+            const uint16_t colour = padIconColour(icon);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const bool border = x == x0 || y == y0 || x == x1 - 1 || y == y1 - 1;
+                    const uint16_t c = border ? 0 : colour;
+                    s.pixels[2 * size_t(y * s.width + x)] = static_cast<uint8_t>(c);
+                    s.pixels[2 * size_t(y * s.width + x) + 1] = static_cast<uint8_t>(c >> 8);
+                }
+        }
+    }
+}
+
+}  // namespace
+
 Bytes inGameFile() {
     std::vector<shapewriter::Shape> shapes = piecesOf("xingame.qfs", UNIFORM_PT_INGAME, UNIFORM_PT_SEO);
+    paintPadIcons(shapes);
     // The head-part cells take their shapes from the head-part file.
     std::vector<shapewriter::Shape> kept;
     for (auto& s : shapes)

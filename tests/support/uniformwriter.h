@@ -21,6 +21,8 @@ uint16_t baseColour(int skinTone);
 uint16_t featureColour(int skinTone);
 uint16_t specialColour(int playerId);
 uint16_t headPartColour(int kind, int column);
+// The controller picture `icon` (0 .. 14 from UNIFORM_PT_PADICONS) inside its one-pixel key border.
+uint16_t padIconColour(int icon);
 
 // A team's uniform file; letter h, a, i or b.
 Bytes uniformFile(int team, char letter);

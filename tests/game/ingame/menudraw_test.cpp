@@ -8,9 +8,11 @@
 
 #include "game/ingame/aim.h"
 #include "game/league/settings.h"
+#include "game/render/uniform.h"
 #include "game/shell/lang.h"
 #include "tests/game/ingame/menu_fixture.h"
 #include "tests/game/ingame/menudraw_fixture.h"
+#include "tolm/patch2/pc/dyntexture.h"
 
 namespace {
 
@@ -160,6 +162,75 @@ TEST_F(MenuDrawing, SliderFillsInProportionToItsValue) {
     const float half = filled(50), full = filled(100);
     EXPECT_GT(full, 0.0f);
     EXPECT_NEAR(half * 2, full, 2.0f);
+}
+
+TEST_F(MenuDrawing, TheControllerPageShowsTheTeamPanelsAndEachPadsPictureInItsColumn) {
+    hudtest::PartTiles tiles;
+    ASSERT_TRUE(tiles.make());
+    DTEX_layoutslots();
+    // Each picture has a size of its own, so that its quad tells which one was drawn.
+    struct Picture {
+        int32_t entry;
+        int w, h;
+    };
+    const Picture home{UNIFORM_PT_HOMELOGO, 16, 8}, away{UNIFORM_PT_AWAYLOGO, 24, 16},
+        keyboard{UNIFORM_PT_PADICONS + 1, 10, 10}, mouse{UNIFORM_PT_PADICONS + 2 * 5 + 3, 12, 6},
+        plainMouse{UNIFORM_PT_PADICONS + 2 * 5, 14, 4};
+    for (const Picture& p : {home, away, keyboard, mouse, plainMouse}) tiles.part(p.entry, 0, 0, p.w, p.h);
+    MATCH_state.pads[0].deviceType = 0, MATCH_state.pads[0].flags = 1 << 6;  // colour setting 1
+    MATCH_state.pads[1].deviceType = 4, MATCH_state.pads[1].flags = 3 << 6;  // colour setting 3
+    MENU_OpenPause(0);
+    MENU_Push(MENU_ControllerPage());
+    MENU_State.workingSide[0] = 1, MENU_State.workingSide[1] = 2;
+    // The box is 426 x 320 at (107, 80); the columns: side 1 at 178, the computer at 320,
+    // side 0 at 462.
+    std::vector<recdisplay::Call> calls;
+    // The top-left corner of the picture's quad, null when it was not drawn.
+    const auto drawn = [&](const Picture& p) -> const VEXHAL_VERTEX* {
+        for (const recdisplay::Call& c : calls)
+            if (c.entry == recording::QUAD && c.vertices.size() == 4 &&
+                c.vertices[2].x - c.vertices[0].x == float(p.w) &&
+                c.vertices[2].y - c.vertices[0].y == float(p.h))
+                return &c.vertices[0];
+        return nullptr;
+    };
+    const auto line = [&](uint32_t colour) {
+        for (const recdisplay::Call& c : calls)
+            if (c.entry == recording::QUAD && c.vertices.size() == 4 && c.vertices[0].colour == colour &&
+                c.vertices[2].y - c.vertices[0].y == 2.0f)
+                return true;
+        return false;
+    };
+    const struct {
+        uint8_t offenceView;
+        bool mouseListed;
+        float keyboardTop;  // its row's line is at 80 + 320 / (rows + 1)
+    } cases[] = {{0, true, 186 + 1 - 5}, {3, false, 240 + 1 - 5}};
+    for (const auto& c : cases) {
+        SETTINGS_block.cameraView[1] = c.offenceView;
+        display.mark();
+        MENU_Draw();
+        calls = display.calls();
+        const VEXHAL_VERTEX* a = drawn(away);
+        const VEXHAL_VERTEX* h = drawn(home);
+        ASSERT_NE(a, nullptr) << "the visitors' panel";
+        ASSERT_NE(h, nullptr) << "the home panel";
+        EXPECT_EQ(a->x, 178.0f - 12) << "over the left column";
+        EXPECT_EQ(h->x, 462.0f - 8) << "over the right column";
+        const VEXHAL_VERTEX* k = drawn(keyboard);
+        ASSERT_NE(k, nullptr) << "the keyboard in its colour variant";
+        EXPECT_EQ(k->x, 178.0f - 5) << "in the column of side 1";
+        EXPECT_EQ(k->y, c.keyboardTop);
+        EXPECT_TRUE(line(0xFFAA0000)) << "colour setting 1: red";
+        EXPECT_EQ(drawn(plainMouse), nullptr) << "the mouse is drawn in its own variant";
+        const VEXHAL_VERTEX* m = drawn(mouse);
+        EXPECT_EQ(m != nullptr, c.mouseListed) << "view " << int(c.offenceView);
+        EXPECT_EQ(line(0xFF0000AA), c.mouseListed) << "colour setting 3: blue";
+        if (m != nullptr) {
+            EXPECT_EQ(m->x, 320.0f - 6) << "in the computer column";
+        }
+    }
+    SETTINGS_block.cameraView[1] = 0;
 }
 
 }  // namespace

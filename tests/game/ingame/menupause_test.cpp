@@ -6,7 +6,9 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "game/broadcast/gameaudio.h"
 #include "game/broadcast/replay.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/aimstate.h"
@@ -14,6 +16,9 @@
 #include "game/ingame/padnet.h"
 #include "game/ingame/padquery.h"
 #include "game/shell/vmode.h"
+#include "sound/output.h"
+#include "sound/sound.h"
+#include "sound/voice.h"
 #include "tests/game/ingame/menu_fixture.h"
 #include "tolm/patch2/pc/key.h"
 
@@ -102,6 +107,40 @@ TEST_F(Pause, KeysAlreadyDownDoNotCountOnTheFirstFrame) {
     EXPECT_EQ(MENU_PauseMenu()->current, current);
 }
 
+TEST_F(Pause, OpeningStopsTheArgumentClipWhenTheMatchPauses) {
+    alignas(16) static uint8_t area[262144];
+    SOUND_shutdown();
+    SOUND_setoutput(&SOUND_mixonlyoutput);
+    SOUND_forgetprobe();
+    ASSERT_EQ(SOUND_init(area, sizeof area), 0);
+    struct Case {
+        const char* name;
+        int32_t pad;
+        uint8_t pausedBefore;
+        int32_t done;
+    };
+    const Case cases[] = {
+        {"a pad's request pauses the match", 0, 0, 1},
+        {"a deferred request while the match runs", -1, 0, 0},
+        {"a deferred request while paused", -1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        menutest::resetMatch();
+        int32_t a = -1, b = -1;
+        ASSERT_GE(SOUND_allocvoices(1, SOUND_STREAMPRIORITY, &a), 0);
+        ASSERT_GE(SOUND_allocvoices(1, SOUND_STREAMPRIORITY, &b), 0);
+        GAMEAUDIO_state.soundHandle = a, GAMEAUDIO_state.voiceB = b;
+        MATCH_state.paused = c.pausedBefore;
+        MENU_OpenPause(c.pad);
+        EXPECT_EQ(SOUND_isdone(a), c.done) << c.name;
+        EXPECT_EQ(SOUND_isdone(b), c.done) << c.name;
+        SOUND_stop(a), SOUND_stop(b);
+        MENU_CloseAll();
+    }
+    GAMEAUDIO_state.soundHandle = GAMEAUDIO_state.voiceB = -1;
+    SOUND_shutdown();
+}
+
 // ---- controller page ----
 
 struct Controllers : MenuWorld {};
@@ -147,6 +186,46 @@ TEST_F(Controllers, RightTwiceFromTheComputerColumnReachesSideZeroAndStays) {
     EXPECT_EQ(MENU_GetCurrent(), MENU_PauseMenu()) << "DEL returns to the pause menu";
     EXPECT_EQ(MATCH_state.padSides[0], 1);
     EXPECT_EQ(MATCH_state.padSides[1], 0);
+}
+
+TEST_F(Controllers, ASideWhoseHumanControlLeavesItsStartIsMarkedForGood) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> moves;  // pad 0's presses on the page
+        uint32_t closeKey;
+        uint8_t changed[2];
+    };
+    const Case cases[] = {
+        {"nothing moves", {}, MENU_KEY_ESC, {0, 0}},
+        {"pad 0 to the computer", {MENU_KEY_LEFT}, MENU_KEY_ESC, {1, 0}},
+        {"pad 0 across to side 1", {MENU_KEY_LEFT, MENU_KEY_LEFT}, MENU_KEY_DEL, {1, 1}},
+        {"away and back before closing", {MENU_KEY_LEFT, MENU_KEY_RIGHT}, MENU_KEY_ESC, {0, 0}},
+    };
+    const auto visit = [](const std::vector<uint32_t>& moves, uint32_t closeKey) {
+        MENU_OpenPause(0);
+        MENU_PauseMenu()->current = PAUSE_CONTROLLERS;
+        press(MENU_KEY_ENTER);
+        ASSERT_EQ(MENU_GetCurrent(), MENU_ControllerPage());
+        for (uint32_t key : moves) press(key);
+        press(closeKey);
+        MENU_CloseAll();
+    };
+    for (const Case& c : cases) {
+        menutest::resetMatch();
+        MATCH_state.noHuman[0] = 0, MATCH_state.noHuman[1] = 1;  // as the match started
+        visit(c.moves, c.closeKey);
+        EXPECT_EQ(MATCH_state.controlChanged[0], c.changed[0]) << c.name;
+        EXPECT_EQ(MATCH_state.controlChanged[1], c.changed[1]) << c.name;
+    }
+    // Once set, a side stays marked when a later visit gives it back its start control.
+    menutest::resetMatch();
+    MATCH_state.noHuman[0] = 0, MATCH_state.noHuman[1] = 1;
+    visit({MENU_KEY_LEFT}, MENU_KEY_ESC);
+    ASSERT_EQ(MATCH_state.controlChanged[0], 1);
+    visit({MENU_KEY_RIGHT}, MENU_KEY_ESC);
+    EXPECT_EQ(MATCH_state.padSides[0], 0);
+    EXPECT_EQ(MATCH_state.controlChanged[0], 1);
+    EXPECT_EQ(MATCH_state.controlChanged[1], 0);
 }
 
 TEST_F(Controllers, AClickOnAnotherPadsArrowMovesItOncePerPress) {

@@ -5,8 +5,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "game/broadcast/camera.h"
+#include "game/ingame/aim.h"
+#include "game/ingame/aimstate.h"
 #include "game/league/settings.h"
+#include "game/render/dirty.h"
+#include "game/render/scene.h"
 #include "game/shell/datadirs.h"
 #include "tests/game/ingame/menu_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -14,6 +20,8 @@
 #include "tolm/patch2/pc/dyntexture.h"
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/file.h"
+#include "tolm/pc/inittmr.h"
+#include "tolm/pc/mouse.h"
 #include "tolm/pc/set3d.h"
 
 namespace {
@@ -100,6 +108,52 @@ TEST_F(SoftwareMatch, AResolutionChangeMidMatchKeepsDrawingAtTheNewSize) {
     VEXHAL_procs.window(2);
     ASSERT_EQ(VEXHAL_procs.readrect(703, 553, 1, 1, &pixel), 1);
     EXPECT_NE(pixel & 0x7FFF, 0) << "a fill beyond 640 x 480 reaches the page";
+}
+
+// The mouse as a test holds it: the button stays down for `heldReads` reads, each read
+// noting the timer.
+int32_t heldReads = 0;
+std::vector<uint32_t> readTicks;
+int32_t heldMouse() {
+    readTicks.push_back(TIMER_ticks());
+    MOUSE_State.buttons = static_cast<int32_t>(readTicks.size()) <= heldReads ? 1 : 0;
+    return 0;
+}
+
+TEST_F(SoftwareMatch, TheSwitchWaitsForTheButtonAndForgetsTheOldScreen) {
+    TIMER_init(100);
+    const MOUSE_Hook savedHook = MOUSE_readhook;
+    MOUSE_readhook = heldMouse;
+    heldReads = 2;
+    readTicks.clear();
+    AIM_state.mouseButtons = 1;  // the click that chose the entry is still down
+    // What the old screen left: a horizon, a still camera, a dirty rectangle.
+    SCENE_HorizonRow = 77;
+    CAMERA_State.live.yaw = 100;
+    CAMERA_State.still = CAMERA_State.live;
+    CAMERA_State.stillFrames = 5;
+    DIRTY_Alloc(DIRTY_MATCHCAPACITY);
+    DIRTY_AddRect(600, 400, 30, 30);
+    ASSERT_EQ(DIRTY_CurrentCount(), 1);
+
+    MENU_OpenPause(0);
+    MENU_Push(MENU_ResolutionList());
+    MENU_ResolutionList()->current = static_cast<int8_t>(entry(800) + 1);
+    MENU_ApplyResolution();
+    EXPECT_EQ(VMODE_Screen.width, 800);
+    ASSERT_EQ(readTicks.size(), 3u) << "read until the button is let go";
+    EXPECT_GE(readTicks[1] - readTicks[0], 10u);
+    EXPECT_GE(readTicks[2] - readTicks[1], 10u);
+    EXPECT_EQ(AIM_MouseButtons(), 0);
+    EXPECT_EQ(SCENE_HorizonRow, 0);
+    EXPECT_EQ(CAMERA_State.stillFrames, 0);
+    EXPECT_EQ(CAMERA_CountStillFrames(1), 0) << "the first frame at the new size counts as moved";
+    EXPECT_EQ(DIRTY_CurrentCount(), 0) << "no rectangle of the old page is restored";
+
+    DIRTY_Free();
+    CAMERA_State = CameraState{};
+    MOUSE_readhook = savedHook;
+    TIMER_shutdown();
 }
 
 }  // namespace

@@ -119,6 +119,14 @@ TEST_F(UniformLoad, EntriesGetTheTexturesOfTheirTiles) {
     uint16_t texel = 0;
     std::memcpy(&texel, reinterpret_cast<const void*>(info[2]), 2);
     EXPECT_EQ(texel, uniformwriter::tileColour("xingame.qfs", "TIL0"));
+    // The controller pictures are drawn into their tile: each cell's middle is its own colour.
+    for (int icon : {0, 7, 14}) {
+        const PartTexture& e = UNIFORM_PartTextures[UNIFORM_PT_PADICONS + icon];
+        ASSERT_TRUE(DTEX_getinfo(e.texture, info)) << icon;
+        const int x = int((e.corners[0] + e.corners[2]) * 32), y = int((e.corners[1] + e.corners[5]) * 32);
+        std::memcpy(&texel, reinterpret_cast<const uint8_t*>(info[2]) + 2 * (y * 64 + x), 2);
+        EXPECT_EQ(texel, uniformwriter::padIconColour(icon)) << icon;
+    }
     const char* poses[5] = {"SHO_PIT", "SHO_FLD", "SHO_ING", "SHO_BAT", "SHO_RUN"};
     for (int i = 0; i < UNIFORM_SHADOWPOSES; ++i) {
         ASSERT_NE(UNIFORM_ShadowPoses[i], nullptr);
