@@ -142,6 +142,31 @@ __attribute__((target("avx2"))) void copyblocks256(Byte*& dref, const Byte*& sre
     nref = n;
 }
 
+// The same with 512-bit vectors, 256 bytes a block.
+__attribute__((target("avx512f"))) void copyblocks512(Byte*& dref, const Byte*& sref, size_t& nref) {
+    Byte* d = dref;
+    const Byte* s = sref;
+    size_t n = nref;
+    while (n >= 256) {
+        const __m512i a = _mm512_loadu_si512(s);
+        const __m512i b = _mm512_loadu_si512(s + 64);
+        const __m512i c = _mm512_loadu_si512(s + 128);
+        const __m512i e = _mm512_loadu_si512(s + 192);
+        _mm512_storeu_si512(d, a);
+        _mm512_storeu_si512(d + 64, b);
+        _mm512_storeu_si512(d + 128, c);
+        _mm512_storeu_si512(d + 192, e);
+        d += 256;
+        s += 256;
+        n -= 256;
+    }
+    for (; n >= 64; d += 64, s += 64, n -= 64) _mm512_storeu_si512(d, _mm512_loadu_si512(s));
+    _mm256_zeroupper();
+    dref = d;
+    sref = s;
+    nref = n;
+}
+
 void copyblocks128(Byte*& dref, const Byte*& sref, size_t& nref) {
     Byte* d = dref;
     const Byte* s = sref;
@@ -257,6 +282,7 @@ void MEM_copysse(void* dest, const void* src, size_t n) {
         streamblocks(d, s, n);
     } else {
         if (CPU_info.erms && n > kStringAbove) stringmove(d, s, n);
+        if (CPU_info.avx512) copyblocks512(d, s, n);
         if (CPU_info.avx2) copyblocks256(d, s, n);
         copyblocks128(d, s, n);
     }
