@@ -8,7 +8,10 @@
 #include "tolm/cmn/hlsfile.h"
 #include "tolm/cmn/mem.h"
 
+#include <emmintrin.h>
+
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -187,33 +190,44 @@ void PACK_copymatch(u8* out, size_t offset, size_t count) {
 
 // ---------------------------------------------------------------- method 0x10
 
-int32_t PACK_decode10(const void* source, int32_t length, void* destination, int32_t capacity) {
-    if (!source || length < 2) return 0;
-    const size_t at = (static_cast<const u8*>(source)[0] & 1) ? 5 : 2;
-    Frame f;
-    if (!open_frame(source, length, destination, capacity, at, at + 3, f)) return 0;
+namespace {
+
+// Copies `count` bytes in whole 16-byte steps, so up to 15 bytes past the count change.
+// Each step reads only bytes written before it when the source is 16 or more behind.
+inline void copy_steps(u8* d, const u8* s, size_t count) {
+    size_t i = 0;
+    do {
+        move<16>(d + i, s + i);
+        i += 16;
+    } while (i < count);
+}
+
+// The commands. Copies go in whole 16-byte steps where the room behind them allows,
+// changing bytes past the output so far that later commands write again; a refused
+// block may leave those changed, but never a byte past the unpacked size.
+bool lz_commands(const Frame& f) {
     const u8* in = f.in;
     u8* out = f.out;
     for (;;) {
         const size_t avail = left(in, f.end);
-        if (avail == 0) return 0;
+        if (avail == 0) return false;
         const uint32_t b0 = in[0];
         size_t literals, count = 0, offset = 0;
         bool last = false;
         if (b0 < 0x80) {
-            if (avail < 2) return 0;
+            if (avail < 2) return false;
             literals = b0 & 3;
             count = ((b0 >> 2) & 7) + 3;
             offset = ((b0 & 0x60) << 3) + in[1] + 1;
             in += 2;
         } else if (b0 < 0xC0) {
-            if (avail < 3) return 0;
+            if (avail < 3) return false;
             literals = in[1] >> 6;
             count = (b0 & 0x3F) + 4;
             offset = ((in[1] & 0x3Fu) << 8) + in[2] + 1;
             in += 3;
         } else if (b0 < 0xE0) {
-            if (avail < 4) return 0;
+            if (avail < 4) return false;
             literals = b0 & 3;
             count = ((b0 & 0x0C) << 6) + in[3] + 5;
             offset = ((b0 & 0x10) << 12) + (uint32_t(in[1]) << 8) + in[2] + 1;
@@ -226,17 +240,34 @@ int32_t PACK_decode10(const void* source, int32_t length, void* destination, int
             last = true;
             in += 1;
         }
-        if (literals > left(in, f.end) || literals > left(out, f.outend)) return 0;
-        PACK_copywords(out, in, literals);
+        const size_t inleft = left(in, f.end), outleft = left(out, f.outend);
+        if (literals > inleft || literals > outleft) return false;
+        if (literals + 16 <= inleft && literals + 16 <= outleft)
+            copy_steps(out, in, literals);
+        else
+            PACK_copywords(out, in, literals);
         in += literals;
         out += literals;
-        if (last) return out == f.outend ? f.size : 0;
+        if (last) return out == f.outend;
         if (count) {
-            if (offset > size_t(out - f.base) || count > left(out, f.outend)) return 0;
-            PACK_copymatch(out, offset, count);
+            if (offset > size_t(out - f.base) || count > left(out, f.outend)) return false;
+            if (offset >= 16 && count + 16 <= left(out, f.outend))
+                copy_steps(out, out - offset, count);
+            else
+                PACK_copymatch(out, offset, count);
             out += count;
         }
     }
+}
+
+}  // namespace
+
+int32_t PACK_decode10(const void* source, int32_t length, void* destination, int32_t capacity) {
+    if (!source || length < 2) return 0;
+    const size_t at = (static_cast<const u8*>(source)[0] & 1) ? 5 : 2;
+    Frame f;
+    if (!open_frame(source, length, destination, capacity, at, at + 3, f)) return 0;
+    return lz_commands(f) ? f.size : 0;
 }
 
 // ---------------------------------------------------------------- method 0x18
@@ -390,6 +421,21 @@ struct HuffTable {
     int longest;
 };
 
+// Up to three short codes read by one look-up of the next kMultiBits bits, for the long
+// stretches of a block away from both ends. An entry's low byte holds the bits used (low
+// six, so that a shift by the whole byte masks nothing off on this processor) and the
+// number of symbols (high two), the bytes above it the symbols in output order; no
+// symbols means the first code is the escape or too long, and takes the one-at-a-time
+// path.
+struct MultiTable {
+    static constexpr int kMultiBits = 12;
+    static constexpr int kMaxSymbols = 3;
+    static uint32_t used(uint32_t e) { return e & 63; }
+    static uint32_t count(uint32_t e) { return (e >> 6) & 3; }
+    uint32_t entry[1 << kMultiBits];
+};
+static_assert(std::endian::native == std::endian::little, "entries are stored as their bytes");
+
 bool read_table(BitStream& bits, HuffTable& t) {
     uint32_t counts[17] = {};
     uint32_t total = 0;
@@ -465,9 +511,62 @@ bool next_symbol(BitStream& bits, const HuffTable& t, u8& symbol) {
     return false;
 }
 
+// Fills the windows starting with `prefix` (the first `used` bits), which have read the
+// symbols in `e`. Shorter codes come first in a canonical code, so the codes that fit
+// the spare bits take the windows in order, and the rest keep `e`.
+void fill_multi(MultiTable& m, const HuffTable& t, uint32_t escape, uint32_t prefix, int used, uint32_t e) {
+    const int spare = MultiTable::kMultiBits - used;
+    uint32_t w = prefix << spare;
+    const uint32_t end = (prefix + 1) << spare;
+    const uint32_t count = MultiTable::count(e);
+    for (int length = 1; count < MultiTable::kMaxSymbols && length <= spare && length <= t.longest;
+         ++length) {
+        const uint32_t first = t.first[length];
+        const uint32_t n = (t.limit[length] >> (16 - length)) - first;
+        const uint32_t width = uint32_t(1) << (spare - length);
+        for (uint32_t c = 0; c < n; ++c, w += width) {
+            const uint32_t symbol = t.symbols[t.index[length] + c];
+            uint32_t next = e;
+            if (symbol != escape)
+                next = (e & ~uint32_t(255)) | (symbol << (8 + 8 * count)) | ((count + 1) << 6) |
+                       uint32_t(used + length);
+            if (symbol != escape && count + 1 < MultiTable::kMaxSymbols && length < spare)
+                fill_multi(m, t, escape, (prefix << length) | (first + c), used + length, next);
+            else
+                for (uint32_t i = 0; i < width; ++i) m.entry[w + i] = next;
+        }
+    }
+    for (; w < end; ++w) m.entry[w] = e;
+}
+
+void build_multi(MultiTable& m, const HuffTable& t, uint32_t escape) { fill_multi(m, t, escape, 0, 0, 0); }
+
+// Running sums 16 bytes a step: the sums within the step by doubling shifts, plus the
+// last sum of the step before in every byte. Byte sums wrap as the scalar ones do.
+__m128i sums_within(__m128i x) {
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 1));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 2));
+    x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+    return _mm_add_epi8(x, _mm_slli_si128(x, 8));
+}
+
+__m128i last_everywhere(__m128i x) {
+    x = _mm_unpackhi_epi8(x, x);
+    x = _mm_shufflehi_epi16(x, 0xFF);
+    return _mm_unpackhi_epi64(x, x);
+}
+
 void running_sum(u8* data, size_t size) {
-    u8 sum = 0;
-    for (size_t i = 0; i < size; ++i) {
+    __m128i carry = _mm_setzero_si128();
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        __m128i* p = reinterpret_cast<__m128i*>(data + i);
+        const __m128i v = _mm_add_epi8(sums_within(_mm_loadu_si128(p)), carry);
+        _mm_storeu_si128(p, v);
+        carry = last_everywhere(v);
+    }
+    u8 sum = u8(_mm_cvtsi128_si32(carry));
+    for (; i < size; ++i) {
         sum = u8(sum + data[i]);
         data[i] = sum;
     }
@@ -475,13 +574,84 @@ void running_sum(u8* data, size_t size) {
 
 // Both passes of method 0x34 in one: the running sum of the running sums.
 void running_sum2(u8* data, size_t size) {
-    u8 once = 0, twice = 0;
-    for (size_t i = 0; i < size; ++i) {
+    __m128i carry1 = _mm_setzero_si128(), carry2 = carry1;
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        __m128i* p = reinterpret_cast<__m128i*>(data + i);
+        const __m128i once = _mm_add_epi8(sums_within(_mm_loadu_si128(p)), carry1);
+        carry1 = last_everywhere(once);
+        const __m128i twice = _mm_add_epi8(sums_within(once), carry2);
+        carry2 = last_everywhere(twice);
+        _mm_storeu_si128(p, twice);
+    }
+    u8 once = u8(_mm_cvtsi128_si32(carry1)), twice = u8(_mm_cvtsi128_si32(carry2));
+    for (; i < size; ++i) {
         once = u8(once + data[i]);
         twice = u8(twice + once);
         data[i] = twice;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Symbols up to the end code. With a multi-symbol table the stretches away from both
+// ends go several codes a look-up; each store there writes a whole entry, so up to three
+// bytes past the output so far change before the next store writes them again (and stay
+// changed in a refused block, never past the unpacked size).
+bool decode_symbols(BitStream& bits, const HuffTable& table, const MultiTable* multi, uint32_t escape,
+                    const Frame& f) {
+    u8* out = f.out;
+    for (;;) {
+        if (multi) {
+            // Four look-ups of at most 12 bits each from one refill of whole bytes: no
+            // bit past the source end can be used, and 16 bytes hold four entries.
+            static_assert(4 * MultiTable::kMultiBits <= 56);
+            // The bit buffer is held in locals here: the byte stores could otherwise
+            // alias it and send every look-up through memory.
+            while (bits.end - bits.p >= 8 && f.outend - out >= 16) {
+                bits.refill();
+                uint64_t buffer = bits.buffer;
+                int used = 0, k = 0;
+                for (; k < 4; ++k) {
+                    const uint32_t e = multi->entry[buffer >> (64 - MultiTable::kMultiBits)];
+                    if (MultiTable::count(e) == 0) break;
+                    const uint32_t symbols = e >> 8;
+                    std::memcpy(out, &symbols, sizeof symbols);
+                    out += MultiTable::count(e);
+                    buffer <<= MultiTable::used(e);
+                    used += int(MultiTable::used(e));
+                }
+                bits.skip(used);
+                if (k < 4) break;
+            }
+        }
+        u8 symbol;
+        if (!next_symbol(bits, table, symbol) || bits.overrun()) return false;
+        if (symbol != escape) {
+            if (out == f.outend) return false;
+            *out++ = symbol;
+            continue;
+        }
+        uint32_t n;
+        if (!bits.number(n)) return false;
+        if (n > 0) {
+            if (out == f.base || n > left(out, f.outend)) return false;
+            std::memset(out, out[-1], n);
+            out += n;
+            continue;
+        }
+        if (bits.bits(1)) break;
+        const u8 literal = u8(bits.bits(8));
+        if (bits.overrun() || out == f.outend) return false;
+        *out++ = literal;
+    }
+    return !bits.overrun() && out == f.outend;
+}
+
+// Below this size building the multi-symbol table costs more than it saves.
+constexpr int32_t kMultiFrom = 16 << 10;
 
 }  // namespace
 
@@ -496,29 +666,10 @@ int32_t PACK_decode30(const void* source, int32_t length, void* destination, int
     HuffTable table;
     if (!read_table(bits, table)) return 0;
 
-    u8* out = f.out;
-    for (;;) {
-        u8 symbol;
-        if (!next_symbol(bits, table, symbol) || bits.overrun()) return 0;
-        if (symbol != escape) {
-            if (out == f.outend) return 0;
-            *out++ = symbol;
-            continue;
-        }
-        uint32_t n;
-        if (!bits.number(n)) return 0;
-        if (n > 0) {
-            if (out == f.base || n > left(out, f.outend)) return 0;
-            std::memset(out, out[-1], n);
-            out += n;
-            continue;
-        }
-        if (bits.bits(1)) break;
-        const u8 literal = u8(bits.bits(8));
-        if (bits.overrun() || out == f.outend) return 0;
-        *out++ = literal;
-    }
-    if (bits.overrun() || out != f.outend) return 0;
+    MultiTable multi;
+    const bool many = f.size >= kMultiFrom;
+    if (many) build_multi(multi, table, escape);
+    if (!decode_symbols(bits, table, many ? &multi : nullptr, escape, f)) return 0;
 
     const int method = s[0] & 0xFE;
     if (s[1] == PACK_MARKER && (method == PACK_HUFFSUM || method == PACK_HUFFSUM2)) {
@@ -565,6 +716,64 @@ bool pair_loops(const PACK_PairTable& t, u8 code, u8* colour) {
     return false;
 }
 
+// What each data byte stands for when it is short: a code's expansion, or a plain byte
+// itself. Zero length for the escape and for expansions too long to keep, which take
+// the slow path.
+struct PairBytes {
+    static constexpr size_t kLongest = 32;
+    u8 bytes[256][kLongest];
+    u8 length[256];
+
+    void build(const PACK_PairTable& table, u8 escape) {
+        for (int c = 0; c < 256; ++c) {
+            length[c] = 1;
+            bytes[c][0] = u8(c);
+            if (!table.iscode[c]) continue;
+            const int32_t n = PACK_expandpair(table, u8(c), bytes[c], kLongest);
+            length[c] = u8(n > 0 ? n : 0);
+        }
+        length[escape] = 0;
+    }
+};
+
+// The data up to the end escape. Whole 32-byte expansions are copied where 32 bytes of
+// room are left, changing bytes past the output so far that later data writes again; a
+// refused block may leave those changed, but never a byte past the unpacked size.
+bool pair_data(const Frame& f, const PACK_PairTable& table, const PairBytes& expansions, u8 escape) {
+    const u8* in = f.in;
+    u8* out = f.out;
+    for (;;) {
+        while (in != f.end && left(out, f.outend) >= PairBytes::kLongest) {
+            const u8 c = *in;
+            const size_t n = expansions.length[c];
+            if (!n) break;
+            move<PairBytes::kLongest>(out, expansions.bytes[c]);
+            out += n;
+            ++in;
+        }
+        if (in == f.end) return false;
+        const u8 c = *in++;
+        const size_t n = expansions.length[c];
+        if (n && n <= left(out, f.outend)) {
+            copyrun(out, expansions.bytes[c], n);
+            out += n;
+        } else if (c == escape) {
+            if (in == f.end) return false;
+            const u8 d = *in++;
+            if (d == 0) break;
+            if (out == f.outend) return false;
+            *out++ = d;
+        } else if (table.iscode[c]) {
+            const int32_t written = PACK_expandpair(table, c, out, left(out, f.outend));
+            if (written < 0) return false;
+            out += written;
+        } else {
+            return false;  // a plain byte with no room left
+        }
+    }
+    return out == f.outend;
+}
+
 }  // namespace
 
 int32_t PACK_decode46(const void* source, int32_t length, void* destination, int32_t capacity) {
@@ -589,42 +798,10 @@ int32_t PACK_decode46(const void* source, int32_t length, void* destination, int
         if (table.iscode[c] && pair_loops(table, u8(c), colour)) return 0;
     }
 
-    // Short expansions are worked out once per block and copied whole after that.
-    struct Expansion {
-        u8 length;  // 0: too long to keep
-        u8 bytes[31];
-    };
-    std::array<Expansion, 256> expansions;
-    for (int c = 0; c < 256; ++c) {
-        if (!table.iscode[c]) continue;
-        const int32_t n = PACK_expandpair(table, u8(c), expansions[c].bytes, sizeof expansions[c].bytes);
-        expansions[c].length = u8(n > 0 ? n : 0);
-    }
-
-    u8* out = f.out;
-    for (;;) {
-        if (in == f.end) return 0;
-        const u8 c = *in++;
-        if (c != escape && table.iscode[c] && expansions[c].length &&
-            expansions[c].length <= left(out, f.outend)) {
-            copyrun(out, expansions[c].bytes, expansions[c].length);
-            out += expansions[c].length;
-        } else if (c == escape) {
-            if (in == f.end) return 0;
-            const u8 d = *in++;
-            if (d == 0) break;
-            if (out == f.outend) return 0;
-            *out++ = d;
-        } else if (table.iscode[c]) {
-            const int32_t n = PACK_expandpair(table, c, out, left(out, f.outend));
-            if (n < 0) return 0;
-            out += n;
-        } else {
-            if (out == f.outend) return 0;
-            *out++ = c;
-        }
-    }
-    return out == f.outend ? f.size : 0;
+    PairBytes expansions;
+    expansions.build(table, escape);
+    const Frame body{in, f.end, f.base, f.out, f.outend, f.size};
+    return pair_data(body, table, expansions, escape) ? f.size : 0;
 }
 
 // ---------------------------------------------------------------- method 0x4A

@@ -283,6 +283,7 @@ uint32_t CPU_detect() {
 
 #if CPU_X86
             c.avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+            c.avx512 = __builtin_cpu_supports("avx512f") ? 1 : 0;
             if (highest >= 7) {
                 unsigned a = 0, b = 0, cx = 0, d = 0;
                 __cpuid_count(7, 0, a, b, cx, d);

@@ -19,6 +19,7 @@ struct CPU_Info {
     uint32_t intel, amd, cyrix, centaur;
     uint32_t serial[4];  // CPUID leaf 3 when offered
     uint32_t avx2;       // 256-bit integer vectors, with the system saving their registers
+    uint32_t avx512;     // 512-bit vectors (the foundation set), likewise
     uint32_t erms;       // fast string moves and stores
     size_t streamabove;  // blocks past this many bytes take streamed stores; 0 never
 };

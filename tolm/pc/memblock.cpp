@@ -28,7 +28,9 @@ inline void copyunit(Byte*& d, const Byte*& s, size_t& n) {
 struct Pattern {
     Byte b[32];
     explicit Pattern(uint32_t p) {
-        for (size_t i = 0; i < sizeof b; ++i) b[i] = static_cast<Byte>(p >> (8 * (i & 3)));
+        const Byte unit[4] = {static_cast<Byte>(p), static_cast<Byte>(p >> 8), static_cast<Byte>(p >> 16),
+                              static_cast<Byte>(p >> 24)};
+        for (size_t i = 0; i < sizeof b; i += 4) std::memcpy(b + i, unit, 4);
     }
 };
 
@@ -105,12 +107,19 @@ void MEM_copyfld(void* dest, const void* src, size_t n) { copywide(dest, src, n)
 namespace {
 
 #if defined(__SSE2__)
+// The block loops below work on local copies of the caller's cursor: their vector
+// stores may alias any object, which would keep a cursor held by reference in memory
+// through every step.
+
 // Streamed stores pay off only once a block would push the rest of the last-level cache
 // share out; below that the cached kernels win. CPU_detect measures the share once.
 bool streams(size_t n) { return CPU_info.movnt && CPU_info.streamabove != 0 && n > CPU_info.streamabove; }
 
 // 128-byte blocks with every load before the block's stores, so dest below src stays safe.
-__attribute__((target("avx2"))) void copyblocks256(Byte*& d, const Byte*& s, size_t& n) {
+__attribute__((target("avx2"))) void copyblocks256(Byte*& dref, const Byte*& sref, size_t& nref) {
+    Byte* d = dref;
+    const Byte* s = sref;
+    size_t n = nref;
     while (n >= 128) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
@@ -128,9 +137,40 @@ __attribute__((target("avx2"))) void copyblocks256(Byte*& d, const Byte*& s, siz
         _mm256_store_si256(reinterpret_cast<__m256i*>(d),
                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
     _mm256_zeroupper();
+    dref = d;
+    sref = s;
+    nref = n;
 }
 
-void copyblocks128(Byte*& d, const Byte*& s, size_t& n) {
+// The same with 512-bit vectors, 256 bytes a block.
+__attribute__((target("avx512f"))) void copyblocks512(Byte*& dref, const Byte*& sref, size_t& nref) {
+    Byte* d = dref;
+    const Byte* s = sref;
+    size_t n = nref;
+    while (n >= 256) {
+        const __m512i a = _mm512_loadu_si512(s);
+        const __m512i b = _mm512_loadu_si512(s + 64);
+        const __m512i c = _mm512_loadu_si512(s + 128);
+        const __m512i e = _mm512_loadu_si512(s + 192);
+        _mm512_storeu_si512(d, a);
+        _mm512_storeu_si512(d + 64, b);
+        _mm512_storeu_si512(d + 128, c);
+        _mm512_storeu_si512(d + 192, e);
+        d += 256;
+        s += 256;
+        n -= 256;
+    }
+    for (; n >= 64; d += 64, s += 64, n -= 64) _mm512_storeu_si512(d, _mm512_loadu_si512(s));
+    _mm256_zeroupper();
+    dref = d;
+    sref = s;
+    nref = n;
+}
+
+void copyblocks128(Byte*& dref, const Byte*& sref, size_t& nref) {
+    Byte* d = dref;
+    const Byte* s = sref;
+    size_t n = nref;
     while (n >= 64) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
@@ -146,6 +186,9 @@ void copyblocks128(Byte*& d, const Byte*& s, size_t& n) {
     }
     for (; n >= 16; d += 16, s += 16, n -= 16)
         _mm_store_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    dref = d;
+    sref = s;
+    nref = n;
 }
 
 // Fast string moves beat vector loops once a block is a few pages long. They copy as
@@ -164,7 +207,10 @@ void stringstore(Byte*& d, Byte value, size_t& n) {
     n -= whole;
 }
 
-void streamblocks(Byte*& d, const Byte*& s, size_t& n) {
+void streamblocks(Byte*& dref, const Byte*& sref, size_t& nref) {
+    Byte* d = dref;
+    const Byte* s = sref;
+    size_t n = nref;
     while (n >= 32) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
@@ -175,9 +221,14 @@ void streamblocks(Byte*& d, const Byte*& s, size_t& n) {
         n -= 32;
     }
     _mm_sfence();  // streamed stores are weakly ordered
+    dref = d;
+    sref = s;
+    nref = n;
 }
 
-__attribute__((target("avx2"))) void fillblocks256(Byte*& d, uint32_t pattern, size_t& n) {
+__attribute__((target("avx2"))) void fillblocks256(Byte*& dref, uint32_t pattern, size_t& nref) {
+    Byte* d = dref;
+    size_t n = nref;
     const __m256i v = _mm256_set1_epi32(static_cast<int>(pattern));
     while (n >= 128) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
@@ -189,9 +240,13 @@ __attribute__((target("avx2"))) void fillblocks256(Byte*& d, uint32_t pattern, s
     }
     for (; n >= 32; d += 32, n -= 32) _mm256_store_si256(reinterpret_cast<__m256i*>(d), v);
     _mm256_zeroupper();
+    dref = d;
+    nref = n;
 }
 
-void fillblocks128(Byte*& d, uint32_t pattern, size_t& n, bool stream) {
+void fillblocks128(Byte*& dref, uint32_t pattern, size_t& nref, bool stream) {
+    Byte* d = dref;
+    size_t n = nref;
     const __m128i v = _mm_set1_epi32(static_cast<int>(pattern));
     if (stream) {
         for (; n >= 32; d += 32, n -= 32) {
@@ -199,18 +254,20 @@ void fillblocks128(Byte*& d, uint32_t pattern, size_t& n, bool stream) {
             _mm_stream_si128(reinterpret_cast<__m128i*>(d + 16), v);
         }
         _mm_sfence();
-        return;
+    } else {
+        for (; n >= 64; d += 64, n -= 64) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(d + 32), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(d + 48), v);
+        }
+        for (; n >= 32; d += 32, n -= 32) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
+            _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
+        }
     }
-    for (; n >= 64; d += 64, n -= 64) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 32), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 48), v);
-    }
-    for (; n >= 32; d += 32, n -= 32) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(d), v);
-        _mm_store_si128(reinterpret_cast<__m128i*>(d + 16), v);
-    }
+    dref = d;
+    nref = n;
 }
 #endif
 
@@ -225,6 +282,7 @@ void MEM_copysse(void* dest, const void* src, size_t n) {
         streamblocks(d, s, n);
     } else {
         if (CPU_info.erms && n > kStringAbove) stringmove(d, s, n);
+        if (CPU_info.avx512) copyblocks512(d, s, n);
         if (CPU_info.avx2) copyblocks256(d, s, n);
         copyblocks128(d, s, n);
     }

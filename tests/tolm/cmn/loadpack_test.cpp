@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -528,6 +529,71 @@ TEST(PackRoundTrip, EveryCutOfABlockIsRefused) {
         for (size_t cut = 0; cut < block.size(); ++cut) {
             Bytes part(block.begin(), block.begin() + long(cut));
             EXPECT_EQ(unpack(part, size_t(size)).result, 0) << "method " << int(block[0]) << " cut " << cut;
+        }
+    }
+}
+
+// The decoders copy whole steps and read several codes at a time away from the ends of
+// large blocks. Blocks around those limits, cut short or damaged, decoded into room with
+// a marked tail: no block changes a byte past the unpacked size, and a refused cut one
+// leaves the data up to where it stopped and at most one 32-byte step of other bytes.
+// Running sums are left out where a cut would show the data before its sums.
+TEST(PackRoundTrip, LargeBlocksWriteNothingPastWhatTheyDecode) {
+    std::mt19937 rng(31);
+    const size_t sizes[] = {16383, 16384, 16385, 40000};
+    for (const Writer& w : kWriters) {
+        for (size_t size : sizes) {
+            SCOPED_TRACE(std::string(w.name) + " / " + std::to_string(size));
+            const Bytes data = structured(size, uint32_t(size));
+            const Bytes block = w.pack(data);
+            const bool sums = block[1] == 0xFB && (block[0] == 0x32 || block[0] == 0x34);
+            std::vector<Bytes> trials;
+            for (int i = 0; i < 12; ++i) {
+                const size_t cut = 8 + rng() % (block.size() - 8);
+                if (!sums) trials.emplace_back(block.begin(), block.begin() + long(cut));
+                Bytes damaged = block;
+                damaged[cut] = uint8_t(damaged[cut] ^ (1u << (rng() % 8)));
+                trials.push_back(damaged);
+            }
+            trials.push_back(block);
+            for (const Bytes& trial : trials) {
+                for (uint8_t mark : {uint8_t(0xA5), uint8_t(0x5A)}) {
+                    Bytes out(size + 64, mark);
+                    const int32_t r =
+                        PACK_unpack(trial.data(), int32_t(trial.size()), out.data(), int32_t(out.size()));
+                    ASSERT_TRUE(r == 0 || r == int32_t(size));
+                    ASSERT_EQ(Bytes(out.begin() + long(size), out.end()), Bytes(64, mark));
+                    // A damaged block may still decode, to other data.
+                    if (r && trial == block) {
+                        ASSERT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+                    }
+                    if (r || trial.size() == block.size()) continue;
+                    size_t same = 0;
+                    while (same < size && out[same] == data[same]) ++same;
+                    const size_t untouched = std::min(same + 32, size);
+                    ASSERT_EQ(Bytes(out.begin() + long(untouched), out.end()),
+                              Bytes(out.size() - untouched, mark))
+                        << "cut at " << trial.size() << ", the data ends at " << same;
+                }
+            }
+        }
+    }
+}
+
+// Running sums go 16 bytes a step; every length of the last step and a long block.
+TEST(PackHuffman, RunningSumsAtEveryLength) {
+    for (uint8_t method : {0x32, 0x34}) {
+        for (size_t n = 1; n <= 70; n == 40 ? n = 5000 : ++n) {
+            SCOPED_TRACE(std::to_string(method) + " / " + std::to_string(n));
+            const Bytes data = random_bytes(n, uint32_t(n));
+            Bytes block = packwriter::huffman(data, method, '2');
+            block[1] = 0xFB;  // the same codes, now with the sums
+            Bytes want = data;
+            for (int pass = method == 0x32 ? 1 : 2; pass > 0; --pass) {
+                uint8_t sum = 0;
+                for (auto& b : want) b = sum = uint8_t(sum + b);
+            }
+            ASSERT_EQ(unpack(block).bytes, want);
         }
     }
 }

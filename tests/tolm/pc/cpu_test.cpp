@@ -77,6 +77,7 @@ TEST_F(CpuDetect, ReadsTheProcessor) {
     CPU_cpuid(r, 0);
     EXPECT_EQ(std::memcmp(&r[1], CPU_info.vendor, 12), 0);
     EXPECT_EQ(CPU_info.avx2, __builtin_cpu_supports("avx2") ? 1u : 0u);
+    EXPECT_EQ(CPU_info.avx512, __builtin_cpu_supports("avx512f") ? 1u : 0u);
     EXPECT_EQ(CPU_info.streamabove, CPU_cacheshare());
 #else
     GTEST_SKIP() << "not an x86 processor";
@@ -253,15 +254,20 @@ TEST(MemKernels, PatternFills) {
     EXPECT_EQ(std::memcmp(six, "\0\0\0\0\0\xC3\xB2\xA1", 8), 0);
 }
 
-// The SSE kernels choose streamed or cached stores by block size and 128- or 256-bit
-// blocks by the processor: every choice against the C library, random sizes and places.
+// The SSE kernels choose streamed or cached stores by block size and 128-, 256- or
+// 512-bit blocks by the processor: every choice against the C library, random sizes
+// and places.
 TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
     const CPU_Info saved = CPU_info;
 #if defined(__x86_64__)
     const uint32_t wide = __builtin_cpu_supports("avx2") ? 1u : 0u;
+    const uint32_t wider = wide && __builtin_cpu_supports("avx512f") ? 1u : 0u;
 #else
-    const uint32_t wide = 0;
+    const uint32_t wide = 0, wider = 0;
 #endif
+    struct Vectors {
+        uint32_t avx2, avx512;
+    };
     const std::vector<uint8_t> src = noise(21000, 7);
     const std::vector<uint8_t> background = noise(21000, 8);
     uint32_t state = 99;
@@ -269,18 +275,21 @@ TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % range;
     };
-    for (uint32_t avx2 : {0u, wide}) {
+    for (const Vectors vectors : {Vectors{0, 0}, Vectors{wide, 0}, Vectors{wide, wider}}) {
+        const uint32_t avx2 = vectors.avx2;
         for (size_t streamabove : {size_t{0}, size_t{1}, size_t{1000}})
             for (uint32_t erms : {0u, 1u}) {
                 CPU_info.sse = 1;
                 CPU_info.movnt = 1;
                 CPU_info.avx2 = avx2;
+                CPU_info.avx512 = vectors.avx512;
                 CPU_info.erms = erms;
                 CPU_info.streamabove = streamabove;
                 for (int trial = 0; trial < 150; ++trial) {
                     const size_t len = next(4) == 0 ? next(300) : next(20000);
                     const size_t at = next(64), from = next(64);
-                    const std::string where = "avx2 " + std::to_string(avx2) + " erms " +
+                    const std::string where = "avx2 " + std::to_string(avx2) + " avx512 " +
+                                              std::to_string(vectors.avx512) + " erms " +
                                               std::to_string(erms) + " stream above " +
                                               std::to_string(streamabove) + " len " + std::to_string(len) +
                                               " at " + std::to_string(at) + " from " + std::to_string(from);
