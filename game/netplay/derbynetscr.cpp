@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 constexpr int32_t kSoundSpinner = 1005, kSoundKind = 1006, kSoundPick = 1007;
 constexpr int32_t kFaceDisabled = 3;
 constexpr int32_t kRosterRows = 13;
@@ -105,8 +104,7 @@ int32_t side_slot(const char* group, int32_t side, const char* member) {
 
 struct Screen {
     std::vector<FeBinding> binding;
-    int32_t versionFrames;
-    bool peerNamed;
+    NetScreenFrame frame;
 };
 Screen screen;
 int batterLocked = 0;
@@ -205,8 +203,6 @@ bool open() {
     return true;
 }
 
-bool forward() { return NETSCREEN_Forward(slot, DERBYNET_StartMatch); }
-
 void team_arrows() {
     const int32_t side = own_side();
     const int32_t step = FE_IsPressedNow(side_slot("TEAMGROUP", side, "TEAMRIGHT"))  ? 1
@@ -247,12 +243,7 @@ void serve_exchange() {
 }
 
 bool act(uint32_t code) {
-    NETSCREEN_NotePeerName(&screen.peerNamed);
-    if (NETSCREEN_VersionRefused(&screen.versionFrames)) return true;
-    if (NETSCREEN_LinkLost()) return true;
-    if (code == kCodeForward) return forward();
-    if (code == kCodeBack) return NETSCREEN_AskClose(slot("OVCLOSE"), slot("OVCLOSEOK"), slot("OVCLOSECAN"));
-    if (code == FENAV_TEXTACCEPTED) CHAT_SendInputLine();
+    if (NETSCREEN_Frame(&screen.frame, code, slot, DERBYNET_StartMatch)) return true;
     if (host() && FE_IsPressedNow(slot("TBSTADSELECT"))) {
         SFX_Command(kSoundPick);
         SCREEN_GoTo(SCREEN_STADPICK);

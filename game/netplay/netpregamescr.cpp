@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 constexpr int32_t kSoundSpinner = 1005, kSoundToolbar = 1007;
 constexpr int32_t kFaceDisabled = 3;
 constexpr int32_t kTeams = 37, kFirstSpecialTeam = 32;
@@ -99,8 +98,7 @@ int32_t slot(const char* name) {
 
 struct Screen {
     std::vector<FeBinding> binding;
-    int32_t versionFrames;
-    bool peerNamed;
+    NetScreenFrame frame;
     FeSpinner gameOptions[7];  // innings, radar, wind, weather, time of day, field view, bat
     FeSpinner difficultyOptions[12];
 };
@@ -189,12 +187,6 @@ bool open() {
     return true;
 }
 
-void note_peer_name() {
-    if (NETSCREEN_NotePeerName(&screen.peerNamed)) show_names();
-}
-
-bool forward() { return NETSCREEN_Forward(slot, NETPREGAME_StartMatch); }
-
 // The options overlay's frame keeps the set-up exchange going.
 int32_t options_frame(void*, uint32_t) {
     NETSCREEN_ServeExchange();
@@ -270,12 +262,9 @@ void serve_exchange() {
 }
 
 bool act(uint32_t code) {
-    note_peer_name();
-    if (NETSCREEN_VersionRefused(&screen.versionFrames)) return true;
-    if (NETSCREEN_LinkLost()) return true;
-    if (code == kCodeForward) return forward();
-    if (code == kCodeBack) return NETSCREEN_AskClose(slot("OVCLOSE"), slot("OVCLOSEOK"), slot("OVCLOSECAN"));
-    if (code == FENAV_TEXTACCEPTED) CHAT_SendInputLine();
+    const bool ends = NETSCREEN_Frame(&screen.frame, code, slot, NETPREGAME_StartMatch);
+    if (screen.frame.namedNow) show_names();
+    if (ends) return true;
     if (toolbar()) return true;
     team_arrows();
     game_options();

@@ -4,6 +4,7 @@
 
 #include "game/broadcast/sfx.h"
 #include "game/frontend/feelem.h"
+#include "game/frontend/feinput.h"
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
 #include "game/ingame/padquery.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 constexpr int32_t kSoundBack = 1001;
 constexpr int32_t kVersionFrames = 2;
 constexpr int32_t kChatLines = 4, kChatInput = 79;
@@ -116,6 +118,16 @@ bool NETSCREEN_Forward(int32_t (*slot)(const char* name), int (*start)()) {
     }
     SCREEN_NextInFlow();
     return true;
+}
+
+bool NETSCREEN_Frame(NetScreenFrame* f, uint32_t code, int32_t (*slot)(const char* name), int (*start)()) {
+    f->namedNow = NETSCREEN_NotePeerName(&f->peerNamed);
+    if (NETSCREEN_VersionRefused(&f->versionFrames)) return true;
+    if (NETSCREEN_LinkLost()) return true;
+    if (code == kCodeForward) return NETSCREEN_Forward(slot, start);
+    if (code == kCodeBack) return NETSCREEN_AskClose(slot("OVCLOSE"), slot("OVCLOSEOK"), slot("OVCLOSECAN"));
+    if (code == FENAV_TEXTACCEPTED) CHAT_SendInputLine();
+    return false;
 }
 
 int NETSCREEN_ServeExchange() {

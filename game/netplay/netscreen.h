@@ -27,6 +27,15 @@ bool NETSCREEN_AskClose(int32_t overlay, int32_t ok, int32_t cancel);
 // The set-up exchange failed at the start: the lost prompt with the link's wording, then the
 // set-up screen with the game closed.
 void NETSCREEN_LostAtStart(int32_t overlay, int32_t ok, int32_t title);
+// The start of every frame both screens share: the peer's name noted, the version and the link
+// checked, Forward (the ready wait, then `start`), Back (the close question) and the chat key.
+// True when the screen ends.
+struct NetScreenFrame {
+    int32_t versionFrames;
+    bool peerNamed;
+    bool namedNow;  // the peer's name became known this frame
+};
+bool NETSCREEN_Frame(NetScreenFrame* frame, uint32_t code, int32_t (*slot)(const char* name), int (*start)());
 // The host sends its part of the set-up, both take what came; 1 when something arrived.
 int NETSCREEN_ServeExchange();
 
