@@ -74,11 +74,7 @@ int NETSCREEN_AwaitReady(int32_t overlay, int32_t cancel) {
     SFX_Command(kSoundBack);
     SETUP_SetReady();
     SETUP_SaveMatchOptions();
-    void* saved = nullptr;
-    const FeOverlayFrameHook outer = FE_GetOverlayFrameHook(&saved);
-    FE_SetOverlayFrameHook(ready_frame, nullptr);
-    SCREEN_RunOverlay(overlay, cancel, -1, -1);
-    FE_SetOverlayFrameHook(outer, saved);
+    NETSCREEN_RunOverlay(overlay, cancel, -1, ready_frame);
     const bool go = SETUP_AreBothReady() && !NETPLAY_HasFailed();
     SETUP_ClearReady();
     if (NETPLAY_HasFailed()) {
@@ -133,6 +129,20 @@ bool NETSCREEN_Frame(NetScreenFrame* f, uint32_t code, int32_t (*slot)(const cha
 int NETSCREEN_ServeExchange() {
     if (host()) SETUP_SendSetup();
     return SETUP_PollExchange();
+}
+
+int32_t NETSCREEN_RunOverlay(int32_t overlay, int32_t ok, int32_t cancel, FeOverlayFrameHook frame) {
+    void* saved = nullptr;
+    const FeOverlayFrameHook outer = FE_GetOverlayFrameHook(&saved);
+    FE_SetOverlayFrameHook(frame, nullptr);
+    const int32_t answer = SCREEN_RunOverlay(overlay, ok, cancel, -1);
+    FE_SetOverlayFrameHook(outer, saved);
+    return answer;
+}
+
+int32_t NETSCREEN_ServeFrame(void*, uint32_t) {
+    NETSCREEN_ServeExchange();
+    return NETPLAY_HasFailed() ? 1 : 0;
 }
 
 void NETSCREEN_OpenChat(int32_t (*slot)(const char* name)) {
