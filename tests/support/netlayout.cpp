@@ -301,7 +301,7 @@ std::string net_derby() {
     const auto inquestion = [](const std::string& n) {
         for (const char* ov : kQuestions)
             if (n == ov || member(n, ov)) return true;
-        return false;
+        return n == "GAMEOPTIONS" || in_game_options(n);
     };
     std::vector<lw::Line> lines = {container(0, "SC", "ZENHTNET", 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
@@ -336,6 +336,11 @@ std::string net_derby() {
             if (member(DERBYNET_SlotName(slot), ov))
                 lines.push_back(inside.place(1, DERBYNET_SlotName(slot)));
     }
+    lines.push_back(container(0, "OV", "GAMEOPTIONS", 0, 0, 0, 640, 480));
+    picktmlayout::Placer options{derby_clickable};
+    for (int32_t slot = 0; DERBYNET_SlotName(slot) != nullptr; ++slot)
+        if (in_game_options(DERBYNET_SlotName(slot)))
+            lines.push_back(options.place(1, DERBYNET_SlotName(slot)));
     return lw::fel(lines);
 }
 
