@@ -359,40 +359,40 @@ void controller_arrows() {
 
 // ---- the difficulty and communication overlays ---------------------------------------------
 
+// The overlay's fields by spinner (spinner 6, the speed, is not on this screen).
+struct DifficultyField {
+    int32_t spinner;
+    int32_t (*get)();
+    void (*set)(int32_t);
+};
+constexpr DifficultyField kDifficultyFields[] = {
+    {1, SETUP_GetFielding, SETUP_SetFielding},
+    {2, SETUP_GetThrowing, SETUP_SetThrowing},
+    {3, SETUP_GetBaseRunning, SETUP_SetBaseRunning},
+    {4, SETUP_GetPitching, SETUP_SetPitching},
+    {5, SETUP_GetFieldingAidsOption, SETUP_SetFieldingAidsOption},
+    {7, SETUP_GetControl, SETUP_SetControl},
+    {8, SETUP_GetSkill, SETUP_SetSkill},
+    {9, SETUP_GetCpuPlay, SETUP_SetCpuPlay},
+    {10, SETUP_GetErrorsOption, SETUP_SetErrorsOption},
+    {11, SETUP_GetPitchMeter, SETUP_SetPitchMeter},
+};
+
 void load_difficulty() {
-    const int32_t values[12] = {SETUP_GetDifficultyLevel(),
-                                SETUP_GetFielding(),
-                                SETUP_GetThrowing(),
-                                SETUP_GetBaseRunning(),
-                                SETUP_GetPitching(),
-                                SETUP_GetFieldingAidsOption(),
-                                0,
-                                SETUP_GetControl(),
-                                SETUP_GetSkill(),
-                                SETUP_GetCpuPlay(),
-                                SETUP_GetErrorsOption(),
-                                SETUP_GetPitchMeter()};
-    for (int32_t i = 0; i < 12; ++i) FE_SetSpinnerValue(&panels.difficulty[i], values[i]);
+    FE_SetSpinnerValue(&panels.difficulty[0], SETUP_GetDifficultyLevel());
+    for (const DifficultyField& f : kDifficultyFields)
+        FE_SetSpinnerValue(&panels.difficulty[f.spinner], f.get());
 }
 
 // A level chosen in the overlay brings its preset; otherwise the fields make the word and the
 // level follows from it.
 void store_difficulty() {
-    const FeSpinner* d = panels.difficulty;
-    if (d[0].value != SETUP_GetDifficultyLevel() && d[0].value < 3) {
-        set_level(d[0].value);
+    const int32_t level = panels.difficulty[0].value;
+    if (level != SETUP_GetDifficultyLevel() && level < 3) {
+        set_level(level);
         return;
     }
-    SETUP_SetFielding(d[1].value);
-    SETUP_SetThrowing(d[2].value);
-    SETUP_SetBaseRunning(d[3].value);
-    SETUP_SetPitching(d[4].value);
-    SETUP_SetFieldingAidsOption(d[5].value);
-    SETUP_SetControl(d[7].value);
-    SETUP_SetSkill(d[8].value);
-    SETUP_SetCpuPlay(d[9].value);
-    SETUP_SetErrorsOption(d[10].value);
-    SETUP_SetPitchMeter(d[11].value);
+    for (const DifficultyField& f : kDifficultyFields) f.set(panels.difficulty[f.spinner].value);
     SETUP_DeriveDifficultyLevel();
 }
 
