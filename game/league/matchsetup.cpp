@@ -247,6 +247,7 @@ void SETUP_SetDifficultyLevel(int32_t v) { R().difficultyLevel = static_cast<uin
 int32_t SETUP_GetDifficultyLevel() { return R().difficultyLevel; }
 void SETUP_SetInnings(int32_t v) { R().innings = static_cast<uint16_t>(v); }
 int32_t SETUP_GetInnings() { return R().innings; }
+void SETUP_SetContestSetting(int32_t v) { R().contestSetting = static_cast<uint16_t>(v); }
 int32_t SETUP_GetContestSetting() { return R().contestSetting; }
 void SETUP_SetErrorsOption(int32_t v) { R().errors = static_cast<uint16_t>(v); }
 int32_t SETUP_GetErrorsOption() { return R().errors; }

@@ -108,6 +108,8 @@ void SETUP_SetDifficultyLevel(int32_t v);
 int32_t SETUP_GetDifficultyLevel();
 void SETUP_SetInnings(int32_t v);
 int32_t SETUP_GetInnings();
+// The network derby's outs a turn less one (0..9).
+void SETUP_SetContestSetting(int32_t v);
 int32_t SETUP_GetContestSetting();
 void SETUP_SetErrorsOption(int32_t v);
 int32_t SETUP_GetErrorsOption();

@@ -43,6 +43,7 @@
 #include "game/match/flow.h"
 #include "game/match/catching.h"
 #include "game/match/matchstate.h"
+#include "game/match/random.h"
 #include "game/match/pitch.h"
 #include "game/match/route.h"
 #include "game/match/runner.h"
@@ -53,7 +54,6 @@
 #include "game/render/stadium.h"
 #include "game/render/uniform.h"
 #include "game/screens/statfmt.h"
-#include "game/shell/apprand.h"
 #include "game/shell/debug.h"
 #include "game/shell/winhooks.h"
 #include "tolm/cmn/frate.h"
@@ -590,7 +590,9 @@ void MATCH_Start(int32_t contest) {
     m.networkGame = s.netGame;
     if (m.networkGame) {
         NETPLAY_StartMatchSync();
-        m.weekday = static_cast<uint8_t>(APP_Rand() % 7);
+        // The weekday is part of the state both machines compare, so it comes from the
+        // generator they share once the start exchange is done, not from each machine's own.
+        m.weekday = static_cast<uint8_t>(MATCH_Rand15() % 7);
     }
     if (!resumed) m.contest = contest ? 1 : 0;
     loop.noResume = m.networkGame || m.contest || loop.resumeReplay;

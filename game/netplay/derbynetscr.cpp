@@ -1,5 +1,6 @@
 // The network home-run derby screen: each machine picks its team and one batter, the host
 // the contest kind and options; when both are ready the derby starts (derbynet.cpp).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,11 @@
 #include "game/netplay/netpregame.h"
 #include "game/netplay/netscreen.h"
 #include "game/netplay/online.h"
+#include "game/screens/levelspin.h"
 #include "game/screens/screenloop.h"
 
 namespace {
 
-constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 constexpr int32_t kSoundSpinner = 1005, kSoundKind = 1006, kSoundPick = 1007;
 constexpr int32_t kFaceDisabled = 3;
 constexpr int32_t kRosterRows = 13;
@@ -103,10 +104,31 @@ int32_t side_slot(const char* group, int32_t side, const char* member) {
     return slot_from(member, slot((std::string(group) + kSides[side]).c_str()));
 }
 
+// The game options the host sets: innings, outs, radar, wind, weather, time of day, bat and
+// communication.
+constexpr int32_t kOptions = 8;
+struct OptionField {
+    int32_t (*get)();
+    void (*set)(int32_t);
+};
+constexpr OptionField kOptionFields[kOptions] = {
+    {SETUP_GetInnings, SETUP_SetInnings},
+    {SETUP_GetContestSetting, SETUP_SetContestSetting},
+    {SETUP_GetRadarOption, SETUP_SetRadarOption},
+    {SETUP_GetWindOption, SETUP_SetWindOption},
+    {SETUP_GetWeatherOption, SETUP_SetWeatherOption},
+    {SETUP_GetTimeOfDayOption, SETUP_SetTimeOfDayOption},
+    {SETUP_GetBatOption, SETUP_SetBatOption},
+    {SETUP_GetCommOption, SETUP_SetCommOption},
+};
+constexpr int32_t kOuts = 10, kCommOptions = 3;
+constexpr int32_t kInningsOption = 0, kRadarOption = 1, kWindOption = 2, kWeatherOption = 3, kTimeOption = 4,
+                  kBatOption = 6;
+
 struct Screen {
     std::vector<FeBinding> binding;
-    int32_t versionFrames;
-    bool peerNamed;
+    NetScreenFrame frame;
+    FeSpinner options[kOptions];
 };
 Screen screen;
 int batterLocked = 0;
@@ -151,10 +173,40 @@ void lock_other_side() {
     disable(side_slot("TEAMGROUP", other, "TEAMRIGHT"));
     for (int32_t row = 1; row <= kRosterRows; ++row)
         disable(side_slot("ROSTERGROUP", other, ("PLAYERNAME" + std::to_string(row)).c_str()));
+    FE_Hide(slot(host() ? "GAMEOVERLAYBG1" : "GAMEOVERLAYBG"));
     if (host()) return;
-    for (const char* n : {"ZHTLEFT", "ZHTRIGHT", "TBGAMEOPT", "TBSTADSELECT", "GAMELENLEFT", "GAMELENRIGHT",
-                          "DIFFLEFT", "DIFFRIGHT", "COMMMODELEFT", "COMMMODERIGHT", "CHECKBUTTONOV3"})
+    for (const char* n : {"ZHTLEFT", "ZHTRIGHT", "TBSTADSELECT", "GAMELENLEFT", "GAMELENRIGHT", "DIFFLEFT",
+                          "DIFFRIGHT", "COMMMODELEFT", "COMMMODERIGHT", "CHECKBUTTONOV3"})
         disable(slot(n));
+    FE_Hide(slot("CHECKBUTTONOV3"));
+}
+
+void wire_game_options() {
+    FeSpinner* o = screen.options;
+    o[0] = SCREENS_GameOptionSpinner(kInningsOption, slot);
+    o[1] = SCREENS_CountSpinner(slot("OUTSBUTLEFT"), slot("OUTSBUTRIGHT"), slot("GOOUTSTEXT"), kOuts);
+    o[2] = SCREENS_GameOptionSpinner(kRadarOption, slot);
+    o[3] = SCREENS_GameOptionSpinner(kWindOption, slot);
+    o[4] = SCREENS_GameOptionSpinner(kWeatherOption, slot);
+    o[5] = SCREENS_GameOptionSpinner(kTimeOption, slot);
+    o[6] = SCREENS_GameOptionSpinner(kBatOption, slot);
+    o[7] = FeSpinner{
+        slot("COMMBUTLEFT"), slot("COMMBUTRIGHT"), slot("GOCOMMTEXT"), 0, 0, kCommOptions - 1, nullptr, {}};
+    FE_InitSpinners(o, kOptions);
+}
+
+// The options overlay: the host's OK writes the set-up; the joiner only looks.
+void game_options() {
+    if (!FE_IsPressedNow(slot("TBGAMEOPT"))) return;
+    SFX_Command(kSoundPick);
+    for (int32_t i = 0; i < kOptions; ++i) {
+        FeSpinner& o = screen.options[i];
+        FE_SetSpinnerValue(&o, std::clamp(kOptionFields[i].get(), o.minimum, o.maximum));
+    }
+    const int32_t answer = NETSCREEN_RunOverlay(slot("GAMEOPTIONS"), slot("CHECKBUTTONOV3"),
+                                                slot("XBUTTONOV3"), NETSCREEN_ServeFrame);
+    if (answer != 1 || !host()) return;
+    for (int32_t i = 0; i < kOptions; ++i) kOptionFields[i].set(screen.options[i].value);
 }
 
 bool first_visit() {
@@ -197,6 +249,7 @@ bool open() {
     SCREEN_SetHelpElements(slot("HELPTEXT"), -1, -1);
     NETSCREEN_OpenChat(slot);
     NETSCREEN_ShowLinkTitle(slot("MODETEXT"), slot("SHDMODETEXT"));
+    wire_game_options();
     lock_other_side();
     if (!first_visit()) return false;
     lobby_rules();
@@ -204,8 +257,6 @@ bool open() {
     DERBYNET_ApplyContestKind();
     return true;
 }
-
-bool forward() { return NETSCREEN_Forward(slot, DERBYNET_StartMatch); }
 
 void team_arrows() {
     const int32_t side = own_side();
@@ -247,12 +298,7 @@ void serve_exchange() {
 }
 
 bool act(uint32_t code) {
-    NETSCREEN_NotePeerName(&screen.peerNamed);
-    if (NETSCREEN_VersionRefused(&screen.versionFrames)) return true;
-    if (NETSCREEN_LinkLost()) return true;
-    if (code == kCodeForward) return forward();
-    if (code == kCodeBack) return NETSCREEN_AskClose(slot("OVCLOSE"), slot("OVCLOSEOK"), slot("OVCLOSECAN"));
-    if (code == FENAV_TEXTACCEPTED) CHAT_SendInputLine();
+    if (NETSCREEN_Frame(&screen.frame, code, slot, DERBYNET_StartMatch)) return true;
     if (host() && FE_IsPressedNow(slot("TBSTADSELECT"))) {
         SFX_Command(kSoundPick);
         SCREEN_GoTo(SCREEN_STADPICK);
@@ -261,6 +307,7 @@ bool act(uint32_t code) {
     team_arrows();
     roster_pick();
     kind_arrows();
+    game_options();
     serve_exchange();
     return false;
 }

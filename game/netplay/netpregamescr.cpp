@@ -25,15 +25,14 @@
 #include "game/netplay/online.h"
 #include "game/screens/levelspin.h"
 #include "game/screens/screenloop.h"
+#include "game/shell/instance.h"
 #include "game/shell/lang.h"
 
 namespace {
 
-constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
-constexpr int32_t kSoundSpinner = 1005, kSoundToolbar = 1007;
+constexpr int32_t kSoundToolbar = 1007, kSoundWeb = 1014;
 constexpr int32_t kFaceDisabled = 3;
 constexpr int32_t kTeams = 37, kFirstSpecialTeam = 32;
-constexpr int32_t kHome = 0, kAway = 1;
 
 void add_numbered(std::vector<std::string>& out, const char* stem, int32_t count) {
     for (int32_t i = 1; i <= count; ++i) out.push_back(stem + std::to_string(i));
@@ -99,8 +98,7 @@ int32_t slot(const char* name) {
 
 struct Screen {
     std::vector<FeBinding> binding;
-    int32_t versionFrames;
-    bool peerNamed;
+    NetScreenFrame frame;
     FeSpinner gameOptions[7];  // innings, radar, wind, weather, time of day, field view, bat
     FeSpinner difficultyOptions[12];
 };
@@ -110,15 +108,6 @@ bool host() { return PAD_IsNetHost() != 0; }
 
 void disable(std::initializer_list<const char*> names) {
     for (const char* n : names) FE_ShowButtonFace(slot(n), kFaceDisabled);
-}
-
-void show_team(int32_t side) {
-    const bool home = side == kHome;
-    const int32_t team = home ? SETUP_GetHostTeam() : SETUP_GetClientTeam();
-    FE_SetTeamCityAndName(slot(home ? "HOMECITYNAME" : "AWAYCITYNAME"),
-                          slot(home ? "HOMETEAMNAME" : "AWAYTEAMNAME"), team);
-    FE_SetTeamCityAndName(slot(home ? "SHHOMECITYNAME" : "SHAWAYCITYNAME"),
-                          slot(home ? "SHHOMETEAMNAME" : "SHAWAYTEAMNAME"), team);
 }
 
 void lock_other_side() {
@@ -181,24 +170,12 @@ bool open() {
     SCREENS_WireOptionSpinners(screen.gameOptions, screen.difficultyOptions, slot);
     lock_other_side();
     NETSCREEN_ShowLinkTitle(slot("TITLEMODETEXT"), slot("TITLEMODETEXT1"));
-    show_team(kHome);
-    show_team(kAway);
+    if (SCREEN_GetLastScreen() == SCREEN_TEAMSTATS) FE_SetSideTeam(0, SETUP_GetHostTeam());
     if (!first_visit()) return false;
     show_option_backgrounds();
+    NETPREGAME_OpenPanels(screen.difficultyOptions);
     show_names();
     return true;
-}
-
-void note_peer_name() {
-    if (NETSCREEN_NotePeerName(&screen.peerNamed)) show_names();
-}
-
-bool forward() { return NETSCREEN_Forward(slot, NETPREGAME_StartMatch); }
-
-// The options overlay's frame keeps the set-up exchange going.
-int32_t options_frame(void*, uint32_t) {
-    NETSCREEN_ServeExchange();
-    return NETPLAY_HasFailed() ? 1 : 0;
 }
 
 void load_game_options() {
@@ -225,65 +202,51 @@ void game_options() {
     if (!FE_IsPressedNow(slot("TBGAMEOPT"))) return;
     SFX_Command(kSoundToolbar);
     load_game_options();
-    void* saved = nullptr;
-    const FeOverlayFrameHook outer = FE_GetOverlayFrameHook(&saved);
-    FE_SetOverlayFrameHook(options_frame, nullptr);
-    const int32_t answer =
-        SCREEN_RunOverlay(slot("GAMEOPTIONS"), slot("CHECKBUTTONOV3"), slot("XBUTTONOV3"), -1);
-    FE_SetOverlayFrameHook(outer, saved);
+    const int32_t answer = NETSCREEN_RunOverlay(slot("GAMEOPTIONS"), slot("CHECKBUTTONOV3"),
+                                                slot("XBUTTONOV3"), NETSCREEN_ServeFrame);
     if (answer == 1 && host()) store_game_options();
 }
 
-// The own team's arrows; the host's team also names the match stadium.
-void team_arrows() {
-    const char* left = host() ? "HOMELEFT" : "AWAYLEFT";
-    const char* right = host() ? "HOMERIGHT" : "AWAYRIGHT";
-    const int32_t step = FE_IsPressedNow(slot(right)) ? 1 : FE_IsPressedNow(slot(left)) ? -1 : 0;
-    if (!step) return;
-    SFX_Command(kSoundSpinner);
-    const int32_t team = NETPREGAME_StepTeam(SETUP_GetOwnTeam(), step);
-    SETUP_SetOwnTeam(team);
-    if (host()) {
-        SETUP_SetStadium(TEAM_GetHomeStadium(team));
-        FE_SetMatchStadium(TEAM_GetHomeStadium(team));
-    }
-    show_team(host() ? kHome : kAway);
-}
-
 constexpr ScreenNavButton kToolbar[] = {
-    {"TBROSTERS", SCREEN_ROSTERS},     {"TBFREEAGENTS", SCREEN_TRADES}, {"TBTRADE", SCREEN_FREEAGENTS},
-    {"TBSTADSELECT", SCREEN_STADPICK}, {"TBSTATS", SCREEN_TEAMSTATS},   {nullptr, 0},
+    {"TBROSTERS", SCREEN_ROSTERS},     {"TBFREEAGENTS", SCREEN_FREEAGENTS}, {"TBTRADE", SCREEN_TRADES},
+    {"TBSTADSELECT", SCREEN_STADPICK}, {"TBSTATS", SCREEN_TEAMSTATS},       {nullptr, 0},
 };
 
+// The toolbar's screens come back here. The joiner's statistics show its own team: side 0
+// holds it for the visit and the host's team again on the way back.
 bool toolbar() {
     if (!host() && FE_IsPressedNow(slot("TBSTADSELECT"))) return false;
+    const bool stats = FE_IsPressedNow(slot("TBSTATS"));
     if (!SCREEN_HandleNavButtons(kToolbar)) return false;
     SFX_Command(kSoundToolbar);
+    if (stats && !host()) FE_SetSideTeam(0, SETUP_GetClientTeam());
     return true;
 }
 
 void serve_exchange() {
     if (!NETSCREEN_ServeExchange()) return;
-    show_team(kHome);
-    show_team(kAway);
+    NETPREGAME_ShowTeams();
     if (!host()) FE_SetMatchStadium(SETUP_GetStadium());
 }
 
 bool act(uint32_t code) {
-    note_peer_name();
-    if (NETSCREEN_VersionRefused(&screen.versionFrames)) return true;
-    if (NETSCREEN_LinkLost()) return true;
-    if (code == kCodeForward) return forward();
-    if (code == kCodeBack) return NETSCREEN_AskClose(slot("OVCLOSE"), slot("OVCLOSEOK"), slot("OVCLOSECAN"));
-    if (code == FENAV_TEXTACCEPTED) CHAT_SendInputLine();
+    const bool ends = NETSCREEN_Frame(&screen.frame, code, slot, NETPREGAME_StartMatch);
+    if (screen.frame.namedNow) show_names();
+    if (ends) return true;
     if (toolbar()) return true;
-    team_arrows();
+    if (FE_IsPressedNowByName("QZNETBUT")) {
+        SFX_Command(kSoundWeb);
+        APP_OpenWebPage(1);
+    }
+    NETPREGAME_Update();
     game_options();
     serve_exchange();
     return false;
 }
 
 }  // namespace
+
+int32_t NETPREGAME_Slot(const char* name) { return slot(name); }
 
 const char* NETPREGAME_SlotName(int32_t n) {
     return n >= 0 && n < int32_t(table().size()) ? table()[size_t(n)].c_str() : nullptr;

@@ -4,6 +4,7 @@
 
 #include "game/broadcast/sfx.h"
 #include "game/frontend/feelem.h"
+#include "game/frontend/feinput.h"
 #include "game/frontend/fescreen.h"
 #include "game/frontend/fetable.h"
 #include "game/ingame/padquery.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 constexpr int32_t kSoundBack = 1001;
 constexpr int32_t kVersionFrames = 2;
 constexpr int32_t kChatLines = 4, kChatInput = 79;
@@ -72,11 +74,7 @@ int NETSCREEN_AwaitReady(int32_t overlay, int32_t cancel) {
     SFX_Command(kSoundBack);
     SETUP_SetReady();
     SETUP_SaveMatchOptions();
-    void* saved = nullptr;
-    const FeOverlayFrameHook outer = FE_GetOverlayFrameHook(&saved);
-    FE_SetOverlayFrameHook(ready_frame, nullptr);
-    SCREEN_RunOverlay(overlay, cancel, -1, -1);
-    FE_SetOverlayFrameHook(outer, saved);
+    NETSCREEN_RunOverlay(overlay, cancel, -1, ready_frame);
     const bool go = SETUP_AreBothReady() && !NETPLAY_HasFailed();
     SETUP_ClearReady();
     if (NETPLAY_HasFailed()) {
@@ -118,9 +116,33 @@ bool NETSCREEN_Forward(int32_t (*slot)(const char* name), int (*start)()) {
     return true;
 }
 
+bool NETSCREEN_Frame(NetScreenFrame* f, uint32_t code, int32_t (*slot)(const char* name), int (*start)()) {
+    f->namedNow = NETSCREEN_NotePeerName(&f->peerNamed);
+    if (NETSCREEN_VersionRefused(&f->versionFrames)) return true;
+    if (NETSCREEN_LinkLost()) return true;
+    if (code == kCodeForward) return NETSCREEN_Forward(slot, start);
+    if (code == kCodeBack) return NETSCREEN_AskClose(slot("OVCLOSE"), slot("OVCLOSEOK"), slot("OVCLOSECAN"));
+    if (code == FENAV_TEXTACCEPTED) CHAT_SendInputLine();
+    return false;
+}
+
 int NETSCREEN_ServeExchange() {
     if (host()) SETUP_SendSetup();
     return SETUP_PollExchange();
+}
+
+int32_t NETSCREEN_RunOverlay(int32_t overlay, int32_t ok, int32_t cancel, FeOverlayFrameHook frame) {
+    void* saved = nullptr;
+    const FeOverlayFrameHook outer = FE_GetOverlayFrameHook(&saved);
+    FE_SetOverlayFrameHook(frame, nullptr);
+    const int32_t answer = SCREEN_RunOverlay(overlay, ok, cancel, -1);
+    FE_SetOverlayFrameHook(outer, saved);
+    return answer;
+}
+
+int32_t NETSCREEN_ServeFrame(void*, uint32_t) {
+    NETSCREEN_ServeExchange();
+    return NETPLAY_HasFailed() ? 1 : 0;
 }
 
 void NETSCREEN_OpenChat(int32_t (*slot)(const char* name)) {

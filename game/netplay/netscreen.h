@@ -3,6 +3,8 @@
 // version, the lost link, the ready wait and the close question.
 #include <cstdint>
 
+#include "game/frontend/fescreen.h"
+
 // Back in the flow, twice when the chat screen came between ([11, 13, 12] or [1, 11, 13, 14]),
 // so that the player lands on the set-up screen.
 void NETSCREEN_GoBack();
@@ -27,8 +29,22 @@ bool NETSCREEN_AskClose(int32_t overlay, int32_t ok, int32_t cancel);
 // The set-up exchange failed at the start: the lost prompt with the link's wording, then the
 // set-up screen with the game closed.
 void NETSCREEN_LostAtStart(int32_t overlay, int32_t ok, int32_t title);
+// The start of every frame both screens share: the peer's name noted, the version and the link
+// checked, Forward (the ready wait, then `start`), Back (the close question) and the chat key.
+// True when the screen ends.
+struct NetScreenFrame {
+    int32_t versionFrames;
+    bool peerNamed;
+    bool namedNow;  // the peer's name became known this frame
+};
+bool NETSCREEN_Frame(NetScreenFrame* frame, uint32_t code, int32_t (*slot)(const char* name), int (*start)());
 // The host sends its part of the set-up, both take what came; 1 when something arrived.
 int NETSCREEN_ServeExchange();
+// A modal overlay with `frame` as its frame hook and the caller's hook put back afterwards;
+// SCREEN_RunOverlay's answer.
+int32_t NETSCREEN_RunOverlay(int32_t overlay, int32_t ok, int32_t cancel, FeOverlayFrameHook frame);
+// The option overlays' frame hook: the exchange goes on; the overlay closes when the game failed.
+int32_t NETSCREEN_ServeFrame(void* argument, uint32_t code);
 
 // The screen's chat window ("CHATRECORD1" first of 4 lines, "INITIALRECORD1", "CHATTEXT",
 // "CHATSCROLLBAR", 79 characters, the "OVCOMERR" lost prompt) and its "INITIALTEXT" title.

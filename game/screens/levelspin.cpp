@@ -11,6 +11,26 @@ constexpr int32_t kLevelCustom = 3, kLevelHardest = 2;
 constexpr int32_t kLevelTexts[4] = {354, 339, 210, 475};
 constexpr int32_t kInningsTexts[5] = {483, 485, 487, 489, 491};
 
+struct Row {
+    const char *left, *right, *text;
+    int32_t maximum;
+    int32_t ids[5];
+};
+constexpr Row kGame[7] = {
+    {"INNINGBUTLEFT", "INNINGBUTRIGHT", "GOINNINGSTEXT", 4, {483, 485, 487, 489, 491}},
+    {"RADARBUTLEFT", "RADARBUTRIGHT", "GORADARTEXT", 1, {315, 317}},
+    {"WINDBUTLEFT", "WINDBUTRIGHT", "GOWINDTEXT", 1, {315, 317}},
+    {"WEATHERBUTLEFT", "WEATHERBUTRIGHT", "GOWEATHERTEXT", 2, {233, 321, 342}},
+    {"TIMEBUTLEFT", "TIMEBUTRIGHT", "GOTIMETEXT", 3, {342, 206, 468, 308}},
+    {"FIELDVBUTLEFT", "FIELDVBUTRIGHT", "GOFIELDVTEXT", 4, {1071, 1072, 1073, 1318, 1009}},
+    {"BATBUTLEFT", "BATBUTRIGHT", "GOBATTEXT", 2, {1071, 1072, 1073}},
+};
+constexpr const char* kCounts[10] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+
+FeSpinner row_spinner(const Row& r, int32_t (*slot)(const char* name)) {
+    return SCREENS_TextSpinner(slot(r.left), slot(r.right), slot(r.text), 0, r.maximum, r.ids, r.maximum + 1);
+}
+
 }  // namespace
 
 FeSpinner SCREENS_TextSpinner(int32_t left, int32_t right, int32_t text, int32_t value, int32_t maximum,
@@ -48,20 +68,6 @@ void SCREENS_StepDifficulty(FeSpinner* spinner, bool down) {
 }
 
 void SCREENS_WireOptionSpinners(FeSpinner g[7], FeSpinner d[12], int32_t (*slot)(const char* name)) {
-    struct Row {
-        const char *left, *right, *text;
-        int32_t maximum;
-        int32_t ids[5];
-    };
-    static constexpr Row kGame[7] = {
-        {"INNINGBUTLEFT", "INNINGBUTRIGHT", "GOINNINGSTEXT", 4, {483, 485, 487, 489, 491}},
-        {"RADARBUTLEFT", "RADARBUTRIGHT", "GORADARTEXT", 1, {315, 317}},
-        {"WINDBUTLEFT", "WINDBUTRIGHT", "GOWINDTEXT", 1, {315, 317}},
-        {"WEATHERBUTLEFT", "WEATHERBUTRIGHT", "GOWEATHERTEXT", 2, {233, 321, 342}},
-        {"TIMEBUTLEFT", "TIMEBUTRIGHT", "GOTIMETEXT", 3, {342, 206, 468, 308}},
-        {"FIELDVBUTLEFT", "FIELDVBUTRIGHT", "GOFIELDVTEXT", 4, {1071, 1072, 1073, 1318, 1009}},
-        {"BATBUTLEFT", "BATBUTRIGHT", "GOBATTEXT", 2, {1071, 1072, 1073}},
-    };
     static constexpr Row kDifficulty[12] = {
         {"DODIFFLEFT", "DODIFFRIGHT", "DODIFFTEXT", 3, {354, 339, 210, 475}},
         {"DOFIELDLEFT", "DOFIELDRIGHT", "DOFIELDTEXT", 2, {302, 237, 213}},
@@ -77,13 +83,20 @@ void SCREENS_WireOptionSpinners(FeSpinner g[7], FeSpinner d[12], int32_t (*slot)
         {"DOPMETERLEFT", "DOPMETERRIGHT", "DOPMETERTEXT", 1, {315, 317}},
     };
     auto wire = [slot](FeSpinner* out, const Row* rows, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            const Row& r = rows[i];
-            out[i] = SCREENS_TextSpinner(slot(r.left), slot(r.right), slot(r.text), 0, r.maximum, r.ids,
-                                         r.maximum + 1);
-        }
+        for (int32_t i = 0; i < count; ++i) out[i] = row_spinner(rows[i], slot);
         FE_InitSpinners(out, count);
     };
     wire(g, kGame, 7);
     wire(d, kDifficulty, 12);
+}
+
+FeSpinner SCREENS_GameOptionSpinner(int32_t option, int32_t (*slot)(const char* name)) {
+    return option >= 0 && option < 7 ? row_spinner(kGame[option], slot)
+                                     : FeSpinner{-1, -1, -1, 0, 0, 0, nullptr, {}};
+}
+
+FeSpinner SCREENS_CountSpinner(int32_t left, int32_t right, int32_t text, int32_t count) {
+    FeSpinner s{left, right, text, 0, 0, count - 1, nullptr, {}};
+    for (int32_t i = 0; i < count && i < 10; ++i) s.texts[i] = kCounts[i];
+    return s;
 }

@@ -19,3 +19,8 @@ void SCREENS_StepDifficulty(FeSpinner* spinner, bool down);
 // the screen's elements of the same names ("INNINGBUTLEFT" ... "DOPMETERTEXT"); values 0.
 void SCREENS_WireOptionSpinners(FeSpinner gameOptions[7], FeSpinner difficulty[12],
                                 int32_t (*slot)(const char* name));
+// One of the seven game-option spinners of SCREENS_WireOptionSpinners (0 innings, 1 radar,
+// 2 wind, 3 weather, 4 time of day, 5 field view, 6 bat), value 0, not yet initialised.
+FeSpinner SCREENS_GameOptionSpinner(int32_t option, int32_t (*slot)(const char* name));
+// A spinner of 1..count (at most 10) shown as those numbers; its value is the count less one.
+FeSpinner SCREENS_CountSpinner(int32_t left, int32_t right, int32_t text, int32_t count);

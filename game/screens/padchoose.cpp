@@ -26,9 +26,7 @@ bool is_mouse(const PadChooser* c, int32_t index) {
 }
 
 void show_controller(const PadChooser* c, const PadChooserSide& side) {
-    const int32_t pad = pad_of(c, side.choice);
-    const int32_t type = pad >= 0 ? JOYCFG_DeviceTypeOfSlot(pad) : -1;
-    FE_SetText(side.text, type >= 0 && type < 9 ? kControllerNames[type] : "CPU");
+    FE_SetText(side.text, PADCHOOSE_ControllerName(pad_of(c, side.choice)));
 }
 
 bool skipped(const PadChooser* c, int32_t index, int32_t self) {
@@ -85,4 +83,9 @@ void PADCHOOSE_Step(PadChooser* c, int32_t s, int32_t direction) {
     if (pad_of(c, side.given) >= 0) FE_SetPadSide(pad_of(c, side.given), kNoSide);
     if (pad_of(c, index) >= 0) FE_SetPadSide(pad_of(c, index), s);
     side.choice = side.given = index;
+}
+
+const char* PADCHOOSE_ControllerName(int32_t pad) {
+    const int32_t type = pad >= 0 ? JOYCFG_DeviceTypeOfSlot(pad) : -1;
+    return type >= 0 && type < 9 ? kControllerNames[type] : "CPU";
 }

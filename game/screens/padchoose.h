@@ -24,3 +24,5 @@ void PADCHOOSE_Read(PadChooser* chooser, const int32_t home[3], const int32_t vi
                     bool homeToVisitors, bool offerRemote);
 // One arrow: direction 1 or -1 for side 0 (home) or 1.
 void PADCHOOSE_Step(PadChooser* chooser, int32_t side, int32_t direction);
+// The device name of a pad slot's controller, "CPU" for none (-1).
+const char* PADCHOOSE_ControllerName(int32_t pad);

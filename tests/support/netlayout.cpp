@@ -195,7 +195,38 @@ namespace {
 // sits below them, and each question overlay holds its own buttons.
 bool pregame_clickable(const std::string& n) {
     return clickable(n) || starts(n, "TB") || starts(n, "XBUTTON") || starts(n, "CHECKBUTTON") ||
-           n == "CKBUTTOVRATE";
+           n == "CKBUTTOVRATE" || ends(n, "NAMEGROUP") || ends(n, "LEFTBUT") || ends(n, "RIGHTBUT") ||
+           starts(n, "HTEAMNAME") || starts(n, "ATEAMNAME") || n == "OVCOMMMODEX" || n == "OVCOMMMODECHECK";
+}
+// The panels' overlays of the pre-game screen and what each holds.
+struct Panel {
+    const char* name;
+    bool (*holds)(const std::string& n);
+};
+const Panel kPregamePanels[] = {
+    {"HOMETEAMOVER",
+     [](const std::string& n) {
+         return starts(n, "HTEAMNAME") || n == "SCROLLBARHOME" || n == "XBUTTONOV1";
+     }},
+    {"AWAYTEAMOVER",
+     [](const std::string& n) {
+         return starts(n, "ATEAMNAME") || n == "SCROLLBARAWAY" || n == "XBUTTONOV2";
+     }},
+    {"RANKOVERLAY",
+     [](const std::string& n) {
+         return ends(n, "RANKR") || ends(n, "RANKL") || ends(n, "LEFTBUT") || ends(n, "RIGHTBUT") ||
+                starts(n, "TEAMNAME") || n == "XBUTTONOVRATE" || n == "CKBUTTOVRATE";
+     }},
+    {"DIFFICULTYOVER",
+     [](const std::string& n) {
+         return starts(n, "DO") || starts(n, "DIFFOVERLAYBG") || n == "XBUTTONOV5" || n == "CHECKBUTTONOV5";
+     }},
+    {"OVCOMMMODE", [](const std::string& n) { return member(n, "OVCOMMMODE") || starts(n, "MODE"); }},
+};
+const Panel* panel_of(const std::string& n) {
+    for (const Panel& p : kPregamePanels)
+        if (n == p.name || p.holds(n)) return &p;
+    return nullptr;
 }
 // The game options overlay's own elements.
 bool in_game_options(const std::string& n) {
@@ -209,7 +240,7 @@ std::string net_pregame() {
     const auto inquestion = [](const std::string& n) {
         for (const char* ov : kQuestions)
             if (n == ov || member(n, ov)) return true;
-        return n == "GAMEOPTIONS" || in_game_options(n);
+        return n == "GAMEOPTIONS" || in_game_options(n) || panel_of(n) != nullptr;
     };
     std::vector<lw::Line> lines = {container(0, "SC", "NETPREGM", 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
@@ -240,6 +271,13 @@ std::string net_pregame() {
     for (int32_t slot = 0; NETPREGAME_SlotName(slot) != nullptr; ++slot)
         if (in_game_options(NETPREGAME_SlotName(slot)))
             lines.push_back(options.place(1, NETPREGAME_SlotName(slot)));
+    for (const Panel& p : kPregamePanels) {
+        lines.push_back(container(0, "OV", p.name, 0, 0, 0, 640, 480));
+        picktmlayout::Placer inside{pregame_clickable};
+        for (int32_t slot = 0; NETPREGAME_SlotName(slot) != nullptr; ++slot)
+            if (panel_of(NETPREGAME_SlotName(slot)) == &p && p.name != std::string(NETPREGAME_SlotName(slot)))
+                lines.push_back(inside.place(1, NETPREGAME_SlotName(slot)));
+    }
     return lw::fel(lines);
 }
 
@@ -263,7 +301,7 @@ std::string net_derby() {
     const auto inquestion = [](const std::string& n) {
         for (const char* ov : kQuestions)
             if (n == ov || member(n, ov)) return true;
-        return false;
+        return n == "GAMEOPTIONS" || in_game_options(n);
     };
     std::vector<lw::Line> lines = {container(0, "SC", "ZENHTNET", 1, 0, 0, 640, 480),
                                    menulayout::box(1, "BACKGROUND", 1, 0, 0, 640, 480, 0, 0, 40)};
@@ -298,6 +336,11 @@ std::string net_derby() {
             if (member(DERBYNET_SlotName(slot), ov))
                 lines.push_back(inside.place(1, DERBYNET_SlotName(slot)));
     }
+    lines.push_back(container(0, "OV", "GAMEOPTIONS", 0, 0, 0, 640, 480));
+    picktmlayout::Placer options{derby_clickable};
+    for (int32_t slot = 0; DERBYNET_SlotName(slot) != nullptr; ++slot)
+        if (in_game_options(DERBYNET_SlotName(slot)))
+            lines.push_back(options.place(1, DERBYNET_SlotName(slot)));
     return lw::fel(lines);
 }
 

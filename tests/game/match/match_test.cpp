@@ -24,6 +24,7 @@
 #include "game/match/random.h"
 #include "game/netplay/netplay.h"
 #include "game/render/stadium.h"
+#include "game/shell/apprand.h"
 #include "game/shell/datadirs.h"
 #include "tests/game/render/anim_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
@@ -580,6 +581,24 @@ TEST_F(MatchLoop, UnreachedNetworkPeerEndsTheMatchOnTheFirstFrame) {
     EXPECT_EQ(MATCH_state.networkGame, 0);
     EXPECT_EQ(SETTINGS_block.netGame, 0);
     EXPECT_EQ(SAVE_GetHeldGame(), nullptr);  // network matches are never held
+}
+
+// Each machine's presentation generator is seeded its own way; the weekday is part of the
+// compared match state, so it must come from the generator both machines share after the
+// start exchange.
+TEST_F(MatchLoop, NetworkWeekdayFollowsTheSharedGeneratorNotTheMachinesOwn) {
+    const uint32_t shared[6] = {0x1234, 0x9876, 0x5555, 0xBEEF, 0x0F0F, 77};
+    MATCH_RandomSetState(shared);
+    const int expected = MATCH_Rand15() % 7;
+    TIMERHZ.store(0);
+    for (const uint32_t machineSeed : {1u, 2u, 977u, 40000u, 123456u}) {
+        SETTINGS_block.netGame = 1;
+        SETTINGS_block.gameMode = 0;
+        APP_Srand(machineSeed);
+        MATCH_RandomSetState(shared);
+        MATCH_Run(0);
+        EXPECT_EQ(MATCH_state.weekday, expected) << machineSeed;
+    }
 }
 
 TEST(MatchGround, DistanceIgnoresHeightAndShiftsFirst) {

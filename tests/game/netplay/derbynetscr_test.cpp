@@ -124,4 +124,34 @@ TEST_F(NetDerbyScreen, AfterADerbyTheBattersStayTheKindNamesTheStadiumAndBackLea
     EXPECT_EQ(d.nextScreen(), SCREEN_NETSETUP);
 }
 
+// The options overlay adds the outs a turn; only the host's OK writes the options, the
+// joiner's overlay only closes by cancel.
+TEST_F(NetDerbyScreen, OnlyTheHostsOkChangesTheOptionsOutsIncluded) {
+    for (const int host : {1, 0}) {
+        SETUP_SetInnings(1);
+        SETUP_SetContestSetting(2);
+        SETUP_SetWindOption(0);
+        SETUP_SetCommOption(0);
+        PAD_SetNetHost(host);
+        arrive(false);
+        screendriver::Driver d;
+        d.click("TBGAMEOPT");
+        for (const char* arrow :
+             {"INNINGBUTRIGHT", "OUTSBUTRIGHT", "OUTSBUTRIGHT", "WINDBUTRIGHT", "COMMBUTRIGHT"})
+            d.click(arrow);
+        d.click("CHECKBUTTONOV3");
+        d.click("XBUTTONOV3");
+        d.then([&] {
+            EXPECT_EQ(SETUP_GetInnings(), host ? 2 : 1) << host;
+            EXPECT_EQ(SETUP_GetContestSetting(), host ? 4 : 2) << host;
+            EXPECT_EQ(SETUP_GetWindOption(), host ? 1 : 0) << host;
+            EXPECT_EQ(SETUP_GetCommOption(), host ? 1 : 0) << host;
+        });
+        d.click("BACK");
+        d.click("OVCLOSEOK");
+        d.run(DERBYNET_Screen);
+        EXPECT_TRUE(d.done()) << host;
+    }
+}
+
 }  // namespace
