@@ -7,6 +7,7 @@
 #include "game/netplay/netplay.h"
 #include "platform/ras/ras.h"
 #include "platform/sockets/sockets.h"
+#include "tolm/patch2/pc/tcplocal.h"
 
 int NETPLAY_TcpNode(uint8_t out[4]) {
     const char* text = std::getenv("BALLYARD_TCP_NODE");
@@ -27,7 +28,8 @@ int NETPLAY_TcpNode(uint8_t out[4]) {
 
 void NETPLAY_ApplyTcpNode() {
     uint8_t ip[4];
-    if (!NETPLAY_TcpNode(ip)) return;
+    TCP_loopbacknode = NETPLAY_TcpNode(ip);
+    if (!TCP_loopbacknode) return;
     ras::setanswer(ip);
     sockets::setbindaddress(ip);
 }

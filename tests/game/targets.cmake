@@ -16,6 +16,16 @@ target_link_libraries(netplay_peer PRIVATE test_support)
 add_dependencies(tests_game netplay_peer mastlink)
 ballyard_build_paths(tests_game NETPLAY_PEER "$<TARGET_FILE:netplay_peer>" MASTLINK_PATH "$<TARGET_FILE:mastlink>")
 
+# One machine of the network screens' multi-process tests: the program's start-up and front
+# end, headless, following a script on its standard input.
+add_executable(netpeer ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/netpeer.cpp)
+# Beside the render modules, where the program's start-up finds them.
+set_target_properties(netpeer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+ballyard_link_all(netpeer)
+target_link_libraries(netpeer PRIVATE test_support)
+add_dependencies(tests_game netpeer hwsoft)
+ballyard_build_paths(tests_game NETPEER "$<TARGET_FILE:netpeer>")
+
 # The program itself, started by the shell's process tests.
 add_dependencies(tests_game ballyard)
 ballyard_build_paths(tests_game BALLYARD_PROGRAM "$<TARGET_FILE:ballyard>")

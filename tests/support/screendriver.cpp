@@ -188,6 +188,7 @@ void Driver::onSound(void* self, int32_t command) { static_cast<Driver*>(self)->
 void Driver::frame() {
     ++frames_;
     if (at_ < steps_.size()) steps_[at_++]();
+    if (everyFrame_) everyFrame_();
     if (frames_ > limit_) {
         std::fprintf(stderr, "screendriver: the screen was still running after %d frames\n", limit_);
         std::_Exit(3);

@@ -56,6 +56,10 @@ class Driver {
     // A screen that is still running after this many frames fails the test and ends the
     // process (a hung screen must not hang the suite).
     void setFrameLimit(int frames) { limit_ = frames; }
+    // Called at the end of every frame, after the frame's step: it may add steps (a script
+    // read as the screens run). idle() tells whether every step given so far has run.
+    void setEveryFrame(std::function<void()> routine) { everyFrame_ = std::move(routine); }
+    bool idle() const { return at_ >= steps_.size(); }
 
   private:
     static void onFrame(void* self);
@@ -71,6 +75,7 @@ class Driver {
     int limit_ = 2000;
     int32_t next_ = 0;
     std::vector<int32_t> sounds_;
+    std::function<void()> everyFrame_;
 };
 
 // The centre of a named element of the current layout (below `within` when one is named);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,11 +22,13 @@
 #include "game/netplay/netsetupint.h"
 #include "game/netplay/online.h"
 #include "game/screens/screenhooks.h"
+#include "game/shell/instance.h"
 #include "game/shell/lang.h"
 #include "platform/ras/ras.h"
 #include "tests/game/frontend/screen_fixture.h"
 #include "tests/support/netlayout.h"
 #include "tests/support/screendriver.h"
+#include "tests/support/urlopener.h"
 
 namespace {
 
@@ -261,6 +267,61 @@ TEST_F(NetSetupScreen, ForwardWaitsForAValidAddressAndThenConnects) {
     // The host's derby comes with the connection.
     EXPECT_EQ(SETTINGS_Get()->gameMode, 5);
     EXPECT_EQ(driver.nextScreen(), SCREEN_DERBYNET);
+}
+
+// The Internet kind is chosen by its button only through the web check: "no" keeps the kind.
+TEST_F(NetSetupScreen, InternetButtonAsksTheWebCheckAndNoKeepsTheKind) {
+    NetSetupStored s = defaults();
+    s.kind = NETSETUP_KINDTCP;
+    stored(s);
+    driver.click("QZVUZERENET");
+    driver.then([] { EXPECT_TRUE(FEELEM_IsVisible(el("OVWEBCHECK"))); });
+    driver.click("OVWEBCHECKNO");
+    driver.then([] {
+        EXPECT_FALSE(FEELEM_IsVisible(el("OVWEBCHECK")));
+        EXPECT_EQ(NETSETUP_Settings()->stored.kind, NETSETUP_KINDTCP);
+        EXPECT_TRUE(FEELEM_IsVisible(el("IPJOINGRP")));
+    });
+    driver.click("BACK");
+    driver.run(NETSETUP_Screen);
+    EXPECT_TRUE(driver.done());
+    EXPECT_EQ(readback().kind, NETSETUP_KINDTCP);
+}
+
+// What the ending program left, said on its way out: the stored settings and the address the
+// URL opener was given. Its own folder then goes.
+std::string endingfolder;
+void sayWhatWasLeft() {
+    std::ifstream in(endingfolder + "/inst/Data/netsave.bin", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    NetSetupStored s{};
+    const int parsed = NETSETUP_ParseSettings(bytes.data(), bytes.size(), &s);
+    std::fprintf(stderr, "stored %d kind %d channel %d\n", parsed, s.kind, s.channel);
+    std::fprintf(stderr, "opened %s", urlopener::opened(endingfolder + "/bin").c_str());
+    std::filesystem::remove_all(endingfolder);
+}
+
+// "Yes" stores the settings, has the URL opener show page 0 and ends the program.
+TEST_F(NetSetupScreen, WebCheckYesStoresOpensPageZeroThroughTheOpenerAndEnds) {
+    NetSetupStored s = defaults();
+    s.kind = NETSETUP_KINDTCP;
+    s.channel = 41;
+    stored(s);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_TRUE(urlopener::install(dir_.file("bin")));
+            setenv("PATH", urlopener::path_first(dir_.file("bin")).c_str(), 1);
+            endingfolder = dir_.path();
+            std::atexit(sayWhatWasLeft);
+            screendriver::Driver d;
+            d.click("QZVUZERENET");
+            d.click("OVWEBCHECKYES");
+            d.run(NETSETUP_Screen);
+            std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(0),
+        "stored 1 kind 0 channel 41\nopened " + std::string(APP_WebPages[0]) + "\n");
 }
 
 TEST(NetSetupBook, TwentyEntriesAtMostNewestFirstAndDeletingTheLastLeavesNoSelection) {

@@ -15,6 +15,7 @@
 #include "game/match/matchstate.h"
 #include "game/screens/hrdsetup.h"
 #include "game/shell/datadirs.h"
+#include "tests/game/screens/netloop_fixture.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/screendriver.h"
 
@@ -238,6 +239,43 @@ TEST_F(ContestResults, AnEmptyTopTenStepsOnAtOnceAndStillWritesTheFile) {
     EXPECT_EQ(SCREEN_runner.flowEnded, 1);
     EXPECT_EQ(d.frames(), 0);
     EXPECT_EQ(read_all(path).size(), 940u);
+}
+
+TEST_F(ContestResults, NetworkContestEndsThroughTheCloseOverlayOrALostLinkAndRematchesOnTheDerbyScreen) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> clicks;
+        bool fail;
+        int32_t next;
+        bool stillNetworked;
+    };
+    const Case cases[] = {
+        {"close overlay", {"FORWARD", "OVCLOSEOK"}, false, SCREEN_NETSETUP, false},
+        {"close cancelled, then the link fails", {"FORWARD", "OVCLOSECAN"}, true, SCREEN_NETSETUP, false},
+        {"rematch", {"PLAYAGAIN"}, false, SCREEN_DERBYNET, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        contest(3, 3);
+        SCREEN_StartFlowAt(FLOW_CONTESTRESULTS, 2);
+        screenfixture::NetLoop net;
+        screendriver::Driver d;
+        for (const char* name : c.clicks) d.click(name);
+        if (c.fail) {
+            d.then([&net] {
+                EXPECT_TRUE(net.open()) << "a cancelled close keeps the game";
+                net.link->fail();
+            });
+            d.wait(2);
+            d.then([] { EXPECT_TRUE(FEELEM_IsVisible(named("OVCOMERR"))); });
+            d.click("OVCOMERROK");
+        }
+        d.run(HRD_ResultsScreen);
+        EXPECT_TRUE(d.done());
+        EXPECT_EQ(d.nextScreen(), c.next);
+        EXPECT_EQ(SETTINGS_Get()->netGame, c.stillNetworked ? 1 : 0);
+        EXPECT_EQ(net.open(), c.stillNetworked);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "game/league/season.h"
 #include "game/match/matchstate.h"
 #include "game/screens/resultscr.h"
+#include "tests/game/screens/netloop_fixture.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/finishedmatch.h"
 #include "tests/support/screendriver.h"
@@ -135,6 +137,64 @@ TEST_F(ResultsScreen, PagesCycleAsTheModeAllowsAndBudgetsGrowOnce) {
         // Home run 300, two runs batted in 200, the win 100; the visitors are no user team.
         EXPECT_EQ(TEAM_GetBudget(3), c.season ? 800 : 200);
         EXPECT_EQ(TEAM_GetBudget(7), 200);
+    }
+}
+
+TEST_F(ResultsScreen, NetworkGameLeavesForTheSetUpOrThePreGameAndALobbyMatchHidesTheRematch) {
+    struct Case {
+        const char* what;
+        bool lobby;
+        std::function<void(screendriver::Driver&, screenfixture::NetLoop&)> script;
+        int32_t next;
+        bool stillNetworked;
+    };
+    const Case cases[] = {
+        {"lost link", false,
+         [](screendriver::Driver& d, screenfixture::NetLoop& net) {
+             d.then([&net] { net.link->fail(); });
+             d.wait(2);
+             d.then([] { EXPECT_TRUE(visible("OVCOMERR")); });
+             d.click("OVCOMERROK");
+         },
+         SCREEN_NETSETUP, false},
+        {"close overlay, cancelled then confirmed", false,
+         [](screendriver::Driver& d, screenfixture::NetLoop& net) {
+             d.click("FORWARD");
+             d.then([] { EXPECT_TRUE(visible("OVCLOSE")); });
+             d.click("OVCLOSECAN");
+             d.then([&net] {
+                 EXPECT_FALSE(visible("OVCLOSE"));
+                 EXPECT_TRUE(net.open()) << "a cancelled close keeps the game";
+             });
+             d.click("FORWARD");
+             d.click("OVCLOSEOK");
+         },
+         SCREEN_NETSETUP, false},
+        {"rematch", false, [](screendriver::Driver& d, screenfixture::NetLoop&) { d.click("PLAYAGAIN"); },
+         SCREEN_NETPREGAME, true},
+        {"lobby match", true,
+         [](screendriver::Driver& d, screenfixture::NetLoop&) {
+             d.click("FORWARD");
+             d.click("OVCLOSEOK");
+         },
+         SCREEN_NETSETUP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fm::write(game(9));
+        screenfixture::NetLoop net;
+        if (c.lobby) net.lobby();
+        screendriver::Driver d;
+        d.then([&c] {
+            for (const char* group : {"PLAYAGAINGRP", "CHATBUTGRP"})
+                EXPECT_EQ(visible(group), !c.lobby) << group;
+        });
+        c.script(d, net);
+        d.run(RESULTSCR_Screen);
+        EXPECT_TRUE(d.done());
+        EXPECT_EQ(d.nextScreen(), c.next);
+        EXPECT_EQ(SETTINGS_Get()->netGame, c.stillNetworked ? 1 : 0);
+        EXPECT_EQ(net.open(), c.stillNetworked);
     }
 }
 

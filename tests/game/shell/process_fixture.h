@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/tempdir.h"
+#include "tests/support/urlopener.h"
 #include "tests/support/waituntil.h"
 
 extern char** environ;
@@ -24,10 +25,7 @@ class ShellProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(mkdir(dir_.file("run").c_str(), 0700), 0);
-        ASSERT_TRUE(
-            dir_.write("bin/xdg-open",
-                       "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && mv \"$0.part\" \"$0.opened\"\n"));
-        ASSERT_EQ(chmod(dir_.file("bin/xdg-open").c_str(), 0755), 0);
+        ASSERT_TRUE(urlopener::install(dir_.file("bin")));
     }
     void TearDown() override {
         for (pid_t pid : children_) {
@@ -42,11 +40,9 @@ class ShellProcessTest : public ::testing::Test {
     // `extra` entries (NAME=value) are added, or replace the fixture's own of the same name.
     pid_t spawn(const std::string& program, const std::vector<std::string>& args, const std::string& tag,
                 const std::vector<std::string>& extra = {}) {
-        const char* path = std::getenv("PATH");
-        std::vector<std::string> own = {"XDG_RUNTIME_DIR=" + dir_.file("run"),
-                                        "PATH=" + dir_.file("bin") + ":" + (path ? path : "/usr/bin:/bin"),
-                                        "BALLYARD_SETTINGS=" + settings_, "SDL_VIDEODRIVER=dummy",
-                                        "SDL_AUDIODRIVER=dummy"};
+        std::vector<std::string> own = {
+            "XDG_RUNTIME_DIR=" + dir_.file("run"), "PATH=" + urlopener::path_first(dir_.file("bin")),
+            "BALLYARD_SETTINGS=" + settings_, "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
         own.insert(own.end(), extra.begin(), extra.end());
         auto named = [&](const std::string& v) {
             for (const std::string& o : own)
@@ -100,10 +96,7 @@ class ShellProcessTest : public ::testing::Test {
     }
     // Whether the child is still running (it is reaped when it has ended).
     bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
-    std::string opened() {
-        if (!wait_until([&] { return dir_.exists("bin/xdg-open.opened"); }, 30)) return "";
-        return text("bin/xdg-open.opened");
-    }
+    std::string opened() { return urlopener::opened(dir_.file("bin")); }
 
     TempDir dir_;
     std::string settings_ = dir_.file("ballyard.ini");

@@ -7,6 +7,7 @@
 #include "platform/sockets/sockets.h"
 
 char TCP_localaddress[16];
+int TCP_loopbacknode = 0;
 
 // There is no auto-dial switch to read on this platform, so nothing is ever written.
 int32_t TCP_setautodial(int32_t) { return -1; }
@@ -30,7 +31,8 @@ int TCP_getlocaladdress(char* text) {
 int TCP_isavailable() {
     sockets::start();
     int usable = 0;
-    if (TCP_getlocaladdress(TCP_localaddress) && std::strncmp(TCP_localaddress, "127.", 4) != 0 &&
+    if (TCP_getlocaladdress(TCP_localaddress) &&
+        (TCP_loopbacknode || std::strncmp(TCP_localaddress, "127.", 4) != 0) &&
         std::strncmp(TCP_localaddress, "0.", 2) != 0) {
         const int s = sockets::tcp();
         if (s >= 0) {

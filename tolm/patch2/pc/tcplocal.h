@@ -5,6 +5,9 @@
 
 // The dotted local address, kept for the whole process.
 extern char TCP_localaddress[16];
+// Set when this program stands as one of several machines on one host, each on a loopback
+// address of its own: a 127.x local address then counts as usable. Clear otherwise.
+extern int TCP_loopbacknode;
 
 int32_t TCP_setautodial(int32_t value);  // the previous value, -1 when it cannot be read
 int RAS_load();

@@ -52,6 +52,15 @@ TEST(TcpLocal, LoopbackAnswerMakesTcpUnusableAndRegistersNothing) {
         EXPECT_EQ(GATHER_servicecount(), before + c.usable);
     }
     EXPECT_STREQ(TCP_localaddress, "192.0.2.9");
+    // A loopback node (one of several programs on one host) counts its own 127.x address.
+    TCP_loopbacknode = 1;
+    answer(127, 0, 0, 3);
+    EXPECT_EQ(TCP_isavailable(), 1);
+    answer(0, 1, 2, 3);
+    EXPECT_EQ(TCP_isavailable(), 0);
+    TCP_loopbacknode = 0;
+    answer(192, 0, 2, 9);
+    EXPECT_EQ(TCP_isavailable(), 1);
     EXPECT_EQ(TCP_setautodial(0), -1);  // no switch to read, so nothing of the user's changes
     EXPECT_EQ(RAS_load(), 0);
     ras::setanswer(nullptr);

@@ -1,0 +1,245 @@
+// netpeer: one machine of the network screens' multi-process tests. It goes through the
+// program's start-up on the install BALLYARD_SETTINGS names (without the instance claim, the
+// machine checks and the start screens), then runs the front end headless from the main menu,
+// taking a script from standard input, one command a line, as the screens run:
+//   click NAME         click an element               (answer "done click NAME")
+//   row NAME R         click row R of a grid          (answer "done row NAME R")
+//   type TEXT          type a line and press Enter    (answer "done type TEXT")
+//   text NAME / face NAME          answer "text NAME <text>" / "face NAME <face state>"
+//   await connected N  answer "connected N" once N peers are connected
+//   await games N      answer "games N" once the set-up screen lists N games
+//   await line TEXT    answer "line <name>: TEXT" once the chat's last line is TEXT
+//   await ready        answer "ready" once the network session is ready
+// Entering a screen says "screen N link K net G peers C" (the link kind, the network-game byte
+// and the number of peers connected).
+// It ends when its standard input closes, and after five minutes whatever happens.
+#include <SDL.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "game/broadcast/sfx.h"
+#include "game/frontend/feelem.h"
+#include "game/frontend/feinput.h"
+#include "game/frontend/felayout.h"
+#include "game/frontend/feslots.h"
+#include "game/frontend/fetable.h"
+#include "game/frontend/fewidget.h"
+#include "game/league/league.h"
+#include "game/league/player.h"
+#include "game/league/reward.h"
+#include "game/league/savefiles.h"
+#include "game/league/settings.h"
+#include "game/match/matchstate.h"
+#include "game/netplay/chat.h"
+#include "game/netplay/netplay.h"
+#include "game/netplay/netsetupscr.h"
+#include "game/netplay/online.h"
+#include "game/screens/screenhooks.h"
+#include "game/shell/appmain.h"
+#include "game/shell/cmdline.h"
+#include "game/shell/datadirs.h"
+#include "game/shell/joycfg.h"
+#include "game/shell/keyvalue.h"
+#include "game/shell/lang.h"
+#include "game/shell/vmode.h"
+#include "tests/support/screendriver.h"
+#include "tolm/cmn/maths.h"
+#include "tolm/cmn/mem.h"
+#include "tolm/patch2/pc/nfile.h"
+#include "tolm/pc/joystick.h"
+#include "tolm/pc/thread.h"
+
+namespace {
+
+constexpr unsigned kLifetime = 300;  // seconds
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+bool startup() {
+    const char* const arguments[] = {"netpeer", "-w"};
+    APP_ParseCommandLine(2, arguments);
+    ONLINE_Reset();
+    if (!APP_InitDataDirs()) return false;
+    MATCH_BindState();
+    APP_FirstExhibition = 1;
+    REWARD_ClearTeamRewards();
+    APP_SetWorkDir();
+    SETTINGS_block.windowed = 1;
+    SYS_threadinit(0);
+    MEM_startup();
+    FILESYS_init(0, 0, 0);
+    APP_InstallLeagueFiles();
+    APP_InstallModeBooks();
+    LANG_LoadFrontEndTexts(LANG_DetectLanguage());
+    LANG_LoadHelpTexts(LANG_DetectLanguage());
+    APP_LoadScoreValues("cvinit.bin");
+    VMODE_LoadRenderModule(APP_FullScreenSetting);
+    VMODE_InitDefault();
+    APP_InitSystem();
+    APP_ResetModeState();
+    APP_SetIdleHook();
+    JOYCFG_InitDevices();
+    SAVE_Init();
+    JOY_start();
+    SFX_Init();
+    SFX_Command(SFX_RESET, 200000);
+    SFX_Command(SFX_LOAD_BANK, SFX_BANK_FRONTEND);
+    FE_LoadFrontEndData();
+    PLAYER_LoadAttributes();
+    LEAGUE_Init();
+    SCREENS_Install();
+    FE_InitInput(&FE_input);
+    RAND_seed(APP_StartSeed());
+    return true;
+}
+
+FeElement* named(const std::string& name) {
+    return FELAYOUT_Root() != nullptr ? FELAYOUT_FindByName(FELAYOUT_Root(), name.c_str()) : nullptr;
+}
+
+std::string lastline() {
+    char text[CHAT_TEXTSIZE] = {}, name[CHAT_NAMESIZE] = {};
+    CHAT_GetLine(CHAT_LINES - 1, text);
+    CHAT_GetLineName(CHAT_LINES - 1, name);
+    return std::string(name) + ": " + text;
+}
+
+// The script: lines from standard input, each turned into the driver's steps once the steps
+// before it have run; an await holds the script until its condition comes true.
+class Script {
+  public:
+    explicit Script(screendriver::Driver& driver) : d(driver) {}
+
+    void frame() {
+        sayscreen();
+        if (waiting) {
+            if (!waiting()) return;
+            waiting = nullptr;
+            say(answer);
+        }
+        if (!d.idle()) return;
+        std::string line;
+        // An idle script waits a little for its next line: the frames go on meanwhile.
+        if (nextline(&line, 5)) run(line);
+    }
+
+  private:
+    void sayscreen() {
+        const int32_t now = SCREEN_runner.currentScreen;
+        if (now == shown) return;
+        shown = now;
+        say("screen " + std::to_string(now) + " link " + std::to_string(NETPLAY_GetLinkKind()) + " net " +
+            std::to_string(SETTINGS_Get()->netGame) + " peers " + std::to_string(NETPLAY_CountConnected()));
+    }
+    bool nextline(std::string* line, int milliseconds) {
+        for (;;) {
+            const size_t end = pending.find('\n');
+            if (end != std::string::npos) {
+                *line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                return true;
+            }
+            pollfd p{0, POLLIN, 0};
+            if (poll(&p, 1, milliseconds) <= 0) return false;
+            char buffer[256];
+            const ssize_t n = read(0, buffer, sizeof buffer);
+            if (n <= 0) std::_Exit(0);  // the test is done with this machine
+            pending.append(buffer, size_t(n));
+        }
+    }
+    void done(const std::string& command) {
+        d.then([command] { say("done " + command); });
+    }
+    void await(std::function<bool()> condition, const std::string& text) {
+        waiting = std::move(condition);
+        answer = text;
+    }
+    void run(const std::string& command) {
+        std::istringstream in(command);
+        std::string verb, name, rest;
+        in >> verb >> name;
+        std::getline(in >> std::ws, rest);
+        if (verb == "click") {
+            d.click(name);
+            done(command);
+        } else if (verb == "row") {
+            const FeElement* e = named(name);
+            const int row = std::atoi(rest.c_str());
+            if (e != nullptr) {
+                const int height = e->rowHeight;
+                d.clickAt(e->x + e->width / 2, e->y + (e->headerRows + row) * height + height / 2);
+            }
+            done(command);
+        } else if (verb == "type") {
+            d.type(name + (rest.empty() ? "" : " " + rest));
+            d.key(SDL_SCANCODE_RETURN);
+            done(command);
+        } else if (verb == "text") {
+            const FeElement* e = named(name);
+            say("text " + name + " " + (e != nullptr && e->text != nullptr ? e->text : ""));
+        } else if (verb == "face") {
+            say("face " + name + " " + std::to_string(FEELEM_GetButtonFace(named(name))));
+        } else if (verb == "await") {
+            awaitcondition(name, rest);
+        } else {
+            say("unknown " + command);
+        }
+    }
+    void awaitcondition(const std::string& what, const std::string& argument) {
+        const int n = std::atoi(argument.c_str());
+        if (what == "connected")
+            await([n] { return NETPLAY_CountConnected() >= n; }, "connected " + argument);
+        else if (what == "games")
+            await([n] { return NETSETUP_Settings()->gamecount >= n; }, "games " + argument);
+        else if (what == "line")
+            await(
+                [this, argument] {
+                    char text[CHAT_TEXTSIZE] = {};
+                    CHAT_GetLine(CHAT_LINES - 1, text);
+                    if (argument != text) return false;
+                    answer = "line " + lastline();
+                    return true;
+                },
+                "");
+        else if (what == "ready")
+            await([] { return NETPLAY_IsSessionReady() != 0; }, "ready");
+        else
+            say("unknown await " + what);
+    }
+
+    screendriver::Driver& d;
+    std::string pending;
+    std::function<bool()> waiting;
+    std::string answer;
+    int32_t shown = -1;
+};
+
+}  // namespace
+
+int main() {
+    alarm(kLifetime);
+    if (!startup()) {
+        say("fail install");
+        return 1;
+    }
+    screendriver::Driver driver;
+    driver.setFrameLimit(1 << 30);
+    Script script(driver);
+    driver.setEveryFrame([&script] { script.frame(); });
+    say("started");
+    const int32_t result = driver.runFrontEnd(0);
+    say("front end left " + std::to_string(result));
+    // A match would follow; this machine's part ends here.
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
