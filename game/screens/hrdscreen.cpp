@@ -36,7 +36,7 @@ constexpr int32_t kFreeKind = 3, kLegendsKind = 2;
 constexpr int32_t kFreshLeftTeam = 30, kFreshRightTeam = 31;
 constexpr int32_t kRows = 10, kOverlayRows = 16, kTeamTable = 32;
 constexpr int32_t kPadSlots = 4, kAllPadSlots = 5;
-constexpr int32_t kFaceNormal = 0, kFaceDisabled = 3;
+constexpr int32_t kFaceNormal = 0, kFaceHighlighted = 2, kFaceDisabled = 3;
 constexpr int32_t kVariantBit = 2;
 constexpr int32_t kRowWidth = 135, kParticipantWidth = 95;
 constexpr int32_t kLegendsCity = 1095, kLegendsName = 1298;
@@ -335,6 +335,17 @@ void add_participant(int32_t side, int32_t row) {
     show_controls();
 }
 
+// The city and name buttons light up while the pointer is over the side's team-name group.
+void highlight_names(int32_t side) {
+    const bool over = FE_MouseOver(side_slot(side, "TEAMNAMEGROUP")) != 0;
+    for (const char* name : {"CITYNAME", "TEAMNAME"}) {
+        const int32_t s = side_slot(side, name);
+        const int32_t face = FE_GetButtonFace(s);
+        if (over && face == kFaceNormal) FE_SetButtonState(s, kFaceHighlighted, 0);
+        if (!over && face == kFaceHighlighted) FE_SetButtonState(s, kFaceNormal, 0);
+    }
+}
+
 void side_controls(int32_t side) {
     Side& s = screen.sides[side];
     const int32_t bar = side_slot(side, "ROSTSCROLLBAR");
@@ -429,7 +440,10 @@ bool act(uint32_t code) {
         SCREEN_GoTo(SCREEN_STADPICK);
         return true;
     }
-    for (int32_t side = kLeft; side <= kRight; ++side) side_controls(side);
+    for (int32_t side = kLeft; side <= kRight; ++side) {
+        side_controls(side);
+        highlight_names(side);
+    }
     if (FE_IsPressedNow(slot("QZNETBUT"))) {
         SFX_Command(kSoundAdded);
         APP_OpenWebPage(1);

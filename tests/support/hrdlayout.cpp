@@ -101,7 +101,7 @@ std::string write(const Screen& s) {
 bool contest_clickable(const std::string& n) {
     return ends(n, "LEFT") || ends(n, "RIGHT") || starts(n, "PLAYERNAME") || starts(n, "ATEAMNAME") ||
            starts(n, "XBUTTON") || starts(n, "CHECKBUTTON") || starts(n, "TB") || n == "TEAMNAMEGROUP" ||
-           n == "FORWARD" || n == "BACK" || n == "QZNETBUT";
+           n == "CITYNAME" || n == "TEAMNAME" || n == "FORWARD" || n == "BACK" || n == "QZNETBUT";
 }
 bool contest_bar(const std::string& n) { return n == "ROSTSCROLLBAR" || n == "SCROLLBARAWAY"; }
 
