@@ -3,6 +3,12 @@
 // 17 positions. The set-up screen runs one a side, the tournament one for its entrant editor.
 #include <cstdint>
 
+// The overlay's 16 row names, in slot order.
+#define HRD_TEAM_OVERLAY_ROWS                                                                         \
+    "ATEAMNAME1", "ATEAMNAME2", "ATEAMNAME3", "ATEAMNAME4", "ATEAMNAME5", "ATEAMNAME6", "ATEAMNAME7", \
+        "ATEAMNAME8", "ATEAMNAME9", "ATEAMNAME10", "ATEAMNAME11", "ATEAMNAME12", "ATEAMNAME13",       \
+        "ATEAMNAME14", "ATEAMNAME15", "ATEAMNAME16"
+
 // The overlay's bound slots: the overlay, its first row (the 16 rows follow it), the close
 // button and the scroll bar.
 struct HrdTeamOverlay {
