@@ -568,6 +568,7 @@ int32_t SEASONSCR_HubScreen() {
     if (!skipRostersFace) FE_ShowButtonFace(slot("ROSTERS"), kFaceNormal);
     SCREEN_Finish();
     SCREEN_Unload();
+    forget_popup();
     return 0;
 }
 
