@@ -19,6 +19,7 @@
 #include "game/match/matchstate.h"
 #include "game/screens/hrdscreen.h"
 #include "game/screens/hrdsetup.h"
+#include "game/screens/hrdteamov.h"
 #include "game/screens/levelspin.h"
 #include "game/screens/screenloop.h"
 #include "game/shell/instance.h"
@@ -34,9 +35,9 @@ constexpr int32_t kLeft = 0, kRight = 1, kSides = 2;
 constexpr int32_t kHomeSide = 0, kVisitorSide = 1, kNoSide = 2;
 constexpr int32_t kFreeKind = 3, kLegendsKind = 2;
 constexpr int32_t kFreshLeftTeam = 30, kFreshRightTeam = 31;
-constexpr int32_t kRows = 10, kOverlayRows = 16, kTeamTable = 32;
+constexpr int32_t kRows = 10;
 constexpr int32_t kPadSlots = 4, kAllPadSlots = 5;
-constexpr int32_t kFaceNormal = 0, kFaceDisabled = 3;
+constexpr int32_t kFaceNormal = 0, kFaceHighlighted = 2, kFaceDisabled = 3;
 constexpr int32_t kVariantBit = 2;
 constexpr int32_t kRowWidth = 135, kParticipantWidth = 95;
 constexpr int32_t kLegendsCity = 1095, kLegendsName = 1298;
@@ -45,13 +46,8 @@ constexpr int32_t kLevelTexts[3] = {354, 339, 210};
 constexpr int32_t kInningsTexts[5] = {483, 485, 487, 489, 491};
 constexpr int32_t kOneInningStatic = 780, kInningsStatic = 287;
 constexpr int32_t kLegendsTitle = 1244, kContestTitle = 945;
-constexpr int32_t kOverlayClickFrame = 8, kChosenWait = 30;
 constexpr const char* kControllerNames[9] = {"Keyboard",    "Gamepad", "Gamepad",    "Joystick", "Mouse",
                                              "XTerminator", "Gamepad", "Sidewinder", "WingMan"};
-// The team chooser's order of teams 0..31.
-constexpr int32_t kTeamOrder[kTeamTable] = {0, 14, 25, 9,  10, 19, 4,  20, 5,  15, 6,  26, 21, 7,  16, 22,
-                                            8, 27, 28, 11, 1,  29, 23, 17, 18, 2,  24, 12, 3,  13, 30, 31};
-
 constexpr const char* kNames[] = {
     "HELPTEXT1",     "SCREENTITLE",    "SCREENTITLEHRL",  "SCREENTITLEZHT", "TYPESELECT",    "INNINGSELECT",
     "DIFFSELECT",    "TEAMGROUPL",     "CITYNAME",        "SHDCITYNAME",    "TEAMNAME",      "SHDTEAMNAME",
@@ -111,10 +107,6 @@ struct Screen {
     Side sides[kSides];
     Controllers pads;
     int32_t difficulty;
-    int32_t overlayTop;
-    int32_t overlayFrames;
-    int32_t overlaySide;
-    int32_t overlayChoice;
     FeSpinner options[7];
     bool forwardDown;
 };
@@ -225,36 +217,10 @@ void show_option_texts() {
     FE_SetTextId(slot("SHINNINGS"), innings == 0 ? kOneInningStatic : kInningsStatic);
 }
 
-// ---- the team overlay -------------------------------------------------------------------
-
-int32_t table_position(int32_t team) {
-    for (int32_t i = 0; i < kTeamTable; ++i)
-        if (kTeamOrder[i] == team) return i;
-    return 0;
-}
-
-void fill_overlay_rows(int32_t side) {
-    const int32_t first = side_slot(side, "ATEAMNAME1");
-    for (int32_t r = 0; r < kOverlayRows; ++r)
-        FE_SetTextId(first + r, LANG_TeamTextId8(kTeamOrder[screen.overlayTop + r]));
-}
-
-void overlay_scrolled(FeElement*) {
-    const int32_t value = FE_GetValue(side_slot(screen.overlaySide, "SCROLLBARAWAY"));
-    if (value < 0 || value > kTeamTable - kOverlayRows) return;
-    screen.overlayTop = value;
-    fill_overlay_rows(screen.overlaySide);
-}
-
-int32_t overlay_frame(void*, uint32_t) {
-    if (++screen.overlayFrames < kOverlayClickFrame) return 0;
-    const int32_t first = side_slot(screen.overlaySide, "ATEAMNAME1");
-    for (int32_t r = 0; r < kOverlayRows; ++r) {
-        if (!FE_IsPressedNow(first + r)) continue;
-        screen.overlayChoice = kTeamOrder[screen.overlayTop + r];
-        return 1;
-    }
-    return 0;
+// The side's team overlay.
+HrdTeamOverlay team_overlay(int32_t side) {
+    return {side_slot(side, "TEAMOVERLEFT"), side_slot(side, "ATEAMNAME1"), side_slot(side, "XBUTTONOV1"),
+            side_slot(side, "SCROLLBARAWAY")};
 }
 
 // ---- entry ------------------------------------------------------------------------------
@@ -297,7 +263,7 @@ void open() {
     HRD_FillTeamPanel(kLeft);
     HRD_FillTeamPanel(kRight);
     for (int32_t side = kLeft; side <= kRight; ++side) {
-        FE_SetActivateHandler(side_slot(side, "SCROLLBARAWAY"), overlay_scrolled);
+        HRD_BindTeamOverlay(team_overlay(side));
         if (HRD_setup.inUse[side]) HRD_ShowParticipant(side);
     }
     read_controllers();
@@ -333,6 +299,17 @@ void add_participant(int32_t side, int32_t row) {
     SFX_Command(kSoundAdded);
     show_participant_side(side);
     show_controls();
+}
+
+// The city and name buttons light up while the pointer is over the side's team-name group.
+void highlight_names(int32_t side) {
+    const bool over = FE_MouseOver(side_slot(side, "TEAMNAMEGROUP")) != 0;
+    for (const char* name : {"CITYNAME", "TEAMNAME"}) {
+        const int32_t s = side_slot(side, name);
+        const int32_t face = FE_GetButtonFace(s);
+        if (over && face == kFaceNormal) FE_SetButtonState(s, kFaceHighlighted, 0);
+        if (!over && face == kFaceHighlighted) FE_SetButtonState(s, kFaceNormal, 0);
+    }
 }
 
 void side_controls(int32_t side) {
@@ -429,7 +406,10 @@ bool act(uint32_t code) {
         SCREEN_GoTo(SCREEN_STADPICK);
         return true;
     }
-    for (int32_t side = kLeft; side <= kRight; ++side) side_controls(side);
+    for (int32_t side = kLeft; side <= kRight; ++side) {
+        side_controls(side);
+        highlight_names(side);
+    }
     if (FE_IsPressedNow(slot("QZNETBUT"))) {
         SFX_Command(kSoundAdded);
         APP_OpenWebPage(1);
@@ -541,26 +521,7 @@ void HRD_ShowParticipant(int32_t side) {
 }
 
 int32_t HRD_ChooseTeamOverlay(int32_t team, int32_t side) {
-    const int32_t position = table_position(team);
-    screen.overlayTop = position < 14 ? 0 : position < 20 ? position - 8 : kTeamTable - kOverlayRows;
-    screen.overlaySide = side;
-    screen.overlayFrames = 0;
-    screen.overlayChoice = team;
-    FE_SetScrollBar(side_slot(side, "SCROLLBARAWAY"), kTeamTable - kOverlayRows + 1, screen.overlayTop);
-    fill_overlay_rows(side);
-    void* argument = nullptr;
-    const FeOverlayFrameHook before = FE_GetOverlayFrameHook(&argument);
-    FE_SetOverlayFrameHook(overlay_frame, nullptr);
-    const int32_t result =
-        SCREEN_RunOverlay(side_slot(side, "TEAMOVERLEFT"), side_slot(side, "XBUTTONOV1"), -1, -1);
-    FE_SetOverlayFrameHook(before, argument);
-    if (result != -1) {
-        SFX_Command(kSoundRefused);
-        return team;
-    }
-    SFX_Command(kSoundChosen);
-    for (int32_t t = 0; t < kChosenWait; ++t) SCREEN_Frame();
-    return screen.overlayChoice;
+    return HRD_RunTeamOverlay(team_overlay(side), team);
 }
 
 void HRD_GameOptionsOverlay() {

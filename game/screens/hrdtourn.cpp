@@ -19,6 +19,7 @@
 #include "game/screens/hrdbracket.h"
 #include "game/screens/hrdscreen.h"
 #include "game/screens/hrdsetup.h"
+#include "game/screens/hrdteamov.h"
 #include "game/screens/screenloop.h"
 #include "game/shell/instance.h"
 
@@ -94,6 +95,10 @@ constexpr const char* kNames[] = {
     "ROUND1",
     "ROUND2",
     "ROUND3",
+    "TEAMOVERLEFT",
+    HRD_TEAM_OVERLAY_ROWS,
+    "XBUTTONOV1",
+    "SCROLLBARAWAY",
     "OVSAVECHECK",
     "OVSAVECHECKOK",
     "OVSAVECHECKCAN",
@@ -104,6 +109,9 @@ constexpr const char* kNames[] = {
 };
 constexpr int32_t kSlots = static_cast<int32_t>(std::size(kNames));
 constexpr int32_t slot(const char* name) { return SCREENS_SlotOf(kNames, name); }
+constexpr HrdTeamOverlay kTeamOverlay = {slot("TEAMOVERLEFT"), slot("ATEAMNAME1"), slot("XBUTTONOV1"),
+                                         slot("SCROLLBARAWAY")};
+static_assert(slot("ATEAMNAME16") == slot("ATEAMNAME1") + 15);
 
 struct Editor {
     int32_t entrant;  // -1: closed
@@ -263,6 +271,14 @@ void editor_controls() {
         fill_editor_rows();
         SFX_Command(kSoundScroll);
     }
+    if (!legends() && FE_IsPressedNow(slot("TEAMNAMEGROUP"))) {
+        const int32_t team = HRD_RunTeamOverlay(kTeamOverlay, e.team);
+        if (team != e.team) {
+            e.team = team;
+            e.scroll = 0;
+            fill_editor_team();
+        }
+    }
     if (!legends()) {
         for (int32_t step : {-1, 1}) {
             if (!FE_IsPressedNow(slot(step < 0 ? "TEAMLEFT" : "TEAMRIGHT"))) continue;
@@ -381,6 +397,7 @@ void open() {
     SCREEN_Load(screen.binding, "zzhttrn.big", "ZHTTourn.fel");
     SCREEN_Start();
     SCREEN_SetHelpElements(slot("HELPTEXT1"), slot("HELPTEXT2"), -1);
+    HRD_BindTeamOverlay(kTeamOverlay);
     R().count = 2;
     R().length = 3;
     screen.editor = {};

@@ -141,6 +141,9 @@ void find_popup() {
     popupElements[kPopupDecline] = ov ? FEELEM_ChildNamed(ov, "DECLINE") : nullptr;
     popupElements[kPopupReview] = ov ? FEELEM_ChildNamed(ov, "REVIEW") : nullptr;
 }
+void forget_popup() {
+    for (FeElement*& e : popupElements) e = nullptr;
+}
 void hide_popup() { show(popupElements[3], false); }
 FeElement* popup_element(int32_t which) { return which >= 0 && which < 3 ? popupElements[which] : nullptr; }
 FeElement* popup() { return popupElements[3]; }

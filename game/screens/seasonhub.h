@@ -31,6 +31,7 @@ FeElement* game_slot(int32_t visible);
 FeElement* game_slot_child(int32_t visible, const char* name);
 void draw_logos();
 void find_popup();
+void forget_popup();  // the layout is gone: its elements with it
 void hide_popup();
 FeElement* popup_element(int32_t which);
 FeElement* popup();

@@ -482,9 +482,15 @@ void scroll_day() {
     SEASONSCR_DrawDay();
 }
 
+// A click on the track or a drag of the thumb moves the bar without pressing an arrow.
+bool scroll_moved() {
+    const int32_t value = FE_GetValue(slot("TEAMSCROLLBAR"));
+    return value >= 0 && value != view().topRow;
+}
+
 // The first pressed of the screen's other controls; true when the hub ends.
 bool other_controls() {
-    if (FE_IsPressedNow(slot("TEAMSCROLLBAR")))
+    if (FE_IsPressedNow(slot("TEAMSCROLLBAR")) || scroll_moved())
         scroll_day();
     else if (FE_IsPressedNow(slot("SIMALL")))
         simulate_all();
@@ -562,6 +568,7 @@ int32_t SEASONSCR_HubScreen() {
     if (!skipRostersFace) FE_ShowButtonFace(slot("ROSTERS"), kFaceNormal);
     SCREEN_Finish();
     SCREEN_Unload();
+    forget_popup();
     return 0;
 }
 

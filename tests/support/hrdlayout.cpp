@@ -80,6 +80,11 @@ std::string write(const Screen& s) {
             }
             continue;
         }
+        if (s.bar(name) && inOverlay) {
+            // Inside its overlay, which holds the pointer.
+            menulayout::bar(out, depth, {name, 512, 290, 16, 120}, 1);
+            continue;
+        }
         if (s.bar(name)) {
             menulayout::bar(out, depth, {name, 600, barY, 16, 120}, 1);
             barY = barY >= 340 ? 300 : barY + 20;
@@ -101,7 +106,7 @@ std::string write(const Screen& s) {
 bool contest_clickable(const std::string& n) {
     return ends(n, "LEFT") || ends(n, "RIGHT") || starts(n, "PLAYERNAME") || starts(n, "ATEAMNAME") ||
            starts(n, "XBUTTON") || starts(n, "CHECKBUTTON") || starts(n, "TB") || n == "TEAMNAMEGROUP" ||
-           n == "FORWARD" || n == "BACK" || n == "QZNETBUT";
+           n == "CITYNAME" || n == "TEAMNAME" || n == "FORWARD" || n == "BACK" || n == "QZNETBUT";
 }
 bool contest_bar(const std::string& n) { return n == "ROSTSCROLLBAR" || n == "SCROLLBARAWAY"; }
 
@@ -169,14 +174,14 @@ bool tournament_clickable(const std::string& n) {
     return contest_clickable(n) || n == "SIMALL" || n == "SAVELOAD" || n == "SIMBUTTON" ||
            n == "PLAYBUTTON" || n == "OVSAVECHECKOK" || n == "OVSAVECHECKCAN" || n == "NEXTROUND";
 }
-bool tournament_bar(const std::string& n) { return n == "ROSTSCROLLBAR"; }
+bool tournament_bar(const std::string& n) { return n == "ROSTSCROLLBAR" || n == "SCROLLBARAWAY"; }
 
 Screen tournament_screen() {
     std::vector<Span> spans = {
         {"ROUND0A", 54, false},     {"ROUND0B", 72, false},   {"ROUND1", 36, false},
         {"ROUND2", 18, false},      {"ROUND3", 9, false},     {"PLAYSIM", 2, false},
-        {"SCORE", 2, false},        {"TEAMGROUP", 30, false}, {"TEAMNAMEGROUP", 4, false},
-        {"ROSTERGROUP", 21, false}, {"OVSAVECHECK", 3, true},
+        {"SCORE", 2, false},        {"TEAMGROUP", 30, false}, {"ROSTERGROUP", 21, false},
+        {"TEAMOVERLEFT", 18, true}, {"OVSAVECHECK", 3, true},
     };
     for (int k = 0; k < 8; ++k) spans.push_back({nullptr, 8, false});
     static std::vector<std::string> pairNames;

@@ -110,6 +110,16 @@ void Driver::hold(const std::string& name, int button, int frames, int settleFra
     wait(settleFrames);
 }
 
+void Driver::point(const std::string& name, int settleFrames, const std::string& within) {
+    steps_.push_back([name, within] {
+        const auto [x, y] = target(name, within);
+        input_mouse_move(window(), x, y);
+        settle();
+    });
+    needed_ = steps_.size();
+    wait(settleFrames);
+}
+
 void Driver::clickAt(int x, int y, int settleFrames) { holdAt(x, y, 1, 1, settleFrames); }
 
 void Driver::holdAt(int x, int y, int button, int frames, int settleFrames) {

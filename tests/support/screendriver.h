@@ -26,6 +26,8 @@ class Driver {
     // keep running while the screen answers the hold (an overlay it opens runs them too).
     void hold(const std::string& name, int button, int frames, int settle = 3,
               const std::string& within = "");
+    // The pointer moved onto a named element without a button, then `settle` frames.
+    void point(const std::string& name, int settle = 2, const std::string& within = "");
     // A click at a point of the screen (a grid's row, say), as click does.
     void clickAt(int x, int y, int settle = 3);
     // A button held at a point of the screen, as hold does.

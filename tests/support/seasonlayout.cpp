@@ -126,7 +126,10 @@ std::string hub() {
         const std::string n = SEASONSCR_SlotName(s);
         if (placed_elsewhere(n) || (n == "HELPTEXT1" && helpPlaced)) continue;
         helpPlaced = helpPlaced || n == "HELPTEXT1";
-        lines.push_back(placer.place(1, n));
+        if (n == "TEAMSCROLLBAR")
+            menulayout::bar(lines, 1, {n, kSlotX + kSlotW + 2, kSlotY, 12, 7 * kSlotH}, 1);
+        else
+            lines.push_back(placer.place(1, n));
     }
     for (const char* n : {"CALENDAR", "TRADE", "CREATEPLAYER", "FREEAGENTS", "CALENDARTXT", "TRADETXT",
                           "CREATEPLAYERTXT", "FREEAGENTSTXT", "QZNETBUT"})

@@ -27,7 +27,7 @@ bool visible(const char* name) {
     const FeElement* e = named(name);
     return e != nullptr && (e->flags & FEFLAG_VISIBLE) != 0;
 }
-int face(const char* name) { return FEELEM_GetButtonFace(named(name)); }
+int face(const char* name, const char* within = nullptr) { return FEELEM_GetButtonFace(named(name, within)); }
 
 class ContestSetupScreen : public screenfixture::LeagueScreens {
   protected:
@@ -145,6 +145,30 @@ TEST_F(ContestSetupScreen, TeamOverlayListsFromTheCurrentTeamAndTakesTheClickedO
     EXPECT_EQ(HRD_SetupTeam(0), 27);
     EXPECT_TRUE(driver.heard(1007));
     EXPECT_TRUE(driver.heard(kRefused));
+}
+
+TEST_F(ContestSetupScreen, CityAndNameLightUpWhileThePointerIsOverTheirSidesNameGroup) {
+    // Faces of the city and name buttons, left side then right.
+    std::vector<std::vector<int>> seen;
+    auto look = [&] {
+        seen.push_back({face("CITYNAME", "TEAMGROUPL"), face("TEAMNAME", "TEAMGROUPL"),
+                        face("CITYNAME", "TEAMGROUPR"), face("TEAMNAME", "TEAMGROUPR")});
+    };
+    driver.point("TEAMNAMEGROUP", 2, "TEAMGROUPL");
+    driver.then(look);
+    driver.point("TEAMNAMEGROUP", 2, "TEAMGROUPR");
+    driver.then(look);
+    driver.point("SCREENTITLE");
+    driver.then(look);
+    // An entered participant's side keeps its names disabled under the pointer.
+    pick("ROSTERGROUPL");
+    driver.point("TEAMNAMEGROUP", 2, "TEAMGROUPL");
+    driver.then(look);
+    driver.click("BACK");
+    driver.run(HRD_SetupScreen);
+    EXPECT_TRUE(driver.done());
+    const std::vector<std::vector<int>> wanted = {{2, 2, 0, 0}, {0, 0, 2, 2}, {0, 0, 0, 0}, {3, 3, 0, 0}};
+    EXPECT_EQ(seen, wanted);
 }
 
 TEST_F(ContestSetupScreen, StadiumIsKeptWhenComingBackFromTheStadiumPick) {

@@ -12,6 +12,7 @@
 #include "game/match/matchstate.h"
 #include "game/screens/hrdbracket.h"
 #include "game/screens/hrdsetup.h"
+#include "game/shell/lang.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/screendriver.h"
 
@@ -22,6 +23,11 @@ FeElement* named(const char* name, const char* within = nullptr) {
     return start != nullptr ? FELAYOUT_FindByName(start, name) : nullptr;
 }
 bool visible(const char* name) { return FEELEM_IsVisible(named(name)) != 0; }
+std::string text_of(const char* name, const char* within = nullptr) {
+    const FeElement* e = named(name, within);
+    return e != nullptr && e->text != nullptr ? e->text : "";
+}
+std::string team_text(int32_t team) { return LANG_FrontEndTexts[LANG_TeamTextId8(team)]; }
 
 class TournamentScreen : public screenfixture::LeagueScreens {
   protected:
@@ -119,6 +125,53 @@ TEST_F(TournamentScreen, FirstRoundEntrantIsReplacedFromTheEditorAndBackThenAsks
     EXPECT_EQ(SETTINGS_Get()->gameMode, 0);
 }
 
+// The chooser lists teams 0, 14, 25, .. in that order.
+TEST_F(TournamentScreen, EditorsTeamOverlayScrollsAndTakesTheClickedTeam) {
+    start(0);
+    HRD_SetupRound();
+    HRD_setup.entrantDisplayTeams[2] = 0;
+    screendriver::Driver d;
+    d.click("PLAYERNAME1", 3, "PAIR1");
+    d.click("TEAMNAMEGROUP", 3, "TEAMGROUP");
+    d.wait(10);
+    d.then([] {
+        EXPECT_TRUE(visible("TEAMOVERLEFT"));
+        EXPECT_EQ(named("SCROLLBARAWAY")->state, 0);
+        EXPECT_EQ(named("SCROLLBARAWAY")->count, 17);
+        EXPECT_EQ(text_of("ATEAMNAME1"), team_text(0));
+    });
+    d.click("SD", 3, "SCROLLBARAWAY");
+    d.then([] {
+        EXPECT_EQ(named("SCROLLBARAWAY")->state, 1);
+        EXPECT_EQ(text_of("ATEAMNAME1"), team_text(14));
+        EXPECT_EQ(text_of("ATEAMNAME16"), team_text(8));
+    });
+    d.click("ATEAMNAME2", 3, "TEAMOVERLEFT");
+    d.wait(35);
+    d.then([] { EXPECT_FALSE(visible("TEAMOVERLEFT")); });
+    // Closed without a choice, the editor keeps the team.
+    d.click("TEAMNAMEGROUP", 3, "TEAMGROUP");
+    d.wait(10);
+    d.then([] {
+        EXPECT_EQ(named("SCROLLBARAWAY")->state, 0) << "team 25 stands at place 2";
+        EXPECT_EQ(text_of("ATEAMNAME3"), team_text(25));
+    });
+    d.click("XBUTTONOV1", 3, "TEAMOVERLEFT");
+    d.wait(3);
+    d.click("PLAYERNAME1", 3, "ROSTERGROUP");
+    d.then([] {
+        EXPECT_EQ(HRD_setup.entrantTeams[2], 25);
+        EXPECT_EQ(HRD_setup.entrantDisplayTeams[2], 25);
+        SAVE_MarkSaved();
+        HRD_setup.changed = 0;
+    });
+    d.click("BACK");
+    d.run(HRD_TournamentScreen);
+    EXPECT_TRUE(d.done());
+    EXPECT_TRUE(d.heard(1007));
+    EXPECT_TRUE(d.heard(1008));
+}
+
 TEST_F(TournamentScreen, LegendsEntrantsKeepTheirTeamAndBackWithoutChangesLeaves) {
     start(2);
     HRD_SetupRound();
@@ -130,6 +183,13 @@ TEST_F(TournamentScreen, LegendsEntrantsKeepTheirTeamAndBackWithoutChangesLeaves
         EXPECT_TRUE(visible("SCREENTITLELEG"));
         EXPECT_FALSE(visible("ZHTLOGO"));
         for (int i = 0; i < 16; ++i) EXPECT_EQ(HRD_setup.entrantTeams[i], 36);
+    });
+    d.click("PLAYERNAME1", 3, "ROUND0B");  // its first pair
+    d.click("TEAMNAMEGROUP", 3, "TEAMGROUP");
+    d.wait(10);
+    d.then([] {
+        EXPECT_TRUE(visible("TEAMGROUP"));
+        EXPECT_FALSE(visible("TEAMOVERLEFT")) << "no team overlay for the legends";
     });
     d.click("BACK");
     d.run(HRD_TournamentScreen);

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "game/frontend/felayout.h"
+#include "game/frontend/fescreen.h"
+#include "game/league/heldgame.h"
 #include "game/league/reward.h"
 #include "game/league/saveflags.h"
 #include "game/screens/playoff.h"
 #include "game/screens/store.h"
 #include "game/shell/lang.h"
 #include "tests/game/screens/screens_fixture.h"
+#include "tests/support/finishedmatch.h"
 #include "tests/support/playhublayout.h"
 #include "tests/support/screendriver.h"
 #include "tolm/cmn/maths.h"
@@ -245,6 +248,57 @@ TEST_F(PlayoffHub, SummaryPutsTeamBFirstExceptInTheFinalAndTheWinnerInYellow) {
     });
     driver.click("OVSUMCANCEL");
     leave();
+}
+
+TEST_F(PlayoffHub, HeldGamePanelShowsTheUnfinishedGameAndItsTwoButtons) {
+    struct Case {
+        const char* button;
+        bool resumes;
+    };
+    for (const Case& c : {Case{"PGPLAY", true}, Case{"PGCLEAR", false}}) {
+        SCOPED_TRACE(c.button);
+        playhublayout::bracket(kTeams, kNobody);
+        state()->currentSlot = 0;
+        const bool aHome = PLAYOFF_GameHostFlag(0, 0) == 0;
+        const int32_t a = PLAYOFF_GameTeamA(word(0)), b = PLAYOFF_GameTeamB(word(0));
+        finishedmatch::Match m;
+        m.innings = 7;
+        m.home = finishedmatch::plain_side(aHome ? a : b, 12, 7);
+        m.visitors = finishedmatch::plain_side(aHome ? b : a, 12, 7);
+        m.home.inningRuns = {2, 0, 0, 2};
+        m.visitors.inningRuns = {0, 2};
+        finishedmatch::write(m);
+        SAVE_SetHeldGame(SNAPSHOT_Build("etk", nullptr));
+        SAVE_MarkSaved();
+        SCREEN_StartFlowAt(FLOW_PLAYOFFS, 2);
+        screendriver::Driver d;
+        d.then([] {
+            EXPECT_TRUE(visible(named("PARTIALGROUP")));
+            EXPECT_EQ(text_of(named("PGHOMESCORE")), "4");
+            EXPECT_EQ(text_of(named("PGSHAWAYSCORE")), "2");
+            EXPECT_EQ(text_of(named("PGHOMESERIES")), "0");
+            EXPECT_EQ(text_of(named("PGROUND")), LANG_FrontEndTexts[1030]);
+            EXPECT_EQ(text_of(named("PGINNING")).rfind(std::string(FE_OrdinalText(7)) + " ", 0), 0u);
+            EXPECT_EQ(FEELEM_GetButtonFace(named("TBSIM")), 3);
+        });
+        d.click("TBSIM");  // not while a game is held
+        d.click(c.button);
+        d.setFrameLimit(6000);
+        d.run(PLAYOFF_HubScreen);
+        EXPECT_TRUE(d.done());
+        EXPECT_EQ(word(0) & PLAYOFF_GAME_PLAYED, 0u);
+        EXPECT_FALSE(SAVE_IsSaved());
+        if (c.resumes) {
+            EXPECT_TRUE(SAVE_HasHeldGame());
+            EXPECT_EQ(SCREEN_runner.flowEnded, 1) << "past the pre-game screen, into the held match";
+        } else {
+            EXPECT_FALSE(SAVE_HasHeldGame());
+            EXPECT_EQ(d.nextScreen(), SCREEN_PLAYOFFHUB);
+        }
+        SAVE_SetHeldGame(nullptr);
+        SAVE_MarkSaved();
+        LEAGUE_BindMatchState(match.data());
+    }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include "game/frontend/felayout.h"
 #include "game/league/league.h"
+#include "game/league/reward.h"
 #include "game/league/season.h"
 #include "game/match/matchstate.h"
+#include "game/screens/playoff.h"
 #include "game/screens/resultscr.h"
 #include "tests/game/screens/netloop_fixture.h"
 #include "tests/game/screens/screens_fixture.h"
@@ -195,6 +197,48 @@ TEST_F(ResultsScreen, NetworkGameLeavesForTheSetUpOrThePreGameAndALobbyMatchHide
         EXPECT_EQ(d.nextScreen(), c.next);
         EXPECT_EQ(SETTINGS_Get()->netGame, c.stillNetworked ? 1 : 0);
         EXPECT_EQ(net.open(), c.stillNetworked);
+    }
+}
+
+// Team 10's title earns legend 12; only a play-off final whose winner clinched with this game
+// runs the check.
+TEST_F(ResultsScreen, TitleRewardOnlyInAFinalWonWithTheClinchingGame) {
+    constexpr uint32_t kFinal = 2u << 11, kSecondRound = 1u << 11, kAfterSeason = 1u << 31;
+    constexpr uint32_t kHomeClinch = 2, kVisitorClinch = 4;
+    const struct {
+        const char* what;
+        int32_t statMode;
+        uint32_t control;
+        bool homeWins;
+        bool rewarded;
+    } cases[] = {
+        {"the final, the home winner's clinch bit", 2, kFinal | kHomeClinch, true, true},
+        {"the final, the visiting winner's clinch bit", 2, kFinal | kVisitorClinch, false, true},
+        {"the final, only the loser could clinch", 2, kFinal | kVisitorClinch, true, false},
+        {"the final, nobody clinches", 2, kFinal, true, false},
+        {"a second-round series", 2, kSecondRound | kHomeClinch, true, false},
+        {"a season game", 1, kFinal | kHomeClinch, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fm::Match m;
+        m.home = fm::plain_side(c.homeWins ? 10 : 3, 12, 9);
+        m.visitors = fm::plain_side(c.homeWins ? 7 : 10, 12, 9);
+        (c.homeWins ? m.home : m.visitors).inningRuns[4] = 2;
+        (c.homeWins ? m.visitors : m.home).inningRuns[6] = 1;
+        fm::write(m);
+        GameSettings* s = SETTINGS_Get();
+        s->statMode = static_cast<uint8_t>(c.statMode);
+        s->gameMode = 2;
+        PlayoffState* state = PLAYOFF_State(PLAYOFF_Record());
+        state->control = c.control | kAfterSeason;
+        state->userFlags[10] = 1;
+        REWARD_LockLegend(12);
+        screendriver::Driver d;
+        d.click("FORWARD");
+        d.run(RESULTSCR_Screen);
+        EXPECT_TRUE(d.done());
+        EXPECT_EQ(REWARD_IsLegendUnlocked(12) != 0, c.rewarded);
     }
 }
 

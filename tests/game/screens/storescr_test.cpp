@@ -150,6 +150,21 @@ TEST_F(Store, CancellingAnUpgradeChangesNothing) {
     EXPECT_TRUE(SAVE_IsSaved());
 }
 
+TEST_F(Store, ThePointerOverAnUpgradeShowsItsPrice) {
+    std::vector<std::string> prices;
+    auto look = [&] { prices.push_back(cell("PLAYCOSTGRID", 0, 0)); };
+    driver.then(look);
+    for (const char* area : {"BATUPGRADE", "PITCHUPGRADE", "RUNUPGRADE", "BATUPGRADE"}) {
+        driver.point(area);
+        driver.then(look);
+    }
+    // Away from the three the last price stays.
+    driver.point("TEAMLOGO");
+    driver.then(look);
+    leave();
+    EXPECT_EQ(prices, (std::vector<std::string>{"5000", "10000", "7500", "5000", "10000", "10000"}));
+}
+
 TEST_F(Store, MarksShowTheLevelPlusOne) {
     TEAM_SetPlayerUpgrades(kTeam, pitcherSlot, 0x3A);  // running 3, pitching 10
     TEAM_SetPlayerUpgrades(kTeam, fielderSlot, 0xF0);  // running 15, batting 0
