@@ -191,7 +191,9 @@ int AIM_FieldingMenusByMouse();
 int AIM_FieldingOutsideContest();
 int AIM_InPitchAimStates();
 
-// The batting-interface option: nine cells for each button (1) or three bands (0).
-extern uint8_t AIM_BattingZoneOption;
-// The batting-strategy button is offered.
-extern uint8_t AIM_StrategyButtonOption;
+// The batting-zone option of the game settings: nine cells for each button (on) or three
+// bands (off).
+int AIM_BattingZoneOption();
+// The strategy menus are on (the difficulty's base-running field): the batting side gets
+// its strategy button.
+int AIM_StrategyButtonOption();

@@ -20,8 +20,6 @@
 #include "game/render/uniform.h"
 #include "tolm/pc/screensize.h"
 
-uint8_t AIM_StrategyButtonOption = 1;
-
 namespace {
 
 constexpr int32_t kCursorShape = 393, kGridInnerShape = 394, kGridOuterShape = 396;
@@ -176,9 +174,13 @@ void AIM_DrawBasePanel(int32_t centreX, int32_t centreY) {
         addPanel(kBeforePlay, centreX, centreY);
 }
 
+int AIM_StrategyButtonOption() {
+    return DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_BASE_RUNNING) != 0 ? 1 : 0;
+}
+
 void AIM_DrawStrategyButton() {
     const AimState& s = S();
-    if (!AIM_BattingMenusByMouse() || AIMS_InReplay() || !AIM_StrategyButtonOption) return;
+    if (!AIM_BattingMenusByMouse() || AIMS_InReplay() || !AIM_StrategyButtonOption()) return;
     const int32_t w = std::max(HUD_ShapeWidth(kStrategyShape), ux(60)), h = uy(26);
     const int32_t x = s.panelX + s.panelW + ux(15), y = s.panelY;
     const int32_t spot = AIM_AddHotspot(0x0100, AIM_NO_DIRECTION, x, y, w, h, 1, AIM_SPOT_PRESS);

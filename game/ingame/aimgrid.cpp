@@ -15,8 +15,6 @@
 #include "game/match/matchstate.h"
 #include "tolm/pc/screensize.h"
 
-uint8_t AIM_BattingZoneOption = 1;
-
 namespace {
 
 constexpr int32_t kOuterMargin = 10;
@@ -176,6 +174,8 @@ void AIM_LayoutBattingPanel() {
     s.panelH = s.battingGrid[3];
 }
 
+int AIM_BattingZoneOption() { return SETTINGS_block.option245 != 0 ? 1 : 0; }
+
 void AIM_DrawBattingGrid() {
     Lattice l;
     if (!AIM_BattingGridShown() || !batterPadLocal() || !projectZone(&l)) return;
@@ -184,7 +184,7 @@ void AIM_DrawBattingGrid() {
         const int32_t value = button == 1 ? 0x4000 : 0x8000;
         if (contest) {
             addBattingCell(l, {1, 1, 4, 4}, value, AIM_NO_DIRECTION, button);
-        } else if (AIM_BattingZoneOption) {
+        } else if (AIM_BattingZoneOption()) {
             for (const auto& rc : kInnerOrder)
                 addBattingCell(l, {rc[1] + 1, rc[0] + 1, rc[1] + 2, rc[0] + 2}, value,
                                kCellDirections[rc[0]][rc[1]], button);

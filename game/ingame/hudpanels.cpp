@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/broadcast/banner.h"
 #include "game/broadcast/caption.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/chartdraw.h"
@@ -55,7 +56,10 @@ void HUD_DrawCallText(const char* text) {
 
 void HUD_DrawHomeRunDistance(int32_t) {
     const MatchState& m = MATCH_state;
-    if (m.contest) return;
+    if (m.contest) {
+        BANNER_PrepareDerbyTarget();
+        return;
+    }
     const GRAPH_SCREENSIZE s = GRAPH_screensize();
     char text[64];
     static constexpr int32_t plate[3] = {0, 0, 0};
@@ -99,7 +103,6 @@ int HUD_ContestPlotPoint(int32_t x, int32_t z, int32_t cx, int32_t cy, int32_t o
     return 1;
 }
 
-void HUD_DrawLandingMarker() {}
 HudContestFigures HUD_ContestFigures() {
     static int32_t hits[DERBY_LANDINGS][2];
     HudContestFigures f{};

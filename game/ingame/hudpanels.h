@@ -41,7 +41,11 @@ void HUD_DrawCallText(const char* text);
 void HUD_DrawHomeRunDistance(int32_t state);
 void HUD_DrawPitchSpeed(int32_t mph);
 void HUD_DrawSideBar(const char* left, const char* centre, const char* right);
+// The landing-spot marker, while the batted ball flies toward its predicted landing point
+// and the marker option is on.
 void HUD_DrawLandingMarker();
+// Projects count field points (x, y, z) through the current camera to screen points (x, y).
+void HUD_ProjectFieldPoints(int32_t count, const int32_t* points, int32_t* screen);
 void HUD_DrawContestSummary();
 void HUD_DrawContestScoreboard();
 void HUD_DrawDemoNotice();

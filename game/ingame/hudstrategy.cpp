@@ -20,7 +20,6 @@ namespace {
 constexpr int32_t kMouse = 4;
 constexpr uint16_t kOffenseButton = 0x0100;
 constexpr uint16_t kGroupButtons[2] = {0x0100, 0x0200};
-constexpr int32_t kSpecialState = 8;
 constexpr int32_t kPitchButtons[2] = {395, 396};
 constexpr int32_t kPitchButtonValues[2] = {0x200, 0x100};
 constexpr int32_t kOffenseFlags = 0xD;
@@ -225,7 +224,8 @@ void HUD_DrawPitchMenu() {
     const int32_t top =
         lineShown ? static_cast<int32_t>(8.0f * HUD_Metrics.yScale + static_cast<float>(HUD_BarHeight()))
                   : HUD_ScaleY(8.0f);
-    const bool special = pitcher->reaction == kSpecialState && m.pitchType == PITCH_NONE;
+    // Set on the rubber and still waiting for the pitch to be chosen.
+    const bool special = (pitcher->action & PITCH_ACTION_SET) != 0 && m.pitchType == PITCH_NONE;
     const bool keys = (pitcher->pad != 0 || special) && PAD_PitcherNotRemote();
     const int32_t h = (keys ? 3 : 1) * l + 2 * p;
     HUD_MarkDirtyRect(left, top, w, h);

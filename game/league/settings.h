@@ -47,9 +47,10 @@ struct GameSettings {
     uint8_t weatherChoice;    // +242 2 = random
     uint8_t timeOfDayChoice;  // +243 0 = random
     uint8_t netGame;          // +244
-    uint8_t option245;        // +245
+    uint8_t option245;        // +245 batting zone: the batter aims his swing at a cell of the zone
     uint8_t aspect;           // +246
-    uint8_t reserved247[5];
+    uint8_t landingMarker;    // +247 the batted ball's landing spot is marked on the field
+    uint8_t reserved248[4];
     uint8_t option252;        // +252
     uint8_t menuMusic;        // +253
     uint8_t contestState[3];  // +254
@@ -109,6 +110,7 @@ static_assert(offsetof(GameSettings, optionWord) == 232);
 static_assert(offsetof(GameSettings, leagueBuilt) == 235 && offsetof(GameSettings, windOption) == 240);
 static_assert(offsetof(GameSettings, lightingCode) == 241 && offsetof(GameSettings, timeOfDayChoice) == 243);
 static_assert(offsetof(GameSettings, netGame) == 244 && offsetof(GameSettings, aspect) == 246);
+static_assert(offsetof(GameSettings, option245) == 245 && offsetof(GameSettings, landingMarker) == 247);
 static_assert(offsetof(GameSettings, menuMusic) == 253 && offsetof(GameSettings, contestState) == 254);
 static_assert(offsetof(GameSettings, seeds) == 260 && offsetof(GameSettings, option284) == 284);
 static_assert(offsetof(GameSettings, draftState) == 286 && offsetof(GameSettings, allStarGame) == 291);

@@ -27,6 +27,9 @@ bool BALL_InFlight();
 void BALL_PlaceAt(const int32_t point[3], int32_t live);
 void BALL_GiveTo(PlayerActor* actor);  // null: nobody holds it
 void BALL_ClearFlight();
+// A new flight leaves the hand or the bat; `landingKnown` says whether its landing point is
+// the predicted landing (batted balls) rather than a target.
+void BALL_StartFlightMarks(int32_t landingKnown);
 void BALL_EndFlight(int32_t withSound);
 // The ball bounces back off the fielder (or batter) it struck.
 void BALL_ReboundOffFielder();

@@ -59,6 +59,7 @@ void BALL_PlaceAt(const int32_t point[3], int32_t live) {
     b.fenceLimited = b.highBall = b.live = b.moving = b.onTheFly = 0;
     b.flutter.index = 0;
     b.live = static_cast<uint8_t>(live);
+    b.landingKnown = b.inFlight = 0;
     b.plateCross[0] = 0;
     b.plateCross[1] = kHeldHeight;
     b.plateCross[2] = 0;
@@ -70,6 +71,7 @@ void BALL_GiveTo(PlayerActor* actor) {
     // A caught ball's flight is over: from here on it follows its holder.
     m.ball.moving = 0;
     m.ball.outOfPlay = 0;
+    m.ball.landingKnown = m.ball.inFlight = 0;
     if (m.ball.live) AIM_RequestRecentre();
 }
 
@@ -81,6 +83,13 @@ void BALL_ClearFlight() {
     b.arrivalTicks = 0;
     b.landingTicks = 0;
     b.relaunchDelay = 0;
+    b.landingKnown = b.inFlight = 0;
+}
+
+void BALL_StartFlightMarks(int32_t landingKnown) {
+    BallState& b = M().ball;
+    b.landingKnown = static_cast<uint8_t>(landingKnown != 0);
+    b.inFlight = 1;
 }
 
 void BALL_EndFlight(int32_t) {
@@ -208,5 +217,6 @@ void BALL_SettleAfterDeflection() {
     b.ticksSinceLaunch = 0;
     b.kind = 0;
     b.highBall = 0;
+    b.landingKnown = 0;  // no longer where the prediction put it down
     BALL_StartPrediction();
 }

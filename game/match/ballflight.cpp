@@ -320,6 +320,7 @@ void BALL_LaunchBatted(const int32_t point[3], int32_t speed, int32_t direction,
     b.foul = b.fair = 0;
     b.bounces = 0;
     m.holder = 0;
+    BALL_StartFlightMarks(1);
     BALL_UpdateWallLanding(1);
     for (uint32_t& n : m.nearest) n = 0;
     infield_fly_check();

@@ -337,6 +337,7 @@ void BALL_LaunchPitch(const int32_t release[3], int32_t target[3]) {
     b.speed = s;
     b.live = 1;
     m.pitchInFlight = 1;
+    BALL_StartFlightMarks(0);
     b.kind = 2;
     m.boxTiming = kBoxTimingIdle;
     m.holder = 0;

@@ -135,6 +135,7 @@ void BALL_LaunchThrow(const int32_t from[3], const int32_t to[3], int32_t s, int
     b.onTheFly = 0;
     m.lastThrower = m.holder;
     m.holder = 0;
+    BALL_StartFlightMarks(0);
     BALL_StartPrediction();
 }
 

@@ -68,6 +68,7 @@ void first_bounce(int32_t flags) {
     MatchState& m = M();
     BallState& b = m.ball;
     if (!(flags & kFlagGround)) return;
+    b.inFlight = 0;
     if (b.onTheFly) {
         ++b.bounces;
         b.onTheFly = 0;

@@ -194,7 +194,8 @@ struct BallState {
     uint8_t fair;
     uint8_t foul;
     uint8_t bounces;
-    uint8_t reserved11A[2];
+    uint8_t landingKnown;  // the landing point of this flight is predicted
+    uint8_t inFlight;      // launched and not yet down, caught or stopped
     int32_t samples[180][3];
 };
 static_assert(sizeof(BallState) == 2444);
@@ -203,6 +204,7 @@ static_assert(offsetof(BallState, flutter) == 0xAC && offsetof(BallState, predic
 static_assert(offsetof(BallState, fenceLimited) == 0x10C && offsetof(BallState, exitHeight) == 0x112);
 static_assert(offsetof(BallState, hitWall) == 0x114 && offsetof(BallState, kind) == 0x116);
 static_assert(offsetof(BallState, bounces) == 0x119 && offsetof(BallState, samples) == 0x11C);
+static_assert(offsetof(BallState, landingKnown) == 0x11A && offsetof(BallState, inFlight) == 0x11B);
 
 struct TeamTotals {
     uint8_t runs, hits, errors, homeRuns, tripleOuts, doubleOuts, grandSlams, triples, doubles, stolenBases,

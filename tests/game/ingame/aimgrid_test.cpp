@@ -3,6 +3,8 @@
 #include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/chartspray.h"
+#include "game/league/difficulty.h"
+#include "game/league/settings.h"
 #include "game/render/view.h"
 #include "tests/game/ingame/aim_fixture.h"
 
@@ -89,6 +91,7 @@ TEST_F(AimGrid, MirroredViewSwapsTheGridsSides) {
 
 TEST_F(AimGrid, ClickInABattingCellSwings) {
     batting();
+    SETTINGS_block.option245 = 1;  // the batting zone: nine cells
     MATCH_state.flowState = 6;
     MATCH_state.batter = handle(12);
     actor(12).pad = 2;  // driven by the mouse's slot
@@ -117,6 +120,57 @@ TEST_F(AimGrid, ClickInABattingCellSwings) {
         EXPECT_EQ(dir(), 128) << c.buttons;
         buttons(0);
     }
+    SETTINGS_block.option245 = 0;
+}
+
+// The batting-zone option of the settings chooses between nine aimed cells and three bands;
+// hovering aims by the cell or band under the cursor.
+TEST_F(AimGrid, TheBattingZoneOptionGivesNineCellsOrThreeBands) {
+    batting();
+    MATCH_state.flowState = 6;
+    MATCH_state.batter = handle(12);
+    actor(12).pad = 2;
+    MATCH_state.pads[1].actor = handle(12);
+    struct Case {
+        uint8_t zone;
+        float u, h;
+        int32_t direction;
+    };
+    const Case cases[] = {
+        {1, 13, 45, 128}, {1, -13, 25, 640}, {1, 0, 35, 1024},  // cells by position
+        {0, 13, 45, 0},   {0, -13, 25, 512}, {0, 0, 35, 1024},  // top, bottom and middle bands
+    };
+    for (const Case& c : cases) {
+        SETTINGS_block.option245 = c.zone;
+        AIM_Init();
+        AIM_SetViewMatrices(&view, &inverse);
+        AIM_UpdateActivity();
+        AIM_SetState(AIM_BAT_READY);
+        AIM_DrawBattingGrid();
+        // Nine or three cells for each button, and the three bunt cells below the zone.
+        EXPECT_EQ(AIM_HotspotCount(), (c.zone ? 18 : 6) + 3) << int(c.zone);
+        int32_t x = 0, y = 0;
+        at(c.u, c.h, &x, &y);
+        pointer(x, y);
+        tick();
+        EXPECT_EQ(dir(), c.direction) << int(c.zone) << " at " << c.u << "," << c.h;
+    }
+    SETTINGS_block.option245 = 0;
+}
+
+// The strategy button (id 2) beside the batting panel comes with the difficulty's strategy
+// menus.
+TEST_F(AimGrid, TheStrategyButtonFollowsTheStrategyMenusSetting) {
+    batting();
+    MATCH_state.flowState = 6;
+    for (int32_t on : {1, 0}) {
+        SETTINGS_block.difficultyWord = DIFF_SetField(0, DIFF_BASE_RUNNING, on);
+        AIM_Init();
+        AIM_UpdateActivity();
+        AIM_DrawStrategyButton();
+        EXPECT_EQ(AIM_HotspotCount(), on) << on;
+    }
+    SETTINGS_block.difficultyWord = 0;
 }
 
 }  // namespace

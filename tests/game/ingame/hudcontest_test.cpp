@@ -6,6 +6,7 @@
 
 #include "game/ingame/aim.h"
 #include "game/ingame/hudpanels.h"
+#include "game/match/derbywork.h"
 #include "game/match/matchstate.h"
 #include "tests/game/ingame/hudboard_fixture.h"
 #include "tests/support/pagechecksum.h"
@@ -126,6 +127,32 @@ TEST_F(HudContest, TheScoreboardRanksTheParticipantsAndListsTheStatistics) {
     HUD_DrawContestScoreboardOf(figures_);
     EXPECT_TRUE(shown("Total Points:"));
     EXPECT_FALSE(shown("Total Home Runs:"));
+}
+
+// The distance box reads (d + 7) / 16 feet of the landing point's ground distance d; in the
+// contest the widget only readies the target banner.
+TEST_F(HudContest, TheHomeRunDistanceRoundsUpSevenUnitsShortOfAFoot) {
+    MatchState& m = MATCH_state;
+    m.contest = 0;
+    struct Case {
+        int32_t units;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{16 * 400 - 7, "Estimated distance: 400 ft"}, Case{16 * 400 - 8, "Estimated distance: 399 ft"},
+          Case{16 * 400 + 8, "Estimated distance: 400 ft"}, Case{16 * 99, "Estimated distance: 099 ft"}}) {
+        m.ball.landingPoint[0] = -c.units;
+        recorder.texts.clear();
+        HUD_DrawHomeRunDistance(0);
+        EXPECT_TRUE(shown(c.text)) << c.units;
+    }
+    m.contest = 1;
+    DERBY_work.bannerShown = 0;
+    recorder.texts.clear();
+    HUD_DrawHomeRunDistance(0);
+    EXPECT_TRUE(recorder.texts.empty());
+    EXPECT_EQ(DERBY_work.bannerShown, 1);
+    DERBY_work.bannerShown = 0;
 }
 
 // ---- The contest scoreboard's pixels through the software render module ------------------

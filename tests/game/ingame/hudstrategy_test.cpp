@@ -11,6 +11,7 @@
 #include "game/ingame/hudpanels.h"
 #include "game/league/player.h"
 #include "game/match/matchstate.h"
+#include "game/match/pitch.h"
 #include "tests/game/ingame/hudboard_fixture.h"
 
 namespace {
@@ -181,6 +182,43 @@ TEST_F(HudStrategy, ThePitchMenuHasAColumnPerUsablePitchUpToFour) {
         }
         EXPECT_NE(findText(HUD_PitchKey(1, KEYBOARD)), nullptr) << "the keys under the names";
     }
+}
+
+// A pitcher no controller is linked to shows the keys only while he stands set on the rubber
+// waiting for his pitch; his other bytes say nothing about it.
+TEST_F(HudStrategy, WithoutAControllerTheKeysShowWhileTheSetPitcherWaitsForHisPitch) {
+    MatchState& m = MATCH_state;
+    m.pitcherIndex[0][1] = 0;
+    PitcherRecord& r = m.pitcherRecords[0][0];
+    r = PitcherRecord{};
+    r.mask = static_cast<uint8_t>(1u << PLAYER_FieldToPitchKind(59));
+    r.valueA[PLAYER_FindPitchSlot(&r, PLAYER_FieldToPitchKind(59))] = 80;
+    PlayerActor& pitcher = m.actors[1];
+    pitcher.pad = 0;
+    struct Case {
+        const char* what;
+        uint32_t action;
+        uint8_t pitchType, reaction;
+        bool keys;
+    };
+    const Case cases[] = {
+        {"set, no pitch yet", PITCH_ACTION_SET, PITCH_NONE, 0, true},
+        {"set, pitch chosen", PITCH_ACTION_SET, PITCH_FAST, 0, false},
+        {"on the rubber", PITCH_ACTION_ON_RUBBER, PITCH_NONE, 8, false},
+        {"winding up", PITCH_ACTION_CHOSEN, PITCH_NONE, 8, false},
+    };
+    for (const Case& c : cases) {
+        pitcher.action = c.action;
+        pitcher.reaction = c.reaction;
+        m.pitchType = c.pitchType;
+        recorder.texts.clear();
+        HUD_DrawPitchMenu();
+        ASSERT_NE(findText("FAST"), nullptr) << c.what;
+        EXPECT_EQ(findText(HUD_PitchKey(1, KEYBOARD)) != nullptr, c.keys) << c.what;
+    }
+    pitcher.action = 0;
+    pitcher.reaction = 0;
+    m.pitchType = PITCH_NONE;
 }
 
 TEST_F(HudStrategy, FiveOrMorePitchesStillMakeFourColumns) {

@@ -371,3 +371,33 @@ TEST_F(Flight, ScheduledRelaunchWaitsItsDelayThenThrowsKindThree) {
 }
 
 }  // namespace
+
+// The landing marks the presentation reads: a batted ball's landing is known and it is in
+// flight from the bat until it comes down; a throw flies toward a target, not a landing; a
+// catch or a ball put down ends both.
+TEST_F(Flight, LandingMarksLastFromTheBatUntilTheBallComesDownOrIsCaught) {
+    const BallState& b = MATCH_state.ball;
+    launch(60, 0, 30 * kDegree);
+    EXPECT_EQ(b.landingKnown, 1);
+    EXPECT_EQ(b.inFlight, 1);
+    ASSERT_GT(ticksToLanding(), 0);
+    EXPECT_EQ(b.inFlight, 0) << "down on the ground";
+
+    launch(60, 0, 30 * kDegree);
+    BALL_UpdateTick();
+    BALL_GiveTo(&MATCH_state.actors[3]);
+    EXPECT_EQ(b.landingKnown, 0) << "caught";
+    EXPECT_EQ(b.inFlight, 0) << "caught";
+
+    const int32_t from[3] = {0, 48, 0}, to[3] = {-1000, 48, 1000};
+    BALL_LaunchThrow(from, to, 90, 0);
+    EXPECT_EQ(b.landingKnown, 0);
+    EXPECT_EQ(b.inFlight, 1);
+    BALL_ClearFlight();
+    EXPECT_EQ(b.inFlight, 0);
+
+    launch(60, 0, 30 * kDegree);
+    BALL_PlaceAt(from, 0);
+    EXPECT_EQ(b.landingKnown, 0);
+    EXPECT_EQ(b.inFlight, 0);
+}
