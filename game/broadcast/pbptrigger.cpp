@@ -10,6 +10,7 @@
 #include "game/league/settings.h"
 #include "game/league/stats.h"
 #include "game/match/ball.h"
+#include "game/match/catching.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
 #include "game/match/flow.h"
@@ -531,7 +532,7 @@ void PBP_CallBattedBall(int32_t zone, int32_t kind) {
         const int32_t style = styleBits();
         PBP_SayHomeRunDistance(homeRunContest() ? 1 : 0, static_cast<int16_t>(style & 1),
                                static_cast<int16_t>(groundDistance(m.ball.pos) / 16));
-        T().wallCalled = 1;
+        FIELDER_WallCall() = 1;
         if (pending) sayPendingName();
         GAMEAUDIO_CheerBigHit();
         return;

@@ -12,7 +12,6 @@ struct PBP_TriggerState {
     int32_t lastZone = 256;
     uint8_t callPending = 0;  // a hit-location call waits for the ball
     int32_t pendingKind = 0;
-    uint8_t wallCalled = 0;
     uint32_t previousBatter = 0;  // actor handle
     uint32_t dealingPitcher = 0;  // the pitcher last noted as dealing
 };

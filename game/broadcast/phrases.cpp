@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "game/broadcast/linewatch.h"
 #include "game/broadcast/phrasegroup.h"
 #include "game/broadcast/speech.h"
 
@@ -78,8 +79,22 @@ const PbpRoutine PBP_Routines[PBP_ROUTINES] = {
 
 // The wrappers: the picker, then the end of the utterance; no priority of their own.
 
+namespace {
+
+PbpLineObserver lineObserver = nullptr;
+
+void noteLine(const char* name, const int16_t* args, int32_t count) {
+    if (lineObserver) lineObserver(name, args, count, SPEECH_RequestedPriority());
+}
+
+}  // namespace
+
+void PBP_SetLineObserverForTest(PbpLineObserver observer) { lineObserver = observer; }
+
 #define PBP_DEFINE_WRAPPER(name, n)                           \
     int16_t PBP_Say##name PBP_PARAMS_##n {                    \
+        const std::array<int16_t, n> args{PBP_LIST_##n};      \
+        noteLine("PBP_Say" #name, args.data(), n);            \
         const int32_t result = PBP_Queue##name(PBP_LIST_##n); \
         SPEECH_EndUtterance();                                \
         return static_cast<int16_t>(result);                  \

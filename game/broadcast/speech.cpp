@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/linewatch.h"
 #include "game/broadcast/sfx.h"
 #include "game/ingame/padmap.h"
 #include "game/league/settings.h"
@@ -148,7 +149,14 @@ void SPEECH_FadeStream(int32_t ticks, int32_t level) {
     stream->fade(ticks < 1 ? 1 : ticks, level);
 }
 
+namespace {
+int32_t requestedPriority = SPEECH_DEFAULT_PRIORITY;
+}  // namespace
+
+int32_t SPEECH_RequestedPriority() { return requestedPriority; }
+
 void SPEECH_SetPriority(int32_t code) {
+    requestedPriority = code;
     // A code outside the timeout table could never expire; such a call is not a line.
     if (!enabled() || code < 0 || code >= SPEECH_PRIORITIES) return;
     engine.pendingPriority = code;

@@ -6,6 +6,8 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/ingame/hud.h"
 #include "game/match/ball.h"
+#include "game/match/balltalk.h"
+#include "game/match/catching.h"
 #include "game/match/derby.h"
 #include "game/match/fixed16.h"
 #include "game/match/matchstate.h"
@@ -23,13 +25,15 @@ constexpr int32_t kThrowBackSpeed = 15;
 constexpr int32_t kThrowBackDelay = 100;
 constexpr int32_t kLivePlayState = 19;
 constexpr int32_t kPlayCodeThrowOver = 4;
-constexpr int32_t kFlagWall = 1, kFlagOver = 2, kFlagGround = 64, kFlagStands = 256;
+constexpr int32_t kFlagWall = 1, kFlagOver = 2, kFlagRolling = 32, kFlagGround = 64, kFlagStands = 256;
 constexpr int32_t kLostFlags = 127;
 constexpr int32_t kMphFactor = 167563;  // 2.5568
 
 MatchState& M() { return MATCH_state; }
 
 bool fair_territory(const int32_t p[3]) { return p[0] <= 0 && p[2] >= 0; }
+
+bool near_foul_line(const int32_t p[3]) { return std::abs(p[0]) < kLineHug || std::abs(p[2]) < kLineHug; }
 
 int64_t ground_sq(const int32_t p[3]) {
     return static_cast<int64_t>(p[0]) * p[0] + static_cast<int64_t>(p[2]) * p[2];
@@ -73,7 +77,15 @@ void first_bounce(int32_t flags) {
         ++b.bounces;
         b.onTheFly = 0;
         BALL_FieldHighBall() = 0;
-        if (!m.contest && b.kind == 1 && !fair_territory(b.pos) && !b.fair) b.foul = 1;
+        BALL_SayDroppedFly();
+        if (!m.contest && b.kind == 1) {
+            if (fair_territory(b.pos) || b.fair) {
+                if (!b.outOfPlay) BALL_SayWallLine(BALL_WALL_BOUNCE);
+            } else {
+                b.foul = 1;
+                if (!b.outOfPlay) BALL_SayOutOfPlay(BALL_OUT_OF_PLAY);
+            }
+        }
     }
     if (b.bounces < 3) {
         GAMEAUDIO_OnBounce();
@@ -82,28 +94,49 @@ void first_bounce(int32_t flags) {
 }
 
 void rule_on_ground() {
+    const MatchState& m = M();
     BallState& b = M().ball;
     if (b.kind != 1 || b.fair || b.foul || b.onTheFly) return;
     if (!fair_territory(b.pos)) {
         b.foul = 1;
+        BALL_SayOutOfPlay(BALL_OUT_OF_PLAY);
         return;
     }
     const int64_t d = kFairDistance;
-    if (ground_sq(b.pos) > d * d) b.fair = 1;
+    if (ground_sq(b.pos) <= d * d) return;
+    b.fair = 1;
+    if (!m.contest && near_foul_line(b.pos)) BALL_SayOutOfPlay(BALL_HUGGING_LINE);
 }
 
 void walls(int32_t flags, const BallContact& contact, const int32_t velocity[3]) {
     BallState& b = M().ball;
     if ((flags & kLostFlags) == kFlagWall) {
         GAMEAUDIO_PlayBallImpact(47, -BALL_ImpactSpeed(contact.normal, velocity));
+        if (b.kind == 1 && b.onTheFly && fair_territory(b.pos)) BALL_SayWallLine(BALL_WALL_STRUCK);
         b.hitWall = 1;
         b.onTheFly = 0;
     }
     if ((flags & kLostFlags) == kFlagOver) {
         b.outOfPlay = 1;
         b.exitHeight = static_cast<int16_t>(b.pos[1]);
-        if (b.kind == 1 && !fair_territory(b.pos) && !b.fair) b.foul = 1;
+        if (b.kind == 1 && !fair_territory(b.pos) && !b.fair) {
+            b.foul = 1;
+            if (FIELDER_WallCall())
+                BALL_SayWallLine(BALL_WALL_OVER_FOUL);
+            else
+                BALL_SayOutOfPlay(BALL_OUT_OF_PLAY);
+        }
     }
+}
+
+// A ball that starts to roll sounds on the ground.
+void roll_sound(int32_t flags) {
+    BallState& b = M().ball;
+    // The ball keeps whether its last tick ended rolling in its spare byte.
+    uint8_t& wasRolling = b.reserved115;
+    const uint8_t rolling = (flags & kFlagRolling) ? 1 : 0;
+    if (rolling && !wasRolling) GAMEAUDIO_PlayRoll(b.speed);
+    wasRolling = rolling;
 }
 
 void crowd_throw_back(int32_t flags) {
@@ -167,6 +200,7 @@ void BALL_UpdateTick() {
     rule_on_ground();
     walls(flags, contact, velocity);
     crowd_throw_back(flags);
+    roll_sound(flags);
 }
 
 void BALL_Update() {

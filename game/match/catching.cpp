@@ -15,6 +15,7 @@
 #include "game/league/stats.h"
 #include "game/match/action.h"
 #include "game/match/ball.h"
+#include "game/match/balltalk.h"
 #include "game/match/baseplay.h"
 #include "game/match/field.h"
 #include "game/match/dive.h"
@@ -133,6 +134,7 @@ void not_caught(PlayerActor* a, int32_t outcome, bool batted, bool full) {
 void ball_caught() {
     DIRECTOR_MarkRegister(kCaughtMark);
     if (M().ball.pos[1] > kHighCatch) GAMEAUDIO_OnPitchDirt();
+    GAMEAUDIO_CrowdSettle();
 }
 
 void caught(PlayerActor*) {
@@ -573,11 +575,11 @@ void FIELDER_CatchStep(PlayerActor* c) {
     if (c == nullptr || m.holder != 0 || !b.live || b.kind != 0) return;
     uint8_t& state = FIELDER_CatchState();
     if (state == kCatchOnContact) {
-        if (moving(c)) FIELDER_ComputeCatch(c, 0);
+        if (moving(c) && !FIELDER_ComputeCatch(c, 0)) BALL_SayMissedCatch(c);
         return;
     }
     if (state != 0) {
-        if (at_catch_frame(c, state)) FIELDER_ComputeCatch(c, state == 1 ? 1 : 0);
+        if (at_catch_frame(c, state) && !FIELDER_ComputeCatch(c, state == 1 ? 1 : 0)) BALL_SayMissedCatch(c);
         return;
     }
     const int32_t t = throw_catch_type(c);

@@ -6,6 +6,7 @@
 #include "game/league/player.h"
 #include "game/league/reward.h"
 #include "game/match/ball.h"
+#include "game/match/catching.h"
 #include "game/match/cpumgr.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
@@ -128,4 +129,6 @@ void FIELDER_ClearPlayBytes() {
     FIELDER_HardThrow() = 0;
     FIELDER_PivotByte() = 0;
     FIELDER_ChasedRunnerByte() = 0;
+    // A call to the wall for a ball that left the park must not meet the next play's catch.
+    FIELDER_WallCall() = 0;
 }

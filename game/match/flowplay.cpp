@@ -380,6 +380,22 @@ void call_home_run(const PlayerActor* batter) {
     if (!m.ball.outOfPlay) BANNER_Show(kInsideTheParkBanner);
 }
 
+// The booth's second word: how far the home run went and, for one that left the park,
+// whether the ball still lies where it came down.
+void follow_home_run(const PlayerActor* batter) {
+    constexpr int32_t kFollowUpPriority = 27;
+    constexpr int32_t kNearLanding = 10;  // feet
+    const MatchState& m = M();
+    const FieldPoint& plate = m.basePoint[0];
+    const int32_t home[3] = {plate.x, plate.y, plate.z};
+    const int32_t feet = MATCH_GroundDistance(home, m.ball.landingPoint);
+    const bool inside = !m.ball.outOfPlay;
+    const bool near = !inside && feet - MATCH_GroundDistance(home, m.ball.pos) < kNearLanding;
+    const int32_t side = batter ? side_of(batter) : batting_side();
+    SPEECH_SetPriority(kFollowUpPriority);
+    PBP_SayHomeRunFollowUp(inside ? 1 : 0, static_cast<int16_t>(feet), near ? 1 : 0, m.teams[side]);
+}
+
 }  // namespace
 
 void PLAY_StateHomeRun() {
@@ -393,6 +409,7 @@ void PLAY_StateHomeRun() {
         const int32_t feet = MATCH_GroundDistance(home, m.ball.landingPoint);
         REWARD_NoteHomeRun(side_of(batter), roster_slot(batter), feet, m.batterSide);
     }
+    follow_home_run(batter);
     GAMEAUDIO_CrowdCelebrate();
     m.homeRun = 1;
     PLAY_Timer(PLAY_TIMER_TROT) = 0;

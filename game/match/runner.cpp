@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/broadcast/gameaudio.h"
 #include "game/match/animevent.h"
 #include "game/match/ball.h"
 #include "game/match/baseplay.h"
@@ -147,6 +148,7 @@ void back_on_base(PlayerActor* r) {
 
 void new_base(PlayerActor* r) {
     r->lastTouched = r->base = r->target;
+    if (r->base == 4) GAMEAUDIO_OnRunnerEvent();
     if (r->base >= 1 && r->base <= 4 && !is_batter(r)) M().runnerAdvanced = 1;
     if (has(r, RUNNER_MUST_RETURN)) return;
     r->flags &= ~RUNNER_FORCED;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/broadcast/gameaudio.h"
 #include "game/league/gamelog.h"
 #include "game/league/stats.h"
 #include "game/match/flow.h"
@@ -688,6 +689,30 @@ TEST_F(Runners, TheHomeRunTrotThroughTheFlowScoresEveryoneAndEnds) {
     EXPECT_LT(PLAY_Timer(PLAY_TIMER_TROT), 2700);
     EXPECT_EQ(m.totals[side].runs, before + 2);
     EXPECT_EQ(second->target, ROUTE_DUGOUT);
+}
+
+// The crowd cheers a runner who reaches the plate (the visitors' crowd event is always
+// scheduled); reaching another base makes no such cheer.
+TEST_F(Runners, TheCrowdCheersARunnerWhoReachesThePlateOnly) {
+    MatchState& m = MATCH_state;
+    auto armed = [] {
+        int n = 0;
+        for (const AudioEvent& e : GAMEAUDIO_events.slots) n += e.state != 0;
+        return n;
+    };
+    for (const int32_t base : {2, 3, 4}) {
+        SCOPED_TRACE(base);
+        clear();
+        m.battingSide = 1;
+        onBases({base - 1});
+        GAMEAUDIO_ClearEvents();
+        PlayerActor* r = slot(base - 1);
+        r->target = static_cast<uint8_t>(base);
+        arrive(r);
+        EXPECT_EQ(r->base, base);
+        EXPECT_EQ(armed() > 0, base == 4);
+    }
+    GAMEAUDIO_ClearEvents();
 }
 
 }  // namespace
