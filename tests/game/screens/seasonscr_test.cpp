@@ -346,6 +346,9 @@ class SeasonHubOffers : public SeasonHub {
         for (int32_t t = 0; t < 14; ++t) users.push_back(t);
         season({days, users, 95});
         SEASONSCR_hub.lastTradePhase = 4;
+        // Most draws bring an offer with these clubs; not every one does (the generator gives up
+        // after 30 rejected draws), so the draws start where they do.
+        RAND_seed(1);
     }
     void decline_and_leave(screendriver::Driver& d) {
         d.then([] {
