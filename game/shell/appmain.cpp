@@ -6,6 +6,7 @@
 
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/sfx.h"
+#include "game/frontend/feinput.h"
 #include "game/frontend/feslots.h"
 #include "game/frontend/splash.h"
 #include "game/ingame/chartfiles.h"
@@ -18,6 +19,7 @@
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/screens/leaders.h"
+#include "game/screens/screenhooks.h"
 #include "game/shell/appexit.h"
 #include "game/shell/cmdline.h"
 #include "game/shell/datadirs.h"
@@ -152,6 +154,15 @@ void APP_ClearBackPage() {
 void APP_SetWorkDir() { setdirectory(APP_DataDir()); }
 
 void APP_SetIdleHook() { GRAPH_setkeyhook(1, APP_True); }
+
+void APP_PrepareFrontEnd() {
+    FE_LoadFrontEndData();
+    PLAYER_LoadAttributes();
+    LEAGUE_Init();
+    SCREENS_Install();
+    FE_InitInput(&FE_input);
+    RAND_seed(APP_StartSeed());
+}
 
 void APP_ResetModeState() {
     GameSettings& s = SETTINGS_block;

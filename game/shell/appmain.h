@@ -20,6 +20,9 @@ void APP_InitSystem();
 void APP_ClearBackPage();
 void APP_SetWorkDir();
 void APP_SetIdleHook();
+// The front end's data, the players, the league, the screens and the input, then the runtime
+// generator seeded: the last steps of start-up before the main loop.
+void APP_PrepareFrontEnd();
 void APP_ResetModeState();
 // The six seed words of the settings from the runtime's generator, each XOR its constant.
 void APP_ReseedRandom();

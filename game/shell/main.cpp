@@ -167,11 +167,6 @@ int main(int argc, char** argv) {
         MENU_LoadOptions();
     else if (APP_DirectPlayKind != 0)
         play_directly();
-    FE_LoadFrontEndData();
-    PLAYER_LoadAttributes();
-    LEAGUE_Init();
-    SCREENS_Install();
-    FE_InitInput(&FE_input);
-    RAND_seed(APP_StartSeed());
+    APP_PrepareFrontEnd();
     APP_MainLoop();
 }

@@ -93,12 +93,7 @@ bool startup() {
     SFX_Init();
     SFX_Command(SFX_RESET, 200000);
     SFX_Command(SFX_LOAD_BANK, SFX_BANK_FRONTEND);
-    FE_LoadFrontEndData();
-    PLAYER_LoadAttributes();
-    LEAGUE_Init();
-    SCREENS_Install();
-    FE_InitInput(&FE_input);
-    RAND_seed(APP_StartSeed());
+    APP_PrepareFrontEnd();
     return true;
 }
 
