@@ -9,6 +9,7 @@
 
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/pbpquery.h"
+#include "game/broadcast/stadiumbanks.h"
 #include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/linewatch.h"
 #include "game/broadcast/phrases.h"
@@ -50,6 +51,10 @@ struct SeededWholeMatch : flowtest::MatchFlow {
         Run run;
         GAMEAUDIO_ClearEvents();
         GAMEAUDIO_ResetReactions();
+        // The announcer's used clips and groups start empty with each match, as the match
+        // audio's start empties them in the program.
+        GAMEAUDIO_ClearPAUsed();
+        GAMEAUDIO_ClearPAGroups();
         PBP_triggers = PBP_TriggerState{};
         GAMEAUDIO_intro = GAMEAUDIO_Intro{};
         PBP_ResetForTest();
@@ -77,10 +82,7 @@ struct SeededWholeMatch : flowtest::MatchFlow {
     }
 };
 
-// Off for now: the two matches replay to the same bytes, but the second one's crowd and booth
-// part from the first's at some point (something of the presentation outlives a match in this
-// process). Run it with --gtest_also_run_disabled_tests to see where.
-TEST_F(SeededWholeMatch, DISABLED_OneSeedGivesTheSameSoundsAndLines) {
+TEST_F(SeededWholeMatch, OneSeedGivesTheSameSoundsAndLines) {
     const Run first = play();
     ASSERT_TRUE(first.result.finished);
     EXPECT_GT(first.lines, 50);
