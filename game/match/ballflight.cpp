@@ -72,7 +72,11 @@ int32_t run_on(int32_t last, int32_t before) {
 void extrapolate_from(int32_t last) {
     BallState& b = M().ball;
     if (last < 1) {
-        for (int32_t k = last + 1; k < kSamples; ++k) copy3(b.samples[k], b.samples[last < 0 ? 0 : last]);
+        // A predictor behind the sample window (one never started for this flight) has no
+        // sample of its own: the first one stands for the rest, and nothing before the
+        // window is written.
+        const int32_t from = last < 0 ? 0 : last;
+        for (int32_t k = from + 1; k < kSamples; ++k) copy3(b.samples[k], b.samples[from]);
         return;
     }
     for (int32_t k = last - 1; k + 2 < kSamples; ++k) {

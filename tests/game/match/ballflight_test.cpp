@@ -129,6 +129,24 @@ TEST_F(Flight, PredictionBufferMatchesABruteForceRunAlsoAfterTheUpkeepShiftsIt) 
     }
 }
 
+// A predictor left behind the sample window (it is not part of the saved state, so a resumed
+// flight starts with a fresh one) fills the window from its first sample and writes nothing
+// before it: the ball's own words stay what the step makes them.
+TEST_F(Flight, APredictorBehindTheSampleWindowLeavesTheBallWhole) {
+    launch(45, 20 * kDegree, 12 * kDegree);
+    BALL_PredictBattedFlight();
+    BallState& b = MATCH_state.ball;
+    b.ticksSinceLaunch += 400;
+    const BallState before = b;
+    BALL_UpdateTick();
+    EXPECT_EQ(b.moving, before.moving);
+    EXPECT_EQ(b.kind, before.kind);
+    EXPECT_EQ(b.onTheFly, before.onTheFly);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.pos16[i], before.pos16[i] + before.vel[i]) << i;
+    for (int32_t k = 1; k < BALL_SAMPLES; ++k)
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(b.samples[k][i], b.samples[0][i]) << k;
+}
+
 TEST_F(Flight, PredictedPointsReadTheBufferAndThePlainStepAgrees) {
     launch(40, 30 * kDegree, 3 * kDegree);  // a low ball: sampled from its launch
     const auto truth = bruteForce(40);

@@ -326,8 +326,7 @@ TEST_F(BallTalk, TheHomeRunCallIsFollowedByItsSecondWord) {
 
 // A ball sounds once as it starts to roll, louder the faster it goes; a ball at rest or still
 // flying makes no roll.
-// Off for now: run after the other cases of this suite the grounder makes no roll sound.
-TEST_F(BallTalk, DISABLED_ABallSoundsOnceAsItStartsToRoll) {
+TEST_F(BallTalk, ABallSoundsOnceAsItStartsToRoll) {
     struct Case {
         const char* what;
         int32_t height, speed;
