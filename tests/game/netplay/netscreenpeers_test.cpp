@@ -5,7 +5,7 @@
 // sent back to the set-up screen with its game closed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -26,11 +26,6 @@ namespace fs = std::filesystem;
 class NetScreenPeers : public testing::Test {
   protected:
     void SetUp() override {
-        // Not yet part of the suite: the joiner's join of the listed game ends in the
-        // connection failure overlay (the host reaches the chat screen, the joiner lists its
-        // game). It runs when BALLYARD_NET_PEERS is set.
-        if (std::getenv("BALLYARD_NET_PEERS") == nullptr)
-            GTEST_SKIP() << "set BALLYARD_NET_PEERS=1 to run it";
         ASSERT_TRUE(server.ok());
         std::string failed;
         ASSERT_TRUE(write_sample_install(dir.file("shared"), &failed)) << failed;
