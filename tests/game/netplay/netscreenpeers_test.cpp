@@ -126,6 +126,15 @@ TEST_F(NetScreenPeers, HostPicksTheSecondJoinerAndSendsTheFirstBack) {
     EXPECT_EQ(ask(*bob, "await ready", "ready"), "ready");
     EXPECT_EQ(ask(*host, "text USERNAMEL", "text"), "text USERNAMEL Bob");
     EXPECT_EQ(ask(*bob, "text USERNAMER", "text"), "text USERNAMER Hosty");
+
+    // Both press Forward: the start exchange leaves both with the same sides and words.
+    host->say("click FORWARD");
+    bob->say("click FORWARD");
+    EXPECT_EQ(upto(*host, "front end left"), "front end left 1");
+    EXPECT_EQ(upto(*bob, "front end left"), "front end left 1");
+    const std::string sides = upto(*host, "sides ");
+    EXPECT_EQ(sides.size(), 22u) << sides;
+    EXPECT_EQ(upto(*bob, "sides "), sides);
 }
 
 }  // namespace
