@@ -2,7 +2,8 @@
 // server: a host of an Internet game and two joiners go through the set-up screen to the chat
 // screen, chat through the host, and the host picks the second joiner: the host and the
 // picked joiner go on to the pre-game screen and complete their link, the other joiner is
-// sent back to the set-up screen with its game closed.
+// sent back to the set-up screen with its game closed. Forward on the pre-game screen takes
+// both into the match with the same exchanged sides.
 #include <gtest/gtest.h>
 
 #include <cstdio>
