@@ -60,9 +60,26 @@ bool parseserver(const char* text, sockaddr_in* out) {
     return inet_pton(AF_INET, host, &out->sin_addr) == 1;
 }
 
+// A program run as one of several machines on one host (BALLYARD_TCP_NODE=127.x.y.z)
+// reaches the server from its own loopback address, as its other sockets do: the server
+// tells the others that address.
+bool bindnode(int s) {
+    const char* node = std::getenv("BALLYARD_TCP_NODE");
+    if (!node || !*node) return true;
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (inet_pton(AF_INET, node, &from.sin_addr) != 1 || (ntohl(from.sin_addr.s_addr) >> 24) != 127)
+        return true;
+    return ::bind(s, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0;
+}
+
 int connectbounded(const sockaddr_in& to) {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (s < 0) return -1;
+    if (!bindnode(s)) {
+        ::close(s);
+        return -1;
+    }
     if (::connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
         pollfd p{s, POLLOUT, 0};
         int error = 0;

@@ -11,7 +11,10 @@
 //   await line TEXT    answer "line <name>: TEXT" once the chat's last line is TEXT
 //   await ready        answer "ready" once the network session is ready
 // Entering a screen says "screen N link K net G peers C" (the link kind, the network-game byte
-// and the number of peers connected).
+// and the number of peers connected). Leaving the front end says "front end left R"; when a
+// network match is to start (R 1) it then says "sides D": D is a digest of both sides'
+// exchanged parts of the match state and the seven random match words, the same on both
+// machines of a match.
 // It ends when its standard input closes, and after five minutes whatever happens.
 #include <SDL.h>
 #include <poll.h>
@@ -40,6 +43,7 @@
 #include "game/netplay/netplay.h"
 #include "game/netplay/netsetupscr.h"
 #include "game/netplay/online.h"
+#include "game/netplay/sidexchange.h"
 #include "game/screens/screenhooks.h"
 #include "game/shell/appmain.h"
 #include "game/shell/cmdline.h"
@@ -106,6 +110,27 @@ std::string lastline() {
     CHAT_GetLine(CHAT_LINES - 1, text);
     CHAT_GetLineName(CHAT_LINES - 1, name);
     return std::string(name) + ": " + text;
+}
+
+// FNV-1a over both sides' exchanged parts and the seven words, as hex.
+std::string sidesdigest() {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const uint8_t* bytes, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    const auto* state = reinterpret_cast<const uint8_t*>(&MATCH_state);
+    for (int32_t i = 0; i < NETPREGAME_SIDEITEMCOUNT; ++i) {
+        const NETPLAY_SIDEITEM& item = NETPREGAME_SIDEITEMS[i];
+        mix(state + item.hostOffset, item.size);
+        if (item.joinerOffset >= 0) mix(state + item.joinerOffset, item.size);
+    }
+    for (int32_t w = 0; w < NETPREGAME_RANDOMWORDS; ++w) {
+        const uint32_t word = NETPREGAME_MatchRandom(w);
+        mix(reinterpret_cast<const uint8_t*>(&word), 4);
+    }
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
 }
 
 // The script: lines from standard input, each turned into the driver's steps once the steps
@@ -233,6 +258,7 @@ int main() {
     say("started");
     const int32_t result = driver.runFrontEnd(0);
     say("front end left " + std::to_string(result));
+    if (result == 1) say("sides " + sidesdigest());
     // A match would follow; this machine's part ends here.
     while (std::getchar() != EOF) {
     }

@@ -2,10 +2,11 @@
 // server: a host of an Internet game and two joiners go through the set-up screen to the chat
 // screen, chat through the host, and the host picks the second joiner: the host and the
 // picked joiner go on to the pre-game screen and complete their link, the other joiner is
-// sent back to the set-up screen with its game closed.
+// sent back to the set-up screen with its game closed. Forward on the pre-game screen takes
+// both into the match with the same exchanged sides.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -26,11 +27,6 @@ namespace fs = std::filesystem;
 class NetScreenPeers : public testing::Test {
   protected:
     void SetUp() override {
-        // Not yet part of the suite: the joiner's join of the listed game ends in the
-        // connection failure overlay (the host reaches the chat screen, the joiner lists its
-        // game). It runs when BALLYARD_NET_PEERS is set.
-        if (std::getenv("BALLYARD_NET_PEERS") == nullptr)
-            GTEST_SKIP() << "set BALLYARD_NET_PEERS=1 to run it";
         ASSERT_TRUE(server.ok());
         std::string failed;
         ASSERT_TRUE(write_sample_install(dir.file("shared"), &failed)) << failed;
@@ -131,6 +127,15 @@ TEST_F(NetScreenPeers, HostPicksTheSecondJoinerAndSendsTheFirstBack) {
     EXPECT_EQ(ask(*bob, "await ready", "ready"), "ready");
     EXPECT_EQ(ask(*host, "text USERNAMEL", "text"), "text USERNAMEL Bob");
     EXPECT_EQ(ask(*bob, "text USERNAMER", "text"), "text USERNAMER Hosty");
+
+    // Both press Forward: the start exchange leaves both with the same sides and words.
+    host->say("click FORWARD");
+    bob->say("click FORWARD");
+    EXPECT_EQ(upto(*host, "front end left"), "front end left 1");
+    EXPECT_EQ(upto(*bob, "front end left"), "front end left 1");
+    const std::string sides = upto(*host, "sides ");
+    EXPECT_EQ(sides.size(), 22u) << sides;
+    EXPECT_EQ(upto(*bob, "sides "), sides);
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ class Mastlink : public testing::Test {
     void TearDown() override {
         library().close();
         unsetenv("BALLYARD_MASTER");
+        unsetenv("BALLYARD_TCP_NODE");
     }
     masterserver::Server server;
 };
@@ -184,6 +185,38 @@ TEST_F(Mastlink, PlayerListsFetchesAndSelectsAHostsGame) {
     EXPECT_EQ(std::memcmp(join.record, mine.data(), MS_DESCRIPTION), 0);
     EXPECT_EQ(Bytes(join.record + MS_ADDRESSAT + 2, join.record + MS_ADDRESSAT + 8),
               (Bytes{0x15, 0xB3, 127, 0, 0, 1}));
+}
+
+// A program run as one machine of several on one host reaches the server from its own
+// loopback address, so the host it joins is told that address; anything but a 127.x
+// address leaves the socket unbound.
+TEST_F(Mastlink, ATestNodeReachesTheServerFromItsOwnLoopbackAddress) {
+    struct Case {
+        const char* node;
+        uint8_t seen;
+    };
+    for (const Case c : {Case{"127.0.0.5", 5}, Case{"10.0.0.5", 1}, Case{"127.0.0", 1}, Case{"", 1}}) {
+        masterserver::Server own;
+        Member host(own.port(), "127.0.0.2");
+        ASSERT_EQ(host.call(mastwire::kInit, record("Sluggers", 4321)), 1);
+        ASSERT_EQ(host.call(mastwire::kLoginHost), 1);
+        setenv("BALLYARD_TCP_NODE", c.node, 1);
+        Library& ms = library();
+        ASSERT_EQ(ms.connect(own.designation().c_str()), 1) << c.node;
+        ASSERT_EQ(ms.initialize(record("Pitcher", 5555).data(), nullptr, MS_RECORDSIZE, 1000), 1);
+        ASSERT_EQ(ms.loginplayer(), 1);
+        Bytes entry(MS_RECORDSIZE, 0);
+        ASSERT_EQ(ms.request(nullptr, entry.data()), 1);
+        Bytes id = address(entry);
+        id[0] = id[1] = 0;
+        ASSERT_EQ(ms.select(id.data()), 1);
+        const mastwire::Message join = host.get();
+        ASSERT_EQ(join.op, mastwire::kJoin);
+        EXPECT_EQ(Bytes(join.record + MS_ADDRESSAT + 4, join.record + MS_ADDRESSAT + 8),
+                  (Bytes{127, 0, 0, c.seen}))
+            << c.node;
+        ms.close();
+    }
 }
 
 TEST_F(Mastlink, HostHearsJoinersAndUpdatesItsListing) {
