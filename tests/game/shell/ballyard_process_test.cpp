@@ -4,6 +4,7 @@
 // computer-only match on the virtual clock played to its end and replayed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -401,6 +402,63 @@ TEST_F(BallyardOnX, EscapeAndYesOnTheRealWindowEndTheProgram) {
     input_->button(1, false);
     EXPECT_EQ(status, 0) << text("quit.err").substr(0, 2000);
     EXPECT_EQ(std::filesystem::file_size(dir_.file("inst/Data/remopt.bin")), 208u);
+    EXPECT_TRUE(nothing_missed("inst")) << text("inst/Data/NOTFOUND.TXT");
+}
+
+// Quick Start on the real window plays a match there: the view's sky across the top, more
+// than one colour drawn (the HUD over the view); and the window asked to close by the X
+// server as a window manager would ends the program through its quit hook with status 0.
+TEST_F(BallyardOnX, QuickStartPlaysAMatchInTheRealWindowAndClosingTheWindowEndsIt) {
+    const pid_t game = start_game("quick", on_x({"BALLYARD_SEED=1234"}));
+    ASSERT_GT(game, 0) << text("quick.err").substr(0, 2000);
+    ASSERT_TRUE(waits_for(kMenu, 60, "quick.err"));
+    ASSERT_TRUE(press("TBQUICKSTART"));
+    // Held until the menu has gone: the menu looks at the button once a pass.
+    const bool left = wait_until([&] { return grab() && at(630, 10) != kMenuGround; }, 60);
+    input_->button(1, false);
+    ASSERT_TRUE(left) << text("quick.err").substr(0, 2000);
+    // The view: one colour across the top (the sky of a day or a night game), not the menu's,
+    // and more than one colour drawn.
+    auto seen = [&] {
+        if (!grab()) return false;
+        const uint16_t top = at(100, 100);
+        if (top == kMenuGround || top != at(540, 100) || top != at(320, 60)) return false;
+        std::vector<uint16_t> colours(shot_);
+        std::sort(colours.begin(), colours.end());
+        return std::unique(colours.begin(), colours.end()) - colours.begin() >= 3;
+    };
+    ASSERT_TRUE(wait_until(seen, 180)) << text("quick.err").substr(0, 2000);
+    ASSERT_TRUE(input_->close(window_));
+    EXPECT_EQ(finish(game, 60), 0) << text("quick.err").substr(0, 2000);
+    EXPECT_EQ(text("quick.err").find("Abort"), std::string::npos);
+}
+
+// The seeded direct-play match in a real window, next to the same seed on the dummy drivers:
+// with the virtual clock every frame sees the same ticks, so the records are the same bytes.
+// Minutes under the sanitizers: played when BALLYARD_WHOLE_MATCH is set.
+class BallyardWholeMatchOnX : public BallyardOnX {
+  protected:
+    void SetUp() override {
+        if (std::getenv("BALLYARD_WHOLE_MATCH") == nullptr)
+            GTEST_SKIP() << "set BALLYARD_WHOLE_MATCH=1 to play it";
+        BallyardOnX::SetUp();
+    }
+};
+
+TEST_F(BallyardWholeMatchOnX, SeededMatchInARealWindowRecordsWhatTheDummyDriversDo) {
+    const std::string other = copy_install("inst2");
+    const pid_t window = spawn(
+        BALLYARD_PROGRAM, {"-w", "-gS"}, "onx",
+        on_x({"BALLYARD_SEED=1234", "BALLYARD_MATCH_RECORD=" + dir_.file("onx.rec"), own_instance("onx")}));
+    const pid_t dummy = start_match("dummy", other, "1234");
+    ASSERT_GT(window, 0);
+    ASSERT_GT(dummy, 0);
+    constexpr int kBound = 1400;  // seconds
+    EXPECT_EQ(finish(window, kBound), 0) << text("onx.err").substr(0, 2000);
+    EXPECT_EQ(finish(dummy, kBound), 0) << text("dummy.err").substr(0, 2000);
+    const std::string recorded = text("onx.rec");
+    EXPECT_TRUE(parse(recorded).digest) << recorded;
+    EXPECT_EQ(recorded, text("dummy.rec")) << "the video driver changed the match";
     EXPECT_TRUE(nothing_missed("inst")) << text("inst/Data/NOTFOUND.TXT");
 }
 
