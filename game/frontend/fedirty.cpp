@@ -1,6 +1,7 @@
 #include "game/frontend/fedirty.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "game/frontend/fescreen.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int32_t kNoModule = 0;
 constexpr int32_t kSoftwareModule = 4;
+// The area ZONE_init starts a manager with: every pixel of any window.
+constexpr ZONE kWholeScreen = {0, 0, INT32_MAX - 1, INT32_MAX - 1};
 
 ZONE_MANAGER& z = ZONE_manager;
 
@@ -130,6 +133,10 @@ void zoneflip() {
         GRAPH_resetclip();
         z.clear();
         --z.fullclears;
+        // The whole picture is new, and the page the next flip shows has none of it: it is
+        // this frame's area, so the next two copies take it to both pages.
+        z.current[0] = kWholeScreen;
+        z.currentcount = 1;
     } else {
         for (int32_t i = 0; i < z.currentcount; ++i) {
             clip_to(z.current[i]);

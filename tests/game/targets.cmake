@@ -35,3 +35,7 @@ ballyard_build_paths(tests_game BALLYARD_PROGRAM "$<TARGET_FILE:ballyard>")
 add_test(NAME BallyardWholeMatch.Program COMMAND tests_game --gtest_filter=BallyardWholeMatch.*)
 set_tests_properties(BallyardWholeMatch.Program PROPERTIES ENVIRONMENT BALLYARD_WHOLE_MATCH=1
                      TIMEOUT 1500 COST 100000)
+# The same seed in a real window (an X server of the test's own) against the dummy drivers.
+add_test(NAME BallyardWholeMatch.OnX COMMAND tests_game --gtest_filter=BallyardWholeMatchOnX.*)
+set_tests_properties(BallyardWholeMatch.OnX PROPERTIES ENVIRONMENT BALLYARD_WHOLE_MATCH=1
+                     TIMEOUT 1500 COST 90000)

@@ -36,6 +36,8 @@ struct X11 {
     decltype(&XTranslateCoordinates) translate;
     decltype(&XKeysymToKeycode) keycode;
     decltype(&XFree) free;
+    decltype(&XInternAtom) atom;
+    decltype(&XSendEvent) send;
 
     bool load() {
         library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
@@ -46,7 +48,8 @@ struct X11 {
                bind(library, "XDefaultRootWindow", &root) && bind(library, "XQueryTree", &querytree) &&
                bind(library, "XGetWindowAttributes", &attributes) &&
                bind(library, "XTranslateCoordinates", &translate) &&
-               bind(library, "XKeysymToKeycode", &keycode) && bind(library, "XFree", &free);
+               bind(library, "XKeysymToKeycode", &keycode) && bind(library, "XFree", &free) &&
+               bind(library, "XInternAtom", &atom) && bind(library, "XSendEvent", &send);
     }
     ~X11() {
         if (library != nullptr) dlclose(library);
@@ -244,6 +247,18 @@ class Input {
     }
     bool button(unsigned number, bool down) {
         return t_.button(connection_, number, down ? True : False, CurrentTime) && done();
+    }
+
+    // Asks a window to close as a window manager does (WM_DELETE_WINDOW).
+    bool close(const Shown& window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window.id;
+        event.xclient.message_type = x_.atom(connection_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(x_.atom(connection_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        return x_.send(connection_, window.id, False, NoEventMask, &event) != 0 && done();
     }
 
   private:

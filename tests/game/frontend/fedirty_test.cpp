@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,13 +52,12 @@ class Presenting : public ::testing::Test {
         SCREEN_SetOffscreen(nullptr);
         VMODE_SetDriverClass(savedClass);
     }
-    // A started manager after its two whole redraws.
+    // A started manager after its two whole redraws have reached both pages.
     void start(int32_t driverClass) {
         VMODE_SetDriverClass(driverClass);
         FE_SelectDrawWindow();
         FE_StartDirtyRects(counting_redraw, 1000);
-        frame();
-        frame();
+        for (int i = 0; i < 3; ++i) frame();
         redraws.clear();
     }
     void frame() {
@@ -89,6 +90,31 @@ TEST_F(Presenting, ARectangleIsCopiedInItsFrameAndTheNextOnly) {
     frame();
     EXPECT_EQ(merged(), std::vector<ZONE>{rect});
     EXPECT_EQ(redraws.size(), 1u);
+    frame();
+    EXPECT_TRUE(merged().empty());
+}
+
+// The first frame copies the window before anything is drawn into it; the whole picture
+// drawn after each of the first two copies goes to the next page, so both pages of a
+// double-buffered display hold it and a page with the last screen's picture is never shown.
+TEST_F(Presenting, AStartedManagerCopiesTheWholeRedrawToBothPages) {
+    FE_EndDirtyRects();
+    VMODE_SetDriverClass(4);
+    FE_SelectDrawWindow();
+    FE_StartDirtyRects(counting_redraw, 1000);
+    redraws.clear();
+    const ZONE whole = {0, 0, INT32_MAX - 1, INT32_MAX - 1};
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        FE_AddDirtyRect(10, 10, 4, 4);
+        frame();
+        const std::vector<ZONE> copied = merged();
+        EXPECT_NE(std::find(copied.begin(), copied.end(), whole), copied.end());
+    }
+    // Two whole redraws, then the third frame's own area.
+    EXPECT_EQ(redraws, (std::vector<ZONE>{{0, 0, 640, 480}, {0, 0, 640, 480}, {10, 10, 15, 15}}));
+    frame();
+    EXPECT_EQ(merged(), (std::vector<ZONE>{{10, 10, 14, 14}})) << "then only what changed";
     frame();
     EXPECT_TRUE(merged().empty());
 }

@@ -4,9 +4,11 @@
 // computer-only match on the virtual clock played to its end and replayed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -290,64 +292,174 @@ constexpr uint16_t rgb565(int r, int g, int b) {
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-// The front end in a real window: an X server of the test's own and SDL's x11 driver, the
-// window read back from the server, the pointer moved through the server's XTEST.
-TEST_F(Ballyard, MainMenuShowsInARealWindowAndFollowsTheRealPointer) {
-    using namespace xvfb;
-    const std::string program = findprogram("Xvfb");
-    Xvfb server;
-    if (program.empty() || !server.start(program))
-        GTEST_SKIP() << "no X server: Xvfb is missing or did not start";
-    X11 x;
-    XTest xtest;
-    ASSERT_TRUE(x.load()) << "libX11";
-    ASSERT_TRUE(xtest.load()) << "libXtst (tools/install-deps.sh)";
-    XConnection connection(x, server.display());
-    ASSERT_NE(connection.get(), nullptr);
-    // A read of a window that has just gone fails; the default handler would end the test.
-    x.seterrorhandler([](Display*, XErrorEvent*) { return 0; });
-    ASSERT_TRUE(xtest.available(connection.get()));
-
-    // SDL's x11 driver would open a session-bus connection of its own.
-    const pid_t game =
-        start_game("menu", {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server.display(),
-                            "DBUS_SESSION_BUS_ADDRESS=disabled:", "BALLYARD_VIRTUAL_CLOCK=150"});
-    ASSERT_GT(game, 0) << text("menu.err").substr(0, 2000);
-
-    Shown window;
-    std::vector<uint16_t> shot;
-    auto at = [&](int px, int py) { return shot[static_cast<size_t>(py) * window.width + px]; };
-    auto shows = [&](const std::vector<Probe>& probes) {
-        window = shown_window(x, connection.get());
-        if (window.width != 640 || window.height != 480 ||
-            !capture(x, connection.get(), window.id, window.width, window.height, &shot))
-            return false;
+// The program on an X server of the test's own through SDL's x11 driver: the window read
+// back from the server, keys and the pointer sent through the server's XTEST.
+class BallyardOnX : public Ballyard {
+  protected:
+    void SetUp() override {
+        const std::string program = xvfb::findprogram("Xvfb");
+        if (program.empty() || !server_.start(program))
+            GTEST_SKIP() << "no X server: Xvfb is missing or did not start";
+        Ballyard::SetUp();
+        ASSERT_TRUE(x_.load()) << "libX11";
+        ASSERT_TRUE(xtest_.load()) << "libXtst (tools/install-deps.sh)";
+        connection_ = std::make_unique<XConnection>(x_, server_.display());
+        ASSERT_NE(connection_->get(), nullptr);
+        // A read of a window that has just gone fails; the default handler would end the test.
+        x_.seterrorhandler([](Display*, XErrorEvent*) { return 0; });
+        ASSERT_TRUE(xtest_.available(connection_->get()));
+        input_ = std::make_unique<xvfb::Input>(x_, xtest_, connection_->get());
+    }
+    // The environment of a run on the server (SDL's x11 driver would open a session-bus
+    // connection of its own), on the virtual clock.
+    std::vector<std::string> on_x(std::vector<std::string> extra = {}) const {
+        extra.insert(extra.begin(), {"SDL_VIDEODRIVER=x11", "DISPLAY=" + server_.display(),
+                                     "DBUS_SESSION_BUS_ADDRESS=disabled:", "BALLYARD_VIRTUAL_CLOCK=150"});
+        return extra;
+    }
+    // Reads the program's 640 x 480 window into shot_; false while there is none.
+    bool grab() {
+        window_ = xvfb::shown_window(x_, connection_->get());
+        return window_.width == 640 && window_.height == 480 &&
+               xvfb::capture(x_, connection_->get(), window_.id, window_.width, window_.height, &shot_);
+    }
+    uint16_t at(int px, int py) const { return shot_[static_cast<size_t>(py) * window_.width + px]; }
+    // The window shows every probe's colour.
+    bool shows(const std::vector<Probe>& probes) {
+        if (!grab()) return false;
         for (const Probe& p : probes)
             if (at(p.x, p.y) != p.colour) return false;
         return true;
-    };
-    // The menu's background away from the buttons, the help lines and the pointer.
-    const uint16_t background = rgb565(0, 40, 0), white = rgb565(255, 255, 255);
-    const std::vector<Probe> menu = {
-        {220, 10, background}, {630, 10, background}, {630, 470, background}, {210, 300, background}};
-    ASSERT_TRUE(wait_until([&] { return shows(menu); }, 60))
-        << "window " << window.width << "x" << window.height << "\n"
-        << text("menu.err").substr(0, 2000);
+    }
+    // Waits until the window shows the probes; each grab reads whichever page is on screen.
+    ::testing::AssertionResult waits_for(const std::vector<Probe>& probes, int seconds,
+                                         const std::string& log) {
+        if (wait_until([&] { return shows(probes); }, seconds)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "window " << window_.width << "x" << window_.height << "\n"
+                                             << text(log).substr(0, 2000);
+    }
+    // The pointer to the centre of a button of the menu layout and the left button down there.
+    bool press(const std::string& name) {
+        int cx = 0, cy = 0;
+        return menulayout::centre(name, &cx, &cy) && input_->move(window_, cx, cy) && input_->button(1, true);
+    }
+
+    xvfb::Xvfb server_;
+    xvfb::X11 x_;
+    xvfb::XTest xtest_;
+    std::unique_ptr<XConnection> connection_;
+    std::unique_ptr<xvfb::Input> input_;
+    xvfb::Shown window_;
+    std::vector<uint16_t> shot_;
+};
+
+// The menu's background away from the buttons, the help lines and the pointer.
+constexpr uint16_t kMenuGround = rgb565(0, 40, 0), kWhite = rgb565(255, 255, 255);
+const std::vector<Probe> kMenu = {
+    {220, 10, kMenuGround}, {630, 10, kMenuGround}, {630, 470, kMenuGround}, {210, 300, kMenuGround}};
+
+TEST_F(BallyardOnX, MainMenuShowsInARealWindowAndFollowsTheRealPointer) {
+    const pid_t game = start_game("menu", on_x());
+    ASSERT_GT(game, 0) << text("menu.err").substr(0, 2000);
+    ASSERT_TRUE(waits_for(kMenu, 60, "menu.err"));
     bool label = false;
     for (int py = 20; py < 48; ++py)
-        for (int px = 20; px < 200; ++px) label = label || at(px, py) == white;
+        for (int px = 20; px < 200; ++px) label = label || at(px, py) == kWhite;
     EXPECT_TRUE(label) << "the first button's name in white";
 
     // The menu draws its pointer where the real one is once its loop reads the input.
     auto pointer_at = [&](int px, int py) {
         for (int yy = py; yy < py + 16; ++yy)
             for (int xx = px; xx < px + 12; ++xx)
-                if (at(xx, yy) == white) return true;
+                if (at(xx, yy) == kWhite) return true;
         return false;
     };
-    Input input(x, xtest, connection.get());
-    ASSERT_TRUE(input.move(window, 420, 300));
-    EXPECT_TRUE(wait_until([&] { return shows(menu) && pointer_at(420, 300); }, 30)) << "the menu's pointer";
+    ASSERT_TRUE(input_->move(window_, 420, 300));
+    EXPECT_TRUE(wait_until([&] { return shows(kMenu) && pointer_at(420, 300); }, 30)) << "the menu's pointer";
+}
+
+// Both pages of the window hold the menu (a page kept the title picture behind it once, and
+// every other frame showed that); the real Escape brings the quit question up, and a real
+// click on its yes ends the program with the options saved.
+TEST_F(BallyardOnX, EscapeAndYesOnTheRealWindowEndTheProgram) {
+    const pid_t game = start_game("quit", on_x());
+    ASSERT_GT(game, 0) << text("quit.err").substr(0, 2000);
+    ASSERT_TRUE(waits_for(kMenu, 60, "quit.err"));
+    // Every grab for a while: whichever page is on screen, it is the menu.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(shows(kMenu)) << "grab " << i;
+        usleep(50 * 1000);
+    }
+    // The menu looks at the keys and buttons once a pass: each is held until a pass has seen it.
+    // The question's box over the menu, the menu still beside it.
+    const uint16_t box = rgb565(64, 64, 64);
+    ASSERT_TRUE(input_->key(XK_Escape, true));
+    const auto asked = waits_for({{300, 200, box}, {590, 30, box}, {220, 10, kMenuGround}}, 60, "quit.err");
+    ASSERT_TRUE(input_->key(XK_Escape, false));
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(press("OVQUITYES"));
+    const int status = finish(game, 60);
+    input_->button(1, false);
+    EXPECT_EQ(status, 0) << text("quit.err").substr(0, 2000);
+    EXPECT_EQ(std::filesystem::file_size(dir_.file("inst/Data/remopt.bin")), 208u);
+    EXPECT_TRUE(nothing_missed("inst")) << text("inst/Data/NOTFOUND.TXT");
+}
+
+// Quick Start on the real window plays a match there: the view's sky across the top, more
+// than one colour drawn (the HUD over the view); and the window asked to close by the X
+// server as a window manager would ends the program through its quit hook with status 0.
+TEST_F(BallyardOnX, QuickStartPlaysAMatchInTheRealWindowAndClosingTheWindowEndsIt) {
+    const pid_t game = start_game("quick", on_x({"BALLYARD_SEED=1234"}));
+    ASSERT_GT(game, 0) << text("quick.err").substr(0, 2000);
+    ASSERT_TRUE(waits_for(kMenu, 60, "quick.err"));
+    ASSERT_TRUE(press("TBQUICKSTART"));
+    // Held until the menu has gone: the menu looks at the button once a pass.
+    const bool left = wait_until([&] { return grab() && at(630, 10) != kMenuGround; }, 60);
+    input_->button(1, false);
+    ASSERT_TRUE(left) << text("quick.err").substr(0, 2000);
+    // The view: one colour across the top (the sky of a day or a night game), not the menu's,
+    // and more than one colour drawn.
+    auto seen = [&] {
+        if (!grab()) return false;
+        const uint16_t top = at(100, 100);
+        if (top == kMenuGround || top != at(540, 100) || top != at(320, 60)) return false;
+        std::vector<uint16_t> colours(shot_);
+        std::sort(colours.begin(), colours.end());
+        return std::unique(colours.begin(), colours.end()) - colours.begin() >= 3;
+    };
+    ASSERT_TRUE(wait_until(seen, 180)) << text("quick.err").substr(0, 2000);
+    ASSERT_TRUE(input_->close(window_));
+    EXPECT_EQ(finish(game, 60), 0) << text("quick.err").substr(0, 2000);
+    EXPECT_EQ(text("quick.err").find("Abort"), std::string::npos);
+}
+
+// The seeded direct-play match in a real window, next to the same seed on the dummy drivers:
+// with the virtual clock every frame sees the same ticks, so the records are the same bytes.
+// Minutes under the sanitizers: played when BALLYARD_WHOLE_MATCH is set.
+class BallyardWholeMatchOnX : public BallyardOnX {
+  protected:
+    void SetUp() override {
+        if (std::getenv("BALLYARD_WHOLE_MATCH") == nullptr)
+            GTEST_SKIP() << "set BALLYARD_WHOLE_MATCH=1 to play it";
+        BallyardOnX::SetUp();
+    }
+};
+
+TEST_F(BallyardWholeMatchOnX, SeededMatchInARealWindowRecordsWhatTheDummyDriversDo) {
+    const std::string other = copy_install("inst2");
+    const pid_t window = spawn(
+        BALLYARD_PROGRAM, {"-w", "-gS"}, "onx",
+        on_x({"BALLYARD_SEED=1234", "BALLYARD_MATCH_RECORD=" + dir_.file("onx.rec"), own_instance("onx")}));
+    const pid_t dummy = start_match("dummy", other, "1234");
+    ASSERT_GT(window, 0);
+    ASSERT_GT(dummy, 0);
+    constexpr int kBound = 1400;  // seconds
+    EXPECT_EQ(finish(window, kBound), 0) << text("onx.err").substr(0, 2000);
+    EXPECT_EQ(finish(dummy, kBound), 0) << text("dummy.err").substr(0, 2000);
+    const std::string recorded = text("onx.rec");
+    EXPECT_TRUE(parse(recorded).digest) << recorded;
+    EXPECT_EQ(recorded, text("dummy.rec")) << "the video driver changed the match";
+    EXPECT_TRUE(nothing_missed("inst")) << text("inst/Data/NOTFOUND.TXT");
 }
 
 }  // namespace
