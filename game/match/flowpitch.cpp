@@ -5,6 +5,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
+#include "game/broadcast/replay.h"
 #include "game/broadcast/caption.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
@@ -19,6 +20,7 @@
 #include "game/match/align.h"
 #include "game/match/bullpen.h"
 #include "game/match/manager.h"
+#include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/fixed16.h"
 #include "game/match/flow.h"
@@ -46,6 +48,22 @@ constexpr int32_t kNoPickoff = 19;
 constexpr uint32_t kBatterStruckOut = 1u << 1;
 constexpr int32_t kLeadChance[5] = {0, 0, 3276, 6553, 11468};
 constexpr int32_t kPickoffWild = 31783;
+constexpr int32_t kPickoffSpeed = 85197;  // 1.3
+constexpr int32_t kStepOffSpeed = 75366;  // 1.15
+constexpr int32_t kNormalRate = 65536;
+constexpr int32_t kNoFollow = -1;
+
+// The pickoff throw's animation and release frame by the pitcher's throwing hand (right,
+// left) and the base (first to third): a turn toward the glove side is a pivot throw, the
+// base he faces a short snap.
+struct PickoffThrow {
+    int32_t anim, release;
+};
+constexpr PickoffThrow kPivotThrow = {93, 18}, kShortThrow = {80, 23};
+constexpr PickoffThrow kPickoffThrows[2][3] = {
+    {kPivotThrow, kPivotThrow, kShortThrow},
+    {kShortThrow, kPivotThrow, kPivotThrow},
+};
 
 // The delivery style of the pitch on its way and whether the next pitch uses the alternate
 // delivery (set by the pitcher's animation events).
@@ -68,6 +86,24 @@ void log_pitch() {
 }
 
 int32_t lead_of(const PlayerActor* runner) { return static_cast<int32_t>((runner->flags >> 11) & 7); }
+
+int32_t throwing_hand(const PlayerActor* p) {
+    const PlayerRecord* r = MATCH_Record(M(), p->record);
+    return r ? PLAYER_GetRecordField(r, 14) & 1 : 0;
+}
+
+// The pitcher turns to the baseman and throws; the ball leaves his hand at the release frame
+// (the throw's own release launches it).
+void throw_to_base(PlayerActor* pitcher, PlayerActor* receiver, int32_t base) {
+    const bool steppedOff = (pitcher->action & PITCH_ACTION_PICKOFF) != 0;
+    int32_t speed = FIX_mul(FIELDER_ThrowSpeed(pitcher), kPickoffSpeed);
+    if (steppedOff) speed = FIX_mul(speed, kStepOffSpeed);
+    const PickoffThrow& t = kPickoffThrows[throwing_hand(pitcher)][base - 1];
+    pitcher->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+    pitcher->figure.heading = FIELDER_HeadingTo(pitcher->pos, receiver->pos) & 1023;
+    pitcher->action = PITCH_ACTION_PICKOFF;
+    FIELDER_StartThrow(pitcher, receiver, t.anim, speed, t.release, 0, kNoFollow, kNormalRate, 0);
+}
 
 void release_pitch_step() {
     MatchState& m = M();
@@ -97,12 +133,16 @@ void release_pitch_step() {
 
 void pickoff_attempted() {
     MatchState& m = M();
+    RUNNER_ReactToPickoff();
     m.pitchAim = 0;
     m.hudState = 0;
     HUD_ClearWidgets();
+    FIELDER_ReadyAnims();
     HUD_PostWidget(17, 0);
-    RUNNER_ReactToPickoff();
+    REPLAY_Reset();
+    DIRECTOR_MarkRegister(-19);
     PLAY_SetState(7);
+    AIM_AfterPitchAim();
 }
 
 bool step_pitching_change() {
@@ -199,21 +239,23 @@ void PLAY_CpuChoosePickoff() {
 
 int PLAY_ThrowPickoff() {
     MatchState& m = M();
-    const PlayerActor* pitcher = actor(m.pitcher);
+    PlayerActor* pitcher = actor(m.pitcher);
     // Only a pitcher who starts his move (the delivery or the pickoff move) can throw over.
     if (!pitcher || !(pitcher->action & (PITCH_ACTION_DELIVERING | PITCH_ACTION_PICKOFF))) return 0;
     if (m.pickoffBase == kNoPickoff || m.pickoffBase == 0 || m.pickoffBase > 3 || !FIELDER_AllInPosition())
         return 0;
-    m.pickoffAttempted = 1;
+    const int32_t base = m.pickoffBase;
     const uint32_t receivers[4] = {0, m.firstBaseman, m.secondBaseman, m.thirdBaseman};
-    const uint32_t receiver = receivers[m.pickoffBase];
+    PlayerActor* receiver = actor(receivers[base]);
+    if (!receiver) return 0;
+    m.pickoffAttempted = 1;
     if (SETTINGS_block.errorsOption && MATCH_Rand15() >= kPickoffWild) {
+        m.wildThrow = 1;
         m.errorOnPlay = 2;
-        if (const PlayerActor* p = actor(m.pitcher))
-            m.errorFielder = static_cast<uint8_t>((p->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+        m.errorFielder = static_cast<uint8_t>((pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     }
-    m.thrower = m.pitcher;
-    m.chaser = receiver;
+    throw_to_base(pitcher, receiver, base);
+    if (RUNNER_StandingOn(base)) GAMEAUDIO_CrowdReactToPlay();
     return 1;
 }
 
@@ -282,11 +324,15 @@ void PLAY_StatePitch() {
 }
 
 void PLAY_StateNoPitchPlay() {
+    constexpr int32_t kPickoffScript = 61;  // + the base: the pickoff's camera
     MatchState& m = M();
     FIELDER_SendToStations(2);
     m.playPhase = 2;
     m.lastThrower = m.pitcher;
     PLAY_SetState(19);
+    AIM_EnterFieldingControl();
+    if (m.pickoffBase >= 1 && m.pickoffBase <= 3 && RUNNER_StandingOn(m.pickoffBase))
+        DIRECTOR_StartScript(kPickoffScript + m.pickoffBase);
 }
 
 void PLAY_StatePitchResult() {
