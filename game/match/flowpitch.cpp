@@ -3,8 +3,11 @@
 // calls.
 #include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/speech.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/caption.h"
 #include "game/ingame/aim.h"
@@ -17,7 +20,9 @@
 #include "game/league/stats.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
+#include "game/match/action.h"
 #include "game/match/align.h"
+#include "game/match/animevent.h"
 #include "game/match/bullpen.h"
 #include "game/match/manager.h"
 #include "game/match/field.h"
@@ -45,6 +50,9 @@ constexpr int32_t kFieldBallsThrown = 54, kFieldStrikesThrown = 55, kFieldStrike
 constexpr int32_t kSpeedLogFactor = 0x28E8B;
 constexpr int32_t kLocationFactor = 0xB504;
 constexpr int32_t kNoPickoff = 19;
+constexpr int32_t kStrikeoutScript = 7;
+constexpr int32_t kBackingUpRow = 16;
+constexpr int32_t kHandJoint = 12, kGloveHandJoint = 8;
 constexpr uint32_t kBatterStruckOut = 1u << 1;
 constexpr int32_t kLeadChance[5] = {0, 0, 3276, 6553, 11468};
 constexpr int32_t kPickoffWild = 31783;
@@ -182,6 +190,43 @@ void pitch_reached_catcher() {
     }
 }
 
+// A pending pitching change brings the new pitcher in; his delivery bank is loaded.
+void bring_in_reliever() {
+    if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) MANAGER_EnterNewPitcher(actor(M().pitcher));
+    ANIM_LoadPitcherBank(1);
+    PLAY_SetDeliveryBank(PLAY_NO_DELIVERY_BANK);
+}
+
+// The three fielders nearest the batted ball are all infielders, the pitcher or the catcher:
+// the outfielders back them up.
+bool infield_ball() {
+    constexpr uint8_t kFirstOutfielder = 6;
+    const MatchState& m = M();
+    for (uint32_t handle : m.nearest) {
+        const PlayerActor* f = actor(handle);
+        if (!f || f->position >= kFirstOutfielder) return false;
+    }
+    return true;
+}
+
+// The batter leans away from a pitch at his body that missed him, once.
+void dodge_brushback() {
+    const PlayerActor* batter = actor(M().batter);
+    if (batter && !(batter->action & (BAT_REACTING | BAT_HIT_BY_PITCH))) PLAY_ShowHitByPitch();
+}
+
+// The umpire of each base a runner is bound for (home, first, second, third) watches it.
+void umpires_watch_runners() {
+    constexpr int32_t kLookAtBase[4] = {16, 13, 14, 15};
+    MatchState& m = M();
+    for (int32_t slot = 0; slot < RUNNER_SLOTS; ++slot) {
+        const PlayerActor* r = actor(m.runnerSlot[slot]);
+        if (!r || r->target > 3) continue;
+        UmpireFigure* u = r->target == 0 ? MATCH_Umpire(m, m.plateUmpire) : &m.umpires[r->target];
+        if (u) ANIM_SetLookTarget(&u->figure, kLookAtBase[r->target]);
+    }
+}
+
 }  // namespace
 
 int32_t PLAY_PitchSpeedByte() {
@@ -260,11 +305,31 @@ int PLAY_ThrowPickoff() {
 }
 
 void PLAY_StartRelieverCine() {
+    constexpr int32_t kCineLinePriority = 27;
+    constexpr int32_t kCineWidget = 9;
+    constexpr int16_t kFacingHome = 640;
     MatchState& m = M();
     m.cinematic = 1;
-    // The reliever's scenes are not built: an empty request plays nothing.
+    // The request names the fielding side and the entrance's events; the entrance has no scenes
+    // of its own yet, so it plays none and its end brings the reliever in.
     CINE_Request = CinematicRequest{};
+    CINE_Request.side = static_cast<uint16_t>(fielding_side());
+    CINE_Request.heading = kFacingHome;
+    CINE_Request.event = [](uint16_t flags) { PLAY_RelieverCineEvent(flags); };
+    SPEECH_SetPriority(kCineLinePriority);
+    PBP_SayCinematicLine();
     CINE_Start();
+    HUD_AllowKind(kCineWidget);
+    PLAY_SetTossJoint(kHandJoint);
+}
+
+void PLAY_RelieverCineEvent(int32_t flags) {
+    constexpr int32_t kReliefEntersEvent = 0x100, kTossEvent = 0x200;
+    if ((flags & kReliefEntersEvent) && PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) {
+        bring_in_reliever();
+    } else if (flags & kTossEvent) {
+        PLAY_SetTossJoint(kGloveHandJoint);
+    }
 }
 
 int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) {
@@ -273,9 +338,7 @@ int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) {
 
 void PLAY_EndRelieverCine() {
     MatchState& m = M();
-    if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) MANAGER_EnterNewPitcher(actor(m.pitcher));
-    ANIM_LoadPitcherBank(1);
-    PLAY_SetDeliveryBank(PLAY_NO_DELIVERY_BANK);
+    bring_in_reliever();
     CINE_Stop();
     m.cinematic = 0;
     if (PlayerActor* pitcher = actor(m.pitcher)) {
@@ -344,20 +407,25 @@ void PLAY_StatePitchResult() {
     BALL_StepPitchControl();
     // A brush-back (2) is a ball like any other; only a hit batter takes first.
     if (m.hitByPitch == 1 && m.ball.pos[1] < 32) {
+        AIM_PitchResultState();
         PLAY_ShowHitByPitch();
         add_pitching(kFieldBallsThrown);
         log_pitch();
+        CAMERA_MarkInPlay();
         PLAY_SetState(18);
         return;
     }
+    if (m.hitByPitch == 2 && m.ball.pos[1] < 32) dodge_brushback();
     const int32_t result = BAT_Step();
     if (result == 0) return;
     AIM_PitchResultState();
+    GAMEAUDIO_OnPitchResult();
     if (result == 1) {
         log_pitch();
         add_pitching(kFieldStrikesThrown);
         if (PlayerActor* batter = actor(m.batter)) batter->target = 1;
         PLAY_BallContact();
+        REPLAY_MarkTime();
         RUNNER_ReactToContact();
         PLAY_SetState(12);
         return;
@@ -377,12 +445,15 @@ void PLAY_BallContact() {
     PBP_OnBallInPlay();
     FIELDER_NearestThree();
     FIELDER_SendToStations(2);
+    HUD_ClearWidgets();
+    if (infield_ball()) MANAGER_ApplyOutfieldAlignment(kBackingUpRow, 0, 0);
     AIM_EnterFieldingWait();
     if (PlayerActor* batter = actor(m.batter)) {
         const PlayerActor* pitcher = actor(m.pitcher);
         const uint32_t slot = pitcher ? (pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT : 0;
         batter->flags2 = (batter->flags2 & ~(31u << 10)) | (slot << 10);
     }
+    CAMERA_ReleaseViewHoldSoon();
 }
 
 void PLAY_StateStrike() {
@@ -401,7 +472,11 @@ void PLAY_StateStrike() {
             ANIM_QueueNext(&umpire->figure, kStrikeHold, 1024, 65536000);
         }
     } else {
+        CAMERA_MarkPlayOver();
+        if (!RUNNER_StealInProgress() && m.pitchType != PITCH_PITCHOUT)
+            DIRECTOR_StartScript(kStrikeoutScript);
         m.strikeout = 1;
+        GAMEAUDIO_OnStrike();
         add_pitching(kFieldStrikeouts);
         if (umpire) ANIM_Play(&umpire->figure, kStrikeThreeCall, 1024, 0);
         if (PlayerActor* batter = actor(m.batter)) batter->flags2 |= kBatterStruckOut;
@@ -409,8 +484,9 @@ void PLAY_StateStrike() {
         PLAY_UpdateMomentum();
     }
     PLAY_BallToCatcher();
-    PLAY_CalledPitchCommentary();
+    m.chaser = 0;
     GAMEAUDIO_OnStrikeCalled();
+    PLAY_CalledPitchCommentary();
     HUD_ShowCall(HUD_CALL_STRIKE);
     PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
 }
@@ -422,17 +498,21 @@ void PLAY_StateBall() {
     HUD_ShowCall(HUD_CALL_BALL);
     PLAY_PostPitchSpeed();
     PLAY_BallToCatcher();
-    PLAY_CalledPitchCommentary();
+    m.chaser = 0;
     GAMEAUDIO_OnBallCalled();
+    PLAY_CalledPitchCommentary();
+    if (m.balls >= 4) CAMERA_MarkPlayOver();
     PLAY_SetState(m.balls >= 4 ? 17 : 11);
 }
 
 void PLAY_ShowHitByPitch() {
     MatchState& m = M();
-    if (!m.hitByPitch) return;
+    BAT_ReactToInsidePitch();
+    if (m.hitByPitch != 1) return;
     HUD_ShowCall(HUD_CALL_HIT_BY_PITCH);
     FIELDER_SetReady();
     BALL_ReboundOffFielder();
+    RUNNER_ComputeForces();
     PLAY_CalledPitchCommentary();
 }
 
@@ -458,11 +538,23 @@ int32_t called_pitch_outcome() {
 }  // namespace
 
 void PLAY_CalledPitchCommentary() {
+    constexpr int32_t kHitBatterScript = 0x39;
     const MatchState& m = M();
     const bool telling = m.foulBall || m.balls >= 4 || m.hitByPitch == 1;
     if (RUNNER_StealInProgress() && !telling) return;
-    if (m.pitchType == PITCH_NONE) return;
     const int32_t outcome = called_pitch_outcome();
+    switch (outcome) {
+    case 1:
+        if (m.runnerSlot[1] && m.runnerSlot[2] && m.runnerSlot[3])
+            DIRECTOR_StartScriptWithArgs(kHitBatterScript, 1, 0);
+        break;
+    case 3: GAMEAUDIO_OnCalledStrikeout(); break;
+    case 4: GAMEAUDIO_OnSwingingStrikeout(); break;
+    case 5: GAMEAUDIO_OnTenseStrikeout(); break;
+    case 7: GAMEAUDIO_OnBatterResult(); break;
+    default: break;
+    }
+    if (m.pitchType == PITCH_NONE) return;
     PBP_OnPitchOutcome(outcome);
     PLAY_SayPitchScore(outcome);
 }
@@ -471,6 +563,7 @@ void PLAY_StateAfterPitch() {
     MatchState& m = M();
     FIELDER_SetReady();
     BAT_AfterPitch();
+    umpires_watch_runners();
     if ((RUNNER_StealInProgress() || m.pitchType == PITCH_PITCHOUT) && m.outs < 3) {
         FIELDER_ChooseThrowTarget();
         FIELDER_SendToStations(3);

@@ -205,6 +205,28 @@ TEST_F(PitchStates, PickoffThrowGoesToTheBasemanAtAFasterArm) {
     }
 }
 
+// The entrance's events: the toss event leaves the change pending; the entrance event brings
+// the reliever in once, and the end of the entrance then has nobody left to bring in.
+TEST_F(PitchStates, RelieverComesInOnTheEntranceEvent) {
+    MatchState& m = MATCH_state;
+    const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_NE(pitcher, nullptr);
+    const int32_t side = 1 - (m.battingSide & 1);
+    m.pendingReliever = static_cast<uint8_t>((pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    m.sidePitches[side] = 7;
+    PLAY_SetDeliveryBank(0);
+    PLAY_RelieverCineEvent(0x200);
+    EXPECT_EQ(PLAY_DeliveryBank(), 0);
+    EXPECT_EQ(m.sidePitches[side], 7);
+    PLAY_RelieverCineEvent(0x100);
+    EXPECT_EQ(PLAY_DeliveryBank(), PLAY_NO_DELIVERY_BANK);
+    EXPECT_EQ(m.pendingReliever, 25);
+    EXPECT_EQ(m.sidePitches[side], 0) << "a new pitcher's count starts afresh";
+    m.sidePitches[side] = 3;
+    PLAY_RelieverCineEvent(0x100);
+    EXPECT_EQ(m.sidePitches[side], 3) << "no second entrance";
+}
+
 TEST(PitchLog, LocationByteByColumnAndRowClamped) {
     MatchState& m = MATCH_state;
     const int16_t zone[6] = {69, 32, -16, 16, 48, -16};
