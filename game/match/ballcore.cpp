@@ -2,6 +2,7 @@
 // of motion with the ground's bounce and roll, and the plain gravity step.
 #include <cstdlib>
 
+#include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/ingame/aim.h"
 #include "game/match/ball.h"
@@ -92,9 +93,15 @@ void BALL_StartFlightMarks(int32_t landingKnown) {
     b.inFlight = 1;
 }
 
-void BALL_EndFlight(int32_t) {
+void BALL_EndFlight(int32_t withSound) {
+    constexpr int32_t kPlayOver = 4;
+    constexpr int32_t kDropHeight = 16;
     ball_changed = true;
     BALL_ClearFlight();
+    DIRECTOR_MarkRegister(-16);
+    const MatchState& m = M();
+    // A ball that stops in the air drops: its sound, and the flight's sound ends.
+    if (withSound && m.playPhase != kPlayOver && m.ball.pos[1] > kDropHeight) GAMEAUDIO_OnPitchDirt();
 }
 
 int32_t BALL_Bounce(int32_t v[3], const int32_t normal[3], int32_t spin[3], const int32_t k[4]) {

@@ -122,10 +122,19 @@ void prepare_steering() {
     steer.index = MATCH_Rand15() % 9;
 }
 
+// A swing (or a squared bunt) still before its first event can still be hit: the bat has
+// not come round.
+bool swing_under_way(const PlayerActor* batter) {
+    if (!(batter->action & (kBattingSquared | kBattingSwinging))) return false;
+    const SwingTimer* t =
+        batter->swingTimer ? BAT_GetSwingTimer(static_cast<int32_t>(batter->swingTimer) - 1) : nullptr;
+    return !t || batter->figure.frame >= t->frames[0];
+}
+
 void test_hit_by_pitch() {
     MatchState& m = M();
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
-    if (!batter || (batter->action & (kBattingSquared | kBattingSwinging))) return;
+    if (!batter || swing_under_way(batter)) return;
     const int32_t point[3] = {batter->pos[0] > 0 ? batter->pos[0] - 12 : batter->pos[0] + 12, 0,
                               batter->pos[2] > 0 ? batter->pos[2] - 12 : batter->pos[2] + 12};
     const int32_t d = ground_distance(point, m.ball.pos);

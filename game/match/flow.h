@@ -140,6 +140,8 @@ int PLAY_ThrowPickoff();  // 1 when a pickoff throw was made
 void PLAY_BallContact();
 void PLAY_StartRelieverCine();
 int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second);
+// The entrance's events: 0x100 brings the reliever in, 0x200 moves the toss to the glove hand.
+void PLAY_RelieverCineEvent(int32_t flags);
 void PLAY_EndRelieverCine();
 void PLAY_CalledPitchCommentary();
 void PLAY_ShowHitByPitch();

@@ -3,8 +3,12 @@
 // calls.
 #include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
 #include "game/broadcast/director.h"
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/speech.h"
+#include "game/broadcast/replay.h"
 #include "game/broadcast/caption.h"
 #include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
@@ -16,9 +20,12 @@
 #include "game/league/stats.h"
 #include "game/match/ball.h"
 #include "game/match/bat.h"
+#include "game/match/action.h"
 #include "game/match/align.h"
+#include "game/match/animevent.h"
 #include "game/match/bullpen.h"
 #include "game/match/manager.h"
+#include "game/match/field.h"
 #include "game/match/fielder.h"
 #include "game/match/fixed16.h"
 #include "game/match/flow.h"
@@ -43,9 +50,28 @@ constexpr int32_t kFieldBallsThrown = 54, kFieldStrikesThrown = 55, kFieldStrike
 constexpr int32_t kSpeedLogFactor = 0x28E8B;
 constexpr int32_t kLocationFactor = 0xB504;
 constexpr int32_t kNoPickoff = 19;
+constexpr int32_t kStrikeoutScript = 7;
+constexpr int32_t kBackingUpRow = 16;
+constexpr int32_t kHandJoint = 12, kGloveHandJoint = 8;
 constexpr uint32_t kBatterStruckOut = 1u << 1;
 constexpr int32_t kLeadChance[5] = {0, 0, 3276, 6553, 11468};
 constexpr int32_t kPickoffWild = 31783;
+constexpr int32_t kPickoffSpeed = 85197;  // 1.3
+constexpr int32_t kStepOffSpeed = 75366;  // 1.15
+constexpr int32_t kNormalRate = 65536;
+constexpr int32_t kNoFollow = -1;
+
+// The pickoff throw's animation and release frame by the pitcher's throwing hand (right,
+// left) and the base (first to third): a turn toward the glove side is a pivot throw, the
+// base he faces a short snap.
+struct PickoffThrow {
+    int32_t anim, release;
+};
+constexpr PickoffThrow kPivotThrow = {93, 18}, kShortThrow = {80, 23};
+constexpr PickoffThrow kPickoffThrows[2][3] = {
+    {kPivotThrow, kPivotThrow, kShortThrow},
+    {kShortThrow, kPivotThrow, kPivotThrow},
+};
 
 // The delivery style of the pitch on its way and whether the next pitch uses the alternate
 // delivery (set by the pitcher's animation events).
@@ -68,6 +94,24 @@ void log_pitch() {
 }
 
 int32_t lead_of(const PlayerActor* runner) { return static_cast<int32_t>((runner->flags >> 11) & 7); }
+
+int32_t throwing_hand(const PlayerActor* p) {
+    const PlayerRecord* r = MATCH_Record(M(), p->record);
+    return r ? PLAYER_GetRecordField(r, 14) & 1 : 0;
+}
+
+// The pitcher turns to the baseman and throws; the ball leaves his hand at the release frame
+// (the throw's own release launches it).
+void throw_to_base(PlayerActor* pitcher, PlayerActor* receiver, int32_t base) {
+    const bool steppedOff = (pitcher->action & PITCH_ACTION_PICKOFF) != 0;
+    int32_t speed = FIX_mul(FIELDER_ThrowSpeed(pitcher), kPickoffSpeed);
+    if (steppedOff) speed = FIX_mul(speed, kStepOffSpeed);
+    const PickoffThrow& t = kPickoffThrows[throwing_hand(pitcher)][base - 1];
+    pitcher->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+    pitcher->figure.heading = FIELDER_HeadingTo(pitcher->pos, receiver->pos) & 1023;
+    pitcher->action = PITCH_ACTION_PICKOFF;
+    FIELDER_StartThrow(pitcher, receiver, t.anim, speed, t.release, 0, kNoFollow, kNormalRate, 0);
+}
 
 void release_pitch_step() {
     MatchState& m = M();
@@ -97,12 +141,16 @@ void release_pitch_step() {
 
 void pickoff_attempted() {
     MatchState& m = M();
+    RUNNER_ReactToPickoff();
     m.pitchAim = 0;
     m.hudState = 0;
     HUD_ClearWidgets();
+    FIELDER_ReadyAnims();
     HUD_PostWidget(17, 0);
-    RUNNER_ReactToPickoff();
+    REPLAY_Reset();
+    DIRECTOR_MarkRegister(-19);
     PLAY_SetState(7);
+    AIM_AfterPitchAim();
 }
 
 bool step_pitching_change() {
@@ -139,6 +187,43 @@ void pitch_reached_catcher() {
     } else {
         add_pitching(kFieldBallsThrown);
         PLAY_SetState(10);
+    }
+}
+
+// A pending pitching change brings the new pitcher in; his delivery bank is loaded.
+void bring_in_reliever() {
+    if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) MANAGER_EnterNewPitcher(actor(M().pitcher));
+    ANIM_LoadPitcherBank(1);
+    PLAY_SetDeliveryBank(PLAY_NO_DELIVERY_BANK);
+}
+
+// The three fielders nearest the batted ball are all infielders, the pitcher or the catcher:
+// the outfielders back them up.
+bool infield_ball() {
+    constexpr uint8_t kFirstOutfielder = 6;
+    const MatchState& m = M();
+    for (uint32_t handle : m.nearest) {
+        const PlayerActor* f = actor(handle);
+        if (!f || f->position >= kFirstOutfielder) return false;
+    }
+    return true;
+}
+
+// The batter leans away from a pitch at his body that missed him, once.
+void dodge_brushback() {
+    const PlayerActor* batter = actor(M().batter);
+    if (batter && !(batter->action & (BAT_REACTING | BAT_HIT_BY_PITCH))) PLAY_ShowHitByPitch();
+}
+
+// The umpire of each base a runner is bound for (home, first, second, third) watches it.
+void umpires_watch_runners() {
+    constexpr int32_t kLookAtBase[4] = {16, 13, 14, 15};
+    MatchState& m = M();
+    for (int32_t slot = 0; slot < RUNNER_SLOTS; ++slot) {
+        const PlayerActor* r = actor(m.runnerSlot[slot]);
+        if (!r || r->target > 3) continue;
+        UmpireFigure* u = r->target == 0 ? MATCH_Umpire(m, m.plateUmpire) : &m.umpires[r->target];
+        if (u) ANIM_SetLookTarget(&u->figure, kLookAtBase[r->target]);
     }
 }
 
@@ -199,30 +284,52 @@ void PLAY_CpuChoosePickoff() {
 
 int PLAY_ThrowPickoff() {
     MatchState& m = M();
-    const PlayerActor* pitcher = actor(m.pitcher);
+    PlayerActor* pitcher = actor(m.pitcher);
     // Only a pitcher who starts his move (the delivery or the pickoff move) can throw over.
     if (!pitcher || !(pitcher->action & (PITCH_ACTION_DELIVERING | PITCH_ACTION_PICKOFF))) return 0;
     if (m.pickoffBase == kNoPickoff || m.pickoffBase == 0 || m.pickoffBase > 3 || !FIELDER_AllInPosition())
         return 0;
-    m.pickoffAttempted = 1;
+    const int32_t base = m.pickoffBase;
     const uint32_t receivers[4] = {0, m.firstBaseman, m.secondBaseman, m.thirdBaseman};
-    const uint32_t receiver = receivers[m.pickoffBase];
+    PlayerActor* receiver = actor(receivers[base]);
+    if (!receiver) return 0;
+    m.pickoffAttempted = 1;
     if (SETTINGS_block.errorsOption && MATCH_Rand15() >= kPickoffWild) {
+        m.wildThrow = 1;
         m.errorOnPlay = 2;
-        if (const PlayerActor* p = actor(m.pitcher))
-            m.errorFielder = static_cast<uint8_t>((p->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+        m.errorFielder = static_cast<uint8_t>((pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
     }
-    m.thrower = m.pitcher;
-    m.chaser = receiver;
+    throw_to_base(pitcher, receiver, base);
+    if (RUNNER_StandingOn(base)) GAMEAUDIO_CrowdReactToPlay();
     return 1;
 }
 
 void PLAY_StartRelieverCine() {
+    constexpr int32_t kCineLinePriority = 27;
+    constexpr int32_t kCineWidget = 9;
+    constexpr int16_t kFacingHome = 640;
     MatchState& m = M();
     m.cinematic = 1;
-    // The reliever's scenes are not built: an empty request plays nothing.
+    // The request names the fielding side and the entrance's events; the entrance has no scenes
+    // of its own yet, so it plays none and its end brings the reliever in.
     CINE_Request = CinematicRequest{};
+    CINE_Request.side = static_cast<uint16_t>(fielding_side());
+    CINE_Request.heading = kFacingHome;
+    CINE_Request.event = [](uint16_t flags) { PLAY_RelieverCineEvent(flags); };
+    SPEECH_SetPriority(kCineLinePriority);
+    PBP_SayCinematicLine();
     CINE_Start();
+    HUD_AllowKind(kCineWidget);
+    PLAY_SetTossJoint(kHandJoint);
+}
+
+void PLAY_RelieverCineEvent(int32_t flags) {
+    constexpr int32_t kReliefEntersEvent = 0x100, kTossEvent = 0x200;
+    if ((flags & kReliefEntersEvent) && PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) {
+        bring_in_reliever();
+    } else if (flags & kTossEvent) {
+        PLAY_SetTossJoint(kGloveHandJoint);
+    }
 }
 
 int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) {
@@ -231,9 +338,7 @@ int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second) {
 
 void PLAY_EndRelieverCine() {
     MatchState& m = M();
-    if (PLAY_DeliveryBank() != PLAY_NO_DELIVERY_BANK) MANAGER_EnterNewPitcher(actor(m.pitcher));
-    ANIM_LoadPitcherBank(1);
-    PLAY_SetDeliveryBank(PLAY_NO_DELIVERY_BANK);
+    bring_in_reliever();
     CINE_Stop();
     m.cinematic = 0;
     if (PlayerActor* pitcher = actor(m.pitcher)) {
@@ -282,11 +387,15 @@ void PLAY_StatePitch() {
 }
 
 void PLAY_StateNoPitchPlay() {
+    constexpr int32_t kPickoffScript = 61;  // + the base: the pickoff's camera
     MatchState& m = M();
     FIELDER_SendToStations(2);
     m.playPhase = 2;
     m.lastThrower = m.pitcher;
     PLAY_SetState(19);
+    AIM_EnterFieldingControl();
+    if (m.pickoffBase >= 1 && m.pickoffBase <= 3 && RUNNER_StandingOn(m.pickoffBase))
+        DIRECTOR_StartScript(kPickoffScript + m.pickoffBase);
 }
 
 void PLAY_StatePitchResult() {
@@ -298,20 +407,25 @@ void PLAY_StatePitchResult() {
     BALL_StepPitchControl();
     // A brush-back (2) is a ball like any other; only a hit batter takes first.
     if (m.hitByPitch == 1 && m.ball.pos[1] < 32) {
+        AIM_PitchResultState();
         PLAY_ShowHitByPitch();
         add_pitching(kFieldBallsThrown);
         log_pitch();
+        CAMERA_MarkInPlay();
         PLAY_SetState(18);
         return;
     }
+    if (m.hitByPitch == 2 && m.ball.pos[1] < 32) dodge_brushback();
     const int32_t result = BAT_Step();
     if (result == 0) return;
     AIM_PitchResultState();
+    GAMEAUDIO_OnPitchResult();
     if (result == 1) {
         log_pitch();
         add_pitching(kFieldStrikesThrown);
         if (PlayerActor* batter = actor(m.batter)) batter->target = 1;
         PLAY_BallContact();
+        REPLAY_MarkTime();
         RUNNER_ReactToContact();
         PLAY_SetState(12);
         return;
@@ -331,12 +445,15 @@ void PLAY_BallContact() {
     PBP_OnBallInPlay();
     FIELDER_NearestThree();
     FIELDER_SendToStations(2);
+    HUD_ClearWidgets();
+    if (infield_ball()) MANAGER_ApplyOutfieldAlignment(kBackingUpRow, 0, 0);
     AIM_EnterFieldingWait();
     if (PlayerActor* batter = actor(m.batter)) {
         const PlayerActor* pitcher = actor(m.pitcher);
         const uint32_t slot = pitcher ? (pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT : 0;
         batter->flags2 = (batter->flags2 & ~(31u << 10)) | (slot << 10);
     }
+    CAMERA_ReleaseViewHoldSoon();
 }
 
 void PLAY_StateStrike() {
@@ -355,7 +472,11 @@ void PLAY_StateStrike() {
             ANIM_QueueNext(&umpire->figure, kStrikeHold, 1024, 65536000);
         }
     } else {
+        CAMERA_MarkPlayOver();
+        if (!RUNNER_StealInProgress() && m.pitchType != PITCH_PITCHOUT)
+            DIRECTOR_StartScript(kStrikeoutScript);
         m.strikeout = 1;
+        GAMEAUDIO_OnStrike();
         add_pitching(kFieldStrikeouts);
         if (umpire) ANIM_Play(&umpire->figure, kStrikeThreeCall, 1024, 0);
         if (PlayerActor* batter = actor(m.batter)) batter->flags2 |= kBatterStruckOut;
@@ -363,8 +484,9 @@ void PLAY_StateStrike() {
         PLAY_UpdateMomentum();
     }
     PLAY_BallToCatcher();
-    PLAY_CalledPitchCommentary();
+    m.chaser = 0;
     GAMEAUDIO_OnStrikeCalled();
+    PLAY_CalledPitchCommentary();
     HUD_ShowCall(HUD_CALL_STRIKE);
     PLAY_SetState(m.strikes >= 3 && m.outs >= 2 ? 20 : 11);
 }
@@ -376,17 +498,21 @@ void PLAY_StateBall() {
     HUD_ShowCall(HUD_CALL_BALL);
     PLAY_PostPitchSpeed();
     PLAY_BallToCatcher();
-    PLAY_CalledPitchCommentary();
+    m.chaser = 0;
     GAMEAUDIO_OnBallCalled();
+    PLAY_CalledPitchCommentary();
+    if (m.balls >= 4) CAMERA_MarkPlayOver();
     PLAY_SetState(m.balls >= 4 ? 17 : 11);
 }
 
 void PLAY_ShowHitByPitch() {
     MatchState& m = M();
-    if (!m.hitByPitch) return;
+    BAT_ReactToInsidePitch();
+    if (m.hitByPitch != 1) return;
     HUD_ShowCall(HUD_CALL_HIT_BY_PITCH);
     FIELDER_SetReady();
     BALL_ReboundOffFielder();
+    RUNNER_ComputeForces();
     PLAY_CalledPitchCommentary();
 }
 
@@ -412,11 +538,23 @@ int32_t called_pitch_outcome() {
 }  // namespace
 
 void PLAY_CalledPitchCommentary() {
+    constexpr int32_t kHitBatterScript = 0x39;
     const MatchState& m = M();
     const bool telling = m.foulBall || m.balls >= 4 || m.hitByPitch == 1;
     if (RUNNER_StealInProgress() && !telling) return;
-    if (m.pitchType == PITCH_NONE) return;
     const int32_t outcome = called_pitch_outcome();
+    switch (outcome) {
+    case 1:
+        if (m.runnerSlot[1] && m.runnerSlot[2] && m.runnerSlot[3])
+            DIRECTOR_StartScriptWithArgs(kHitBatterScript, 1, 0);
+        break;
+    case 3: GAMEAUDIO_OnCalledStrikeout(); break;
+    case 4: GAMEAUDIO_OnSwingingStrikeout(); break;
+    case 5: GAMEAUDIO_OnTenseStrikeout(); break;
+    case 7: GAMEAUDIO_OnBatterResult(); break;
+    default: break;
+    }
+    if (m.pitchType == PITCH_NONE) return;
     PBP_OnPitchOutcome(outcome);
     PLAY_SayPitchScore(outcome);
 }
@@ -425,6 +563,7 @@ void PLAY_StateAfterPitch() {
     MatchState& m = M();
     FIELDER_SetReady();
     BAT_AfterPitch();
+    umpires_watch_runners();
     if ((RUNNER_StealInProgress() || m.pitchType == PITCH_PITCHOUT) && m.outs < 3) {
         FIELDER_ChooseThrowTarget();
         FIELDER_SendToStations(3);

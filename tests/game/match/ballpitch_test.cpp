@@ -8,6 +8,7 @@
 #include "game/league/settings.h"
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
+#include "game/match/bat.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
@@ -205,16 +206,25 @@ TEST_F(PitchFlight, BatterWithinTwelveUnitsIsHitUnlessInTheZoneOrSwinging) {
         uint8_t inZone, swing;
         uint32_t action;
         uint8_t hit;
+        int32_t frame = 0;  // of a swing started with the first swing timer; -1 no timer
     };
-    // The batter's point is pulled 12 units toward the plate in x and z.
-    for (const Case& c :
-         {Case{112, 112, 0, 0, 0, 1}, Case{118, 112, 0, 0, 0, 1}, Case{112, 112, 1, 0, 0, 0},
-          Case{112, 112, 0, 1, 0, 0}, Case{112, 112, 0, 0, 16, 0}, Case{160, 112, 0, 0, 0, 0}}) {
-        SCOPED_TRACE(c.x * 1000 + c.inZone * 100 + c.swing * 10 + c.action);
+    const SwingTimer* timer = BAT_GetSwingTimer(0);
+    ASSERT_NE(timer, nullptr);
+    const int32_t contact = timer->frames[0];
+    ASSERT_GT(contact, 0);
+    // The batter's point is pulled 12 units toward the plate in x and z; a swing (16) or a
+    // squared bunt (4) still before its first swing frame leaves him standing in the way.
+    for (const Case& c : {Case{112, 112, 0, 0, 0, 1}, Case{118, 112, 0, 0, 0, 1}, Case{112, 112, 1, 0, 0, 0},
+                          Case{112, 112, 0, 1, 0, 0}, Case{112, 112, 0, 0, 16, 0, -1},
+                          Case{160, 112, 0, 0, 0, 0}, Case{112, 112, 0, 0, 16, 1, contact - 1},
+                          Case{112, 112, 0, 0, 4, 1, contact - 1}, Case{112, 112, 0, 0, 16, 0, contact}}) {
+        SCOPED_TRACE(c.x * 1000 + c.inZone * 100 + c.swing * 10 + c.action + c.frame * 100000);
         BALL_PlaceAt(ball, 1);
         batter->pos[0] = c.x;
         batter->pos[2] = c.z;
         batter->action = c.action;
+        batter->swingTimer = c.frame < 0 ? 0 : 1;
+        batter->figure.frame = c.frame < 0 ? 0 : c.frame;
         m.hitByPitch = 0;
         m.inZone = c.inZone;
         m.swingActive = c.swing;

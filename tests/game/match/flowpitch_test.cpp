@@ -4,6 +4,7 @@
 
 #include "game/league/gamelog.h"
 #include "game/match/ball.h"
+#include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -165,6 +166,65 @@ TEST_F(PitchStates, PickoffToAnEmptyBaseStillStartsLivePlay) {
     EXPECT_EQ(m.pickoffAttempted, 1);
     EXPECT_EQ(m.lastThrower, m.pitcher);
     EXPECT_EQ(m.playPhase, 2);
+
+    // The throw itself: the pitcher's throw releases the ball toward the second baseman, who
+    // takes it, and the live play ends without a pitch counted.
+    const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_NE(pitcher, nullptr);
+    bool flew = false;
+    for (int i = 0; i < 600 && m.flowState == 19; ++i) {
+        playTick();
+        flew = flew || (m.ball.moving && m.ball.kind == 0 && m.holder == 0);
+    }
+    EXPECT_TRUE(flew) << "the ball left the pitcher's hand";
+    EXPECT_NE(m.flowState, 19);
+    EXPECT_EQ(m.strikes + m.balls, 0);
+}
+
+// The pickoff throw's speed is the pitcher's arm x 1.3, and the baseman of the chosen base
+// is the receiver; without the errors option no draw makes it wild.
+TEST_F(PitchStates, PickoffThrowGoesToTheBasemanAtAFasterArm) {
+    MatchState& m = MATCH_state;
+    for (uint8_t base : {1, 2, 3}) {
+        SCOPED_TRACE(base);
+        ASSERT_TRUE(runTo(6));
+        m.pickoffBase = base;
+        statesUntil({7});
+        ASSERT_EQ(m.flowState, 7);
+        const uint32_t basemen[4] = {0, m.firstBaseman, m.secondBaseman, m.thirdBaseman};
+        PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+        ASSERT_NE(pitcher, nullptr);
+        EXPECT_EQ(m.thrower, m.pitcher);
+        EXPECT_EQ(m.chaser, basemen[base]);
+        EXPECT_EQ(m.ball.relaunchSpeed, (FIELDER_ThrowSpeed(pitcher) * 85197 + 32768) >> 16);
+        EXPECT_EQ(m.wildThrow, 0);
+        EXPECT_EQ(pitcher->action, static_cast<uint32_t>(PITCH_ACTION_PICKOFF));
+        PLAY_ResetPitchFlags();
+        m.pitchType = PITCH_NONE;
+        PLAY_SetState(2);
+    }
+}
+
+// The entrance's events: the toss event leaves the change pending; the entrance event brings
+// the reliever in once, and the end of the entrance then has nobody left to bring in.
+TEST_F(PitchStates, RelieverComesInOnTheEntranceEvent) {
+    MatchState& m = MATCH_state;
+    const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_NE(pitcher, nullptr);
+    const int32_t side = 1 - (m.battingSide & 1);
+    m.pendingReliever = static_cast<uint8_t>((pitcher->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    m.sidePitches[side] = 7;
+    PLAY_SetDeliveryBank(0);
+    PLAY_RelieverCineEvent(0x200);
+    EXPECT_EQ(PLAY_DeliveryBank(), 0);
+    EXPECT_EQ(m.sidePitches[side], 7);
+    PLAY_RelieverCineEvent(0x100);
+    EXPECT_EQ(PLAY_DeliveryBank(), PLAY_NO_DELIVERY_BANK);
+    EXPECT_EQ(m.pendingReliever, 25);
+    EXPECT_EQ(m.sidePitches[side], 0) << "a new pitcher's count starts afresh";
+    m.sidePitches[side] = 3;
+    PLAY_RelieverCineEvent(0x100);
+    EXPECT_EQ(m.sidePitches[side], 3) << "no second entrance";
 }
 
 TEST(PitchLog, LocationByteByColumnAndRowClamped) {
