@@ -8,6 +8,7 @@
 #include "game/league/gamelog.h"
 #include "game/league/reward.h"
 #include "game/league/stats.h"
+#include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -145,6 +146,29 @@ TEST_F(PlayEnds, BookkeepingOfEachOutcome) {
          {{1, 1}},
          {{1, 1}},
          {8},
+         true},
+        // The fielders' throw bytes of the play never read as the bookkeeping's play bytes.
+        {"single after a hard pivot throw",
+         [](MatchState&, PlayerActor* b) {
+             reached(b, 1);
+             FIELDER_HardThrow() = FIELDER_PivotByte() = FIELDER_SnapThrow() = 1;
+             FIELDER_ChasedRunnerByte() = 1;
+         },
+         {{1, 1}, {2, 1}},
+         {{1, 1}, {2, 1}},
+         {1},
+         true},
+        {"ground out moving a runner up after a pivot throw",
+         [](MatchState& m, PlayerActor* b) {
+             b->flags |= ACTOR_OUT;
+             m.hitType = 3;
+             m.outs = 1;
+             PLAY_Byte(PLAY_BYTE_SACRIFICE) = 1;
+             FIELDER_HardThrow() = FIELDER_PivotByte() = 1;
+         },
+         {{1, 1}},
+         {{1, 1}},
+         {0x0D},
          true},
         {"sacrifice bunt",
          [](MatchState& m, PlayerActor* b) {
