@@ -70,6 +70,9 @@ void PLAY_AssignTeams();
 int PLAY_AdvanceOrder();  // 1 when the order wrapped
 PlayerActor* PLAY_BatterInOrder(int32_t side, int32_t k);
 void PLAY_NextBatter();
+// The current batter's line of the day into the match's caption text (the short form when the
+// long one runs past 12 characters).
+void PLAY_BuildBatterCaption();
 int PLAY_SkipRequested(int32_t which);
 void PLAY_ClearSkipRequests();
 int PLAY_IsGameOver();

@@ -148,6 +148,7 @@ bool MANAGER_ReplaceSlotPlayer(int32_t team, int32_t slot, int32_t rosterSlot) {
     mark_appeared(a);
     clear_status_bits(team, rosterSlot);
     m.firstPitchShow = 1;  // the HUD shows the pitcher line again
+    if (MATCH_ActorHandle(m, a) == m.batter) PLAY_BuildBatterCaption();
     return true;
 }
 
@@ -175,6 +176,7 @@ void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex
         BAT_EndSwingHold();
         MANAGER_AlignInfieldForBatter(true);
         MANAGER_AlignOutfieldForBatter(true);
+        PLAY_BuildBatterCaption();  // the menus' line-up reaches the actor only now
     }
     ANIM_UpdateFlags(&a->figure);
 }

@@ -430,6 +430,29 @@ TEST_F(Manager, ASubstitutionShowsThePitcherLineAgain) {
     }
 }
 
+// The caption text follows the player at the plate: a pinch hitter brings his own line of the
+// day, in the short form when the long one runs past 12 characters.
+TEST_F(Manager, APinchHitterBringsHisOwnLineOfTheDayToTheCaption) {
+    MatchState& m = MATCH_state;
+    const int32_t team = 1;
+    PlayerActor* batter = actor(m.batter);
+    ASSERT_NE(batter, nullptr);
+    const int32_t fieldSlot = static_cast<int32_t>(batter - &m.actors[10 * team]);
+    STATS_AddMatchBatting(batter, nullptr, 2);  // a single
+    PLAY_BuildBatterCaption();
+    EXPECT_STREQ(m.caption, "Single");
+    int32_t bench = -1;
+    for (int32_t s = 0; s < m.rosterCounts[team] && bench < 0; ++s)
+        if (!STATS_HasAppeared(team, s) && PLAYER_GetRecordField(recordOf(team, s), 10) != POS_P) bench = s;
+    ASSERT_GE(bench, 0);
+    // He came in earlier as a runner: two doubles, a walk and a strikeout.
+    uint8_t* entry = STATS_BatterEntry(team, bench);
+    for (int32_t field : {3, 3, 6, 14}) STATS_AddMatchBatting(nullptr, entry, field);
+    MANAGER_MakeSubstitution(team, fieldSlot, bench, 1);
+    ASSERT_EQ(slotOf(batter), bench);
+    EXPECT_STREQ(m.caption, "2 2B, BoB, K");
+}
+
 TEST_F(Manager, TheGameEndCreditsExactlyOneWinAndOneLoss) {
     MatchState& m = MATCH_state;
     m.battingSide = 0;
