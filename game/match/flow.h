@@ -79,6 +79,8 @@ int PLAY_IsGameOver();
 int MATCH_IsHomeNotAhead();
 void PLAY_PostPitchSpeed();
 void PLAY_PlaceTeamsForBatter();
+// A batter still at the plate (not out, not walking off after strike three) walks up again.
+void PLAY_SetUpBatterAgain();
 void PLAY_PlaceFieldersForPitch();
 void PLAY_ResetPitchFlags();
 void PLAY_ChoosePitchApproach();

@@ -171,6 +171,7 @@ void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex
     m.firstPitchShow = 1;
     const bool atBat = m.batter == MATCH_ActorHandle(m, a) && (m.battingSide & 1) == team;
     if (atBat && !(a->flags & ACTOR_OUT) && !(a->action & BAT_STRUCK_OUT)) {
+        m.batterSetupDue = 1;
         a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
         BAT_SetupBatter();
         BAT_EndSwingHold();
@@ -227,6 +228,7 @@ void MANAGER_EnterNewPitcher(PlayerActor* a) {
     if (!a) return;
     MatchState& m = M();
     const int32_t team = side_of(a);
+    m.batterSetupDue = 1;  // a switch hitter may take the other box against him
     if (team == fielding_side() && m.pendingReliever < 25) {
         set_actor_player(a, team, m.pendingReliever);
         MODEL_SetupPlayer(team, a->position % 10);

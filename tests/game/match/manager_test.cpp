@@ -8,6 +8,7 @@
 #include "game/ingame/chartpitch.h"
 #include "game/league/simmanager.h"
 #include "game/league/stats.h"
+#include "game/match/bat.h"
 #include "game/match/bullpen.h"
 #include "game/match/cpumgr.h"
 #include "game/match/flow.h"
@@ -451,6 +452,38 @@ TEST_F(Manager, APinchHitterBringsHisOwnLineOfTheDayToTheCaption) {
     MANAGER_MakeSubstitution(team, fieldSlot, bench, 1);
     ASSERT_EQ(slotOf(batter), bench);
     EXPECT_STREQ(m.caption, "2 2B, BoB, K");
+}
+
+// A pitcher who comes in during an at-bat: a switch hitter takes the other box before the next
+// pitch; without a change the pre-pitch state leaves the batter standing in.
+TEST_F(Manager, ASwitchHitterChangesBoxesForANewPitcherOfTheOtherHand) {
+    MatchState& m = MATCH_state;
+    const int32_t team = 0;  // the home side fields
+    PlayerActor* batter = actor(m.batter);
+    PlayerActor* pitcher = actor(m.pitcher);
+    ASSERT_TRUE(batter && pitcher);
+    PLAYER_SetRecordField(MATCH_Record(m, batter->record), 8, 2);
+    PLAYER_SetRecordField(MATCH_Record(m, pitcher->record), 14, 0);
+    const int32_t reliever = benchPitchers(team).front();
+    PLAYER_SetRecordField(recordOf(team, reliever), 14, 1);
+    BAT_SetupBatter();
+    const uint8_t box = m.batterSide;
+    constexpr uint32_t kStandsIn = 8192;
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        batter->action = kStandsIn;
+        if (change) {
+            ASSERT_TRUE(MANAGER_ReplaceSlotPlayer(team, 1, reliever));
+            MANAGER_EnterNewPitcher(pitcher);
+            ASSERT_EQ(slotOf(pitcher), reliever);
+        }
+        PLAY_SetState(4);
+        MATCH_state.frameTicks = 1;
+        PLAY_RunState();
+        EXPECT_EQ(m.batterSetupDue, 0);
+        EXPECT_EQ(m.batterSide, change ? 1 - box : box);
+        EXPECT_EQ(batter->action == kStandsIn, !change);
+    }
 }
 
 TEST_F(Manager, TheGameEndCreditsExactlyOneWinAndOneLoss) {
