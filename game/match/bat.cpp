@@ -24,6 +24,7 @@ int32_t batting_side_of(const PlayerRecord* batter, const PlayerRecord* pitcher)
 
 void BAT_SetupBatter() {
     MatchState& m = MATCH_state;
+    m.batterSetupDue = 0;
     PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (!batter) return;
     const PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);

@@ -116,10 +116,10 @@ uint8_t& FIELDER_CollisionByte() { return M().playBytes183D6[0]; }
 uint8_t& FIELDER_HumanChase() { return M().playBytes183D6[2]; }
 uint8_t& FIELDER_CatcherCrouchPending() { return M().playBytes183E3[0]; }
 uint8_t& FIELDER_ChaserRepicked() { return M().playBytes183E3[3]; }
-uint8_t& FIELDER_HardThrow() { return M().playBytes183CE[0]; }
-uint8_t& FIELDER_PivotByte() { return M().playBytes183CE[1]; }
-uint8_t& FIELDER_SnapThrow() { return M().playBytes183CE[2]; }
-uint8_t& FIELDER_ChasedRunnerByte() { return M().playBytes183CE[3]; }
+uint8_t& FIELDER_HardThrow() { return M().throwBytes[0]; }
+uint8_t& FIELDER_PivotByte() { return M().throwBytes[1]; }
+uint8_t& FIELDER_SnapThrow() { return M().throwBytes[2]; }
+uint8_t& FIELDER_ChasedRunnerByte() { return M().throwBytes[3]; }
 
 void FIELDER_ClearPlayBytes() {
     FIELDER_CatchableOnFly() = 0;
@@ -128,6 +128,7 @@ void FIELDER_ClearPlayBytes() {
     FIELDER_ChaserRepicked() = 0;
     FIELDER_HardThrow() = 0;
     FIELDER_PivotByte() = 0;
+    FIELDER_SnapThrow() = 0;
     FIELDER_ChasedRunnerByte() = 0;
     // A call to the wall for a ball that left the park must not meet the next play's catch.
     FIELDER_WallCall() = 0;

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "game/broadcast/caption.h"
 #include "game/broadcast/pbpquery.h"
 #include "game/broadcast/pbptrigger.h"
 #include "game/ingame/chartfiles.h"
 #include "game/ingame/charthits.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/huddraw.h"
 #include "game/ingame/padmap.h"
 #include "game/league/simblock.h"
 #include "game/match/action.h"
@@ -186,6 +188,21 @@ void PLAY_NextBatter() {
     const int32_t id = PBP_BatterId();
     CHART_LoadPlayerHits(id < 0 ? CHART_NO_PLAYER : uint16_t(id));
     m.onDeck = MATCH_ActorHandle(m, PLAY_BatterInOrder(m.battingSide, 1));
+    PLAY_BuildBatterCaption();
+}
+
+void PLAY_BuildBatterCaption() {
+    MatchState& m = M();
+    m.caption[0] = 0;
+    const PlayerActor* batter = MATCH_Actor(m, m.batter);
+    if (!batter) return;
+    const int32_t side = (batter->flags & ACTOR_SIDE) ? 1 : 0;
+    const int32_t row = static_cast<int32_t>((batter->flags & ACTOR_SLOT_MASK) >> ACTOR_SLOT_SHIFT);
+    constexpr int32_t kLongestLongForm = 12;
+    const int32_t chars = static_cast<int32_t>(sizeof m.caption) - 1;
+    const int32_t width = HUD_ScaleX(260.0f) - 50;
+    if (CAPTION_BatterGameLine(side, row, m.caption, chars, width, 0) > kLongestLongForm)
+        CAPTION_BatterGameLine(side, row, m.caption, chars, width, 1);
 }
 
 int PLAY_SkipRequested(int32_t which) {

@@ -70,12 +70,17 @@ void PLAY_AssignTeams();
 int PLAY_AdvanceOrder();  // 1 when the order wrapped
 PlayerActor* PLAY_BatterInOrder(int32_t side, int32_t k);
 void PLAY_NextBatter();
+// The current batter's line of the day into the match's caption text (the short form when the
+// long one runs past 12 characters).
+void PLAY_BuildBatterCaption();
 int PLAY_SkipRequested(int32_t which);
 void PLAY_ClearSkipRequests();
 int PLAY_IsGameOver();
 int MATCH_IsHomeNotAhead();
 void PLAY_PostPitchSpeed();
 void PLAY_PlaceTeamsForBatter();
+// A batter still at the plate (not out, not walking off after strike three) walks up again.
+void PLAY_SetUpBatterAgain();
 void PLAY_PlaceFieldersForPitch();
 void PLAY_ResetPitchFlags();
 void PLAY_ChoosePitchApproach();

@@ -280,7 +280,9 @@ void book_steal_of(const PlayerActor* runner, int32_t from, const PlayerActor* c
     bat(catcher, kStealAllowed);
     GAMELOG_Append(kLogStolen[from - 1]);
     GAMELOG_Append(id_byte(runner));
-    if (!m.pickoffAttempted) BANNER_Show(kStolenBaseBanner);
+    if (m.pickoffAttempted) return;
+    BANNER_Show(kStolenBaseBanner);
+    PLAY_SayStolenBase(from + 1);
 }
 
 void book_caught_stealing(const PlayerActor* runner, int32_t from, const PlayerActor* catcher) {

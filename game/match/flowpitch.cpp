@@ -356,12 +356,7 @@ void PLAY_EndRelieverCine() {
         catcher->pos[1] = spot.y;
         catcher->pos[2] = spot.z;
     }
-    PlayerActor* batter = actor(m.batter);
-    if (batter && !(batter->flags & ACTOR_OUT)) {
-        batter->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
-        BAT_SetupBatter();
-        BAT_EndSwingHold();
-    }
+    PLAY_SetUpBatterAgain();
 }
 
 void PLAY_StatePitch() {

@@ -93,6 +93,14 @@ void batter_up() {
     DIRECTOR_StartScript(kDirectorBatterUp);
 }
 
+// A pitcher who came in since the batter was set up: the batter sets up again, facing him.
+void redo_batter_setup() {
+    MatchState& m = M();
+    if (!m.batterSetupDue) return;
+    m.batterSetupDue = 0;
+    PLAY_SetUpBatterAgain();
+}
+
 void fielders_walk_out() {
     FIELDER_StartInDugout();
     FIELDER_TakeField(0);
@@ -350,6 +358,14 @@ void PLAY_StateNewBatter() {
     PLAY_SetState(3);
 }
 
+void PLAY_SetUpBatterAgain() {
+    PlayerActor* batter = actor(M().batter);
+    if (!batter || (batter->flags & ACTOR_OUT) || (batter->action & BAT_STRUCK_OUT)) return;
+    batter->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
+    BAT_SetupBatter();
+    BAT_EndSwingHold();
+}
+
 void PLAY_StateWaitScript() {
     if (DIRECTOR_IsRunning()) return;
     PLAY_SetState(4);
@@ -371,6 +387,7 @@ void PLAY_StatePrePitch() {
     BAT_Reset();
     FIELDER_SendToStations(1);
     MANAGER_CpuPitchingChange();
+    redo_batter_setup();
     m.chaser = 0;
     RUNNER_ResetLeads();
     give_ball_to_pitcher();

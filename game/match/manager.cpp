@@ -148,6 +148,7 @@ bool MANAGER_ReplaceSlotPlayer(int32_t team, int32_t slot, int32_t rosterSlot) {
     mark_appeared(a);
     clear_status_bits(team, rosterSlot);
     m.firstPitchShow = 1;  // the HUD shows the pitcher line again
+    if (MATCH_ActorHandle(m, a) == m.batter) PLAY_BuildBatterCaption();
     return true;
 }
 
@@ -170,11 +171,13 @@ void MANAGER_PutInSubstitute(int32_t team, int32_t slot, int32_t /*previousIndex
     m.firstPitchShow = 1;
     const bool atBat = m.batter == MATCH_ActorHandle(m, a) && (m.battingSide & 1) == team;
     if (atBat && !(a->flags & ACTOR_OUT) && !(a->action & BAT_STRUCK_OUT)) {
+        m.batterSetupDue = 1;
         a->figure.flags &= ~static_cast<uint32_t>(ANIMF_LOCKED);
         BAT_SetupBatter();
         BAT_EndSwingHold();
         MANAGER_AlignInfieldForBatter(true);
         MANAGER_AlignOutfieldForBatter(true);
+        PLAY_BuildBatterCaption();  // the menus' line-up reaches the actor only now
     }
     ANIM_UpdateFlags(&a->figure);
 }
@@ -225,6 +228,7 @@ void MANAGER_EnterNewPitcher(PlayerActor* a) {
     if (!a) return;
     MatchState& m = M();
     const int32_t team = side_of(a);
+    m.batterSetupDue = 1;  // a switch hitter may take the other box against him
     if (team == fielding_side() && m.pendingReliever < 25) {
         set_actor_player(a, team, m.pendingReliever);
         MODEL_SetupPlayer(team, a->position % 10);

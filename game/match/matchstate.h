@@ -412,8 +412,11 @@ struct MatchState {
     uint8_t infieldRow;         // 0x183AC current alignment rows
     uint8_t outfieldRow;
     uint8_t pitcherChanged;  // 0x183AE
-    uint8_t reserved183AF[5];
-    uint8_t pitchType;  // 0x183B4
+    // The fielders' throw bytes of the play: hard throw, double-play pivot, the catcher's snap
+    // throw, slot + 1 of the runner a holder runs down. Cleared with the other fielding bytes.
+    uint8_t throwBytes[4];   // 0x183AF
+    uint8_t batterSetupDue;  // 0x183B3 the batter is set up again before the next pitch
+    uint8_t pitchType;       // 0x183B4
     uint8_t reserved183B5;
     uint8_t swingKind;  // 0x183B6
     uint8_t swingTicks;

@@ -17,6 +17,7 @@ constexpr int32_t kOutsPriority = 5;
 constexpr int32_t kEndOfTopPriority = 29;
 constexpr int32_t kBreakPriority = 4;
 constexpr int32_t kFinalPriority = 30;
+constexpr int32_t kStealPriority = 26;
 constexpr int32_t kCloseMargin = 3;
 constexpr uint8_t kSeasonMode = 1, kPlayoffMode = 2;
 
@@ -105,4 +106,12 @@ void PLAY_SayEndOfHalf() {
         sayGameOver();
     else
         sayHalfOver();
+}
+
+void PLAY_SayStolenBase(int32_t base) {
+    const MatchState& m = M();
+    const bool homeAheadByOne = (m.battingSide & 1) == 0 && m.totals[0].runs - m.totals[1].runs == 1;
+    if (base != 4 || !homeAheadByOne || PBP_GetLateInningClass(0) < 2) return;
+    SPEECH_SetPriority(kStealPriority);
+    PBP_SayOneRunGame();
 }

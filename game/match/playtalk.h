@@ -16,3 +16,7 @@ void PLAY_SayPlayEndLines();
 // the inning recap. Game over: the final score line with the final-score class and, outside
 // the play-offs, the end-of-half line.
 void PLAY_SayEndOfHalf();
+// A base stolen outside a pickoff (base 2..4 reached). A steal of home that puts the home team
+// one run ahead from the last scheduled inning on is the one-run-game line; the booth has no
+// plain stolen-base line yet, so any other steal says nothing.
+void PLAY_SayStolenBase(int32_t base);

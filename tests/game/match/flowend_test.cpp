@@ -2,12 +2,15 @@
 
 #include <initializer_list>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "game/broadcast/banner.h"
+#include "game/broadcast/linewatch.h"
 #include "game/league/gamelog.h"
 #include "game/league/reward.h"
 #include "game/league/stats.h"
+#include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
@@ -145,6 +148,29 @@ TEST_F(PlayEnds, BookkeepingOfEachOutcome) {
          {{1, 1}},
          {{1, 1}},
          {8},
+         true},
+        // The fielders' throw bytes of the play never read as the bookkeeping's play bytes.
+        {"single after a hard pivot throw",
+         [](MatchState&, PlayerActor* b) {
+             reached(b, 1);
+             FIELDER_HardThrow() = FIELDER_PivotByte() = FIELDER_SnapThrow() = 1;
+             FIELDER_ChasedRunnerByte() = 1;
+         },
+         {{1, 1}, {2, 1}},
+         {{1, 1}, {2, 1}},
+         {1},
+         true},
+        {"ground out moving a runner up after a pivot throw",
+         [](MatchState& m, PlayerActor* b) {
+             b->flags |= ACTOR_OUT;
+             m.hitType = 3;
+             m.outs = 1;
+             PLAY_Byte(PLAY_BYTE_SACRIFICE) = 1;
+             FIELDER_HardThrow() = FIELDER_PivotByte() = 1;
+         },
+         {{1, 1}},
+         {{1, 1}},
+         {0x0D},
          true},
         {"sacrifice bunt",
          [](MatchState& m, PlayerActor* b) {
@@ -444,6 +470,54 @@ TEST_F(PlayEnds, TheBookkeepingShowsThePlaysBanner) {
         runState(22);
         EXPECT_EQ(BANNER_State.id, c.banner);
     }
+}
+
+// A steal of home late in the game that puts the home team one run ahead is the one-run-game
+// line at the steal's priority; an earlier inning, a two-run lead, the visitors or a steal of
+// another base say nothing of it.
+std::vector<int32_t>* oneRunLines = nullptr;
+void hearOneRunLine(const char* name, const int16_t*, int32_t, int32_t priority) {
+    if (oneRunLines && std::string(name) == "PBP_SayOneRunGame") oneRunLines->push_back(priority);
+}
+
+TEST_F(PlayEnds, AStealOfHomeThatPutsTheHomeTeamOneAheadLateIsTheOneRunGameLine) {
+    struct Case {
+        const char* name;
+        int32_t battingSide, inning, home, visitors, from;
+        std::vector<int32_t> priorities;
+    };
+    const Case cases[] = {
+        {"home steals home in the ninth", 0, 9, 4, 3, 3, {26}},
+        {"in extra innings", 0, 11, 4, 3, 3, {26}},
+        {"in the sixth", 0, 6, 4, 3, 3, {}},
+        {"a two-run lead", 0, 9, 5, 3, 3, {}},
+        {"the visitors steal home", 1, 9, 3, 4, 3, {}},
+        {"a steal of third", 0, 9, 4, 3, 2, {}},
+    };
+    MatchState& m = MATCH_state;
+    const MatchState fresh = m;
+    std::vector<int32_t> heard;
+    oneRunLines = &heard;
+    PBP_SetLineObserverForTest(hearOneRunLine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m = fresh;
+        m.battingSide = static_cast<uint8_t>(c.battingSide);
+        PLAY_AssignTeams();
+        PLAY_NextBatter();
+        PLAY_ResetPitchFlags();
+        m.inning = static_cast<uint8_t>(c.inning);
+        m.inningsToPlay = 9;
+        m.totals[0].runs = static_cast<uint8_t>(c.home);
+        m.totals[1].runs = static_cast<uint8_t>(c.visitors);
+        runnerIn(c.from)->base = static_cast<uint8_t>(c.from + 1);
+        m.strikeCalled = 1, m.strikes = 1;
+        heard.clear();
+        runState(22);
+        EXPECT_EQ(heard, c.priorities);
+    }
+    PBP_SetLineObserverForTest(nullptr);
+    oneRunLines = nullptr;
 }
 
 // The trot starts the home-run banner (the grand slam's with the bases loaded) and, for the

@@ -8,6 +8,7 @@
 #include "game/ingame/chartpitch.h"
 #include "game/league/simmanager.h"
 #include "game/league/stats.h"
+#include "game/match/bat.h"
 #include "game/match/bullpen.h"
 #include "game/match/cpumgr.h"
 #include "game/match/flow.h"
@@ -427,6 +428,61 @@ TEST_F(Manager, ASubstitutionShowsThePitcherLineAgain) {
         m.firstPitchShow = 0;
         MANAGER_MakeSubstitution(team, 5, bench, now);
         EXPECT_EQ(m.firstPitchShow, 1) << "now " << now;
+    }
+}
+
+// The caption text follows the player at the plate: a pinch hitter brings his own line of the
+// day, in the short form when the long one runs past 12 characters.
+TEST_F(Manager, APinchHitterBringsHisOwnLineOfTheDayToTheCaption) {
+    MatchState& m = MATCH_state;
+    const int32_t team = 1;
+    PlayerActor* batter = actor(m.batter);
+    ASSERT_NE(batter, nullptr);
+    const int32_t fieldSlot = static_cast<int32_t>(batter - &m.actors[10 * team]);
+    STATS_AddMatchBatting(batter, nullptr, 2);  // a single
+    PLAY_BuildBatterCaption();
+    EXPECT_STREQ(m.caption, "Single");
+    int32_t bench = -1;
+    for (int32_t s = 0; s < m.rosterCounts[team] && bench < 0; ++s)
+        if (!STATS_HasAppeared(team, s) && PLAYER_GetRecordField(recordOf(team, s), 10) != POS_P) bench = s;
+    ASSERT_GE(bench, 0);
+    // He came in earlier as a runner: two doubles, a walk and a strikeout.
+    uint8_t* entry = STATS_BatterEntry(team, bench);
+    for (int32_t field : {3, 3, 6, 14}) STATS_AddMatchBatting(nullptr, entry, field);
+    MANAGER_MakeSubstitution(team, fieldSlot, bench, 1);
+    ASSERT_EQ(slotOf(batter), bench);
+    EXPECT_STREQ(m.caption, "2 2B, BoB, K");
+}
+
+// A pitcher who comes in during an at-bat: a switch hitter takes the other box before the next
+// pitch; without a change the pre-pitch state leaves the batter standing in.
+TEST_F(Manager, ASwitchHitterChangesBoxesForANewPitcherOfTheOtherHand) {
+    MatchState& m = MATCH_state;
+    const int32_t team = 0;  // the home side fields
+    PlayerActor* batter = actor(m.batter);
+    PlayerActor* pitcher = actor(m.pitcher);
+    ASSERT_TRUE(batter && pitcher);
+    PLAYER_SetRecordField(MATCH_Record(m, batter->record), 8, 2);
+    PLAYER_SetRecordField(MATCH_Record(m, pitcher->record), 14, 0);
+    const int32_t reliever = benchPitchers(team).front();
+    PLAYER_SetRecordField(recordOf(team, reliever), 14, 1);
+    BAT_SetupBatter();
+    const uint8_t box = m.batterSide;
+    constexpr uint32_t kStandsIn = 8192;
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        batter->action = kStandsIn;
+        if (change) {
+            ASSERT_TRUE(MANAGER_ReplaceSlotPlayer(team, 1, reliever));
+            MANAGER_EnterNewPitcher(pitcher);
+            ASSERT_EQ(slotOf(pitcher), reliever);
+        }
+        PLAY_SetState(4);
+        MATCH_state.frameTicks = 1;
+        PLAY_RunState();
+        EXPECT_EQ(m.batterSetupDue, 0);
+        EXPECT_EQ(m.batterSide, change ? 1 - box : box);
+        EXPECT_EQ(batter->action == kStandsIn, !change);
     }
 }
 
