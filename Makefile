@@ -80,15 +80,18 @@ tsan-runtime: deps
 	$(TSAN_RUN)
 
 # Real libFuzzer targets under clang: make fuzz FUZZ_TIME=60. Each target starts from
-# its corpus folder in build-fuzz/corpus, which it fills with its seeds first.
+# its corpus folder in build-fuzz/corpus, which it fills with its seeds first; what it finds
+# goes to build-fuzz/artifacts. Both by absolute path: some targets work in a folder of
+# their own.
 FUZZ_TIME ?= 30
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DBALLYARD_SANITIZE=ON -DBALLYARD_LIBFUZZER=ON -DBALLYARD_TESTS=OFF -DBALLYARD_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS)
 	@for f in build-fuzz/fuzz/fuzz_*; do \
-	  corpus=build-fuzz/corpus/$$(basename $$f); mkdir -p $$corpus; \
-	  echo "== $$f"; $$f $$corpus -max_total_time=$(FUZZ_TIME) || exit 1; done
+	  corpus=$(CURDIR)/build-fuzz/corpus/$$(basename $$f); found=$(CURDIR)/build-fuzz/artifacts/$$(basename $$f); \
+	  mkdir -p $$corpus $$found; \
+	  echo "== $$f"; $$f $$corpus -max_total_time=$(FUZZ_TIME) -artifact_prefix=$$found/ || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(BENCHBUILD) $(TSANBUILD) $(RUNBUILD) build-fuzz

@@ -39,3 +39,12 @@ function(ballyard_link_all target)
   endif()
   target_link_libraries(${target} PRIVATE Threads::Threads PkgConfig::SDL2 ${CMAKE_DL_LIBS})
 endfunction()
+
+# A shared object that must hold whatever it needs (the program exports nothing) links with
+# --no-undefined. Clang links its sanitizer and coverage runtimes into programs only, so under
+# its sanitizer and fuzzer builds the runtime symbols are left for the program to give.
+function(ballyard_no_undefined target)
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (BALLYARD_SANITIZE OR BALLYARD_TSAN OR BALLYARD_LIBFUZZER)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

@@ -105,8 +105,6 @@ void check(int code, int low, int high) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 + size_t(SERIAL_RINGSIZE)) return 0;
     if (port < 0) start();

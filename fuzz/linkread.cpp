@@ -19,11 +19,10 @@ CONN conn;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void fuzz_setup() {
     test_heap_up();
     const uint8_t appid[16] = {};
     if (!GATHER_open(&game, nullptr, appid, fakeservice::start(), 0, "Fuzz", "x")) std::abort();
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

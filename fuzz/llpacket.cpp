@@ -9,10 +9,7 @@ const linktarget::Target target = {&LL_protocol, &devicepair::datagram, {0, 0, 0
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    linktarget::start(target);
-    return 0;
-}
+void fuzz_setup() { linktarget::start(target); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;

@@ -37,7 +37,7 @@ bool ringempty() { return NETPLAY_Area().messages.read.load() == NETPLAY_Area().
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void fuzz_setup() {
     test_heap_up();
     THREAD_init(0);
     TIMER_init(100);
@@ -45,7 +45,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char name[] = "/tmp/netblockXXXXXX";
     if (!mkdtemp(name)) std::abort();
     folder = name;
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -28,10 +28,9 @@ void drain() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void fuzz_setup() {
     test_heap_up();
     NETPLAY_Init();
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

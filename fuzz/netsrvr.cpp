@@ -38,7 +38,7 @@ void prepare(GATHER_GAME* g, int32_t maxplayers) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void fuzz_setup() {
     test_heap_up();
     THREAD_init(0);
     service = fakeservice::service;
@@ -48,7 +48,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     prepare(&games[0], 0);
     prepare(&games[1], 2);
     prepare(&games[2], -1);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -68,9 +68,8 @@ void run(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void fuzz_setup() {
     if (MEM_heaps[0] == nullptr) MEM_createdefaultsize(size_t{16} << 20);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -23,8 +23,6 @@ const linktarget::Target targets[2] = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
     const linktarget::Target& t = targets[data[0] & 1];

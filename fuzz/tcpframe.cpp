@@ -7,10 +7,7 @@
 #include "tests/tolm/cmn/testheap.h"
 #include "tolm/patch2/pc/tcp.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    test_heap_up();
-    return 0;
-}
+void fuzz_setup() { test_heap_up(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;

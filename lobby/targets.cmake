@@ -8,4 +8,5 @@ target_compile_definitions(lobbylnk PRIVATE LOBBYLNK_BUILD_SHARED)
 target_link_libraries(lobbylnk PRIVATE Threads::Threads)
 set_target_properties(lobbylnk PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-target_link_options(lobbylnk PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+target_link_options(lobbylnk PRIVATE -Wl,-Bsymbolic)
+ballyard_no_undefined(lobbylnk)

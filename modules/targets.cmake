@@ -9,7 +9,7 @@ function(ballyard_shared_object name)
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   # Whatever the object needs must be inside it: the program exports nothing.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  ballyard_no_undefined(${name})
 endfunction()
 
 file(GLOB modules_common_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/modules/common/module/*.cpp)

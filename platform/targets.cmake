@@ -9,12 +9,8 @@ foreach(name hwsoft hwdx6)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-  # Whatever the module needs must be inside it: the program exports nothing. Clang
-  # links its sanitizer and coverage runtimes into programs only, so there the
-  # module's runtime symbols are left for the program to give.
-  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (BALLYARD_SANITIZE OR BALLYARD_TSAN OR BALLYARD_LIBFUZZER)))
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  endif()
+  # Whatever the module needs must be inside it: the program exports nothing.
+  ballyard_no_undefined(${name})
 endforeach()
 
 # The master-server client library the program loads by name: its twelve calls are
@@ -25,6 +21,4 @@ target_include_directories(mastlink PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(mastlink PRIVATE Threads::Threads)
 set_target_properties(mastlink PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (BALLYARD_SANITIZE OR BALLYARD_TSAN OR BALLYARD_LIBFUZZER)))
-  target_link_options(mastlink PRIVATE -Wl,--no-undefined)
-endif()
+ballyard_no_undefined(mastlink)

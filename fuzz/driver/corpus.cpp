@@ -33,6 +33,7 @@ void write_seeds(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (fuzz_setup) fuzz_setup();
     if (!fuzz_seeds) return 0;
     const char* folder = nullptr;
     for (int i = 1; i < *argc; ++i) {

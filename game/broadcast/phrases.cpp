@@ -1,9 +1,12 @@
 #include "game/broadcast/phrases.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #include "game/broadcast/linewatch.h"
 #include "game/broadcast/phrasegroup.h"
@@ -30,23 +33,39 @@ constexpr int32_t countKind(PbpKind k) {
     return n;
 }
 
+// The checks below sort and search instead of comparing every pair: a compiler's budget for
+// evaluating constants is finite.
+using NameArgs = std::pair<std::string_view, int8_t>;
+constexpr size_t kRoutineCount = std::size(routines);
+
+// The names of the routines of one kind after `skip` characters of prefix, with their
+// arguments, sorted; the rest of the array stays empty.
+constexpr std::array<NameArgs, kRoutineCount> sortedNames(bool any_kind, PbpKind kind, size_t skip) {
+    std::array<NameArgs, kRoutineCount> names{};
+    size_t n = 0;
+    for (const PbpRoutine& r : routines)
+        if (any_kind || r.kind == kind) names[n++] = {std::string_view(r.name).substr(skip), r.args};
+    std::sort(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(n));
+    return names;
+}
+
 constexpr bool namesUnique() {
-    for (const PbpRoutine& a : routines)
-        for (const PbpRoutine& b : routines)
-            if (&a != &b && std::string_view(a.name) == std::string_view(b.name)) return false;
-    return true;
+    constexpr auto names = sortedNames(true, PbpKind::Say, 0);
+    return std::adjacent_find(names.begin(), names.end(), [](const NameArgs& a, const NameArgs& b) {
+               return a.first == b.first;
+           }) == names.end();
 }
 
 // Every wrapper has the picker of the same line name, with the same arguments.
 constexpr bool wrappersPaired() {
+    constexpr auto queued = sortedNames(false, PbpKind::Queue, 9);
+    const auto end = queued.begin() + countKind(PbpKind::Queue);
     for (const PbpRoutine& s : routines) {
         if (s.kind != PbpKind::Say) continue;
         const std::string_view line = std::string_view(s.name).substr(7);
-        bool found = false;
-        for (const PbpRoutine& q : routines)
-            if (q.kind == PbpKind::Queue && std::string_view(q.name).substr(9) == line)
-                found = q.args == s.args;
-        if (!found) return false;
+        auto q = std::lower_bound(queued.begin(), end, line,
+                                  [](const NameArgs& a, std::string_view b) { return a.first < b; });
+        if (q == end || q->first != line || q->second != s.args) return false;
     }
     return true;
 }

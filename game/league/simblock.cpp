@@ -19,7 +19,6 @@ int32_t SIM_Draw15() { return static_cast<int32_t>(RAND_next() & 0x7FFF); }
 namespace {
 
 constexpr int32_t kRoster = STATS_SIDE_BATTERS;
-constexpr uint8_t kNoPitcher = 255;
 SIM_ProgressRoutine progress_routines[SIM_PROGRESS_ROUTINES];
 
 SimulationBlock& B() { return SIM_Block; }

@@ -28,7 +28,6 @@ using namespace fielder_util;
 namespace {
 
 constexpr int32_t kTagReach = 320;
-constexpr int32_t kStep = 1024;
 constexpr int32_t kFall = 112;
 constexpr int32_t kCollisionPriority = 16;
 constexpr uint32_t kActionDown = 32768;

@@ -29,7 +29,6 @@ constexpr int32_t kShuffleBack = 55;
 constexpr int32_t kStance = 56;
 constexpr int32_t kHeadSlide = 53;
 constexpr int32_t kFeetSlide = 52;
-constexpr int32_t kStopAnim = 54;
 constexpr int32_t kMaxLeadSteps = 4;
 constexpr int32_t kStanding = 512;
 constexpr uint32_t kAnimQueuedBit = 4;

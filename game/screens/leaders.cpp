@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kBattingSplit = 0, kPitchingSplit = 9;
 constexpr int32_t kFullSeasonGames = 162, kFullInnings = 9;
-constexpr int32_t kSeasonStats = 1, kPlayoffStats = 2;
+constexpr int32_t kPlayoffStats = 2;  // the other mode, 1, shows the regular season
 constexpr int32_t kFirstLeagueTeams = 14, kLeagueTeams = 30;
 constexpr int32_t kHitsColumn = 9;
 constexpr int32_t kThresholdColumns[16] = {3, 4, 0, 10, 14, 6, 7, 9, 8, 13, 21, 33, 30, 32, 36, 38};

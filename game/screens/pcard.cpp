@@ -114,7 +114,6 @@ constexpr Entry kPitcherPage[16] = {{30, 69},   {31, 70}, {36, 75}, {33, 72}, {3
 constexpr Entry kBatterRatings[8] = {{5, 1123},  {7, 1125},  {9, 1127},  {10, 1128},
                                      {11, 1129}, {15, 1133}, {14, 1132}, {13, 1131}};
 constexpr Entry kPitcherRatings[3] = {{23, 1133}, {24, 1137}, {21, 1135}};
-constexpr int32_t kFirstPitchRating = 25;
 
 // The legend page: (row, cell, label, career text) with text -1 for a label alone.
 struct LegendCell {

@@ -44,7 +44,6 @@ constexpr int32_t kSeasonKind = 1, kPlayoffKind = 2, kChallengeKind = 4;
 constexpr int32_t kFirstChallengeTeam = 32, kLastChallengeTeam = 36;
 constexpr int32_t kNetSetupScreen = 11, kNetPreGameScreen = 12;
 constexpr int32_t kNameWidth = 160;
-constexpr int32_t kStateNormal = 0;
 
 // Statistics fields of this game's record.
 constexpr int32_t kGame = 1;

@@ -160,7 +160,7 @@ namespace {
 constexpr int32_t kSoundScroll = 1005, kSoundChange = 1006, kSoundButton = 1007, kSoundWeb = 1014;
 constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192, kCodeChat = 32768;
 constexpr uint32_t kWhite = 0xFFFFFF, kYellow = 0xFFFF00, kShadow = 0x080808;
-constexpr int32_t kVisibleRows = 13, kVisibleColumns = 5, kGridColumns = 7;
+constexpr int32_t kVisibleRows = 13, kVisibleColumns = 5;
 constexpr int32_t kNumberWidth = 40, kNameColumnWidth = 160, kStatWidth = 54;
 constexpr int32_t kAlignLeft = 0, kAlignCentre = 1;
 constexpr int32_t kSeasonMode = 1, kPlayoffMode = 2, kExhibitionMode = 0;

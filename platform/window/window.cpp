@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <cstddef>
@@ -28,6 +30,19 @@ enum : uint32_t {
     REQUEST_MINIMISE = 0xF0000004,
     REQUEST_PRESENT = 0xF0000005,
     REQUEST_SHOW = 0xF0000006,
+    REQUEST_CALL = 0xF0000007,
+    REQUEST_LAST = REQUEST_CALL,
+};
+
+// A call another thread waits for (window_run_on_owner). The owner thread takes it only
+// while the caller still waits; the caller waits for a call taken until it has returned.
+struct OwnerCall {
+    enum State { WAITING, RUNNING, DONE, DROPPED };
+    std::mutex mutex;
+    std::condition_variable changed;
+    State state = WAITING;
+    bool ran = false;
+    std::function<void(SDL_Window*)> call;
 };
 
 constexpr int kMaxChars = 8;
@@ -38,6 +53,7 @@ struct Item {
     uint8_t nchars = 0;
     uint8_t chars[kMaxChars] = {};
     int32_t data[4] = {};
+    std::shared_ptr<OwnerCall> call;  // REQUEST_CALL only
 };
 
 struct ThreadQueue {
@@ -539,13 +555,28 @@ void apply_cursor() {
     SDL_ShowCursor(window_cursor_visible() ? SDL_ENABLE : SDL_DISABLE);
 }
 
+// Owner thread: runs a waiting call, or ends the wait without it for a window that is gone.
+void run_owner_call(OwnerCall& call, SDL_Window* sdl) {
+    {
+        std::lock_guard lock(call.mutex);
+        if (call.state != OwnerCall::WAITING) return;
+        call.state = OwnerCall::RUNNING;
+    }
+    if (sdl) call.call(sdl);
+    std::lock_guard lock(call.mutex);
+    call.state = OwnerCall::DONE;
+    call.ran = sdl != nullptr;
+    call.changed.notify_all();
+}
+
 bool run_request(const Item& item) {
-    if (item.msg.message < REQUEST_PLACE || item.msg.message > REQUEST_PRESENT) return false;
+    if (item.msg.message < REQUEST_PLACE || item.msg.message > REQUEST_LAST) return false;
     SDL_Window* sdl = nullptr;
     {
         std::lock_guard lock(g_registry_mutex);
         if (alive_locked(item.msg.window)) sdl = item.msg.window->sdl;
     }
+    if (item.call) run_owner_call(*item.call, sdl);
     if (!sdl) return true;
     // Only the owner thread destroys its windows, so the window outlives this request.
     switch (item.msg.message) {
@@ -909,6 +940,27 @@ WindowHandle window_first() {
 uint32_t window_sdl_id(WindowHandle window) {
     std::lock_guard lock(g_registry_mutex);
     return alive_locked(window) ? window->sdl_id : 0;
+}
+
+bool window_run_on_owner(WindowHandle window, const std::function<void(SDL_Window*)>& call,
+                         int32_t timeout_ms) {
+    if (window_on_owner_thread(window)) {
+        call(window->sdl);
+        return true;
+    }
+    auto waiting = std::make_shared<OwnerCall>();
+    waiting->call = call;
+    Item item = make_item(window, REQUEST_CALL, 0, 0);
+    item.call = waiting;
+    if (!deliver(window, item)) return false;
+    std::unique_lock lock(waiting->mutex);
+    if (!waiting->changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                   [&] { return waiting->state != OwnerCall::WAITING; })) {
+        waiting->state = OwnerCall::DROPPED;
+        return false;
+    }
+    waiting->changed.wait(lock, [&] { return waiting->state == OwnerCall::DONE; });
+    return waiting->ran;
 }
 
 namespace {

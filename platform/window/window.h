@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 struct PlatformWindow;
+struct SDL_Window;
 using WindowHandle = PlatformWindow*;
 using WindowProc = intptr_t (*)(WindowHandle window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
@@ -99,6 +101,13 @@ bool window_remove_key_hook();
 // The first live window (the main window of the program), or null.
 WindowHandle window_first();
 uint32_t window_sdl_id(WindowHandle window);
+
+// Runs `call` with the window's SDL window on the thread that pumps it (SDL's window state
+// is that thread's alone) and waits until it returns; on that thread itself it runs at once.
+// False, without a call, for a window that is gone or a thread that does not take the call
+// within `timeout_ms`: a call not taken by then never runs.
+bool window_run_on_owner(WindowHandle window, const std::function<void(SDL_Window*)>& call,
+                         int32_t timeout_ms = 10000);
 
 // ---- Showing pages --------------------------------------------------------------------
 // A render module draws into pages of its own memory and hands the page to show to the

@@ -2,6 +2,8 @@
 // An X server of a test's own (Xvfb), what a window shows on it and input sent to it through
 // the server's XTEST extension, for the tests that check a picture reaches a real window and
 // that a program answers real keys and clicks. libX11 and libXtst are loaded at run time.
+#include "platform/window/window.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -195,13 +197,17 @@ inline bool capture(X11& x, Display* connection, Window window, int width, int h
     return true;
 }
 
-// The same for a window of this process's own SDL.
-inline bool picture(X11& x, Display* connection, SDL_Window* sdl, int width, int height,
+// The same for a window of this process's own: its X window is looked up on the window's
+// own thread, the only one that touches its SDL state.
+inline bool picture(X11& x, Display* connection, WindowHandle window, int width, int height,
                     std::vector<uint16_t>* out) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (sdl == nullptr || !SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    return capture(x, connection, info.info.x11.window, width, height, out);
+    Window id = 0;
+    window_run_on_owner(window, [&id](SDL_Window* sdl) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(sdl, &info) && info.subsystem == SDL_SYSWM_X11) id = info.info.x11.window;
+    });
+    return id != 0 && capture(x, connection, id, width, height, out);
 }
 
 // A top-level window on the screen and where its inside lies on the root window.

@@ -44,7 +44,7 @@ void identify() {
     HAL_cpu.family5 = HAL_cpu.family > 4;
     HAL_cpu.family6 = HAL_cpu.family > 5;
     if ((HAL_cpu.amd || HAL_cpu.centaur) && HAL_cpu.family5 &&
-        __get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u) {
+        static_cast<uint32_t>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u) {
         __cpuid(0x80000001u, a, b, c, d);
         features = d;
     }

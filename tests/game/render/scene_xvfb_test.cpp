@@ -70,10 +70,10 @@ TEST(SceneWindow, FrameAppearsInTheRealWindowUnderXvfb) {
     ASSERT_EQ(VEXHAL_procs.readrect(0, 0, 640, 480, front.data()), 1);
     VEXHAL_procs.window(2);
     EXPECT_NE(front[100 * 640 + 320], front[470 * 640 + 320]) << "sky above, field below";
-    SDL_Window* sdl = SDL_GetWindowFromID(window_sdl_id(GRAPH_display.window));
-    ASSERT_NE(sdl, nullptr);
+    WindowHandle window = GRAPH_display.window;
+    ASSERT_NE(window_sdl_id(window), 0u);
     EXPECT_TRUE(
-        wait_until([&] { return picture(x, connection, sdl, 640, 480, &shot) && shot == front; }, 10));
+        wait_until([&] { return picture(x, connection, window, 640, 480, &shot) && shot == front; }, 10));
 
     scenebuilder::StadiumImages::unload();
     DIRTY_Free();

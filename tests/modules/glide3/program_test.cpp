@@ -34,18 +34,14 @@ bool wait_until(const std::function<bool()>& done, int seconds = 20) {
 
 // What the window shows, as 565, when its frame buffer holds a whole page.
 bool shown(WindowHandle window, std::vector<uint16_t>* out) {
-    SDL_Window* sdl = SDL_GetWindowFromID(window_sdl_id(window));
-    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
-    if (surface == nullptr || surface->w != W || surface->h != H) return false;
-    out->assign(static_cast<size_t>(W) * H, 0);
-    SDL_LockSurface(surface);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            uint32_t rgb = surface_rgb(surface, x, y);
-            (*out)[static_cast<size_t>(y) * W + x] =
-                static_cast<uint16_t>(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F));
-        }
-    SDL_UnlockSurface(surface);
+    ShownPixels shot;
+    if (!shown_pixels(window, &shot) || shot.width != W || shot.height != H) return false;
+    out->resize(shot.rgb.size());
+    for (size_t i = 0; i < shot.rgb.size(); ++i) {
+        uint32_t rgb = shot.rgb[i];
+        (*out)[i] =
+            static_cast<uint16_t>(((rgb >> 8) & 0xF800) | ((rgb >> 5) & 0x07E0) | ((rgb >> 3) & 0x001F));
+    }
     return true;
 }
 
@@ -109,7 +105,7 @@ TEST_F(Glide3, FlippedFrameAppearsInTheRealWindowUnderXvfb) {
     // A window not (yet) on the screen fails the read; the default handler would exit.
     x.seterrorhandler([](Display*, XErrorEvent*) { return 0; });
     setmodeandflip([&](WindowHandle window, std::vector<uint16_t>* out) {
-        return picture(x, connection, SDL_GetWindowFromID(window_sdl_id(window)), W, H, out);
+        return picture(x, connection, window, W, H, out);
     });
     x.close(connection);
 }

@@ -101,24 +101,17 @@ void flipandcompare(const Screenshot& shoot, int32_t depth = 16) {
     GRAPH_destroywindow();
 }
 
-SDL_Window* sdlwindow(WindowHandle window) { return SDL_GetWindowFromID(window_sdl_id(window)); }
-
 // The dummy driver keeps the window's frame buffer in memory: the software renderer
 // draws there.
 bool framebuffer(WindowHandle window, std::vector<uint16_t>* out) {
-    SDL_Window* sdl = sdlwindow(window);
-    SDL_Surface* surface = sdl ? SDL_GetWindowSurface(sdl) : nullptr;
-    if (surface == nullptr || surface->w != W || surface->h != H) return false;
-    out->assign(static_cast<size_t>(W) * H, 0);
-    SDL_LockSurface(surface);
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            uint32_t rgb = surface_rgb(surface, x, y);
-            (*out)[static_cast<size_t>(y) * W + x] = rgbto565(
-                static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
-        }
+    ShownPixels shown;
+    if (!shown_pixels(window, &shown) || shown.width != W || shown.height != H) return false;
+    out->resize(shown.rgb.size());
+    for (size_t i = 0; i < shown.rgb.size(); ++i) {
+        uint32_t rgb = shown.rgb[i];
+        (*out)[i] = rgbto565(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                             static_cast<uint8_t>(rgb));
     }
-    SDL_UnlockSurface(surface);
     return true;
 }
 
@@ -151,14 +144,15 @@ TEST(HwsoftDisplay, FullScreenPagesAreScaledToTheScreen) {
     ASSERT_TRUE(wait_until([&] { return window_presented(window) > shown; }));
     int32_t sw = 0, sh = 0;
     window_screen_size(&sw, &sh);
-    SDL_Surface* surface = SDL_GetWindowSurface(sdlwindow(window));
-    ASSERT_NE(surface, nullptr);
-    EXPECT_EQ(surface->w, sw);
-    EXPECT_EQ(surface->h, sh);
-    auto at = [surface](int x, int y) { return 0xFF000000u | surface_rgb(surface, x, y); };
+    ShownPixels shot;
+    ASSERT_TRUE(shown_pixels(window, &shot));
+    EXPECT_EQ(shot.width, sw);
+    EXPECT_EQ(shot.height, sh);
+    auto at = [&shot](int x, int y) { return 0xFF000000u | shot.at(x, y); };
     // The empty page of the mode may still be on its way: wait for the flipped one.
     auto corners = [&] {
-        return at(2, 2) == colours[0] && at(sw - 3, 2) == colours[1] && at(2, sh - 3) == colours[2] &&
+        return shown_pixels(window, &shot) && shot.width == sw && shot.height == sh &&
+               at(2, 2) == colours[0] && at(sw - 3, 2) == colours[1] && at(2, sh - 3) == colours[2] &&
                at(sw - 3, sh - 3) == colours[3];
     };
     EXPECT_TRUE(wait_until(corners, 10));
@@ -216,7 +210,7 @@ TEST(HwsoftDisplay, FlippedPageAppearsInTheRealWindowUnderXvfb) {
     x.seterrorhandler([](Display*, XErrorEvent*) { return 0; });
 
     flipandcompare([&](WindowHandle window, std::vector<uint16_t>* out) {
-        return xvfb::picture(x, connection, sdlwindow(window), W, H, out);
+        return xvfb::picture(x, connection, window, W, H, out);
     });
     x.close(connection);
 }

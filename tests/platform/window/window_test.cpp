@@ -7,9 +7,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -253,9 +255,11 @@ TEST_F(PumpedWindow, PresentedImagesFillTheClientArea) {
     while (ops->presented(window_) == before && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_GT(ops->presented(window_), before);
-    SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(window_sdl_id(window_)));
-    ASSERT_NE(surface, nullptr);
-    auto at = [surface](int x, int y) { return surface_rgb(surface, x, y); };
+    ShownPixels shot;
+    ASSERT_TRUE(shown_pixels(window_, &shot));
+    ASSERT_GE(shot.width, 320);
+    ASSERT_GE(shot.height, 200);
+    auto at = [&shot](int x, int y) { return shot.at(x, y); };
     EXPECT_EQ(at(10, 10), 0xFF0000u);
     EXPECT_EQ(at(310, 10), 0x00FF00u);
     EXPECT_EQ(at(10, 190), 0x0000FFu);
@@ -296,6 +300,39 @@ TEST_F(PumpedWindow, ReplacedImagesCountAsDone) {
     while (ops->presented(window_) - before < kGiven && std::chrono::steady_clock::now() < end)
         std::this_thread::yield();
     EXPECT_EQ(ops->presented(window_) - before, kGiven);
+}
+
+// SDL's window state is read on the window's own thread: a call from another thread runs there
+// and is waited for; one the thread cannot take in time is dropped and never runs later.
+TEST_F(PumpedWindow, CallsFromOtherThreadsRunOnTheWindowThread) {
+    std::thread::id ran_on;
+    SDL_Window* given = nullptr;
+    ASSERT_TRUE(window_run_on_owner(window_, [&](SDL_Window* sdl) {
+        ran_on = std::this_thread::get_id();
+        given = sdl;
+    }));
+    EXPECT_EQ(ran_on, thread_.get_id());
+    EXPECT_EQ(SDL_GetWindowID(given), window_sdl_id(window_));
+    {
+        std::lock_guard lock(g_mutex);
+        g_held = true;
+    }
+    ASSERT_TRUE(window_post_message(window_, kHoldMessage, 0, 0));
+    wait_for(kHoldMessage);
+    auto late = std::make_shared<std::atomic<int>>(0);
+    EXPECT_FALSE(window_run_on_owner(
+        window_, [late](SDL_Window*) { ++*late; }, 50));
+    {
+        std::lock_guard lock(g_mutex);
+        g_held = false;
+    }
+    g_changed.notify_all();
+    int calls = 0;
+    EXPECT_TRUE(window_run_on_owner(window_, [&calls](SDL_Window*) { ++calls; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(late->load(), 0) << "the dropped call stays dropped";
+    EXPECT_FALSE(window_run_on_owner(nullptr, [&calls](SDL_Window*) { ++calls; }));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(WindowLayer, PostToNoWindowFailsAndQuitEndsTheLoop) {

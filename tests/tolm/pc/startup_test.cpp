@@ -334,9 +334,10 @@ TEST(MainWindowStyle, SizingFrameFollowsTheModeSettings) {
         ASSERT_NE(window, nullptr);
         bool sizing = (flags & GRAPH_SIZINGFRAME) != 0;
         EXPECT_EQ((window_style(window) & WINDOW_STYLE_RESIZABLE) != 0, sizing) << flags;
-        SDL_Window* sdl = SDL_GetWindowFromID(window_sdl_id(window));
-        ASSERT_NE(sdl, nullptr);
-        EXPECT_EQ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_RESIZABLE) != 0, sizing) << flags;
+        uint32_t sdlflags = 0;
+        ASSERT_TRUE(window_run_on_owner(
+            window, [&sdlflags](SDL_Window* sdl) { sdlflags = SDL_GetWindowFlags(sdl); }));
+        EXPECT_EQ((sdlflags & SDL_WINDOW_RESIZABLE) != 0, sizing) << flags;
         GRAPH_destroywindow();
     }
     // Full screen never takes the frame.

@@ -1,14 +1,23 @@
 #include "tolm/pc/winquery.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/abortrecorder.h"
 #include "tests/tolm/pc/recdisplay.h"
+#include "platform/window/window.h"
 #include "tolm/pc/ddraw.h"
 
 namespace {
+
+// Whether SDL's window is hidden, asked on the window's thread after the requests before it.
+bool sdl_hidden(WindowHandle window) {
+    uint32_t flags = 0;
+    EXPECT_TRUE(window_run_on_owner(window, [&flags](SDL_Window* sdl) { flags = SDL_GetWindowFlags(sdl); }));
+    return (flags & SDL_WINDOW_HIDDEN) != 0;
+}
 
 TEST(WindowQueries, OriginAndSizeOfTheMainWindowOnly) {
     recdisplay::Display display;
@@ -37,9 +46,11 @@ TEST(WindowQueries, OriginAndSizeOfTheMainWindowOnly) {
 
     EXPECT_EQ(GRAPH_showwindow(1), 1);
     EXPECT_FALSE(window_is_visible(GRAPH_display.window.load()));
+    EXPECT_TRUE(sdl_hidden(GRAPH_display.window.load())) << "the window itself is hidden";
     EXPECT_EQ(GRAPH_showwindow(1), 0);
     EXPECT_EQ(GRAPH_showwindow(0), 0);
     EXPECT_TRUE(window_is_visible(GRAPH_display.window.load()));
+    EXPECT_FALSE(sdl_hidden(GRAPH_display.window.load()));
 
     EXPECT_EQ(GRAPH_getddraw(), GRAPH_display.directdraw);
     const int32_t count = GRAPH_getddrawcount();

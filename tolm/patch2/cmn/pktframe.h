@@ -15,7 +15,7 @@ struct PKT_NODE {
     int32_t countdown;  // ticks, or the send tick on the link layer (-1: its write failed)
     int32_t length;     // bytes of the packet held
     int32_t resent;
-    uint8_t data[4];  // really the packet's full room
+    uint8_t data[];  // the packet: a node is allocated with its whole room (PKT_nodesize)
 };
 
 // The packet's bytes: a node is allocated with the whole packet's room from `data` on.
