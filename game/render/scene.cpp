@@ -404,7 +404,10 @@ void SCENE_RenderFrame() {
     VEXHAL_procs.window(2);
     frame.fullDraw =
         software() && (BANNER_IsRunning() || SCENE_Detail.skyEffect || moving || effectsPending());
-    if (still < 2 || frame.fullDraw) drawBackground();
+    if (still < 2 || frame.fullDraw)
+        drawBackground();
+    else if (software())
+        DIRTY_CleanPage();
     if (software() && still == 1) keepStillBackground();
     if (m.cinematic == 0) SCENE_DrawControlStars(&SCENE_DrawView);
     SCENE_DrawShadows(&SCENE_DrawView, 0);
