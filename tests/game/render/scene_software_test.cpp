@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/league/settings.h"
 #include "game/render/dirty.h"
 #include "game/render/balldraw.h"
 #include "game/render/scene.h"
@@ -58,6 +59,9 @@ class SoftwareScene : public figuretest::Figures {
         Object wall = quad(0x100, -100, 250, 100, 250, 0);
         wall.vertices = {{-100, 0, 250}, {-100, 40, 250}, {100, 40, 250}, {100, 0, 250}};
         ASSERT_EQ(images.load({ground, stands, nearGround, wall}), 1);
+        // The settings the program starts with, whatever earlier tests left (no ball trail).
+        savedSettings = SETTINGS_block;
+        SETTINGS_block = GameSettings{};
         SCENE_SetupSky(2, 0);  // as the scene load does: the background is the sky's average
         SCENE_SetDetailWords();
         SCENE_Detail.players = 1;
@@ -81,6 +85,7 @@ class SoftwareScene : public figuretest::Figures {
         SCENE_HalfHeight = 0;
         SCENE_LowResMode = 0;
         VMODE_Screen = savedScreen;
+        SETTINGS_block = savedSettings;
         RenderClass = RENDERCLASS_NONE;
         Figures::TearDown();
     }
@@ -123,6 +128,7 @@ class SoftwareScene : public figuretest::Figures {
     WINDOW* scene = nullptr;
     WINDOW page{};
     ScreenSize savedScreen{};
+    GameSettings savedSettings{};
 };
 
 // The same scene on the software mode's own two pages: the page drawn next is the one

@@ -6,12 +6,15 @@
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
+#include "game/ingame/chartpitch.h"
+#include "game/ingame/chartspray.h"
 #include "game/ingame/ctrlhelp.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/match/strikezone.h"
 #include "game/render/mound.h"
 #include "game/render/balldraw.h"
+#include "game/render/effects.h"
 #include "game/render/scene.h"
 #include "game/render/scenedetail.h"
 #include "game/render/sky.h"
@@ -63,6 +66,12 @@ struct SceneFrame : StadiumDraw {
         CAMERA_State.still = CameraView{};
         CAMERA_State.stillFrames = 0;
         SCENE_FullRepaint = 0;
+        // No chart, help or effect left over by earlier tests.
+        CHART_PitchChart.drawMode = CHART_DRAW_NOTHING;
+        CHART_SprayChart.drawMode = CHART_DRAW_NOTHING;
+        CTRLHELP_OverlayShown = 0;
+        SCENE_ClearEffects();
+        SCENE_DetailOptions()[5] = 0;  // no ball trail
         TIMER_setticks(1000);
     }
     void TearDown() override {
