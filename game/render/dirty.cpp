@@ -28,6 +28,8 @@ struct DirtyState {
     DirtyRect* write = nullptr;
     DirtyRect* open = nullptr;
     bool collapsed = false;  // the frame ran out of room: one whole-screen rectangle
+    // The last frame drew on its page without keeping its rectangles (drawn whole).
+    bool previousUnrecorded = true;
 };
 DirtyState dirty;
 
@@ -62,18 +64,40 @@ void restore(const DirtyRect& r, const SHAPE* background) {
     SHAPE_draw(background, 0, 0);
 }
 
-void restoreall() {
+void restorescreen(const SHAPE* background) {
+    const GRAPH_SCREENSIZE screen = GRAPH_screensize();
+    restore({0, 0, 0, screen.width - 1, screen.height - 1}, background);
+}
+
+// Draws into the page the module draws on next, with the background window's shape.
+template <typename Restore>
+void ondisplaypage(Restore restoring) {
     const WINDOW* scene = SoftwareModeWindows.scene;
     const WINDOW* display = SoftwareModeWindows.display;
-    if (scene == nullptr || scene->shape == nullptr || display == nullptr || dirty.count == 0) return;
+    if (scene == nullptr || scene->shape == nullptr || display == nullptr) return;
     if (VEXHAL_procs.window == nullptr || VEXHAL_procs.lockwindow == nullptr) return;
     VEXHAL_procs.window(2);
     VEXHAL_LOCK* lock = VEXHAL_procs.lockwindow();
     WINDOW_set(display);
-    for (int32_t i = 0; i < dirty.count; ++i) restore(dirty.current[i], scene->shape);
+    restoring(scene->shape);
     WINDOW_unset();
     VEXHAL_procs.unlockwindow(lock);
     VEXHAL_procs.window(2);
+}
+
+// The page drawn next is the one just drawn (one page) or the one shown the frame before
+// (two pages): this frame's rectangles and the last frame's are restored, and the whole
+// screen when the last frame's drawing was never recorded.
+void restoreall() {
+    if (dirty.count == 0 && dirty.previousCount == 0 && !dirty.previousUnrecorded) return;
+    ondisplaypage([](const SHAPE* background) {
+        if (dirty.previousUnrecorded) {
+            restorescreen(background);
+            return;
+        }
+        for (int32_t i = 0; i < dirty.count; ++i) restore(dirty.current[i], background);
+        for (int32_t i = 0; i < dirty.previousCount; ++i) restore(dirty.previous[i], background);
+    });
 }
 
 }  // namespace
@@ -91,6 +115,7 @@ void DIRTY_Alloc(int32_t capacity) {
     dirty.block = static_cast<DirtyRect*>(block);
     dirty.capacity = capacity;
     DIRTY_Reset();
+    dirty.previousUnrecorded = false;  // fresh lists: no frame drawn yet
 }
 
 void DIRTY_Free() {
@@ -102,6 +127,11 @@ void DIRTY_Reset() {
     startlist(dirty.block);
     dirty.previous = dirty.block != nullptr ? dirty.block + dirty.capacity : nullptr;
     dirty.previousCount = 0;
+    dirty.previousUnrecorded = true;
+}
+
+void DIRTY_CleanPage() {
+    if (dirty.block != nullptr && dirty.previousUnrecorded) ondisplaypage(restorescreen);
 }
 
 void DIRTY_NewRect() {
@@ -138,6 +168,7 @@ void DIRTY_Flush() {
     restoreall();
     DirtyRect* finished = dirty.current;
     dirty.previousCount = dirty.count;
+    dirty.previousUnrecorded = false;
     startlist(dirty.previous);
     dirty.previous = finished;
 }

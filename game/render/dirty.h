@@ -1,6 +1,6 @@
 #pragma once
 // Dirty rectangles of the software render mode: the screen areas moving things were drawn
-// over this frame, restored from the still background after the flip. Outside the
+// over, restored from the still background after the flip. Outside the
 // software render class the recording calls do nothing.
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +23,13 @@ void DIRTY_Reset();
 void DIRTY_NewRect();
 void DIRTY_GrowRect(int32_t x, int32_t y);
 void DIRTY_AddRect(int32_t x, int32_t y, int32_t width, int32_t height);
-// Flips, restores the frame's rectangles from the background window into the display
-// page and swaps the lists.
+// Flips, restores the rectangles drawn on the page the module draws on next from the
+// background window (this frame's and the last frame's, so that one page and two pages
+// both come back clean; the whole screen after a frame drawn whole) and swaps the lists.
 void DIRTY_Flush();
+// Before a frame drawn over the kept background: when the last frame was drawn whole, what
+// it drew is on no list, so the whole page about to be drawn on is restored.
+void DIRTY_CleanPage();
 
 // The lists, for the presenter's checks and for tests.
 int32_t DIRTY_Capacity();

@@ -97,6 +97,9 @@ bool hardware() {
 bool replayPlays() { return MATCH_state.replayShown != 0; }
 bool paused() { return MATCH_state.paused != 0 || MENU_IsOpen(); }
 bool helpShown() { return CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP; }
+bool contest() { return SETTINGS_block.gameMode == CONTEST_MODE; }
+// A cinematic ended while its frames were drawn: its end runs once the view has moved on.
+bool cinematicEnding() { return CINE_State.endPending != 0 && !contest(); }
 
 void setState(int32_t state, intptr_t value) {
     if (VEXHAL_procs.setstate != nullptr) VEXHAL_procs.setstate(state, value);
@@ -144,11 +147,15 @@ void buildViews(int32_t width, int32_t height) {
         VIEW_Build(&SCENE_DrawView, pitch, yaw, 0, x, y, z, width, height / 2, 0, 0, fovX, fovY);
 }
 
+void cameraViewport(int32_t width, int32_t height) {
+    const CameraView& c = CAMERA_State.live;
+    GRAPH_setviewport(0, 0, width, height, 1.0f, 100000.0f, static_cast<float>(c.scale[0]) / 65536.0f,
+                      static_cast<float>(c.scale[1]) / 65536.0f);
+}
+
 // 8. The runtime's pipeline: the same camera for the stadium's vertices.
 void setPipeline(int32_t width, int32_t height) {
-    const CameraView& c = CAMERA_State.live;
-    GRAPH_setviewport(0, 0, width, drawnHeight(height), 1.0f, 100000.0f,
-                      static_cast<float>(c.scale[0]) / 65536.0f, static_cast<float>(c.scale[1]) / 65536.0f);
+    cameraViewport(width, drawnHeight(height));
     VIEW_RuntimeTransform(&SCENE_DrawView, 1.0f, runtimeMatrix, runtimeTranslation);
     GRAPH_setmatrix(runtimeMatrix);
     GRAPH_settranslation(runtimeTranslation);
@@ -273,6 +280,24 @@ void keepStillBackground() {
     VEXHAL_procs.unlockwindow(lock);
 }
 
+// 5. The frame a cinematic's end waited for, or one more frame of a running cinematic.
+void handOverCinematic() {
+    if (contest()) return;
+    if (CINE_State.endPending) {
+        CINE_FrameDrawn();  // runs the end hook and ends the pending state
+        SCENE_PoseFigures();
+    } else if (MATCH_state.cinematic != 0) {
+        CINE_FrameDrawn();
+    }
+}
+
+// 22. The mouse's target marker is placed in the view drawn with.
+void pickFieldPoint() {
+    AIM_SetViewMatrices(&SCENE_DrawView, &SCENE_InverseView);
+    AIM_PickFieldPoint();
+    AIM_SetViewMatrices(&SCENE_View, &SCENE_InverseView);
+}
+
 // 23. The runtime's MMX-class 2D paths stay off while models are drawn.
 void drawModels() {
     const uint32_t mmx = CPU_info.mmx, k3d = CPU_info.k3d;
@@ -283,7 +308,7 @@ void drawModels() {
         SCENE_ChaseRadarRequested = 0;
         SCENE_DrawChaseRadar();
     }
-    // The strike-zone outline joins here once the match keeps its option and reference point.
+    if (SCENE_StrikeZoneWanted()) SCENE_DrawStrikeZone(&SCENE_DrawView);
     CPU_info.mmx = mmx;
     CPU_info.k3d = k3d;
 }
@@ -323,7 +348,11 @@ void SCENE_RunBanner() {
         return;
     }
     SCENE_TickBannerClock();
+    // The banner's letters fly in a view of their own.
+    const GRAPH_SCREENSIZE screen = GRAPH_screensize();
+    GRAPH_setviewport(0, 0, screen.width, screen.height, 1.0f, 10000.0f, 0.0625f, 0.04791259765625f);
     BANNER_Run();
+    cameraViewport(screen.width, screen.height);
 }
 
 namespace {
@@ -358,6 +387,7 @@ void SCENE_ForgetScreen() {
 }
 
 void SCENE_PoseFigures() {
+    if (cinematicEnding()) return;
     for (UmpireFigure& u : MATCH_state.umpires)
         if (u.word != 0) ANIM_ComputePose(&u.figure, u.pos);
     for (FurtherFigure& f : MATCH_state.further)
@@ -378,12 +408,12 @@ void SCENE_RenderFrame() {
         CAMERA_Update(static_cast<int32_t>(static_cast<float>(d) * 0.6f));
     }
     modeEscape();
-    CAMERA_CountStillFrames(1);
+    const bool moved = CAMERA_CountStillFrames(1) == 0;
     if (SCENE_FullRepaint) {
         CAMERA_State.stillFrames = 0;
         SCENE_FullRepaint = 0;
     }
-    CINE_FrameDrawn();
+    if (moved) handOverCinematic();
     SCENE_SelectWindow();
     FACE_UpdateTextures();
     const GRAPH_SCREENSIZE screen = GRAPH_screensize();
@@ -404,11 +434,14 @@ void SCENE_RenderFrame() {
     VEXHAL_procs.window(2);
     frame.fullDraw =
         software() && (BANNER_IsRunning() || SCENE_Detail.skyEffect || moving || effectsPending());
-    if (still < 2 || frame.fullDraw) drawBackground();
+    if (still < 2 || frame.fullDraw)
+        drawBackground();
+    else if (software())
+        DIRTY_CleanPage();
     if (software() && still == 1) keepStillBackground();
     if (m.cinematic == 0) SCENE_DrawControlStars(&SCENE_DrawView);
     SCENE_DrawShadows(&SCENE_DrawView, 0);
-    AIM_PickFieldPoint();
+    if (!frame.overlaysHidden) pickFieldPoint();
     drawModels();
     endHalfHeight(screen.width, screen.height);
     SCENE_RunBanner();
@@ -490,7 +523,7 @@ void SCENE_TickBannerClock() {
         frame.bannerArmed = true;
         return;
     }
-    const int32_t per = software() && SETTINGS_block.gameMode == CONTEST_MODE ? 2 : 4;
+    const int32_t per = software() && contest() ? 2 : 4;
     const int32_t steps = static_cast<uint16_t>(now - frame.bannerTimer) / per;
     SCENE_BannerClock += steps;
     frame.bannerTimer = static_cast<uint16_t>(frame.bannerTimer + steps * per);

@@ -49,6 +49,10 @@ void SCENE_SetSkyEffect(int32_t on);
 // Whether a key is held; never while text is being typed.
 int SCENE_IsKeyDown(int32_t scan);
 int32_t SCENE_FindHorizonRow(const ViewRecord* view);
+// The batting side's strike-zone outline, and whether this frame draws it (the switch is
+// on, a human side bats, the pitch is awaited and nothing covers the field).
+void SCENE_DrawStrikeZone(const ViewRecord* view);
+int SCENE_StrikeZoneWanted();
 void SCENE_SelectWindow();
 
 // The banner clock: one step per 4 timer ticks (2 in the contest's software mode).

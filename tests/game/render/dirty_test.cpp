@@ -149,6 +149,8 @@ TEST_F(SoftwareMode, RectanglesRestoreExactlyTheirPixels) {
         {"empty, line-doubled", 1, 0, 0, -1, -1, 0, 0, -1, -1},
     };
     for (const Case& c : cases) {
+        // An empty frame first: a flush also restores the last frame's rectangles.
+        DIRTY_Flush();
         fillpage(MARK);
         SCENE_HalfHeight = c.halfHeight;
         if (c.w < 0)
@@ -239,3 +241,46 @@ TEST_F(SoftwareMode, ResetEmptiesBothLists) {
 }
 
 }  // namespace
+
+// With two pages the page drawn next was drawn two frames back: each flush restores the
+// last frame's rectangles with this frame's, and the whole screen when the last frame was
+// drawn whole (its drawing on no list).
+TEST_F(SoftwareMode, AFlushRestoresTheLastFramesRectanglesToo) {
+    struct Case {
+        const char* what;
+        bool lastRecorded;  // else the last frame was drawn whole (a reset)
+        bool cleanFirst;    // DIRTY_CleanPage before the frame draws
+    } cases[] = {
+        {"recorded", true, false},
+        {"recorded, clean page asked", true, true},
+        {"after a whole frame", false, false},
+        {"after a whole frame, clean page", false, true},
+    };
+    for (const Case& c : cases) {
+        DIRTY_Reset();
+        if (c.lastRecorded) {
+            DIRTY_AddRect(10, 10, 20, 20);
+            DIRTY_Flush();
+        }
+        fillpage(MARK);
+        if (c.cleanFirst) {
+            DIRTY_CleanPage();
+            EXPECT_EQ(differences(readpage(), 0, 0, -1, -1, false, 0), c.lastRecorded ? W * H : 0) << c.what;
+            fillpage(MARK);
+        }
+        DIRTY_AddRect(300, 200, 5, 5);
+        DIRTY_Flush();
+        const std::vector<uint16_t> p = readpage();
+        EXPECT_EQ(differences(p, 300, 200, 304, 204, true, 0), 0) << c.what;
+        if (c.lastRecorded) {
+            EXPECT_EQ(differences(p, 10, 10, 29, 29, true, 0), 0) << c.what;
+            // Outside both rectangles the page keeps what was drawn.
+            int32_t kept = 0;
+            for (int32_t y = 0; y < H; ++y)
+                for (int32_t x = 0; x < W; ++x) kept += p[size_t(y) * W + x] == MARK;
+            EXPECT_EQ(kept, W * H - 25 - 400) << c.what;
+        } else {
+            EXPECT_EQ(differences(p, 0, 0, -1, -1, false, 0), 0) << c.what;
+        }
+    }
+}

@@ -28,11 +28,13 @@ class Figures : public recording::Recording {
   protected:
     // Another render module (a loader path) in place of the recording one.
     virtual std::string module() const { return ""; }
+    // Pages of that module's mode.
+    virtual int32_t pages() const { return 1; }
     void SetUp() override {
         if (module().empty()) {
             Recording::SetUp();
         } else {
-            ASSERT_TRUE(display.open(module().c_str(), 1));
+            ASSERT_TRUE(display.open(module().c_str(), pages()));
             VIEW_Build(&view, 0, 0, 0, 0, 0, 0, 640, 480, 0, 0, 0.78539816f, 0.78539816f);
         }
         MATCH_state = MatchState{};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/league/settings.h"
 #include "game/render/dirty.h"
 #include "game/render/balldraw.h"
 #include "game/render/scene.h"
@@ -58,6 +59,9 @@ class SoftwareScene : public figuretest::Figures {
         Object wall = quad(0x100, -100, 250, 100, 250, 0);
         wall.vertices = {{-100, 0, 250}, {-100, 40, 250}, {100, 40, 250}, {100, 0, 250}};
         ASSERT_EQ(images.load({ground, stands, nearGround, wall}), 1);
+        // The settings the program starts with, whatever earlier tests left (no ball trail).
+        savedSettings = SETTINGS_block;
+        SETTINGS_block = GameSettings{};
         SCENE_SetupSky(2, 0);  // as the scene load does: the background is the sky's average
         SCENE_SetDetailWords();
         SCENE_Detail.players = 1;
@@ -81,6 +85,7 @@ class SoftwareScene : public figuretest::Figures {
         SCENE_HalfHeight = 0;
         SCENE_LowResMode = 0;
         VMODE_Screen = savedScreen;
+        SETTINGS_block = savedSettings;
         RenderClass = RENDERCLASS_NONE;
         Figures::TearDown();
     }
@@ -107,17 +112,30 @@ class SoftwareScene : public figuretest::Figures {
         APP_Srand(1);
         for (int32_t n = 0; n < count; ++n) {
             place(n);
+            SCENE_SetSkyEffect(n >= fullDrawFrom && n < fullDrawTo ? 1 : 0);
             capture = &pictures[size_t(n)];
             if (whole) SCENE_FullRepaint = 1;
             SCENE_RenderFrame();
         }
         capture = nullptr;
+        SCENE_SetSkyEffect(0);
         return pictures;
     }
+    // Frames fullDrawFrom..fullDrawTo-1 are drawn whole by the software mode's own choice
+    // (the sky effect is on).
+    int32_t fullDrawFrom = 0, fullDrawTo = 0;
     scenebuilder::StadiumImages images;
     WINDOW* scene = nullptr;
     WINDOW page{};
     ScreenSize savedScreen{};
+    GameSettings savedSettings{};
+};
+
+// The same scene on the software mode's own two pages: the page drawn next is the one
+// shown the frame before.
+class SoftwareSceneTwoPages : public SoftwareScene {
+  protected:
+    int32_t pages() const override { return 2; }
 };
 
 int32_t painted(const std::vector<uint16_t>& p, uint16_t background) {
@@ -126,23 +144,51 @@ int32_t painted(const std::vector<uint16_t>& p, uint16_t background) {
     return n;
 }
 
-}  // namespace
-
-TEST_F(SoftwareScene, StillCameraPagesEqualWholeRedrawsOfTheSameFrames) {
-    const auto redrawn = run(6, true);
-    const auto kept = run(6, false);
-    ASSERT_EQ(CAMERA_State.stillFrames, 5) << "the camera stayed still";
+// Every flipped picture equals the whole redraw of the same frame.
+void expectSamePictures(const std::vector<std::vector<uint16_t>>& kept,
+                        const std::vector<std::vector<uint16_t>>& redrawn) {
+    ASSERT_EQ(kept.size(), redrawn.size());
     for (size_t n = 0; n < kept.size(); ++n) {
         ASSERT_EQ(kept[n].size(), size_t(W) * H);
         int32_t differing = 0;
         for (size_t i = 0; i < kept[n].size(); ++i) differing += kept[n][i] != redrawn[n][i];
         EXPECT_EQ(differing, 0) << "frame " << n;
     }
+}
+
+}  // namespace
+
+TEST_F(SoftwareScene, StillCameraPagesEqualWholeRedrawsOfTheSameFrames) {
+    const auto redrawn = run(6, true);
+    const auto kept = run(6, false);
+    ASSERT_EQ(CAMERA_State.stillFrames, 5) << "the camera stayed still";
+    expectSamePictures(kept, redrawn);
     // The figures moved: consecutive pictures differ.
     int32_t moved = 0;
     for (size_t i = 0; i < kept[4].size(); ++i) moved += kept[4][i] != kept[5][i];
     EXPECT_GT(moved, 0);
     EXPECT_GT(painted(kept[5], kept[5][0]), 1000);
+}
+
+TEST_F(SoftwareSceneTwoPages, StillCameraPagesEqualWholeRedrawsOfTheSameFrames) {
+    const auto redrawn = run(6, true);
+    const auto kept = run(6, false);
+    ASSERT_EQ(CAMERA_State.stillFrames, 5);
+    expectSamePictures(kept, redrawn);
+}
+
+// Frames drawn whole while the camera stands still leave figures on the pages that no
+// rectangle recorded; the frames after them must not show those.
+TEST_F(SoftwareScene, FramesAfterWholeDrawsOfAStillCameraEqualWholeRedraws) {
+    fullDrawFrom = 3;
+    fullDrawTo = 5;
+    expectSamePictures(run(8, false), run(8, true));
+}
+
+TEST_F(SoftwareSceneTwoPages, FramesAfterWholeDrawsOfAStillCameraEqualWholeRedraws) {
+    fullDrawFrom = 3;
+    fullDrawTo = 5;
+    expectSamePictures(run(8, false), run(8, true));
 }
 
 TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows) {

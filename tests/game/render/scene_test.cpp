@@ -5,10 +5,16 @@
 #include <vector>
 
 #include "game/broadcast/camera.h"
+#include "game/broadcast/cine.h"
+#include "game/ingame/chartpitch.h"
+#include "game/ingame/chartspray.h"
+#include "game/ingame/ctrlhelp.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
+#include "game/match/strikezone.h"
 #include "game/render/mound.h"
 #include "game/render/balldraw.h"
+#include "game/render/effects.h"
 #include "game/render/scene.h"
 #include "game/render/scenedetail.h"
 #include "game/render/sky.h"
@@ -60,6 +66,12 @@ struct SceneFrame : StadiumDraw {
         CAMERA_State.still = CameraView{};
         CAMERA_State.stillFrames = 0;
         SCENE_FullRepaint = 0;
+        // No chart, help or effect left over by earlier tests.
+        CHART_PitchChart.drawMode = CHART_DRAW_NOTHING;
+        CHART_SprayChart.drawMode = CHART_DRAW_NOTHING;
+        CTRLHELP_OverlayShown = 0;
+        SCENE_ClearEffects();
+        SCENE_DetailOptions()[5] = 0;  // no ball trail
         TIMER_setticks(1000);
     }
     void TearDown() override {
@@ -284,4 +296,79 @@ TEST_F(SceneFrame, PlayersStandOnTheMoundOnlyWhileDrawn) {
     frame();
     EXPECT_EQ(active.pos[1], 0);
     EXPECT_EQ(idle.pos[1], 77) << "only active players are lifted and put back";
+}
+
+namespace {
+int cinematicEnds = 0;
+void countCinematicEnd() { ++cinematicEnds; }
+}  // namespace
+
+// A cinematic that ended while its frames were drawn hands over on the first frame whose
+// view moved (never in the home-run contest); a running one notes only moved frames.
+TEST_F(SceneFrame, ACinematicsEndWaitsForAFrameWhoseViewMoved) {
+    start(RENDERCLASS_VOODOO);
+    CINE_Reset();
+    CINE_Request.onEnd = countCinematicEnd;
+    cinematicEnds = 0;
+    frame();
+    CINE_State.endPending = 1;
+    frame();  // the same view
+    EXPECT_EQ(cinematicEnds, 0);
+    EXPECT_EQ(CINE_State.endPending, 1);
+    CAMERA_State.live.pos[0] += 10;
+    frame();
+    EXPECT_EQ(cinematicEnds, 1);
+    EXPECT_EQ(CINE_State.endPending, 0);
+
+    SETTINGS_block.gameMode = 5;
+    CINE_State.endPending = 1;
+    CAMERA_State.live.pos[0] += 10;
+    frame();
+    EXPECT_EQ(cinematicEnds, 1) << "not in the home-run contest";
+    SETTINGS_block.gameMode = 0;
+    CINE_State.endPending = 0;
+
+    MATCH_state.cinematic = 1;
+    CINE_State.drawn = 0;
+    frame();  // still
+    EXPECT_EQ(CINE_State.drawn, 0);
+    CAMERA_State.live.pos[0] += 10;
+    frame();
+    EXPECT_EQ(CINE_State.drawn, 1);
+    CINE_Reset();
+}
+
+// The outline is ten lines over the frame: only while a human side awaits the pitch with
+// nothing over the field.
+TEST_F(SceneFrame, StrikeZoneOutlineOnlyWhileAHumanSideAwaitsThePitch) {
+    struct Case {
+        const char* what;
+        void (*change)();
+        int lines;
+    } cases[] = {
+        {"waiting for the pitch", [] {}, 10},
+        {"state 8", [] { MATCH_state.flowState = 8; }, 10},
+        {"state 34", [] { MATCH_state.flowState = 34; }, 10},
+        {"state 35", [] { MATCH_state.flowState = 35; }, 10},
+        {"state 7", [] { MATCH_state.flowState = 7; }, 0},
+        {"switched off", [] { MATCH_StrikeZoneMark.shown = 0; }, 0},
+        {"the computer bats", [] { MATCH_state.battingSide = 1; }, 0},
+        {"a named camera", [] { CAMERA_State.currentId = 3; }, 0},
+        {"a replay", [] { MATCH_state.replayShown = 1; }, 0},
+        {"the controls help", [] { CTRLHELP_OverlayShown = OVERLAY_CONTROLSHELP; }, 0},
+    };
+    for (const Case& c : cases) {
+        start(RENDERCLASS_VOODOO);
+        MATCH_StrikeZoneMark = {1, {0, 0, 0}};
+        MATCH_state.battingSide = 0;
+        for (uint8_t& side : MATCH_state.padSides) side = 0;  // every pad plays for the home side
+        MATCH_state.flowState = 6;
+        c.change();
+        display.mark();
+        SCENE_RenderFrame();
+        EXPECT_EQ(static_cast<int>(display.named(recording::LINE).size()), c.lines) << c.what;
+        CAMERA_State.currentId = 0;
+        CTRLHELP_OverlayShown = 0;
+    }
+    MATCH_StrikeZoneMark = {};
 }
