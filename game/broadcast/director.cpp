@@ -1,7 +1,9 @@
 #include "game/broadcast/director.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "game/broadcast/banner.h"
 #include "game/broadcast/camera.h"
@@ -403,6 +405,32 @@ void DIRECTOR_Update() {
     }
     if (local.keep) return;
     if (m.flowState != 6 || !pitchingHuman()) DIRECTOR_EndIdleShow();
+}
+
+// The detached state stands in for a missing zone and stays this run's own.
+static_assert(offsetof(DirectorLocal, detached) == 0 && sizeof(DirectorLocal) <= DIRECTOR_CARRIED_SIZE);
+
+void DIRECTOR_StoreCarried(uint8_t* out) {
+    std::memset(out, 0, DIRECTOR_CARRIED_SIZE);
+    std::memcpy(out, &D(), sizeof(DirectorState));
+    DirectorLocal carried = local;
+    carried.detached = DirectorState{};
+    std::memcpy(out + sizeof(DirectorState),
+                reinterpret_cast<const uint8_t*>(&carried) + sizeof(DirectorState),
+                sizeof(DirectorLocal) - sizeof(DirectorState));
+}
+
+int DIRECTOR_TakeCarried(const uint8_t* in) {
+    DirectorState state;
+    std::memcpy(&state, in, sizeof state);
+    if (!bankLoaded) DIRECTOR_LoadScripts();
+    if (state.script.pos >= bank.wordCount && state.script.pos < SCRIPT_IDLEPOS) return 0;
+    const DirectorState detached = local.detached;
+    std::memcpy(reinterpret_cast<uint8_t*>(&local) + sizeof(DirectorState), in + sizeof(DirectorState),
+                sizeof(DirectorLocal) - sizeof(DirectorState));
+    local.detached = detached;
+    D() = state;
+    return 1;
 }
 
 int32_t DIRECTOR_LastLabel() { return local.lastLabel; }

@@ -56,6 +56,13 @@ void DIRECTOR_Update();
 void DIRECTOR_ServiceWaits(int32_t ticks);
 int32_t DIRECTOR_LastLabel();  // label of the last start, 0 none
 
+// The running script and the director's own state (registers, holds, once-only lines), as a
+// held match carries them into another run: DIRECTOR_CARRIED_SIZE bytes. Taking refuses (0,
+// nothing changed) a script position outside the bank.
+constexpr int32_t DIRECTOR_CARRIED_SIZE = 120;
+void DIRECTOR_StoreCarried(uint8_t* out);
+int DIRECTOR_TakeCarried(const uint8_t* in);
+
 // Flags the timer thread and the cameras read.
 int DIRECTOR_IsRunning();
 int32_t DIRECTOR_SlowMotion();

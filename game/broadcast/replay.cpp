@@ -195,6 +195,18 @@ void REPLAY_Reset() {
     M().replayClock = 0;
 }
 
+void REPLAY_GetClocks(int16_t* clock, int16_t* sinceCapture) {
+    const ReplayBuffer* b = local.zone ? B() : nullptr;
+    *clock = b ? b->clock : 0;
+    *sinceCapture = b ? b->sinceCapture : 0;
+}
+
+void REPLAY_SetClocks(int16_t clock, int16_t sinceCapture) {
+    if (!local.zone) return;
+    B()->clock = clock;
+    B()->sinceCapture = sinceCapture;
+}
+
 int REPLAY_SetBuffer(uint8_t* header, uint8_t* ring, int32_t ringBytes) {
     if (!header || !ring || ringBytes <= 0) return 0;
     ReplayBuffer h;

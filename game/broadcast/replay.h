@@ -128,6 +128,11 @@ ReplayBuffer* REPLAY_Buffer();  // null without a zone
 uint8_t* REPLAY_Ring();
 int REPLAY_IsLoaded();  // a saved replay's zone is current
 
+// The recording clock and the ticks since the last capture, which a held match carries into
+// another run (the ring does not travel: a resumed match records afresh). Nothing without a zone.
+void REPLAY_GetClocks(int16_t* clock, int16_t* sinceCapture);
+void REPLAY_SetClocks(int16_t clock, int16_t sinceCapture);
+
 // ---- recording ----
 void REPLAY_RecordTick(int32_t ticks);
 void REPLAY_CaptureFrame(ReplayFrame* frame);

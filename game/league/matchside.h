@@ -4,6 +4,9 @@
 // layout), so a saved match keeps its meaning.
 #include <cstdint>
 
+// Bit 21 of an actor's flags2: the actor came back from a snapshot.
+constexpr uint32_t MATCH_ACTOR_F2_RESTORED = 1u << 21;
+
 enum : int32_t {
     MATCH_STATE_SIZE = 103968,
 

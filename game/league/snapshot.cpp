@@ -14,7 +14,6 @@ SNAPSHOT_Hooks hooks{};
 constexpr int kFigures = 26;
 constexpr int kPadSlots = 8;
 constexpr uint8_t kNoSide = 2;
-constexpr uint32_t kRestoredBit = 1u << 21;  // flags2: the actor came back from a snapshot
 
 // Figure heads: the 20 actors, the 4 umpires and the 2 further figures.
 int32_t figure_offset(int n) {
@@ -64,12 +63,39 @@ void restore_figures(uint8_t* match, const uint32_t (&live)[kFigures][4]) {
     }
     for (int n = 0; n < 20; ++n) {
         uint8_t* actor = match + figure_offset(n);
-        put_word(actor, MATCH_ACTOR_FLAGS2, word_at(actor, MATCH_ACTOR_FLAGS2) | kRestoredBit);
+        put_word(actor, MATCH_ACTOR_FLAGS2, word_at(actor, MATCH_ACTOR_FLAGS2) | MATCH_ACTOR_F2_RESTORED);
         // The record handle follows from the side and roster slot in the flags.
         const uint32_t flags = word_at(actor, MATCH_ACTOR_FLAGS);
         const uint32_t side = (flags >> 8) & 1, slot = (flags >> 3) & 31;
         put_word(actor, MATCH_ACTOR_RECORD, slot < LEAGUE_ROSTER ? 25 * side + slot + 1 : 0);
     }
+}
+
+uint8_t* carried_area(MatchSnapshot* s) { return reinterpret_cast<uint8_t*>(s) + SNAPSHOT_CARRIED_AT; }
+const uint8_t* carried_area(const MatchSnapshot* s) {
+    return reinterpret_cast<const uint8_t*>(s) + SNAPSHOT_CARRIED_AT;
+}
+
+// The length of the carried bytes; 0 without the tag, -1 when they would be refused.
+int32_t carried_length(const MatchSnapshot* s) {
+    const uint8_t* area = carried_area(s);
+    if (word_at(area, 0) != SNAPSHOT_CARRIED_TAG) return 0;
+    const uint32_t length = word_at(area, 4);
+    if (length == 0 || length > uint32_t(SNAPSHOT_CARRIED_ROOM)) return -1;
+    if (hooks.carriedValid && !hooks.carriedValid(area + 8, int32_t(length))) return -1;
+    return int32_t(length);
+}
+
+void store_carried(MatchSnapshot* s) {
+    uint8_t* area = carried_area(s);
+    std::memset(area, 0, sizeof s->settings.reserved561);
+    const int32_t n = hooks.storeCarried ? hooks.storeCarried(area + 8, SNAPSHOT_CARRIED_ROOM) : 0;
+    if (n <= 0 || n > SNAPSHOT_CARRIED_ROOM) {
+        std::memset(area, 0, 8);
+        return;
+    }
+    put_word(area, 0, SNAPSHOT_CARRIED_TAG);
+    put_word(area, 4, uint32_t(n));
 }
 
 }  // namespace
@@ -89,6 +115,7 @@ MatchSnapshot* SNAPSHOT_Build(const char* name, MatchSnapshot* block) {
     // The live replay header belongs to this run; a resumed match takes its own.
     std::memset(block->match + 8, 0, 4);
     block->settings = SETTINGS_block;
+    store_carried(block);
     if (hudBlock) std::memcpy(block->hud, hudBlock, sizeof block->hud);
     return block;
 }
@@ -100,6 +127,7 @@ int SNAPSHOT_CheckMatch(const uint8_t* match) {
 
 int SNAPSHOT_Check(const MatchSnapshot* s) {
     if (!s || s->magic != SNAPSHOT_MAGIC || s->dataBase != 0 || s->codeBase != 0) return 0;
+    if (carried_length(s) < 0) return 0;
     return SNAPSHOT_CheckMatch(s->match);
 }
 
@@ -113,6 +141,7 @@ int SNAPSHOT_Restore(const MatchSnapshot* s) {
 
     std::memcpy(match, s->match, MATCH_STATE_SIZE);
     SETTINGS_block = s->settings;
+    std::memset(SETTINGS_block.reserved561, 0, sizeof SETTINGS_block.reserved561);
 
     match[MATCH_RUN_BYTE] = 1;
     if (hooks.applyDeviceTypes) hooks.applyDeviceTypes();
@@ -126,6 +155,8 @@ int SNAPSHOT_Restore(const MatchSnapshot* s) {
     if (hooks.rebindEvents) hooks.rebindEvents();
     if (hudBlock) std::memcpy(hudBlock + 2, s->hud + 2, 2);
     match[MATCH_PAUSED] = 0;
+    if (const int32_t n = carried_length(s); n > 0 && hooks.takeCarried)
+        hooks.takeCarried(carried_area(s) + 8, n);
     return 1;
 }
 

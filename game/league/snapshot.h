@@ -55,7 +55,19 @@ struct SNAPSHOT_Hooks {
     const uint8_t* (*replayFrames)(int32_t* length);
     // Makes a loaded image's header the live one, with its ring of frames.
     void (*setReplayBuffer)(uint8_t* header, uint8_t* ring, int32_t length);
+    // The match's state outside its block that a resumed match goes on with: written into at
+    // most `room` bytes (the count written), checked, and taken once the block is restored.
+    int32_t (*storeCarried)(uint8_t* out, int32_t room);
+    int (*carriedValid)(const uint8_t* in, int32_t size);
+    int (*takeCarried)(const uint8_t* in, int32_t size);
 };
+
+// The carried state lies in the settings copy's spare bytes: a tag, its length, the bytes.
+// The live settings keep those bytes zero; a snapshot without the tag carries nothing.
+constexpr uint32_t SNAPSHOT_CARRIED_TAG = 0x59525243u;  // "CRRY"
+constexpr int32_t SNAPSHOT_CARRIED_AT =
+    int32_t(offsetof(MatchSnapshot, settings) + offsetof(GameSettings, reserved561));
+constexpr int32_t SNAPSHOT_CARRIED_ROOM = int32_t(sizeof(GameSettings::reserved561)) - 8;
 void SNAPSHOT_SetHooks(const SNAPSHOT_Hooks* hooks);  // null: none
 
 // The HUD block the snapshot copies and whose word 2 a restore takes back (null: zeros).

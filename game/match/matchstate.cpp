@@ -9,6 +9,7 @@
 #include "game/match/action.h"
 #include "game/match/animevent.h"
 #include "game/match/flow.h"
+#include "game/match/matchcarry.h"
 #include "game/shell/appexit.h"
 
 MatchState MATCH_state;
@@ -73,8 +74,8 @@ void MATCH_BindState() {
     APP_SetRemOptMatchState(reinterpret_cast<const uint8_t*>(&MATCH_state));
     SNAPSHOT_BindHudBlock(HUD_block);
     static const SNAPSHOT_Hooks snapshotHooks = {
-        stored_block_valid, rebind_events, PAD_ApplyDeviceTypes,
-        replay_header,      replay_frames, set_replay_buffer,
+        stored_block_valid, rebind_events,      PAD_ApplyDeviceTypes, replay_header,     replay_frames,
+        set_replay_buffer,  MATCH_StoreCarried, MATCH_CarriedValid,   MATCH_TakeCarried,
     };
     SNAPSHOT_SetHooks(&snapshotHooks);
 }

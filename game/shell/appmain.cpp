@@ -228,8 +228,7 @@ void APP_DefaultMatch() {
     FE_FreePointer();
 }
 
-int APP_PlayMatch() {
-    GameSettings& s = SETTINGS_block;
+void APP_EnterMatch() {
     FE_ShowLoadingScreen();
     PLAYER_FreeAttributes();
     FE_FreeFrontEndData();
@@ -244,6 +243,11 @@ int APP_PlayMatch() {
     LANG_LoadGameTexts(LANG_GetLanguage());
     CHART_DeleteGameFiles();
     CHART_ExtractTeamHits();
+}
+
+int APP_PlayMatch() {
+    GameSettings& s = SETTINGS_block;
+    APP_EnterMatch();
     const bool contest = s.gameMode == kContestMode;
     if (contest) {
         MATCH_Run(1);

@@ -29,6 +29,9 @@ void APP_ReseedRandom();
 extern const uint32_t APP_SeedConstants[6];
 // The computer-only match of a direct-play launch: random teams and conditions.
 void APP_DefaultMatch();
+// Unloads the front end and readies the match's sound, texts and charts: what comes before
+// the match loop.
+void APP_EnterMatch();
 // Unloads the front end, plays one match and reloads it; 1 when the match was quit.
 int APP_PlayMatch();
 int APP_FrontEndPass(int32_t state);

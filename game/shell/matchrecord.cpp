@@ -32,13 +32,29 @@ uint64_t fnv1a(const uint8_t* bytes, size_t size) {
     return h;
 }
 
-// The block's digest without the clock's own words: they count the timer's ticks as the
-// frames fell, which two plays of one match need not share; the play's words are all kept.
+// What a figure head holds of the run that draws it: the pose cache, the skeleton and joint
+// buffers of this run and the matrices' dirty mark. A match taken up in another run binds
+// them afresh.
+void forget_drawing(FigureAnim& f) {
+    f.lastPosedId = f.lastPosedFrame = 0;
+    f.skeleton = f.jointAngles = f.jointPositions = f.jointMatrices = 0;
+    f.matricesDirty = 0;
+}
+
+// The block's digest without the clock's own words (they count the timer's ticks as the
+// frames fell, which two plays of one match need not share), the figures' drawing state and
+// the actors' mark of a match taken up from a held game; the play's words are all kept.
 uint64_t play_digest(const MatchState& m) {
     static MatchState copy;
     copy = m;
     copy.clockAccumulator = copy.tickCounter = copy.previousFrameTick = copy.frameTicks = 0;
     copy.playTimers[5] = 0;
+    for (PlayerActor& a : copy.actors) {
+        forget_drawing(a.figure);
+        a.flags2 &= ~MATCH_ACTOR_F2_RESTORED;
+    }
+    for (UmpireFigure& u : copy.umpires) forget_drawing(u.figure);
+    for (FurtherFigure& f : copy.further) forget_drawing(f.figure);
     return fnv1a(reinterpret_cast<const uint8_t*>(&copy), sizeof copy);
 }
 

@@ -26,6 +26,14 @@ target_link_libraries(netpeer PRIVATE test_support)
 add_dependencies(tests_game netpeer hwsoft)
 ballyard_build_paths(tests_game NETPEER "$<TARGET_FILE:netpeer>")
 
+# A seeded match the save tests leave, save and take up again in processes of their own.
+add_executable(heldmatch ${CMAKE_CURRENT_SOURCE_DIR}/game/helpers/heldmatch.cpp)
+# Beside the render modules, where the program's start-up finds them.
+set_target_properties(heldmatch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+ballyard_link_all(heldmatch)
+# Beside netpeer, where the tests find it.
+add_dependencies(tests_game heldmatch hwsoft)
+
 # The program itself, started by the shell's process tests.
 add_dependencies(tests_game ballyard)
 ballyard_build_paths(tests_game BALLYARD_PROGRAM "$<TARGET_FILE:ballyard>")

@@ -52,6 +52,7 @@
 #include "game/shell/keyvalue.h"
 #include "game/shell/lang.h"
 #include "game/shell/vmode.h"
+#include "tests/game/helpers/helperstart.h"
 #include "tests/support/screendriver.h"
 #include "tolm/cmn/maths.h"
 #include "tolm/cmn/mem.h"
@@ -69,34 +70,7 @@ void say(const std::string& line) {
 }
 
 bool startup() {
-    const char* const arguments[] = {"netpeer", "-w"};
-    APP_ParseCommandLine(2, arguments);
-    ONLINE_Reset();
-    if (!APP_InitDataDirs()) return false;
-    MATCH_BindState();
-    APP_FirstExhibition = 1;
-    REWARD_ClearTeamRewards();
-    APP_SetWorkDir();
-    SETTINGS_block.windowed = 1;
-    SYS_threadinit(0);
-    MEM_startup();
-    FILESYS_init(0, 0, 0);
-    APP_InstallLeagueFiles();
-    APP_InstallModeBooks();
-    LANG_LoadFrontEndTexts(LANG_DetectLanguage());
-    LANG_LoadHelpTexts(LANG_DetectLanguage());
-    APP_LoadScoreValues("cvinit.bin");
-    VMODE_LoadRenderModule(APP_FullScreenSetting);
-    VMODE_InitDefault();
-    APP_InitSystem();
-    APP_ResetModeState();
-    APP_SetIdleHook();
-    JOYCFG_InitDevices();
-    SAVE_Init();
-    JOY_start();
-    SFX_Init();
-    SFX_Command(SFX_RESET, 200000);
-    SFX_Command(SFX_LOAD_BANK, SFX_BANK_FRONTEND);
+    if (!HELPER_StartProgram("netpeer")) return false;
     APP_PrepareFrontEnd();
     return true;
 }

@@ -56,6 +56,9 @@ struct Snapshot : ::testing::Test {
             nullptr,
             nullptr,
             [](uint8_t* h, uint8_t* r, int32_t n) { givenHeader = h, givenRing = r, givenLength = n; },
+            nullptr,
+            nullptr,
+            nullptr,
         };
         SNAPSHOT_SetHooks(&hooks);
         for (size_t i = 0; i < match.size(); ++i) match[i] = uint8_t(i % 251 == 0 ? 1 : 0);
@@ -182,6 +185,12 @@ TEST_F(Snapshot, RefusedSnapshotsChangeNothing) {
         {"roster count", [](MatchSnapshot& s) { s.match[MATCH_ROSTER_COUNTS] = 26; }},
         {"pad side", [](MatchSnapshot& s) { s.match[MATCH_PAD_SIDES + 4] = 3; }},
         {"handles", [](MatchSnapshot&) { refuse = true; }},
+        {"carried length",
+         [](MatchSnapshot& s) {
+             uint8_t* area = reinterpret_cast<uint8_t*>(&s) + SNAPSHOT_CARRIED_AT;
+             put(area, 0, SNAPSHOT_CARRIED_TAG);
+             put(area, 4, SNAPSHOT_CARRIED_ROOM + 1);
+         }},
     };
     for (const auto& c : cases) {
         auto s = std::make_unique<MatchSnapshot>(*good);
@@ -194,6 +203,49 @@ TEST_F(Snapshot, RefusedSnapshotsChangeNothing) {
     }
     EXPECT_EQ(SNAPSHOT_Restore(nullptr), 0);
     EXPECT_GT(matchChecks, 0);
+}
+
+// The match's state from outside its block rides in spare bytes of the settings copy; the
+// live settings never hold it, and a snapshot without it (an older one) restores as before.
+TEST_F(Snapshot, CarriedStateTravelsInTheSettingsCopyAndIsCheckedBeforeItIsTaken) {
+    static Bytes taken;
+    static const SNAPSHOT_Hooks hooks = {
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        [](uint8_t* out, int32_t room) { return room >= 5 ? (std::memcpy(out, "\1abcd", 5), 5) : 0; },
+        [](const uint8_t* in, int32_t size) { return size == 5 && in[0] == 1 ? 1 : 0; },
+        [](const uint8_t* in, int32_t size) { return taken.assign(in, in + size), 1; },
+    };
+    SNAPSHOT_SetHooks(&hooks);
+    const auto s = build();
+    const uint8_t* area = reinterpret_cast<const uint8_t*>(s.get()) + SNAPSHOT_CARRIED_AT;
+    EXPECT_EQ(word(area, 0), SNAPSHOT_CARRIED_TAG);
+    EXPECT_EQ(word(area, 4), 5u);
+    EXPECT_EQ(std::memcmp(area + 8, "\1abcd", 5), 0);
+    const Bytes zeros(sizeof SETTINGS_block.reserved561);
+    auto spare = [] { return Bytes(SETTINGS_block.reserved561, std::end(SETTINGS_block.reserved561)); };
+    EXPECT_EQ(spare(), zeros) << "the live settings keep their spare bytes zero";
+
+    taken.clear();
+    ASSERT_EQ(SNAPSHOT_Restore(s.get()), 1);
+    EXPECT_EQ(taken, Bytes({1, 'a', 'b', 'c', 'd'}));
+    EXPECT_EQ(spare(), zeros);
+
+    auto older = std::make_unique<MatchSnapshot>(*s);
+    std::memset(reinterpret_cast<uint8_t*>(older.get()) + SNAPSHOT_CARRIED_AT, 0, 13);
+    taken.clear();
+    EXPECT_EQ(SNAPSHOT_Restore(older.get()), 1);
+    EXPECT_TRUE(taken.empty());
+
+    auto foreign = std::make_unique<MatchSnapshot>(*s);
+    reinterpret_cast<uint8_t*>(foreign.get())[SNAPSHOT_CARRIED_AT + 8] = 2;
+    EXPECT_EQ(SNAPSHOT_Check(foreign.get()), 0) << "a carried state this program does not read";
+    EXPECT_EQ(SNAPSHOT_Restore(foreign.get()), 0);
+    EXPECT_TRUE(taken.empty());
 }
 
 TEST_F(Snapshot, ReplayImageHandsItsOwnFramesToTheReplayCode) {

@@ -19,6 +19,7 @@
 #include "game/league/setup.h"
 #include "game/match/fielder.h"
 #include "game/match/match.h"
+#include "game/match/matchcarry.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
 #include "game/match/random.h"
@@ -428,10 +429,19 @@ TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock) {
     EXPECT_TRUE(MATCH_HandlesValid(*copy));
     EXPECT_EQ(copy->runByte, 4);
     EXPECT_EQ(copy->teams[1], 7);
-    // Taken while the match still ran: the running mark is cleared only after it.
+    // Taken while the match still ran: the running mark is cleared only after it. The spare
+    // bytes carry the generator and the director (the live settings keep them zero).
     GameSettings running = SETTINGS_block;
     running.matchFlag = 1;
-    EXPECT_EQ(std::memcmp(&held->settings, &running, sizeof(GameSettings)), 0);
+    GameSettings stored = held->settings;
+    const uint8_t* carried = reinterpret_cast<const uint8_t*>(held) + SNAPSHOT_CARRIED_AT;
+    uint32_t tag = 0, length = 0;
+    std::memcpy(&tag, carried, 4);
+    std::memcpy(&length, carried + 4, 4);
+    EXPECT_EQ(tag, SNAPSHOT_CARRIED_TAG);
+    EXPECT_EQ(length, uint32_t(MATCH_CARRIED_SIZE));
+    std::memset(stored.reserved561, 0, sizeof stored.reserved561);
+    EXPECT_EQ(std::memcmp(&stored, &running, sizeof(GameSettings)), 0);
     EXPECT_EQ(std::memcmp(held->hud, HUD_block, sizeof held->hud), 0);
 }
 

@@ -93,9 +93,7 @@ class Ballyard : public ShellProcessTest {
   protected:
     void SetUp() override {
         ShellProcessTest::SetUp();
-        std::string failed;
-        ASSERT_TRUE(write_sample_install(dir_.file("inst"), &failed)) << failed;
-        settings_ = sample_settings_path(dir_.file("inst"));
+        install_sample();
     }
     pid_t start(const std::vector<std::string>& args, const std::string& tag) {
         return spawn(BALLYARD_PROGRAM, args, tag);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sampleinstall.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/urlopener.h"
 #include "tests/support/waituntil.h"
@@ -34,6 +35,13 @@ class ShellProcessTest : public ::testing::Test {
                 waitpid(pid, nullptr, 0);
             }
         }
+    }
+
+    // The fixture writers' sample install in "inst", the settings pointing at it.
+    void install_sample() {
+        std::string failed;
+        ASSERT_TRUE(write_sample_install(dir_.file("inst"), &failed)) << failed;
+        settings_ = sample_settings_path(dir_.file("inst"));
     }
 
     // Starts program with the arguments; -1 when it cannot be started.

@@ -1,0 +1,15 @@
+#pragma once
+// What a held match carries beside its block into the run that takes it up: the match
+// generator's six words, the director's running script and state, the recording clock and
+// whether the sound effects (and with them the match clock) are held. The snapshot keeps it
+// in spare bytes of its settings copy (SNAPSHOT_Hooks).
+#include <cstdint>
+
+constexpr int32_t MATCH_CARRIED_SIZE = 156;
+
+// Writes the carried state into `out`: MATCH_CARRIED_SIZE bytes, or 0 when `room` is short.
+int32_t MATCH_StoreCarried(uint8_t* out, int32_t room);
+// 1 when `size` bytes are a carried state this program reads; nothing changes otherwise.
+int MATCH_CarriedValid(const uint8_t* in, int32_t size);
+// Makes a valid carried state the running one (after the match's start has reset it).
+int MATCH_TakeCarried(const uint8_t* in, int32_t size);

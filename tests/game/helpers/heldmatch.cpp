@@ -1,0 +1,109 @@
+// heldmatch: the program's seeded computer-only match (the direct-play match of the install
+// BALLYARD_SETTINGS names), played frame by frame by the match loop's own routines so that it
+// can be left and taken up again between two frames. argv[1]:
+//   play INNINGS          plays the match to its end and prints its record
+//   hold INNINGS FRAMES   leaves the match after FRAMES frames as the pause menu's quit does,
+//                         saves the league and the held game in exhibition slot 0, says "held"
+//   resume                loads exhibition slot 0, takes its held game up, closes the pause
+//                         menu it opens with (or drops the pause it waits to open) and plays
+//                         on to the end; prints the record
+// INNINGS is the settings' innings index (2 x INNINGS + 1 innings).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "game/frontend/options.h"
+#include "game/ingame/menu.h"
+#include "game/league/heldgame.h"
+#include "game/match/match.h"
+#include "game/shell/matchrecord.h"
+#include "tests/game/helpers/helperstart.h"
+
+namespace {
+
+constexpr unsigned kLifetime = 900;  // seconds
+constexpr int32_t kRunQuit = 4;
+
+void say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+void prepare(int32_t innings) {
+    MENU_LoadOptions();
+    SETTINGS_block.gameMode = 0;
+    APP_DefaultMatch();
+    SETTINGS_block.innings = static_cast<uint8_t>(innings);
+    // A tie after the innings asked for ends the match there, so it stays short.
+    MATCH_state.tieInning = static_cast<uint8_t>(2 * innings + 1);
+}
+
+// Frames until the match ends, or until `frames` frames when that is not 0.
+void play(uint32_t frames) {
+    while (MATCH_state.runByte == 1) {
+        MATCH_Frame();
+        if (frames != 0 && MATCH_FrameCounter() == frames) MATCH_state.runByte = kRunQuit;
+    }
+    say("frames " + std::to_string(MATCH_FrameCounter()));
+    MATCH_Exit();
+}
+
+int hold(int32_t innings, uint32_t frames) {
+    prepare(innings);
+    APP_EnterMatch();
+    MATCH_Start(0);
+    play(frames);
+    if (!SAVE_HasHeldGame()) return say("no held game"), 1;
+    SaveIndexEntry entries[SAVE_SLOTS];
+    const int32_t read = SAVE_ReadIndex(SAVE_KIND_EXHIBITION, entries, SAVE_SLOTS);
+    const int32_t written = read == SAVE_OK ? SAVE_WriteSlot(SAVE_KIND_EXHIBITION, 0, "held") : read;
+    if (written != SAVE_OK) return say("save " + std::to_string(written)), 1;
+    say("held");
+    return 0;
+}
+
+int resume() {
+    prepare(0);
+    SaveIndexEntry entries[SAVE_SLOTS];
+    const int32_t read = SAVE_ReadIndex(SAVE_KIND_EXHIBITION, entries, SAVE_SLOTS);
+    const int32_t loaded = read == SAVE_OK ? SAVE_LoadSlot(SAVE_KIND_EXHIBITION, 0) : read;
+    if (loaded != SAVE_OK || !SAVE_HasHeldGame()) return say("load " + std::to_string(loaded)), 1;
+    APP_EnterMatch();
+    MATCH_Start(0);
+    if (MATCH_state.stateCalls == 0 || !MATCH_state.paused) return say("not resumed"), 1;
+    // The user's key closes the pause menu, or takes back the pause it waits to open.
+    MENU_State.pendingPause = 0;
+    if (MENU_IsOpen()) MENU_CloseAll();
+    MATCH_state.paused = 0;
+    play(0);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    alarm(kLifetime);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!HELPER_StartProgram("heldmatch")) return say("fail install"), 1;
+    const int32_t innings = argc > 2 ? std::atoi(argv[2]) : 0;
+    int status = 1;
+    if (mode == "play") {
+        prepare(innings);
+        APP_EnterMatch();
+        MATCH_Start(0);
+        play(0);
+        status = 0;
+    } else if (mode == "hold" && argc > 3) {
+        status = hold(innings, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+    } else if (mode == "resume") {
+        status = resume();
+    } else {
+        say("usage: heldmatch play INNINGS | hold INNINGS FRAMES | resume");
+    }
+    if (status == 0 && mode != "hold") std::fputs(APP_MatchRecordText().c_str(), stdout);
+    std::fflush(stdout);
+    std::_Exit(status);
+}

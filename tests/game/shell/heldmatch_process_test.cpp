@@ -1,0 +1,70 @@
+// A seeded computer-only match left mid-inning, saved with its held game, and taken up by
+// another process plays on as the match that was never left: the same record to the end,
+// the block's digest and the play log's included.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/game/shell/process_fixture.h"
+#include "tests/support/sampleinstall.h"
+
+namespace {
+
+// The helper lies beside netpeer, in the build's top folder.
+std::string helper() {
+    std::string path = NETPEER;
+    return path.substr(0, path.size() - std::string("netpeer").size()) + "heldmatch";
+}
+
+const std::vector<std::string> kSeeded = {"BALLYARD_SEED=1234", "BALLYARD_VIRTUAL_CLOCK=150"};
+constexpr int kBound = 300;  // seconds for one run under the sanitizers
+
+// The record without the frame count, which says how the frames fell, not how the match went.
+std::string record(const std::string& out, int* frames) {
+    std::istringstream lines(out);
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+        if (line.rfind("frames ", 0) == 0)
+            *frames = std::stoi(line.substr(7));
+        else
+            kept += line + "\n";
+    }
+    return kept;
+}
+
+class HeldMatch : public ShellProcessTest {
+  protected:
+    void SetUp() override {
+        ShellProcessTest::SetUp();
+        install_sample();
+    }
+    // Runs the helper to its end; its standard output.
+    std::string run(const std::vector<std::string>& args, const std::string& tag) {
+        const pid_t pid = spawn(helper(), args, tag, kSeeded);
+        EXPECT_GT(pid, 0);
+        if (pid <= 0) return "";
+        EXPECT_EQ(finish(pid, kBound), 0) << text(tag + ".err").substr(0, 2000);
+        return text(tag + ".out");
+    }
+};
+
+TEST_F(HeldMatch, LeftMidInningAndTakenUpInAnotherProcessItEndsAsTheUninterruptedMatch) {
+    int played = 0, held = 0, resumed = 0;
+    const std::string uninterrupted = record(run({"play", "0"}, "play"), &played);
+    ASSERT_NE(uninterrupted.find("digest state"), std::string::npos) << uninterrupted;
+    ASSERT_NE(uninterrupted.find("run 5"), std::string::npos) << "played to its end\n" << uninterrupted;
+    constexpr int kLeftAt = 400;
+    ASSERT_GT(played, kLeftAt + 100) << "the match is left well before its end";
+
+    const std::string hold = run({"hold", "0", std::to_string(kLeftAt)}, "hold");
+    record(hold, &held);
+    ASSERT_EQ(held, kLeftAt);
+    ASSERT_NE(hold.find("held\n"), std::string::npos) << hold;
+
+    const std::string taken = record(run({"resume"}, "resume"), &resumed);
+    EXPECT_GT(resumed, 100) << "played on after the resume";
+    EXPECT_EQ(taken, uninterrupted);
+}
+
+}  // namespace
