@@ -15,6 +15,7 @@
 #include "tolm/cmn/nasync.h"
 #include "tolm/cmn/systask.h"
 #include "tolm/pc/inittmr.h"
+#include "tolm/pc/thread.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ struct Layer {
     Bank main, trigger, animation;
     int32_t triggerCount = 0;
     int32_t asyncId = -1;
+    int32_t cancelledId = -1;  // the last load cancelled into asyncBlock, which may still be reading
     int32_t asyncSlot = -1;
     void* asyncBlock = nullptr;
     Stream stream;
@@ -305,10 +307,22 @@ void SFX_Update() {
 
 namespace {
 
+// A cancelled read that a device thread has already begun still writes into its block until
+// it stops: wait for that before the block goes back to the heap.
+void waitUntilStopped(int32_t id) {
+    for (;;) {
+        const ASYNC_Request* r = asyncrequest(id);
+        if (r == nullptr || r->opid.load() == 0) return;
+        THREAD_sleep(0);
+    }
+}
+
 // The stadium clip loaded or loading: a new one replaces it, else each clip would keep its
 // block and bank slot for the rest of the match.
 void releaseClip() {
     SFX_CancelBankLoad();
+    if (sfx.asyncBlock) waitUntilStopped(sfx.cancelledId);
+    sfx.cancelledId = -1;
     if (sfx.asyncSlot >= 0) SOUND_freebank(sfx.asyncSlot);
     sfx.asyncSlot = -1;
     if (sfx.asyncBlock) MEM_free(sfx.asyncBlock);
@@ -347,6 +361,7 @@ int32_t SFX_FinishBankLoad() {
 
 void SFX_CancelBankLoad() {
     asynccancel(sfx.asyncId);
+    if (sfx.asyncId != -1) sfx.cancelledId = sfx.asyncId;
     sfx.asyncId = -1;
 }
 

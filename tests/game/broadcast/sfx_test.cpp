@@ -903,6 +903,18 @@ TEST_F(MatchStream, EachNewClipReplacesTheLastOneLoaded) {
     EXPECT_EQ(heldBanks(), before);
 }
 
+// A clip given up as soon as it starts loading, its read often already running on the device
+// thread, and the next clip taking its place: the block of the one given up goes back to the
+// heap only once its read has stopped writing into it.
+TEST_F(MatchStream, ClipsGivenUpWhileTheirReadsRunLeaveTheHeapWhole) {
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_GT(GAMEAUDIO_PlayBankClip(GAMEAUDIO_BANK_CHANT, i & 3), 0);
+        GAMEAUDIO_CancelStream();
+    }
+    SFX_ResetStreams();
+    EXPECT_NE(MEM_checkall(), 0);
+}
+
 // Everything the match's audio asked of the sound library in one seeded run: each tick the
 // voices it plays (bank, volume, pan, fade target, pitch), the clip on the game stream and
 // the timed events waiting.
