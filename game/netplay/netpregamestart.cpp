@@ -4,6 +4,7 @@
 #include "game/ingame/padquery.h"
 #include "game/league/difficulty.h"
 #include "game/league/matchsetup.h"
+#include "game/league/roster.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
 #include "game/netplay/netarea.h"
@@ -59,6 +60,9 @@ int NETPREGAME_StartMatch() {
     const int host = PAD_IsNetHost() != 0 ? 1 : 0;
     if (!NETPREGAME_AgreeStart()) return 0;
     SETUP_PrepareMatch(SETUP_GetHostTeam(), SETUP_GetClientTeam(), -1, -1);
+    // Both machines play at the stadium of the agreed set-up: the host's own match block may
+    // still hold another (its first match after start-up clears the block).
+    FE_SetMatchStadium(SETUP_GetStadium());
     if (host) NETPREGAME_PickMatchRandoms();
     ONLINE_ExchangeMatchStamp();
     // A failure from here on is the match's: its start exchange fails at once.

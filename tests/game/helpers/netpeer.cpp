@@ -10,11 +10,15 @@
 //   await games N      answer "games N" once the set-up screen lists N games
 //   await line TEXT    answer "line <name>: TEXT" once the chat's last line is TEXT
 //   await ready        answer "ready" once the network session is ready
+//   innings            answer "innings N": the set-up's game length (0 plays one inning)
 // Entering a screen says "screen N link K net G peers C" (the link kind, the network-game byte
 // and the number of peers connected). Leaving the front end says "front end left R"; when a
 // network match is to start (R 1) it then says "sides D": D is a digest of both sides'
 // exchanged parts of the match state and the seven random match words, the same on both
-// machines of a match.
+// machines of a match. It then plays that match headless, both sides the computer's, and
+// says its record line by line ("record LINE", ending with "record end"): host and joiner
+// of one match must say the same lines. The match runs on a virtual clock of the peer's own
+// (see MatchClock); what the match does depends only on the input frames of the lockstep.
 // It ends when its standard input closes, and after five minutes whatever happens.
 #include <SDL.h>
 #include <poll.h>
@@ -22,9 +26,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "game/broadcast/sfx.h"
 #include "game/frontend/feelem.h"
@@ -36,14 +43,17 @@
 #include "game/league/league.h"
 #include "game/league/player.h"
 #include "game/league/reward.h"
+#include "game/league/matchsetup.h"
 #include "game/league/savefiles.h"
 #include "game/league/settings.h"
+#include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/chat.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/netsetupscr.h"
 #include "game/netplay/online.h"
 #include "game/netplay/sidexchange.h"
+#include "game/screens/leaders.h"
 #include "game/screens/screenhooks.h"
 #include "game/shell/appmain.h"
 #include "game/shell/cmdline.h"
@@ -51,12 +61,15 @@
 #include "game/shell/joycfg.h"
 #include "game/shell/keyvalue.h"
 #include "game/shell/lang.h"
+#include "game/shell/matchrecord.h"
 #include "game/shell/vmode.h"
 #include "tests/game/helpers/helperstart.h"
+#include "platform/winmm/vclock.h"
 #include "tests/support/screendriver.h"
 #include "tolm/cmn/maths.h"
 #include "tolm/cmn/mem.h"
 #include "tolm/patch2/pc/nfile.h"
+#include "tolm/pc/inittmr.h"
 #include "tolm/pc/joystick.h"
 #include "tolm/pc/thread.h"
 
@@ -182,6 +195,8 @@ class Script {
             say("text " + name + " " + (e != nullptr && e->text != nullptr ? e->text : ""));
         } else if (verb == "face") {
             say("face " + name + " " + std::to_string(FEELEM_GetButtonFace(named(name))));
+        } else if (verb == "innings") {
+            say("innings " + std::to_string(SETUP_GetInnings()));
         } else if (verb == "await") {
             awaitcondition(name, rest);
         } else {
@@ -217,6 +232,61 @@ class Script {
     int32_t shown = -1;
 };
 
+// The match's clock: the timer moves on the virtual clock, driven by a thread of its own. While
+// the frames run it goes about twenty times as fast as the wall clock (the lockstep holds the
+// match to the frames both machines have sent, so the speed cannot change what is played);
+// around the start and end exchanges, whose waits count the timer's ticks, it keeps the wall
+// clock's pace so that a slower peer is not given up on early.
+class MatchClock {
+  public:
+    MatchClock() {
+        const uint32_t ticks = TIMER_ticks();
+        TIMER_shutdown();
+        TIMER_setservice(MMTIMER_virtual());
+        MMTIMER_virtualreset(0);
+        TIMER_init(100);
+        TIMER_setticks(ticks);
+        driver = std::thread([this] { drive(); });
+    }
+    ~MatchClock() {
+        stopped = true;
+        driver.join();
+    }
+    void quick(bool on) { fast = on; }
+
+  private:
+    void drive() {
+        using namespace std::chrono_literals;
+        while (!stopped) {
+            const bool f = fast;
+            MMTIMER_advance(f ? 10 : 1);
+            std::this_thread::sleep_for(f ? 100us : 1ms);
+        }
+    }
+    std::atomic<bool> stopped{false}, fast{false};
+    std::thread driver;
+};
+
+// The match the front end has set up, as the main loop plays it, with nobody at the pads.
+void playmatch() {
+    constexpr uint8_t kNoSide = 2;
+    MatchClock clock;
+    APP_ReseedRandom();
+    LEADERS_Compute(1);
+    APP_EnterMatch();
+    for (uint8_t& side : MATCH_state.padSides) side = kNoSide;
+    // A tie after the innings agreed on ends the match there, so that it stays short.
+    MATCH_state.tieInning = static_cast<uint8_t>(2 * SETTINGS_block.innings + 1);
+    MATCH_Start(0);
+    clock.quick(true);
+    while (MATCH_state.runByte == 1) MATCH_Frame();
+    clock.quick(false);
+    MATCH_Exit();
+    std::istringstream lines(APP_MatchRecordText());
+    for (std::string line; std::getline(lines, line);) say("record " + line);
+    say("record end");
+}
+
 }  // namespace
 
 int main() {
@@ -232,8 +302,10 @@ int main() {
     say("started");
     const int32_t result = driver.runFrontEnd(0);
     say("front end left " + std::to_string(result));
-    if (result == 1) say("sides " + sidesdigest());
-    // A match would follow; this machine's part ends here.
+    if (result == 1) {
+        say("sides " + sidesdigest());
+        playmatch();
+    }
     while (std::getchar() != EOF) {
     }
     return 0;

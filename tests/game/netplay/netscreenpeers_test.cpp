@@ -3,7 +3,8 @@
 // screen, chat through the host, and the host picks the second joiner: the host and the
 // picked joiner go on to the pre-game screen and complete their link, the other joiner is
 // sent back to the set-up screen with its game closed. Forward on the pre-game screen takes
-// both into the match with the same exchanged sides.
+// both into the match with the same exchanged sides, and the match, one inning as the host
+// chose, ends with the same record on both machines.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +24,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kMatchBound = 150000;  // milliseconds for a one-inning match under the sanitizers
 
 class NetScreenPeers : public testing::Test {
   protected:
@@ -72,6 +75,17 @@ class NetScreenPeers : public testing::Test {
             seen += line + " | ";
             if (line.find("<timeout>") != std::string::npos || line.find("<closed>") != std::string::npos)
                 return seen;
+        }
+    }
+    // The machine's match record, up to its end line.
+    static std::string record(ChildProcess& peer) {
+        std::string lines;
+        for (;;) {
+            const std::string line = peer.line(kMatchBound);
+            if (line == "record end") return lines;
+            lines += line + "\n";
+            if (line.find("<timeout>") != std::string::npos || line.find("<closed>") != std::string::npos)
+                return lines;
         }
     }
     static std::string ask(ChildProcess& peer, const std::string& command, const std::string& wanted) {
@@ -128,6 +142,11 @@ TEST_F(NetScreenPeers, HostPicksTheSecondJoinerAndSendsTheFirstBack) {
     EXPECT_EQ(ask(*host, "text USERNAMEL", "text"), "text USERNAMEL Bob");
     EXPECT_EQ(ask(*bob, "text USERNAMER", "text"), "text USERNAMER Hosty");
 
+    // The host makes it a one-inning game (the spinner wraps); the joiner's spinner follows.
+    for (int i = 0; i < 5 && ask(*host, "innings", "innings") != "innings 0"; ++i)
+        EXPECT_EQ(ask(*host, "click GAMELENLEFT", "done"), "done click GAMELENLEFT");
+    ASSERT_EQ(ask(*host, "innings", "innings"), "innings 0");
+
     // Both press Forward: the start exchange leaves both with the same sides and words.
     host->say("click FORWARD");
     bob->say("click FORWARD");
@@ -136,6 +155,12 @@ TEST_F(NetScreenPeers, HostPicksTheSecondJoinerAndSendsTheFirstBack) {
     const std::string sides = upto(*host, "sides ");
     EXPECT_EQ(sides.size(), 22u) << sides;
     EXPECT_EQ(upto(*bob, "sides "), sides);
+
+    // Both play the match through the lockstep to the same record.
+    const std::string played = record(*host);
+    EXPECT_NE(played.find("record end inning 1 "), std::string::npos) << played;
+    EXPECT_NE(played.find(" run 5\n"), std::string::npos) << played;
+    EXPECT_EQ(record(*bob), played);
 }
 
 }  // namespace
