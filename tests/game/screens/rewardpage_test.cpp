@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/frontend/feelem.h"
+#include "game/ingame/padquery.h"
+#include "game/netplay/netplay.h"
 #include "game/frontend/felayout.h"
 #include "game/frontend/fetable.h"
 #include "game/league/league.h"
@@ -29,6 +32,7 @@
 #include "game/frontend/feutil.h"
 #include "game/frontend/fewidget.h"
 #include "game/screens/rewardscr.h"
+#include "tests/game/screens/netloop_fixture.h"
 #include "tests/game/screens/screens_fixture.h"
 #include "tests/support/rewardpages.h"
 #include "tests/support/screendriver.h"
@@ -184,6 +188,60 @@ TEST_F(StadiumPickScreen, ArrowsSkipLockedBonusParksAndForwardTakesTheChoice) {
     EXPECT_EQ(SETUP_GetStadium(), 31);
     EXPECT_TRUE(driver.heard(1006));
     EXPECT_TRUE(driver.heard(1008));
+}
+
+// The joiner on a running set-up exchange: the host's machine sends its part of the set-up
+// over the in-memory link, as its screen does every frame.
+TEST_F(StadiumPickScreen, TheJoinerShowsTheHostsChoiceWithinAFrameAndIgnoresAStadiumOutsideTheTable) {
+    screenfixture::NetLoop net;
+    PAD_SetNetHost(0);
+    const auto host_sends = [&net](int32_t stadium) {
+        const int32_t kept = SETUP_GetStadium();
+        SETUP_SetStadium(stadium);
+        uint8_t m[SETUP_HOST_MESSAGE] = {'?'};
+        std::memcpy(m + 4, reinterpret_cast<const uint8_t*>(SETUP_Record()) + 4, sizeof m - 4);
+        SETUP_SetStadium(kept);
+        NETPLAY_SetCurrentMachine(net.machines[1].get());
+        EXPECT_EQ(NETPLAY_SendMessage(m, sizeof m), static_cast<int32_t>(sizeof m));
+        NETPLAY_SetCurrentMachine(net.machines[0].get());
+    };
+    // Every frame the link carries what was sent, and the host's machine takes the joiner's
+    // answers.
+    driver.setEveryFrame([&net] {
+        net.link->pump();
+        NETPLAY_SetCurrentMachine(net.machines[1].get());
+        uint8_t answer[NETPLAY_MAXPAYLOAD];
+        while (NETPLAY_ReceiveMessage(answer, sizeof answer) > 0) {
+        }
+        NETPLAY_SetCurrentMachine(net.machines[0].get());
+    });
+    driver.then([] {
+        EXPECT_TRUE(disabled("FORWARD"));
+        EXPECT_EQ(STADPICK_state.position, 29);
+    });
+    driver.then([&] { host_sends(24); });
+    driver.then([] {
+        EXPECT_EQ(FE_GetMatchStadium(), 24);
+        EXPECT_EQ(STADPICK_state.position, 3);
+    });
+    for (int32_t outside : {40, 38, -1}) {
+        driver.then([&, outside] { host_sends(outside); });
+        driver.wait(2);
+        driver.then([outside] {
+            EXPECT_EQ(FE_GetMatchStadium(), 24) << outside;
+            EXPECT_EQ(STADPICK_state.position, 3) << outside;
+        });
+    }
+    driver.click("STADBUTRIGHT");
+    driver.click("FORWARD");
+    driver.then(
+        [] { EXPECT_EQ(STADPICK_state.position, 3) << "the joiner's arrows and forward do nothing"; });
+    driver.click("BACK");
+    driver.run(STADPICK_Screen);
+    ASSERT_TRUE(driver.done());
+    EXPECT_EQ(driver.nextScreen(), SCREEN_PICKTEAM);
+    EXPECT_EQ(FE_GetMatchStadium(), 24);
+    EXPECT_TRUE(net.open());
 }
 
 TEST_F(StadiumPickScreen, BackKeepsTheStadium) {
