@@ -207,6 +207,72 @@ void REPLAY_SetClocks(int16_t clock, int16_t sinceCapture) {
     B()->sinceCapture = sinceCapture;
 }
 
+namespace {
+
+// The bytes of the newest whole packets that fit in `room`, from the write position back.
+uint32_t recentBytes(uint32_t room) {
+    const ReplayBuffer* b = B();
+    uint32_t d = 0;
+    while (d + 2 <= b->fill) {
+        const uint32_t length = lengthAt(d + 2);
+        if (length < 5 || length > static_cast<uint32_t>(REPLAY_PACKET_MAX) || d + length > b->fill ||
+            d + length > room || lengthAt(d + length) != length)
+            break;
+        d += length;
+    }
+    return d;
+}
+
+// Packet lengths that chain from the end of `n` bytes back to their start.
+bool packetsChain(const uint8_t* p, uint32_t n) {
+    uint32_t d = n;
+    while (d > 0) {
+        if (d < 2) return false;
+        const uint32_t length = static_cast<uint32_t>(p[d - 2]) << 8 | p[d - 1];
+        if (length < 5 || length > static_cast<uint32_t>(REPLAY_PACKET_MAX) || length > d) return false;
+        const uint32_t start = d - length;
+        if ((static_cast<uint32_t>(p[start]) << 8 | p[start + 1]) != length) return false;
+        d = start;
+    }
+    return true;
+}
+
+}  // namespace
+
+void REPLAY_StoreRecent(uint8_t* out) {
+    std::memset(out, 0, REPLAY_CARRIED_SIZE);
+    if (!local.zone) return;
+    const ReplayBuffer* b = B();
+    std::memcpy(out, &b->current, REPLAY_FRAME_SIZE);
+    const uint32_t n = recentBytes(REPLAY_CARRIED_PACKETS);
+    const uint16_t words[2] = {b->frameCount, static_cast<uint16_t>(n)};
+    std::memcpy(out + REPLAY_FRAME_SIZE, words, sizeof words);
+    uint8_t* packets = out + REPLAY_FRAME_SIZE + 4;
+    for (uint32_t i = 0; i < n; ++i) packets[i] = byteAt(n - i);
+}
+
+int REPLAY_RecentValid(const uint8_t* in) {
+    uint16_t words[2];
+    std::memcpy(words, in + REPLAY_FRAME_SIZE, sizeof words);
+    return words[1] <= REPLAY_CARRIED_PACKETS && packetsChain(in + REPLAY_FRAME_SIZE + 4, words[1]) ? 1 : 0;
+}
+
+int REPLAY_TakeRecent(const uint8_t* in) {
+    if (!REPLAY_RecentValid(in)) return 0;
+    if (!local.zone) return 1;
+    ReplayBuffer* b = B();
+    uint16_t words[2];
+    std::memcpy(words, in + REPLAY_FRAME_SIZE, sizeof words);
+    b->fill = b->writePos = 0;
+    b->steppedBack = 0;
+    b->readDistance = 0;
+    const uint8_t* packets = in + REPLAY_FRAME_SIZE + 4;
+    for (uint32_t i = 0; i < words[1]; ++i) putByte(packets[i]);
+    std::memcpy(&b->current, in, REPLAY_FRAME_SIZE);
+    b->frameCount = words[0];
+    return 1;
+}
+
 int REPLAY_SetBuffer(uint8_t* header, uint8_t* ring, int32_t ringBytes) {
     if (!header || !ring || ringBytes <= 0) return 0;
     ReplayBuffer h;

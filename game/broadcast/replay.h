@@ -133,6 +133,16 @@ int REPLAY_IsLoaded();  // a saved replay's zone is current
 void REPLAY_GetClocks(int16_t* clock, int16_t* sinceCapture);
 void REPLAY_SetClocks(int16_t clock, int16_t sinceCapture);
 
+// The newest recording a held match carries into another run, so that a replay shown after
+// the resume walks the frames it would have walked: the frame recording goes on from, the
+// frame count and the newest whole packets that fit (REPLAY_CARRIED_SIZE bytes in all).
+// Taking refuses (0, nothing changed) packets whose lengths do not chain back to the start.
+constexpr int32_t REPLAY_CARRIED_PACKETS = 4608;
+constexpr int32_t REPLAY_CARRIED_SIZE = REPLAY_FRAME_SIZE + 4 + REPLAY_CARRIED_PACKETS;
+void REPLAY_StoreRecent(uint8_t* out);
+int REPLAY_RecentValid(const uint8_t* in);
+int REPLAY_TakeRecent(const uint8_t* in);
+
 // ---- recording ----
 void REPLAY_RecordTick(int32_t ticks);
 void REPLAY_CaptureFrame(ReplayFrame* frame);

@@ -7,6 +7,18 @@ struct PlayerActor;
 struct FieldPoint;
 
 void FIELDER_Reset();
+
+// What the fielding code keeps outside the block from play to play (the job order's cache
+// and its pass counter, the chaser search), which a held match carries into another run.
+// Taking refuses (0, nothing changed) values the code never holds.
+constexpr int32_t FIELDER_JOBS_CARRIED = 152;
+constexpr int32_t FIELDER_PICK_CARRIED = 96;
+void FIELDER_StoreJobs(uint8_t* out);
+int FIELDER_JobsValid(const uint8_t* in);
+int FIELDER_TakeJobs(const uint8_t* in);
+void FIELDER_StorePick(uint8_t* out);
+int FIELDER_PickValid(const uint8_t* in);
+int FIELDER_TakePick(const uint8_t* in);
 void FIELDER_ChooseThrowTarget();
 
 // The nine fielders stand in their team's dugout.

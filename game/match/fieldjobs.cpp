@@ -1,6 +1,7 @@
 // The job pass of live play: twelve jobs ranked by priority and handed to the fielders, and
 // what each job makes its fielder do.
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 
 #include "game/ingame/pad.h"
@@ -387,6 +388,47 @@ void FIELDER_CoverJobsOnly() {
             m.coverer[jobOf[f] - 3] = handle_of(f);
             return;
         }
+}
+
+namespace {
+
+struct JobsCarried {
+    int32_t frameCounter;
+    int32_t orderCache[4][9];
+    uint8_t orderValid[4];
+};
+static_assert(sizeof(JobsCarried) == FIELDER_JOBS_CARRIED);
+
+}  // namespace
+
+void FIELDER_StoreJobs(uint8_t* out) {
+    JobsCarried c{};
+    c.frameCounter = frameCounter;
+    std::memcpy(c.orderCache, orderCache, sizeof orderCache);
+    for (int b = 0; b < 4; ++b) c.orderValid[b] = orderValid[b] ? 1 : 0;
+    std::memcpy(out, &c, sizeof c);
+}
+
+int FIELDER_JobsValid(const uint8_t* in) {
+    JobsCarried c;
+    std::memcpy(&c, in, sizeof c);
+    if (c.frameCounter < 0 || c.frameCounter > 3) return 0;
+    for (int b = 0; b < 4; ++b) {
+        if (c.orderValid[b] > 1) return 0;
+        for (int32_t f : c.orderCache[b])
+            if (f < 0 || f > 8) return 0;
+    }
+    return 1;
+}
+
+int FIELDER_TakeJobs(const uint8_t* in) {
+    if (!FIELDER_JobsValid(in)) return 0;
+    JobsCarried c;
+    std::memcpy(&c, in, sizeof c);
+    frameCounter = c.frameCounter;
+    std::memcpy(orderCache, c.orderCache, sizeof orderCache);
+    for (int b = 0; b < 4; ++b) orderValid[b] = c.orderValid[b] != 0;
+    return 1;
 }
 
 void FIELDER_ResetJobs() {

@@ -1,6 +1,7 @@
 // Who goes after the ball: the incremental scan of the predicted path for the earliest point a
 // fielder can reach at catchable height, and the fielders nearest the ball.
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <cstdint>
 
@@ -177,6 +178,25 @@ void finish_unreached() {
 }
 
 }  // namespace
+
+static_assert(sizeof(PickSearch) == FIELDER_PICK_CARRIED);
+
+void FIELDER_StorePick(uint8_t* out) { std::memcpy(out, &pick, sizeof pick); }
+
+int FIELDER_PickValid(const uint8_t* in) {
+    PickSearch p;
+    std::memcpy(&p, in, sizeof p);
+    if (p.state < 0 || p.state > 2) return 0;
+    for (const Candidate& c : p.c)
+        if (c.index < -1 || c.index > 8) return 0;
+    return 1;
+}
+
+int FIELDER_TakePick(const uint8_t* in) {
+    if (!FIELDER_PickValid(in)) return 0;
+    std::memcpy(&pick, in, sizeof pick);
+    return 1;
+}
 
 void FIELDER_ResetPick() {
     const int32_t requests = pick.requests;

@@ -6,11 +6,14 @@
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/replay.h"
+#include "game/league/snapshot.h"
+#include "game/match/fielder.h"
+#include "game/match/pitch.h"
 #include "game/match/random.h"
 
 namespace {
 
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 // Little-endian, 4-byte aligned fields: stored byte for byte.
 struct Carried {
@@ -21,9 +24,16 @@ struct Carried {
     uint8_t effectsHeld;
     uint8_t spare[3];
     uint8_t director[DIRECTOR_CARRIED_SIZE];
+    int32_t pitchSpeed[2];  // the pitching code's remembered speeds, -1 none
+    uint16_t staminaFraction;
+    uint8_t spare2[2];
+    uint8_t fielderJobs[FIELDER_JOBS_CARRIED];
+    uint8_t fielderPick[FIELDER_PICK_CARRIED];
+    uint8_t replay[REPLAY_CARRIED_SIZE];
 };
 static_assert(sizeof(Carried) == MATCH_CARRIED_SIZE);
 static_assert(offsetof(Carried, director) == 36);
+static_assert(MATCH_CARRIED_SIZE <= SNAPSHOT_CARRIED_ROOM);
 
 }  // namespace
 
@@ -35,6 +45,11 @@ int32_t MATCH_StoreCarried(uint8_t* out, int32_t room) {
     REPLAY_GetClocks(&c.recordingClock, &c.sinceCapture);
     c.effectsHeld = GAMEAUDIO_AreEffectsSuppressed() ? 1 : 0;
     DIRECTOR_StoreCarried(c.director);
+    for (int side = 0; side < 2; ++side) c.pitchSpeed[side] = PITCH_SpeedMemory(side);
+    c.staminaFraction = PITCH_StaminaFraction();
+    FIELDER_StoreJobs(c.fielderJobs);
+    FIELDER_StorePick(c.fielderPick);
+    REPLAY_StoreRecent(c.replay);
     std::memcpy(out, &c, sizeof c);
     return MATCH_CARRIED_SIZE;
 }
@@ -43,15 +58,23 @@ int MATCH_CarriedValid(const uint8_t* in, int32_t size) {
     if (!in || size != MATCH_CARRIED_SIZE) return 0;
     Carried c;
     std::memcpy(&c, in, sizeof c);
-    return c.version == kVersion && c.effectsHeld <= 1 ? 1 : 0;
+    return c.version == kVersion && c.effectsHeld <= 1 && FIELDER_JobsValid(c.fielderJobs) &&
+                   FIELDER_PickValid(c.fielderPick) && REPLAY_RecentValid(c.replay)
+               ? 1
+               : 0;
 }
 
 int MATCH_TakeCarried(const uint8_t* in, int32_t size) {
     if (!MATCH_CarriedValid(in, size)) return 0;
     Carried c;
     std::memcpy(&c, in, sizeof c);
-    if (!DIRECTOR_TakeCarried(c.director)) return 0;
+    if (!DIRECTOR_TakeCarried(c.director) || !FIELDER_TakeJobs(c.fielderJobs) ||
+        !FIELDER_TakePick(c.fielderPick))
+        return 0;
     MATCH_RandomSetState(c.generator);
+    REPLAY_TakeRecent(c.replay);
+    for (int side = 0; side < 2; ++side) PITCH_SetSpeedMemory(side, c.pitchSpeed[side]);
+    PITCH_SetStaminaFraction(c.staminaFraction);
     REPLAY_SetClocks(c.recordingClock, c.sinceCapture);
     if (c.effectsHeld)
         GAMEAUDIO_SuppressEffects();

@@ -1,11 +1,17 @@
 #pragma once
 // What a held match carries beside its block into the run that takes it up: the match
-// generator's six words, the director's running script and state, the recording clock and
-// whether the sound effects (and with them the match clock) are held. The snapshot keeps it
-// in spare bytes of its settings copy (SNAPSHOT_Hooks).
+// generator's six words, the director's running script and state, the recording clock,
+// whether the sound effects (and with them the match clock) are held, the pitching code's
+// remembered speeds and stamina fraction, the fielding code's job order and chaser search,
+// and the replay's newest recording. The snapshot
+// keeps it in spare bytes of its settings copy (SNAPSHOT_Hooks).
 #include <cstdint>
 
-constexpr int32_t MATCH_CARRIED_SIZE = 156;
+#include "game/broadcast/replay.h"
+#include "game/match/fielder.h"
+
+constexpr int32_t MATCH_CARRIED_SIZE =
+    168 + FIELDER_JOBS_CARRIED + FIELDER_PICK_CARRIED + REPLAY_CARRIED_SIZE;
 
 // Writes the carried state into `out`: MATCH_CARRIED_SIZE bytes, or 0 when `room` is short.
 int32_t MATCH_StoreCarried(uint8_t* out, int32_t room);

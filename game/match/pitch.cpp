@@ -268,6 +268,9 @@ int32_t PITCH_GetRememberedSpeed(int32_t side) {
     return memory == -1 ? kDefaultSpeed : memory;
 }
 
+int32_t PITCH_SpeedMemory(int32_t side) { return speed_memory[side & 1]; }
+void PITCH_SetSpeedMemory(int32_t side, int32_t memory) { speed_memory[side & 1] = memory; }
+
 void PITCH_SetReadyTimers(int32_t mode) {
     MatchState& m = M();
     const int32_t now = m.processedTicks;

@@ -53,6 +53,9 @@ void PITCH_GetSpeedRange(int32_t* low, int32_t* high);
 void PITCH_ForgetSpeed(int32_t side);
 void PITCH_RememberSpeed(int32_t speed, int32_t side);
 int32_t PITCH_GetRememberedSpeed(int32_t side);
+// The memory as it stands (-1 nothing remembered), which a held match carries.
+int32_t PITCH_SpeedMemory(int32_t side);
+void PITCH_SetSpeedMemory(int32_t side, int32_t memory);
 // The shared fraction of the stamina count (outside the match block).
 uint16_t PITCH_StaminaFraction();
 void PITCH_SetStaminaFraction(uint16_t fraction);

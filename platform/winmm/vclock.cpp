@@ -20,6 +20,7 @@ uint32_t now;
 uint32_t nextid;
 std::vector<Pending> pending;
 std::atomic<MMTIMER_Settle> settler{nullptr};
+std::atomic<bool> framepaced{false};
 
 uint32_t tickcount() {
     std::lock_guard<std::recursive_mutex> hold(lock);
@@ -143,5 +144,13 @@ uint32_t MMTIMER_runstep() {
 const MMTIMER_Service* MMTIMER_default() { return MMTIMER_runstep() != 0 ? &service : MMTIMER_system(); }
 
 void MMTIMER_presented() {
+    if (framepaced.load()) return;
+    if (const uint32_t step = MMTIMER_runstep()) MMTIMER_advance(step);
+}
+
+void MMTIMER_pacebyframes(bool on) { framepaced.store(on); }
+
+void MMTIMER_frameended() {
+    if (!framepaced.load()) return;
     if (const uint32_t step = MMTIMER_runstep()) MMTIMER_advance(step);
 }

@@ -33,3 +33,8 @@ uint32_t MMTIMER_runstep();
 const MMTIMER_Service* MMTIMER_default();
 // A page was presented: the run's virtual clock moves by its step.
 void MMTIMER_presented();
+// Paced by frames, the run's virtual clock moves by its step once at each frame's end, however
+// many pages the frame presented: a driver that plays frame by frame, and compares runs whose
+// pictures differ (a match taken up in another process), sees the frames fall alike.
+void MMTIMER_pacebyframes(bool on);
+void MMTIMER_frameended();

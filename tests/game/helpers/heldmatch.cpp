@@ -20,6 +20,7 @@
 #include "game/league/heldgame.h"
 #include "game/match/match.h"
 #include "game/shell/matchrecord.h"
+#include "platform/winmm/vclock.h"
 #include "tests/game/helpers/helperstart.h"
 
 namespace {
@@ -41,12 +42,18 @@ void prepare(int32_t innings) {
     MATCH_state.tieInning = static_cast<uint8_t>(2 * innings + 1);
 }
 
-// Frames until the match ends, or until `frames` frames when that is not 0.
+// Frames until the match ends, or until `frames` frames when that is not 0. The virtual clock
+// moves once a frame, however many pages the frame presented: the picture of a match taken
+// up in another process is not the uninterrupted one's (the camera, the still background),
+// and the frames must fall alike.
 void play(uint32_t frames) {
+    MMTIMER_pacebyframes(true);
     while (MATCH_state.runByte == 1) {
         MATCH_Frame();
+        MMTIMER_frameended();
         if (frames != 0 && MATCH_FrameCounter() == frames) MATCH_state.runByte = kRunQuit;
     }
+    MMTIMER_pacebyframes(false);
     say("frames " + std::to_string(MATCH_FrameCounter()));
     MATCH_Exit();
 }

@@ -445,6 +445,43 @@ TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock) {
     EXPECT_EQ(std::memcmp(held->hud, HUD_block, sizeof held->hud), 0);
 }
 
+// The carried state a held game brings is refused whole, before anything is taken, when a
+// part of it holds what this program never writes.
+TEST_F(MatchLoop, CarriedStateWithAnUnknownPartIsRefusedBeforeItIsTaken) {
+    std::vector<uint8_t> good(MATCH_CARRIED_SIZE);
+    PITCH_SetStaminaFraction(0x1234);
+    ASSERT_EQ(MATCH_StoreCarried(good.data(), MATCH_CARRIED_SIZE), MATCH_CARRIED_SIZE);
+    EXPECT_EQ(MATCH_StoreCarried(good.data(), MATCH_CARRIED_SIZE - 1), 0) << "short room";
+    ASSERT_EQ(MATCH_CarriedValid(good.data(), MATCH_CARRIED_SIZE), 1);
+    EXPECT_EQ(MATCH_CarriedValid(good.data(), MATCH_CARRIED_SIZE - 1), 0);
+    // Byte offsets of the record: version, effects held, the fielding job cache's pass
+    // counter, the chaser search's state, the replay's packet byte count.
+    const int32_t replayCount = 416 + REPLAY_FRAME_SIZE + 2;
+    const struct {
+        const char* what;
+        int32_t at;
+        uint8_t value;
+    } damages[] = {
+        {"an older version", 0, 1},
+        {"effects held neither 0 nor 1", 32, 2},
+        {"a job pass counter past 3", 168, 4},
+        {"a chaser search state past 2", 320, 3},
+        {"replay packets whose lengths do not chain", replayCount, 9},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        std::vector<uint8_t> bad = good;
+        bad[size_t(d.at)] = d.value;
+        EXPECT_EQ(MATCH_CarriedValid(bad.data(), MATCH_CARRIED_SIZE), 0);
+        PITCH_SetStaminaFraction(7);
+        EXPECT_EQ(MATCH_TakeCarried(bad.data(), MATCH_CARRIED_SIZE), 0);
+        EXPECT_EQ(PITCH_StaminaFraction(), 7) << "nothing taken";
+    }
+    EXPECT_EQ(MATCH_TakeCarried(good.data(), MATCH_CARRIED_SIZE), 1);
+    EXPECT_EQ(PITCH_StaminaFraction(), 0x1234);
+    PITCH_SetStaminaFraction(0);
+}
+
 // A match left and taken up again (the held game in between is all that carries it) plays
 // on as the match that was never left, tick for tick.
 TEST_F(MatchLoop, HeldGameResumesAndPlaysOnLikeTheUninterruptedMatch) {

@@ -49,32 +49,29 @@ class HeldMatch : public ShellProcessTest {
     }
 };
 
-std::string withoutBlockDigest(std::string record) {
-    const std::string key = "digest state ";
-    const size_t at = record.find(key);
-    if (at != std::string::npos) record.replace(at + key.size(), 16, "-");
-    return record;
-}
+// Frames the match is left after; each leave is saved, taken up by a third process and played
+// to the end.
+const int kLeavePoints[] = {400};
 
 TEST_F(HeldMatch, LeftMidInningAndTakenUpInAnotherProcessItEndsAsTheUninterruptedMatch) {
-    int played = 0, held = 0, resumed = 0;
+    int played = 0;
     const std::string uninterrupted = record(run({"play", "0"}, "play"), &played);
     ASSERT_NE(uninterrupted.find("digest state"), std::string::npos) << uninterrupted;
     ASSERT_NE(uninterrupted.find("run 5"), std::string::npos) << "played to its end\n" << uninterrupted;
-    constexpr int kLeftAt = 400;
-    ASSERT_GT(played, kLeftAt + 100) << "the match is left well before its end";
+    for (const int leftAt : kLeavePoints) {
+        SCOPED_TRACE("left at frame " + std::to_string(leftAt));
+        ASSERT_GT(played, leftAt + 100) << "the match is left well before its end";
+        int held = 0, resumed = 0;
+        const std::string hold = run({"hold", "0", std::to_string(leftAt)}, "hold");
+        record(hold, &held);
+        ASSERT_EQ(held, leftAt);
+        ASSERT_NE(hold.find("held\n"), std::string::npos) << hold;
 
-    const std::string hold = run({"hold", "0", std::to_string(kLeftAt)}, "hold");
-    record(hold, &held);
-    ASSERT_EQ(held, kLeftAt);
-    ASSERT_NE(hold.find("held\n"), std::string::npos) << hold;
-
-    const std::string taken = record(run({"resume"}, "resume"), &resumed);
-    EXPECT_GT(resumed, 100) << "played on after the resume";
-    // Every line of the record and the play log's digest agree. The block's own digest is left
-    // out: after a resume the words the clock derives (the processed ticks, the replay clock,
-    // the ready ticks, the head-turn ticks) still fall differently.
-    EXPECT_EQ(withoutBlockDigest(taken), withoutBlockDigest(uninterrupted));
+        const std::string taken = record(run({"resume"}, "resume"), &resumed);
+        EXPECT_EQ(resumed, played - leftAt) << "the frames fall as in the uninterrupted match";
+        // Every line of the record: the block's digest, the play log's, the box score.
+        EXPECT_EQ(taken, uninterrupted);
+    }
 }
 
 }  // namespace
