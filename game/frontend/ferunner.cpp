@@ -45,6 +45,12 @@ void SCREEN_StartFlow(int32_t first) {
     int32_t flow = contest ? FLOW_CONTESTRETURN : FLOW_FRONTENDRETURN;
     if (first) flow = contest ? FLOW_CONTESTENTRY : FLOW_FRONTENDENTRY;
     SCREEN_StartFlowAt(flow, 0);
+    // A season or play-off match comes back into its mode: the results, then the mode's hub
+    // (the return flow would lead to the main menu and leave the mode).
+    if (first || contest) return;
+    const int32_t stats = SETTINGS_Get()->statMode;
+    if (stats == kSeasonStats) SCREEN_StartFlowAt(FLOW_SEASONRESUMED, 1);
+    if (stats == kPlayoffStats) SCREEN_StartFlowAt(FLOW_PLAYOFFSRESUMED, 1);
 }
 
 int32_t SCREEN_RunLoop() {

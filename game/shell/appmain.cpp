@@ -278,16 +278,24 @@ int APP_FrontEndPass(int32_t state) {
     return APP_RunFrontEnd(state);
 }
 
-void APP_MainLoopPass() {
+int APP_MainLoopFrontEnd() {
     FE_LoadPointer();
     MOUSE_setpos(VMODE_Screen.width / 2, VMODE_Screen.height / 2);
     if (MainLoopState != 0) SFX_Command(SFX_MENU_MUSIC);
-    if (APP_FrontEndPass(MainLoopState) != 1) return;
+    if (APP_FrontEndPass(MainLoopState) != 1) return 0;
     FE_FreePointer();
+    return 1;
+}
+
+void APP_MainLoopMatch() {
     APP_ReseedRandom();
     LEADERS_Compute(1);
     MainLoopState = APP_PlayMatch() == 1 ? 2 : 1;
     MENU_SaveOptions();
+}
+
+void APP_MainLoopPass() {
+    if (APP_MainLoopFrontEnd() == 1) APP_MainLoopMatch();
 }
 
 void APP_MainLoop() {

@@ -35,8 +35,12 @@ void APP_EnterMatch();
 // Unloads the front end, plays one match and reloads it; 1 when the match was quit.
 int APP_PlayMatch();
 int APP_FrontEndPass(int32_t state);
-// One pass of the main loop; the program runs it forever.
+// One pass of the main loop; the program runs it forever. Its two halves: the front end from
+// MainLoopState (1 when it left for a match), then that match played and MainLoopState set
+// from how it ended.
 void APP_MainLoopPass();
+int APP_MainLoopFrontEnd();
+void APP_MainLoopMatch();
 [[noreturn]] void APP_MainLoop();
 
 // The league reads its files whole from the Data folder through the runtime.

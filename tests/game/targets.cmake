@@ -47,3 +47,13 @@ set_tests_properties(BallyardWholeMatch.Program PROPERTIES ENVIRONMENT BALLYARD_
 add_test(NAME BallyardWholeMatch.OnX COMMAND tests_game --gtest_filter=BallyardWholeMatchOnX.*)
 set_tests_properties(BallyardWholeMatch.OnX PROPERTIES ENVIRONMENT BALLYARD_WHOLE_MATCH=1
                      TIMEOUT 1500 COST 90000)
+
+# The program's main loop on the sample install, driven from the main menu through headless
+# matches (tests/game/endtoend): each on the virtual clock, which a process reads once, in a
+# process of its own; the matches take a minute or more under the sanitizers, so they start
+# first and run beside the rest.
+foreach(case Exhibition Playoff Club)
+  add_test(NAME EndToEnd.OnTheSampleInstall.${case} COMMAND tests_game --gtest_filter=EndToEnd.${case}*)
+  set_tests_properties(EndToEnd.OnTheSampleInstall.${case} PROPERTIES ENVIRONMENT BALLYARD_VIRTUAL_CLOCK=150
+                       TIMEOUT 900 COST 50000)
+endforeach()

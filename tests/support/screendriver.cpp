@@ -226,8 +226,12 @@ void Driver::run(int32_t (*routine)()) {
 }
 
 int32_t Driver::runFrontEnd(int32_t state) {
+    return runPass([state] { return APP_RunFrontEnd(state); });
+}
+
+int32_t Driver::runPass(const std::function<int32_t()>& pass) {
     install();
-    const int32_t result = APP_RunFrontEnd(state);
+    const int32_t result = pass();
     next_ = SCREEN_runner.nextScreen;
     uninstall();
     return result;

@@ -47,6 +47,9 @@ class Driver {
     void run(int32_t (*routine)());
     // Runs the front end's driver as the main loop does; its result.
     int32_t runFrontEnd(int32_t state);
+    // Runs a pass of the program's own (the main loop's front-end half, say) with the steps
+    // taken at each frame of its screens; its result.
+    int32_t runPass(const std::function<int32_t()>& pass);
 
     const std::vector<int32_t>& sounds() const { return sounds_; }
     bool heard(int32_t command) const;

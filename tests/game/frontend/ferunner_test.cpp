@@ -54,19 +54,25 @@ class Runner : public ::testing::Test {
 
 TEST_F(Runner, EntryAndReturnFlowsFollowTheMode) {
     struct Case {
-        uint8_t gameMode;
+        uint8_t gameMode, statMode;
         int32_t state;
         std::vector<int32_t> screens;
     };
     const Case cases[] = {
-        {5, 2, {1, 20}},      // contest entry
-        {5, 1, {26, 1, 20}},  // after a finished contest the results come first
-        {0, 2, {1, 2}},
-        {0, 1, {39, 1, 2}},
+        {5, 0, 2, {1, 20}},      // contest entry
+        {5, 0, 1, {26, 1, 20}},  // after a finished contest the results come first
+        {0, 0, 2, {1, 2}},
+        {0, 0, 1, {39, 1, 2}},
+        // A season or play-off game goes back to its hub after the results, then on to the
+        // pre-game screen; from the main menu each starts afresh.
+        {1, 1, 1, {39, 23, 42}},
+        {2, 2, 1, {39, 24, 42}},
+        {2, 2, 2, {1, 2}},
     };
     for (const Case& c : cases) {
         ran.clear();
         SETTINGS_Get()->gameMode = c.gameMode;
+        SETTINGS_Get()->statMode = c.statMode;
         EXPECT_EQ(APP_RunFrontEnd(c.state), 1);
         EXPECT_EQ(ran, c.screens) << "mode " << int{c.gameMode} << " state " << c.state;
     }
