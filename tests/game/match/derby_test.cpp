@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/broadcast/banner.h"
+#include "game/broadcast/replay.h"
 #include "game/league/player.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
@@ -18,6 +20,7 @@
 #include "game/match/pitch.h"
 #include "game/match/random.h"
 #include "game/match/stadsurface.h"
+#include "game/netplay/online.h"
 #include "game/render/stadiumobj.h"
 #include "game/shell/appmain.h"
 #include "game/shell/cmdline.h"
@@ -456,6 +459,83 @@ TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut) {
     EXPECT_GE(afterPitch, 2);
     EXPECT_EQ(DERBY_GetOuts(), 0);
     EXPECT_EQ(DERBY_GetCurrentBatter(), 0);
+}
+
+// A human participant's first pitch: the replay starts afresh with it, the lobby's start count
+// moves, the pitch is aimed at the middle of the zone at full power, and the swing's result
+// ends the recording that the pitch began.
+TEST_F(Contest, APitchRestartsTheReplayAndItsResultEndsTheRecording) {
+    prepare(1, 60, 60);
+    MatchState& m = MATCH_state;
+    m.contestArea[DERBY_CONTROLLER] = 0;
+    DERBY_Setup();
+    REPLAY_Init();
+    ONLINE_Reset();
+    ONLINE_SetRole(ONLINE_ROLE_HOST);
+    m.pitchZone = 3;
+    m.pitchPower = -1;
+    bool released = false, backAtPrePitch = false;
+    int32_t framesBefore = 0;
+    uint8_t last = m.flowState;
+    for (int i = 0; i < 12000 && !backAtPrePitch; ++i) {
+        m.frameTicks = 1;
+        ++m.tickCounter;
+        ++m.processedTicks;
+        ++m.stateCalls;
+        MATCH_StepBall();
+        MATCH_StepFigures();
+        PLAY_RunState();
+        if (!released) REPLAY_RecordTick(1);
+        if (m.flowState != last && m.flowState == 35) {
+            released = true;
+            EXPECT_GT(framesBefore, 0);
+            EXPECT_EQ(REPLAY_GetFrameCount(), 0) << "the replay restarts with the pitch";
+            EXPECT_EQ(m.pitchZone, 8);
+            EXPECT_EQ(m.pitchPower, 65536);
+            EXPECT_EQ(m.pitchReleased, 1);
+        }
+        framesBefore = REPLAY_GetFrameCount();
+        backAtPrePitch = released && m.flowState == 32;
+        last = m.flowState;
+    }
+    ASSERT_TRUE(backAtPrePitch) << "state " << int(m.flowState);
+    EXPECT_EQ(m.pitchReleased, 0) << "the recorder would go on through the turns after the pitch";
+    EXPECT_EQ(ONLINE_CountStartRecord(), 2) << "the pitch counted the first start";
+    ONLINE_Reset();
+    REPLAY_Free();
+}
+
+// The distance banner that the home-run box readied shows once, at the swing's result.
+TEST_F(Contest, TheDistanceBannerShowsOnceForTheSwingThatReadiedIt) {
+    prepare(2, 60, 60);
+    ASSERT_TRUE(runTo(31, 3000));
+    MatchState& m = MATCH_state;
+    m.batter = MATCH_ActorHandle(m, DERBY_ParticipantActor(0));
+    struct Case {
+        bool readied;
+        int32_t banner;
+    };
+    for (const Case& c : {Case{true, 11}, Case{false, -1}}) {
+        BANNER_Reset();
+        DERBY_Write(DERBY_TURN_OUTS, 2, 0);
+        DERBY_Write(DERBY_IS_HOME_RUN, 1, 1);
+        if (c.readied) BANNER_PrepareDerbyTarget();
+        DERBY_StateSwingResult();
+        EXPECT_EQ(BANNER_State.id, c.banner) << c.readied;
+    }
+    BANNER_Reset();
+}
+
+// The lobby's final record leaves when the contest's music has faded.
+TEST_F(Contest, TheFinalStateSendsTheLobbyFinalRecord) {
+    prepare(2, 60, 60);
+    ONLINE_Reset();
+    ONLINE_SetRole(ONLINE_ROLE_HOST);
+    PLAY_SetState(42);
+    DERBY_StateFinal();
+    EXPECT_EQ(MATCH_state.runByte, 5);
+    EXPECT_EQ(ONLINE_GetRole(), ONLINE_ROLE_NONE);
+    ONLINE_Reset();
 }
 
 TEST_F(Contest, PitcherHandFollowsTheSettingAndOnlyAChangeCounts) {
