@@ -21,6 +21,7 @@
 #include "game/match/random.h"
 #include "game/match/stadsurface.h"
 #include "game/netplay/online.h"
+#include "game/render/anim.h"
 #include "game/render/stadiumobj.h"
 #include "game/shell/appmain.h"
 #include "game/shell/cmdline.h"
@@ -503,6 +504,25 @@ TEST_F(Contest, APitchRestartsTheReplayAndItsResultEndsTheRecording) {
     EXPECT_EQ(ONLINE_CountStartRecord(), 2) << "the pitch counted the first start";
     ONLINE_Reset();
     REPLAY_Free();
+}
+
+// A person's participant walks up to the plate at the first inning with one of the contest's
+// three walk-ups, which the match set holds.
+TEST_F(Contest, APersonsParticipantWalksUpWithAContestWalkUp) {
+    prepare(1, 60, 60);
+    MatchState& m = MATCH_state;
+    m.contestArea[DERBY_CONTROLLER] = 0;
+    DERBY_Setup();
+    // The match loads the contest's walk-up bank when it starts as a contest; this one was
+    // started as a game.
+    ASSERT_TRUE(ANIM_LoadBank(0, "yB_HRCI.mot", 12, 11));
+    ASSERT_TRUE(runTo(30, 3000));
+    tick();
+    ASSERT_EQ(m.flowState, 32);
+    const PlayerActor* batter = DERBY_ParticipantActor(0);
+    EXPECT_GE(batter->figure.id, 0xC000);
+    EXPECT_LE(batter->figure.id, 0xC002);
+    EXPECT_GT(ANIM_GetLength(batter->figure.id), 0);
 }
 
 // The distance banner that the home-run box readied shows once, at the swing's result.
