@@ -276,6 +276,25 @@ struct Contest : flowtest::MatchFlow {
         return r;
     }
 
+    // One participant, batting from pad 0.
+    static void preparePerson() {
+        prepare(1, 60, 60);
+        MATCH_state.contestArea[DERBY_CONTROLLER] = 0;
+        DERBY_Setup();
+    }
+
+    // One tick of the contest as the match loop runs it, the ball's step included.
+    static void contestTick() {
+        MatchState& m = MATCH_state;
+        m.frameTicks = 1;
+        ++m.tickCounter;
+        ++m.processedTicks;
+        ++m.stateCalls;
+        MATCH_StepBall();
+        MATCH_StepFigures();
+        PLAY_RunState();
+    }
+
     void TearDown() override {
         SETTINGS_block = kept;
         MatchFlow::TearDown();
@@ -438,20 +457,12 @@ TEST_F(Contest, SetupSeatsTheParticipantsAndRestoreGivesBackThePitchSettings) {
 }
 
 TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut) {
-    prepare(1, 60, 60);
+    preparePerson();
     MatchState& m = MATCH_state;
-    m.contestArea[DERBY_CONTROLLER] = 0;
-    DERBY_Setup();
     int pitches = 0, afterPitch = 0;
     uint8_t last = m.flowState;
     for (int i = 0; i < 12000 && pitches < 3; ++i) {
-        m.frameTicks = 1;
-        ++m.tickCounter;
-        ++m.processedTicks;
-        ++m.stateCalls;
-        MATCH_StepBall();
-        MATCH_StepFigures();
-        PLAY_RunState();
+        contestTick();
         if (m.flowState != last && m.flowState == 35) ++pitches;
         if (m.flowState != last && m.flowState == 37) ++afterPitch;
         last = m.flowState;
@@ -466,10 +477,8 @@ TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut) {
 // moves, the pitch is aimed at the middle of the zone at full power, and the swing's result
 // ends the recording that the pitch began.
 TEST_F(Contest, APitchRestartsTheReplayAndItsResultEndsTheRecording) {
-    prepare(1, 60, 60);
+    preparePerson();
     MatchState& m = MATCH_state;
-    m.contestArea[DERBY_CONTROLLER] = 0;
-    DERBY_Setup();
     REPLAY_Init();
     ONLINE_Reset();
     ONLINE_SetRole(ONLINE_ROLE_HOST);
@@ -479,13 +488,7 @@ TEST_F(Contest, APitchRestartsTheReplayAndItsResultEndsTheRecording) {
     int32_t framesBefore = 0;
     uint8_t last = m.flowState;
     for (int i = 0; i < 12000 && !backAtPrePitch; ++i) {
-        m.frameTicks = 1;
-        ++m.tickCounter;
-        ++m.processedTicks;
-        ++m.stateCalls;
-        MATCH_StepBall();
-        MATCH_StepFigures();
-        PLAY_RunState();
+        contestTick();
         if (!released) REPLAY_RecordTick(1);
         if (m.flowState != last && m.flowState == 35) {
             released = true;
@@ -509,10 +512,8 @@ TEST_F(Contest, APitchRestartsTheReplayAndItsResultEndsTheRecording) {
 // A person's participant walks up to the plate at the first inning with one of the contest's
 // three walk-ups, which the match set holds.
 TEST_F(Contest, APersonsParticipantWalksUpWithAContestWalkUp) {
-    prepare(1, 60, 60);
+    preparePerson();
     MatchState& m = MATCH_state;
-    m.contestArea[DERBY_CONTROLLER] = 0;
-    DERBY_Setup();
     // The match loads the contest's walk-up bank when it starts as a contest; this one was
     // started as a game.
     ASSERT_TRUE(ANIM_LoadBank(0, "yB_HRCI.mot", 12, 11));
