@@ -19,6 +19,7 @@
 #include "game/league/difficulty.h"
 #include "game/league/saveflags.h"
 #include "game/league/settings.h"
+#include "game/match/derby.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/online.h"
 #include "game/render/scenedetail.h"
@@ -120,8 +121,10 @@ MenuNumber volumes[3] = {
     {0, 65535, 2048, 8192, MENU_NUMBER_SLIDER, &SETTINGS_block.effectsVolume},
 };
 
-// The contest's two settings live in the contest area of the match block.
-constexpr int32_t kContestKind = 0, kContestSubFlag = 1, kContestSetting = 2, kContestSetting2 = 3;
+// The contest's kind and its two pitch settings (the pitch type, the pitcher's hand) live in
+// the contest block of the match state; the sub-flag is the target variant.
+constexpr int32_t kContestPitchType = DERBY_PITCH_SETTINGS + 4,
+                  kContestPitcherHand = DERBY_PITCH_SETTINGS + 8;
 uint8_t& ballFlightByte() { return SETTINGS_block.option252; }
 
 // ---- menus ----
@@ -384,8 +387,8 @@ void applyVisibility() {
         MENU_DisableItem(&soundPage, 3);
         MENU_DisableItem(&soundPage, 4);
     } else {
-        const uint8_t kind = MATCH_state.contestArea[kContestKind];
-        const uint8_t subFlag = MATCH_state.contestArea[kContestSubFlag];
+        const int32_t kind = DERBY_Read(DERBY_KIND, 1);
+        const int subFlag = DERBY_IsTargetContest();
         MENU_DisableItem(&pauseMenu, PAUSE_CONTROLLERS);
         MENU_DisableItem(&optionsPage, 12);
         if (barred) MENU_DisableItem(&pauseMenu, PAUSE_REPLAY_SAVE);
@@ -594,8 +597,8 @@ int MENU_SoundPageLoad(uint32_t) {
     soundVars[0] = SETTINGS_block.audioOption;
     soundVars[1] = SETTINGS_block.hardwareEffects;
     soundVars[2] = SETTINGS_block.option245;
-    soundVars[3] = MATCH_state.contestArea[kContestSetting];
-    soundVars[4] = MATCH_state.contestArea[kContestSetting2];
+    soundVars[3] = DERBY_Read(kContestPitchType, 4);
+    soundVars[4] = DERBY_Read(kContestPitcherHand, 4);
     return 1;
 }
 
@@ -605,8 +608,8 @@ void MENU_SoundPageUpdate(int first) {
         return;
     }
     SETTINGS_block.option245 = static_cast<uint8_t>(soundVars[2]);
-    MATCH_state.contestArea[kContestSetting] = static_cast<uint8_t>(soundVars[3]);
-    MATCH_state.contestArea[kContestSetting2] = static_cast<uint8_t>(soundVars[4]);
+    DERBY_Write(kContestPitchType, 4, soundVars[3]);
+    DERBY_Write(kContestPitcherHand, 4, soundVars[4]);
     if (!MENU_IsOwnerLocal()) return;
     SETTINGS_block.audioOption = static_cast<uint8_t>(soundVars[0]);
     SETTINGS_block.hardwareEffects = static_cast<uint8_t>(soundVars[1]);

@@ -69,6 +69,31 @@ int32_t errors_after_fifth(int32_t side, int32_t slot) {
     return B().inning > 5 ? STATS_GetSimMatchStat(side, slot, 1, kFieldErrors, 0) : 0;
 }
 
+// The simulation's side of the save chances.
+bool sim_read_word(int32_t side, int32_t slot, uint32_t* word) {
+    const uint32_t* flags = save_flags(side, slot);
+    if (flags) *word = *flags;
+    return flags != nullptr;
+}
+void sim_write_word(int32_t side, int32_t slot, uint32_t word) {
+    if (uint32_t* flags = save_flags(side, slot)) *flags = word;
+}
+int32_t sim_runs(int32_t side) { return B().lineScore[side].runs; }
+int32_t sim_fielding_side() { return 1 - B().battingSide; }
+int32_t sim_runners_standing() {
+    int32_t on = 0;
+    for (int32_t base = 1; base <= 3; ++base) on += MANAGER_SimRunnerStandingOn(base) ? 1 : 0;
+    return on;
+}
+int32_t sim_pitching_stat(int32_t side, int32_t slot, int32_t field) {
+    return STATS_GetSimMatchStat(side, slot, 1, field, 9);
+}
+void sim_set_candidate(int32_t slot) { SIM_Manager.saveCandidate = static_cast<uint8_t>(slot); }
+
+constexpr SaveChanceView kSimView{sim_read_word,     sim_write_word,       sim_runs,
+                                  sim_fielding_side, sim_runners_standing, sim_pitching_stat,
+                                  sim_set_candidate};
+
 }  // namespace
 
 uint32_t MANAGER_SaveFlagsOnEntry(uint32_t flags, int32_t lead, int32_t runnersOn) {
@@ -89,25 +114,29 @@ SimFigure* MANAGER_SimRunnerStandingOn(int32_t base) {
     return base >= 1 && base <= 3 ? SIM_Figure(B().runners[base]) : nullptr;
 }
 
-void MANAGER_SimOpenSaveChance(int32_t side, int32_t slot) {
-    uint32_t* flags = save_flags(side, slot);
-    if (!flags) return;
-    const int32_t lead = B().lineScore[side].runs - B().lineScore[1 - side].runs;
-    int32_t on = 0;
-    if (side != B().battingSide)
-        for (int32_t base = 1; base <= 3; ++base) on += MANAGER_SimRunnerStandingOn(base) ? 1 : 0;
-    *flags = MANAGER_SaveFlagsOnEntry(*flags, lead, on);
+void MANAGER_OpenSaveChanceIn(const SaveChanceView& view, int32_t side, int32_t slot) {
+    uint32_t word = 0;
+    if (!view.readWord(side, slot, &word)) return;
+    const int32_t lead = view.runs(side) - view.runs(1 - side);
+    const int32_t on = side == view.fieldingSide() ? view.runnersStanding() : 0;
+    view.writeWord(side, slot, MANAGER_SaveFlagsOnEntry(word, lead, on));
 }
 
-int32_t MANAGER_SimCloseSaveChance(int32_t side, int32_t slot) {
-    const int32_t outs = STATS_GetSimMatchStat(side, slot, 1, kFieldOuts, 9);
-    const int32_t ratio =
-        STATS_FormatRatio(STATS_GetSimMatchStat(side, slot, 1, kFieldCharged, 9), outs, nullptr);
-    uint32_t* flags = save_flags(side, slot);
-    if (!flags) return ratio;
-    *flags = MANAGER_SaveFlagsOnExit(*flags, outs, ratio);
-    if (*flags & MANAGER_SAVE_POSSIBLE) SIM_Manager.saveCandidate = static_cast<uint8_t>(slot);
+int32_t MANAGER_CloseSaveChanceIn(const SaveChanceView& view, int32_t side, int32_t slot) {
+    const int32_t outs = view.pitchingStat(side, slot, kFieldOuts);
+    const int32_t ratio = STATS_FormatRatio(view.pitchingStat(side, slot, kFieldCharged), outs, nullptr);
+    uint32_t word = 0;
+    if (!view.readWord(side, slot, &word)) return ratio;
+    word = MANAGER_SaveFlagsOnExit(word, outs, ratio);
+    view.writeWord(side, slot, word);
+    if (word & MANAGER_SAVE_POSSIBLE) view.setCandidate(slot);
     return ratio;
+}
+
+void MANAGER_SimOpenSaveChance(int32_t side, int32_t slot) { MANAGER_OpenSaveChanceIn(kSimView, side, slot); }
+
+int32_t MANAGER_SimCloseSaveChance(int32_t side, int32_t slot) {
+    return MANAGER_CloseSaveChanceIn(kSimView, side, slot);
 }
 
 void MANAGER_SimPitcherChanged(SimFigure* f) {

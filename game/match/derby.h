@@ -17,7 +17,8 @@ enum : int32_t {
     DERBY_CONTROLLER = 0x09,  // one byte per participant, 0xFF the computer
     DERBY_LEFT_SHARE = 0x0D,  // spray percentages of each participant
     DERBY_CENTRE_SHARE = 0x0F,
-    DERBY_DIFFICULTY = 0x13,
+    DERBY_KIND = 0x13,              // 3 free contest, 2 legends, 0 and 1 tournaments, 4 and 6 network derbies
+    DERBY_DIFFICULTY = DERBY_KIND,  // the legends contest pitches harder to the computer's batter
     DERBY_CURRENT = 0xAC,
     DERBY_TARGET = 0xB0,  // the contact image of the current hit (11 words)
     DERBY_DISTANCE = 0xDC,

@@ -6,8 +6,10 @@
 #include "game/broadcast/camera.h"
 #include "game/broadcast/director.h"
 #include "game/broadcast/gameaudio.h"
+#include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/padnet.h"
 #include "game/match/ball.h"
 #include "game/match/ballwall.h"
 #include "game/match/bat.h"
@@ -21,6 +23,7 @@
 #include "game/match/random.h"
 #include "game/match/route.h"
 #include "game/match/stadsurface.h"
+#include "game/netplay/results.h"
 #include "game/render/anim.h"
 #include "game/render/stadiumobj.h"
 
@@ -32,6 +35,9 @@ constexpr uint32_t kActionStanding = 512, kActionCrouched = 2048, kActionPitch =
 constexpr int32_t kNoBaseCode = 7;
 constexpr int32_t kReadyTicks = 60, kLateReadyTicks = 240;
 constexpr int32_t kFullStamina = 255;
+// Every contest pitch is aimed at the middle of the zone at full power.
+constexpr uint8_t kZoneCentre = 8;
+constexpr int32_t kFullPower = 65536;
 constexpr int32_t kAfterHitTicks = 60;
 constexpr int32_t kAnnounceUnits = 9;
 constexpr int32_t kNearHome = 1600, kShortOfWall = 800;
@@ -80,6 +86,8 @@ void release_pitch() {
     MatchState& m = M();
     HUD_PostWidget(kWidgetPitch, 0);
     m.pitchType = static_cast<uint8_t>(pitch_type_now());
+    m.pitchZone = kZoneCentre;
+    m.pitchPower = kFullPower;
     DERBY_ChoosePitcherHand();
     DERBY_SetPitcherRepertoire(m.pitchType);
     PitcherRecord* r = PITCH_CurrentRecord();
@@ -87,8 +95,11 @@ void release_pitch() {
     PLAY_ReleasePitch(r ? static_cast<int32_t>(r->word24 & 7) : 0);
     if (PlayerActor* pitcher = actor(m.pitcher)) pitcher->action = kActionPitch;
     m.pitchInFlight = 1;
+    REPLAY_Reset();
     if (!DERBY_IsCurrentBatterHuman()) m.cpuSwingKind = 2;
+    PAD_NetPauseRequest();
     HUD_RemoveWidget(kWidgetPitcher);
+    RESULTS_ReportStart();
     PLAY_SetState(35);
 }
 
@@ -360,7 +371,11 @@ void DERBY_StateBallFlight() {
 // ---- state 40 ----------------------------------------------------------------------
 
 void DERBY_StateSwingResult() {
+    MatchState& m = M();
+    // The pitch's play ends here: the recorder stops and the distance banner is used once.
+    m.pitchReleased = 0;
     if (W().bannerShown) BANNER_Show(kBannerStreak);
+    W().bannerShown = 0;
     DIRECTOR_MarkRegister(-17);
     DIRECTOR_MarkRegister(-15);
     const int32_t p = DERBY_Current();
@@ -371,6 +386,7 @@ void DERBY_StateSwingResult() {
         score_no_home_run(p, distance);
     W().contact = 0;
     CAMERA_Request(0, 0);
+    PAD_NetPauseRelease();
     const int32_t outsPerTurn = DERBY_Read(DERBY_OUTS_PER_TURN, 1);
     PLAY_SetState(DERBY_GetOuts() >= outsPerTurn ? 43 : 32);
 }

@@ -16,6 +16,7 @@
 #include "game/match/random.h"
 #include "game/match/route.h"
 #include "game/match/stadsurface.h"
+#include "game/netplay/results.h"
 #include "game/render/anim.h"
 #include "game/render/stadiumobj.h"
 
@@ -256,6 +257,7 @@ void DERBY_StateStandings() {
 
 void DERBY_StateFinal() {
     if (!SFX_IsMusicDone()) return;
+    RESULTS_ReportFinal();
     M().runByte = kRunFinished;
 }
 

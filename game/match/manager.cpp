@@ -27,7 +27,7 @@ using namespace mgr;
 
 namespace {
 
-constexpr int32_t kOutsField = 48, kChargedField = 49, kGamesField = 0;
+constexpr int32_t kGamesField = 0;
 constexpr uint16_t kAchievementSaveBits = 7u << 6;
 
 uint8_t* save_bytes(int32_t side, int32_t slot) {
@@ -70,6 +70,23 @@ uint8_t save_situation(int32_t team) {
     return 0;
 }
 
+// The match's side of the save chances.
+bool match_read_word(int32_t side, int32_t slot, uint32_t* word) {
+    if (!save_bytes(side, slot)) return false;
+    *word = MANAGER_SaveWord(side, slot);
+    return true;
+}
+int32_t match_runs(int32_t side) { return M().totals[side].runs; }
+int32_t match_fielding_side() { return fielding_side(); }
+int32_t match_pitching_stat(int32_t side, int32_t slot, int32_t field) {
+    return STATS_GetMatchStat(side, slot, 1, field, 9);
+}
+void match_set_candidate(int32_t slot) { M().saveCandidate = static_cast<uint8_t>(slot); }
+
+constexpr SaveChanceView kMatchView{match_read_word,     MANAGER_SetSaveWord, match_runs,
+                                    match_fielding_side, runners_standing,    match_pitching_stat,
+                                    match_set_candidate};
+
 }  // namespace
 
 uint32_t MANAGER_SaveWord(int32_t side, int32_t slot) {
@@ -85,23 +102,10 @@ void MANAGER_SetSaveWord(int32_t side, int32_t slot, uint32_t word) {
 
 PlayerActor* MANAGER_RunnerStandingOn(int32_t base) { return RUNNER_StandingOn(base); }
 
-void MANAGER_OpenSaveChance(int32_t side, int32_t slot) {
-    if (!save_bytes(side, slot)) return;
-    const MatchState& m = M();
-    const int32_t lead = m.totals[side].runs - m.totals[1 - side].runs;
-    const int32_t on = side == fielding_side() ? runners_standing() : 0;
-    MANAGER_SetSaveWord(side, slot, MANAGER_SaveFlagsOnEntry(MANAGER_SaveWord(side, slot), lead, on));
-}
+void MANAGER_OpenSaveChance(int32_t side, int32_t slot) { MANAGER_OpenSaveChanceIn(kMatchView, side, slot); }
 
 int32_t MANAGER_CloseSaveChance(int32_t side, int32_t slot) {
-    const int32_t outs = STATS_GetMatchStat(side, slot, 1, kOutsField, 9);
-    const int32_t ratio =
-        STATS_FormatRatio(STATS_GetMatchStat(side, slot, 1, kChargedField, 9), outs, nullptr);
-    if (!save_bytes(side, slot)) return ratio;
-    const uint32_t word = MANAGER_SaveFlagsOnExit(MANAGER_SaveWord(side, slot), outs, ratio);
-    MANAGER_SetSaveWord(side, slot, word);
-    if (word & MANAGER_SAVE_POSSIBLE) M().saveCandidate = static_cast<uint8_t>(slot);
-    return ratio;
+    return MANAGER_CloseSaveChanceIn(kMatchView, side, slot);
 }
 
 void MANAGER_PitcherChanged(PlayerActor* a) {

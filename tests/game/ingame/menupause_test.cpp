@@ -15,6 +15,7 @@
 #include "game/ingame/menupause.h"
 #include "game/ingame/padnet.h"
 #include "game/ingame/padquery.h"
+#include "game/match/derby.h"
 #include "game/shell/vmode.h"
 #include "sound/output.h"
 #include "sound/sound.h"
@@ -75,7 +76,7 @@ TEST_F(Pause, ItemsShownByKindOfMatch) {
         MATCH_state.pitchType = c.barred ? 3 : 12;
         MATCH_state.flowState = c.flowState;
         MATCH_state.contest = c.contest;
-        MATCH_state.contestArea[0] = c.contestKind;
+        MATCH_state.contestArea[DERBY_KIND] = c.contestKind;
         SETTINGS_block.statMode = c.statMode;
         MENU_OpenPause(c.owner);
         EXPECT_EQ(MENU_GetCurrent(), MENU_PauseMenu()) << c.name;
@@ -84,6 +85,46 @@ TEST_F(Pause, ItemsShownByKindOfMatch) {
         MENU_CloseAll();
     }
     SETTINGS_block.statMode = 0;
+}
+
+// The sound page's two contest items are the block's pitch-type and pitcher-hand settings; the
+// contest's participants, outs and option bits stay as they are.
+TEST_F(Pause, ContestSettingsAreTheBlocksPitchSettings) {
+    menutest::resetMatch();
+    MatchState& m = MATCH_state;
+    m.contest = 1;
+    const uint8_t head[4] = {2, 3, DERBY_OPTION_TARGETS | DERBY_OPTION_OUTS, 67};
+    std::memcpy(m.contestArea, head, sizeof head);
+    DERBY_Write(DERBY_PITCH_SETTINGS + 4, 4, DERBY_PITCH_RANDOM);
+    DERBY_Write(DERBY_PITCH_SETTINGS + 8, 4, DERBY_HAND_RANDOM);
+    InGameMenu* page = MENU_SoundPage();
+    auto* type = static_cast<MenuChoice*>(page->items[3].data);
+    auto* hand = static_cast<MenuChoice*>(page->items[4].data);
+    MENU_SoundPageLoad(0);
+    EXPECT_EQ(*type->variable, DERBY_PITCH_RANDOM);
+    EXPECT_EQ(*hand->variable, DERBY_HAND_RANDOM);
+    *type->variable = 5;
+    *hand->variable = 1;
+    MENU_SoundPageUpdate(0);
+    EXPECT_EQ(DERBY_Read(DERBY_PITCH_SETTINGS + 4, 4), 5);
+    EXPECT_EQ(DERBY_Read(DERBY_PITCH_SETTINGS + 8, 4), 1);
+    EXPECT_EQ(0, std::memcmp(m.contestArea, head, sizeof head));
+    // The items show only in contest kind 1 without the target variant.
+    struct Case {
+        uint8_t kind, options;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{1, DERBY_OPTION_OUTS, true}, Case{1, DERBY_OPTION_OUTS | DERBY_OPTION_TARGETS, false},
+          Case{3, DERBY_OPTION_OUTS, false}}) {
+        m.contestArea[DERBY_KIND] = c.kind;
+        m.contestArea[DERBY_OPTIONS] = c.options;
+        MENU_OpenPause(0);
+        for (int item : {3, 4})
+            EXPECT_EQ((page->items[item].kindWord & MENU_ITEM_DISABLED) == 0, c.shown)
+                << int(c.kind) << " " << int(c.options) << " item " << item;
+        MENU_CloseAll();
+    }
 }
 
 TEST_F(Pause, ARequestDuringAPlayWaitsForTheDeadBall) {

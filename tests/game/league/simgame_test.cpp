@@ -16,6 +16,7 @@
 #include "game/league/simblock.h"
 #include "game/league/simgame.h"
 #include "game/league/simmanager.h"
+#include "game/league/stats.h"
 #include "tests/game/league/league_fixture.h"
 #include "tests/support/schedulewriter.h"
 #include "tests/support/simseason.h"
@@ -324,6 +325,82 @@ TEST_F(SimGame, SaveChanceFlagsOnEntryAndExit) {
     for (const Exit& e : exits)
         EXPECT_EQ((MANAGER_SaveFlagsOnExit(e.flags, e.outs, e.ratio) & MANAGER_SAVE_POSSIBLE) != 0, e.kept)
             << e.flags << " " << e.outs << " " << e.ratio;
+}
+
+// The save chances are opened and closed by one routine over a view of any state: here a
+// state of a few numbers.
+namespace saveview {
+struct State {
+    bool hasRow = true;
+    uint32_t word = 0;
+    int32_t runs[2] = {0, 0};
+    int32_t fielding = 0, runnersOn = 0, outs = 0, charged = 0, candidate = -1;
+};
+State s;
+bool read(int32_t, int32_t, uint32_t* word) {
+    if (s.hasRow) *word = s.word;
+    return s.hasRow;
+}
+void write(int32_t, int32_t, uint32_t word) { s.word = word; }
+int32_t runs(int32_t side) { return s.runs[side]; }
+int32_t fielding() { return s.fielding; }
+int32_t runnersOn() { return s.runnersOn; }
+int32_t stat(int32_t, int32_t, int32_t field) { return field == 48 ? s.outs : field == 49 ? s.charged : 0; }
+void candidate(int32_t slot) { s.candidate = slot; }
+constexpr SaveChanceView kView{read, write, runs, fielding, runnersOn, stat, candidate};
+}  // namespace saveview
+
+TEST(SaveChanceView, OneRoutineOpensAndClosesOverAnyState) {
+    using saveview::s;
+    struct Open {
+        int32_t own, other, side, runnersOn;
+        uint32_t word;
+    };
+    const Open opens[] = {
+        {5, 2, 0, 0, MANAGER_SAVE_POSSIBLE},
+        {5, 2, 0, 2, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE},
+        {7, 2, 0, 3, MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE},
+        {7, 2, 1, 3, MANAGER_SAVE_POSSIBLE},  // batting: the runners are his own side's
+        {2, 2, 0, 3, 0},
+    };
+    for (const Open& o : opens) {
+        s = saveview::State{};
+        s.runs[o.side] = o.own;
+        s.runs[1 - o.side] = o.other;
+        s.runnersOn = o.runnersOn;
+        MANAGER_OpenSaveChanceIn(saveview::kView, o.side, 4);
+        EXPECT_EQ(s.word, o.word) << o.own << "-" << o.other << " side " << o.side << " on " << o.runnersOn;
+    }
+    struct Close {
+        uint32_t word;
+        int32_t outs, charged;
+        int32_t candidate;
+    };
+    const Close closes[] = {
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 2, 0, -1},
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_CLOSE, 3, 1, 6},
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 9, 3, 6},
+        {MANAGER_SAVE_POSSIBLE | MANAGER_SAVE_WIDE, 9, 23, -1},  // 2.5 runs an out or more
+    };
+    for (const Close& c : closes) {
+        s = saveview::State{};
+        s.word = c.word;
+        s.outs = c.outs;
+        s.charged = c.charged;
+        EXPECT_EQ(MANAGER_CloseSaveChanceIn(saveview::kView, 1, 6),
+                  STATS_FormatRatio(c.charged, c.outs, nullptr));
+        EXPECT_EQ(s.candidate, c.candidate) << c.word << " " << c.outs << " " << c.charged;
+        EXPECT_EQ((s.word & MANAGER_SAVE_POSSIBLE) != 0, c.candidate >= 0);
+    }
+    // A player without a pitcher row has no word to open or close.
+    s = saveview::State{};
+    s.hasRow = false;
+    s.runs[0] = 4;
+    s.outs = 3;
+    MANAGER_OpenSaveChanceIn(saveview::kView, 0, 2);
+    MANAGER_CloseSaveChanceIn(saveview::kView, 0, 2);
+    EXPECT_EQ(s.word, 0u);
+    EXPECT_EQ(s.candidate, -1);
 }
 
 TEST_F(SimGame, RelieverEnteringWithRunnersOnGetsTheCloseSaveChance) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "game/broadcast/banner.h"
+#include "game/broadcast/replay.h"
 #include "game/league/player.h"
 #include "game/league/settings.h"
 #include "game/league/setup.h"
@@ -18,6 +20,8 @@
 #include "game/match/pitch.h"
 #include "game/match/random.h"
 #include "game/match/stadsurface.h"
+#include "game/netplay/online.h"
+#include "game/render/anim.h"
 #include "game/render/stadiumobj.h"
 #include "game/shell/appmain.h"
 #include "game/shell/cmdline.h"
@@ -272,6 +276,25 @@ struct Contest : flowtest::MatchFlow {
         return r;
     }
 
+    // One participant, batting from pad 0.
+    static void preparePerson() {
+        prepare(1, 60, 60);
+        MATCH_state.contestArea[DERBY_CONTROLLER] = 0;
+        DERBY_Setup();
+    }
+
+    // One tick of the contest as the match loop runs it, the ball's step included.
+    static void contestTick() {
+        MatchState& m = MATCH_state;
+        m.frameTicks = 1;
+        ++m.tickCounter;
+        ++m.processedTicks;
+        ++m.stateCalls;
+        MATCH_StepBall();
+        MATCH_StepFigures();
+        PLAY_RunState();
+    }
+
     void TearDown() override {
         SETTINGS_block = kept;
         MatchFlow::TearDown();
@@ -434,20 +457,12 @@ TEST_F(Contest, SetupSeatsTheParticipantsAndRestoreGivesBackThePitchSettings) {
 }
 
 TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut) {
-    prepare(1, 60, 60);
+    preparePerson();
     MatchState& m = MATCH_state;
-    m.contestArea[DERBY_CONTROLLER] = 0;
-    DERBY_Setup();
     int pitches = 0, afterPitch = 0;
     uint8_t last = m.flowState;
     for (int i = 0; i < 12000 && pitches < 3; ++i) {
-        m.frameTicks = 1;
-        ++m.tickCounter;
-        ++m.processedTicks;
-        ++m.stateCalls;
-        MATCH_StepBall();
-        MATCH_StepFigures();
-        PLAY_RunState();
+        contestTick();
         if (m.flowState != last && m.flowState == 35) ++pitches;
         if (m.flowState != last && m.flowState == 37) ++afterPitch;
         last = m.flowState;
@@ -456,6 +471,92 @@ TEST_F(Contest, HumanBatterWhoTakesEveryPitchSeesPitchAfterPitchWithoutAnOut) {
     EXPECT_GE(afterPitch, 2);
     EXPECT_EQ(DERBY_GetOuts(), 0);
     EXPECT_EQ(DERBY_GetCurrentBatter(), 0);
+}
+
+// A human participant's first pitch: the replay starts afresh with it, the lobby's start count
+// moves, the pitch is aimed at the middle of the zone at full power, and the swing's result
+// ends the recording that the pitch began.
+TEST_F(Contest, APitchRestartsTheReplayAndItsResultEndsTheRecording) {
+    preparePerson();
+    MatchState& m = MATCH_state;
+    REPLAY_Init();
+    ONLINE_Reset();
+    ONLINE_SetRole(ONLINE_ROLE_HOST);
+    m.pitchZone = 3;
+    m.pitchPower = -1;
+    bool released = false, backAtPrePitch = false;
+    int32_t framesBefore = 0;
+    uint8_t last = m.flowState;
+    for (int i = 0; i < 12000 && !backAtPrePitch; ++i) {
+        contestTick();
+        if (!released) REPLAY_RecordTick(1);
+        if (m.flowState != last && m.flowState == 35) {
+            released = true;
+            EXPECT_GT(framesBefore, 0);
+            EXPECT_EQ(REPLAY_GetFrameCount(), 0) << "the replay restarts with the pitch";
+            EXPECT_EQ(m.pitchZone, 8);
+            EXPECT_EQ(m.pitchPower, 65536);
+            EXPECT_EQ(m.pitchReleased, 1);
+        }
+        framesBefore = REPLAY_GetFrameCount();
+        backAtPrePitch = released && m.flowState == 32;
+        last = m.flowState;
+    }
+    ASSERT_TRUE(backAtPrePitch) << "state " << int(m.flowState);
+    EXPECT_EQ(m.pitchReleased, 0) << "the recorder would go on through the turns after the pitch";
+    EXPECT_EQ(ONLINE_CountStartRecord(), 2) << "the pitch counted the first start";
+    ONLINE_Reset();
+    REPLAY_Free();
+}
+
+// A person's participant walks up to the plate at the first inning with one of the contest's
+// three walk-ups, which the match set holds.
+TEST_F(Contest, APersonsParticipantWalksUpWithAContestWalkUp) {
+    preparePerson();
+    MatchState& m = MATCH_state;
+    // The match loads the contest's walk-up bank when it starts as a contest; this one was
+    // started as a game.
+    ASSERT_TRUE(ANIM_LoadBank(0, "yB_HRCI.mot", 12, 11));
+    ASSERT_TRUE(runTo(30, 3000));
+    tick();
+    ASSERT_EQ(m.flowState, 32);
+    const PlayerActor* batter = DERBY_ParticipantActor(0);
+    EXPECT_GE(batter->figure.id, 0xC000);
+    EXPECT_LE(batter->figure.id, 0xC002);
+    EXPECT_GT(ANIM_GetLength(batter->figure.id), 0);
+}
+
+// The distance banner that the home-run box readied shows once, at the swing's result.
+TEST_F(Contest, TheDistanceBannerShowsOnceForTheSwingThatReadiedIt) {
+    prepare(2, 60, 60);
+    ASSERT_TRUE(runTo(31, 3000));
+    MatchState& m = MATCH_state;
+    m.batter = MATCH_ActorHandle(m, DERBY_ParticipantActor(0));
+    struct Case {
+        bool readied;
+        int32_t banner;
+    };
+    for (const Case& c : {Case{true, 11}, Case{false, -1}}) {
+        BANNER_Reset();
+        DERBY_Write(DERBY_TURN_OUTS, 2, 0);
+        DERBY_Write(DERBY_IS_HOME_RUN, 1, 1);
+        if (c.readied) BANNER_PrepareDerbyTarget();
+        DERBY_StateSwingResult();
+        EXPECT_EQ(BANNER_State.id, c.banner) << c.readied;
+    }
+    BANNER_Reset();
+}
+
+// The lobby's final record leaves when the contest's music has faded.
+TEST_F(Contest, TheFinalStateSendsTheLobbyFinalRecord) {
+    prepare(2, 60, 60);
+    ONLINE_Reset();
+    ONLINE_SetRole(ONLINE_ROLE_HOST);
+    PLAY_SetState(42);
+    DERBY_StateFinal();
+    EXPECT_EQ(MATCH_state.runByte, 5);
+    EXPECT_EQ(ONLINE_GetRole(), ONLINE_ROLE_NONE);
+    ONLINE_Reset();
 }
 
 TEST_F(Contest, PitcherHandFollowsTheSettingAndOnlyAChangeCounts) {

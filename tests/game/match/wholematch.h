@@ -5,6 +5,7 @@
 // nothing is drawn anywhere.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "game/league/stats.h"
@@ -12,7 +13,10 @@
 #include "game/match/ballwall.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/render/stadiumobj.h"
+#include "game/shell/vmode.h"
 #include "tests/game/match/halfinning.h"
+#include "tests/support/stadiumwriter.h"
 #include "tolm/pc/inittmr.h"
 
 namespace wholematch {
@@ -25,7 +29,7 @@ constexpr int32_t kBattingRuns = 11;
 constexpr int32_t kFirstHit = 2, kLastHit = 5;  // singles .. home runs
 
 // Without a render module the stadium's walls are never built from its model, and a ball
-// would roll on for ever; the match is played in a round park of this radius instead.
+// would roll on for ever; tests of a single ball play in a round park of this radius.
 constexpr int32_t kParkRadius = 4200;
 constexpr int16_t kWallTop = 160;
 
@@ -47,6 +51,27 @@ struct ParkWalls {
     ~ParkWalls() { STADIUM_Walls = saved; }
 };
 
+// The sample park: its model's objects loaded and its walls built from them, as the stadium's
+// load does when a render module runs (the wall build needs one), for as long as a match runs.
+struct SamplePark {
+    std::vector<uint8_t> file = stadiumwriter::park().objects[0];
+    bool loaded = false;
+    SamplePark() {
+        STADIUM_FreeWalls();
+        STADIUM_FreeObjects(&STADIUM_Objects);
+        std::memset(STADIUM_WallHeaders, 0, sizeof STADIUM_WallHeaders);
+        loaded = STADIUM_LoadObjects(file.data(), file.size(), &STADIUM_Objects, STADIUM_WallHeaders) == 1;
+        const int32_t renderClass = RenderClass.exchange(RENDERCLASS_SOFTWARE);
+        STADIUM_BuildWalls(STADIUM_WallHeaders, STADIUM_WALLHEADERS);
+        RenderClass = renderClass;
+    }
+    ~SamplePark() {
+        STADIUM_FreeWalls();
+        STADIUM_FreeObjects(&STADIUM_Objects);
+        std::memset(STADIUM_WallHeaders, 0, sizeof STADIUM_WallHeaders);
+    }
+};
+
 struct Half {
     int32_t inning = 0;
     int32_t side = 0;
@@ -59,6 +84,7 @@ struct Result {
     int64_t ticks = 0;
     std::vector<Half> halves;  // every half that was played, the last one included
     uint64_t digest = 0;
+    int32_t walls = 0;  // wall points of the park the match was played in
 };
 
 inline uint64_t digest() {
@@ -71,7 +97,8 @@ inline uint64_t digest() {
 inline Result play(int64_t budget) {
     MatchState& m = MATCH_state;
     Result r;
-    ParkWalls walls;
+    SamplePark park;
+    r.walls = park.loaded ? STADIUM_Walls.count : -1;
     MANAGER_BuildOutfieldRows();
     Half current{m.inning, m.battingSide & 1, 0};
     bool started = false;

@@ -79,6 +79,7 @@ TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun) {
                             << " hit type " << int(m.hitType) << " stalled " << r.stalled << " vel "
                             << m.ball.vel[0] << "," << m.ball.vel[1] << "," << m.ball.vel[2] << chaserText();
     ASSERT_GE(r.halves.size(), 5u);
+    EXPECT_EQ(r.walls, 24) << "played in the sample park, walled from its own model";
     // Every half but the last ends on three outs; the last one too unless the home side
     // walked off.
     for (size_t i = 0; i + 1 < r.halves.size(); ++i)
