@@ -124,4 +124,9 @@ void BALL_SettleAfterDeflection();
 
 // The ball in play: one tick, and the frame's ticks.
 void BALL_UpdateTick();
+// The frame's ticks, then the scene's watch on whether the chaser can still make the catch:
+// on while a fly, line drive or pop-up is on the fly, with the landing-marker option, outside
+// a networked contest.
 void BALL_Update();
+// A batted ball in the air whose path stays inside the walls starts the watch at once.
+void BALL_StartCatchWatch();

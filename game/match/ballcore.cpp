@@ -69,6 +69,8 @@ void BALL_PlaceAt(const int32_t point[3], int32_t live) {
 void BALL_GiveTo(PlayerActor* actor) {
     MatchState& m = M();
     m.holder = MATCH_ActorHandle(m, actor);
+    // The fielder the ball was going to has it: nobody is waiting for it any more.
+    if (m.holder && m.chaser == m.holder) m.chaser = 0;
     // A caught ball's flight is over: from here on it follows its holder.
     m.ball.moving = 0;
     m.ball.outOfPlay = 0;

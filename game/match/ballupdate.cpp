@@ -5,6 +5,7 @@
 
 #include "game/broadcast/gameaudio.h"
 #include "game/ingame/hud.h"
+#include "game/league/settings.h"
 #include "game/match/ball.h"
 #include "game/match/balltalk.h"
 #include "game/match/catching.h"
@@ -13,6 +14,7 @@
 #include "game/match/matchstate.h"
 #include "game/match/runner.h"
 #include "game/match/stadsurface.h"
+#include "game/render/scene.h"
 
 namespace {
 
@@ -203,10 +205,25 @@ void BALL_UpdateTick() {
     roll_sound(flags);
 }
 
+namespace {
+
+bool catchable_kind(int32_t hitType) { return hitType == 1 || hitType == 2 || hitType == 4; }
+
+}  // namespace
+
 void BALL_Update() {
     MatchState& m = M();
     for (int i = 0; i < 3; ++i) m.ball.prevPos[i] = m.ball.pos[i];
     for (int32_t t = 0; t < m.frameTicks; ++t) BALL_UpdateTick();
+    const bool networkContest = m.contest && m.networkGame;
+    const bool watch =
+        m.ball.onTheFly && catchable_kind(m.hitType) && !networkContest && SETTINGS_block.landingMarker;
+    SCENE_SetCatchWatch(watch ? 1 : 0);
+}
+
+void BALL_StartCatchWatch() {
+    const MatchState& m = M();
+    if (catchable_kind(m.hitType) && !m.ball.fenceLimited) SCENE_SetCatchWatch(1);
 }
 
 int32_t BALL_GetSpeedMph() {

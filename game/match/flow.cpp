@@ -161,7 +161,7 @@ void PLAY_AssignTeams() {
     for (uint8_t& b : m.baseFlags) b = 1;
     m.fieldersPositioned = 0;
     m.halfWord = 0;
-    m.pitchInFlight = m.reserved1841F = 0;
+    m.pitchInFlight = m.livePlay = 0;
 }
 
 int PLAY_AdvanceOrder() {

@@ -49,7 +49,8 @@ enum : int32_t {
     PLAY_BYTE_FOUL_WAIT = 8,    // the foul's wait has started
     PLAY_BYTE_SWUNG = 9,        // the batter went after the pitch the catcher took
     PLAY_BYTE_WALK_SHOWN = 10,  // the walk's presentation has started
-    PLAY_BYTES = 11,
+    PLAY_BYTE_STEAL_SEEN = 11,  // the runners' break during the pitch has been marked
+    PLAY_BYTES = 12,
 };
 uint8_t& PLAY_Byte(int32_t which);
 uint16_t& PLAY_Timer(int32_t which);

@@ -13,6 +13,7 @@
 #include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudboard.h"
 #include "game/ingame/hudcards.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
@@ -117,6 +118,7 @@ void release_pitch_step() {
     MatchState& m = M();
     PlayerActor* pitcher = actor(m.pitcher);
     const PitcherRecord* record = PITCH_CurrentRecord();
+    CHART_ClearPendingPitch();
     RUNNER_PlanSteals();
     PLAY_ReleasePitch(static_cast<int32_t>(record->word24 & 7));
     FIELDER_SendToStations(0);
@@ -144,10 +146,13 @@ void pickoff_attempted() {
     RUNNER_ReactToPickoff();
     m.pitchAim = 0;
     m.hudState = 0;
+    if (!m.contest) MANAGER_CloseMenus();
     HUD_ClearWidgets();
     FIELDER_ReadyAnims();
     HUD_PostWidget(17, 0);
     REPLAY_Reset();
+    // The throw over times the replay as a pitch does: the marks of the last pitch go.
+    DIRECTOR_SetRegister(0, 0);
     DIRECTOR_MarkRegister(-19);
     PLAY_SetState(7);
     AIM_AfterPitchAim();
@@ -215,6 +220,15 @@ void dodge_brushback() {
     if (batter && !(batter->action & (BAT_REACTING | BAT_HIT_BY_PITCH))) PLAY_ShowHitByPitch();
 }
 
+// Runners break while the pitch is on its way: marked once a pitch, and the crowd stirs.
+void mark_steal() {
+    const MatchState& m = M();
+    uint8_t& seen = PLAY_Byte(PLAY_BYTE_STEAL_SEEN);
+    if (seen || !m.pitchInFlight || !RUNNER_StealInProgress()) return;
+    seen = 1;
+    GAMEAUDIO_CrowdReactToPlay();
+}
+
 // The umpire of each base a runner is bound for (home, first, second, third) watches it.
 void umpires_watch_runners() {
     constexpr int32_t kLookAtBase[4] = {16, 13, 14, 15};
@@ -250,6 +264,7 @@ int32_t PLAY_PitchLocationByte() {
 void PLAY_ReleasePitch(int32_t style) {
     MatchState& m = M();
     m.pitchReleased = 1;
+    if (!m.contest) m.playPhase = 1;
     DIRECTOR_MarkRegister(-19);
     DIRECTOR_SayOnce(0, 1);  // the director may say a line about the pitcher once
     delivery_style = style;
@@ -259,6 +274,7 @@ void PLAY_ReleasePitch(int32_t style) {
                         kDeliverySpeed * 64);
         pitcher->figure.queued = ANIM_NOANIM;
     }
+    HUD_HideLineScore();
     m.inZone = 0;
 }
 
@@ -374,7 +390,10 @@ void PLAY_StatePitch() {
     const int r = PITCH_StepPitcher();
     const PlayerActor* pitcher = actor(m.pitcher);
     if (r == 1 && pitcher && !pitcher->pad) PLAY_CpuChoosePickoff();
-    if (PLAY_ThrowPickoff()) {
+    const int thrown = PLAY_ThrowPickoff();
+    // The director's chatter between pitches stops once the pitcher moves.
+    if ((r == 1 || thrown) && m.pitchType != PITCH_NONE) DIRECTOR_SetRegC(1);
+    if (thrown) {
         pickoff_attempted();
         return;
     }
@@ -385,6 +404,7 @@ void PLAY_StateNoPitchPlay() {
     constexpr int32_t kPickoffScript = 61;  // + the base: the pickoff's camera
     MatchState& m = M();
     FIELDER_SendToStations(2);
+    m.livePlay = 1;
     m.playPhase = 2;
     m.lastThrower = m.pitcher;
     PLAY_SetState(19);
@@ -400,6 +420,7 @@ void PLAY_StatePitchResult() {
     RUNNER_Update(1);
     FIELDER_CoverForSteal();
     BALL_StepPitchControl();
+    mark_steal();
     // A brush-back (2) is a ball like any other; only a hit batter takes first.
     if (m.hitByPitch == 1 && m.ball.pos[1] < 32) {
         AIM_PitchResultState();
@@ -442,6 +463,7 @@ void PLAY_BallContact() {
     FIELDER_SendToStations(2);
     HUD_ClearWidgets();
     if (infield_ball()) MANAGER_ApplyOutfieldAlignment(kBackingUpRow, 0, 0);
+    BALL_StartCatchWatch();
     AIM_EnterFieldingWait();
     if (PlayerActor* batter = actor(m.batter)) {
         const PlayerActor* pitcher = actor(m.pitcher);
@@ -562,10 +584,14 @@ void PLAY_StateAfterPitch() {
     if ((RUNNER_StealInProgress() || m.pitchType == PITCH_PITCHOUT) && m.outs < 3) {
         FIELDER_ChooseThrowTarget();
         FIELDER_SendToStations(3);
+        HUD_ClearWidgets();
+        m.livePlay = 1;
         m.playPhase = 3;
         PLAY_SetState(19);
+        AIM_EnterFieldingControl();
         return;
     }
+    RUNNER_SettleAfterPlay();
     FIELDER_SendToStations(1);
     PLAY_SetState(20);
 }

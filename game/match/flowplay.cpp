@@ -157,6 +157,7 @@ void fair_ball_ticks() {
         return;
     }
     FIELDER_SendToStations(2);
+    SCENE_SetCatchWatch(0);
     MANAGER_ApplyOutfieldAlignment(MANAGER_OUTFIELD_BACKUP, 0, 0);
     PLAY_SetState(19);
 }
@@ -568,7 +569,7 @@ void PLAY_StateAfterPlay() {
         return;
     }
     const bool continuing = after_play_may_continue();
-    m.pitchInFlight = 0;
+    m.pitchInFlight = m.livePlay = 0;
     uint16_t& timer = PLAY_Timer(PLAY_TIMER_AFTER_PLAY);
     timer = static_cast<uint16_t>(timer + m.frameTicks);
     RUNNER_WalkOffOutRunners(0);

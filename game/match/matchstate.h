@@ -491,9 +491,9 @@ struct MatchState {
     int16_t introCountdown;   // 0x1841A 0 while the intro is not counting down
     uint16_t halfWord;        // 0x1841C cleared with the teams
     uint8_t pitchInFlight;    // 0x1841E
-    uint8_t reserved1841F;
-    int16_t cineCountdown;  // 0x18420
-    uint8_t halfRun3;       // 0x18422 the second run-scored byte
+    uint8_t livePlay;         // runners and fielders play a live ball (pickoff, steal, batted ball)
+    int16_t cineCountdown;    // 0x18420
+    uint8_t halfRun3;         // 0x18422 the second run-scored byte
     uint8_t swingHold;
     uint8_t endPlaySafety[2];  // 0x18424
     uint8_t playBytes18426[3];

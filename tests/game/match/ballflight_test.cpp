@@ -7,7 +7,9 @@
 
 #include "game/match/ball.h"
 #include "game/match/ballground.h"
+#include "game/league/settings.h"
 #include "game/match/matchstate.h"
+#include "game/render/scenedetail.h"
 #include "tolm/cmn/maths.h"
 
 namespace {
@@ -274,6 +276,74 @@ TEST_F(Flight, InfieldFlyIsCalledHalfwayToTheFenceLimitedLandingNotAtTheCatch) {
     EXPECT_GE(4 * groundSq(m.ball.pos), groundSq(m.ball.fenceLanding));
     EXPECT_LT(4 * before, groundSq(m.ball.fenceLanding));
     EXPECT_LT(calledAt, m.ball.flightTicks);
+}
+
+// The scene watches whether the chaser can still make the catch only while a ball that can be
+// caught on the fly is in the air, with the landing-marker option, outside a networked contest.
+TEST_F(Flight, CatchWatchFollowsTheBallInTheAirAndTheOption) {
+    MatchState& m = MATCH_state;
+    const GameSettings saved = SETTINGS_block;
+    struct Case {
+        uint8_t hitType, onTheFly, option, contest, network;
+        int32_t watch;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0, 0, 1},  // a fly ball in the air
+        {2, 1, 1, 0, 0, 1},  // a line drive
+        {4, 1, 1, 1, 0, 1},  // a pop-up in a contest played at one machine
+        {3, 1, 1, 0, 0, 0},  // a ground ball
+        {1, 0, 1, 0, 0, 0},  // down already
+        {1, 1, 0, 0, 0, 0},  // the option off
+        {1, 1, 1, 1, 1, 0},  // a networked contest
+        {1, 1, 1, 0, 1, 1},  // a networked game
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.hitType) << int(c.onTheFly) << int(c.option)
+                                        << int(c.contest) << int(c.network));
+        m.frameTicks = 0;  // the frame's watch alone
+        m.hitType = c.hitType;
+        m.ball.onTheFly = c.onTheFly;
+        m.contest = c.contest;
+        m.networkGame = c.network;
+        SETTINGS_block.landingMarker = c.option;
+        SCENE_Detail.catchWatch = 1 - c.watch;
+        BALL_Update();
+        EXPECT_EQ(SCENE_Detail.catchWatch, c.watch);
+    }
+    // At contact: a ball in the air whose path stays inside the walls starts the watch.
+    struct Start {
+        uint8_t hitType, walled;
+        int32_t watch;
+    };
+    for (const Start& c : {Start{1, 0, 1}, Start{2, 0, 1}, Start{4, 1, 0}, Start{3, 0, 0}}) {
+        m.hitType = c.hitType;
+        m.ball.fenceLimited = c.walled;
+        SCENE_Detail.catchWatch = 0;
+        BALL_StartCatchWatch();
+        EXPECT_EQ(SCENE_Detail.catchWatch, c.watch) << int(c.hitType) << int(c.walled);
+    }
+    SETTINGS_block = saved;
+    SCENE_Detail.catchWatch = 0;
+}
+
+// A catch by the fielder the ball was going to ends the wait for it; a ball picked up by
+// anybody else leaves the receiver waiting.
+TEST_F(Flight, TheReceiverWhoGetsTheBallIsNoLongerWaitingForIt) {
+    MatchState& m = MATCH_state;
+    PlayerActor* receiver = &m.actors[3];
+    PlayerActor* other = &m.actors[4];
+    const uint32_t handle = MATCH_ActorHandle(m, receiver);
+    ASSERT_NE(handle, 0u);
+    struct Case {
+        PlayerActor* taker;
+        uint32_t chaserAfter;
+    };
+    for (const Case& c : {Case{receiver, 0}, Case{other, handle}}) {
+        m.chaser = handle;
+        BALL_GiveTo(c.taker);
+        EXPECT_EQ(m.holder, MATCH_ActorHandle(m, c.taker));
+        EXPECT_EQ(m.chaser, c.chaserAfter);
+    }
 }
 
 TEST_F(Flight, SpeedInMilesPerHour) {

@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "game/broadcast/director.h"
+#include "game/ingame/chartpitch.h"
 #include "game/league/gamelog.h"
+#include "game/match/align.h"
 #include "game/match/ball.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
@@ -202,6 +205,100 @@ TEST_F(PitchStates, PickoffThrowGoesToTheBasemanAtAFasterArm) {
         PLAY_ResetPitchFlags();
         m.pitchType = PITCH_NONE;
         PLAY_SetState(2);
+    }
+}
+
+// The release starts the pitch phase (the runners' and fielders' play during the pitch), hides
+// the line score, drops a pitch-chart entry left pending and stops the director's chatter.
+TEST_F(PitchStates, ReleaseStartsThePitchPhase) {
+    MatchState& m = MATCH_state;
+    m.lineScoreShown = 1;
+    CHART_PendingPitch.pending = 1;
+    CHART_PendingPitch.type = 3;
+    DIRECTOR_Current()->script.c = 0;
+    statesUntil({8});
+    ASSERT_EQ(m.flowState, 8);
+    EXPECT_EQ(m.playPhase, 1);
+    EXPECT_EQ(m.lineScoreShown, 0);
+    EXPECT_EQ(CHART_PendingPitch.pending, 0);
+    EXPECT_EQ(CHART_PendingPitch.type, 0);
+    EXPECT_EQ(DIRECTOR_Current()->script.c, 1);
+}
+
+// A throw over times the replay afresh (the last pitch's marks go, the delivery is marked),
+// closes the manager's menus, and the play it starts is live.
+TEST_F(PitchStates, PickoffRestartsTheReplayMarksAndStartsALivePlay) {
+    MatchState& m = MATCH_state;
+    DIRECTOR_SetRegister(0, 0);
+    DIRECTOR_MarkRegister(-20);
+    m.cpuManager[0] = 0;
+    m.pickoffBase = 1;
+    statesUntil({7});
+    ASSERT_EQ(m.flowState, 7);
+    EXPECT_FALSE(DIRECTOR_IsRegisterSet(-20));
+    EXPECT_TRUE(DIRECTOR_IsRegisterSet(-19));
+    EXPECT_EQ(m.cpuManager[0], MANAGER_NO_MENU);
+    EXPECT_EQ(m.livePlay, 0);
+    PLAY_RunState();
+    EXPECT_EQ(m.flowState, 19);
+    EXPECT_EQ(m.livePlay, 1);
+}
+
+// Runners breaking while the pitch is on its way are marked once a pitch; a steal order before
+// the pitch leaves or with no pitch in the air marks nothing.
+TEST_F(PitchStates, ARunnerBreakingWithThePitchIsMarked) {
+    MatchState& m = MATCH_state;
+    statesUntil({8});
+    ASSERT_EQ(m.flowState, 8);
+    const uint32_t handle = m.battingTeam + 3 == m.batter ? m.battingTeam + 4 : m.battingTeam + 3;
+    PlayerActor* runner = MATCH_Actor(m, handle);
+    ASSERT_NE(runner, nullptr);
+    struct Case {
+        uint8_t order, inFlight, marked;
+    };
+    for (const Case& c : {Case{1, 1, 1}, Case{0, 1, 0}, Case{1, 0, 0}}) {
+        SCOPED_TRACE(int(c.order) * 10 + c.inFlight);
+        runner->flags |= ACTOR_ACTIVE;
+        runner->flags &= ~ACTOR_OUT;
+        runner->base = runner->target = 1;
+        m.runnerSlot[1] = handle;
+        m.stealOrder[1] = c.order;
+        m.pitchInFlight = c.inFlight;
+        PLAY_Byte(PLAY_BYTE_STEAL_SEEN) = 0;
+        PLAY_SetState(8);
+        PLAY_RunState();
+        EXPECT_EQ(PLAY_Byte(PLAY_BYTE_STEAL_SEEN), c.marked);
+    }
+}
+
+// After the pitch: with a runner stealing the play goes on live; otherwise a runner off his
+// base is sent back to it and the play ends.
+TEST_F(PitchStates, AfterThePitchStealersPlayOnAndOthersGoBack) {
+    MatchState& m = MATCH_state;
+    const uint32_t handle = m.battingTeam + 3 == m.batter ? m.battingTeam + 4 : m.battingTeam + 3;
+    PlayerActor* runner = MATCH_Actor(m, handle);
+    ASSERT_NE(runner, nullptr);
+    struct Case {
+        uint8_t order;
+        int32_t next;
+        uint8_t livePlay, target;
+    };
+    for (const Case& c : {Case{1, 19, 1, 2}, Case{0, 20, 0, 1}}) {
+        SCOPED_TRACE(int(c.order));
+        runner->flags |= ACTOR_ACTIVE;
+        runner->flags &= ~ACTOR_OUT;
+        runner->base = 1;
+        runner->target = 2;
+        m.runnerSlot[1] = handle;
+        m.stealOrder[1] = c.order;
+        m.livePlay = 0;
+        m.outs = 0;
+        m.pitchType = 0;
+        PLAY_SetState(11);
+        PLAY_RunState();
+        EXPECT_EQ(m.flowState, c.next);
+        EXPECT_EQ(m.livePlay, c.livePlay);
+        EXPECT_EQ(runner->target, c.target);
     }
 }
 
