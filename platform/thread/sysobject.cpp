@@ -101,13 +101,17 @@ SYS_Handle event_create(bool manual_reset, bool initially_set) {
     return e;
 }
 
+// Only a thread waiting on the object can be released by it: a wait counts itself in
+// under the lock before it looks at the signal, so a set with no waiter wakes nobody.
 void event_set(SYS_Handle event) {
     if (!event) return;
+    bool waited = false;
     {
         std::lock_guard lock(g_mutex);
         event->signalled = true;
+        waited = event->waiters > 0;
     }
-    g_changed.notify_all();
+    if (waited) g_changed.notify_all();
 }
 
 void event_reset(SYS_Handle event) {
@@ -118,15 +122,17 @@ void event_reset(SYS_Handle event) {
 
 void event_pulse(SYS_Handle event) {
     if (!event) return;
+    bool waited = false;
     {
         std::lock_guard lock(g_mutex);
         event->signalled = false;
-        if (event->waiters > 0) {
+        waited = event->waiters > 0;
+        if (waited) {
             event->generation++;
             event->pulse_tokens = event->manual ? 0 : 1;
         }
     }
-    g_changed.notify_all();
+    if (waited) g_changed.notify_all();
 }
 
 SYS_Handle handle_duplicate(SYS_Handle handle) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,29 @@ TEST(Event, WaitAnyGivesTheSignalledHandle) {
     EXPECT_EQ(EVENT_waitanyforever(3, hs), hs[2]);
     EXPECT_EQ(EVENT_waitany(0, hs, 0), nullptr);  // a bad count is a failure
     for (SYS_Handle h : hs) EVENT_close(h);
+}
+
+// A set wakes only threads waiting on that object: one that comes before the wait is
+// kept for it, one that comes while it waits releases it. Both orders, many times.
+TEST(Event, SetReleasesAWaitThatCameBeforeOrAfterIt) {
+    SYS_Handle e = EVENT_create();
+    SYS_Handle other = SIGNAL_create();
+    SIGNAL_set(other);  // nobody waits on this one
+    for (int i = 0; i < 200; i++) {
+        std::atomic<int> woken{0};
+        std::thread waiter([&] {
+            EVENT_wait(e);
+            woken++;
+        });
+        if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
+        EVENT_set(e);
+        waiter.join();
+        EXPECT_EQ(woken, 1);
+        EXPECT_EQ(EVENT_poll(e), 0);  // the wait took the signal
+    }
+    EXPECT_EQ(EVENT_poll(other), 1);
+    EVENT_close(e);
+    EVENT_close(other);
 }
 
 TEST(Event, PulseReleasesOnlyThoseWaiting) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/files/hostfs.h"
+#include "platform/thread/sysobject.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/locatbig.h"
 #include "tolm/cmn/systask.h"
@@ -289,6 +290,7 @@ struct Transfer {
     int priority;
     std::atomic<int32_t> current;
     std::atomic<int> finished;
+    SYS_Handle done;  // set once, with finished
 };
 
 void FILE_transferstep(int32_t id, int32_t status, intptr_t user);
@@ -317,7 +319,11 @@ void FILE_transferstep(int32_t id, int32_t status, intptr_t user) {
         if (moved < t->portion) t->left = 0;
         if (t->left > 0 && queue_portion(t)) return;
     }
-    t->finished = 1;  // the caller may return now: t is not touched after this
+    // The caller may return, and close its handle, once it sees finished: this one is
+    // held until the signal is given. t is not touched after finished.
+    const SYS_Handle done = sysobj::handle_duplicate(t->done);
+    t->finished = 1;
+    EVENT_setclose(done);
 }
 
 int32_t transfer(int32_t type, int32_t file, int32_t position, const void* buffer, int32_t count,
@@ -333,14 +339,21 @@ int32_t transfer(int32_t type, int32_t file, int32_t position, const void* buffe
     t.priority = priority;
     t.current = 0;
     t.finished = 0;
-    if (!queue_portion(&t)) return 0;
-    while (!t.finished) {
-        const int32_t id = t.current;
-        FILESYS_waitop(id);
-        // Between leaving the device and calling its routine the portion is briefly
-        // neither pending nor finished.
-        if (!t.finished && t.current == id) THREAD_sleep(0);
+    t.done = EVENT_create();
+    if (queue_portion(&t)) {
+        // The waiting thread wakes once, when the last portion is through, not for each
+        // portion; the main thread still runs the sync tasks at least every millisecond.
+        const bool main = THREAD_iscurrent(nullptr) != 0;
+        while (!t.finished) {
+            if (main) {
+                SYNCTASK_run(0);
+                EVENT_waitany(1, &t.done, 1);
+            } else {
+                EVENT_wait(t.done);
+            }
+        }
     }
+    EVENT_close(t.done);
     return t.total;
 }
 

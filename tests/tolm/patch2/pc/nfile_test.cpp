@@ -227,6 +227,32 @@ TEST_F(FileSystemTest, BlockingTransfersGoInPortions) {
     EXPECT_EQ(FILESYS_completeop(missing), 0);
 }
 
+// A thread other than the main one sleeps through the whole transfer and is woken once,
+// when its last portion is through; reads that end short or at once return as well.
+TEST_F(FileSystemTest, BlockingReadsOnOtherThreadsReturnWithEveryPortion) {
+    std::vector<uint8_t> data(3 * FILE_PORTION + 77);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 29 + 5);
+    dir_.write("portions.bin", data);
+    int32_t file = 0;
+    ASSERT_TRUE(FILE_opensync("portions.bin", FILE_MODEREAD, 100, &file));
+    struct Case {
+        int32_t position, count, expected;
+    };
+    const int32_t size = static_cast<int32_t>(data.size());
+    const Case cases[] = {{0, size, size},    {1, size, size - 1}, {FILE_PORTION, FILE_PORTION, FILE_PORTION},
+                          {size - 5, 100, 5}, {size, 10, 0},       {0, 1, 1}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> back(static_cast<size_t>(c.count) + 1, 0xEE);
+        int32_t got = -1;
+        std::thread reader([&] { got = FILE_readsync(file, c.position, back.data(), c.count, 100); });
+        reader.join();
+        ASSERT_EQ(got, c.expected) << c.position << " " << c.count;
+        EXPECT_TRUE(std::equal(back.begin(), back.begin() + got, data.begin() + c.position));
+        EXPECT_EQ(back[static_cast<size_t>(got)], 0xEE);
+    }
+    EXPECT_TRUE(FILE_closesync(file, 100));
+}
+
 TEST_F(FileSystemTest, ArchivesServeBarNamesAndPlainNamesForReading) {
     ASSERT_TRUE(
         big_write(dir_.file("first.big"), {big_entry("Data/One.txt", "one"), big_entry("shared", "A")}));
