@@ -67,6 +67,36 @@ TEST_F(MatchFlow, FirstTicksBringTheFirstBatterUpToThePitch) {
     EXPECT_EQ(m.flowState, 6);
 }
 
+// The pads of the sides with players drive the batter and the pitcher from the half's start,
+// and each new batter goes to the batting side's first pad.
+TEST_F(MatchFlow, TheHalfsStartGivesThePadsTheBatterAndThePitcher) {
+    MatchState& m = MATCH_state;
+    m.padSides[0] = 2;  // sampled, never given a player
+    m.padSides[1] = 0;  // the home side fields first
+    m.padSides[2] = 1;
+    m.padSides[3] = 1;
+    ASSERT_TRUE(runTo(3));
+    PlayerActor* batter = MATCH_Actor(m, m.batter);
+    PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_NE(batter, nullptr);
+    ASSERT_NE(pitcher, nullptr);
+    const uint32_t none = 0;
+    const uint32_t drives[4] = {none, m.pitcher, m.batter, none};
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(m.pads[n].actor, drives[n]) << "slot " << n;
+    EXPECT_EQ(MATCH_Pad(m, pitcher->pad), &m.pads[1]);
+    EXPECT_EQ(MATCH_Pad(m, batter->pad), &m.pads[2]);
+
+    PLAY_AdvanceOrder();
+    PLAY_SetState(2);
+    ASSERT_TRUE(runTo(3));
+    PlayerActor* next = MATCH_Actor(m, m.batter);
+    ASSERT_NE(next, batter);
+    EXPECT_EQ(m.pads[2].actor, m.batter);
+    EXPECT_EQ(MATCH_Pad(m, next->pad), &m.pads[2]);
+    EXPECT_EQ(batter->pad, 0u) << "the last batter let go of the pad";
+    EXPECT_EQ(m.pads[3].actor, none);
+}
+
 TEST_F(MatchFlow, SameSeedReplaysTheSameBlock) {
     ASSERT_TRUE(runTo(6));
     std::vector<uint8_t> first(sizeof(MatchState));
