@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "game/broadcast/camera.h"
 #include "game/league/gamelog.h"
 #include "game/match/field.h"
 #include "game/match/matchstate.h"
+#include "game/match/reversecam.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
@@ -95,6 +97,16 @@ TEST_F(MatchFlow, TheHalfsStartGivesThePadsTheBatterAndThePitcher) {
     EXPECT_EQ(MATCH_Pad(m, next->pad), &m.pads[2]);
     EXPECT_EQ(batter->pad, 0u) << "the last batter let go of the pad";
     EXPECT_EQ(m.pads[3].actor, none);
+}
+
+// A reverse fielding camera chosen for a computer batting side is noted in the match, where
+// the frame asks for it.
+TEST_F(MatchFlow, TheReverseFieldingCameraIsNotedInTheMatch) {
+    MATCH_ReverseCameraUsed = 0;
+    CAMERA_ChooseFieldingDef(2, 3);
+    EXPECT_EQ(MATCH_ReverseCameraUsed, 1);
+    CAMERA_GetMatchHooks().setReverseCameraUsed(0);
+    EXPECT_EQ(MATCH_ReverseCameraUsed, 0);
 }
 
 TEST_F(MatchFlow, SameSeedReplaysTheSameBlock) {
