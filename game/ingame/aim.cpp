@@ -177,6 +177,9 @@ void AIM_SetState(int32_t state) {
 
 void AIM_SetCursor(int32_t x, int32_t y) {
     AimState& s = S();
+    // Where the interface puts the cursor is not the score panel until the overlay finds it
+    // there again: the pitch card's first click is a pick, not the pause button.
+    s.activity &= ~AIMA_SCORE_PANEL;
     if (!fullScreen()) {
         s.cursorX = x;
         s.cursorY = y;

@@ -4,6 +4,7 @@
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
+#include "game/match/route.h"
 #include "tolm/pc/mouse.h"
 
 namespace {
@@ -50,9 +51,11 @@ bool all(uint32_t mask, uint32_t bits) { return (mask & bits) == bits; }
 
 bool holds_ball(const PadSlot& s) { return s.actor != 0 && s.actor == MATCH_state.holder; }
 
+// Still moving to a target point. A stopped player keeps one leg in his list, so the
+// legs alone would make every standing ball holder (the set pitcher too) a moving one.
 bool on_route(const PadSlot& s) {
     const PlayerActor* a = MATCH_Actor(MATCH_state, s.actor);
-    return a && a->legIndex < a->legCount;
+    return a && !ROUTE_Done(a);
 }
 
 bool reverse_angle() { return CAMERA_IsReverseAngle() != 0; }

@@ -298,6 +298,7 @@ void PLAY_StateStartHalf() {
     MANAGER_ResetAlignment();
     MANAGER_ApplyOutfieldAlignment(0, 1, 1);
     PAD_ResetSlots();
+    PAD_AssignBatterAndFielders();
     m.outs = 0;
     m.fieldersPositioned = 0;
     if (!topOfFirst) HUD_PostWidget(14, 0);
@@ -344,6 +345,7 @@ void PLAY_StateNewBatter() {
     if (batter) batter->flags &= ~kBatterClearedBits;
     const bool first = first_batter_of_game();
     if (!first) batter_up();
+    PAD_AssignToBattingPad(batter);
     m.pitchAim = 0;
     m.scoreLine = 0;
     m.hudState = 1;

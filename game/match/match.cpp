@@ -43,6 +43,7 @@
 #include "game/match/flow.h"
 #include "game/match/catching.h"
 #include "game/match/matchstate.h"
+#include "game/match/reversecam.h"
 #include "game/match/random.h"
 #include "game/match/pitch.h"
 #include "game/match/route.h"
@@ -153,6 +154,21 @@ void install_league_hooks() {
     hooks.isPlayerSideHuman = PAD_IsPlayerSideHuman;
     LEAGUE_SetHooks(&hooks);
     STATS_SetBattedBallSource(PLAY_BattedBall);
+}
+
+}  // namespace
+
+uint8_t MATCH_ReverseCameraUsed = 0;
+
+namespace {
+
+void set_reverse_camera_used(int value) { MATCH_ReverseCameraUsed = static_cast<uint8_t>(value != 0); }
+
+// The camera leaves in the match the byte its fielding choice and the director set.
+void install_camera_hooks() {
+    CAMERA_MatchHooks hooks = CAMERA_GetMatchHooks();
+    hooks.setReverseCameraUsed = set_reverse_camera_used;
+    CAMERA_SetMatchHooks(&hooks);
 }
 
 // ---- start -------------------------------------------------------------------
@@ -494,6 +510,7 @@ void MATCH_Init() {
     MatchState& m = M();
     MATCH_BindState();
     install_league_hooks();
+    install_camera_hooks();
     PLAY_Reset();
     BAT_Reset();
     m.clockAccumulator = m.tickCounter = m.previousFrameTick = m.frameTicks = m.processedTicks = 0;

@@ -18,6 +18,7 @@
 #include "game/league/settings.h"
 #include "game/match/ball.h"
 #include "game/match/matchstate.h"
+#include "game/match/reversecam.h"
 #include "game/netplay/chat.h"
 #include "game/render/anim.h"
 #include "game/render/ctrlstars.h"
@@ -304,9 +305,11 @@ void drawModels() {
     CPU_info.mmx = CPU_info.k3d = 0;
     if (SCENE_Detail.models) SCENE_DrawModels(&SCENE_DrawView, 0);
     SCENE_DrawEffects(&SCENE_DrawView);
+    // The radar stands in for the ball a reverse view loses, unless a reverse camera that
+    // keeps the ball in sight was chosen.
     if (SCENE_ChaseRadarRequested) {
         SCENE_ChaseRadarRequested = 0;
-        SCENE_DrawChaseRadar();
+        if (!MATCH_ReverseCameraUsed) SCENE_DrawChaseRadar();
     }
     if (SCENE_StrikeZoneWanted()) SCENE_DrawStrikeZone(&SCENE_DrawView);
     CPU_info.mmx = mmx;

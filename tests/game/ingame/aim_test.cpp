@@ -103,6 +103,23 @@ TEST_F(Aim, ClickOnTheScorePanelIsThePauseButton) {
     EXPECT_EQ(AIM_state.releaseMask, 1u);
 }
 
+// Before each pitch the cursor goes from wherever it was (the score panel's corner at first) to
+// the pitch card: a click there picks from the card.
+TEST_F(Aim, TheCursorPutOnThePitchCardLeavesTheScorePanel) {
+    fielding();
+    MATCH_state.flowState = 5;
+    AIM_UpdateActivity();
+    AIM_state.activity |= AIMA_SCORE_PANEL;
+    AIM_EnterPitchState();
+    ASSERT_EQ(AIM_GetState(), AIM_PITCH_CARD);
+    const int32_t x = AIM_GetCursorX(), y = AIM_GetCursorY();
+    AIM_AddHotspot(0x2000, 1024, x - 10, y - 4, 20, 8, kLeft, AIM_SPOT_PRESS);
+    pointer(x, y);
+    buttons(kLeft);
+    tick();
+    EXPECT_EQ(out(), 0x2000);
+}
+
 TEST_F(Aim, ResizeKeepsTheCursorsRelativePlace) {
     struct Case {
         int32_t w, h, x, y;

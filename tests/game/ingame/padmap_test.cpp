@@ -4,6 +4,7 @@
 
 #include "game/league/player.h"
 #include "game/match/pitch.h"
+#include "game/match/route.h"
 #include "tests/game/ingame/pad_fixture.h"
 
 namespace {
@@ -157,8 +158,12 @@ TEST_F(Conditions, TheBallHolderNeitherJumpsNorMovesWhileAThrowButtonIsHeld) {
     slot(0).held = 0x8000;
     EXPECT_EQ(PAD_TestFieldingCondition(&slot(0), 32), 0);
     EXPECT_EQ(PAD_TestFieldingCondition(&slot(0), 34), 0);
+    // A stopped holder (the set pitcher aiming his pitch) keeps one leg but is not moving.
+    ROUTE_Stop(&actor(4));
+    EXPECT_EQ(PAD_TestFieldingCondition(&slot(0), 34), 0);
     // On a route the stick steers even with a throw button down.
     actor(4).legCount = 2;
+    actor(4).routeTicks = 40;
     EXPECT_EQ(PAD_TestFieldingCondition(&slot(0), 34), 1);
     // The run-to-base button stops the stick move.
     slot(0).held = 0x2000;

@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "game/broadcast/camera.h"
 #include "game/league/gamelog.h"
 #include "game/match/field.h"
 #include "game/match/matchstate.h"
+#include "game/match/reversecam.h"
 #include "game/match/route.h"
 #include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
@@ -65,6 +67,46 @@ TEST_F(MatchFlow, FirstTicksBringTheFirstBatterUpToThePitch) {
     // The flow then waits for the pitch.
     for (int i = 0; i < 50; ++i) MatchFlow::tick();
     EXPECT_EQ(m.flowState, 6);
+}
+
+// The pads of the sides with players drive the batter and the pitcher from the half's start,
+// and each new batter goes to the batting side's first pad.
+TEST_F(MatchFlow, TheHalfsStartGivesThePadsTheBatterAndThePitcher) {
+    MatchState& m = MATCH_state;
+    m.padSides[0] = 2;  // sampled, never given a player
+    m.padSides[1] = 0;  // the home side fields first
+    m.padSides[2] = 1;
+    m.padSides[3] = 1;
+    ASSERT_TRUE(runTo(3));
+    PlayerActor* batter = MATCH_Actor(m, m.batter);
+    PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_NE(batter, nullptr);
+    ASSERT_NE(pitcher, nullptr);
+    const uint32_t none = 0;
+    const uint32_t drives[4] = {none, m.pitcher, m.batter, none};
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(m.pads[n].actor, drives[n]) << "slot " << n;
+    EXPECT_EQ(MATCH_Pad(m, pitcher->pad), &m.pads[1]);
+    EXPECT_EQ(MATCH_Pad(m, batter->pad), &m.pads[2]);
+
+    PLAY_AdvanceOrder();
+    PLAY_SetState(2);
+    ASSERT_TRUE(runTo(3));
+    PlayerActor* next = MATCH_Actor(m, m.batter);
+    ASSERT_NE(next, batter);
+    EXPECT_EQ(m.pads[2].actor, m.batter);
+    EXPECT_EQ(MATCH_Pad(m, next->pad), &m.pads[2]);
+    EXPECT_EQ(batter->pad, 0u) << "the last batter let go of the pad";
+    EXPECT_EQ(m.pads[3].actor, none);
+}
+
+// A reverse fielding camera chosen for a computer batting side is noted in the match, where
+// the frame asks for it.
+TEST_F(MatchFlow, TheReverseFieldingCameraIsNotedInTheMatch) {
+    MATCH_ReverseCameraUsed = 0;
+    CAMERA_ChooseFieldingDef(2, 3);
+    EXPECT_EQ(MATCH_ReverseCameraUsed, 1);
+    CAMERA_GetMatchHooks().setReverseCameraUsed(0);
+    EXPECT_EQ(MATCH_ReverseCameraUsed, 0);
 }
 
 TEST_F(MatchFlow, SameSeedReplaysTheSameBlock) {

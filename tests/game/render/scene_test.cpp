@@ -6,17 +6,20 @@
 
 #include "game/broadcast/camera.h"
 #include "game/broadcast/cine.h"
+#include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/chartspray.h"
 #include "game/ingame/ctrlhelp.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
+#include "game/match/reversecam.h"
 #include "game/match/strikezone.h"
 #include "game/render/mound.h"
 #include "game/render/balldraw.h"
 #include "game/render/effects.h"
 #include "game/render/scene.h"
 #include "game/render/scenedetail.h"
+#include "game/render/shadow.h"
 #include "game/render/sky.h"
 #include "tests/game/render/stadium_draw_fixture.h"
 #include "tolm/pc/startup.h"
@@ -356,6 +359,7 @@ TEST_F(SceneFrame, StrikeZoneOutlineOnlyWhileAHumanSideAwaitsThePitch) {
         {"a named camera", [] { CAMERA_State.currentId = 3; }, 0},
         {"a replay", [] { MATCH_state.replayShown = 1; }, 0},
         {"the controls help", [] { CTRLHELP_OverlayShown = OVERLAY_CONTROLSHELP; }, 0},
+        {"the mouse aims the pitch", [] { AIM_SetState(AIM_PITCH_AIM); }, 0},
     };
     for (const Case& c : cases) {
         start(RENDERCLASS_VOODOO);
@@ -369,6 +373,37 @@ TEST_F(SceneFrame, StrikeZoneOutlineOnlyWhileAHumanSideAwaitsThePitch) {
         EXPECT_EQ(static_cast<int>(display.named(recording::LINE).size()), c.lines) << c.what;
         CAMERA_State.currentId = 0;
         CTRLHELP_OverlayShown = 0;
+        AIM_SetState(AIM_IDLE);
     }
     MATCH_StrikeZoneMark = {};
+}
+
+// The shadow pass asks for the chase radar; the frame draws its four chevrons over the scene
+// unless the fielding camera has turned to a reverse view that keeps the ball in sight. The
+// request is used up either way.
+TEST_F(SceneFrame, TheChaseRadarIsLeftOutWhileAReverseCameraIsUsed) {
+    struct Case {
+        uint8_t reverseUsed;
+        size_t chevrons;
+    };
+    for (const Case& c : {Case{0, 4}, Case{1, 0}}) {
+        start(RENDERCLASS_VOODOO);
+        MatchState& m = MATCH_state;
+        m.flowState = 12;  // the ball in play
+        m.chaser = 1;
+        m.actors[0].pos[0] = 300;
+        m.actors[0].pos[2] = 900;
+        m.ball.landingPoint[0] = 400;
+        m.ball.landingPoint[2] = 1000;
+        MATCH_ReverseCameraUsed = c.reverseUsed;
+        SCENE_ChaseRadarRequested = 1;
+        display.mark();
+        SCENE_RenderFrame();
+        size_t chevrons = 0;
+        for (const recdisplay::Call& t : display.named(recording::TRI))
+            if (!t.vertices.empty() && t.vertices[0].z == -32000.0f) ++chevrons;
+        EXPECT_EQ(chevrons, c.chevrons) << int(c.reverseUsed);
+        EXPECT_EQ(SCENE_ChaseRadarRequested, 0) << int(c.reverseUsed);
+    }
+    MATCH_ReverseCameraUsed = 0;
 }
