@@ -686,12 +686,14 @@ void CAMERA_EvalDef(CameraDef* def, CameraView* view, int32_t t) {
         pm[k] = c.changed ? switchedMode(d.w[CD_POSSMOOTH + k]) : d.w[CD_POSSMOOTH + k];
     for (int k = 0; k < 2; ++k)
         am[k] = c.changed ? switchedMode(d.w[CD_ANGSMOOTH + k]) : d.w[CD_ANGSMOOTH + k];
+    // The live camera as the camera itself keeps it: 16.16 positions.
+    const CameraView& live = c.base;
     if (d.w[CD_BLENDPOS] == 0)
-        for (int k = 0; k < 3; ++k) view->pos[k] = c.live.pos[k], view->vel[k] = c.live.vel[k];
+        for (int k = 0; k < 3; ++k) view->pos[k] = live.pos[k], view->vel[k] = live.vel[k];
     if (d.w[CD_BLENDANGLES] == 0) {
-        view->yaw = c.live.yaw, view->pitch = c.live.pitch;
-        view->yawVel = c.live.yawVel, view->pitchVel = c.live.pitchVel;
-        view->scale[0] = c.live.scale[0], view->scale[1] = c.live.scale[1];
+        view->yaw = live.yaw, view->pitch = live.pitch;
+        view->yawVel = live.yawVel, view->pitchVel = live.pitchVel;
+        view->scale[0] = live.scale[0], view->scale[1] = live.scale[1];
     }
     const bool fromPath = c.pathOn && !c.pathEvaluating;
     int32_t target[3];
@@ -750,9 +752,9 @@ void CAMERA_ApplyDef(int n, int32_t t) {
         c.blendFrom = c.defInUse;
         c.blendFactor = 0;
     }
-    CameraView result = c.live;
+    CameraView result = c.base;
     if (c.blending && validDef(c.blendFrom)) {
-        CameraView from = c.live;
+        CameraView from = c.base;
         CAMERA_EvalDef(d, &result, t);
         evalRecord(c.blendFrom, &from, t);
         CameraView mixed;
@@ -825,7 +827,7 @@ int CAMERA_Path(int op, int id, int32_t duration, int32_t* angles, int32_t* posi
         if (c.pathCount == 0) {
             c.pathElapsed = 0;
             c.pathSteps = 0;
-            c.pathView = c.live;
+            c.pathView = c.base;
         }
         c.path[c.pathCount++] = {def, duration};
         c.path[c.pathCount] = c.path[c.pathCount - 1];  // sentinel
@@ -837,7 +839,8 @@ int CAMERA_Path(int op, int id, int32_t duration, int32_t* angles, int32_t* posi
         if (angles) angles[0] = c.pathView.yaw, angles[1] = c.pathView.pitch;
         return 1;
     case CAMPATH_POSITION:
-        if (position) copy3(position, c.pathView.pos);
+        if (position)
+            for (int k = 0; k < 3; ++k) position[k] = c.pathView.pos[k] >> 16;
         return 1;
     default: return 0;
     }

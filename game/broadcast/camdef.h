@@ -63,8 +63,12 @@ struct CameraDef {
 };
 static_assert(sizeof(CameraDef) == CAMDEF_RECORDSIZE);
 
-// The camera's own view: angles are 16-bit turns, positions and velocities 16.16 field
-// units, scales 16.16.
+// One view record: angles are 16-bit turns, scales and velocities 16.16 (velocities per
+// tick). Positions come in two units: the camera's own records (every view the evaluation
+// works on, the base, path, free-camera and saved views) keep 16.16 field units so that a
+// slow move keeps its fraction from frame to frame; the live view that the renderers, the
+// HUD and the match sound read holds whole field units. CAMERA_SetLiveView turns the one
+// into the other.
 struct CameraView {
     int32_t yaw, pitch;
     int32_t pos[3];
@@ -121,6 +125,7 @@ void CAMERA_Smooth(int mode, int32_t* p, int32_t* v, int32_t g, int32_t t, const
 void CAMERA_ApplyBounds(const CameraDef* def, int32_t* pos);
 
 enum : int { CAMPATH_CLEAR = 0, CAMPATH_ADD = 1, CAMPATH_STEP = 2, CAMPATH_ANGLES = 3, CAMPATH_POSITION = 4 };
-// op 1 (camera id, duration); op 2 (t); op 3 writes yaw and pitch, op 4 the position.
+// op 1 (camera id, duration); op 2 (t); op 3 writes yaw and pitch, op 4 the position in
+// whole field units.
 int CAMERA_Path(int op, int id, int32_t duration, int32_t* angles, int32_t* position);
 int CAMERA_PathLength();

@@ -619,7 +619,7 @@ void CAMERA_SaveState(int op) {
         c.pathOn = 0;
         c.savedDef = c.working;
         c.savedIndex = c.workingIndex;
-        c.savedView = c.live;
+        c.savedView = c.base;
         c.savedFrozen = c.frozen;
         c.frozen = 0;
         c.forceReload = 1;
@@ -789,10 +789,11 @@ void CAMERA_TickViewHold() {
 
 void CAMERA_SetLiveView(const CameraView* view) {
     CameraState& c = CAMERA_State;
-    c.live = *view;
-    c.live.yaw &= 0xFFFF;
-    c.live.pitch &= 0xFFFF;
-    c.base = c.live;
+    c.base = *view;
+    c.base.yaw &= 0xFFFF;
+    c.base.pitch &= 0xFFFF;
+    c.live = c.base;
+    for (int k = 0; k < 3; ++k) c.live.pos[k] = c.base.pos[k] >> 16;
 }
 
 void CAMERA_ResetLiveView() {

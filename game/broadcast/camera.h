@@ -49,7 +49,9 @@ struct CameraState {
     CameraPathEntry path[CAMDEF_PATHMAX + 1];
     int32_t pathCount, pathElapsed, pathSteps;
     CameraView pathView;
-    // Views.
+    // Views. base is the camera's own copy of the last view handed out (16.16 positions,
+    // what the next evaluation starts from); live is the same view with whole field-unit
+    // positions, the one everything outside the camera reads.
     CameraView live, base, userView;
     CameraView still;  // what the still-frame count compares with
     int32_t aspect[2];
@@ -155,6 +157,8 @@ void CAMERA_MarkInPlay();
 void CAMERA_MarkPlayOver();
 void CAMERA_ReleaseViewHoldSoon();
 
+// Takes one of the camera's own views (16.16 positions) as the base view and hands it
+// out as the live view in whole field units.
 void CAMERA_SetLiveView(const CameraView* view);
 void CAMERA_ResetLiveView();
 void CAMERA_InitView(CameraView* view);

@@ -519,7 +519,7 @@ class CameraBlendTest : public CameraDefTest {
         for (Record* r : {&a, &b, &c}) r->words[24] = 10 * ONE;  // 0.5 a tick
         load({a, b, c});
     }
-    static int32_t x() { return CAMERA_State.live.pos[0] >> 16; }
+    static int32_t x() { return CAMERA_State.live.pos[0]; }
 };
 
 TEST_F(CameraBlendTest, BlendFinishesAtOne) {
@@ -551,7 +551,7 @@ TEST_F(CameraBlendTest, GoingBackReversesAndAThirdEndsTheBlend) {
     EXPECT_EQ(CAMERA_State.blendFrom, 0);
     CAMERA_ApplyDef(2, 1);
     EXPECT_FALSE(CAMERA_State.blending);
-    EXPECT_EQ(CAMERA_State.live.pos[2] >> 16, 3000);
+    EXPECT_EQ(CAMERA_State.live.pos[2], 3000);
     EXPECT_EQ(CAMERA_State.defInUse, 2);
 }
 
@@ -559,7 +559,7 @@ TEST_F(CameraBlendTest, NoBlendWithoutTheFlagsAndMissingIndexIgnored) {
     CAMERA_ApplyDef(0, 1);
     CameraDef* b = CAMERA_SelectDef(1);
     b->w[22] = 0, b->w[23] = 0;
-    CAMERA_State.live.pos[0] = 0;
+    CAMERA_State.base.pos[0] = 0;
     CAMERA_ApplyDef(1, 1);
     EXPECT_FALSE(CAMERA_State.blending);
     const CameraView before = CAMERA_State.live;
@@ -583,7 +583,7 @@ class CameraPathTest : public CameraDefTest {
     static int32_t pathX() {
         int32_t p[3];
         CAMERA_Path(CAMPATH_POSITION, 0, 0, nullptr, p);
-        return p[0] >> 16;
+        return p[0];
     }
 };
 
@@ -608,10 +608,39 @@ TEST_F(CameraPathTest, TwoCamerasBlendOverTheSecondsDuration) {
     EXPECT_EQ(CAMERA_PathLength(), 1);
     // While the path is on, evaluations take their target from it.
     CAMERA_ApplyDef(0, 1);
-    EXPECT_EQ(CAMERA_State.live.pos[0] >> 16, 300);
+    EXPECT_EQ(CAMERA_State.live.pos[0], 300);
     CAMERA_Path(CAMPATH_CLEAR, 0, 0, nullptr, nullptr);
     CAMERA_ApplyDef(0, 1);
-    EXPECT_EQ(CAMERA_State.live.pos[0] >> 16, 100);
+    EXPECT_EQ(CAMERA_State.live.pos[0], 100);
+}
+
+TEST_F(CameraDefTest, TheLiveViewIsInWholeFieldUnitsAndSlowMovesKeepTheirFraction) {
+    // High behind the plate, aimed level out over the field; x creeps towards 100 at a
+    // quarter of a unit a tick.
+    Record r = fixed("Bat0", 100, 120, -700);
+    r.words[20] = r.words[21] = 1;
+    r.words[15] = 0, r.words[16] = 120, r.words[17] = 300;
+    r.words[57] = 2;
+    r.words[25] = -100 * ONE, r.words[28] = 100 * ONE;  // any acceleration
+    r.words[31] = -ONE / 4, r.words[34] = ONE / 4;
+    load({r});
+    CAMERA_ApplyDef(0, 1);
+    const CameraView& live = CAMERA_State.live;
+    EXPECT_EQ(live.pos[1], 120);
+    EXPECT_EQ(live.pos[2], -700);
+    EXPECT_EQ(live.pitch, 0);
+    EXPECT_EQ(live.yaw, 0);
+    EXPECT_EQ(CAMERA_State.base.pos[1], 120 * ONE);
+    struct Step {
+        int applies;
+        int32_t x;
+    };
+    // Four ticks make one whole unit: the fraction is carried from frame to frame.
+    for (const Step& s : {Step{3, 1}, Step{4, 2}, Step{400, 100}}) {
+        for (int i = 0; i < s.applies; ++i) CAMERA_ApplyDef(0, 1);
+        EXPECT_EQ(live.pos[0], s.x) << s.applies;
+        EXPECT_EQ(CAMERA_State.base.pos[0] >> 16, s.x) << s.applies;
+    }
 }
 
 TEST_F(CameraPathTest, AtMostNineEntriesAndMissingNamesKeepTheirPlace) {

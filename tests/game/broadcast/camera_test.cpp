@@ -33,7 +33,7 @@ class CameraSelectTest : public CameraTest {
         files["zgamecam.def"] = camwriter::write_defs(records);
         files["zgamecam.pha"] = camwriter::write_params(rows);
     }
-    static int32_t liveX() { return CAMERA_State.live.pos[0] >> 16; }
+    static int32_t liveX() { return CAMERA_State.live.pos[0]; }
     static int32_t defX(const char* name) { return CAMERA_GetDef(CAMERA_FindDef(name))->w[0]; }
     std::vector<Record> defs;
 };
@@ -58,7 +58,8 @@ TEST_F(CameraSelectTest, DemoStartsInTheBreakViewWithSettingsZeroAndOne) {
     EXPECT_EQ(CAMERA_CountDefs(), static_cast<int>(defs.size()));
     EXPECT_EQ(CAMERA_State.live.yaw, 8192);
     EXPECT_EQ(CAMERA_State.live.pitch, 65536 - 16384);
-    EXPECT_EQ(CAMERA_State.live.pos[1] >> 16, 2400);
+    EXPECT_EQ(CAMERA_State.live.pos[1], 2400);
+    EXPECT_EQ(CAMERA_State.base.pos[1], 2400 << 16);
     CAMERA_StartGameView();
     EXPECT_EQ(CAMERA_State.mode, 0);
     EXPECT_EQ(CAMERA_GetRawViewSetting(0), 0);
@@ -405,8 +406,8 @@ TEST_F(FreeCameraTest, KeysMoveTheLookPointWithinItsLimits) {
     frame(CAMKEY_FORWARD | CAMKEY_STOP1);
     EXPECT_EQ(CAMERA_State.look[2], -80);
     // The camera itself stands behind the look point.
-    EXPECT_EQ(CAMERA_State.live.pos[0] >> 16, CAMERA_State.userView.pos[0] >> 16);
-    EXPECT_GE(CAMERA_State.live.pos[1] >> 16, 80);
+    EXPECT_EQ(CAMERA_State.live.pos[0], CAMERA_State.userView.pos[0] >> 16);
+    EXPECT_GE(CAMERA_State.live.pos[1], 80);
 }
 
 TEST_F(FreeCameraTest, WallsUndoTheMove) {
@@ -548,7 +549,7 @@ TEST_F(CameraSelectTest, PathWaitsWhileAMenuIsOpen) {
     MENU_State.open = 0;
     CAMERA_Path(CAMPATH_STEP, 0, 1, nullptr, nullptr);
     CAMERA_Path(CAMPATH_POSITION, 0, 0, nullptr, p);
-    EXPECT_EQ(p[0] >> 16, defX("Close1st"));
+    EXPECT_EQ(p[0], defX("Close1st"));
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include "game/render/scenedetail.h"
 #include "game/shell/apprand.h"
 #include "game/shell/vmode.h"
+#include "game/broadcast/camera.h"
 #include "tests/game/render/figure_fixture.h"
 #include "tests/game/render/stadium_draw_fixture.h"
+#include "tests/support/camwriter.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/pc/inittmr.h"
 
@@ -246,4 +248,41 @@ TEST_F(SoftwareScene, FixedFramesMatchTheirChecksums) {
     EXPECT_EQ(sums[0], 3495505765u);
     EXPECT_EQ(sums[1], 3963515415u);
     EXPECT_EQ(sums[2], 793382053u);
+}
+
+// The camera's own evaluation places the eye the scene draws from: a definition that puts
+// the camera where the hand-placed one stands gives the same picture, ground and all.
+TEST_F(SoftwareScene, ACameraDefinitionsViewDrawsTheGroundLikeTheHandPlacedCamera) {
+    CAMERA_State.live = CameraView{};
+    CAMERA_State.live.pos[1] = 40;
+    CAMERA_State.live.pos[2] = -150;
+    CAMERA_State.live.scale[0] = CAMERA_ASPECT_NORMAL;
+    CAMERA_State.live.scale[1] = CAMERA_ASPECT_HEIGHT;
+    const auto byHand = run(1, true);
+
+    camwriter::Record r = camwriter::open_record("Bat0");
+    r.words[1] = 40, r.words[2] = -150;  // at its own offsets
+    r.words[20] = r.words[21] = 1;       // aimed level at a point out on the field
+    r.words[16] = 40, r.words[17] = 300;
+    const std::vector<uint8_t> file = camwriter::write_defs({r});
+    ASSERT_EQ(CAMERA_ParseDefs(file.data(), static_cast<int32_t>(file.size())), 1);
+    CAMERA_State = CameraState{};
+    CAMERA_State.mode = 6;
+    CAMERA_State.defInUse = CAMERA_State.blendFrom = CAMERA_State.workingIndex = -1;
+    CAMERA_SetNormalProjection();
+    CAMERA_ApplyDef(0, 1);
+    CAMERA_FreeDefs();
+    const CameraView& eye = CAMERA_State.live;
+    EXPECT_EQ(eye.pos[0], 0);
+    EXPECT_EQ(eye.pos[1], 40);
+    EXPECT_EQ(eye.pos[2], -150);
+    const auto fromDefinition = run(1, true);
+    expectSamePictures(fromDefinition, byHand);
+
+    // Sky across the top row, the field over most of the lower half.
+    const std::vector<uint16_t>& p = fromDefinition[0];
+    const uint16_t sky = p[0];
+    EXPECT_EQ(painted(std::vector<uint16_t>(p.begin(), p.begin() + W), sky), 0);
+    const std::vector<uint16_t> lower(p.begin() + (H / 2) * W, p.end());
+    EXPECT_GT(painted(lower, sky), static_cast<int32_t>(lower.size() * 3 / 4));
 }

@@ -290,6 +290,12 @@ constexpr uint16_t rgb565(int r, int g, int b) {
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
+// The sample park's grass, whatever the light: green well above red and blue.
+constexpr bool grassy(uint16_t p) {
+    const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+    return g >= 48 && g > r + 24 && g > b + 24;
+}
+
 // The program on an X server of the test's own through SDL's x11 driver: the window read
 // back from the server, keys and the pointer sent through the server's XTEST.
 class BallyardOnX : public Ballyard {
@@ -404,8 +410,9 @@ TEST_F(BallyardOnX, EscapeAndYesOnTheRealWindowEndTheProgram) {
 }
 
 // Quick Start on the real window plays a match there: the view's sky across the top, more
-// than one colour drawn (the HUD over the view); and the window asked to close by the X
-// server as a window manager would ends the program through its quit hook with status 0.
+// than one colour drawn (the HUD over the view), the grass below the sky; and the window
+// asked to close by the X server as a window manager would ends the program through its
+// quit hook with status 0.
 TEST_F(BallyardOnX, QuickStartPlaysAMatchInTheRealWindowAndClosingTheWindowEndsIt) {
     const pid_t game = start_game("quick", on_x({"BALLYARD_SEED=1234"}));
     ASSERT_GT(game, 0) << text("quick.err").substr(0, 2000);
@@ -426,6 +433,15 @@ TEST_F(BallyardOnX, QuickStartPlaysAMatchInTheRealWindowAndClosingTheWindowEndsI
         return std::unique(colours.begin(), colours.end()) - colours.begin() >= 3;
     };
     ASSERT_TRUE(wait_until(seen, 180)) << text("quick.err").substr(0, 2000);
+    // The field under the sky: grass over a good part of the lower half, none at the top.
+    auto field = [&] {
+        if (!grab() || grassy(at(100, 100)) || grassy(at(540, 100))) return false;
+        int grass = 0;
+        for (int py = 240; py < 480; py += 4)
+            for (int px = 0; px < 640; px += 4) grass += grassy(at(px, py));
+        return grass >= 60 * 160 / 5;
+    };
+    EXPECT_TRUE(wait_until(field, 120)) << "no grass in the lower half";
     ASSERT_TRUE(input_->close(window_));
     EXPECT_EQ(finish(game, 60), 0) << text("quick.err").substr(0, 2000);
     EXPECT_EQ(text("quick.err").find("Abort"), std::string::npos);
