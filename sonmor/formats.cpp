@@ -182,6 +182,10 @@ int scanaiff(GFILE* file, int32_t base, int32_t limit, SSOUND* sound, AiffScan* 
                 scan->end = int(sonmorbig(i + 12, 2));
             }
         } else if (sameid(chunk, "MARK")) {
+            // The buffer is sized by the chunk header: a chunk the file does not hold is
+            // refused before anything is allocated for it.
+            if (int64_t(body) + size > int64_t(gsize(file)))
+                return fail("Couldn't allocate memory for a marker chunk.");
             std::vector<uint8_t> m(size);
             if (!readat(file, body, m.data(), int32_t(size)))
                 return fail("Couldn't allocate memory for a marker chunk.");

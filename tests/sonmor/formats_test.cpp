@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -235,6 +236,19 @@ TEST_F(SonmorFormats, AiffRefusesBadChunks) {
     twelve[12 + 8 + 7] = 12;  // bits per sample
     EXPECT_EQ(loadbytes(twelve, AIFF), nullptr);
     EXPECT_STREQ(SONMOR_lasterror(), "Unsupported bitspersample in AIFF importer.");
+    // A marker chunk whose size runs past the end of the file is refused before its buffer
+    // is made, whether it claims gigabytes or a few bytes too many.
+    const soundfix::AiffLoop loop{1, 3};
+    const Bytes looped = soundfix::aiff(in, 8000, 16, &loop);
+    const size_t mark =
+        size_t(std::search(looped.begin(), looped.end(), "MARK", "MARK" + 4) - looped.begin());
+    ASSERT_LT(mark, looped.size());
+    for (const uint32_t size : {0x53534E44u, uint32_t(looped.size() - mark - 8 + 2)}) {
+        Bytes b = looped;
+        for (int k = 0; k < 4; ++k) b[mark + 4 + size_t(k)] = uint8_t(size >> (24 - 8 * k));
+        EXPECT_EQ(loadbytes(b, AIFF), nullptr) << size;
+        EXPECT_STREQ(SONMOR_lasterror(), "Couldn't allocate memory for a marker chunk.") << size;
+    }
 }
 
 TEST_F(SonmorFormats, AifcIsRecognisedOnlyWithCompressionItReads) {
