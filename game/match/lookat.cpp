@@ -131,6 +131,11 @@ void ANIM_TurnTowardTarget(FigureAnim* fig, const int32_t point[3]) {
     }
     fig->lookTick = m.processedTicks;
     const bool mirrored = (fig->flags & ANIMF_MIRRORED) != 0;
+    // The bones as this tick's pose places them. The joint buffers are the drawing's too: what
+    // the last drawn frame left there depends on when the frames fell, and a head turned from
+    // it would differ between two plays of one match.
+    fig->matricesDirty = 1;
+    ANIM_BuildJointMatrices(fig, ANIM_OwnerPosition(fig), mirrored ? 1 : 0);
     int32_t neck[3], a[3], b[3], skull[3];
     LOOK_BonePosition(fig, kNeck, neck);
     LOOK_BonePosition(fig, mirrored ? kShoulderB : kShoulderA, a);

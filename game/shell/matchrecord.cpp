@@ -33,12 +33,14 @@ uint64_t fnv1a(const uint8_t* bytes, size_t size) {
 }
 
 // What a figure head holds of the run that draws it: the pose cache, the skeleton and joint
-// buffers of this run and the matrices' dirty mark. A match taken up in another run binds
-// them afresh.
+// buffers of this run and the matrices' cache (its dirty mark and the heading, position and
+// mirroring they were built for: a drawn frame rebuilds them, so they follow when the frames
+// fell). A match taken up in another run binds them afresh.
 void forget_drawing(FigureAnim& f) {
     f.lastPosedId = f.lastPosedFrame = 0;
     f.skeleton = f.jointAngles = f.jointPositions = f.jointMatrices = 0;
-    f.matricesDirty = 0;
+    f.matricesDirty = f.lastHeading = f.lastMirror = 0;
+    for (int32_t& k : f.lastPosition) k = 0;
 }
 
 // The block's digest without the clock's own words (they count the timer's ticks as the

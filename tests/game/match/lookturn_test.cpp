@@ -117,17 +117,22 @@ TEST_F(LookTurn, AMirroredFigureTurnsTheOtherWay) {
 
 TEST_F(LookTurn, TheTiltFollowsTheTargetsHeightWithinItsLimits) {
     struct Case {
-        int32_t height;
+        int32_t rise;
         int32_t pitch;
     };
+    // The head as the figure's pose places it; the head's own turn does not move it.
+    const int32_t ahead[3] = {0, 70, kFar};
+    turn(ahead, 1);
+    int32_t skull[3];
+    LOOK_BonePosition(fig, kHead, skull);
     // Level 6,144; 2,000 units up over 4,000 is 26.6 degrees (+604 units).
     const Case cases[] = {
-        {70, 6144}, {70 + kFar / 2, 6748}, {70 + 3 * kFar, LOOK_PITCH_MAX}, {70 - 3 * kFar, LOOK_PITCH_MIN}};
+        {0, 6144}, {kFar / 2, 6748}, {3 * kFar, LOOK_PITCH_MAX}, {-3 * kFar, LOOK_PITCH_MIN}};
     for (const Case& c : cases) {
         pose(false);
-        const int32_t point[3] = {0, c.height, kFar};
+        const int32_t point[3] = {skull[0], skull[1] + c.rise, skull[2] + kFar};
         turn(point, 1);
-        EXPECT_NEAR(fig->lookPitch, c.pitch, 2) << c.height;
+        EXPECT_NEAR(fig->lookPitch, c.pitch, 2) << c.rise;
         EXPECT_EQ(head()[1], fig->lookPitch);
     }
 }
@@ -174,6 +179,20 @@ TEST_F(LookTurn, PosingAFigureTurnsItsHeadThroughTheMatchHook) {
     ++MATCH_state.processedTicks;
     ANIM_UpdateLookAt(fig);
     EXPECT_EQ(fig->lookYaw, 182);
+}
+
+TEST_F(LookTurn, WhatADrawnFrameLeftInTheJointBuffersDoesNotTurnTheHead) {
+    // Two plays of one match draw their frames at different moments: the bones a frame left
+    // behind, stale by a few ticks, must not change where the head turns.
+    const int32_t point[3] = {-kFar, 900, kFar / 2};
+    const std::vector<int32_t> clean = turn(point, 4);
+    const int32_t pitch = fig->lookPitch;
+    for (int32_t stale : {-300, 0, 250}) {
+        pose(false);
+        for (int32_t bone = 0; bone < fig->jointCount; ++bone) setBone(bone, stale, stale / 2, -stale);
+        EXPECT_EQ(turn(point, 4), clean) << stale;
+        EXPECT_EQ(fig->lookPitch, pitch) << stale;
+    }
 }
 
 TEST_F(LookTurn, ShouldersOnTheNecksLineCentreTheArcOnTheFacing) {

@@ -94,6 +94,14 @@ TEST_F(MatchRecord, DigestsFollowTheBlockAndOnlyTheLoggedBytes) {
     m.frameTicks = 9;
     m.playTimers[5] = static_cast<uint16_t>(m.playTimers[5] + 2);
     EXPECT_EQ(digest(), played);
+    // A drawn frame rebuilds a figure's matrices for where it stands: the drawing's cache.
+    FigureAnim& drawn = m.actors[3].figure;
+    drawn.matricesDirty ^= 1;
+    drawn.lastHeading += 40;
+    drawn.lastPosition[0] += 12;
+    drawn.lastPosition[2] -= 7;
+    drawn.lastMirror ^= 1;
+    EXPECT_EQ(digest(), played);
     ++m.processedTicks;
     EXPECT_NE(digest(), played);
 }
