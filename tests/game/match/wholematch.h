@@ -3,6 +3,7 @@
 // clock: before each frame the match clock is called by hand as the timer thread would call
 // it, at a timer rate of 60, ten times (so a frame runs about the most ticks it may), and
 // nothing is drawn anywhere.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,9 @@ constexpr int32_t kFirstHit = 2, kLastHit = 5;  // singles .. home runs
 // would roll on for ever; tests of a single ball play in a round park of this radius.
 constexpr int32_t kParkRadius = 4200;
 constexpr int16_t kWallTop = 160;
+
+// The line score holds innings 1..25; runs of later innings reach only the totals.
+constexpr int32_t kLineInnings = 25;
 
 inline std::vector<WallPoint>& park_walls() {
     static std::vector<WallPoint> points;
@@ -85,7 +89,20 @@ struct Result {
     std::vector<Half> halves;  // every half that was played, the last one included
     uint64_t digest = 0;
     int32_t walls = 0;  // wall points of the park the match was played in
+    // Runs seen reaching each side's total, by the inning they were scored in; the last entry
+    // holds the runs of innings past the line score.
+    std::array<std::array<int32_t, kLineInnings + 1>, 2> runsSeen{};
 };
+
+// Books the runs that reached the totals since the last frame under the current inning.
+inline void tally_runs(Result& r, std::array<int32_t, 2>& seen) {
+    const MatchState& m = MATCH_state;
+    const int32_t inning = m.inning >= 1 && m.inning <= kLineInnings ? m.inning - 1 : kLineInnings;
+    for (int32_t side = 0; side < 2; ++side) {
+        r.runsSeen[side][inning] += m.totals[side].runs - seen[side];
+        seen[side] = m.totals[side].runs;
+    }
+}
 
 inline uint64_t digest() {
     const MatchState& m = MATCH_state;
@@ -106,10 +123,12 @@ inline Result play(int64_t budget) {
     const int32_t first = m.processedTicks;
     int32_t state = -1;
     int64_t stateSince = 0;
+    std::array<int32_t, 2> seen{m.totals[0].runs, m.totals[1].runs};
     while (m.runByte == 1 && r.ticks < budget) {
         for (int32_t i = 0; i < kClockCallsPerFrame; ++i) MATCH_ClockTick();
         MATCH_Frame();
         r.ticks = m.processedTicks - first;
+        tally_runs(r, seen);
         if (m.flowState != state) {
             state = m.flowState;
             stateSince = r.ticks;

@@ -91,7 +91,13 @@ TEST_F(WholeMatch, TwoComputerSidesPlayToTheFinalDisplayAndBookEveryRun) {
     }
     EXPECT_NE(m.totals[0].runs, m.totals[1].runs);
     for (int32_t side = 0; side < 2; ++side) {
-        EXPECT_EQ(wholematch::line_score(side), m.totals[side].runs) << "side " << side;
+        // Every run is on the line score under the inning it was scored in, except the runs of
+        // innings past the line score's last, which reach only the totals.
+        for (int32_t i = 0; i < wholematch::kLineInnings; ++i)
+            EXPECT_EQ(m.runsByInning[side][i], r.runsSeen[side][i]) << "side " << side << " inning " << i + 1;
+        EXPECT_EQ(wholematch::line_score(side) + r.runsSeen[side][wholematch::kLineInnings],
+                  m.totals[side].runs)
+            << "side " << side;
         EXPECT_EQ(wholematch::batters_runs(side), m.totals[side].runs) << "side " << side;
         EXPECT_EQ(wholematch::batters_hits(side), m.totals[side].hits) << "side " << side;
     }
