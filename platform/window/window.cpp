@@ -61,6 +61,9 @@ struct ThreadQueue {
     std::deque<Item> items;
     bool quit = false;
     int quit_code = 0;
+    // What this thread's calls added to the cursor show count: given back when its
+    // last window goes, so a hidden full-screen cursor does not outlive its window.
+    std::atomic<int> show_count{0};
 };
 
 // The image a window shows. present() fills the waiting image from any thread; the
@@ -625,6 +628,20 @@ void request(WindowHandle window, uint32_t what, int32_t a, int32_t b, int32_t c
     deliver(window, item);
 }
 
+// A window that goes takes its thread's changes of the show count along when no other
+// window of that thread is left, and with no window left the shape is the arrow again.
+void give_back_cursor(const std::shared_ptr<ThreadQueue>& queue) {
+    bool others = false, any = false;
+    {
+        std::lock_guard lock(g_registry_mutex);
+        any = !g_windows.empty();
+        for (PlatformWindow* w : g_windows) others = others || w->queue == queue;
+    }
+    if (!others) g_show_count -= queue->show_count.exchange(0);
+    if (!any) g_shape_arrow = true;
+    g_cursor_dirty = true;
+}
+
 }  // namespace
 
 WindowHandle window_create(const WindowDesc& desc) {
@@ -680,6 +697,7 @@ void window_destroy(WindowHandle window) {
         std::lock_guard lock(g_registry_mutex);
         g_windows.erase(std::find(g_windows.begin(), g_windows.end(), window));
     }
+    give_back_cursor(window->queue);
     drop_presenter(window);
     SDL_DestroyWindow(window->sdl);
     delete window;
@@ -887,11 +905,27 @@ void window_screen_size(int32_t* width, int32_t* height) {
     *height = g_screen_h;
 }
 
+void window_desktop_mode(int32_t* width, int32_t* height) {
+    *width = 0;
+    *height = 0;
+    // Under the video lock: a window thread may be starting or stopping video meanwhile.
+    std::lock_guard lock(g_video_mutex);
+    bool start = SDL_WasInit(SDL_INIT_VIDEO) == 0;
+    if (start && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *width = mode.w;
+        *height = mode.h;
+    }
+    if (start) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 WindowRect window_work_area() { return {g_work_l, g_work_t, g_work_r, g_work_b}; }
 
 int32_t window_desktop_depth() { return 16; }
 
 int window_show_cursor(bool show) {
+    if (t_queue) t_queue->show_count += show ? 1 : -1;
     int count = show ? ++g_show_count : --g_show_count;
     g_cursor_dirty = true;
     return count;

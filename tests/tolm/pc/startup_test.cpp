@@ -143,6 +143,27 @@ TEST_F(MainWindow, FullScreenCoversTheScreenAndHidesTheCursor) {
     EXPECT_FALSE(window_cursor_visible());
 }
 
+// The full-screen window's hidden cursor goes with it: the windowed one after it shows
+// the cursor again, whether the full-screen window was closed first or replaced.
+TEST_F(MainWindow, AWindowAfterAFullScreenOneShowsTheCursor) {
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        GRAPH_destroywindow();
+        window_ = GRAPH_init(640, 480, 1);
+        ASSERT_NE(window_, nullptr);
+        settle();
+        EXPECT_FALSE(window_cursor_visible());
+        THREAD_Record first = GRAPH_windowthreadrecord;
+        if (!replace) GRAPH_destroywindow();
+        window_ = GRAPH_init(640, 480, 0);
+        ASSERT_NE(window_, nullptr);
+        ASSERT_TRUE(wait_until([&] { return THREAD_isdone(&first) != 0; }));
+        settle();
+        window_set_cursor_shape(true);  // what a mouse message over the window does
+        EXPECT_TRUE(window_cursor_visible());
+    }
+}
+
 TEST_F(MainWindow, PlacementCentresInTheWorkAreaWithoutAPosition) {
     GRAPH_placewindow(0, 0, 300, 200);
     WindowRect work = window_work_area();
