@@ -74,6 +74,9 @@ bool window_is_visible(WindowHandle window);
 // The style the window was made with (0 once it is gone).
 uint32_t window_style(WindowHandle window);
 void window_screen_size(int32_t* width, int32_t* height);
+// The desktop's mode as the display reports it now, starting video for the question when
+// no window has; both 0 when it cannot be read.
+void window_desktop_mode(int32_t* width, int32_t* height);
 // Bits per pixel of the desktop as the program sees it: that of the surface pages are
 // presented through (16), whatever the screen itself holds.
 int32_t window_desktop_depth();

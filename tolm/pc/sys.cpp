@@ -1,10 +1,10 @@
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/system/instance.h"
+#include "platform/window/window.h"
 #include "tolm/cmn/abort.h"
 #include "tolm/cmn/maths.h"
 #include "tolm/cmn/systask.h"
@@ -80,15 +80,7 @@ int SYS_singleinstance(const char* name) {
 
 int32_t SYS_screensize(int32_t size[3]) {
     int32_t w = 0, h = 0;
-    bool started = !SDL_WasInit(SDL_INIT_VIDEO);
-    if (!started || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
-            w = mode.w;
-            h = mode.h;
-        }
-        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    window_desktop_mode(&w, &h);
     size[0] = w;
     size[1] = h;
     size[2] = 0;
