@@ -37,6 +37,15 @@ constexpr int32_t kChaseCode = 11;
 
 bool live_state(int32_t s) { return s == 12 || s == 20 || s == 21; }
 
+// While the batter gets ready and the pitch is chosen (states 5 and 6) the pitcher answers
+// to the pitching input alone: there the stick aims the pitch or points at a pick-off base
+// and the out-of-zone button is the run-to-base one, so the fielding controls would walk
+// him off the rubber and he would pitch from wherever he stopped.
+bool pitching_owns(const PlayerActor* a) {
+    const MatchState& m = M();
+    return (m.flowState == 5 || m.flowState == 6) && is(a, m.pitcher);
+}
+
 bool held(const PlayerActor* a, int32_t condition) {
     const PadSlot* slot = MATCH_Pad(M(), a->pad);
     return slot && PAD_TestFieldingCondition(slot, condition);
@@ -178,7 +187,7 @@ void FIELDER_HumanControl() {
     if (network_mode2()) return;
     for (int32_t p = 0; p < 9; ++p) {
         PlayerActor* a = fielder_at(p);
-        if (!a || !a->pad || locked(a) || is(a, m.chaser) || is(a, m.thrower)) continue;
+        if (!a || !a->pad || locked(a) || is(a, m.chaser) || is(a, m.thrower) || pitching_owns(a)) continue;
         if (live_state(m.flowState))
             human_live(a);
         else

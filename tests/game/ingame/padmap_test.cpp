@@ -168,6 +168,11 @@ TEST_F(Conditions, TheBallHolderNeitherJumpsNorMovesWhileAThrowButtonIsHeld) {
     // The run-to-base button stops the stick move.
     slot(0).held = 0x2000;
     EXPECT_EQ(PAD_TestFieldingCondition(&slot(0), 34), 0);
+    // The stick alone moves a standing holder (the set pitcher is kept out of this by the
+    // fielding controls, not here).
+    ROUTE_Stop(&actor(4));
+    slot(0).held = 0;
+    EXPECT_EQ(PAD_TestFieldingCondition(&slot(0), 34), 1);
 }
 
 TEST_F(Conditions, AnyPadSearchesOnlyTheSidesSlots) {

@@ -6,12 +6,14 @@
 #include <memory>
 
 #include "game/broadcast/director.h"
+#include "game/ingame/padquery.h"
 #include "game/league/difficulty.h"
 #include "game/match/ball.h"
 #include "game/match/catching.h"
 #include "game/match/field.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
+#include "game/match/pitch.h"
 #include "game/match/route.h"
 #include "game/match/runner.h"
 #include "game/match/runspeed.h"
@@ -389,6 +391,44 @@ TEST_F(Fielding, ARunnerCanBeTaggedOnlyWithinReachAndBetweenBases) {
         r->target = c.target;
         put(3, r->pos[0] + c.dx, r->pos[2]);
         EXPECT_EQ(FIELDER_CanTagRunner(f, r), c.expected);
+    }
+}
+
+// Before the pitch the stick aims and the out-of-zone button shares the run-to-base one: the
+// set pitcher stays on the rubber; once the pitch is over the stick moves the holder again.
+TEST_F(Fielding, TheStickLeavesThePitcherOnTheRubberUntilThePitchIsOver) {
+    struct Case {
+        int32_t state;
+        uint32_t action;
+        uint16_t held;
+        bool moves;
+    };
+    const Case cases[] = {
+        {6, PITCH_ACTION_SET, 0x0000, false},  // the stick alone: aiming
+        {6, PITCH_ACTION_SET, 0x2000, false},  // the stick with the out-of-zone button
+        {6, PITCH_ACTION_ON_RUBBER, 0x0000, false},
+        {5, PITCH_ACTION_ON_RUBBER, 0x0000, false},  // the batter getting ready
+        {11, PITCH_ACTION_ON_RUBBER, 0x0000, true},
+        {11, PITCH_ACTION_ON_RUBBER, 0x2000, true},
+    };
+    MatchState& m = MATCH_state;
+    PlayerActor* pitcher = MATCH_Actor(m, m.pitcher);
+    ASSERT_NE(pitcher, nullptr);
+    giveController(pitcher);
+    PAD_SetDeviceType(0, 0);
+    PadSlot& pad = m.pads[0];
+    pad.actor = m.pitcher;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        ROUTE_Reset(pitcher);
+        pitcher->action = c.action;
+        m.holder = m.pitcher;
+        m.flowState = static_cast<uint8_t>(c.state);
+        pad.held = c.held;
+        pad.pressed = 0;
+        pad.direction = 256;
+        FIELDER_HumanControl();
+        EXPECT_EQ(!ROUTE_Done(pitcher), c.moves) << std::hex << c.held;
     }
 }
 
