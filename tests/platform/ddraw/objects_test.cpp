@@ -34,6 +34,8 @@ TEST(DisplayPalette, DesktopKeepsItsColoursInAWindow) {
 TEST(DisplayObject, ReleaseDestroysAtZeroThroughItsMaker) {
     static int destroyed = 0, unlocked = 0;
     static void* unlocked_at = nullptr;
+    destroyed = unlocked = 0;  // a repeated run starts again
+    unlocked_at = nullptr;
     static const DisplayObjectOps ops = {
         [](DisplayObject*) { ++destroyed; },
         [](DisplayObject*, void* at) { ++unlocked, unlocked_at = at; },

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -116,6 +117,7 @@ constexpr std::array<KEY_SubRoutine, sizeof...(N)> routines(std::integer_sequenc
 }
 
 TEST_F(Keys, SubstitutionsRunTheirRoutineAndShareSlots) {
+    std::fill(std::begin(g_calls), std::end(g_calls), 0);  // a repeated run starts again
     auto all = routines(std::make_integer_sequence<int, 65>{});
     interpretsub('x', all[0]);
     interpretsub(0x3B00, all[0]);  // same routine, same slot
