@@ -192,6 +192,21 @@ void DERBY_StateSetup() {
 
 // ---- state 30 ----------------------------------------------------------------------
 
+namespace {
+
+// The walk-up carries the batter over its ground: he starts short of his point by that much,
+// so that it ends with him on it.
+void walk_up(PlayerActor* batter) {
+    FigureAnim& f = batter->figure;
+    const int32_t id = kWalkUp + MATCH_Rand15() % kWalkUps;
+    int32_t travel[3];
+    ANIM_ComputeTravel(id, f.heading, f.travelRate, travel, (f.flags & ANIMF_MIRRORED) ? 1 : 0);
+    const int32_t start[3] = {batter->pos[0] - travel[0], batter->pos[1], batter->pos[2] - travel[2]};
+    PLAYER_PlaceAt(batter, start, id, f.heading);
+}
+
+}  // namespace
+
 void DERBY_StateBatterUp() {
     MatchState& m = M();
     const int32_t p = DERBY_Current();
@@ -205,8 +220,7 @@ void DERBY_StateBatterUp() {
     DERBY_ChoosePitcherHand();
     BAT_SetupBatter();
     if (m.inning % 3 == 1) {
-        PlayerActor* batter = DERBY_ParticipantActor(p);
-        ANIM_Play(&batter->figure, kWalkUp + MATCH_Rand15() % kWalkUps, batter->figure.heading, 0);
+        walk_up(DERBY_ParticipantActor(p));
         DIRECTOR_StartScript(kDirectorWalkUp);
     }
     PITCH_IdleAnimations();

@@ -37,6 +37,7 @@
 #include "game/match/pitcher.h"
 #include "game/match/playtalk.h"
 #include "game/match/random.h"
+#include "game/match/route.h"
 #include "game/match/runner.h"
 #include "game/match/runnerai.h"
 #include "game/match/umpire.h"
@@ -457,6 +458,10 @@ void PLAY_BallContact() {
     CHART_RecordPitch(1);  // a ball put in play counts as a strike on the chart
     const int32_t contact[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
     BAT_LaunchBattedBall(contact);
+    // Everybody starts late: the fielders by their reaction rating, a bunt's far less.
+    PLAYER_SetAllReactions();
+    // The batter must run, and so must every runner he pushes along.
+    RUNNER_ComputeForces();
     GAMEAUDIO_OnBatContact();
     PBP_OnBallInPlay();
     FIELDER_NearestThree();

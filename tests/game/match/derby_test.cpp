@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -524,6 +525,15 @@ TEST_F(Contest, APersonsParticipantWalksUpWithAContestWalkUp) {
     EXPECT_GE(batter->figure.id, 0xC000);
     EXPECT_LE(batter->figure.id, 0xC002);
     EXPECT_GT(ANIM_GetLength(batter->figure.id), 0);
+    // The walk-up carries him forward: it starts short of his box point by its ground travel
+    // (the test walk-ups travel 80 units), so that it ends with him on the box.
+    int32_t travel[3];
+    const FigureAnim& f = batter->figure;
+    ANIM_ComputeTravel(f.id, f.heading, f.travelRate, travel, (f.flags & ANIMF_MIRRORED) ? 1 : 0);
+    EXPECT_GE(std::abs(travel[0]) + std::abs(travel[2]), 79);
+    const FieldPoint& box = m.boxPoints[m.batterSide];
+    EXPECT_EQ(batter->pos[0] + travel[0], box.x);
+    EXPECT_EQ(batter->pos[2] + travel[2], box.z);
 }
 
 // The distance banner that the home-run box readied shows once, at the swing's result.

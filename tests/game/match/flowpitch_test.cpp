@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/broadcast/director.h"
@@ -7,11 +8,14 @@
 #include "game/league/gamelog.h"
 #include "game/match/align.h"
 #include "game/match/ball.h"
+#include "game/match/bat.h"
 #include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/match/pitch.h"
+#include "game/match/random.h"
+#include "game/match/runner.h"
 #include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
 
@@ -40,6 +44,12 @@ struct PitchStates : flowtest::MatchFlow {
                 if (s == stop) return seen;
         }
         return seen;
+    }
+
+    // A player of the batting side other than the batter, to put on a base.
+    static uint32_t otherBatterHandle() {
+        const MatchState& m = MATCH_state;
+        return m.battingTeam + 3 == m.batter ? m.battingTeam + 4 : m.battingTeam + 3;
     }
 
     void SetUp() override {
@@ -250,7 +260,7 @@ TEST_F(PitchStates, ARunnerBreakingWithThePitchIsMarked) {
     MatchState& m = MATCH_state;
     statesUntil({8});
     ASSERT_EQ(m.flowState, 8);
-    const uint32_t handle = m.battingTeam + 3 == m.batter ? m.battingTeam + 4 : m.battingTeam + 3;
+    const uint32_t handle = otherBatterHandle();
     PlayerActor* runner = MATCH_Actor(m, handle);
     ASSERT_NE(runner, nullptr);
     struct Case {
@@ -275,7 +285,7 @@ TEST_F(PitchStates, ARunnerBreakingWithThePitchIsMarked) {
 // base is sent back to it and the play ends.
 TEST_F(PitchStates, AfterThePitchStealersPlayOnAndOthersGoBack) {
     MatchState& m = MATCH_state;
-    const uint32_t handle = m.battingTeam + 3 == m.batter ? m.battingTeam + 4 : m.battingTeam + 3;
+    const uint32_t handle = otherBatterHandle();
     PlayerActor* runner = MATCH_Actor(m, handle);
     ASSERT_NE(runner, nullptr);
     struct Case {
@@ -322,6 +332,133 @@ TEST_F(PitchStates, RelieverComesInOnTheEntranceEvent) {
     m.sidePitches[side] = 3;
     PLAY_RelieverCineEvent(0x100);
     EXPECT_EQ(m.sidePitches[side], 3) << "no second entrance";
+}
+
+// Steps the match generator until its next draw passes the test, so that the draw a routine
+// takes next is known to lie in a range.
+template <typename Test>
+int32_t nextDrawWhere(Test test) {
+    uint32_t saved[6];
+    for (int i = 0; i < 200000; ++i) {
+        MATCH_RandomGetState(saved);
+        const int32_t r = MATCH_Rand15();
+        MATCH_RandomSetState(saved);
+        if (test(r)) return r;
+        MATCH_Rand15();
+    }
+    ADD_FAILURE() << "no such draw";
+    return -1;
+}
+
+// The computer throws over by the runner's lead: the lead's chance, less at second and third
+// and for each time the runner dived back, against one draw (halved) per runner with a lead.
+TEST_F(PitchStates, ComputerPickoffChanceByLeadBaseAndDivesBack) {
+    MatchState& m = MATCH_state;
+    const uint32_t handle = otherBatterHandle();
+    PlayerActor* runner = MATCH_Actor(m, handle);
+    ASSERT_NE(runner, nullptr);
+    struct Case {
+        int32_t base, lead, dives;
+        int32_t low, high;  // the draw lies in low..high-1
+        int32_t chosen;     // 19: no pickoff
+    };
+    const Case cases[] = {
+        {1, 1, 0, 0, 2, 19},          // a one-step lead is never picked off
+        {1, 2, 0, 6550, 6552, 1},     // 3,276 at first
+        {1, 2, 0, 6552, 6560, 19},    //
+        {2, 2, 0, 0, 2, 19},          // less 3,276 at second: nothing left
+        {2, 3, 0, 6552, 6554, 2},     // 6,553 - 3,276
+        {3, 3, 0, 6554, 6600, 19},    //
+        {1, 4, 2, 20314, 20316, 1},   // 11,468 less 655 for each dive back
+        {1, 4, 2, 20316, 22936, 19},  // would go without the dives back
+        {3, 7, 0, 16382, 16384, 3},   // a longer lead counts as four steps: 11,468 - 3,276
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base * 100 + c.lead * 10 + c.dives);
+        for (uint32_t& s : m.runnerSlot) s = 0;
+        m.runnerSlot[c.base] = handle;
+        runner->flags = (runner->flags & ~(7u << 11)) | ACTOR_ACTIVE | (static_cast<uint32_t>(c.lead) << 11);
+        runner->base = static_cast<uint8_t>(c.base);
+        for (uint8_t& b : m.baseFlags) b = 0;
+        m.baseFlags[c.base] = static_cast<uint8_t>(c.dives);
+        m.pickoffBase = 19;
+        nextDrawWhere([&](int32_t r) { return r >= c.low && r < c.high; });
+        PLAY_CpuChoosePickoff();
+        EXPECT_EQ(int{m.pickoffBase}, c.chosen);
+    }
+    // Without a lead no draw is taken.
+    runner->flags &= ~(7u << 11);
+    m.pickoffBase = 19;
+    uint32_t before[6], after[6];
+    MATCH_RandomGetState(before);
+    PLAY_CpuChoosePickoff();
+    MATCH_RandomGetState(after);
+    EXPECT_TRUE(std::equal(before, before + 6, after));
+    EXPECT_EQ(int{m.pickoffBase}, 19);
+}
+
+// When the ball is put in play everybody starts late: each fielder by his reaction rating
+// (21 to 50 ticks), so none is sent off at the contact itself; on a bunt a sixteenth of that.
+TEST_F(PitchStates, FieldersReactLateToTheBallPutInPlayAndSoonerToABunt) {
+    MatchState& m = MATCH_state;
+    struct Case {
+        int32_t swing;
+        int32_t low, high;
+    };
+    for (const Case& c : {Case{BAT_NORMAL, 21, 50}, Case{BAT_BUNT, 1, 3}}) {
+        SCOPED_TRACE(c.swing);
+        ASSERT_TRUE(runTo(6));
+        PLAY_ResetPitchFlags();
+        m.swingKind = static_cast<uint8_t>(c.swing);
+        m.ball.pos[1] = 30;
+        PLAY_BallContact();
+        EXPECT_EQ(m.hitType == 5, c.swing == BAT_BUNT);
+        for (uint32_t f = 0; f < 9; ++f) {
+            const PlayerActor* a = MATCH_Actor(m, m.fieldingTeam + f);
+            ASSERT_NE(a, nullptr);
+            SCOPED_TRACE(f);
+            EXPECT_GE(a->reaction, c.low);
+            EXPECT_LE(a->reaction, c.high);
+        }
+        PLAY_SetState(2);
+    }
+}
+
+// The ball put in play forces the batter and each runner whose bases behind him are all
+// taken; a runner with an empty base behind him is free, whatever an earlier play left.
+TEST_F(PitchStates, BallPutInPlayForcesTheBatterAndTheRunnersHePushes) {
+    MatchState& m = MATCH_state;
+    struct Case {
+        int32_t first, second;  // the two runners' bases
+        bool forced[3];         // batter, first runner, second runner
+    };
+    for (const Case& c : {Case{1, 3, {true, true, false}}, Case{1, 2, {true, true, true}},
+                          Case{2, 3, {true, false, false}}}) {
+        SCOPED_TRACE(c.first * 10 + c.second);
+        ASSERT_TRUE(runTo(6));
+        std::vector<PlayerActor*> runners;
+        for (uint32_t h = m.battingTeam; h < m.battingTeam + 10 && runners.size() < 2; ++h)
+            if (h != m.batter) runners.push_back(MATCH_Actor(m, h));
+        ASSERT_EQ(runners.size(), 2u);
+        PlayerActor* batter = MATCH_Actor(m, m.batter);
+        ASSERT_NE(batter, nullptr);
+        for (uint32_t& s : m.runnerSlot) s = 0;
+        m.runnerSlot[0] = m.batter;
+        const int32_t bases[2] = {c.first, c.second};
+        for (int i = 0; i < 2; ++i) {
+            PlayerActor* r = runners[i];
+            r->flags = (r->flags | ACTOR_ACTIVE | RUNNER_FORCED) & ~ACTOR_OUT;
+            r->base = r->target = static_cast<uint8_t>(bases[i]);
+            m.runnerSlot[bases[i]] = MATCH_ActorHandle(m, r);
+        }
+        PLAY_ResetPitchFlags();
+        m.ball.pos[1] = 30;
+        PLAY_BallContact();
+        EXPECT_EQ((batter->flags & RUNNER_FORCED) != 0, c.forced[0]);
+        EXPECT_EQ((runners[0]->flags & RUNNER_FORCED) != 0, c.forced[1]);
+        EXPECT_EQ((runners[1]->flags & RUNNER_FORCED) != 0, c.forced[2]);
+        PLAY_SetState(2);
+    }
 }
 
 TEST(PitchLog, LocationByteByColumnAndRowClamped) {

@@ -80,6 +80,8 @@ TEST_F(Pitching, RatingsComeFromTheRecordAndPlayer821HasEveryPitch) {
     ASSERT_EQ(PITCH_ListUsablePitches(list), 2);
     EXPECT_EQ(list[0], PITCH_FAST);
     EXPECT_EQ(list[1], PITCH_CURV);
+    for (int32_t type = 0; type < 8; ++type)
+        EXPECT_EQ(PITCH_HasPitch(type) != 0, type == PITCH_FAST || type == PITCH_CURV) << type;
 
     league->rosters[MATCH_state.teams[side]][slot] = 821;
     for (int32_t type = 0; type < 8; ++type) {
