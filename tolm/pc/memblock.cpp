@@ -258,6 +258,29 @@ __attribute__((target("avx2"))) void fillblocks256(Byte*& dref, uint32_t pattern
     nref = n;
 }
 
+// 256-byte blocks of 512-bit stores from a 64-byte boundary (one 256-bit store gets
+// there from a 32-byte one).
+__attribute__((target("avx512f"))) void fillblocks512(Byte*& dref, uint32_t pattern, size_t& nref) {
+    Byte* d = dref;
+    size_t n = nref;
+    if ((addr(d) & 32) && n >= 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), _mm256_set1_epi32(static_cast<int>(pattern)));
+        d += 32;
+        n -= 32;
+    }
+    const __m512i v = _mm512_set1_epi32(static_cast<int>(pattern));
+    for (; n >= 256; d += 256, n -= 256) {
+        _mm512_store_si512(d, v);
+        _mm512_store_si512(d + 64, v);
+        _mm512_store_si512(d + 128, v);
+        _mm512_store_si512(d + 192, v);
+    }
+    for (; n >= 64; d += 64, n -= 64) _mm512_store_si512(d, v);
+    _mm256_zeroupper();
+    dref = d;
+    nref = n;
+}
+
 void fillblocks128(Byte*& dref, uint32_t pattern, size_t& nref, bool stream) {
     Byte* d = dref;
     size_t n = nref;
@@ -316,6 +339,7 @@ bool fillrun(Byte* d, const Pattern& p, size_t n) {
     std::memcpy(d + n - 32, p.b, 32);
     Byte* q = d + 32 - (addr(d) & 31);
     size_t left = n - static_cast<size_t>(q - d);
+    if (CPU_info.avx512) fillblocks512(q, pattern, left);
     if (CPU_info.avx2) fillblocks256(q, pattern, left);
     fillblocks128(q, pattern, left, false);
     return true;

@@ -347,8 +347,9 @@ TEST(MemKernels, SmallUnitKernelsMatchTheLibraryOnEveryPath) {
     const CPU_Info saved = CPU_info;
 #if defined(__x86_64__)
     const uint32_t wide = __builtin_cpu_supports("avx2") ? 1u : 0u;
+    const uint32_t wider = wide && __builtin_cpu_supports("avx512f") ? 1u : 0u;
 #else
-    const uint32_t wide = 0;
+    const uint32_t wide = 0, wider = 0;
 #endif
     const std::vector<uint8_t> src = noise(21000, 9);
     const std::vector<uint8_t> background = noise(21000, 10);
@@ -357,12 +358,15 @@ TEST(MemKernels, SmallUnitKernelsMatchTheLibraryOnEveryPath) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % range;
     };
-    for (uint32_t avx2 : {0u, wide})
+    const uint32_t vectors[][2] = {{0, 0}, {wide, 0}, {wide, wider}};
+    for (const auto& [avx2, avx512] : vectors)
         for (uint32_t erms : {0u, 1u}) {
             CPU_info.avx2 = avx2;
+            CPU_info.avx512 = avx512;
             CPU_info.erms = erms;
-            const std::string flags = "avx2 " + std::to_string(avx2) + " erms " + std::to_string(erms);
-            for (int trial = 0; trial < 200; ++trial) {
+            const std::string flags = "avx2 " + std::to_string(avx2) + " avx512 " + std::to_string(avx512) +
+                                      " erms " + std::to_string(erms);
+            for (int trial = 0; trial < 150; ++trial) {
                 const size_t len = next(3) == 0 ? next(100) : next(20000);
                 const size_t at = next(64), from = next(64), shift = 1 + next(400);
                 const std::string where = flags + " len " + std::to_string(len) + " at " +
