@@ -254,28 +254,39 @@ TEST(MemKernels, PatternFills) {
     EXPECT_EQ(std::memcmp(six, "\0\0\0\0\0\xC3\xB2\xA1", 8), 0);
 }
 
-// The SSE kernels choose streamed or cached stores by block size and 128-, 256- or
-// 512-bit blocks by the processor: every choice against the C library, random sizes
-// and places.
-TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
-    const CPU_Info saved = CPU_info;
+// The vector widths a test may switch the kernels to on this processor: none, 256-bit,
+// 256- and 512-bit.
+struct Widths {
+    uint32_t avx2, avx512;
+};
+std::vector<Widths> widths_here() {
 #if defined(__x86_64__)
     const uint32_t wide = __builtin_cpu_supports("avx2") ? 1u : 0u;
     const uint32_t wider = wide && __builtin_cpu_supports("avx512f") ? 1u : 0u;
 #else
     const uint32_t wide = 0, wider = 0;
 #endif
-    struct Vectors {
-        uint32_t avx2, avx512;
-    };
-    const std::vector<uint8_t> src = noise(21000, 7);
-    const std::vector<uint8_t> background = noise(21000, 8);
-    uint32_t state = 99;
-    auto next = [&state](uint32_t range) {
+    return {{0, 0}, {wide, 0}, {wide, wider}};
+}
+
+// Seeded draws of sizes and places.
+struct Draw {
+    uint32_t state;
+    uint32_t operator()(uint32_t range) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % range;
-    };
-    for (const Vectors vectors : {Vectors{0, 0}, Vectors{wide, 0}, Vectors{wide, wider}}) {
+    }
+};
+
+// The SSE kernels choose streamed or cached stores by block size and 128-, 256- or
+// 512-bit blocks by the processor: every choice against the C library, random sizes
+// and places.
+TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
+    const CPU_Info saved = CPU_info;
+    const std::vector<uint8_t> src = noise(21000, 7);
+    const std::vector<uint8_t> background = noise(21000, 8);
+    Draw next{99};
+    for (const Widths vectors : widths_here()) {
         const uint32_t avx2 = vectors.avx2;
         for (size_t streamabove : {size_t{0}, size_t{1}, size_t{1000}})
             for (uint32_t erms : {0u, 1u}) {
@@ -345,21 +356,10 @@ void fillbyunits(uint8_t* d, uint32_t pattern, size_t n) {
 
 TEST(MemKernels, SmallUnitKernelsMatchTheLibraryOnEveryPath) {
     const CPU_Info saved = CPU_info;
-#if defined(__x86_64__)
-    const uint32_t wide = __builtin_cpu_supports("avx2") ? 1u : 0u;
-    const uint32_t wider = wide && __builtin_cpu_supports("avx512f") ? 1u : 0u;
-#else
-    const uint32_t wide = 0, wider = 0;
-#endif
     const std::vector<uint8_t> src = noise(21000, 9);
     const std::vector<uint8_t> background = noise(21000, 10);
-    uint32_t state = 7;
-    auto next = [&state](uint32_t range) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 8) % range;
-    };
-    const uint32_t vectors[][2] = {{0, 0}, {wide, 0}, {wide, wider}};
-    for (const auto& [avx2, avx512] : vectors)
+    Draw next{7};
+    for (const auto& [avx2, avx512] : widths_here())
         for (uint32_t erms : {0u, 1u}) {
             CPU_info.avx2 = avx2;
             CPU_info.avx512 = avx512;
