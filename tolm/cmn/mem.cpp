@@ -134,7 +134,7 @@ class FreeIndex {
     }
 
     // `to` has taken the place of `from` on the free list, with no other free block
-    // between them.
+    // between them; from's header is untouched yet.
     void replace(MEM_Block* from, MEM_Block* to) {
         const size_t cf = chunk(from), ct = chunk(to);
         if (cf == ct) {
@@ -149,8 +149,9 @@ class FreeIndex {
                 first[cf] = in_chunk(after, cf) ? after : nullptr;
             }
         }
-        refresh(cf);
-        if (ct != cf) refresh(ct);
+        // from's size is still its free size: below the chunk's largest it leaves that be.
+        if (from->size >= most[cf]) refresh(cf);
+        raise(ct, to->size);
     }
 
     // The free block just below b (b not yet on the list), or the list's end.
@@ -210,11 +211,17 @@ class FreeIndex {
     void refresh(size_t c) {
         int32_t m = kEmpty;
         for (MEM_Block* b = first[c]; in_chunk(b, c); b = links(b)->fnext) m = std::max(m, b->size);
-        if (m == most[c]) return;
+        const int32_t was = most[c];
+        if (m == was) return;
         most[c] = m;
-        const size_t g = c / kGroup;
-        const int32_t* row = most.data() + g * kGroup;
-        groupmost[g] = *std::max_element(row, row + kGroup);
+        // The group's largest changes only when it rises or when this chunk held it.
+        int32_t& g = groupmost[c / kGroup];
+        if (m > g) {
+            g = m;
+        } else if (was == g) {
+            const int32_t* row = most.data() + c / kGroup * kGroup;
+            g = *std::max_element(row, row + kGroup);
+        }
     }
 
     // The first entry in [from, end) of at least want, or -1; end is a multiple of 4.
@@ -274,12 +281,16 @@ class FreeIndex {
     }
 };
 
-// One index per heap record; heap 1 shares heap 0's. Never destroyed: blocks may be
-// freed from other objects' destructors at exit.
-FreeIndex& index_of(const MEM_Heap* heap) {
-    static FreeIndex* const all = new FreeIndex[MEM_MAXHEAPS];
-    return all[heap->flags & MEM_HEAPMASK];
-}
+// One index per heap record; heap 1 shares heap 0's. Set up before any code runs and
+// never destroyed: blocks may be freed from other objects' constructors and destructors.
+union IndexStore {
+    FreeIndex all[MEM_MAXHEAPS];
+    constexpr IndexStore() : all{} {}
+    ~IndexStore() {}
+};
+constinit IndexStore indexes;
+
+FreeIndex& index_of(const MEM_Heap* heap) { return indexes.all[heap->flags & MEM_HEAPMASK]; }
 
 void unlink_free(MEM_Heap* heap, MEM_Block* b) {
     MEM_FreeLinks* l = links(b);

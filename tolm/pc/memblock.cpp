@@ -80,10 +80,23 @@ inline void filltail(Byte* d, const Pattern& p, size_t n) {
     if (n >= 1) fillunit<1>(d, p, n);
 }
 
+// Ranges that do not overlap come out the same whatever order and width the moves
+// take; those of at least 32 bytes take the wide path below. Overlapping ranges keep
+// the kernel's own units, which decide the result there.
+inline bool apart(const void* d, const void* s, size_t n) {
+    const uintptr_t a = reinterpret_cast<uintptr_t>(d), b = reinterpret_cast<uintptr_t>(s);
+    return a + n <= b || b + n <= a;
+}
+bool copyapart(Byte* d, const Byte* s, size_t n);
+// A fill's run of whole patterns (a multiple of 4 bytes from a 4-byte boundary) is the
+// pattern repeated every 4 bytes however it is stored.
+bool fillrun(Byte* d, const Pattern& p, size_t n);
+
 // The 8-byte kernels share one shape: 128-byte blocks, then 32-byte blocks.
 inline void copywide(void* dest, const void* src, size_t n) {
     Byte* d = static_cast<Byte*>(dest);
     const Byte* s = static_cast<const Byte*>(src);
+    if (apart(d, s, n) && copyapart(d, s, n)) return;
     if (addr(d) & 7) aligncopy<8>(d, s, n);
     while (n >= 128) copyunit<128>(d, s, n);
     while (n >= 32) copyunit<32>(d, s, n);
@@ -95,6 +108,7 @@ inline void copywide(void* dest, const void* src, size_t n) {
 void MEM_copyint(void* dest, const void* src, size_t n) {
     Byte* d = static_cast<Byte*>(dest);
     const Byte* s = static_cast<const Byte*>(src);
+    if (apart(d, s, n) && copyapart(d, s, n)) return;
     if (addr(d) & 3) aligncopy<8>(d, s, n);
     while (n >= 32) copyunit<32>(d, s, n);
     copytail(d, s, n);
@@ -244,6 +258,29 @@ __attribute__((target("avx2"))) void fillblocks256(Byte*& dref, uint32_t pattern
     nref = n;
 }
 
+// 256-byte blocks of 512-bit stores from a 64-byte boundary (one 256-bit store gets
+// there from a 32-byte one).
+__attribute__((target("avx512f"))) void fillblocks512(Byte*& dref, uint32_t pattern, size_t& nref) {
+    Byte* d = dref;
+    size_t n = nref;
+    if ((addr(d) & 32) && n >= 32) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(d), _mm256_set1_epi32(static_cast<int>(pattern)));
+        d += 32;
+        n -= 32;
+    }
+    const __m512i v = _mm512_set1_epi32(static_cast<int>(pattern));
+    for (; n >= 256; d += 256, n -= 256) {
+        _mm512_store_si512(d, v);
+        _mm512_store_si512(d + 64, v);
+        _mm512_store_si512(d + 128, v);
+        _mm512_store_si512(d + 192, v);
+    }
+    for (; n >= 64; d += 64, n -= 64) _mm512_store_si512(d, v);
+    _mm256_zeroupper();
+    dref = d;
+    nref = n;
+}
+
 void fillblocks128(Byte*& dref, uint32_t pattern, size_t& nref, bool stream) {
     Byte* d = dref;
     size_t n = nref;
@@ -269,6 +306,47 @@ void fillblocks128(Byte*& dref, uint32_t pattern, size_t& nref, bool stream) {
     dref = d;
     nref = n;
 }
+
+// Below 32 bytes the kernel's own units are as quick.
+constexpr size_t kWideFrom = 32;
+
+// The first and last 32 bytes go unaligned and the blocks between them to aligned
+// destinations, overlapping the two ends where they meet.
+bool copyapart(Byte* d, const Byte* s, size_t n) {
+    if (n < kWideFrom) return false;
+    Byte head[32], tail[32];
+    std::memcpy(head, s, 32);
+    std::memcpy(tail, s + n - 32, 32);
+    const size_t skip = 32 - (addr(d) & 31);
+    Byte* p = d + skip;
+    const Byte* q = s + skip;
+    size_t left = n - skip;
+    if (CPU_info.erms && left > kStringAbove) stringmove(p, q, left);
+    if (CPU_info.avx2) copyblocks256(p, q, left);
+    copyblocks128(p, q, left);
+    std::memcpy(d, head, 32);
+    std::memcpy(d + n - 32, tail, 32);
+    return true;
+}
+
+// The run starts on a 4-byte boundary (the alignment phase put it there), so the
+// aligned blocks past the unaligned first 32 bytes start on a whole pattern too.
+bool fillrun(Byte* d, const Pattern& p, size_t n) {
+    if (n < kWideFrom) return false;
+    uint32_t pattern;
+    std::memcpy(&pattern, p.b, 4);
+    std::memcpy(d, p.b, 32);
+    std::memcpy(d + n - 32, p.b, 32);
+    Byte* q = d + 32 - (addr(d) & 31);
+    size_t left = n - static_cast<size_t>(q - d);
+    if (CPU_info.avx512) fillblocks512(q, pattern, left);
+    if (CPU_info.avx2) fillblocks256(q, pattern, left);
+    fillblocks128(q, pattern, left, false);
+    return true;
+}
+#else
+bool copyapart(Byte*, const Byte*, size_t) { return false; }
+bool fillrun(Byte*, const Pattern&, size_t) { return false; }
 #endif
 
 }  // namespace
@@ -304,6 +382,11 @@ void fill32blocks(void* dest, uint32_t pattern, size_t n) {
     Byte* d = static_cast<Byte*>(dest);
     const Pattern p(pattern);
     if (addr(d) & 3) alignfill<8>(d, p, n);
+    const size_t run = n & ~size_t{3};
+    if (fillrun(d, p, run)) {
+        d += run;
+        n -= run;
+    }
     while (n >= 32) fillunit<32>(d, p, n);
     filltail(d, p, n);
 }

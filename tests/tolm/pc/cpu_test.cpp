@@ -254,28 +254,39 @@ TEST(MemKernels, PatternFills) {
     EXPECT_EQ(std::memcmp(six, "\0\0\0\0\0\xC3\xB2\xA1", 8), 0);
 }
 
-// The SSE kernels choose streamed or cached stores by block size and 128-, 256- or
-// 512-bit blocks by the processor: every choice against the C library, random sizes
-// and places.
-TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
-    const CPU_Info saved = CPU_info;
+// The vector widths a test may switch the kernels to on this processor: none, 256-bit,
+// 256- and 512-bit.
+struct Widths {
+    uint32_t avx2, avx512;
+};
+std::vector<Widths> widths_here() {
 #if defined(__x86_64__)
     const uint32_t wide = __builtin_cpu_supports("avx2") ? 1u : 0u;
     const uint32_t wider = wide && __builtin_cpu_supports("avx512f") ? 1u : 0u;
 #else
     const uint32_t wide = 0, wider = 0;
 #endif
-    struct Vectors {
-        uint32_t avx2, avx512;
-    };
-    const std::vector<uint8_t> src = noise(21000, 7);
-    const std::vector<uint8_t> background = noise(21000, 8);
-    uint32_t state = 99;
-    auto next = [&state](uint32_t range) {
+    return {{0, 0}, {wide, 0}, {wide, wider}};
+}
+
+// Seeded draws of sizes and places.
+struct Draw {
+    uint32_t state;
+    uint32_t operator()(uint32_t range) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % range;
-    };
-    for (const Vectors vectors : {Vectors{0, 0}, Vectors{wide, 0}, Vectors{wide, wider}}) {
+    }
+};
+
+// The SSE kernels choose streamed or cached stores by block size and 128-, 256- or
+// 512-bit blocks by the processor: every choice against the C library, random sizes
+// and places.
+TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
+    const CPU_Info saved = CPU_info;
+    const std::vector<uint8_t> src = noise(21000, 7);
+    const std::vector<uint8_t> background = noise(21000, 8);
+    Draw next{99};
+    for (const Widths vectors : widths_here()) {
         const uint32_t avx2 = vectors.avx2;
         for (size_t streamabove : {size_t{0}, size_t{1}, size_t{1000}})
             for (uint32_t erms : {0u, 1u}) {
@@ -323,6 +334,67 @@ TEST(MemKernels, EveryStorePathMatchesTheLibrary) {
                 }
             }
     }
+    CPU_info = saved;
+}
+
+// The small-unit kernels store ranges that do not overlap in wide vectors; a range that
+// overlaps keeps their own units. Every path against the C library, and the fills with
+// any pattern against the units they are made of, at random sizes and places.
+void fillbyunits(uint8_t* d, uint32_t pattern, size_t n) {
+    auto unit = [&](size_t k) {
+        for (size_t i = 0; i < k; ++i) d[i] = static_cast<uint8_t>(pattern >> (8 * (i & 3)));
+        d += k;
+        n -= k;
+    };
+    if (reinterpret_cast<uintptr_t>(d) & 3)
+        for (size_t k : {1u, 2u, 4u})
+            if ((reinterpret_cast<uintptr_t>(d) & k) && n >= k) unit(k);
+    while (n >= 4) unit(4);
+    if (n >= 2) unit(2);
+    if (n >= 1) unit(1);
+}
+
+TEST(MemKernels, SmallUnitKernelsMatchTheLibraryOnEveryPath) {
+    const CPU_Info saved = CPU_info;
+    const std::vector<uint8_t> src = noise(21000, 9);
+    const std::vector<uint8_t> background = noise(21000, 10);
+    Draw next{7};
+    for (const auto& [avx2, avx512] : widths_here())
+        for (uint32_t erms : {0u, 1u}) {
+            CPU_info.avx2 = avx2;
+            CPU_info.avx512 = avx512;
+            CPU_info.erms = erms;
+            const std::string flags = "avx2 " + std::to_string(avx2) + " avx512 " + std::to_string(avx512) +
+                                      " erms " + std::to_string(erms);
+            for (int trial = 0; trial < 150; ++trial) {
+                const size_t len = next(3) == 0 ? next(100) : next(20000);
+                const size_t at = next(64), from = next(64), shift = 1 + next(400);
+                const std::string where = flags + " len " + std::to_string(len) + " at " +
+                                          std::to_string(at) + " from " + std::to_string(from);
+                for (const NamedCopy& k : copies) {
+                    if (k.kernel == MEM_copysse || k.kernel == MEM_copy) continue;
+                    std::vector<uint8_t> got = background, want = background;
+                    k.kernel(got.data() + kGuard + at, src.data() + from, len);
+                    std::memcpy(want.data() + kGuard + at, src.data() + from, len);
+                    ASSERT_EQ(got, want) << k.name << " " << where;
+                    got = background;
+                    want = background;
+                    k.kernel(got.data() + at, got.data() + at + shift, len);
+                    std::memmove(want.data() + at, want.data() + at + shift, len);
+                    ASSERT_EQ(got, want) << k.name << " shift " << shift << " " << where;
+                }
+                const uint32_t pattern = next(1u << 24) * 251u + next(256);
+                for (const NamedFill& k : fills) {
+                    if (k.kernel == MEM_fillsse || k.kernel == MEM_fillpattern) continue;
+                    for (uint32_t p : {pattern, (pattern & 0xFF) * 0x01010101u}) {
+                        std::vector<uint8_t> got = background, want = background;
+                        k.kernel(got.data() + kGuard + at, p, len);
+                        fillbyunits(want.data() + kGuard + at, p, len);
+                        ASSERT_EQ(got, want) << k.name << " pattern " << p << " " << where;
+                    }
+                }
+            }
+        }
     CPU_info = saved;
 }
 
