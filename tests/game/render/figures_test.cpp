@@ -307,6 +307,28 @@ class SoftwareFigure : public Figures {
     std::vector<uint16_t> page;
 };
 
+// The sample install's figures have faces: a player out on the field, seen from above the
+// plate, stands well clear of a speck on the screen.
+class SampleInstallFigure : public SoftwareFigure {
+  protected:
+    std::vector<uint8_t> modelData() const override { return animwriter::writeModelDataWithBase(); }
+};
+
+TEST_F(SampleInstallFigure, APlayerOnTheFieldIsSeenStandingTall) {
+    VIEW_Build(&view, 0, 0, 0, 0, 40.0f, 0, 640, 480, 0, 0, 0.78539816f, 0.78539816f);
+    drawStanding(0, 200, false);
+    int32_t painted = 0, top = 480, bottom = -1;
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x)
+            if (page[size_t(y) * 640 + size_t(x)] != 0) {
+                ++painted;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_GT(painted, 100);
+    EXPECT_GT(bottom - top, 24) << "top row " << top;
+}
+
 TEST_F(SoftwareFigure, ALitFigureHoldingTheBatMatchesItsChecksum) {
     drawStanding(0, 20, true);  // beyond the near plane (16 field units)
     int32_t painted = 0;
