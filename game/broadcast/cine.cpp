@@ -298,11 +298,11 @@ int32_t CINE_Update() {
 void CINE_Stop() {
     CineState& s = CINE_State;
     MatchState& m = M();
-    if (s.drawn) {
-        s.endPending = 1;
-    } else if (CINE_Request.onEnd) {
-        CINE_Request.onEnd();
-    }
+    // The end runs at once, whether frames of the scene were drawn or not: it puts figures back
+    // on the field, and frames fall by the wall clock, differently on each machine of a
+    // network match and on each play of one seed.
+    s.drawn = 0;
+    if (CINE_Request.onEnd) CINE_Request.onEnd();
     m.cinematic = 0;
     m.cineCountdown = 0;
     CAMERA_Request(0, 0);

@@ -116,24 +116,13 @@ void ANIM_SetLookTarget(FigureAnim* fig, int32_t code) {
         for (int k = 0; k < 3; ++k) fig->lookTarget[k] = at[k];
 }
 
-void ANIM_TurnTowardTarget(FigureAnim* fig, const int32_t point[3]) {
-    if (!fig || !(fig->lookFlags & kLookOn)) return;
-    int16_t* head = head_joint(fig);
-    if (!head) return;
-    const MatchState& m = MATCH_state;
-    const bool replay = m.replayShown != 0;
-    // Once a game tick, counted by the ticks the match runs: the clock's counter moves with
-    // the frames, and a head turned per frame would differ between two plays of one match.
-    if (m.processedTicks == fig->lookTick && !replay) {
-        head[kPitch] = fig->lookPitch;
-        head[kYaw] = fig->lookYaw;
-        return;
-    }
-    fig->lookTick = m.processedTicks;
+namespace {
+
+// The head's turn toward the point from the bones of this tick's pose: yaw and pitch as head
+// joint angles. The joint buffers are the drawing's too: what the last drawn frame left there
+// depends on when the frames fell, so the bones are rebuilt before they are read.
+void turn_angles(FigureAnim* fig, const int32_t point[3], bool snap, int32_t* yaw, int32_t* pitch) {
     const bool mirrored = (fig->flags & ANIMF_MIRRORED) != 0;
-    // The bones as this tick's pose places them. The joint buffers are the drawing's too: what
-    // the last drawn frame left there depends on when the frames fell, and a head turned from
-    // it would differ between two plays of one match.
     fig->matricesDirty = 1;
     ANIM_BuildJointMatrices(fig, ANIM_OwnerPosition(fig), mirrored ? 1 : 0);
     int32_t neck[3], a[3], b[3], skull[3];
@@ -150,8 +139,37 @@ void ANIM_TurnTowardTarget(FigureAnim* fig, const int32_t point[3]) {
     // A mirrored figure turns its joints the other way.
     const int32_t target = mirrored ? LOOK_Wrap(-toward) : toward;
     const int32_t centre = mirrored ? LOOK_Wrap(-twist) : twist;
-    const int32_t yaw = step_toward(fig->lookYaw, yaw_goal(target, centre), replay);
-    const int32_t pitch = pitch_toward(skull, point);
+    *yaw = step_toward(fig->lookYaw, yaw_goal(target, centre), snap);
+    *pitch = pitch_toward(skull, point);
+}
+
+}  // namespace
+
+void ANIM_TurnTowardTarget(FigureAnim* fig, const int32_t point[3]) {
+    if (!fig || !(fig->lookFlags & kLookOn)) return;
+    int16_t* head = head_joint(fig);
+    if (!head) return;
+    const MatchState& m = MATCH_state;
+    int32_t yaw = 0, pitch = 0;
+    // A replay turns the heads straight to their goals at every pose, drawn frames included: for
+    // the picture only. The look words stay the live play's, which the replay's end goes back
+    // to; written per drawn frame they would follow when the frames fell.
+    if (m.replayShown != 0) {
+        turn_angles(fig, point, true, &yaw, &pitch);
+        head[kPitch] = static_cast<int16_t>(pitch);
+        head[kYaw] = static_cast<int16_t>(yaw);
+        fig->matricesDirty = 1;
+        return;
+    }
+    // Once a game tick, counted by the ticks the match runs: the clock's counter moves with
+    // the frames, and a head turned per frame would differ between two plays of one match.
+    if (m.processedTicks == fig->lookTick) {
+        head[kPitch] = fig->lookPitch;
+        head[kYaw] = fig->lookYaw;
+        return;
+    }
+    fig->lookTick = m.processedTicks;
+    turn_angles(fig, point, false, &yaw, &pitch);
     fig->lookYaw = static_cast<int16_t>(yaw);
     fig->lookPitch = static_cast<int16_t>(pitch);
     for (int k = 0; k < 3; ++k) fig->headSnapshot[k] = head[k];

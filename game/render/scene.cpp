@@ -171,10 +171,28 @@ void blendDayNight() {
     SCENE_ShadowAngle = (1 - f) * SCENE_ShadowAngleStart + f * SCENE_ShadowAngleEnd;
 }
 
-// 11 and 28: players stand on the mound only while the frame draws them.
-void liftPlayers(bool onMound) {
-    for (PlayerActor& a : MATCH_state.actors)
-        if (a.flags & ACTOR_ACTIVE) a.pos[1] = onMound ? MOUND_Height(a.pos) : 0;
+// 11 and 28: players stand on the mound only while the frame draws them (the figures' gathering
+// lifts the umpires too). The heights are the match's own words: the frame gives back the ones
+// the match left there, so a drawn frame changes nothing the match reads; two plays of one
+// match, or two machines of a network match, draw their frames at different moments.
+struct HeldHeights {
+    int32_t players[MATCH_ACTOR_COUNT];
+    int32_t umpires[MATCH_UMPIRES];
+};
+HeldHeights heldHeights;
+
+void liftPlayers() {
+    MatchState& m = MATCH_state;
+    for (int32_t i = 0; i < MATCH_ACTOR_COUNT; ++i) heldHeights.players[i] = m.actors[i].pos[1];
+    for (int32_t k = 0; k < MATCH_UMPIRES; ++k) heldHeights.umpires[k] = m.umpires[k].pos[1];
+    for (PlayerActor& a : m.actors)
+        if (a.flags & ACTOR_ACTIVE) a.pos[1] = MOUND_Height(a.pos);
+}
+
+void lowerPlayers() {
+    MatchState& m = MATCH_state;
+    for (int32_t i = 0; i < MATCH_ACTOR_COUNT; ++i) m.actors[i].pos[1] = heldHeights.players[i];
+    for (int32_t k = 0; k < MATCH_UMPIRES; ++k) m.umpires[k].pos[1] = heldHeights.umpires[k];
 }
 
 void cullAndTransform() {
@@ -424,7 +442,7 @@ void SCENE_RenderFrame() {
     setPipeline(screen.width, screen.height);
     AIM_SetViewMatrices(&SCENE_View, &SCENE_InverseView);
     if (hardware()) blendDayNight();
-    liftPlayers(true);
+    liftPlayers();
     MODEL_ClearDrawList();
     if (SCENE_Detail.players) SCENE_DrawPlayers(&SCENE_DrawView);
     SCENE_FindHorizonRow(&SCENE_DrawView);
@@ -449,7 +467,7 @@ void SCENE_RenderFrame() {
     endHalfHeight(screen.width, screen.height);
     SCENE_RunBanner();
     drawOverlays();
-    liftPlayers(false);
+    lowerPlayers();
     SCENE_PresentWhole = hardware() || still < 1 || frame.fullDraw ? 1 : 0;
     if (hardware()) CAMERA_State.stillFrames = 0;
     SCENE_EndFrame();

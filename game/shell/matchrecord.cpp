@@ -15,6 +15,7 @@ namespace {
 constexpr int32_t kGameRecord = 1;
 constexpr uint32_t kBatting = 0, kPitching = 9, kAgainst = 15;
 constexpr uint8_t kPitcherRows = STATS_SIDE_PITCHERS;
+constexpr int kReachFlag = 2;  // of playBytes183E3: the landing marker's (FIELDER_ReachFlag)
 const char* const kSide[2] = {"home", "visitors"};
 
 void add(std::string& out, const char* format, ...) {
@@ -44,13 +45,18 @@ void forget_drawing(FigureAnim& f) {
 }
 
 // The block's digest without the clock's own words (they count the timer's ticks as the
-// frames fell, which two plays of one match need not share), the figures' drawing state and
-// the actors' mark of a match taken up from a held game; the play's words are all kept.
+// frames fell, which two plays of one match need not share), the figures' drawing state, the
+// words only the drawing and the booth read, and the actors' mark of a match taken up from a
+// held game; the play's words are all kept. The landing marker's reach flag is set by the
+// drawn frame's landing aid; the booth's style is drawn from the presentation's generator,
+// which the drawing and the sound mixer draw from too, whenever their frames fall.
 uint64_t play_digest(const MatchState& m) {
     static MatchState copy;
     copy = m;
     copy.clockAccumulator = copy.tickCounter = copy.previousFrameTick = copy.frameTicks = 0;
     copy.playTimers[5] = 0;
+    copy.playBytes183E3[kReachFlag] = 0;
+    copy.commentaryStyle = 0;
     for (PlayerActor& a : copy.actors) {
         forget_drawing(a.figure);
         a.flags2 &= ~MATCH_ACTOR_F2_RESTORED;

@@ -251,7 +251,15 @@ Mesh baseMesh() {
 }
 
 std::vector<uint8_t> writeModelDataWithBase() {
-    return writeModelData({chainSkeleton(16), chainSkeleton(20), chainSkeleton(20)}, 4, {{0, baseMesh()}});
+    // The figures need faces of their own (a one-vertex part draws nothing): the test
+    // figures' parts, five times as tall, so that a player out on the field is no speck.
+    std::map<int, Mesh> meshes = figureMeshes();
+    for (auto& [number, mesh] : meshes)
+        if (number >= 3)
+            for (auto& v : mesh.vertices)
+                for (int16_t& c : v) c = static_cast<int16_t>(5 * c);
+    meshes[0] = baseMesh();
+    return writeModelData({chainSkeleton(16), chainSkeleton(20), chainSkeleton(20)}, meshes);
 }
 
 std::vector<uint8_t> writeModelData(const std::array<Skeleton, 3>& skeletons,

@@ -110,7 +110,7 @@ std::vector<uint8_t> writeStance(const Sequence& sequence);
 // The base of the field (model 0): a flat square quad on the ground, 160 units across, facing
 // up, its texture coordinates spanning the whole picture.
 Mesh baseMesh();
-// The match's model data (as in matchFiles) with the base: the sample install's.
+// The match's model data with the base and the figure meshes: the sample install's.
 std::vector<uint8_t> writeModelDataWithBase();
 
 // The meshes of a figure set: the ball (1), the bat (2) and every part the figure lists

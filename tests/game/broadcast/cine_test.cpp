@@ -122,27 +122,24 @@ TEST_F(Cinematics, RandomFieldersNeverRepeatANamedOne) {
     }
 }
 
-TEST_F(Cinematics, TheEndCallbackWaitsForTheNextFrameOnceOneWasDrawn) {
+TEST_F(Cinematics, TheEndCallbackRunsAtTheStopWhetherFramesWereDrawnOrNot) {
+    // The end puts figures back on the field: it must not wait for a frame, which falls by the
+    // wall clock, differently on each machine of a network match.
     static constexpr CineActor one[] = {{2, 0}};
     static constexpr CineEntry entry[] = {{one, 1, 134, CINE_AT_SPOT + 1, 0, 0, 0}};
-    request(entry, 1);
-    CINE_Start();
-    CINE_Update();
-    CINE_Stop();
-    EXPECT_EQ(endCalls, 1);
-    EXPECT_EQ(MATCH_state.cinematic, 0);
-
-    request(entry, 1);
-    CINE_Start();
-    CINE_Update();
-    CINE_FrameDrawn();
-    CINE_Stop();
-    EXPECT_EQ(endCalls, 1);
-    EXPECT_EQ(MATCH_state.cinematic, 0);
-    CINE_FrameDrawn();
-    EXPECT_EQ(endCalls, 2);
-    CINE_FrameDrawn();
-    EXPECT_EQ(endCalls, 2);
+    for (const int drawnFrames : {0, 1, 3}) {
+        endCalls = 0;
+        request(entry, 1);
+        CINE_Start();
+        CINE_Update();
+        for (int f = 0; f < drawnFrames; ++f) CINE_FrameDrawn();
+        CINE_Stop();
+        EXPECT_EQ(endCalls, 1) << drawnFrames;
+        EXPECT_EQ(MATCH_state.cinematic, 0);
+        EXPECT_EQ(CINE_State.endPending, 0);
+        CINE_FrameDrawn();
+        EXPECT_EQ(endCalls, 1) << drawnFrames;
+    }
 }
 
 TEST_F(Cinematics, TheStopGivesTheBallBackAndEmptiesTheEffectList) {

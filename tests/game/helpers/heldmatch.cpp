@@ -7,6 +7,9 @@
 //   resume                loads exhibition slot 0, takes its held game up, closes the pause
 //                         menu it opens with (or drops the pause it waits to open) and plays
 //                         on to the end; prints the record
+//   headless INNINGS FRAMES   plays the first FRAMES frames with nothing drawn
+//   drawn INNINGS FRAMES      the same frames, each drawn and every third one drawn twice;
+//                             both say the block's digests every 25 frames and print the record
 // INNINGS is the settings' innings index (2 x INNINGS + 1 innings).
 #include <unistd.h>
 
@@ -19,14 +22,17 @@
 #include "game/ingame/menu.h"
 #include "game/league/heldgame.h"
 #include "game/match/match.h"
+#include "game/render/scene.h"
 #include "game/shell/matchrecord.h"
 #include "platform/winmm/vclock.h"
 #include "tests/game/helpers/helperstart.h"
+#include "tolm/pc/set3d.h"
 
 namespace {
 
 constexpr unsigned kLifetime = 900;  // seconds
 constexpr int32_t kRunQuit = 4;
+constexpr uint32_t kDigestEvery = 25;  // frames
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -72,6 +78,37 @@ int hold(int32_t innings, uint32_t frames) {
     return 0;
 }
 
+// The first `frames` frames of the seeded match. Headless, the render module is there but no
+// frame reaches it; drawn, every frame is drawn and every third one drawn again before the
+// clock moves on, as a machine drawing faster than the match ticks would. The digests on the
+// way catch a drawn word that the match overwrites later. The record is taken before the match
+// is left, and the game it holds is dropped.
+std::string play_drawn(int32_t innings, uint32_t frames, bool drawn) {
+    prepare(innings);
+    APP_EnterMatch();
+    MATCH_Start(0);
+    const auto window = VEXHAL_procs.window;
+    if (!drawn) VEXHAL_procs.window = nullptr;
+    MMTIMER_pacebyframes(true);
+    while (MATCH_state.runByte == 1 && MATCH_FrameCounter() < frames) {
+        MATCH_Frame();
+        if (drawn && MATCH_FrameCounter() % 3 == 0) SCENE_RenderFrame();
+        if (MATCH_FrameCounter() % kDigestEvery == 0) {
+            const std::string record = APP_MatchRecordText();
+            say("frame " + std::to_string(MATCH_FrameCounter()) + " " +
+                record.substr(record.find("digest ")));
+        }
+        MMTIMER_frameended();
+    }
+    MMTIMER_pacebyframes(false);
+    VEXHAL_procs.window = window;
+    const std::string record = APP_MatchRecordText();
+    if (MATCH_state.runByte == 1) MATCH_state.runByte = kRunQuit;
+    MATCH_Exit();
+    SAVE_SetHeldGame(nullptr);
+    return record;
+}
+
 int resume() {
     prepare(0);
     SaveIndexEntry entries[SAVE_SLOTS];
@@ -107,8 +144,13 @@ int main(int argc, char** argv) {
         status = hold(innings, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
     } else if (mode == "resume") {
         status = resume();
+    } else if ((mode == "drawn" || mode == "headless") && argc > 3) {
+        const auto frames = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+        std::fputs(play_drawn(innings, frames, mode == "drawn").c_str(), stdout);
+        std::fflush(stdout);
+        std::_Exit(0);
     } else {
-        say("usage: heldmatch play INNINGS | hold INNINGS FRAMES | resume");
+        say("usage: heldmatch play INNINGS | hold INNINGS FRAMES | resume | headless|drawn INNINGS FRAMES");
     }
     if (status == 0 && mode != "hold") std::fputs(APP_MatchRecordText().c_str(), stdout);
     std::fflush(stdout);

@@ -159,14 +159,33 @@ TEST_F(LookTurn, InAReplayTheHeadSnapsInOneStep) {
     MATCH_state.replayShown = 1;
     const int32_t left[3] = {-kFar, 70, kFar};
     ANIM_TurnTowardTarget(fig, left);
-    EXPECT_EQ(fig->lookYaw, 1024);
+    EXPECT_EQ(head()[2], 1024);
     // Every call turns in a replay, also within one tick.
     pose(false);
     const int32_t behind[3] = {2 * kFar / 3, 70, -kFar};
     ANIM_TurnTowardTarget(fig, behind);
     ANIM_TurnTowardTarget(fig, left);
-    EXPECT_EQ(fig->lookYaw, 1024);
+    EXPECT_EQ(head()[2], 1024);
     MATCH_state.replayShown = 0;
+}
+
+TEST_F(LookTurn, AReplayTurnsOnlyTheDrawnHeadAndLeavesTheLivePlaysLookWords) {
+    // A replay's heads turn at every pose, drawn frames included, and drawn frames fall
+    // differently on two plays of one match: the live play's look words must not follow them.
+    const int32_t left[3] = {-kFar, 70, kFar};
+    turn(left, 3);
+    const FigureAnim live = *fig;
+    MATCH_state.replayShown = 1;
+    for (int drawn = 0; drawn < 3; ++drawn) {
+        const int32_t behind[3] = {2 * kFar / 3, 70 + 100 * drawn, -kFar};
+        ANIM_TurnTowardTarget(fig, behind);
+        EXPECT_NE(head()[2], live.lookYaw) << drawn;
+    }
+    MATCH_state.replayShown = 0;
+    EXPECT_EQ(fig->lookYaw, live.lookYaw);
+    EXPECT_EQ(fig->lookPitch, live.lookPitch);
+    EXPECT_EQ(fig->lookTick, live.lookTick);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(fig->headSnapshot[k], live.headSnapshot[k]) << k;
 }
 
 TEST_F(LookTurn, PosingAFigureTurnsItsHeadThroughTheMatchHook) {

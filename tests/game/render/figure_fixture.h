@@ -30,6 +30,12 @@ class Figures : public recording::Recording {
     virtual std::string module() const { return ""; }
     // Pages of that module's mode.
     virtual int32_t pages() const { return 1; }
+    // The match's model data the figures are built from.
+    virtual std::vector<uint8_t> modelData() const {
+        return animwriter::writeModelData(
+            {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)},
+            animwriter::figureMeshes());
+    }
     void SetUp() override {
         if (module().empty()) {
             Recording::SetUp();
@@ -44,9 +50,7 @@ class Figures : public recording::Recording {
         for (PartChoice& c : FACE_Choices) c = {};
         for (PartTexture& e : UNIFORM_PartTextures) e.texture = nullptr;
         auto f = animwriter::matchFiles();
-        f["ymdldata.mot"] = animwriter::writeModelData(
-            {animwriter::chainSkeleton(16), animwriter::chainSkeleton(20), animwriter::chainSkeleton(20)},
-            animwriter::figureMeshes());
+        f["ymdldata.mot"] = modelData();
         f["yMdlAnim.ma"] = morphFile();
         animtest::useFiles(f);
         for (int& r : rewards) r = 0;

@@ -304,8 +304,38 @@ class SoftwareFigure : public Figures {
         SCENE_DrawModels(&view, 0);
         ASSERT_EQ(VEXHAL_procs.readrect(0, 0, 640, 480, page.data()), 1);
     }
+    // The painted pixels of the page read back, with the top and bottom rows they reach.
+    struct Painted {
+        int32_t count = 0, top = 480, bottom = -1;
+    };
+    Painted paintedRows() const {
+        Painted p;
+        for (int32_t y = 0; y < 480; ++y)
+            for (int32_t x = 0; x < 640; ++x)
+                if (page[size_t(y) * 640 + size_t(x)] != 0) {
+                    ++p.count;
+                    p.top = std::min(p.top, y);
+                    p.bottom = std::max(p.bottom, y);
+                }
+        return p;
+    }
     std::vector<uint16_t> page;
 };
+
+// The sample install's figures have faces: a player out on the field, seen from above the
+// plate, stands well clear of a speck on the screen.
+class SampleInstallFigure : public SoftwareFigure {
+  protected:
+    std::vector<uint8_t> modelData() const override { return animwriter::writeModelDataWithBase(); }
+};
+
+TEST_F(SampleInstallFigure, APlayerOnTheFieldIsSeenStandingTall) {
+    VIEW_Build(&view, 0, 0, 0, 0, 40.0f, 0, 640, 480, 0, 0, 0.78539816f, 0.78539816f);
+    drawStanding(0, 200, false);
+    const auto [painted, top, bottom] = paintedRows();
+    EXPECT_GT(painted, 100);
+    EXPECT_GT(bottom - top, 24) << "top row " << top;
+}
 
 TEST_F(SoftwareFigure, ALitFigureHoldingTheBatMatchesItsChecksum) {
     drawStanding(0, 20, true);  // beyond the near plane (16 field units)
@@ -330,14 +360,7 @@ TEST_F(SoftwareFigure, AFigureOnTheFieldStandsOnItsFeetBelowTheHorizon) {
         std::fill(page.begin(), page.end(), uint16_t{0});
         ASSERT_EQ(VEXHAL_procs.writerect(0, 0, 640, 480, page.data()), 1);
         drawStanding(0, c.z, false);
-        int32_t painted = 0, top = 480, bottom = -1;
-        for (int32_t y = 0; y < 480; ++y)
-            for (int32_t x = 0; x < 640; ++x)
-                if (page[size_t(y) * 640 + size_t(x)] != 0) {
-                    ++painted;
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
+        const auto [painted, top, bottom] = paintedRows();
         // The ground under him and a point two field units up.
         const auto z = static_cast<float>(c.z);
         const float ground[6] = {0, 0, z, 0, 2, z};

@@ -296,9 +296,17 @@ TEST_F(SceneFrame, PlayersStandOnTheMoundOnlyWhileDrawn) {
         a->pos[2] = rubber[2];
         a->pos[1] = 77;
     }
+    UmpireFigure& umpire = MATCH_state.umpires[1];
+    umpire.word = 1;
+    umpire.pos[0] = rubber[0];
+    umpire.pos[1] = 55;
+    umpire.pos[2] = rubber[2];
     frame();
-    EXPECT_EQ(active.pos[1], 0);
-    EXPECT_EQ(idle.pos[1], 77) << "only active players are lifted and put back";
+    EXPECT_EQ(umpire.pos[1], 55) << "the drawn figures' gathering lifts umpires too";
+    // The height is the match's own word: the frame gives it back as it found it, so the
+    // match never reads what a drawn frame left.
+    EXPECT_EQ(active.pos[1], 77);
+    EXPECT_EQ(idle.pos[1], 77);
 }
 
 namespace {

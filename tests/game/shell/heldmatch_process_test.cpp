@@ -1,6 +1,6 @@
 // A seeded computer-only match left mid-inning, saved with its held game, and taken up by
 // another process plays on as the match that was never left: the same record to the end,
-// the block's digest and the play log's included.
+// the block's digest and the play log's included. Drawing its frames changes nothing of it.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -72,6 +72,24 @@ TEST_F(HeldMatch, LeftMidInningAndTakenUpInAnotherProcessItEndsAsTheUninterrupte
         // Every line of the record: the block's digest, the play log's, the box score.
         EXPECT_EQ(taken, uninterrupted);
     }
+}
+
+// Frames fall by the wall clock, differently on every machine of a network match: the same
+// frames played with nothing drawn, and drawn on the software module (every third frame twice,
+// with no tick between), leave the same block at every digest on the way and the same record.
+TEST_F(HeldMatch, DrawingTheFramesChangesNothingOfTheMatch) {
+    const std::string frames = "800";  // a few at-bats, a replay among them
+    const std::string headless = run({"headless", "1", frames}, "headless");
+    ASSERT_NE(headless.find("frame 800 digest state"), std::string::npos) << headless;
+    ASSERT_NE(headless.find("\ndigest state"), std::string::npos) << headless;
+    const std::string drawn = run({"drawn", "1", frames}, "drawn");
+    std::istringstream a(headless), b(drawn);
+    std::string x, y;
+    while (std::getline(a, x)) {
+        ASSERT_TRUE(std::getline(b, y)) << "the drawn play ends before: " << x;
+        ASSERT_EQ(y, x) << "the drawn play parts here";
+    }
+    EXPECT_FALSE(std::getline(b, y)) << y;
 }
 
 }  // namespace

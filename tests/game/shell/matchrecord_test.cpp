@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/league/stats.h"
+#include "game/match/catching.h"
 #include "game/match/matchstate.h"
 
 namespace {
@@ -102,6 +103,12 @@ TEST_F(MatchRecord, DigestsFollowTheBlockAndOnlyTheLoggedBytes) {
     drawn.lastPosition[2] -= 7;
     drawn.lastMirror ^= 1;
     EXPECT_EQ(digest(), played);
+    // Words only the drawing and the booth read: the landing marker's reach flag, set by a
+    // drawn frame, and the booth's style, from the generator the drawing draws from too.
+    FIELDER_ReachFlag() ^= 1;
+    m.commentaryStyle ^= 3;
+    EXPECT_EQ(digest(), played);
+    FIELDER_ReachFlag() ^= 1;
     ++m.processedTicks;
     EXPECT_NE(digest(), played);
 }
