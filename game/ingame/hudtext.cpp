@@ -141,6 +141,8 @@ int32_t HUD_SizeClassForWidth(int32_t width) {
 }
 
 void HUD_LoadFonts() {
+    // A second load (the scene's, after a caller's own) takes the place of the first.
+    HUD_FreeFonts();
     HUD_Metrics.xScale = HUD_Metrics.yScale = 1.0f;
     FONT_setdriver(&FONT_hwdriver);
     for (int32_t c = 0; c < HUD_FONT_CLASSES; ++c) {

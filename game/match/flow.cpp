@@ -46,6 +46,8 @@ constexpr PLAY_StateRoutine kStates[PLAY_STATES] = {
 constexpr uint32_t ACTOR_CLEARED_PER_PITCH = 1u << 31;
 constexpr uint32_t ACTOR2_CALL_MADE = 1u << 1;
 constexpr int kThirdStrike = 3;
+// Posted at every pitch's set-up: the scoreboard's mode, the batter's card and a marker.
+constexpr int32_t kPitchWidgets[3] = {1, 8, 15};
 
 uint32_t team_handle(int32_t side) { return static_cast<uint32_t>(10 * side + 1); }
 
@@ -282,6 +284,7 @@ void PLAY_ResetPitchFlags() {
     FIELDER_InitTagTimes();
     PLAY_ChoosePitchApproach();
     FIELDER_ClearTagPending();
+    for (int32_t kind : kPitchWidgets) HUD_PostWidget(kind, 0);
     PITCH_ResetForPitch();
     PITCH_SetReadyTimers(1);
     ACTION_ClearFlags();

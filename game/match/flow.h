@@ -45,7 +45,6 @@ enum : int32_t {
     PLAY_BYTE_CATCHER_PLAY = 4,   // the catcher may end the play
     PLAY_BYTE_SCORE_CHANGE = 5,
     PLAY_BYTE_DIRECTION_COUNTED = 6,
-    PLAY_BYTE_LINE_SCORE = 7,
     PLAY_BYTE_FOUL_WAIT = 8,    // the foul's wait has started
     PLAY_BYTE_SWUNG = 9,        // the batter went after the pitch the catcher took
     PLAY_BYTE_WALK_SHOWN = 10,  // the walk's presentation has started

@@ -4,6 +4,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/ingame/finalscore.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudboard.h"
 #include "game/ingame/pad.h"
 #include "game/league/gamelog.h"
 #include "game/match/bullpen.h"
@@ -45,7 +46,7 @@ void half_over() {
     MatchState& m = M();
     m.hudState = 1;
     if (!TEAM_WalkToDugouts(kBothTeams)) return;
-    PLAY_Byte(PLAY_BYTE_LINE_SCORE) = 1;
+    HUD_ShowLineScore();
     m.halfInningChange = 1;
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     if (batter && is_active(batter) && !ROUTE_Done(batter)) return;

@@ -11,6 +11,7 @@
 #include "game/broadcast/speech.h"
 #include "game/ingame/charthits.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudboard.h"
 #include "game/ingame/pad.h"
 #include "game/ingame/padmap.h"
 #include "game/league/reward.h"
@@ -200,7 +201,7 @@ void end_play() {
         PLAY_UpdateMomentum();
     }
     UMPIRE_LeavePitchStance();
-    PLAY_Byte(PLAY_BYTE_LINE_SCORE) = 1;
+    HUD_ShowLineScore();
     PLAY_SetState(21);
 }
 

@@ -12,6 +12,7 @@
 #include "game/ingame/aim.h"
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudboard.h"
 #include "game/ingame/hudcards.h"
 #include "game/ingame/menu.h"
 #include "game/ingame/menumgr.h"
@@ -279,6 +280,7 @@ void PLAY_StateStartHalf() {
     MatchState& m = M();
     m.endPlaySafety[0] = m.endPlaySafety[1] = 0;
     m.battersThisHalf = 0;
+    HUD_ShowLineScore();
     m.strikeoutFlag = 0;
     // A human side whose pitcher was batted for picks his reliever in the manager menu.
     if (MATCH_IsSideHuman(fielding_side()) && !is_pitcher(fielder(1))) {
@@ -301,6 +303,7 @@ void PLAY_StateStartHalf() {
     PAD_AssignBatterAndFielders();
     m.outs = 0;
     m.fieldersPositioned = 0;
+    HUD_ShowLineScore();
     if (!topOfFirst) HUD_PostWidget(14, 0);
     PLAY_SetState(2);
     m.firstPitchShow = 1;
@@ -353,6 +356,7 @@ void PLAY_StateNewBatter() {
     MANAGER_ResetSetups();
     PLAY_PlaceFieldersForPitch();
     PITCH_ResetPitcher(0);
+    HUD_HideLineScore();
     HUD_PostWidget(8, 0);
     BAT_Reset();
     m.atBatPitches = 255;

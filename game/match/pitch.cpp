@@ -4,6 +4,7 @@
 
 #include "game/broadcast/camera.h"
 #include "game/ingame/hud.h"
+#include "game/ingame/hudboard.h"
 #include "game/ingame/hudmeter.h"
 #include "game/ingame/padmap.h"
 #include "game/league/difficulty.h"
@@ -130,6 +131,7 @@ int pickoff_move(PlayerActor* p) {
 
 int step_cpu_pitcher(PlayerActor* p) {
     MatchState& m = M();
+    HUD_ShowLineScore();
     if (m.cpuManager[0] != 8 || m.cpuManager[1] != 8) return 0;
     if (!HUD_IsWidgetShown(5)) HUD_PostWidget(5, 0);
     if (PITCH_ReadyTimeReached() && PITCH_SelectPitch() && (p->action & PITCH_ACTION_SET)) {
@@ -146,12 +148,14 @@ int step_cpu_pitcher(PlayerActor* p) {
 int step_user_pitcher(PlayerActor* p) {
     MatchState& m = M();
     if (!PITCH_ReadyTimeReached()) return 0;
+    HUD_ShowLineScore();
     HUD_PostWidget(5, 0);
     if (!PITCH_SelectPitch()) {
         if (pad_condition(p, kCondPickoff) && FIELDER_AllInPosition()) return pickoff_move(p);
         return 0;
     }
     HUD_RemoveWidget(5);
+    HUD_HideLineScore();
     if (p->action & PITCH_ACTION_SET) {
         p->action = PITCH_ACTION_CHOSEN;
         if (m.fromStretch)

@@ -246,6 +246,8 @@ void paintGroundMap() {
     SCENE_DrawGroundMap(&SCENE_DrawView, CAMERA_State.live);
     WINDOW_unset();
     VEXHAL_procs.unlockwindow(lock);
+    // The release leaves the visible page selected; the rest of the frame goes on the back one.
+    VEXHAL_procs.window(2);
 }
 
 // 18. Background, stadium groups and layers.

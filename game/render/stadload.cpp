@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/broadcast/camera.h"
+#include "game/ingame/huddraw.h"
 #include "game/league/settings.h"
 #include "game/match/ballwall.h"
 #include "game/match/matchstate.h"
@@ -105,6 +106,8 @@ int SCENE_Load() {
     DTEX_reset();
     STADIUM_MipLevels = STADIUM_MipLevelsForClass(RenderClass.load());
     if (!STADIUM_Load()) return 0;
+    HUD_LoadFonts();
+    HUD_SetScreenSize(VMODE_Screen.width, VMODE_Screen.height);
     const int32_t lighting = SETTINGS_block.lightingCode == 6 ? 0 : SETTINGS_block.lightingCode;
     STADIUM_LoadGroundMap();
     SCENE_ResetBallSpin();
@@ -119,6 +122,7 @@ int SCENE_Load() {
 
 void SCENE_Unload() {
     DTEX_flush();
+    HUD_FreeFonts();
     STADIUM_FreeGroundMap();
     STADIUM_Free();
     if (software()) {

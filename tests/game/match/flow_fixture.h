@@ -90,6 +90,7 @@ struct MatchFlow : ShellInstallTest {
         MATCH_RandomSetState(seed);
         m.networkGame = 0;
         m.contest = 0;
+        beforeInit();
         {
             // Without a render module the stadium's texture slots report their lack of memory.
             AbortCapture aborts;
@@ -101,6 +102,9 @@ struct MatchFlow : ShellInstallTest {
         GAMELOG_Reset();
         GAMELOG_Append(GAMELOG_START);
     }
+
+    // A suite's own set-up just before the match's (and its scene's) load.
+    virtual void beforeInit() {}
 
     void TearDown() override {
         MATCH_Shutdown();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/broadcast/camera.h"
+#include "game/ingame/hud.h"
 #include "game/league/gamelog.h"
 #include "game/match/field.h"
 #include "game/match/matchstate.h"
@@ -97,6 +98,25 @@ TEST_F(MatchFlow, TheHalfsStartGivesThePadsTheBatterAndThePitcher) {
     EXPECT_EQ(MATCH_Pad(m, next->pad), &m.pads[2]);
     EXPECT_EQ(batter->pad, 0u) << "the last batter let go of the pad";
     EXPECT_EQ(m.pads[3].actor, none);
+}
+
+// The score box follows the flow: the line score shows from a half's start, goes when the
+// batter comes up, and shows again while the pitcher gets ready (the release hides it). Every
+// pitch's set-up posts the scoreboard's mode (kind 1), the batter's card and the marker.
+TEST_F(MatchFlow, TheLineScoreShowsAtTheHalfsStartAndWhileThePitcherGetsReady) {
+    MatchState& m = MATCH_state;
+    ASSERT_TRUE(runTo(2));
+    EXPECT_EQ(m.lineScoreShown, 1) << "the half's start";
+    ASSERT_TRUE(runTo(3));
+    EXPECT_EQ(m.lineScoreShown, 0) << "the new batter";
+    ASSERT_TRUE(runTo(6));
+    for (int32_t kind : {1, 8, 15}) EXPECT_EQ(HUD_IsWidgetShown(kind), 1) << "kind " << kind;
+    bool shown = false;
+    for (int i = 0; i < 2000 && m.flowState == 6 && !shown; ++i) {
+        tick();
+        shown = m.flowState == 6 && m.lineScoreShown == 1;
+    }
+    EXPECT_TRUE(shown) << "the pitcher gets ready under the score box";
 }
 
 // A reverse fielding camera chosen for a computer batting side is noted in the match, where

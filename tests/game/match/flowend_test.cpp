@@ -750,6 +750,7 @@ TEST_F(PlayEnds, PitcherSettlesAfterThePitch) {
 
 TEST_F(PlayEnds, PlayThatNeverSettlesEndsAfter601Ticks) {
     MatchState& m = MATCH_state;
+    m.lineScoreShown = 0;
     PlayerActor* r = runnerIn(1);
     r->target = 2;  // never arrives
     PLAY_SetSafetyCount(0);
@@ -763,7 +764,7 @@ TEST_F(PlayEnds, PlayThatNeverSettlesEndsAfter601Ticks) {
     PLAY_RunState();
     EXPECT_EQ(m.flowState, 21);
     EXPECT_EQ(PLAY_SafetyCount(), 0);
-    EXPECT_EQ(PLAY_Byte(PLAY_BYTE_LINE_SCORE), 1);
+    EXPECT_EQ(m.lineScoreShown, 1) << "the score box shows the play's outcome";
 }
 
 TEST_F(PlayEnds, SettledPlayEndsAtOnce) {

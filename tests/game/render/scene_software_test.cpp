@@ -6,6 +6,8 @@
 
 #include "game/league/settings.h"
 #include "game/render/dirty.h"
+#include "game/render/groundmap.h"
+#include "game/match/ballwall.h"
 #include "game/render/balldraw.h"
 #include "game/render/scene.h"
 #include "game/render/sky.h"
@@ -191,6 +193,35 @@ TEST_F(SoftwareSceneTwoPages, FramesAfterWholeDrawsOfAStillCameraEqualWholeRedra
     fullDrawFrom = 3;
     fullDrawTo = 5;
     expectSamePictures(run(8, false), run(8, true));
+}
+
+// The software ground is painted into the back page through a window of its own; the frame
+// goes on drawing on that page (the stands, the figures) and not on the page on screen, which
+// would show them for a moment and then a flipped page of ground alone.
+TEST_F(SoftwareSceneTwoPages, TheFrameGoesOnDrawingOnTheBackPageAfterTheGround) {
+    constexpr uint16_t kInfield = 0x07E0, kOutfield = 0x001F;
+    std::vector<uint16_t> infield(512 * 512, kInfield), outfield(64 * 64, kOutfield);
+    STADIUM_SetupGroundMap(0, 4);
+    SCENE_Ground.infield = infield.data();
+    SCENE_Ground.outfield = outfield.data();
+    SCENE_Ground.outlineBuilt = 0;
+    WallPoint square[4] = {
+        {-4000, -4000, 100, 0}, {4000, -4000, 100, 0}, {4000, 4000, 100, 0}, {-4000, 4000, 100, 0}};
+    const StadiumWalls savedWalls = STADIUM_Walls;
+    STADIUM_Walls = {4, square};
+    const auto pictures = run(3, true);
+    SCENE_Ground.infield = SCENE_Ground.outfield = nullptr;
+    STADIUM_Walls = savedWalls;
+    for (size_t n = 0; n < pictures.size(); ++n) {
+        const std::vector<uint16_t>& p = pictures[n];
+        int32_t ground = 0, other = 0;
+        for (uint16_t x : p) {
+            ground += x == kInfield || x == kOutfield;
+            other += x != kInfield && x != kOutfield && x != p[0];
+        }
+        EXPECT_GT(ground, 1000) << "frame " << n << ": the ground map is painted";
+        EXPECT_GT(other, 1000) << "frame " << n << ": the stands and figures on the flipped page";
+    }
 }
 
 TEST_F(SoftwareScene, LowResolutionModesDrawHalfHeightAndSpreadTheRows) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/broadcast/camera.h"
+#include "game/ingame/huddraw.h"
 #include "game/ingame/menupause.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
@@ -13,6 +14,7 @@
 #include "game/render/stadload.h"
 #include "game/shell/datadirs.h"
 #include "game/shell/vmode.h"
+#include "tests/game/ingame/hud_fixture.h"
 #include "tests/game/shell/shell_fixture.h"
 #include "tests/support/abortrecorder.h"
 #include "tests/support/stadiumwriter.h"
@@ -117,6 +119,30 @@ TEST_F(StadiumArchive, PurgeFreesEveryBlock) {
     SCENE_Purge();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Purging\n overlays\n anims\n render\nDone\n");
     EXPECT_EQ(MEM_totalfree(), before);
+}
+
+// The match's load brings the HUD's fonts for the screen in use, and the purge frees them.
+TEST_F(StadiumArchive, LoadBringsTheHudFontsAndPurgeFreesThem) {
+    put(0);
+    ASSERT_TRUE(hudtest::writeFonts(dir_));
+    SETTINGS_block.lightingCode = 1;
+    MATCH_state.stadium = 0;
+    const ScreenSize savedScreen = VMODE_Screen;
+    VMODE_Screen = {800, 600, 16};
+    DTEX_reset();
+    const int32_t before = MEM_totalfree();
+    AbortCapture aborts;  // the slot layout without a render module
+    SCENE_InitForMatch();
+    for (const std::string& r : AbortCapture::reports()) EXPECT_EQ(r.find(".ffn"), std::string::npos) << r;
+    EXPECT_NE(HUD_Metrics.font, nullptr);
+    EXPECT_GT(HUD_Metrics.lineHeight, 0);
+    EXPECT_FLOAT_EQ(HUD_Metrics.xScale, 800.0f / 640.0f);
+    testing::internal::CaptureStderr();
+    SCENE_Purge();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(HUD_Metrics.font, nullptr);
+    EXPECT_EQ(MEM_totalfree(), before);
+    VMODE_Screen = savedScreen;
 }
 
 TEST_F(StadiumArchive, LoadStartsTheFrameCountersAndTriggersAfresh) {
