@@ -486,7 +486,8 @@ std::vector<Sequence> matchDefaultSequences() {
     for (int i = 0; i < 167; ++i) seqs.push_back(simpleSequence(20, 300, {0}));
     const std::vector<Event> swing = {{2, 6}, {4, 7}, {5, 8}, {6, 9}, {8, 11}};
     for (int id : {1, 2, 3, 6, 7, 8}) seqs[id] = timedSequence(12, 600, swing, 0, 256);
-    for (int id = 0x17; id <= 0x1C; ++id) seqs[id] = timedSequence(10, 300, {}, 0, 640);
+    // The batter's run starts play at an eighth of their rate: 10 frames at 2400 take 20 ticks.
+    for (int id = 0x17; id <= 0x1C; ++id) seqs[id] = timedSequence(10, 2400, {}, 0, 640);
     seqs[33] = timedSequence(16, 300);              // walk-up to the box
     seqs[46] = timedSequence(8, 300);               // runner's stance
     seqs[59] = timedSequence(16, 300, {}, 0, 512);  // jog

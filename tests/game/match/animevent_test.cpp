@@ -5,6 +5,7 @@
 #include "game/match/field.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
+#include "game/match/route.h"
 #include "game/render/anim.h"
 #include "tests/game/match/flow_fixture.h"
 
@@ -230,6 +231,34 @@ TEST_F(AnimEvents, EventTenOutsideADeliveryClearsTheEventFlags) {
     PLAY_HandleEvent(&a.figure, 10);
     EXPECT_EQ(a.animEvents, 0);
     EXPECT_EQ(m.ball.moving, 0);
+}
+
+// A batter who put the ball in play is on his way to first within half a second of his
+// swing's end, whatever his swing and his side of the plate: the run start plays at an
+// eighth of its rate, and a start that stood him in the box for seconds let every clean
+// single be thrown out at first.
+TEST_F(AnimEvents, TheBatterLeavesTheBoxSoonAfterHisSwing) {
+    constexpr int kHalfSecond = 30;
+    MatchState& m = MATCH_state;
+    m.ball.foul = 1;  // no admiring look at the hit
+    for (int side = 0; side < 2; ++side)
+        for (int kind = 1; kind <= 5; ++kind) {
+            PlayerActor& batter = actor(12);
+            m.batter = MATCH_ActorHandle(m, &batter);
+            m.batterSide = static_cast<uint8_t>(side);
+            m.swingKind = static_cast<uint8_t>(kind);
+            ROUTE_Stop(&batter);
+            batter.action = 0;
+            PLAY_BatterStartsRun(&batter.figure);
+            ASSERT_NE(batter.figure.callback, 0u);
+            int ticks = 0;
+            while (ROUTE_Done(&batter) && ticks <= kHalfSecond) {
+                step(batter);
+                ++ticks;
+            }
+            EXPECT_LE(ticks, kHalfSecond) << "side " << side << " swing kind " << kind;
+            EXPECT_EQ(batter.target, 1) << "side " << side << " swing kind " << kind;
+        }
 }
 
 }  // namespace
