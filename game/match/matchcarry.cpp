@@ -7,13 +7,15 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/replay.h"
 #include "game/league/snapshot.h"
+#include "game/match/ball.h"
 #include "game/match/fielder.h"
 #include "game/match/pitch.h"
 #include "game/match/random.h"
+#include "game/shell/apprand.h"
 
 namespace {
 
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 
 // Little-endian, 4-byte aligned fields: stored byte for byte.
 struct Carried {
@@ -30,6 +32,8 @@ struct Carried {
     uint8_t fielderJobs[FIELDER_JOBS_CARRIED];
     uint8_t fielderPick[FIELDER_PICK_CARRIED];
     uint8_t replay[REPLAY_CARRIED_SIZE];
+    uint8_t predictor[BALL_PREDICTOR_CARRIED];
+    uint32_t presentationDraws;
 };
 static_assert(sizeof(Carried) == MATCH_CARRIED_SIZE);
 static_assert(offsetof(Carried, director) == 36);
@@ -50,6 +54,8 @@ int32_t MATCH_StoreCarried(uint8_t* out, int32_t room) {
     FIELDER_StoreJobs(c.fielderJobs);
     FIELDER_StorePick(c.fielderPick);
     REPLAY_StoreRecent(c.replay);
+    BALL_StorePredictor(c.predictor);
+    c.presentationDraws = APP_RandState();
     std::memcpy(out, &c, sizeof c);
     return MATCH_CARRIED_SIZE;
 }
@@ -59,7 +65,8 @@ int MATCH_CarriedValid(const uint8_t* in, int32_t size) {
     Carried c;
     std::memcpy(&c, in, sizeof c);
     return c.version == kVersion && c.effectsHeld <= 1 && FIELDER_JobsValid(c.fielderJobs) &&
-                   FIELDER_PickValid(c.fielderPick) && REPLAY_RecentValid(c.replay)
+                   FIELDER_PickValid(c.fielderPick) && REPLAY_RecentValid(c.replay) &&
+                   BALL_PredictorValid(c.predictor)
                ? 1
                : 0;
 }
@@ -69,13 +76,14 @@ int MATCH_TakeCarried(const uint8_t* in, int32_t size) {
     Carried c;
     std::memcpy(&c, in, sizeof c);
     if (!DIRECTOR_TakeCarried(c.director) || !FIELDER_TakeJobs(c.fielderJobs) ||
-        !FIELDER_TakePick(c.fielderPick))
+        !FIELDER_TakePick(c.fielderPick) || !BALL_TakePredictor(c.predictor))
         return 0;
     MATCH_RandomSetState(c.generator);
     REPLAY_TakeRecent(c.replay);
     for (int side = 0; side < 2; ++side) PITCH_SetSpeedMemory(side, c.pitchSpeed[side]);
     PITCH_SetStaminaFraction(c.staminaFraction);
     REPLAY_SetClocks(c.recordingClock, c.sinceCapture);
+    APP_Srand(c.presentationDraws);
     if (c.effectsHeld)
         GAMEAUDIO_SuppressEffects();
     else
