@@ -486,6 +486,16 @@ TEST_F(MatchLoop, CarriedStateWithAnUnknownPartIsRefusedBeforeItIsTaken) {
         EXPECT_EQ(PITCH_StaminaFraction(), 7) << "nothing taken";
         EXPECT_EQ(APP_RandState(), 7u) << "nothing taken";
     }
+    // A game held by the build before, whose record (version 2) ended before the predictor,
+    // is taken up; the presentation's draws stay where they are.
+    std::vector<uint8_t> older(good.begin(), good.begin() + predictor);
+    older[0] = 2;
+    EXPECT_EQ(MATCH_CarriedValid(older.data(), predictor), 1);
+    EXPECT_EQ(MATCH_CarriedValid(good.data(), predictor), 0) << "version 3 cut short";
+    EXPECT_EQ(MATCH_TakeCarried(older.data(), predictor), 1);
+    EXPECT_EQ(PITCH_StaminaFraction(), 0x1234);
+    EXPECT_EQ(APP_RandState(), 7u);
+    PITCH_SetStaminaFraction(0);
     EXPECT_EQ(MATCH_TakeCarried(good.data(), MATCH_CARRIED_SIZE), 1);
     EXPECT_EQ(PITCH_StaminaFraction(), 0x1234);
     EXPECT_EQ(APP_RandState(), 0x5EEDu) << "the presentation's draws go on where they stood";
