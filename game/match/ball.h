@@ -94,6 +94,12 @@ void BALL_StartPrediction();
 int BALL_PredictionFull();
 // The tick since launch the predictor has simulated up to.
 int32_t BALL_PredictorTick();
+// The predictor's own flight, which a held match carries (44 bytes, stored byte for byte):
+// stored, checked (flags 0 or 1, a tick within a flight's reach) and taken up.
+constexpr int32_t BALL_PREDICTOR_CARRIED = 44;
+void BALL_StorePredictor(uint8_t* out);
+int BALL_PredictorValid(const uint8_t* in);
+int BALL_TakePredictor(const uint8_t* in);
 // The flight stepped n ticks on from now (batted step, no stadium), whole units.
 void BALL_PredictPosition(int32_t out[3], int32_t n);
 // The ground's (1 - retention, 1 - restitution factor, roll friction) for roll estimates.

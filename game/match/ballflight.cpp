@@ -32,10 +32,14 @@ int32_t whole(int32_t v16) { return v16 >> 16; }
 struct Predictor {
     int32_t pos[3], vel[3], spin[3];
     int32_t tick;
-    bool sampling;
-    bool full;
+    uint8_t sampling;
+    uint8_t full;
+    uint8_t spare[2];
 };
+static_assert(sizeof(Predictor) == BALL_PREDICTOR_CARRIED);
 Predictor pred{};
+// No flight runs this many ticks; a carried predictor past it is damaged.
+constexpr int32_t kTickReach = 1 << 20;
 
 void copy3(int32_t* to, const int32_t* from) { std::memcpy(to, from, 3 * sizeof(int32_t)); }
 
@@ -260,6 +264,21 @@ void BALL_StartPrediction() {
 }
 
 int BALL_PredictionFull() { return pred.full ? 1 : 0; }
+
+void BALL_StorePredictor(uint8_t* out) { std::memcpy(out, &pred, sizeof pred); }
+
+int BALL_PredictorValid(const uint8_t* in) {
+    Predictor p;
+    std::memcpy(&p, in, sizeof p);
+    return p.sampling <= 1 && p.full <= 1 && p.tick >= 0 && p.tick <= kTickReach ? 1 : 0;
+}
+
+int BALL_TakePredictor(const uint8_t* in) {
+    if (!BALL_PredictorValid(in)) return 0;
+    std::memcpy(&pred, in, sizeof pred);
+    return 1;
+}
+
 int32_t BALL_PredictorTick() { return pred.tick; }
 
 void BALL_GetPredictedPoint(int32_t n, int32_t out[3]) {

@@ -625,6 +625,7 @@ void MATCH_Start(int32_t contest) {
     FRATE_reset();
     resume();
     ANIM_LoadPitcherBank(loop.resumeReplay ? 0 : 1);
+    if (resumed) MATCH_RebindEventCursors();
     MODEL_ResolvePartUVs();
     if (loop.resumeHeld) SCENE_PoseFigures();
 }

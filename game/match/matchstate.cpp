@@ -39,11 +39,6 @@ int stored_block_valid(const uint8_t* bytes) {
     return MATCH_StoredBlockValid(*reinterpret_cast<const MatchState*>(bytes)) ? 1 : 0;
 }
 
-// Event cursors are indices into the figure's sequence: recount them from its frame.
-void rebind_events() {
-    each_figure(MATCH_state, [](FigureAnim& f) { ANIM_BindEvents(&f, f.frame); });
-}
-
 // A saved replay holds the live header and the whole ring: the header's positions index it.
 const uint8_t* replay_header() { return reinterpret_cast<const uint8_t*>(REPLAY_Buffer()); }
 
@@ -74,10 +69,15 @@ void MATCH_BindState() {
     APP_SetRemOptMatchState(reinterpret_cast<const uint8_t*>(&MATCH_state));
     SNAPSHOT_BindHudBlock(HUD_block);
     static const SNAPSHOT_Hooks snapshotHooks = {
-        stored_block_valid, rebind_events,      PAD_ApplyDeviceTypes, replay_header,     replay_frames,
-        set_replay_buffer,  MATCH_StoreCarried, MATCH_CarriedValid,   MATCH_TakeCarried,
+        stored_block_valid, MATCH_RebindEventCursors, PAD_ApplyDeviceTypes, replay_header,     replay_frames,
+        set_replay_buffer,  MATCH_StoreCarried,       MATCH_CarriedValid,   MATCH_TakeCarried,
     };
     SNAPSHOT_SetHooks(&snapshotHooks);
+}
+
+// Event cursors are indices into the figure's sequence: recount them from its frame.
+void MATCH_RebindEventCursors() {
+    each_figure(MATCH_state, [](FigureAnim& f) { ANIM_BindEvents(&f, f.frame); });
 }
 
 namespace {

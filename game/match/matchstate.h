@@ -635,6 +635,10 @@ static_assert(offsetof(MatchState, upgradeFlags) == MATCH_UPGRADE_FLAGS);
 // remopt.bin and the snapshot (with the HUD block).
 extern MatchState MATCH_state;
 void MATCH_BindState();
+// Recounts every figure's event cursors from its sequence and frame. A restore does it, and
+// the match's start again once the pitcher's bank is in: until then a figure in a delivery
+// has no sequence to count from.
+void MATCH_RebindEventCursors();
 
 // Handles of a block; each resolves within the block it is asked of (null for 0 or out of range).
 PlayerActor* MATCH_Actor(MatchState& m, uint32_t handle);

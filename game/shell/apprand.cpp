@@ -6,3 +6,5 @@
 int APP_Rand() { return static_cast<int>(CRAND_next()); }
 
 void APP_Srand(uint32_t seed) { CRAND_seed(seed); }
+
+uint32_t APP_RandState() { return CRAND_state(); }

@@ -5,3 +5,5 @@
 
 int APP_Rand();
 void APP_Srand(uint32_t seed);
+// Where the sequence stands; APP_Srand of it takes the sequence up there again.
+uint32_t APP_RandState();

@@ -8,6 +8,8 @@ std::atomic<uint32_t> state{1};
 
 void CRAND_seed(uint32_t seed) { state.store(seed, std::memory_order_relaxed); }
 
+uint32_t CRAND_state() { return state.load(std::memory_order_relaxed); }
+
 int32_t CRAND_next() {
     uint32_t old = state.load(std::memory_order_relaxed);
     uint32_t next;

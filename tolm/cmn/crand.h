@@ -5,4 +5,6 @@
 #include <cstdint>
 
 void CRAND_seed(uint32_t seed);
+// The sequence's whole state: CRAND_seed(CRAND_state()) leaves the sequence where it was.
+uint32_t CRAND_state();
 int32_t CRAND_next();  // 0..32767

@@ -450,13 +450,18 @@ TEST_F(MatchLoop, QuitMatchLeavesAHeldGameAndUnhooksTheClock) {
 TEST_F(MatchLoop, CarriedStateWithAnUnknownPartIsRefusedBeforeItIsTaken) {
     std::vector<uint8_t> good(MATCH_CARRIED_SIZE);
     PITCH_SetStaminaFraction(0x1234);
+    const uint32_t draws = APP_RandState();
+    APP_Srand(0x5EED);
     ASSERT_EQ(MATCH_StoreCarried(good.data(), MATCH_CARRIED_SIZE), MATCH_CARRIED_SIZE);
+    APP_Srand(7);
     EXPECT_EQ(MATCH_StoreCarried(good.data(), MATCH_CARRIED_SIZE - 1), 0) << "short room";
     ASSERT_EQ(MATCH_CarriedValid(good.data(), MATCH_CARRIED_SIZE), 1);
     EXPECT_EQ(MATCH_CarriedValid(good.data(), MATCH_CARRIED_SIZE - 1), 0);
     // Byte offsets of the record: version, effects held, the fielding job cache's pass
-    // counter, the chaser search's state, the replay's packet byte count.
+    // counter, the chaser search's state, the replay's packet byte count, the ball
+    // predictor's tick (its top byte) and its sampling flag.
     const int32_t replayCount = 416 + REPLAY_FRAME_SIZE + 2;
+    const int32_t predictor = 416 + REPLAY_CARRIED_SIZE;
     const struct {
         const char* what;
         int32_t at;
@@ -467,6 +472,9 @@ TEST_F(MatchLoop, CarriedStateWithAnUnknownPartIsRefusedBeforeItIsTaken) {
         {"a job pass counter past 3", 168, 4},
         {"a chaser search state past 2", 320, 3},
         {"replay packets whose lengths do not chain", replayCount, 9},
+        {"a predictor tick below 0", predictor + 39, 0x80},
+        {"a predictor tick no flight reaches", predictor + 38, 0x20},
+        {"a predictor sampling flag neither 0 nor 1", predictor + 40, 2},
     };
     for (const auto& d : damages) {
         SCOPED_TRACE(d.what);
@@ -476,10 +484,23 @@ TEST_F(MatchLoop, CarriedStateWithAnUnknownPartIsRefusedBeforeItIsTaken) {
         PITCH_SetStaminaFraction(7);
         EXPECT_EQ(MATCH_TakeCarried(bad.data(), MATCH_CARRIED_SIZE), 0);
         EXPECT_EQ(PITCH_StaminaFraction(), 7) << "nothing taken";
+        EXPECT_EQ(APP_RandState(), 7u) << "nothing taken";
     }
+    // A game held by the build before, whose record (version 2) ended before the predictor,
+    // is taken up; the presentation's draws stay where they are.
+    std::vector<uint8_t> older(good.begin(), good.begin() + predictor);
+    older[0] = 2;
+    EXPECT_EQ(MATCH_CarriedValid(older.data(), predictor), 1);
+    EXPECT_EQ(MATCH_CarriedValid(good.data(), predictor), 0) << "version 3 cut short";
+    EXPECT_EQ(MATCH_TakeCarried(older.data(), predictor), 1);
+    EXPECT_EQ(PITCH_StaminaFraction(), 0x1234);
+    EXPECT_EQ(APP_RandState(), 7u);
+    PITCH_SetStaminaFraction(0);
     EXPECT_EQ(MATCH_TakeCarried(good.data(), MATCH_CARRIED_SIZE), 1);
     EXPECT_EQ(PITCH_StaminaFraction(), 0x1234);
+    EXPECT_EQ(APP_RandState(), 0x5EEDu) << "the presentation's draws go on where they stood";
     PITCH_SetStaminaFraction(0);
+    APP_Srand(draws);
 }
 
 // A match left and taken up again (the held game in between is all that carries it) plays

@@ -50,8 +50,9 @@ class HeldMatch : public ShellProcessTest {
 };
 
 // Frames the match is left after; each leave is saved, taken up by a third process and played
-// to the end.
-const int kLeavePoints[] = {400};
+// to the end: 250 as a batted ball is fielded, 310 with one still in the air, 400 between
+// plays, 600 with a pitch on its way to the plate.
+const int kLeavePoints[] = {250, 310, 400, 600};
 
 TEST_F(HeldMatch, LeftMidInningAndTakenUpInAnotherProcessItEndsAsTheUninterruptedMatch) {
     int played = 0;
