@@ -135,19 +135,26 @@ int handler(GATHER_GAME*, const uint8_t* address, uint8_t type, const void* data
 
 void pump(CONN*) {}
 
-int32_t openconnection(CONN* c, int32_t, int32_t) {
-    if (!c) return 64;  // the packet buffer the owner provides
-    record("openconnection");
-    CONN_init();
-    c->protocol = &linkprotocol;
-    c->state = &endpointtoken;  // the layer closes only a connection with a private block
-    c->countdown = 1;
-    return GATHER_linkdevice.open(c, pump);
+// Opened as the services open theirs, through CONN_open, so the connection counts among
+// the polled ones until it is closed.
+int32_t openconnection(CONN* c, int32_t maxpayload, int32_t flags) {
+    if (c) record("openconnection");
+    return CONN_open(c, &linkprotocol, &GATHER_linkdevice, maxpayload, flags & 0xFF);
 }
 
 // ---- Link protocol --------------------------------------------------------------------------
 
-int32_t linkopen(CONN*, const CONN_DEVICE*, int32_t, int32_t) { return 0; }
+int32_t linkopen(CONN* c, const CONN_DEVICE*, int32_t, int32_t) {
+    if (!c) return 64;          // the packet buffer the owner provides
+    c->state = &endpointtoken;  // the layer closes only a connection with a private block
+    c->countdown = 1;
+    const int opened = GATHER_linkdevice.open(c, pump);
+    if (!opened) {
+        c->state = nullptr;
+        c->countdown = 0;
+    }
+    return opened;
+}
 int linksend(CONN* c, const void* data, uint32_t lengthword) {
     return GATHER_linkdevice.write(c, data, int32_t(lengthword & CONN_LENGTHMASK)) > 0 ? 1 : 0;
 }
@@ -163,12 +170,13 @@ void linkpoll(CONN* c) {
     if (!c->countdown.load() || !GATHER_linkdevice.poll(c)) CONN_drop(c);
 }
 
+// Closes an opened connection once, listed or dropped alike, and gives up its private block.
 int linkclose(CONN* c) {
     GATHER_linkdevice.close(c);
-    const int was = CONN_whichlist(c);
     CONN_unlist(c);
     c->countdown = 0;
-    return was ? 1 : 0;
+    c->state = nullptr;
+    return 1;
 }
 
 }  // namespace

@@ -247,9 +247,7 @@ struct SeededMatch : flowtest::MatchFlow {
         Trace t;
         trace = &t;
         APP_Srand(99);
-        GAMEAUDIO_ClearEvents();
-        PBP_triggers = PBP_TriggerState{};
-        GAMEAUDIO_intro = GAMEAUDIO_Intro{};
+        startPresentation();
         GAMEAUDIO_SetPlayObserverForTest(traceSound);
         uint8_t lastStyle = 0xFF;
         auto record = [&](int n) {
@@ -287,6 +285,12 @@ struct SeededMatch : flowtest::MatchFlow {
 };
 
 TEST_F(SeededMatch, OneSeedGivesTheSameAudioAndCommentaryTrace) {
+    // What an earlier match of this process leaves: a long-running event task, reaction marks
+    // and latches, used clips.
+    GAMEAUDIO_events.runs = 100000;
+    GAMEAUDIO_crowd.throttleA = GAMEAUDIO_crowd.throttleB = 99990;
+    GAMEAUDIO_crowd.burst = GAMEAUDIO_crowd.paDone = 1;
+    GAMEAUDIO_crowd.level = GAMEAUDIO_crowd.target = 500;
     const Trace first = play(100);
     EXPECT_GT(first.words.size(), 30u)
         << "the match's states sounded; state " << int(MATCH_state.flowState) << " pitches "

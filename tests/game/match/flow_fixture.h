@@ -7,6 +7,11 @@
 #include <cstring>
 
 #include "game/broadcast/director.h"
+#include "game/broadcast/gameaudio.h"
+#include "game/broadcast/pbpquery.h"
+#include "game/broadcast/pbptrigger.h"
+#include "game/broadcast/phrases.h"
+#include "game/broadcast/stadiumbanks.h"
 #include "game/broadcast/replay.h"
 #include "game/ingame/hud.h"
 #include "game/ingame/menu.h"
@@ -120,6 +125,22 @@ struct MatchFlow : ShellInstallTest {
         FILESYS_shutdown();
         FILE_closeall();
         ShellInstallTest::TearDown();
+    }
+
+    // The presentation as a match's audio start leaves it in the program (reactions, the
+    // announcer's used clips and groups, the event queue), and the booth's run-long memories
+    // (phrase, name and line histories) empty, as in a fresh process: a seeded match then
+    // sounds alike whatever ran before it in this one.
+    static void startPresentation() {
+        GAMEAUDIO_ClearEvents();
+        GAMEAUDIO_events.runs = 0;
+        GAMEAUDIO_ResetReactions();
+        GAMEAUDIO_ClearPAUsed();
+        GAMEAUDIO_ClearPAGroups();
+        PBP_triggers = PBP_TriggerState{};
+        GAMEAUDIO_intro = GAMEAUDIO_Intro{};
+        PBP_ResetForTest();
+        PBP_ClearPhraseHistories();
     }
 
     // One game tick as the match loop runs it: the figures step, then the state routine, then

@@ -49,16 +49,7 @@ struct SeededWholeMatch : flowtest::MatchFlow {
     // One match from the fixture's seeds, the booth and the crowd starting afresh.
     static Run play() {
         Run run;
-        GAMEAUDIO_ClearEvents();
-        GAMEAUDIO_ResetReactions();
-        // The announcer's used clips and groups start empty with each match, as the match
-        // audio's start empties them in the program.
-        GAMEAUDIO_ClearPAUsed();
-        GAMEAUDIO_ClearPAGroups();
-        PBP_triggers = PBP_TriggerState{};
-        GAMEAUDIO_intro = GAMEAUDIO_Intro{};
-        PBP_ResetForTest();
-        PBP_ClearPhraseHistories();
+        startPresentation();
         trace = &run.trace;
         GAMEAUDIO_SetPlayObserverForTest(traceSound);
         PBP_SetLineObserverForTest(traceLine);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/broadcast/banner.h"
+#include "game/broadcast/camera.h"
 #include "game/match/matchstate.h"
 #include "game/render/effects.h"
 #include "game/render/scene.h"
@@ -16,6 +17,7 @@
 #include "tests/tolm/pc/recdisplay.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/set3d.h"
+#include "tolm/pc/viewport.h"
 
 namespace {
 
@@ -82,6 +84,56 @@ TEST_F(EffectPictures, ABannerAtRestShowsItsBlueAndRedLinesAboutTheCentre) {
     EXPECT_NEAR(left + right, W, 6);
     EXPECT_EQ(p[0], 0);
     EXPECT_EQ(p[size_t(H - 1) * W + W - 1], 0);
+}
+
+namespace {
+
+// Where the runtime's current viewport puts one view-space point.
+struct Projected {
+    float x = 0, y = 0;
+};
+Projected project() {
+    const float point[3] = {200.0f, 100.0f, 1000.0f};
+    Projected p;
+    GRAPH_projectpoint(point, &p.x, &p.y, nullptr, nullptr, nullptr);
+    return p;
+}
+Projected duringBanner;
+int bannerLetters = 0;
+void noteViewport(const BannerLetterDraw&) {
+    duringBanner = project();
+    ++bannerLetters;
+}
+
+}  // namespace
+
+// The banner's letters fly in a viewport of their own (near 1, far 10000, its own angles);
+// the frame's later steps get the camera's viewport back.
+TEST_F(EffectPictures, ARunningBannerDrawsInItsOwnViewportAndGivesTheCamerasBack) {
+    const CameraState savedCamera = CAMERA_State;
+    CAMERA_State.live.scale[0] = CAMERA_ASPECT_NORMAL;
+    CAMERA_State.live.scale[1] = CAMERA_ASPECT_HEIGHT;
+    GRAPH_setviewport(0, 0, W, H, 1.0f, 10000.0f, 0.0625f, 0.04791259765625f);
+    const Projected banner = project();
+    GRAPH_setviewport(0, 0, W, H, 1.0f, 100000.0f, CAMERA_ASPECT_NORMAL / 65536.0f,
+                      CAMERA_ASPECT_HEIGHT / 65536.0f);
+    const Projected camera = project();
+    ASSERT_NE(banner.x, camera.x);
+    ASSERT_NE(banner.y, camera.y);
+
+    GRAPH_setviewport(0, 0, W, H, 1.0f, 500.0f, 0.2f, 0.2f);  // whatever the frame had set
+    BANNER_Show(5);
+    ASSERT_TRUE(BANNER_IsRunning());
+    bannerLetters = 0;
+    BANNER_SetLetterObserverForTest(noteViewport);
+    SCENE_RunBanner();
+    EXPECT_GT(bannerLetters, 0);
+    EXPECT_FLOAT_EQ(duringBanner.x, banner.x);
+    EXPECT_FLOAT_EQ(duringBanner.y, banner.y);
+    const Projected after = project();
+    EXPECT_FLOAT_EQ(after.x, camera.x);
+    EXPECT_FLOAT_EQ(after.y, camera.y);
+    CAMERA_State = savedCamera;
 }
 
 TEST_F(EffectPictures, APuffIsADustColouredSquareStandingOnItsPoint) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/broadcast/cine.h"
 #include "game/league/settings.h"
 #include "game/render/dirty.h"
 #include "game/render/groundmap.h"
@@ -66,6 +67,7 @@ class SoftwareScene : public figuretest::Figures {
         // The settings the program starts with, whatever earlier tests left (no ball trail).
         savedSettings = SETTINGS_block;
         SETTINGS_block = GameSettings{};
+        CINE_Reset();          // no cinematic's end waiting: the figures are posed as the frames ask
         SCENE_SetupSky(2, 0);  // as the scene load does: the background is the sky's average
         SCENE_SetDetailWords();
         SCENE_Detail.players = 1;
@@ -90,6 +92,7 @@ class SoftwareScene : public figuretest::Figures {
         SCENE_LowResMode = 0;
         VMODE_Screen = savedScreen;
         SETTINGS_block = savedSettings;
+        CINE_Reset();
         RenderClass = RENDERCLASS_NONE;
         Figures::TearDown();
     }
@@ -316,4 +319,31 @@ TEST_F(SoftwareScene, ACameraDefinitionsViewDrawsTheGroundLikeTheHandPlacedCamer
     EXPECT_EQ(painted(std::vector<uint16_t>(p.begin(), p.begin() + W), sky), 0);
     const std::vector<uint16_t> lower(p.begin() + (H / 2) * W, p.end());
     EXPECT_GT(painted(lower, sky), static_cast<int32_t>(lower.size() * 3 / 4));
+}
+
+// While a cinematic's end waits for a moved frame the figures keep the pose the cinematic
+// left; the home-run contest has no such wait.
+TEST_F(SoftwareScene, FiguresAreNotPosedWhileACinematicsEndIsPending) {
+    struct Case {
+        uint8_t pending;
+        int32_t gameMode;
+        bool posed;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {1, 5, true}};
+    for (const Case& c : cases) {
+        place(0);
+        for (int32_t i = 0; i < 4; ++i) {
+            FigureAnim& f = MATCH_state.actors[i].figure;
+            ANIM_Play(&f, 0, 0, 1);  // the first default sequence, posed afresh
+            ASSERT_NE(ANIM_GetSequence(f.id), nullptr);
+            f.lastPosedId = -1;
+        }
+        CINE_State.endPending = c.pending;
+        SETTINGS_block.gameMode = c.gameMode;
+        SCENE_PoseFigures();
+        for (int32_t i = 0; i < 4; ++i) {
+            const FigureAnim& f = MATCH_state.actors[i].figure;
+            EXPECT_EQ(f.lastPosedId == f.id, c.posed)
+                << int(c.pending) << " mode " << c.gameMode << " actor " << i;
+        }
+    }
 }

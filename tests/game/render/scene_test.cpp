@@ -74,6 +74,10 @@ struct SceneFrame : StadiumDraw {
         CHART_SprayChart.drawMode = CHART_DRAW_NOTHING;
         CTRLHELP_OverlayShown = 0;
         SCENE_ClearEffects();
+        // No banner running and no cinematic's end waiting: either would draw frames whole.
+        SCENE_ResetBannerState();
+        CINE_Reset();
+        MATCH_ReverseCameraUsed = 0;
         SCENE_DetailOptions()[5] = 0;  // no ball trail
         TIMER_setticks(1000);
     }
@@ -88,6 +92,8 @@ struct SceneFrame : StadiumDraw {
         VMODE_List = savedModes;
         SCENE_HalfHeight = 0;
         SCENE_LowResMode = 0;
+        SCENE_ResetBannerState();
+        CINE_Reset();
         StadiumDraw::TearDown();
     }
     // Ground (group 0), stands (2), a wall (3) and the near ground (13), one layer each.

@@ -30,6 +30,21 @@ std::string cell(const char* grid, int row, int column) {
     const char* t = g != nullptr && g->grid != nullptr ? g->grid->columns[column]->cells[row]->text : nullptr;
     return t != nullptr ? t : "";
 }
+// A list cell names the player in one of the forms a narrow column fits him to: the name,
+// "F.Surname" or the surname, any of them cut short. Which one depends on the font measured
+// with, which is whatever the front end last drew in.
+bool shows_name(const std::string& cell, const std::string& name) {
+    const auto prefix = [](const std::string& text, const std::string& of) {
+        return !text.empty() && of.compare(0, text.size(), text) == 0;
+    };
+    if (prefix(cell, name)) return true;
+    const size_t space = name.find(' ');
+    if (space == std::string::npos) return false;
+    const std::string surname = name.substr(space + 1);
+    if (prefix(cell, surname)) return true;
+    return space > 0 && cell.size() > 2 && cell[0] == name[0] && cell[1] == '.' &&
+           prefix(cell.substr(2), surname);
+}
 int32_t marks_shown(const char* stem) {
     int32_t n = 0;
     for (int m = 1; m <= 16; ++m) n += visible((stem + std::to_string(m)).c_str());
@@ -201,7 +216,7 @@ TEST_F(Store, LegendListSkipsTheKeptLegendAndShowsEachPrice) {
         driver.then([row, locked] {
             char name[32] = "";
             TEAM_GetPlayerName(STORE_LEGEND_TEAM, locked[row], name);
-            EXPECT_EQ(cell("CLUBGRID", row, 1).substr(0, 4), std::string(name).substr(0, 4)) << row;
+            EXPECT_TRUE(shows_name(cell("CLUBGRID", row, 1), name)) << row << " " << cell("CLUBGRID", row, 1);
             EXPECT_EQ(cell("CLUBCOSTGRID", 0, 0), std::to_string(STORE_LegendPrices[locked[row]])) << row;
             EXPECT_EQ(named("CLUBGRID")->grid->columns[1]->cells[row]->textColour, 0xFFFF00u) << row;
         });

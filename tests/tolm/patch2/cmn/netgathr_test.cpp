@@ -136,6 +136,7 @@ class Link : public Gather {
   protected:
     void SetUp() override {
         Gather::SetUp();
+        polledbefore = CONN_polledcount();
         const uint8_t appid[16] = {};
         ASSERT_NE(GATHER_open(&game, nullptr, appid, registerboth(), 0, "Pat", "x"), 0);
         std::memcpy(conn.area.datagram.peer, peer.data(), NET_ADDRESSSIZE);
@@ -144,6 +145,8 @@ class Link : public Gather {
     }
     void TearDown() override {
         CONN_close(&conn);
+        // Whatever the link went through, closing it gives back its share of the polling.
+        EXPECT_EQ(CONN_polledcount(), polledbefore);
         Gather::TearDown();
     }
     int32_t openlink() { return CONN_opengathered(&conn, 128, 0, &game); }
@@ -155,6 +158,7 @@ class Link : public Gather {
     Bytes peer = fakeservice::address(5);
     Bytes other = fakeservice::address(6);
     CONN conn{};
+    int32_t polledbefore = 0;
     static inline int lostcount = 0;
 };
 

@@ -49,7 +49,16 @@ TEST(TcpLocal, LoopbackAnswerMakesTcpUnusableAndRegistersNothing) {
         const int32_t before = GATHER_servicecount();
         EXPECT_EQ(TCP_isavailable(), c.usable) << int(c.ip[0]);
         EXPECT_EQ(TCP_startservice(nullptr) != nullptr, c.usable == 1);
-        EXPECT_EQ(GATHER_servicecount(), before + c.usable);
+        if (c.usable) {
+            // Registered once per process: an earlier test may have done it already.
+            EXPECT_GE(GATHER_servicecount(), before);
+            EXPECT_LE(GATHER_servicecount(), before + 1);
+            const int32_t registered = GATHER_servicecount();
+            EXPECT_NE(TCP_startservice(nullptr), nullptr);
+            EXPECT_EQ(GATHER_servicecount(), registered);
+        } else {
+            EXPECT_EQ(GATHER_servicecount(), before);
+        }
     }
     EXPECT_STREQ(TCP_localaddress, "192.0.2.9");
     // A loopback node (one of several programs on one host) counts its own 127.x address.
