@@ -421,18 +421,19 @@ void SETUP_PrepareMatchTeams(int32_t home, int32_t visitors) {
 
 void SETUP_PrepareMatch(int32_t home, int32_t visitors, int32_t dhValue, int32_t level) {
     if (!block()) return;
+    // Each game starts from a cleared block (else it inherits the last game's batting orders,
+    // players' animations and counters); the stadium chosen for it before this call stays, the
+    // first game after start-up's too. That first game also clears the pads and takes the
+    // default ones; later games keep the pads of the last.
+    const uint32_t stadium = LEAGUE_MatchRead(MATCH_STADIUM, 4);
     if (first_match) {
         first_match = false;
         std::memset(block(), 0, MATCH_STATE_SIZE);
         SETUP_AssignDefaultPads();
     } else {
-        // Each game starts from a cleared block, as the first one after start-up does (else it
-        // inherits the last game's batting orders, players' animations and counters); the
-        // stadium chosen for it before this call stays.
-        const uint32_t stadium = LEAGUE_MatchRead(MATCH_STADIUM, 4);
         SETUP_ResetMatchState();
-        LEAGUE_MatchWrite(MATCH_STADIUM, stadium, 4);
     }
+    LEAGUE_MatchWrite(MATCH_STADIUM, stadium, 4);
     SETUP_PickTimeOfDay();
     SETUP_ApplyModeDifficulty(dhValue, home, level);
     SETUP_PrepareMatchTeams(home, visitors);

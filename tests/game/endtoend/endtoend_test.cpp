@@ -10,6 +10,7 @@
 #include "game/frontend/felayout.h"
 #include "game/frontend/fetable.h"
 #include "game/frontend/fewidget.h"
+#include "game/league/roster.h"
 #include "game/screens/hrdbracket.h"
 #include "game/screens/hrdsetup.h"
 #include "game/screens/playoff.h"
@@ -60,10 +61,12 @@ TEST_F(EndToEnd, ExhibitionMatchShowsItsRecordOnTheResultsScreenAndGoesBackToThe
     tiesEnd = true;
     d.click("TBSINGLEGAME");
     d.click("HOMECONTRIGHT");  // the keyboard's side to the computer
-    d.then([] {
+    int32_t stadium = -1;
+    d.then([&stadium] {
         ASSERT_EQ(screen(), SCREEN_PICKTEAM);
         EXPECT_EQ(text_of("HOMECONTTEXT"), "CPU");
         EXPECT_EQ(text_of("AWAYCONTTEXT"), "CPU");
+        stadium = FE_GetMatchStadium();
     });
     d.click("FORWARD");
     // Back from the match, on the results.
@@ -91,6 +94,10 @@ TEST_F(EndToEnd, ExhibitionMatchShowsItsRecordOnTheResultsScreenAndGoesBackToThe
     ASSERT_EQ(matches.size(), 1u);
     EXPECT_EQ(matches[0].runByte, 5) << "played to its end";
     EXPECT_EQ(matches[0].innings, 1);
+    // The first match after start-up is played where the pick-team screen said.
+    EXPECT_NE(stadium, 0);
+    EXPECT_NE(matches[0].record.find(" stadium " + std::to_string(stadium) + "\n"), std::string::npos)
+        << matches[0].record;
 }
 
 TEST_F(EndToEnd, PlayoffSeriesGamePlayedFromThePreGameComesBackThroughTheResultsToTheHub) {

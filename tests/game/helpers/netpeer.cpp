@@ -7,6 +7,7 @@
 //   type TEXT          type a line and press Enter    (answer "done type TEXT")
 //   text NAME / face NAME          answer "text NAME <text>" / "face NAME <face state>"
 //   await connected N  answer "connected N" once N peers are connected
+//   await peers N      answer "peers N" once exactly N peers are connected
 //   await games N      answer "games N" once the set-up screen lists N games
 //   await line TEXT    answer "line <name>: TEXT" once the chat's last line is TEXT
 //   await ready        answer "ready" once the network session is ready
@@ -16,8 +17,10 @@
 // network match is to start (R 1) it then says "sides D": D is a digest of both sides'
 // exchanged parts of the match state and the seven random match words, the same on both
 // machines of a match. It then plays that match headless, both sides the computer's, and
-// says its record line by line ("record LINE", ending with "record end"): host and joiner
-// of one match must say the same lines. The match runs on a virtual clock of the peer's own
+// says "playing" once it has run a few hundred frames of it, then its record line by line
+// ("record LINE", ending with "record end"): host and joiner of one match must say the same
+// lines. Last it says "lost L": L is 1 when the match ended for a lost link (the flag the main
+// menu shows the connection-lost message for). The match runs on a virtual clock of the peer's own
 // (see MatchClock); what the match does depends only on the input frames of the lockstep.
 // It ends when its standard input closes, and after five minutes whatever happens.
 #include <SDL.h>
@@ -76,6 +79,7 @@
 namespace {
 
 constexpr unsigned kLifetime = 300;  // seconds
+constexpr int kPlayingFrames = 300;  // frames of the match before the peer says it is playing
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -207,6 +211,8 @@ class Script {
         const int n = std::atoi(argument.c_str());
         if (what == "connected")
             await([n] { return NETPLAY_CountConnected() >= n; }, "connected " + argument);
+        else if (what == "peers")
+            await([n] { return NETPLAY_CountConnected() == n; }, "peers " + argument);
         else if (what == "games")
             await([n] { return NETSETUP_Settings()->gamecount >= n; }, "games " + argument);
         else if (what == "line")
@@ -279,12 +285,16 @@ void playmatch() {
     MATCH_state.tieInning = static_cast<uint8_t>(2 * SETTINGS_block.innings + 1);
     MATCH_Start(0);
     clock.quick(true);
-    while (MATCH_state.runByte == 1) MATCH_Frame();
+    for (int frames = 0; MATCH_state.runByte == 1; ++frames) {
+        if (frames == kPlayingFrames) say("playing");
+        MATCH_Frame();
+    }
     clock.quick(false);
     MATCH_Exit();
     std::istringstream lines(APP_MatchRecordText());
     for (std::string line; std::getline(lines, line);) say("record " + line);
     say("record end");
+    say("lost " + std::to_string(NETPLAY_WasLostInMatch()));
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ class NetScreenPeers : public testing::Test {
         for (;;) {
             const std::string line = peer.line(kMatchBound);
             if (line == "record end") return lines;
+            if (line == "playing") continue;
             lines += line + "\n";
             if (line.find("<timeout>") != std::string::npos || line.find("<closed>") != std::string::npos)
                 return lines;
@@ -103,6 +104,29 @@ class NetScreenPeers : public testing::Test {
         ASSERT_EQ(ask(peer, "await games 1", "games"), "games 1");
         ASSERT_EQ(ask(peer, "row SPNETGAMELIST 0", "done"), "done row SPNETGAMELIST 0");
         ASSERT_EQ(ask(peer, "click FORWARD", "screen"), "screen 13 link 4 net 1 peers 1");
+    }
+
+    // Host and picked joiner on the pre-game screen complete their link; the host makes it a
+    // one-inning game when asked; both press Forward and the start exchange leaves both with
+    // the same sides and words.
+    static void intomatch(ChildProcess& host, ChildProcess& joiner, bool oneinning) {
+        EXPECT_EQ(ask(host, "await ready", "ready"), "ready");
+        EXPECT_EQ(ask(joiner, "await ready", "ready"), "ready");
+        EXPECT_EQ(ask(host, "text USERNAMEL", "text"), "text USERNAMEL Bob");
+        EXPECT_EQ(ask(joiner, "text USERNAMER", "text"), "text USERNAMER Hosty");
+        // The spinner wraps; the joiner's spinner follows.
+        if (oneinning) {
+            for (int i = 0; i < 5 && ask(host, "innings", "innings") != "innings 0"; ++i)
+                EXPECT_EQ(ask(host, "click GAMELENLEFT", "done"), "done click GAMELENLEFT");
+            ASSERT_EQ(ask(host, "innings", "innings"), "innings 0");
+        }
+        host.say("click FORWARD");
+        joiner.say("click FORWARD");
+        EXPECT_EQ(upto(host, "front end left"), "front end left 1");
+        EXPECT_EQ(upto(joiner, "front end left"), "front end left 1");
+        const std::string sides = upto(host, "sides ");
+        EXPECT_EQ(sides.size(), 22u) << sides;
+        EXPECT_EQ(upto(joiner, "sides "), sides);
     }
 
     TempDir dir;
@@ -132,35 +156,63 @@ TEST_F(NetScreenPeers, HostPicksTheSecondJoinerAndSendsTheFirstBack) {
     EXPECT_EQ(ask(*host, "click REMOTEUSER3", "done"), "done click REMOTEUSER3");
     EXPECT_EQ(ask(*host, "face FORWARD", "face"), "face FORWARD 0");
     host->say("click FORWARD");
-    EXPECT_EQ(upto(*host, "screen"), "screen 12 link 4 net 1 peers 1");
+    // The host leaves at once, before the other joiner has seen the pick and hung up: it may
+    // still count that joiner on arrival, and drops it once the joiner has gone.
+    const std::string arrived = upto(*host, "screen");
+    EXPECT_EQ(arrived.rfind("screen 12 link 4 net 1 peers ", 0), 0u) << arrived;
     EXPECT_EQ(upto(*bob, "screen"), "screen 12 link 4 net 1 peers 1");
     EXPECT_EQ(upto(*ann, "screen"), "screen 11 link 4 net 0 peers 0");
+    EXPECT_EQ(ask(*host, "await peers 1", "peers"), "peers 1");
 
-    // The picked joiner's way on: both complete the link on the pre-game screen.
-    EXPECT_EQ(ask(*host, "await ready", "ready"), "ready");
-    EXPECT_EQ(ask(*bob, "await ready", "ready"), "ready");
-    EXPECT_EQ(ask(*host, "text USERNAMEL", "text"), "text USERNAMEL Bob");
-    EXPECT_EQ(ask(*bob, "text USERNAMER", "text"), "text USERNAMER Hosty");
-
-    // The host makes it a one-inning game (the spinner wraps); the joiner's spinner follows.
-    for (int i = 0; i < 5 && ask(*host, "innings", "innings") != "innings 0"; ++i)
-        EXPECT_EQ(ask(*host, "click GAMELENLEFT", "done"), "done click GAMELENLEFT");
-    ASSERT_EQ(ask(*host, "innings", "innings"), "innings 0");
-
-    // Both press Forward: the start exchange leaves both with the same sides and words.
-    host->say("click FORWARD");
-    bob->say("click FORWARD");
-    EXPECT_EQ(upto(*host, "front end left"), "front end left 1");
-    EXPECT_EQ(upto(*bob, "front end left"), "front end left 1");
-    const std::string sides = upto(*host, "sides ");
-    EXPECT_EQ(sides.size(), 22u) << sides;
-    EXPECT_EQ(upto(*bob, "sides "), sides);
+    // The picked joiner's way on, into a one-inning match.
+    ASSERT_NO_FATAL_FAILURE(intomatch(*host, *bob, true));
 
     // Both play the match through the lockstep to the same record.
     const std::string played = record(*host);
     EXPECT_NE(played.find("record end inning 1 "), std::string::npos) << played;
     EXPECT_NE(played.find(" run 5\n"), std::string::npos) << played;
     EXPECT_EQ(record(*bob), played);
+    EXPECT_EQ(upto(*host, "lost"), "lost 0");
 }
+
+// A machine whose program dies in the middle of the match, the joiner or the host: the other's
+// match ends as quit (run byte 4) at the lost link, marked lost for the main menu's message,
+// and that program goes on. Each row on loopback addresses of its own.
+struct Dying {
+    const char* name;
+    bool host;  // the host dies, else the joiner
+    int hostnode, joinernode;
+};
+
+class NetPeerDying : public NetScreenPeers, public testing::WithParamInterface<Dying> {};
+
+TEST_P(NetPeerDying, EndsTheOthersMatchAsLost) {
+    auto host = machine("Hosty", GetParam().hostnode, true);
+    auto bob = machine("Bob", GetParam().joinernode, false);
+    ASSERT_NO_FATAL_FAILURE(tosetup(*host));
+    ASSERT_EQ(ask(*host, "click FORWARD", "screen"), "screen 13 link 4 net 1 peers 0");
+    ASSERT_NO_FATAL_FAILURE(join(*bob));
+    ASSERT_EQ(ask(*host, "await connected 1", "connected"), "connected 1");
+    EXPECT_EQ(ask(*host, "click REMOTEUSER2", "done"), "done click REMOTEUSER2");
+    host->say("click FORWARD");
+    EXPECT_EQ(upto(*host, "screen"), "screen 12 link 4 net 1 peers 1");
+    EXPECT_EQ(upto(*bob, "screen"), "screen 12 link 4 net 1 peers 1");
+    ASSERT_NO_FATAL_FAILURE(intomatch(*host, *bob, false));
+
+    EXPECT_EQ(upto(*bob, "playing"), "playing");
+    EXPECT_EQ(upto(*host, "playing"), "playing");
+    ChildProcess& dying = GetParam().host ? *host : *bob;
+    ChildProcess& left = GetParam().host ? *bob : *host;
+    dying.stop();
+    const std::string played = record(left);
+    EXPECT_NE(played.find("record end inning "), std::string::npos) << played;
+    EXPECT_NE(played.find(" run 4\n"), std::string::npos) << played;
+    EXPECT_EQ(upto(left, "lost"), "lost 1");
+    EXPECT_EQ(left.finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(MidMatch, NetPeerDying,
+                         testing::Values(Dying{"Joiner", false, 6, 7}, Dying{"Host", true, 8, 9}),
+                         [](const testing::TestParamInfo<Dying>& i) { return std::string(i.param.name); });
 
 }  // namespace
