@@ -201,9 +201,8 @@ int32_t BALL_PredictBattedFlight() {
         }
         if (pred.sampling) store_sample(i - m.sampleBase, pred.pos);
         if (flags & 64) {
-            if (!pred.sampling) {
-                for (int k = 0; k < 3; ++k) b.descentPoint[k] = whole(pred.pos[k]);
-            } else if (!b.highBall) {
+            for (int k = 0; k < 3; ++k) b.descentPoint[k] = whole(pred.pos[k]);
+            if (pred.sampling && !b.highBall) {
                 for (int k = 0; k < 3; ++k) b.landingPoint[k] = whole(pred.pos[k]);
             }
             if (pred.sampling) run_on_straight(i - m.sampleBase, pred.vel);

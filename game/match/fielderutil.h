@@ -5,6 +5,7 @@
 
 #include "game/league/difficulty.h"
 #include "game/league/settings.h"
+#include "game/match/ball.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
 
@@ -65,8 +66,10 @@ inline int32_t delay_of(PlayerActor* a) {
 inline int32_t assist() { return DIFF_GetField(SETTINGS_block.difficultyWord, DIFF_FIELDING); }
 inline bool network_mode2() { return MATCH_state.networkGame == 2; }
 inline int32_t fielding_side() { return (MATCH_state.battingSide & 1) ^ 1; }
+// A ball on the ground that no longer rolls. Every tick the ground stops it and gravity then
+// pulls it down again, so at rest it keeps at most one tick of downward speed.
 inline bool ball_still(const BallState& b) {
-    return b.vel[0] == 0 && b.vel[1] == 0 && b.vel[2] == 0 && b.pos[1] == 0;
+    return b.vel[0] == 0 && b.vel[2] == 0 && b.vel[1] <= 0 && b.vel[1] >= BALL_GRAVITY && b.pos[1] == 0;
 }
 
 }  // namespace fielder_util

@@ -214,7 +214,8 @@ int RUNNER_ReturnAfterFoul() {
     }
     for (int s = 1; s < RUNNER_SLOTS; ++s) {
         PlayerActor* r = slot_runner(s);
-        if (!r || FIELD_ActorAtBase(r, r->pos, s)) continue;
+        // A player no longer on the field (left for the dugout) is never moved again.
+        if (!r || !active(r) || FIELD_ActorAtBase(r, r->pos, s)) continue;
         inPlace = false;
         if (r->target == s && !ROUTE_Done(r)) continue;
         to_point(r, m.basePoint[s], s);

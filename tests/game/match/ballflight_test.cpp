@@ -184,6 +184,28 @@ TEST_F(Flight, HighBallSamplesStartWhereItComesDownThroughTheLine) {
     EXPECT_EQ(MATCH_state.ball.landingPoint[1], 0);
 }
 
+// Where a batted ball first meets the ground is known from its launch for every kind of
+// flight, never left over from the ball before: the fielders judge a catch on the fly by it.
+TEST_F(Flight, EveryBattedBallKnowsWhereItFirstMeetsTheGround) {
+    struct Case {
+        const char* what;
+        int32_t speed, direction, angle;
+    };
+    const Case cases[] = {{"deep fly", 50, 45 * kDegree, 50 * kDegree},
+                          {"line drive", 45, 30 * kDegree, 8 * kDegree},
+                          {"grounder", 30, 60 * kDegree, -10 * kDegree},
+                          {"second deep fly", 48, 20 * kDegree, 40 * kDegree}};
+    for (const Case& c : cases) {
+        launch(c.speed, c.direction, c.angle);
+        const BallState& b = MATCH_state.ball;
+        const int32_t predicted[3] = {b.descentPoint[0], b.descentPoint[1], b.descentPoint[2]};
+        ASSERT_GT(ticksToLanding(), 0) << c.what;
+        EXPECT_EQ(predicted[1], 0) << c.what;
+        EXPECT_NEAR(predicted[0], b.pos[0], 2) << c.what;
+        EXPECT_NEAR(predicted[2], b.pos[2], 2) << c.what;
+    }
+}
+
 TEST_F(Flight, GroundBallPastTheBaseLineStaysFairAndOneRollingFoulBeforeIsFoul) {
     struct Case {
         const char* name;

@@ -194,6 +194,34 @@ TEST_F(Fielding, ABallNobodyReachesGoesToTheFieldersNearestWhereItStops) {
     EXPECT_EQ(p.second, 4);
 }
 
+// The path said the ball would be taken by the right fielder, but it stopped on the foul
+// side past first (after the ground has stopped it, gravity leaves it one tick of downward
+// speed): the fielders nearest where it lies go for it; a ball still rolling does not count.
+TEST_F(Fielding, ABallThatCameToRestIsPlayedByTheTwoNearestIt) {
+    MatchState& m = MATCH_state;
+    struct Case {
+        int32_t vel[3];
+        bool still;
+    };
+    const Case cases[] = {{{0, BALL_GRAVITY, 0}, true}, {{0, 0, 0}, true}, {{3000, BALL_GRAVITY, 0}, false}};
+    for (const Case& c : cases) {
+        waitingBall(-2000, 2000);
+        put(6, -2000, 2100);
+        put(3, 500, 3500);
+        put(8, -200, 3300);
+        BallState& b = m.ball;
+        b.pos[0] = 307, b.pos[1] = 0, b.pos[2] = 3642;
+        for (int k = 0; k < 3; ++k) b.vel[k] = c.vel[k];
+        const Pick p = pick();
+        if (c.still) {
+            EXPECT_EQ(p.first, 3) << c.vel[0] << "," << c.vel[1];
+            EXPECT_EQ(p.second, 8) << c.vel[0] << "," << c.vel[1];
+        } else {
+            EXPECT_EQ(p.first, 6) << "the path decides while the ball still rolls";
+        }
+    }
+}
+
 TEST_F(Fielding, ABallReachingAWallIsPlayedByTheTwoNearestItsWallPoint) {
     MatchState& m = MATCH_state;
     waitingBall(-2000, 2000);

@@ -505,6 +505,24 @@ TEST_F(Runners, AFoulSendsEveryoneBackToWhereHeStarted) {
     EXPECT_TRUE(RUNNER_ReturnAfterFoul());
 }
 
+// A runner who scored during the at-bat (a steal of home, a wild pitch) still holds his slot
+// until the next batter, but is off the field: the foul waits for nobody on his account.
+TEST_F(Runners, AFoulDoesNotWaitForARunnerWhoAlreadyLeftTheField) {
+    MatchState& m = MATCH_state;
+    onBases({3});
+    m.boxPoint = MATCH_FieldPointHandle(m, &m.boxPoints[0]);
+    PlayerActor* bat = batter();
+    bat->pos[0] = m.boxPoints[0].x, bat->pos[2] = m.boxPoints[0].z;
+    PlayerActor* r = slot(3);
+    r->flags &= ~ACTOR_ACTIVE;
+    r->base = r->target = ROUTE_DUGOUT;
+    r->pos[0] = -560, r->pos[2] = -560;
+    ROUTE_Stop(r);
+    EXPECT_TRUE(RUNNER_ReturnAfterFoul());
+    EXPECT_EQ(r->base, ROUTE_DUGOUT);
+    EXPECT_EQ(r->target, ROUTE_DUGOUT) << "not sent back to third";
+}
+
 TEST_F(Runners, SettlingSendsAStrayRunnerBack) {
     MatchState& m = MATCH_state;
     onBases({2});
