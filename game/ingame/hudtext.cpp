@@ -144,6 +144,9 @@ void HUD_LoadFonts() {
     // A second load (the scene's, after a caller's own) takes the place of the first.
     HUD_FreeFonts();
     HUD_Metrics.xScale = HUD_Metrics.yScale = 1.0f;
+    // The batter cards and hints leave the translucent flag on for the frames after them; a
+    // new scene's panels start opaque, whatever the last match drew last.
+    HUD_Metrics.translucent = 0;
     FONT_setdriver(&FONT_hwdriver);
     for (int32_t c = 0; c < HUD_FONT_CLASSES; ++c) {
         char name[32];

@@ -204,6 +204,10 @@ TEST_F(HudText, TranslucencyFlag) {
     EXPECT_EQ(HUD_ApplyTranslucency(0xFF123456), 0x80123456u);
     EXPECT_EQ(HUD_SetTranslucent(0), 1);
     EXPECT_EQ(HUD_ApplyTranslucency(0xFF123456), 0xFF123456u);
+    // Left on by the last frame of a match, it is off again for the next scene's fonts.
+    HUD_SetTranslucent(1);
+    load(RENDERCLASS_SOFTWARE);
+    EXPECT_EQ(HUD_SetTranslucent(-1), 0);
 }
 
 // ---- Boxes and bars through the recording render module ---------------------------------
