@@ -101,14 +101,29 @@ inline bool writeFonts(const TempDir& dir) {
     return true;
 }
 
+// The font files in a fresh folder made the current one, read through the file system.
+struct FontFolder {
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    bool open() const {
+        test_heap_up();
+        hostfs_cleardrives();
+        return FILESYS_init(0, 0, 0) == 1 && writeFonts(dir);
+    }
+    // Frees the fonts loaded from it and closes the file system.
+    static void close() {
+        HUD_FreeFonts();
+        FILESYS_shutdown();
+        FILE_closeall();
+        hostfs_cleardrives();
+    }
+};
+
 // Fonts loaded in a fresh folder; the render class and screen size a test asks for.
 class HudFonts : public ::testing::Test {
   protected:
     void SetUp() override {
-        test_heap_up();
-        hostfs_cleardrives();
-        ASSERT_EQ(FILESYS_init(0, 0, 0), 1);
-        ASSERT_TRUE(writeFonts(dir_));
+        ASSERT_TRUE(fonts_.open());
         savedDriver_ = FONT_driver;
         savedClass_ = RenderClass;
         SCENE_Detail.hudText = 1;
@@ -119,9 +134,7 @@ class HudFonts : public ::testing::Test {
         FONT_setdriver(savedDriver_);
         RenderClass = savedClass_;
         HUD_SetTranslucent(0);
-        FILESYS_shutdown();
-        FILE_closeall();
-        hostfs_cleardrives();
+        FontFolder::close();
     }
     // Loads the fonts in a render class and sets the screen size, recording what is drawn.
     void load(int32_t renderClass, int32_t width = 640, int32_t height = 480, bool record = true) {
@@ -132,8 +145,7 @@ class HudFonts : public ::testing::Test {
         HUD_SetScreenSize(width, height);
         recorder.texts.clear();
     }
-    TempDir dir_;
-    ScopedCwd cwd_{dir_.path()};
+    FontFolder fonts_;
     const FONT_DRIVER* savedDriver_ = nullptr;
     int32_t savedClass_ = 0;
 };

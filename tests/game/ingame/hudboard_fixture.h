@@ -42,6 +42,47 @@ inline void setTotals(int side, uint8_t runs, uint8_t hits, uint8_t errors) {
     t.errors = errors;
 }
 
+// The pictures of the diamond and the runner markers over the tiles.
+inline void boardPictures(hudtest::PartTiles& tiles) {
+    tiles.part(279, 0, 0, DIAMOND, DIAMOND);
+    tiles.part(280, 0, 0, DIAMOND, DIAMOND);
+    const int32_t markers[6] = {338, 382, 381, 391, 393, 392};
+    for (int i = 0; i < 6; ++i) tiles.part(markers[i], 8 * i, 40, 8 * i + MARKER, 40 + MARKER);
+}
+
+// The match block (bound, on its field) in the third inning with the visitors batting and
+// its scoreboard on; the teams are called HOME and AWAY.
+inline void thirdInning() {
+    MATCH_BindState();
+    FIELDER_InitFieldGeometry();
+    MatchState& m = MATCH_state;
+    m.runByte = 1;
+    m.inning = 3;
+    m.battingSide = 1;
+    m.teams[0] = HOME_TEAM;
+    m.teams[1] = AWAY_TEAM;
+    m.hudState = 1;
+    m.lineScoreShown = 1;
+    m.frameTicks = 1;
+    m.flowState = 6;
+    for (uint8_t& s : m.padSides) s = 2;
+    m.padSides[0] = 0;
+    std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(HOME_TEAM)], "HOME");
+    std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(AWAY_TEAM)], "AWAY");
+}
+
+// Visitors' slot k (actor 10 + k) on a base at a field point.
+inline PlayerActor& runner(int32_t base, int32_t k, int32_t x, int32_t z) {
+    MatchState& m = MATCH_state;
+    PlayerActor& a = m.actors[10 + k];
+    a.pos[0] = x;
+    a.pos[2] = z;
+    a.base = static_cast<uint8_t>(base == 0 ? 1 : base);
+    a.target = a.base;
+    m.runnerSlot[base] = static_cast<uint32_t>(10 + k + 1);
+    return a;
+}
+
 // A match in the third inning with the visitors batting, its scoreboard on, the pictures
 // of the diamond and the runner markers in place, drawn through the recording module.
 class HudBoard : public hudtest::HudFonts {
@@ -52,27 +93,9 @@ class HudBoard : public hudtest::HudFonts {
         ASSERT_TRUE(tiles_.make());
         load(renderClass(), width(), height(), record());
         DTEX_layoutslots();
-        tiles_.part(279, 0, 0, DIAMOND, DIAMOND);
-        tiles_.part(280, 0, 0, DIAMOND, DIAMOND);
-        const int32_t markers[6] = {338, 382, 381, 391, 393, 392};
-        for (int i = 0; i < 6; ++i) tiles_.part(markers[i], 8 * i, 40, 8 * i + MARKER, 40 + MARKER);
+        boardPictures(tiles_);
         MATCH_state = MatchState{};
-        MATCH_BindState();
-        FIELDER_InitFieldGeometry();
-        MatchState& m = MATCH_state;
-        m.runByte = 1;
-        m.inning = 3;
-        m.battingSide = 1;
-        m.teams[0] = HOME_TEAM;
-        m.teams[1] = AWAY_TEAM;
-        m.hudState = 1;
-        m.lineScoreShown = 1;
-        m.frameTicks = 1;
-        m.flowState = 6;
-        for (uint8_t& s : m.padSides) s = 2;
-        m.padSides[0] = 0;
-        std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(HOME_TEAM)], "HOME");
-        std::strcpy(LANG_GameTexts[LANG_TeamGameTextId155(AWAY_TEAM)], "AWAY");
+        thirdInning();
         CAMERA_State = CameraState{};
         SETTINGS_block = GameSettings{};
         CAPTION_Clear();
@@ -92,17 +115,6 @@ class HudBoard : public hudtest::HudFonts {
     virtual int32_t height() const { return 480; }
     virtual bool record() const { return true; }
 
-    // Visitors' slot k (actor 10 + k) on a base at a field point.
-    static PlayerActor& runner(int32_t base, int32_t k, int32_t x, int32_t z) {
-        MatchState& m = MATCH_state;
-        PlayerActor& a = m.actors[10 + k];
-        a.pos[0] = x;
-        a.pos[2] = z;
-        a.base = static_cast<uint8_t>(base == 0 ? 1 : base);
-        a.target = a.base;
-        m.runnerSlot[base] = static_cast<uint32_t>(10 + k + 1);
-        return a;
-    }
     // The textured quads of a part drawn since the mark: their left, top, width and height.
     struct Sprite {
         float x, y, w, h, u;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/shell/apprand.h"
 #include "game/shell/vmode.h"
 #include "game/broadcast/camera.h"
+#include "tests/game/ingame/hudboard_fixture.h"
 #include "tests/game/render/figure_fixture.h"
 #include "tests/game/render/stadium_draw_fixture.h"
 #include "tests/support/camwriter.h"
@@ -97,7 +99,7 @@ class SoftwareScene : public figuretest::Figures {
         Figures::TearDown();
     }
     // Frame n: four players a little further along their way.
-    void place(int32_t n) {
+    virtual void place(int32_t n) {
         for (int32_t i = 0; i < 4; ++i) {
             PlayerActor& a = MATCH_state.actors[i];
             a.flags |= ACTOR_ACTIVE;
@@ -163,6 +165,78 @@ void expectSamePictures(const std::vector<std::vector<uint16_t>>& kept,
     }
 }
 
+// The same scene under the HUD's panels, which change from frame to frame: the score box
+// with frame n's count, the diamond with a runner on his way from first to second, and the
+// pitch speed bar shown in frames 2 and 3.
+class SoftwareScenePanels : public SoftwareScene {
+  protected:
+    void SetUp() override {
+        SoftwareScene::SetUp();
+        if (HasFatalFailure()) return;
+        savedDriver = FONT_driver;
+        ASSERT_TRUE(fonts.open());
+        ASSERT_TRUE(tiles->make());
+        HUD_LoadFonts();
+        HUD_SetScreenSize(W, H);
+        DTEX_layoutslots();
+        hudboardtest::boardPictures(*tiles);
+        hudboardtest::thirdInning();
+        SCENE_Detail.hudText = 1;
+        CAPTION_Clear();
+        HUD_EndKindFilter();
+    }
+    void TearDown() override {
+        hudtest::FontFolder::close();
+        FONT_setdriver(savedDriver);
+        tiles.reset();  // before the fixture below puts the part table back
+        HUD_ResetWidgets();
+        HUD_SetTranslucent(0);
+        SCENE_ShowOverlays();
+        SoftwareScene::TearDown();
+    }
+    void place(int32_t n) override {
+        SoftwareScene::place(n);
+        if (n == 0) {
+            HUD_ResetWidgets();
+            HUD_SetTranslucent(0);
+            HUD_Widgets.scoreboardLatch = 1;
+        }
+        MatchState& m = MATCH_state;
+        m.balls = static_cast<uint8_t>(n % 4);
+        m.strikes = static_cast<uint8_t>(n / 2 % 3);
+        hudboardtest::runner(1, 1, -20 - 60 * n, 1420 + 4 * n).target = 2;
+        if (n == 2) HUD_PostWidget(12, 93);
+        if (n == 4) {
+            HUD_RemoveWidget(12);
+            HUD_UpdateWidgets();
+        }
+    }
+    // Six frames kept over the still background equal their whole redraws, and the panels
+    // are in them: each picture differs from the same frame drawn without the overlays.
+    void expectPanelsKeptLikeWholeRedraws() {
+        const auto redrawn = run(6, true);
+        const auto kept = run(6, false);
+        ASSERT_EQ(CAMERA_State.stillFrames, 5) << "the camera stayed still";
+        expectSamePictures(kept, redrawn);
+        SCENE_HideOverlays();
+        const auto bare = run(6, true);
+        SCENE_ShowOverlays();
+        for (size_t n = 0; n < kept.size(); ++n) {
+            int32_t covered = 0;
+            for (size_t i = 0; i < kept[n].size(); ++i) covered += kept[n][i] != bare[n][i];
+            EXPECT_GT(covered, 3000) << "frame " << n;
+        }
+    }
+    hudtest::FontFolder fonts;
+    std::optional<hudtest::PartTiles> tiles{std::in_place};
+    const FONT_DRIVER* savedDriver = nullptr;
+};
+
+class SoftwareScenePanelsTwoPages : public SoftwareScenePanels {
+  protected:
+    int32_t pages() const override { return 2; }
+};
+
 }  // namespace
 
 TEST_F(SoftwareScene, StillCameraPagesEqualWholeRedrawsOfTheSameFrames) {
@@ -182,6 +256,14 @@ TEST_F(SoftwareSceneTwoPages, StillCameraPagesEqualWholeRedrawsOfTheSameFrames) 
     const auto kept = run(6, false);
     ASSERT_EQ(CAMERA_State.stillFrames, 5);
     expectSamePictures(kept, redrawn);
+}
+
+TEST_F(SoftwareScenePanels, StillCameraPagesUnderTheHudEqualWholeRedraws) {
+    expectPanelsKeptLikeWholeRedraws();
+}
+
+TEST_F(SoftwareScenePanelsTwoPages, StillCameraPagesUnderTheHudEqualWholeRedraws) {
+    expectPanelsKeptLikeWholeRedraws();
 }
 
 // Frames drawn whole while the camera stands still leave figures on the pages that no
