@@ -22,6 +22,7 @@
 #include "game/render/shadow.h"
 #include "game/render/sky.h"
 #include "tests/game/render/stadium_draw_fixture.h"
+#include "tests/support/scenebuilder.h"
 #include "tolm/pc/startup.h"
 #include "tolm/pc/inittmr.h"
 
@@ -290,29 +291,46 @@ TEST_F(SceneFrame, F9SwitchesOnlyALargerModeBackTo640x480) {
 
 TEST_F(SceneFrame, PlayersStandOnTheMoundOnlyWhileDrawn) {
     start(RENDERCLASS_VOODOO);
-    // The top of the mound.
+    ASSERT_EQ(scenebuilder::loadFigures(), 1);
+    struct Unload {
+        ~Unload() { scenebuilder::freeFigures(); }
+    } unload;
+    SCENE_Detail.players = 1;
+    // The top of the mound, in front of the camera.
     const int32_t rubber[3] = {-685, 0, 685};
-    ASSERT_GT(MOUND_Height(rubber), 0);
+    const int32_t top = MOUND_Height(rubber);
+    ASSERT_GT(top, 0);
+    CAMERA_State.live.pos[0] = rubber[0];
     PlayerActor& active = MATCH_state.actors[0];
     PlayerActor& idle = MATCH_state.actors[1];
     active.flags = ACTOR_ACTIVE;
     idle.flags = 0;
     for (PlayerActor* a : {&active, &idle}) {
+        a->record = MATCH_RecordHandle(0, a == &active ? 0 : 1);
         a->pos[0] = rubber[0];
         a->pos[2] = rubber[2];
         a->pos[1] = 77;
     }
+    // The umpire beside him, on the mound's slope.
     UmpireFigure& umpire = MATCH_state.umpires[1];
     umpire.word = 1;
-    umpire.pos[0] = rubber[0];
-    umpire.pos[1] = 55;
+    umpire.pos[0] = rubber[0] + 40;
+    umpire.pos[1] = 0;
     umpire.pos[2] = rubber[2];
+    const int32_t slope = MOUND_Height(umpire.pos);
+    ASSERT_GT(slope, 0);
+    umpire.pos[1] = 55;
     frame();
-    EXPECT_EQ(umpire.pos[1], 55) << "the drawn figures' gathering lifts umpires too";
+    // The pose the frame drew each figure in stands on the mound's top: the pitcher's, and
+    // the umpire's (the drawn figures' gathering lifts umpires too).
+    EXPECT_EQ(active.figure.lastPosition[1], top) << "the pitcher is drawn on the mound";
+    EXPECT_EQ(umpire.figure.lastPosition[1], slope);
+    EXPECT_NE(idle.figure.lastPosition[1], top) << "an inactive player is not drawn";
     // The height is the match's own word: the frame gives it back as it found it, so the
     // match never reads what a drawn frame left.
     EXPECT_EQ(active.pos[1], 77);
     EXPECT_EQ(idle.pos[1], 77);
+    EXPECT_EQ(umpire.pos[1], 55);
 }
 
 namespace {
