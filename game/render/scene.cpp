@@ -509,7 +509,10 @@ int SCENE_OverlaysShown() { return frame.overlaysHidden ? 0 : 1; }
 void SCENE_SetCatchWatch(int32_t on) { SCENE_Detail.catchWatch = on; }
 void SCENE_SetSkyEffect(int32_t on) { SCENE_Detail.skyEffect = on; }
 
-int SCENE_IsKeyDown(int32_t scan) { return KEY_isdown(scan) ? 1 : 0; }
+int SCENE_IsKeyDown(int32_t scan) {
+    if (MENU_IsTextEntryActive() || CHAT_IsInGameVisible()) return 0;
+    return KEY_isdown(scan) ? 1 : 0;
+}
 
 int32_t SCENE_FindHorizonRow(const ViewRecord* view) {
     static const float corners[12] = {1120, 0, -1120, 1120, 0, 6880, -6880, 0, -1120, -6880, 0, 6880};
@@ -529,6 +532,8 @@ void SCENE_ResetBannerState() {
     frame.rewardBanner = 0;
     SCENE_RestartBannerClock();
 }
+
+void SCENE_ResetHelpState() { CTRLHELP_State = CtrlHelpState{}; }
 
 void SCENE_RestartBannerClock() {
     SCENE_BannerClock = 0;

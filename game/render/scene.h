@@ -46,7 +46,8 @@ void SCENE_HideOverlays();
 int SCENE_OverlaysShown();
 void SCENE_SetCatchWatch(int32_t on);
 void SCENE_SetSkyEffect(int32_t on);
-// Whether a key is held; never while text is being typed.
+// Whether a key is held; never while a text line is typed in the menus or the in-match chat
+// is shown.
 int SCENE_IsKeyDown(int32_t scan);
 int32_t SCENE_FindHorizonRow(const ViewRecord* view);
 // The batting side's strike-zone outline, and whether this frame draws it (the switch is
@@ -58,6 +59,8 @@ void SCENE_SelectWindow();
 // The banner clock: one step per 4 timer ticks (2 in the contest's software mode).
 extern int32_t SCENE_BannerClock;
 void SCENE_ResetBannerState();
+// The controls help's page, device type and held-control mask back to 0 (a scene load).
+void SCENE_ResetHelpState();
 void SCENE_TickBannerClock();
 // The clock back to 0; its next tick only records the timer.
 void SCENE_RestartBannerClock();

@@ -100,6 +100,7 @@ int SCENE_Load() {
     SCENE_InitEffects();
     SCENE_ResetFireworks();
     SCENE_ResetBannerState();
+    SCENE_ResetHelpState();
     STADIUM_EventWord = 0;
     if (software()) DIRTY_Alloc(DIRTY_MATCHCAPACITY);
     VMODE_SelectCurrent();

@@ -10,10 +10,13 @@
 #include "game/ingame/chartpitch.h"
 #include "game/ingame/chartspray.h"
 #include "game/ingame/ctrlhelp.h"
+#include "game/ingame/menu.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/match/reversecam.h"
 #include "game/match/strikezone.h"
+#include "game/netplay/chat.h"
+#include "game/netplay/chatstate.h"
 #include "game/render/mound.h"
 #include "game/render/balldraw.h"
 #include "game/render/effects.h"
@@ -259,26 +262,36 @@ TEST_F(SceneFrame, F9SwitchesOnlyALargerModeBackTo640x480) {
     VMODE_List.entries[0] = {uint32_t(mode), 800, 600, 16, 0, 1, 2, 2, 0};
     VMODE_List.entries[1] = {uint32_t(mode), 640, 480, 16, 0, 1, 2, 2, 0};
     VMODE_List.entries[2] = {uint32_t(mode), 640, 600, 16, 0, 1, 2, 2, 0};
+    // While a line is typed (a replay's name, the chat line) or the chat box is open, the
+    // keys are the text's.
+    enum Typing { NONE, TEXT_ENTRY, CHAT_BOX, CHAT_LINE };
     struct Case {
         int32_t width, height;
         int ctrl;
+        Typing typing;
         int switches;
     };
-    for (const Case c :
-         {Case{800, 600, 0, 1}, Case{640, 480, 0, 0}, Case{640, 600, 0, 0}, Case{800, 600, 1, 0}}) {
+    for (const Case c : {Case{800, 600, 0, NONE, 1}, Case{640, 480, 0, NONE, 0}, Case{640, 600, 0, NONE, 0},
+                         Case{800, 600, 1, NONE, 0}, Case{800, 600, 0, TEXT_ENTRY, 0},
+                         Case{800, 600, 0, CHAT_BOX, 0}, Case{800, 600, 0, CHAT_LINE, 0}}) {
         start(RENDERCLASS_VOODOO);
         VMODE_Screen = {c.width, c.height, 16};
         VMODE_List.chosen = -1;
         GRAPH_keydown[0x43] = 0x80;
         GRAPH_keydown[0x1D] = c.ctrl ? 0x80 : 0;
+        MENU_State.textEntry = c.typing == TEXT_ENTRY ? 1 : 0;
+        MENU_State.chatOpen = c.typing == CHAT_BOX ? 1 : 0;
+        const uint32_t chatFlags = CHAT_state.flags;
+        if (c.typing == CHAT_LINE) CHAT_state.flags |= CHAT_TYPING;
         display.mark();
         SCENE_RenderFrame();
         SCENE_RenderFrame();  // still held
         GRAPH_keydown[0x43] = 0;
         GRAPH_keydown[0x1D] = 0;
-        GRAPH_keydown[0x1D] = 0;
+        MENU_State.textEntry = MENU_State.chatOpen = 0;
+        CHAT_state.flags = chatFlags;
         EXPECT_EQ(static_cast<int>(display.named("_VEXHAL_setvideomode@12").size()), c.switches)
-            << c.width << "x" << c.height << " ctrl " << c.ctrl;
+            << c.width << "x" << c.height << " ctrl " << c.ctrl << " typing " << c.typing;
         if (c.switches) {
             EXPECT_EQ(VMODE_List.chosen, 1);
             EXPECT_EQ(VMODE_Screen.width, 640);

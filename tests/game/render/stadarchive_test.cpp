@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/broadcast/camera.h"
+#include "game/ingame/ctrlhelp.h"
 #include "game/ingame/huddraw.h"
 #include "game/ingame/menupause.h"
 #include "game/league/settings.h"
@@ -154,10 +155,14 @@ TEST_F(StadiumArchive, LoadStartsTheFrameCountersAndTriggersAfresh) {
     SCENE_RenderFrame();
     STADIUM_EventWord = 0x100;
     CAMERA_State.stillFrames = 5;
+    CTRLHELP_State = {3, 4, 0x5};  // the last match closed with the help control held
     SCENE_InitForMatch();
     EXPECT_EQ(SCENE_FramesRendered(), 0);
     EXPECT_EQ(STADIUM_EventWord, 0u);
     EXPECT_EQ(CAMERA_State.stillFrames, 0);
+    EXPECT_EQ(CTRLHELP_State.page, 0u);
+    EXPECT_EQ(CTRLHELP_State.deviceType, 0);
+    EXPECT_EQ(CTRLHELP_State.previous, 0u);
     SCENE_Unload();
 }
 
