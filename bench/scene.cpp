@@ -105,7 +105,11 @@ void BM_Frame(benchmark::State& state) {
     }
     const bool moving = state.range(2) != 0;
     setDetail(static_cast<int32_t>(state.range(3)));
-    scenebuilder::placeCamera();
+    if (scenebuilder::applyCameraDefinition() != 1) {
+        state.SkipWithError("the camera definition was refused");
+        return;
+    }
+    scenebuilder::seed();
     SCENE_ResetFrameCounters();
     int32_t n = 0;
     for (auto _ : state) {

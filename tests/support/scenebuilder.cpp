@@ -4,11 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "game/broadcast/camdef.h"
 #include "game/broadcast/camera.h"
 #include "game/match/matchstate.h"
 #include "game/render/anim.h"
 #include "game/render/stadium.h"
 #include "game/render/stadiumobj.h"
+#include "game/shell/apprand.h"
+#include "tests/support/camwriter.h"
 #include "tests/support/animwriter.h"
 #include "tolm/cmn/mem.h"
 
@@ -170,5 +173,23 @@ void placeCamera() {
     c.live.scale[0] = CAMERA_ASPECT_NORMAL;
     c.live.scale[1] = CAMERA_ASPECT_HEIGHT;
 }
+
+int applyCameraDefinition(int32_t height, int32_t back) {
+    camwriter::Record r = camwriter::open_record("Bat0");
+    r.words[1] = height, r.words[2] = back;   // at its own offsets
+    r.words[20] = r.words[21] = 1;            // aimed at a point of its own
+    r.words[16] = height, r.words[17] = 300;  // level, out on the field
+    const std::vector<uint8_t> file = camwriter::write_defs({r});
+    if (CAMERA_ParseDefs(file.data(), static_cast<int32_t>(file.size())) != 1) return 0;
+    CAMERA_State = CameraState{};
+    CAMERA_State.mode = 6;  // left alone by the camera update
+    CAMERA_State.defInUse = CAMERA_State.blendFrom = CAMERA_State.workingIndex = -1;
+    CAMERA_SetNormalProjection();
+    CAMERA_ApplyDef(0, 1);
+    CAMERA_FreeDefs();
+    return 1;
+}
+
+void seed() { APP_Srand(SEED); }
 
 }  // namespace scenebuilder

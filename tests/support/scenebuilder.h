@@ -1,7 +1,8 @@
 #pragma once
 // A match scene for tests and benchmarks, built from the synthetic writers: a stadium of
 // a chosen size loaded into the stadium tables, the figure model data with the 20
-// players and 4 umpires placed on the field, and a still camera over home plate.
+// players and 4 umpires placed on the field, a still camera over home plate (placed by hand
+// or from a camera definition) and a fixed seed.
 // Everything is fixed: the same calls give the same scene.
 #include <cstdint>
 #include <map>
@@ -38,5 +39,13 @@ void freeFigures();
 void placeFigures(int32_t step);
 // The still camera: behind home plate, looking out to the field.
 void placeCamera();
+// The same kind of camera from a camera definition, parsed and applied the way the match's
+// camera file is: the eye `height` up and `back` along z (negative: behind home plate),
+// aimed level at a point out on the field. 0 when the definitions are refused.
+int applyCameraDefinition(int32_t height = 120, int32_t back = -700);
+
+// The seed the scenes' random draws start from (the ball's wobble, the effects).
+constexpr uint32_t SEED = 1;
+void seed();
 
 }  // namespace scenebuilder

@@ -14,13 +14,12 @@
 #include "game/render/scene.h"
 #include "game/render/sky.h"
 #include "game/render/scenedetail.h"
-#include "game/shell/apprand.h"
 #include "game/shell/vmode.h"
 #include "game/broadcast/camera.h"
 #include "tests/game/ingame/hudboard_fixture.h"
 #include "tests/game/render/figure_fixture.h"
 #include "tests/game/render/stadium_draw_fixture.h"
-#include "tests/support/camwriter.h"
+#include "tests/support/scenebuilder.h"
 #include "tolm/cmn/createw.h"
 #include "tolm/pc/inittmr.h"
 
@@ -118,7 +117,7 @@ class SoftwareScene : public figuretest::Figures {
         // The ball's ribbon, spin and wobble start afresh, as after a scene load.
         SCENE_ResetBallTrail();
         SCENE_ResetBallSpin();
-        APP_Srand(1);
+        scenebuilder::seed();
         for (int32_t n = 0; n < count; ++n) {
             place(n);
             SCENE_SetSkyEffect(n >= fullDrawFrom && n < fullDrawTo ? 1 : 0);
@@ -376,18 +375,7 @@ TEST_F(SoftwareScene, ACameraDefinitionsViewDrawsTheGroundLikeTheHandPlacedCamer
     CAMERA_State.live.scale[1] = CAMERA_ASPECT_HEIGHT;
     const auto byHand = run(1, true);
 
-    camwriter::Record r = camwriter::open_record("Bat0");
-    r.words[1] = 40, r.words[2] = -150;  // at its own offsets
-    r.words[20] = r.words[21] = 1;       // aimed level at a point out on the field
-    r.words[16] = 40, r.words[17] = 300;
-    const std::vector<uint8_t> file = camwriter::write_defs({r});
-    ASSERT_EQ(CAMERA_ParseDefs(file.data(), static_cast<int32_t>(file.size())), 1);
-    CAMERA_State = CameraState{};
-    CAMERA_State.mode = 6;
-    CAMERA_State.defInUse = CAMERA_State.blendFrom = CAMERA_State.workingIndex = -1;
-    CAMERA_SetNormalProjection();
-    CAMERA_ApplyDef(0, 1);
-    CAMERA_FreeDefs();
+    ASSERT_EQ(scenebuilder::applyCameraDefinition(40, -150), 1);
     const CameraView& eye = CAMERA_State.live;
     EXPECT_EQ(eye.pos[0], 0);
     EXPECT_EQ(eye.pos[1], 40);
@@ -401,6 +389,14 @@ TEST_F(SoftwareScene, ACameraDefinitionsViewDrawsTheGroundLikeTheHandPlacedCamer
     EXPECT_EQ(painted(std::vector<uint16_t>(p.begin(), p.begin() + W), sky), 0);
     const std::vector<uint16_t> lower(p.begin() + (H / 2) * W, p.end());
     EXPECT_GT(painted(lower, sky), static_cast<int32_t>(lower.size() * 3 / 4));
+
+    // The scene builder's own definition stands where its hand-placed camera does.
+    scenebuilder::placeCamera();
+    const CameraView placed = CAMERA_State.live;
+    ASSERT_EQ(scenebuilder::applyCameraDefinition(), 1);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(eye.pos[k], placed.pos[k]) << k;
+    EXPECT_EQ(eye.pitch, placed.pitch);
+    EXPECT_EQ(eye.yaw, placed.yaw);
 }
 
 // While a cinematic's end waits for a moved frame the figures keep the pose the cinematic
