@@ -100,8 +100,9 @@ class ReplayMatch : public ::testing::Test {
     }
 
     static ReplayFrame liveFrame() {
-        // Capturing stamps the recording clock, which playback leaves alone.
-        ReplayFrame f;
+        // Capturing stamps the recording clock, which playback leaves alone. Frames are
+        // compared whole, so the reserved bytes capture leaves alone start at zero.
+        ReplayFrame f{};
         REPLAY_CaptureFrame(&f);
         return f;
     }
