@@ -24,6 +24,7 @@
 #include "game/league/saveflags.h"
 #include "game/league/savefiles.h"
 #include "game/netplay/netplay.h"
+#include "game/netplay/online.h"
 #include "game/screens/createrec.h"
 #include "game/shell/appexit.h"
 #include "game/shell/appmain.h"
@@ -290,6 +291,8 @@ int32_t SCREEN_MainMenu() {
     SCREEN_SetHelpElements(MENU_HELP1, MENU_HELP2, -1);
     if (NETPLAY_WasLostInMatch()) {
         SETUP_PromptWithConnection(MENU_COMERR, MENU_COMERROK, MENU_COMERRTITLE);
+        // A lobby launch was for that match alone: once told, the player is out, with the failure.
+        ONLINE_ExitIfLobbyMatch();
         NETPLAY_ClearLostInMatch();
     }
     saved_game_housekeeping();

@@ -17,6 +17,7 @@
 #include "game/netplay/chatstate.h"
 #include "game/netplay/netarea.h"
 #include "game/netplay/netplay.h"
+#include "game/netplay/online.h"
 
 CHAT_STATE CHAT_state;
 
@@ -303,6 +304,7 @@ int CHAT_SendInputLine() {
 
 int CHAT_CheckLinkLost() {
     if (!netGame() || !NETPLAY_HasFailed()) return 0;
+    ONLINE_NoteLinkLost();
     if (S().lostOverlay >= 0 && S().lostArg1 >= 0)
         SETUP_PromptWithConnection(S().lostOverlay, S().lostArg1, S().lostArg2);
     CHAT_EndNetGame();

@@ -24,6 +24,7 @@ struct Settings {
     char opponentName[ONLINE_NAMESIZE] = {};
     char matchTag[ONLINE_NAMESIZE] = {};
     int32_t startRecords = 0;
+    int32_t linkLost = 0;  // a screen found the link lost and closed the network game
 };
 
 Settings settings = [] {
@@ -173,9 +174,13 @@ const ONLINE_STAMP& ONLINE_GetStamp() { return stamp; }
 const char* ONLINE_GetStampAddress() { return stampAddress; }
 void ONLINE_SetClock(ONLINE_ClockRoutine routine) { clockRoutine = routine ? routine : systemClock; }
 
+void ONLINE_NoteLinkLost() { settings.linkLost = 1; }
+
 void ONLINE_ExitIfLobbyMatch() {
     if (settings.rememberedRole == 0) return;
-    const bool failed = NETPLAY_HasFailed();
+    // The final record clears the role: after it the match is over whatever the link does.
+    const bool failed =
+        settings.role != 0 && (NETPLAY_HasFailed() || NETPLAY_WasLostInMatch() || settings.linkLost != 0);
     settings.role = 0;
     NETPLAY_Close();
     if (failed) APP_ExitFailed("The network game was lost.");

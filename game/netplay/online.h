@@ -86,9 +86,13 @@ const char* ONLINE_GetStampAddress();
 using ONLINE_ClockRoutine = ONLINE_STAMP (*)();
 void ONLINE_SetClock(ONLINE_ClockRoutine routine);
 
-// When a role was ever set: the role cleared, the network game closed and the program ended;
-// after a failed network game with a message and status 1.
+// When a role was ever set: the role cleared, the network game closed and the program ended.
+// A match that ended with its final record ends it with status 0 even when the peer has gone
+// by then; before that a failed network game (now, during the match, or noted lost by a
+// screen) ends it with a message and status 1.
 void ONLINE_ExitIfLobbyMatch();
+// A screen found the link lost and is closing the network game.
+void ONLINE_NoteLinkLost();
 
 // Start records counted so far (the start record leaves on the second).
 int32_t ONLINE_CountStartRecord();

@@ -246,15 +246,15 @@ void APP_EnterMatch() {
 }
 
 int APP_PlayMatch() {
-    GameSettings& s = SETTINGS_block;
     APP_EnterMatch();
+    MATCH_Run(SETTINGS_block.gameMode == kContestMode ? 1 : 0);
+    return APP_LeaveMatch();
+}
+
+int APP_LeaveMatch() {
+    GameSettings& s = SETTINGS_block;
     const bool contest = s.gameMode == kContestMode;
-    if (contest) {
-        MATCH_Run(1);
-        s.matchFlag = 1;
-    } else {
-        MATCH_Run(0);
-    }
+    if (contest) s.matchFlag = 1;
     APP_RecordMatch();
     VMODE_ApplyFrontEndMode();
     clear_screen();

@@ -34,6 +34,9 @@ void APP_DefaultMatch();
 void APP_EnterMatch();
 // Unloads the front end, plays one match and reloads it; 1 when the match was quit.
 int APP_PlayMatch();
+// What comes after the match loop: the record, the front end's mode, sound and data back;
+// 1 when the match was quit.
+int APP_LeaveMatch();
 int APP_FrontEndPass(int32_t state);
 // One pass of the main loop; the program runs it forever. Its two halves: the front end from
 // MainLoopState (1 when it left for a match), then that match played and MainLoopState set

@@ -11,7 +11,12 @@
 //   await games N      answer "games N" once the set-up screen lists N games
 //   await line TEXT    answer "line <name>: TEXT" once the chat's last line is TEXT
 //   await ready        answer "ready" once the network session is ready
+//   await lost         answer "lost" once the network game has failed
 //   innings            answer "innings N": the set-up's game length (0 plays one inning)
+//   nopad              take this machine's controller off its side: the computer plays for
+//                      it (answer "done nopad")
+//   lobby ARGS         take ARGS as the program's command line (the lobby launch data)
+//                      and answer "lobby C", C 1 when they make a lobby launch
 // Entering a screen says "screen N link K net G peers C" (the link kind, the network-game byte
 // and the number of peers connected). Leaving the front end says "front end left R"; when a
 // network match is to start (R 1) it then says "sides D": D is a digest of both sides'
@@ -22,6 +27,9 @@
 // lines. Last it says "lost L": L is 1 when the match ended for a lost link (the flag the main
 // menu shows the connection-lost message for). The match runs on a virtual clock of the peer's own
 // (see MatchClock); what the match does depends only on the input frames of the lockstep.
+// A lobby launch plays its match as the program's main loop does (saying "playing" as above,
+// then "match over run R stadium S"), then goes back into the front end with the script, as
+// after any match; there leaving the network game ends the peer with the program's own status.
 // It ends when its standard input closes, and after five minutes whatever happens.
 #include <SDL.h>
 #include <poll.h>
@@ -35,6 +43,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/broadcast/sfx.h"
 #include "game/frontend/feelem.h"
@@ -201,11 +210,31 @@ class Script {
             say("face " + name + " " + std::to_string(FEELEM_GetButtonFace(named(name))));
         } else if (verb == "innings") {
             say("innings " + std::to_string(SETUP_GetInnings()));
+        } else if (verb == "nopad") {
+            nopad();
+        } else if (verb == "lobby") {
+            lobby(name + " " + rest);
         } else if (verb == "await") {
             awaitcondition(name, rest);
         } else {
             say("unknown " + command);
         }
+    }
+    static void nopad() {
+        constexpr int32_t kNoSide = 2;
+        SETUP_AssignController(0, kNoSide);
+        SETUP_RequestExchange();
+        say("done nopad");
+    }
+    // The words as a command line after the program's name, as a lobby starts the program.
+    static void lobby(const std::string& words) {
+        std::istringstream in(words);
+        std::vector<std::string> args{"netpeer"};
+        for (std::string w; in >> w;) args.push_back(w);
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        APP_ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+        say("lobby " + std::to_string(ONLINE_IsConfigured() ? 1 : 0));
     }
     void awaitcondition(const std::string& what, const std::string& argument) {
         const int n = std::atoi(argument.c_str());
@@ -227,6 +256,8 @@ class Script {
                 "");
         else if (what == "ready")
             await([] { return NETPLAY_IsSessionReady() != 0; }, "ready");
+        else if (what == "lost")
+            await([] { return NETPLAY_HasFailed() != 0; }, "lost");
         else
             say("unknown await " + what);
     }
@@ -297,6 +328,27 @@ void playmatch() {
     say("lost " + std::to_string(NETPLAY_WasLostInMatch()));
 }
 
+// A lobby launch's match as the main loop plays it, headless, then the front end again with the
+// script (the main loop's state after a finished or a quit match), on the same clock.
+void playlobby(screendriver::Driver& driver) {
+    constexpr int32_t kContestMode = 5;
+    MatchClock clock;
+    APP_ReseedRandom();
+    LEADERS_Compute(1);
+    APP_EnterMatch();
+    MATCH_Start(SETTINGS_block.gameMode == kContestMode ? 1 : 0);
+    clock.quick(true);
+    for (int frames = 0; MATCH_state.runByte == 1; ++frames) {
+        if (frames == kPlayingFrames) say("playing");
+        MATCH_Frame();
+    }
+    clock.quick(false);
+    say("match over run " + std::to_string(MATCH_state.runByte) + " stadium " +
+        std::to_string(MATCH_state.stadium));
+    MATCH_Exit();
+    driver.runFrontEnd(APP_LeaveMatch() == 1 ? 2 : 1);
+}
+
 }  // namespace
 
 int main() {
@@ -314,7 +366,10 @@ int main() {
     say("front end left " + std::to_string(result));
     if (result == 1) {
         say("sides " + sidesdigest());
-        playmatch();
+        if (ONLINE_GetRole() != 0)
+            playlobby(driver);
+        else
+            playmatch();
     }
     while (std::getchar() != EOF) {
     }

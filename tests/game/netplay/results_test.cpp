@@ -407,4 +407,44 @@ TEST_F(LobbyExit, ALostLinkEndsItWithAMessageAndStatus1) {
     NETPLAY_Reset();
 }
 
+// How the link went, before or after the final record (which clears the role): a failure
+// counts only while the match is unfinished, whether the link fails now, failed in the match,
+// or a screen found it lost and closed the network game (which clears the failure itself).
+struct LobbyEnd {
+    const char* name;
+    bool finished;
+    void (*link)();
+    int status;
+};
+
+class LobbyExitStatus : public LobbyExit, public testing::WithParamInterface<LobbyEnd> {
+  protected:
+    void TearDown() override {
+        NETPLAY_Reset();
+        NETPLAY_ClearLostInMatch();
+        LobbyExit::TearDown();
+    }
+};
+
+TEST_P(LobbyExitStatus, FollowsTheMatchNotTheLink) {
+    ONLINE_SetRole(ONLINE_ROLE_JOINER);
+    if (GetParam().finished) ONLINE_SetRole(ONLINE_ROLE_NONE);
+    GetParam().link();
+    EXPECT_EXIT(ONLINE_ExitIfLobbyMatch(), testing::ExitedWithCode(GetParam().status), "");
+}
+
+void failNow() { NETPLAY_Fail(1); }
+void lostInMatch() { NETPLAY_SetLostInMatch(); }
+void lostOnAScreen() { ONLINE_NoteLinkLost(); }
+void linkUp() {}
+
+INSTANTIATE_TEST_SUITE_P(Lobby, LobbyExitStatus,
+                         testing::Values(LobbyEnd{"FailsBeforeTheEnd", false, failNow, 1},
+                                         LobbyEnd{"LostInTheMatch", false, lostInMatch, 1},
+                                         LobbyEnd{"LostOnAScreenAndClosed", false, lostOnAScreen, 1},
+                                         LobbyEnd{"LeftBeforeTheMatch", false, linkUp, 0},
+                                         LobbyEnd{"PeerGoneAfterTheEnd", true, failNow, 0},
+                                         LobbyEnd{"ScreenSawThePeerGoAfterTheEnd", true, lostOnAScreen, 0}),
+                         [](const testing::TestParamInfo<LobbyEnd>& i) { return std::string(i.param.name); });
+
 }  // namespace
