@@ -33,6 +33,7 @@ namespace {
 constexpr int32_t kSoundToolbar = 1007, kSoundWeb = 1014;
 constexpr int32_t kFaceDisabled = 3;
 constexpr int32_t kTeams = 37, kFirstSpecialTeam = 32;
+constexpr int32_t kNoSide = 2;
 
 void add_numbered(std::vector<std::string>& out, const char* stem, int32_t count) {
     for (int32_t i = 1; i <= count; ++i) out.push_back(stem + std::to_string(i));
@@ -143,7 +144,9 @@ void show_names() {
     FE_SetText(slot(host() ? "USERNAMEL" : "USERNAMER"), peer);
 }
 
-// First visit only: the host completes the link; both prepare the match from their own team.
+// First visit only: the host completes the link; both prepare the match from their own team
+// with no pad on a side, so that each machine's controller goes to its own side when the
+// panels open (the match's default pads would put this machine's pad on the home side).
 bool first_visit() {
     if (NETPLAY_IsSessionReady()) return true;
     if (!NETPREGAME_Reconnect()) {
@@ -155,6 +158,7 @@ bool first_visit() {
     NETPLAY_SetSessionReady(1);
     const int32_t own = SETUP_GetOwnTeam();
     SETUP_PrepareMatch(own, own, -1, -1);
+    for (int32_t pad = 0; pad < PAD_SLOTS; ++pad) FE_SetPadSide(pad, kNoSide);
     PAD_ResetNetPads();
     return true;
 }

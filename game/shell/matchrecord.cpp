@@ -46,8 +46,10 @@ void forget_drawing(FigureAnim& f) {
 
 // The block's digest without the clock's own words (they count the timer's ticks as the
 // frames fell, which two plays of one match need not share), the figures' drawing state, the
-// words only the drawing and the booth read, and the actors' mark of a match taken up from a
-// held game; the play's words are all kept. The landing marker's reach flag is set by the
+// words only the drawing and the booth read, the actors' mark of a match taken up from a
+// held game, and the pad sides: the end of a network match gives each machine's own
+// controller its side back, so the two machines' blocks part there by design (both play with
+// the same sides). The play's words are all kept. The landing marker's reach flag is set by the
 // drawn frame's landing aid; the booth's style is drawn from the presentation's generator,
 // which the drawing and the sound mixer draw from too, whenever their frames fall.
 uint64_t play_digest(const MatchState& m) {
@@ -57,6 +59,7 @@ uint64_t play_digest(const MatchState& m) {
     copy.playTimers[5] = 0;
     copy.playBytes183E3[kReachFlag] = 0;
     copy.commentaryStyle = 0;
+    std::memset(copy.padSides, 0, sizeof copy.padSides);
     for (PlayerActor& a : copy.actors) {
         forget_drawing(a.figure);
         a.flags2 &= ~MATCH_ACTOR_F2_RESTORED;

@@ -17,11 +17,17 @@
 //                      it (answer "done nopad")
 //   lobby ARGS         take ARGS as the program's command line (the lobby launch data)
 //                      and answer "lobby C", C 1 when they make a lobby launch
+//   options            answer "options home H away A innings I level L stadium S" of the set-up
+//   pad SCAN FIRST EVERY HOLD  hold the key of that scan code at the input frames this machine
+//                      sends from FIRST on, HOLD of every EVERY (answer "done pad ..."); a peer
+//                      given presses plays its own side at its pad and says "pads S0 .. S7",
+//                      the pad slots' sides, once its match has started
 // Entering a screen says "screen N link K net G peers C" (the link kind, the network-game byte
 // and the number of peers connected). Leaving the front end says "front end left R"; when a
 // network match is to start (R 1) it then says "sides D": D is a digest of both sides'
 // exchanged parts of the match state and the seven random match words, the same on both
-// machines of a match. It then plays that match headless, both sides the computer's, and
+// machines of a match. It then plays that match headless, both sides the computer's unless
+// pad presses were given, and
 // says "playing" once it has run a few hundred frames of it, then its record line by line
 // ("record LINE", ending with "record end"): host and joiner of one match must say the same
 // lines. Last it says "lost L": L is 1 when the match ended for a lost link (the flag the main
@@ -52,6 +58,7 @@
 #include "game/frontend/feslots.h"
 #include "game/frontend/fetable.h"
 #include "game/frontend/fewidget.h"
+#include "game/ingame/padnet.h"
 #include "game/league/league.h"
 #include "game/league/player.h"
 #include "game/league/reward.h"
@@ -83,6 +90,7 @@
 #include "tolm/patch2/pc/nfile.h"
 #include "tolm/pc/inittmr.h"
 #include "tolm/pc/joystick.h"
+#include "tolm/pc/startup.h"
 #include "tolm/pc/thread.h"
 
 namespace {
@@ -131,6 +139,61 @@ std::string sidesdigest() {
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     return text;
+}
+
+// Scripted pad presses: keys held down at given input frames of this machine, read by the
+// program's own keyboard path (the key state, the pad's buttons, the input frame sent).
+struct Press {
+    int32_t scan, first, every, hold;
+};
+constexpr int32_t kMostPresses = 8;
+Press presses[kMostPresses];
+std::atomic<int32_t> pressCount{0};
+
+// A timer hook: the keys stand for the next input frame this machine sends. Only the tick's
+// input exchange samples the keys and counts that frame as sent, so whether this hook runs
+// before or after it in a tick, the frame is sampled with its own keys.
+void presskeys() {
+    const PadNetRecord* r = PAD_CurrentNetRecord();
+    const bool on = r->inputOn.load() != 0;
+    const int32_t frame = r->sent.load();
+    uint8_t down[128] = {};
+    const int32_t n = pressCount.load();
+    for (int32_t i = 0; i < n; ++i) {
+        const Press& p = presses[i];
+        if (on && frame >= p.first && (frame - p.first) % p.every < p.hold) down[p.scan] = 0x80;
+    }
+    for (int32_t i = 0; i < n; ++i) GRAPH_keydown[presses[i].scan] = down[presses[i].scan];
+}
+
+bool addpress(const std::string& arguments) {
+    std::istringstream in(arguments);
+    std::string scan;
+    Press p{};
+    if (!(in >> scan >> p.first >> p.every >> p.hold)) return false;
+    p.scan = static_cast<int32_t>(std::strtol(scan.c_str(), nullptr, 0)) & 127;
+    const int32_t n = pressCount.load();
+    if (p.scan == 0 || p.first < 0 || p.every < 1 || p.hold < 1 || n == kMostPresses) return false;
+    presses[n] = p;
+    pressCount.store(n + 1);
+    TIMER_addhook(presskeys);
+    return true;
+}
+
+// The sides of the match's pad slots once the start exchange has set them up, when this
+// machine plays its own side: "pads S0 .. S7" (2 none).
+void saypadsides() {
+    if (pressCount.load() == 0) return;
+    std::string sides;
+    for (uint8_t side : MATCH_state.padSides) sides += std::to_string(side);
+    say("pads " + sides);
+}
+
+std::string setupoptions() {
+    return "options home " + std::to_string(SETUP_GetHostTeam()) + " away " +
+           std::to_string(SETUP_GetClientTeam()) + " innings " + std::to_string(SETUP_GetInnings()) +
+           " level " + std::to_string(SETUP_GetDifficultyLevel()) + " stadium " +
+           std::to_string(SETUP_GetStadium());
 }
 
 // The script: lines from standard input, each turned into the driver's steps once the steps
@@ -214,6 +277,10 @@ class Script {
             nopad();
         } else if (verb == "lobby") {
             lobby(name + " " + rest);
+        } else if (verb == "options") {
+            say(setupoptions());
+        } else if (verb == "pad") {
+            say((addpress(name + " " + rest) ? "done " : "refused ") + command);
         } else if (verb == "await") {
             awaitcondition(name, rest);
         } else {
@@ -304,17 +371,20 @@ class MatchClock {
     std::thread driver;
 };
 
-// The match the front end has set up, as the main loop plays it, with nobody at the pads.
+// The match the front end has set up, as the main loop plays it, with nobody at the pads
+// unless presses were given.
 void playmatch() {
     constexpr uint8_t kNoSide = 2;
     MatchClock clock;
     APP_ReseedRandom();
     LEADERS_Compute(1);
     APP_EnterMatch();
-    for (uint8_t& side : MATCH_state.padSides) side = kNoSide;
+    if (pressCount.load() == 0)
+        for (uint8_t& side : MATCH_state.padSides) side = kNoSide;
     // A tie after the innings agreed on ends the match there, so that it stays short.
     MATCH_state.tieInning = static_cast<uint8_t>(2 * SETTINGS_block.innings + 1);
     MATCH_Start(0);
+    saypadsides();
     clock.quick(true);
     for (int frames = 0; MATCH_state.runByte == 1; ++frames) {
         if (frames == kPlayingFrames) say("playing");

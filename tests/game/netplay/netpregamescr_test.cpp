@@ -15,6 +15,7 @@
 #include "game/league/matchsetup.h"
 #include "game/league/roster.h"
 #include "game/league/settings.h"
+#include "game/league/setup.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/netpregame.h"
@@ -369,6 +370,29 @@ TEST_F(NetPregameScreen, ControllerArrowsAssignTheOwnSide) {
         d.run(NETPREGAME_Screen);
         EXPECT_TRUE(d.done());
     }
+    LEAGUE_BindMatchState(bound);
+    MATCH_state = savedMatch;
+}
+
+// The first visit takes no pad side over from the match's default pads (the mouse at home):
+// the joiner's first controller goes to the visitors, and nothing of its plays for home.
+TEST_F(NetPregameScreen, TheFirstVisitLeavesNoDefaultPadOnTheHomeSide) {
+    const MatchState savedMatch = MATCH_state;
+    uint8_t* const bound = LEAGUE_MatchState();
+    MATCH_BindState();
+    SETUP_AssignDefaultPads();
+    ASSERT_EQ(FE_GetPadSide(1), 0);
+    PAD_SetNetHost(0);
+    NETPLAY_SetSessionReady(0);
+    SCREEN_StartFlowAt(FLOW_NETSETUP, 2);
+    screendriver::Driver d;
+    d.then([] {
+        EXPECT_EQ(NETPLAY_IsSessionReady(), 1);
+        for (int32_t pad = 0; pad < 8; ++pad) EXPECT_EQ(FE_GetPadSide(pad), pad == 0 ? 1 : 2) << pad;
+    });
+    leave(d);
+    d.run(NETPREGAME_Screen);
+    EXPECT_TRUE(d.done());
     LEAGUE_BindMatchState(bound);
     MATCH_state = savedMatch;
 }

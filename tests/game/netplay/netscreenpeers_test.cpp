@@ -16,6 +16,7 @@
 
 #include "game/netplay/netplay.h"
 #include "game/netplay/netsave.h"
+#include "tests/game/netplay/netpeerinstall.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/masterserver.h"
 #include "tests/support/sampleinstall.h"
@@ -37,22 +38,7 @@ class NetScreenPeers : public testing::Test {
     // A machine on its own install (the shared art, a Data folder of its own whose netsave.bin
     // holds the Internet kind) answering as 127.0.0.<node>.
     std::unique_ptr<ChildProcess> machine(const std::string& name, int node, bool host) {
-        const std::string root = dir.file(name);
-        EXPECT_TRUE(fs::create_directories(root));
-        for (const char* shared : {"Art", "Audio"})
-            fs::create_directory_symlink(dir.file("shared/") + shared, root + "/" + shared);
-        fs::copy(dir.file("shared/Data"), root + "/Data", fs::copy_options::recursive);
-        EXPECT_TRUE(dir.write(name + "/ballyard.ini", "[Ballyard]\nInstall Dir=" + root +
-                                                          "\nCD Drive=" + root + "\nLanguage=english\n"));
-        NetSetupSettings s;
-        NETSETUP_Defaults(&s);
-        s.stored.kind = NETSETUP_KINDINTERNET;
-        s.stored.create = host ? 1 : 0;
-        std::snprintf(s.stored.gamename, sizeof s.stored.gamename, "%s", "Evening");
-        std::snprintf(s.stored.playername, sizeof s.stored.playername, "%s", name.c_str());
-        std::vector<uint8_t> bytes(NETSETUP_FILESIZE);
-        NETSETUP_FormatSettings(s.stored, bytes.data());
-        EXPECT_TRUE(dir.write(name + "/Data/netsave.bin", bytes));
+        const std::string root = netpeerinstall::make(dir, name, NETSETUP_KINDINTERNET, host, "Evening");
         auto peer =
             std::make_unique<ChildProcess>(NETPEER, std::vector<std::string>{},
                                            std::vector<std::pair<std::string, std::string>>{

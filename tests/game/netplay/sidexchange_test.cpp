@@ -6,12 +6,14 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/ingame/padquery.h"
 #include "game/league/settings.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
+#include "game/netplay/netarea.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/sidexchange.h"
 #include "game/shell/datadirs.h"
@@ -19,6 +21,7 @@
 #include "tests/game/netplay/sidepattern.h"
 #include "tests/support/settingswriter.h"
 #include "tolm/cmn/maths.h"
+#include "tolm/pc/inittmr.h"
 
 namespace {
 
@@ -211,6 +214,20 @@ class SidePeer : public PeerSession {
             EXPECT_EQ(a.record, MATCH_RecordHandle((a.flags & ACTOR_SIDE) ? 1 : 0, int32_t(slot))) << n;
         }
     }
+    // An install of its own for a machine: the peer's in peer/, this process's in self/.
+    void install(const std::string& who, const std::string& tag) {
+        ASSERT_TRUE(dir.write(who + "/ballyard.ini", settings_text({{"Install Dir", dir.file(who + "/inst")},
+                                                                    {"CD Drive", dir.file(who + "/cd")}})));
+        ASSERT_TRUE(dir.write(who + "/inst/Data/keep.txt", tag));
+    }
+    // This process joins the peer's direct game, in which the peer exchanges the match files
+    // of its install as the host.
+    void joinfiles() {
+        start("files", {{"BALLYARD_SETTINGS", dir.file("peer/ballyard.ini")}});
+        const std::string port = peer->line();
+        ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
+        ASSERT_EQ(NETPLAY_JoinDirectTcp("127.0.0.1", std::stoi(port.substr(5))), 1);
+    }
     MatchState saved{};
     GameSettings settings{};
     uint32_t words[6] = {};
@@ -246,15 +263,11 @@ TEST_F(SidePeer, AnActorInSlot30IsABadFrameAndNothingOfItIsCopied) {
 
 // Each machine with an install of its own: the peer's in peer/, this process's in self/.
 TEST_F(SidePeer, MatchFilesAndCreatedFacesArriveAsTheOpponents) {
-    const auto install = [&](const std::string& who, const std::string& tag) {
-        ASSERT_TRUE(dir.write(who + "/ballyard.ini", settings_text({{"Install Dir", dir.file(who + "/inst")},
-                                                                    {"CD Drive", dir.file(who + "/cd")}})));
-        ASSERT_TRUE(dir.write(who + "/inst/Data/keep.txt", tag));
+    for (const auto& [who, tag] : {std::pair<std::string, std::string>{"peer", "host"}, {"self", "join"}}) {
+        install(who, tag);
         ASSERT_TRUE(dir.write(who + "/inst/Audio/Sfx/USER.OFF", tag + " offsets"));
         ASSERT_TRUE(dir.write(who + "/inst/Audio/Sfx/USER.BIG", std::vector<uint8_t>(3000, uint8_t(tag[0]))));
-    };
-    install("peer", "host");
-    install("self", "join");
+    }
     ASSERT_TRUE(dir.write("peer/inst/Data/face825.shp", std::vector<uint8_t>(900, 0x25)));
     std::vector<uint8_t> created(10680);
     for (size_t k = 0; k < created.size(); ++k) created[k] = uint8_t(k * 7 + k / 251);
@@ -264,10 +277,7 @@ TEST_F(SidePeer, MatchFilesAndCreatedFacesArriveAsTheOpponents) {
     ScopedCwd here(dir.path());  // missing files are noted in the current folder
     ASSERT_EQ(APP_InitDataDirs(), 1);
 
-    start("files", {{"BALLYARD_SETTINGS", dir.file("peer/ballyard.ini")}});
-    const std::string port = peer->line();
-    ASSERT_EQ(port.rfind("port ", 0), 0u) << port;
-    ASSERT_EQ(NETPLAY_JoinDirectTcp("127.0.0.1", std::stoi(port.substr(5))), 1);
+    ASSERT_NO_FATAL_FAILURE(joinfiles());
     ASSERT_EQ(NETPREGAME_ExchangeMatchFiles(0), 1);
     EXPECT_EQ(peer->line(), "files 1");
 
@@ -279,6 +289,27 @@ TEST_F(SidePeer, MatchFilesAndCreatedFacesArriveAsTheOpponents) {
     // No face, no file: and an id past the created players never travels.
     EXPECT_FALSE(dir.exists("peer/inst/Data/ofce827.shp"));
     EXPECT_FALSE(dir.exists("peer/inst/Data/ofce860.shp"));
+}
+
+// On an IPX link 100 ms follow each direction of each of the 52 file pairs, the faces
+// included: here every file is missing, so only those pauses hold the exchange up (the
+// peer's link kind is direct TCP/IP: it does not pause).
+TEST_F(SidePeer, OnIpxAPauseFollowsEachDirectionOfEachFile) {
+    install("peer", "host");
+    install("self", "join");
+    ScopedSettingsFile own(dir.file("self/ballyard.ini"));
+    ScopedCwd here(dir.path());
+    ASSERT_EQ(APP_InitDataDirs(), 1);
+    ASSERT_NO_FATAL_FAILURE(joinfiles());
+    NETPLAY_SetLinkKind(NETPLAY_LINKIPX);
+    const uint32_t before = TIMER_ticks();
+    ASSERT_EQ(NETPREGAME_ExchangeMatchFiles(0), 1);
+    const uint32_t waited = TIMER_ticks() - before;
+    EXPECT_EQ(peer->line(), "files 1");
+    const uint32_t pause = uint32_t(NETPLAY_TickRate() / 10);
+    EXPECT_EQ(pause, 10u);
+    EXPECT_GE(waited, 2 * 52 * pause);  // the clock runs free here: only the least is known
+    EXPECT_FALSE(dir.exists("self/inst/Data/ofce825.shp"));
 }
 
 }  // namespace

@@ -108,6 +108,10 @@ TEST_F(MatchRecord, DigestsFollowTheBlockAndOnlyTheLoggedBytes) {
     FIELDER_ReachFlag() ^= 1;
     m.commentaryStyle ^= 3;
     EXPECT_EQ(digest(), played);
+    // The pad sides a network match gives back to each machine's own controller at its end.
+    m.padSides[0] = 1;
+    m.padSides[3] = 2;
+    EXPECT_EQ(digest(), played);
     FIELDER_ReachFlag() ^= 1;
     ++m.processedTicks;
     EXPECT_NE(digest(), played);
