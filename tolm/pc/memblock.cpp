@@ -130,13 +130,13 @@ namespace {
 bool streams(size_t n) { return CPU_info.movnt && CPU_info.streamabove != 0 && n > CPU_info.streamabove; }
 
 // Wide vector stores fill the blocks that stay in the nearer caches faster, and those
-// past the last-level cache share too; between the two a fast string store of one
-// repeated byte is quicker.
-constexpr size_t kStringFillAbove = 256 << 10;
+// of several MiB too; between the two (measured on a processor with a 1 MiB second-level
+// cache) a fast string store of one repeated byte is quicker.
+constexpr size_t kStringFillAbove = 512 << 10;
+constexpr size_t kStringFillUpTo = 4 << 20;
 bool stringfills(uint32_t pattern, size_t n) {
     const bool bytewise = pattern == (pattern & 0xFF) * 0x01010101u;
-    return CPU_info.erms && bytewise && n > kStringFillAbove &&
-           (CPU_info.streamabove == 0 || n <= CPU_info.streamabove);
+    return CPU_info.erms && bytewise && n > kStringFillAbove && n <= kStringFillUpTo;
 }
 
 // 128-byte blocks with every load before the block's stores, so dest below src stays safe.

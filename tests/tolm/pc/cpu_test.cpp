@@ -398,33 +398,30 @@ TEST(MemKernels, SmallUnitKernelsMatchTheLibraryOnEveryPath) {
     CPU_info = saved;
 }
 
-// Long runs of one repeated byte may take fast string stores between 256 KiB and the
-// cache share; every other pattern, and every other size, keeps the vector stores.
+// Long runs of one repeated byte take fast string stores from 512 KiB to 4 MiB; every
+// other pattern, and every other size, keeps the vector stores.
 TEST(MemKernels, LongSmallUnitFillsMatchTheirUnits) {
     const CPU_Info saved = CPU_info;
-    const size_t most = (1u << 20) + 100;
-    const std::vector<uint8_t> background = noise(most + 2 * kGuard, 11);
+    const size_t most = (4u << 20) + 200;
+    const std::vector<uint8_t> background = noise(most + 64 + 2 * kGuard, 11);
     Draw next{5};
     for (const auto& [avx2, avx512] : widths_here())
-        for (uint32_t erms : {0u, 1u})
-            for (size_t streamabove : {size_t{0}, size_t{300000}, size_t{1} << 30}) {
-                CPU_info.avx2 = avx2;
-                CPU_info.avx512 = avx512;
-                CPU_info.erms = erms;
-                CPU_info.streamabove = streamabove;
-                for (size_t len : {size_t{262143}, size_t{262149}, size_t{299999}, size_t{300013}, most}) {
-                    const size_t at = next(64);
-                    const uint32_t pattern = next(1u << 24) * 251u + next(256);
-                    for (uint32_t p : {pattern, (pattern & 0xFF) * 0x01010101u}) {
-                        std::vector<uint8_t> got = background, want = background;
-                        MEM_fillint(got.data() + kGuard + at, p, len);
-                        fillbyunits(want.data() + kGuard + at, p, len);
-                        ASSERT_TRUE(got == want)
-                            << "avx2 " << avx2 << " avx512 " << avx512 << " erms " << erms << " stream above "
-                            << streamabove << " len " << len << " at " << at << " pattern " << p;
-                    }
+        for (uint32_t erms : {0u, 1u}) {
+            CPU_info.avx2 = avx2;
+            CPU_info.avx512 = avx512;
+            CPU_info.erms = erms;
+            for (size_t len : {size_t{524287}, size_t{524400}, size_t{1048676}, size_t{4194300}, most}) {
+                const size_t at = next(64);
+                const uint32_t pattern = next(1u << 24) * 251u + next(256);
+                for (uint32_t p : {pattern, (pattern & 0xFF) * 0x01010101u}) {
+                    std::vector<uint8_t> got = background, want = background;
+                    MEM_fillint(got.data() + kGuard + at, p, len);
+                    fillbyunits(want.data() + kGuard + at, p, len);
+                    ASSERT_TRUE(got == want) << "avx2 " << avx2 << " avx512 " << avx512 << " erms " << erms
+                                             << " len " << len << " at " << at << " pattern " << p;
                 }
             }
+        }
     CPU_info = saved;
 }
 
