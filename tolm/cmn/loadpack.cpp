@@ -357,16 +357,11 @@ struct BitStream {
     int count = 0;
     uint64_t padding = 0;
 
+    // Bits below `count` are either zero or the stream's next bits, so a refill can OR
+    // whole bytes in again without clearing them first.
     void refill() {
-        if (end - p >= 8) {
-            // Whole bytes of the next eight fill the word at once.
-            uint64_t word = 0;
-            for (int i = 0; i < 8; ++i) word = (word << 8) | p[i];
-            buffer |= word >> count;
-            const int take = (64 - count) >> 3;
-            p += take;
-            count += 8 * take;
-            buffer &= ~uint64_t(0) << (64 - count);
+        if (end - p >= 8 && count < 64) {
+            fill_whole_bytes();
             return;
         }
         while (count <= 56) {
@@ -378,6 +373,14 @@ struct BitStream {
             buffer |= byte << (56 - count);
             count += 8;
         }
+    }
+    // 56 bits or more from the next eight bytes, all of them before `end`.
+    void fill_whole_bytes() {
+        uint64_t word = 0;
+        for (int i = 0; i < 8; ++i) word = (word << 8) | p[i];
+        buffer |= word >> count;
+        p += (63 - count) >> 3;
+        count |= 56;
     }
     uint32_t peek16() {
         if (count < 16) refill();
@@ -556,41 +559,43 @@ __m128i last_everywhere(__m128i x) {
     return _mm_unpackhi_epi64(x, x);
 }
 
-void running_sum(u8* data, size_t size) {
-    __m128i carry = _mm_setzero_si128();
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        __m128i* p = reinterpret_cast<__m128i*>(data + i);
-        const __m128i v = _mm_add_epi8(sums_within(_mm_loadu_si128(p)), carry);
-        _mm_storeu_si128(p, v);
-        carry = last_everywhere(v);
-    }
-    u8 sum = u8(_mm_cvtsi128_si32(carry));
-    for (; i < size; ++i) {
-        sum = u8(sum + data[i]);
-        data[i] = sum;
-    }
-}
+// Running sums over the output, once (0x32) or twice (0x34), done 16 bytes a step
+// behind the decoder: a step only takes bytes before the last one written, which a run
+// still reads as it stands.
+struct RunningSums {
+    u8* at;
+    int passes;  // 0, 1 or 2
+    __m128i once = _mm_setzero_si128();
+    __m128i twice = _mm_setzero_si128();
 
-// Both passes of method 0x34 in one: the running sum of the running sums.
-void running_sum2(u8* data, size_t size) {
-    __m128i carry1 = _mm_setzero_si128(), carry2 = carry1;
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        __m128i* p = reinterpret_cast<__m128i*>(data + i);
-        const __m128i once = _mm_add_epi8(sums_within(_mm_loadu_si128(p)), carry1);
-        carry1 = last_everywhere(once);
-        const __m128i twice = _mm_add_epi8(sums_within(once), carry2);
-        carry2 = last_everywhere(twice);
-        _mm_storeu_si128(p, twice);
+    void step() {
+        __m128i* p = reinterpret_cast<__m128i*>(at);
+        const __m128i v = _mm_add_epi8(sums_within(_mm_loadu_si128(p)), once);
+        once = last_everywhere(v);
+        if (passes == 2) {
+            const __m128i w = _mm_add_epi8(sums_within(v), twice);
+            twice = last_everywhere(w);
+            _mm_storeu_si128(p, w);
+        } else {
+            _mm_storeu_si128(p, v);
+        }
+        at += 16;
     }
-    u8 once = u8(_mm_cvtsi128_si32(carry1)), twice = u8(_mm_cvtsi128_si32(carry2));
-    for (; i < size; ++i) {
-        once = u8(once + data[i]);
-        twice = u8(twice + once);
-        data[i] = twice;
+    // Keeps up with the decoder, whose next byte goes to `out`.
+    void follow(const u8* out) {
+        if (passes && out - at > 16) step();
     }
-}
+    void finish(const u8* end) {
+        if (!passes) return;
+        while (end - at >= 16) step();
+        u8 a = u8(_mm_cvtsi128_si32(once)), b = u8(_mm_cvtsi128_si32(twice));
+        for (; at < end; ++at) {
+            a = u8(a + *at);
+            b = u8(b + a);
+            *at = passes == 2 ? b : a;
+        }
+    }
+};
 
 }  // namespace
 
@@ -601,7 +606,7 @@ namespace {
 // bytes past the output so far change before the next store writes them again (and stay
 // changed in a refused block, never past the unpacked size).
 bool decode_symbols(BitStream& bits, const HuffTable& table, const MultiTable* multi, uint32_t escape,
-                    const Frame& f) {
+                    const Frame& f, RunningSums& sums) {
     u8* out = f.out;
     for (;;) {
         if (multi) {
@@ -611,7 +616,7 @@ bool decode_symbols(BitStream& bits, const HuffTable& table, const MultiTable* m
             // The bit buffer is held in locals here: the byte stores could otherwise
             // alias it and send every look-up through memory.
             while (bits.end - bits.p >= 8 && f.outend - out >= 16) {
-                bits.refill();
+                bits.fill_whole_bytes();
                 uint64_t buffer = bits.buffer;
                 int used = 0, k = 0;
                 for (; k < 4; ++k) {
@@ -623,7 +628,9 @@ bool decode_symbols(BitStream& bits, const HuffTable& table, const MultiTable* m
                     buffer <<= MultiTable::used(e);
                     used += int(MultiTable::used(e));
                 }
-                bits.skip(used);
+                bits.buffer = buffer;
+                bits.count -= used;
+                sums.follow(out);
                 if (k < 4) break;
             }
         }
@@ -669,15 +676,11 @@ int32_t PACK_decode30(const void* source, int32_t length, void* destination, int
     MultiTable multi;
     const bool many = f.size >= kMultiFrom;
     if (many) build_multi(multi, table, escape);
-    if (!decode_symbols(bits, table, many ? &multi : nullptr, escape, f)) return 0;
-
     const int method = s[0] & 0xFE;
-    if (s[1] == PACK_MARKER && (method == PACK_HUFFSUM || method == PACK_HUFFSUM2)) {
-        if (method == PACK_HUFFSUM2)
-            running_sum2(f.base, size_t(f.size));
-        else
-            running_sum(f.base, size_t(f.size));
-    }
+    const bool summed = s[1] == PACK_MARKER && (method == PACK_HUFFSUM || method == PACK_HUFFSUM2);
+    RunningSums sums{f.base, !summed ? 0 : method == PACK_HUFFSUM2 ? 2 : 1};
+    if (!decode_symbols(bits, table, many ? &multi : nullptr, escape, f, sums)) return 0;
+    sums.finish(f.outend);
     return f.size;
 }
 

@@ -129,6 +129,16 @@ namespace {
 // share out; below that the cached kernels win. CPU_detect measures the share once.
 bool streams(size_t n) { return CPU_info.movnt && CPU_info.streamabove != 0 && n > CPU_info.streamabove; }
 
+// Wide vector stores fill the blocks that stay in the nearer caches faster, and those
+// of several MiB too; between the two (measured on a processor with a 1 MiB second-level
+// cache) a fast string store of one repeated byte is quicker.
+constexpr size_t kStringFillAbove = 512 << 10;
+constexpr size_t kStringFillUpTo = 4 << 20;
+bool stringfills(uint32_t pattern, size_t n) {
+    const bool bytewise = pattern == (pattern & 0xFF) * 0x01010101u;
+    return CPU_info.erms && bytewise && n > kStringFillAbove && n <= kStringFillUpTo;
+}
+
 // 128-byte blocks with every load before the block's stores, so dest below src stays safe.
 __attribute__((target("avx2"))) void copyblocks256(Byte*& dref, const Byte*& sref, size_t& nref) {
     Byte* d = dref;
@@ -339,6 +349,7 @@ bool fillrun(Byte* d, const Pattern& p, size_t n) {
     std::memcpy(d + n - 32, p.b, 32);
     Byte* q = d + 32 - (addr(d) & 31);
     size_t left = n - static_cast<size_t>(q - d);
+    if (stringfills(pattern, left)) stringstore(q, p.b[0], left);
     if (CPU_info.avx512) fillblocks512(q, pattern, left);
     if (CPU_info.avx2) fillblocks256(q, pattern, left);
     fillblocks128(q, pattern, left, false);

@@ -598,4 +598,27 @@ TEST(PackHuffman, RunningSumsAtEveryLength) {
     }
 }
 
+// Past 16 KiB the sums are taken while the codes are still being read, a step behind
+// them: runs of repeats (which copy the byte before them as it was coded) at every
+// distance from a step's end, and every length of the last step.
+TEST(PackHuffman, RunningSumsTakenWhileDecodingLongBlocks) {
+    std::mt19937 rng(41);
+    for (uint8_t method : {0x32, 0x34}) {
+        for (size_t n : {size_t{16384}, size_t{16399}, size_t{40001}, size_t{70000}}) {
+            SCOPED_TRACE(std::to_string(method) + " / " + std::to_string(n));
+            Bytes data = structured(n, uint32_t(n + method));
+            for (size_t at = 100; at + 200 < n; at += 1 + rng() % 300)
+                std::fill_n(data.begin() + long(at), 2 + rng() % 60, data[at - 1]);
+            Bytes block = packwriter::huffman(data, method, '2');
+            block[1] = 0xFB;
+            Bytes want = data;
+            for (int pass = method == 0x32 ? 1 : 2; pass > 0; --pass) {
+                uint8_t sum = 0;
+                for (auto& b : want) b = sum = uint8_t(sum + b);
+            }
+            ASSERT_EQ(unpack(block).bytes, want);
+        }
+    }
+}
+
 }  // namespace

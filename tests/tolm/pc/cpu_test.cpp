@@ -354,48 +354,78 @@ void fillbyunits(uint8_t* d, uint32_t pattern, size_t n) {
     if (n >= 1) unit(1);
 }
 
-TEST(MemKernels, SmallUnitKernelsMatchTheLibraryOnEveryPath) {
+// Runs `check` with the kernels switched to each vector width here, with and without
+// fast string moves, and puts the processor's record back after.
+template <typename Check>
+void every_vector_setting(Check check) {
     const CPU_Info saved = CPU_info;
-    const std::vector<uint8_t> src = noise(21000, 9);
-    const std::vector<uint8_t> background = noise(21000, 10);
-    Draw next{7};
     for (const auto& [avx2, avx512] : widths_here())
         for (uint32_t erms : {0u, 1u}) {
             CPU_info.avx2 = avx2;
             CPU_info.avx512 = avx512;
             CPU_info.erms = erms;
-            const std::string flags = "avx2 " + std::to_string(avx2) + " avx512 " + std::to_string(avx512) +
-                                      " erms " + std::to_string(erms);
-            for (int trial = 0; trial < 150; ++trial) {
-                const size_t len = next(3) == 0 ? next(100) : next(20000);
-                const size_t at = next(64), from = next(64), shift = 1 + next(400);
-                const std::string where = flags + " len " + std::to_string(len) + " at " +
-                                          std::to_string(at) + " from " + std::to_string(from);
-                for (const NamedCopy& k : copies) {
-                    if (k.kernel == MEM_copysse || k.kernel == MEM_copy) continue;
+            check(avx2, avx512, erms);
+        }
+    CPU_info = saved;
+}
+
+TEST(MemKernels, SmallUnitKernelsMatchTheLibraryOnEveryPath) {
+    const std::vector<uint8_t> src = noise(21000, 9);
+    const std::vector<uint8_t> background = noise(21000, 10);
+    Draw next{7};
+    every_vector_setting([&](uint32_t avx2, uint32_t avx512, uint32_t erms) {
+        const std::string flags = "avx2 " + std::to_string(avx2) + " avx512 " + std::to_string(avx512) +
+                                  " erms " + std::to_string(erms);
+        for (int trial = 0; trial < 150; ++trial) {
+            const size_t len = next(3) == 0 ? next(100) : next(20000);
+            const size_t at = next(64), from = next(64), shift = 1 + next(400);
+            const std::string where = flags + " len " + std::to_string(len) + " at " + std::to_string(at) +
+                                      " from " + std::to_string(from);
+            for (const NamedCopy& k : copies) {
+                if (k.kernel == MEM_copysse || k.kernel == MEM_copy) continue;
+                std::vector<uint8_t> got = background, want = background;
+                k.kernel(got.data() + kGuard + at, src.data() + from, len);
+                std::memcpy(want.data() + kGuard + at, src.data() + from, len);
+                ASSERT_EQ(got, want) << k.name << " " << where;
+                got = background;
+                want = background;
+                k.kernel(got.data() + at, got.data() + at + shift, len);
+                std::memmove(want.data() + at, want.data() + at + shift, len);
+                ASSERT_EQ(got, want) << k.name << " shift " << shift << " " << where;
+            }
+            const uint32_t pattern = next(1u << 24) * 251u + next(256);
+            for (const NamedFill& k : fills) {
+                if (k.kernel == MEM_fillsse || k.kernel == MEM_fillpattern) continue;
+                for (uint32_t p : {pattern, (pattern & 0xFF) * 0x01010101u}) {
                     std::vector<uint8_t> got = background, want = background;
-                    k.kernel(got.data() + kGuard + at, src.data() + from, len);
-                    std::memcpy(want.data() + kGuard + at, src.data() + from, len);
-                    ASSERT_EQ(got, want) << k.name << " " << where;
-                    got = background;
-                    want = background;
-                    k.kernel(got.data() + at, got.data() + at + shift, len);
-                    std::memmove(want.data() + at, want.data() + at + shift, len);
-                    ASSERT_EQ(got, want) << k.name << " shift " << shift << " " << where;
-                }
-                const uint32_t pattern = next(1u << 24) * 251u + next(256);
-                for (const NamedFill& k : fills) {
-                    if (k.kernel == MEM_fillsse || k.kernel == MEM_fillpattern) continue;
-                    for (uint32_t p : {pattern, (pattern & 0xFF) * 0x01010101u}) {
-                        std::vector<uint8_t> got = background, want = background;
-                        k.kernel(got.data() + kGuard + at, p, len);
-                        fillbyunits(want.data() + kGuard + at, p, len);
-                        ASSERT_EQ(got, want) << k.name << " pattern " << p << " " << where;
-                    }
+                    k.kernel(got.data() + kGuard + at, p, len);
+                    fillbyunits(want.data() + kGuard + at, p, len);
+                    ASSERT_EQ(got, want) << k.name << " pattern " << p << " " << where;
                 }
             }
         }
-    CPU_info = saved;
+    });
+}
+
+// Long runs of one repeated byte take fast string stores from 512 KiB to 4 MiB; every
+// other pattern, and every other size, keeps the vector stores.
+TEST(MemKernels, LongSmallUnitFillsMatchTheirUnits) {
+    const size_t most = (4u << 20) + 200;
+    const std::vector<uint8_t> background = noise(most + 64 + 2 * kGuard, 11);
+    Draw next{5};
+    every_vector_setting([&](uint32_t avx2, uint32_t avx512, uint32_t erms) {
+        for (size_t len : {size_t{524287}, size_t{524400}, size_t{1048676}, size_t{4194300}, most}) {
+            const size_t at = next(64);
+            const uint32_t pattern = next(1u << 24) * 251u + next(256);
+            for (uint32_t p : {pattern, (pattern & 0xFF) * 0x01010101u}) {
+                std::vector<uint8_t> got = background, want = background;
+                MEM_fillint(got.data() + kGuard + at, p, len);
+                fillbyunits(want.data() + kGuard + at, p, len);
+                ASSERT_TRUE(got == want) << "avx2 " << avx2 << " avx512 " << avx512 << " erms " << erms
+                                         << " len " << len << " at " << at << " pattern " << p;
+            }
+        }
+    });
 }
 
 TEST(MemKernels, UnalignedPatternUnitsStoreTheLowBytes) {
