@@ -9,13 +9,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/netplay/netplay.h"
 #include "game/netplay/netsave.h"
+#include "tests/game/netplay/peerlines.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/masterserver.h"
 #include "tests/support/sampleinstall.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kMatchBound = 150000;  // milliseconds for a one-inning match under the sanitizers
+using peerlines::ask;
+using peerlines::record;
+using peerlines::upto;
 
 class NetScreenPeers : public testing::Test {
   protected:
@@ -37,61 +37,18 @@ class NetScreenPeers : public testing::Test {
     // A machine on its own install (the shared art, a Data folder of its own whose netsave.bin
     // holds the Internet kind) answering as 127.0.0.<node>.
     std::unique_ptr<ChildProcess> machine(const std::string& name, int node, bool host) {
-        const std::string root = dir.file(name);
-        EXPECT_TRUE(fs::create_directories(root));
-        for (const char* shared : {"Art", "Audio"})
-            fs::create_directory_symlink(dir.file("shared/") + shared, root + "/" + shared);
-        fs::copy(dir.file("shared/Data"), root + "/Data", fs::copy_options::recursive);
-        EXPECT_TRUE(dir.write(name + "/ballyard.ini", "[Ballyard]\nInstall Dir=" + root +
-                                                          "\nCD Drive=" + root + "\nLanguage=english\n"));
         NetSetupSettings s;
         NETSETUP_Defaults(&s);
         s.stored.kind = NETSETUP_KINDINTERNET;
         s.stored.create = host ? 1 : 0;
         std::snprintf(s.stored.gamename, sizeof s.stored.gamename, "%s", "Evening");
         std::snprintf(s.stored.playername, sizeof s.stored.playername, "%s", name.c_str());
-        std::vector<uint8_t> bytes(NETSETUP_FILESIZE);
-        NETSETUP_FormatSettings(s.stored, bytes.data());
-        EXPECT_TRUE(dir.write(name + "/Data/netsave.bin", bytes));
-        auto peer =
-            std::make_unique<ChildProcess>(NETPEER, std::vector<std::string>{},
-                                           std::vector<std::pair<std::string, std::string>>{
-                                               {"BALLYARD_SETTINGS", root + "/ballyard.ini"},
-                                               {"BALLYARD_TCP_NODE", "127.0.0." + std::to_string(node)},
-                                               {"BALLYARD_MASTLINK", MASTLINK_PATH},
-                                               {"BALLYARD_MASTER", server.address()},
-                                               {"SDL_VIDEODRIVER", "dummy"},
-                                               {"SDL_AUDIODRIVER", "dummy"}});
+        const std::string settings = peerlines::install(dir, name, s.stored);
+        EXPECT_FALSE(settings.empty()) << name;
+        auto peer = peerlines::start(
+            settings, node, {{"BALLYARD_MASTLINK", MASTLINK_PATH}, {"BALLYARD_MASTER", server.address()}});
         EXPECT_TRUE(peer->started());
         return peer;
-    }
-    // The machine's lines up to the first that begins with `wanted`: that line, or everything
-    // that came before the machine fell silent or ended.
-    static std::string upto(ChildProcess& peer, const std::string& wanted) {
-        std::string seen;
-        for (;;) {
-            const std::string line = peer.line(90000);
-            if (line.rfind(wanted, 0) == 0) return line;
-            seen += line + " | ";
-            if (line.find("<timeout>") != std::string::npos || line.find("<closed>") != std::string::npos)
-                return seen;
-        }
-    }
-    // The machine's match record, up to its end line.
-    static std::string record(ChildProcess& peer) {
-        std::string lines;
-        for (;;) {
-            const std::string line = peer.line(kMatchBound);
-            if (line == "record end") return lines;
-            if (line == "playing") continue;
-            lines += line + "\n";
-            if (line.find("<timeout>") != std::string::npos || line.find("<closed>") != std::string::npos)
-                return lines;
-        }
-    }
-    static std::string ask(ChildProcess& peer, const std::string& command, const std::string& wanted) {
-        peer.say(command);
-        return upto(peer, wanted);
     }
     // From the main menu's network button to the set-up screen.
     static void tosetup(ChildProcess& peer) {
