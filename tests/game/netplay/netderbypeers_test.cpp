@@ -24,6 +24,7 @@
 namespace {
 
 using peerlines::ask;
+using peerlines::forward;
 using peerlines::upto;
 
 constexpr int kDerbyMode = 5;
@@ -116,17 +117,6 @@ class DirectPeers : public testing::Test {
         EXPECT_EQ(joiners, hosts);
         return hosts;
     }
-    // Both press Forward and leave the front end with the same exchanged sides and words.
-    static void start(ChildProcess& host, ChildProcess& joiner) {
-        host.say("click FORWARD");
-        joiner.say("click FORWARD");
-        EXPECT_EQ(upto(host, "front end left"), "front end left 1");
-        EXPECT_EQ(upto(joiner, "front end left"), "front end left 1");
-        const std::string sides = upto(host, "sides ");
-        EXPECT_EQ(sides.size(), 22u) << sides;
-        EXPECT_EQ(upto(joiner, "sides "), sides);
-    }
-
     TempDir dir;
 };
 
@@ -181,7 +171,7 @@ TEST_P(DerbyPeers, OnlyTheHostSetsTheDerbyAndBothPlayItToTheSameRecord) {
     EXPECT_EQ(ask(*host, "await peers 1", "peers"), "peers 1");
     EXPECT_EQ(agreed(*host, *bob), picked);
 
-    ASSERT_NO_FATAL_FAILURE(start(*host, *bob));
+    forward(*host, *bob);
     const std::string played = peerlines::record(*host);
     EXPECT_EQ(played.rfind("record match home ", 0), 0u) << played;
     EXPECT_NE(played.find(" stadium " + std::to_string(k.stadium) + "\n"), std::string::npos) << played;
@@ -214,7 +204,7 @@ TEST_F(DirectPeers, AToolbarVisitKeepsTheLink) {
     ready(*host, *bob);
     EXPECT_EQ(ask(*host, "await peers 1", "peers"), "peers 1");
     EXPECT_EQ(ask(*bob, "await peers 1", "peers"), "peers 1");
-    ASSERT_NO_FATAL_FAILURE(start(*host, *bob));
+    forward(*host, *bob);
     EXPECT_EQ(upto(*host, "playing"), "playing");
     EXPECT_EQ(upto(*bob, "playing"), "playing");
 }

@@ -77,13 +77,7 @@ class NetScreenPeers : public testing::Test {
                 EXPECT_EQ(ask(host, "click GAMELENLEFT", "done"), "done click GAMELENLEFT");
             ASSERT_EQ(ask(host, "innings", "innings"), "innings 0");
         }
-        host.say("click FORWARD");
-        joiner.say("click FORWARD");
-        EXPECT_EQ(upto(host, "front end left"), "front end left 1");
-        EXPECT_EQ(upto(joiner, "front end left"), "front end left 1");
-        const std::string sides = upto(host, "sides ");
-        EXPECT_EQ(sides.size(), 22u) << sides;
-        EXPECT_EQ(upto(joiner, "sides "), sides);
+        peerlines::forward(host, joiner);
     }
 
     TempDir dir;

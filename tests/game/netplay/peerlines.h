@@ -3,6 +3,8 @@
 // each on an install of its own, started on a loopback address of its own; their lines are
 // read with every wait bounded, and a machine that falls silent or ends gives back what it
 // said until then.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -78,6 +80,18 @@ inline std::string record(ChildProcess& peer) {
         lines += line + "\n";
         if (ended(line)) return lines;
     }
+}
+
+// Both press Forward on the pre-game or derby screen and leave the front end with the same
+// exchanged sides and words.
+inline void forward(ChildProcess& host, ChildProcess& joiner) {
+    host.say("click FORWARD");
+    joiner.say("click FORWARD");
+    EXPECT_EQ(upto(host, "front end left"), "front end left 1");
+    EXPECT_EQ(upto(joiner, "front end left"), "front end left 1");
+    const std::string sides = upto(host, "sides ");
+    EXPECT_EQ(sides.size(), 22u) << sides;
+    EXPECT_EQ(upto(joiner, "sides "), sides);
 }
 
 }  // namespace peerlines
