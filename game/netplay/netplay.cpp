@@ -23,6 +23,8 @@ std::atomic<NETPLAY_MACHINE*> currentmachine{&ownmachine};
 // Kept outside the cleared part of the area.
 std::atomic<int32_t> lastlinkkind{NETPLAY_LINKNONE};
 std::atomic<int32_t> versionmismatch{0};
+// This program's protocol version; only a test stands in for a program of another version.
+std::atomic<int32_t> ownversion{NETPLAY_VERSION};
 std::atomic<int32_t> lostinmatch{0};
 std::atomic<int32_t> localslot{0};
 int32_t proberesult = 0;  // 0 not probed yet
@@ -89,7 +91,7 @@ int32_t playerinfo(CONN* c, const uint8_t* frame) {
     const int32_t version = int32_t(uint32_t(info->version[0]) | uint32_t(info->version[1]) << 8 |
                                     uint32_t(info->version[2]) << 16 | uint32_t(info->version[3]) << 24);
     // The name and the flag are in place before the state tells the main thread.
-    if (version != NETPLAY_VERSION) versionmismatch.store(1, std::memory_order_release);
+    if (version != ownversion.load()) versionmismatch.store(1, std::memory_order_release);
     NETPLAY_Area().slotstate[slot].store(NETPLAY_SLOTCONNECTED, std::memory_order_release);
     if (info->replywanted) NETPLAY_SendPlayerInfo(localname, 0);
     return frame[1];
@@ -274,7 +276,7 @@ int32_t NETPLAY_SendInput(const void* payload, int32_t n) {
 int NETPLAY_SendPlayerInfo(const char* name, int replywanted) {
     if (NETPLAY_HasFailed()) return -1;
     NETPLAY_PLAYERINFO info{',', sizeof(NETPLAY_PLAYERINFO), uint8_t(replywanted ? 1 : 0), 0, {}, {}};
-    for (int i = 0; i < 4; ++i) info.version[i] = uint8_t(uint32_t(NETPLAY_VERSION) >> (8 * i));
+    for (int i = 0; i < 4; ++i) info.version[i] = uint8_t(uint32_t(ownversion.load()) >> (8 * i));
     copyname(info.name, name, 31);
     return NETPLAY_SendFrame(&info, sizeof info, -1) > 0 ? 1 : 0;
 }
@@ -429,6 +431,7 @@ void NETPLAY_SetSessionReady(int flag) { NETPLAY_Area().sessionready.store(flag)
 int NETPLAY_IsSessionReady() { return NETPLAY_Area().sessionready.load(); }
 void NETPLAY_SetVersionMismatch(int flag) { versionmismatch.store(flag); }
 int NETPLAY_HasVersionMismatch() { return versionmismatch.load(std::memory_order_acquire); }
+void NETPLAY_SetOwnVersionForTest(int32_t version) { ownversion.store(version); }
 int NETPLAY_WasLostInMatch() { return lostinmatch.load(); }
 void NETPLAY_SetLostInMatch() { lostinmatch.store(1); }
 void NETPLAY_ClearLostInMatch() { lostinmatch.store(0); }

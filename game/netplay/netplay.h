@@ -114,6 +114,9 @@ void NETPLAY_SetSessionReady(int flag);
 int NETPLAY_IsSessionReady();
 void NETPLAY_SetVersionMismatch(int flag);
 int NETPLAY_HasVersionMismatch();
+// Makes this program announce, and compare the peer's against, another protocol version than
+// NETPLAY_VERSION: a test's stand-in for a program of another release.
+void NETPLAY_SetOwnVersionForTest(int32_t version);
 int NETPLAY_WasLostInMatch();
 void NETPLAY_SetLostInMatch();
 void NETPLAY_ClearLostInMatch();

@@ -11,14 +11,17 @@
 #include "game/league/matchsetup.h"
 #include "game/league/settings.h"
 #include "game/netplay/chat.h"
+#include "game/netplay/netarea.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/online.h"
+#include "tolm/pc/inittmr.h"
 
 namespace {
 
 constexpr uint32_t kCodeForward = 4096, kCodeBack = 8192;
 constexpr int32_t kSoundBack = 1001;
 constexpr int32_t kVersionFrames = 2;
+constexpr int32_t kVersionHostSeconds = 2;
 constexpr int32_t kChatLines = 4, kChatInput = 79;
 // The title's text by link kind + 1 (no link, serial, modem, IPX, direct TCP/IP, Internet).
 constexpr int32_t kKindTitles[6] = {549, 639, 550, 551, 549, 666};
@@ -49,6 +52,10 @@ void NETSCREEN_CloseGame() {
 bool NETSCREEN_VersionRefused(int32_t* frames) {
     if (!NETPLAY_HasVersionMismatch()) return false;
     if (++*frames < kVersionFrames) return false;
+    // The joiner has the flag too, from the host's answer to its announcement: the host holds
+    // the link open long enough for the joiner to leave the same way, not through the lost-link
+    // prompt.
+    if (host()) TIMER_wait(uint32_t(kVersionHostSeconds * NETPLAY_TickRate()));
     NETPLAY_Close();
     NETSCREEN_GoBack();
     return true;

@@ -22,13 +22,20 @@
 //                      sends from FIRST on, HOLD of every EVERY (answer "done pad ..."); a peer
 //                      given presses plays its own side at its pad and says "pads S0 .. S7",
 //                      the pad slots' sides, once its match has started
+//   pick GROUP NAME    click the element NAME inside GROUP    (answer "done pick GROUP NAME")
+//   contest            answer "contest kind K stadium S innings N batters H J": the derby's
+//                      set-up (kind 6 with targets), the host's and the joiner's batter slots
+//   shown NAME         answer "shown NAME V": V 1 while the element shows
+//   wait N             let N frames pass                      (answer "done wait N")
+//   announce V         stand in for a program of protocol version V (answer "done announce V")
 // Entering a screen says "screen N link K net G peers C" (the link kind, the network-game byte
 // and the number of peers connected). Leaving the front end says "front end left R"; when a
 // network match is to start (R 1) it then says "sides D": D is a digest of both sides'
 // exchanged parts of the match state and the seven random match words, the same on both
-// machines of a match. It then plays that match headless, both sides the computer's unless
-// pad presses were given, and
-// says "playing" once it has run a few hundred frames of it, then its record line by line
+// machines of a match (a derby's over the derby's own table). It then plays that match
+// headless (a derby as the contest it is), both sides the computer's unless pad presses were
+// given, and says "playing" once it has run a few hundred frames of it, then its record line
+// by line
 // ("record LINE", ending with "record end"): host and joiner of one match must say the same
 // lines. Last it says "lost L": L is 1 when the match ended for a lost link (the flag the main
 // menu shows the connection-lost message for). The match runs on a virtual clock of the peer's own
@@ -49,6 +56,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "game/broadcast/sfx.h"
@@ -65,9 +73,11 @@
 #include "game/league/matchsetup.h"
 #include "game/league/savefiles.h"
 #include "game/league/settings.h"
+#include "game/match/derby.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
 #include "game/netplay/chat.h"
+#include "game/netplay/derbynet.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/netsetupscr.h"
 #include "game/netplay/online.h"
@@ -97,6 +107,7 @@ namespace {
 
 constexpr unsigned kLifetime = 300;  // seconds
 constexpr int kPlayingFrames = 300;  // frames of the match before the peer says it is playing
+constexpr uint8_t kContestMode = 5;  // the front end's mode byte of a derby
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -127,8 +138,10 @@ std::string sidesdigest() {
         for (int32_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
     };
     const auto* state = reinterpret_cast<const uint8_t*>(&MATCH_state);
-    for (int32_t i = 0; i < NETPREGAME_SIDEITEMCOUNT; ++i) {
-        const NETPLAY_SIDEITEM& item = NETPREGAME_SIDEITEMS[i];
+    const bool derby = SETTINGS_block.gameMode == kContestMode;
+    const NETPLAY_SIDEITEM* items = derby ? DERBYNET_SIDEITEMS : NETPREGAME_SIDEITEMS;
+    for (int32_t i = 0; i < (derby ? DERBYNET_SIDEITEMCOUNT : NETPREGAME_SIDEITEMCOUNT); ++i) {
+        const NETPLAY_SIDEITEM& item = items[i];
         mix(state + item.hostOffset, item.size);
         if (item.joinerOffset >= 0) mix(state + item.joinerOffset, item.size);
     }
@@ -194,6 +207,31 @@ std::string setupoptions() {
            std::to_string(SETUP_GetClientTeam()) + " innings " + std::to_string(SETUP_GetInnings()) +
            " level " + std::to_string(SETUP_GetDifficultyLevel()) + " stadium " +
            std::to_string(SETUP_GetStadium());
+}
+
+// The derby's set-up as the screen leaves it: kind, stadium, game length and the two batters.
+std::string contestline() {
+    const int32_t kind =
+        SETUP_GetContestModeFlags() == DERBYNET_KINDTARGET ? DERBYNET_KINDTARGET : DERBYNET_KINDPLAIN;
+    return "contest kind " + std::to_string(kind) + " stadium " + std::to_string(SETUP_GetStadium()) +
+           " innings " + std::to_string(SETUP_GetInnings()) + " batters " +
+           std::to_string(SETUP_GetHostSlot()) + " " + std::to_string(SETUP_GetClientSlot());
+}
+
+// A derby's outcome by participant (0 the joiner's batter, 1 the host's), a line of its record.
+std::string contestresult() {
+    std::string line = "contest";
+    for (const auto& [name, offset, bytes] :
+         {std::tuple{"home-runs", DERBY_HOME_RUNS, 2}, std::tuple{"points", DERBY_POINTS, 4},
+          std::tuple{"targets", DERBY_TARGETS, 4}, std::tuple{"longest", DERBY_LONGEST, 2}})
+        line += std::string(" ") + name + " " + std::to_string(DERBY_ReadOf(offset, bytes, 0)) + " " +
+                std::to_string(DERBY_ReadOf(offset, bytes, 1));
+    return line;
+}
+
+// Both participants of a derby bat for the computer, as both sides of a match do.
+void nobodybatting() {
+    for (int32_t p = 0; p < 2; ++p) MATCH_state.contestArea[DERBY_CONTROLLER + p] = DERBY_CPU;
 }
 
 // The script: lines from standard input, each turned into the driver's steps once the steps
@@ -281,6 +319,20 @@ class Script {
             say(setupoptions());
         } else if (verb == "pad") {
             say((addpress(name + " " + rest) ? "done " : "refused ") + command);
+        } else if (verb == "pick") {
+            d.click(rest, 3, name);
+            done(command);
+        } else if (verb == "contest") {
+            say(contestline());
+        } else if (verb == "shown") {
+            const FeElement* e = named(name);
+            say("shown " + name + " " + std::to_string(e != nullptr ? FEELEM_IsVisible(e) : 0));
+        } else if (verb == "wait") {
+            d.wait(std::atoi(name.c_str()));
+            done(command);
+        } else if (verb == "announce") {
+            NETPLAY_SetOwnVersionForTest(std::atoi(name.c_str()));
+            done(command);
         } else if (verb == "await") {
             awaitcondition(name, rest);
         } else {
@@ -383,7 +435,9 @@ void playmatch() {
         for (uint8_t& side : MATCH_state.padSides) side = kNoSide;
     // A tie after the innings agreed on ends the match there, so that it stays short.
     MATCH_state.tieInning = static_cast<uint8_t>(2 * SETTINGS_block.innings + 1);
-    MATCH_Start(0);
+    const bool derby = SETTINGS_block.gameMode == kContestMode;
+    if (derby) nobodybatting();
+    MATCH_Start(derby ? 1 : 0);
     saypadsides();
     clock.quick(true);
     for (int frames = 0; MATCH_state.runByte == 1; ++frames) {
@@ -394,6 +448,7 @@ void playmatch() {
     MATCH_Exit();
     std::istringstream lines(APP_MatchRecordText());
     for (std::string line; std::getline(lines, line);) say("record " + line);
+    if (derby) say("record " + contestresult());
     say("record end");
     say("lost " + std::to_string(NETPLAY_WasLostInMatch()));
 }
@@ -401,7 +456,6 @@ void playmatch() {
 // A lobby launch's match as the main loop plays it, headless, then the front end again with the
 // script (the main loop's state after a finished or a quit match), on the same clock.
 void playlobby(screendriver::Driver& driver) {
-    constexpr int32_t kContestMode = 5;
     MatchClock clock;
     APP_ReseedRandom();
     LEADERS_Compute(1);

@@ -17,12 +17,14 @@
 #include "game/league/settings.h"
 #include "game/league/setup.h"
 #include "game/match/matchstate.h"
+#include "game/netplay/netarea.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/netpregame.h"
 #include "game/netplay/online.h"
 #include "tests/game/frontend/screen_fixture.h"
 #include "tests/support/netlayout.h"
 #include "tests/support/screendriver.h"
+#include "tolm/pc/inittmr.h"
 
 namespace {
 
@@ -128,15 +130,22 @@ TEST_F(NetPregameScreen, OnlyTheFirstVisitCompletesTheLinkAndAnotherVersionSends
     EXPECT_TRUE(again.done());
     EXPECT_EQ(again.nextScreen(), SCREEN_NETSETUP);
 
-    // The peer announced another version: back after two frames, without a click.
+    // The peer announced another version: back after two frames, without a click; the host
+    // first holds the link two seconds, for the joiner (whose flag came with the host's
+    // answer) to leave the same way rather than through the lost-link prompt.
     NETPLAY_SetSessionReady(1);
     NETPLAY_SetVersionMismatch(1);
     SCREEN_StartFlowAt(FLOW_NETSETUP, 2);
     screendriver::Driver refused;
     refused.setFrameLimit(50);
+    TIMER_init(100);  // the hold counts the timer's ticks
+    const uint32_t before = TIMER_ticks();
     refused.run(NETPREGAME_Screen);
+    const uint32_t held = TIMER_ticks() - before;
+    TIMER_shutdown();
     EXPECT_EQ(refused.nextScreen(), SCREEN_NETSETUP);
     EXPECT_LE(refused.frames(), 3);
+    EXPECT_GE(held, uint32_t(2 * NETPLAY_TickRate()));
 }
 
 TEST_F(NetPregameScreen, OnlyTheHostsOkChangesTheGameOptions) {

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "game/netplay/netplay.h"
 #include "game/netplay/netsave.h"
 #include "tests/game/netplay/netpeerinstall.h"
+#include "tests/game/netplay/peerlines.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/masterserver.h"
 #include "tests/support/sampleinstall.h"
@@ -24,9 +24,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kMatchBound = 150000;  // milliseconds for a one-inning match under the sanitizers
+using peerlines::ask;
+using peerlines::record;
+using peerlines::upto;
 
 class NetScreenPeers : public testing::Test {
   protected:
@@ -38,46 +38,12 @@ class NetScreenPeers : public testing::Test {
     // A machine on its own install (the shared art, a Data folder of its own whose netsave.bin
     // holds the Internet kind) answering as 127.0.0.<node>.
     std::unique_ptr<ChildProcess> machine(const std::string& name, int node, bool host) {
-        const std::string root = netpeerinstall::make(dir, name, NETSETUP_KINDINTERNET, host, "Evening");
-        auto peer =
-            std::make_unique<ChildProcess>(NETPEER, std::vector<std::string>{},
-                                           std::vector<std::pair<std::string, std::string>>{
-                                               {"BALLYARD_SETTINGS", root + "/ballyard.ini"},
-                                               {"BALLYARD_TCP_NODE", "127.0.0." + std::to_string(node)},
-                                               {"BALLYARD_MASTLINK", MASTLINK_PATH},
-                                               {"BALLYARD_MASTER", server.address()},
-                                               {"SDL_VIDEODRIVER", "dummy"},
-                                               {"SDL_AUDIODRIVER", "dummy"}});
+        const std::string settings =
+            netpeerinstall::make(dir, name, NETSETUP_KINDINTERNET, host, "Evening") + "/ballyard.ini";
+        auto peer = peerlines::start(
+            settings, node, {{"BALLYARD_MASTLINK", MASTLINK_PATH}, {"BALLYARD_MASTER", server.address()}});
         EXPECT_TRUE(peer->started());
         return peer;
-    }
-    // The machine's lines up to the first that begins with `wanted`: that line, or everything
-    // that came before the machine fell silent or ended.
-    static std::string upto(ChildProcess& peer, const std::string& wanted) {
-        std::string seen;
-        for (;;) {
-            const std::string line = peer.line(90000);
-            if (line.rfind(wanted, 0) == 0) return line;
-            seen += line + " | ";
-            if (line.find("<timeout>") != std::string::npos || line.find("<closed>") != std::string::npos)
-                return seen;
-        }
-    }
-    // The machine's match record, up to its end line.
-    static std::string record(ChildProcess& peer) {
-        std::string lines;
-        for (;;) {
-            const std::string line = peer.line(kMatchBound);
-            if (line == "record end") return lines;
-            if (line == "playing") continue;
-            lines += line + "\n";
-            if (line.find("<timeout>") != std::string::npos || line.find("<closed>") != std::string::npos)
-                return lines;
-        }
-    }
-    static std::string ask(ChildProcess& peer, const std::string& command, const std::string& wanted) {
-        peer.say(command);
-        return upto(peer, wanted);
     }
     // From the main menu's network button to the set-up screen.
     static void tosetup(ChildProcess& peer) {
@@ -106,13 +72,7 @@ class NetScreenPeers : public testing::Test {
                 EXPECT_EQ(ask(host, "click GAMELENLEFT", "done"), "done click GAMELENLEFT");
             ASSERT_EQ(ask(host, "innings", "innings"), "innings 0");
         }
-        host.say("click FORWARD");
-        joiner.say("click FORWARD");
-        EXPECT_EQ(upto(host, "front end left"), "front end left 1");
-        EXPECT_EQ(upto(joiner, "front end left"), "front end left 1");
-        const std::string sides = upto(host, "sides ");
-        EXPECT_EQ(sides.size(), 22u) << sides;
-        EXPECT_EQ(upto(joiner, "sides "), sides);
+        peerlines::forward(host, joiner);
     }
 
     TempDir dir;
