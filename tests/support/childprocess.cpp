@@ -1,5 +1,6 @@
 #include "tests/support/childprocess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,9 +12,11 @@
 
 ChildProcess::ChildProcess(const std::string& path, const std::vector<std::string>& arguments,
                            const std::vector<std::pair<std::string, std::string>>& environment) {
+    // The parent's ends are closed on exec: a second child must not hold the first one's
+    // input open, or the first never sees it close.
     int to[2], from[2];
-    if (pipe(to) != 0) return;
-    if (pipe(from) != 0) {
+    if (pipe2(to, O_CLOEXEC) != 0) return;
+    if (pipe2(from, O_CLOEXEC) != 0) {
         close(to[0]);
         close(to[1]);
         return;
