@@ -9,6 +9,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/stadiumbanks.h"
 #include "game/broadcast/pbpquery.h"
+#include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/speech.h"
@@ -543,6 +544,7 @@ void MATCH_Init() {
     std::memset(m.runsByInning, 0, sizeof m.runsByInning);
     SPEECH_Open();
     PBP_ClearRecapHistory();
+    PBP_StartMatch();
     SFX_Command(SFX_APPLY_ANNOUNCER);
     FIELDER_Reset();
     if (!m.contest) RUNNER_Reset();
