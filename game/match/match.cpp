@@ -289,7 +289,9 @@ void play_tick() {
     MATCH_StepBall();
     MATCH_StepFigures();
     GAMEAUDIO_UpdateLoopVoices();
-    if (m.networkGame) STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
+    // In every game, not only a network one: the ball strikes the moving meshes, so they
+    // must not step with the frames drawn.
+    STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
     if (!m.contest) MATCH_StepPlayAI();
     PLAY_RunState();
     ++m.stateCalls;

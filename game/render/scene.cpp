@@ -448,9 +448,8 @@ void SCENE_RenderFrame() {
     MODEL_ClearDrawList();
     if (SCENE_Detail.players) SCENE_DrawPlayers(&SCENE_DrawView);
     SCENE_FindHorizonRow(&SCENE_DrawView);
+    // The moving parts step with the match's ticks (the ball strikes their meshes), not here.
     const bool moving = STADIUM_HasMovingObjects() != 0;
-    if (moving && !paused() && !replayPlays() && !m.networkGame)
-        STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
     const int32_t still = CAMERA_State.stillFrames;
     if (still == 0 || moving) cullAndTransform();
     if (!replayPlays() && !paused()) SCENE_UpdateEffects();
