@@ -96,7 +96,6 @@ int hook_ticks() { return M().frameTicks; }
 int hook_contest() { return M().contest; }
 int hook_replay() { return M().replayShown; }
 int hook_cinematic() { return M().cinematic; }
-int hook_cine_end_pending() { return CINE_State.endPending; }
 int hook_tick() { return M().tickCounter; }
 // The two delivery attributes of the current pitcher name his delivery bank.
 int hook_pitcher(int* a, int* b) {
@@ -130,7 +129,6 @@ void install_animation() {
     hooks.isContest = hook_contest;
     hooks.replayPlaying = hook_replay;
     hooks.cinematicPhase = hook_cinematic;
-    hooks.cinematicEndPending = hook_cine_end_pending;
     hooks.tick = hook_tick;
     hooks.isFielding = hook_fielding;
     hooks.rewardActive = hook_reward;
