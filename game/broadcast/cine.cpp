@@ -317,10 +317,6 @@ void CINE_Stop() {
 void CINE_FrameDrawn() {
     CineState& s = CINE_State;
     if (M().cinematic) s.drawn = 1;
-    if (!s.endPending) return;
-    s.endPending = 0;
-    s.drawn = 0;
-    if (CINE_Request.onEnd) CINE_Request.onEnd();
 }
 
 PlayerActor* CINE_PickFreeFielder() {

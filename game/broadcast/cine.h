@@ -90,7 +90,7 @@ struct CineState {
     uint32_t holder;  // actor handle of the ball holder at the start
     uint8_t split, mirrored;
     int32_t duration;  // of the last step
-    uint8_t drawn, endPending;
+    uint8_t drawn;
     int32_t point[3];    // the current entry's field point
     int32_t camera;      // the last camera asked for, -1 none
     uint16_t lastFlags;  // the last entry's flags
@@ -102,7 +102,7 @@ void CINE_Reset();
 void CINE_Start();
 int32_t CINE_Update();  // ticks of the step, 0 when the cinematic is over
 void CINE_Stop();
-// The scene renderer: a frame of the cinematic was drawn (runs a deferred end callback).
+// The scene renderer: a frame of the cinematic was drawn.
 void CINE_FrameDrawn();
 
 void CINE_SelectSequence();

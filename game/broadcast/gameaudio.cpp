@@ -124,6 +124,9 @@ void GAMEAUDIO_StartMatch() {
     GAMEAUDIO_PlaceCrowdReaction();
     GAMEAUDIO_ClearEvents();
     GAMEAUDIO_ClearPAUsed();
+    // An introduction still pending when the last match was left names its batter and holds a
+    // timed event of the cleared table.
+    GAMEAUDIO_intro = GAMEAUDIO_Intro{};
     GAMEAUDIO_crowd.current = GAMEAUDIO_crowd.lastActivity = GAMEAUDIO_events.runs;
     SYNCTASK_add(GAMEAUDIO_RunEvents, 0, 0);
     APP_Srand(static_cast<uint32_t>(RAND_next()));

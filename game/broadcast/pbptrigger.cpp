@@ -136,6 +136,14 @@ int32_t PBP_ClassifyScoreRatio(int32_t side) {
 
 void PBP_ForgetSpokenCount() { T().countSaid[0] = T().countSaid[1] = -1; }
 
+void PBP_StartMatch() {
+    PBP_TriggerState& t = T();
+    t.playOutsDone = 0;
+    t.callPending = 0;
+    t.pendingKind = 0;
+    t.previousBatter = t.dealingPitcher = 0;
+}
+
 // ---- After each pitch ------------------------------------------------------------------------
 
 void PBP_OnPitchOutcome(int32_t outcome) {

@@ -23,6 +23,10 @@ int PBP_IsGameEndingOut(int countStrike);
 // -3..3 by the ratio of the side's runs to the other's; 0 tied.
 int32_t PBP_ClassifyScoreRatio(int32_t side);
 void PBP_ForgetSpokenCount();
+// A match's start: the once-per-play latch re-armed and what belongs to the last match's plays
+// and people dropped (the deferred hit-location call, the previous batter, the dealing
+// pitcher). The spoken count and the last hit zone run on through the run.
+void PBP_StartMatch();
 
 void PBP_OnPitchOutcome(int32_t outcome);
 void PBP_OnCatch(int32_t codeA, int32_t codeB, uint32_t fielder);

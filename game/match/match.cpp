@@ -9,6 +9,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/broadcast/stadiumbanks.h"
 #include "game/broadcast/pbpquery.h"
+#include "game/broadcast/pbptrigger.h"
 #include "game/broadcast/replay.h"
 #include "game/broadcast/sfx.h"
 #include "game/broadcast/speech.h"
@@ -95,7 +96,6 @@ int hook_ticks() { return M().frameTicks; }
 int hook_contest() { return M().contest; }
 int hook_replay() { return M().replayShown; }
 int hook_cinematic() { return M().cinematic; }
-int hook_cine_end_pending() { return CINE_State.endPending; }
 int hook_tick() { return M().tickCounter; }
 // The two delivery attributes of the current pitcher name his delivery bank.
 int hook_pitcher(int* a, int* b) {
@@ -129,7 +129,6 @@ void install_animation() {
     hooks.isContest = hook_contest;
     hooks.replayPlaying = hook_replay;
     hooks.cinematicPhase = hook_cinematic;
-    hooks.cinematicEndPending = hook_cine_end_pending;
     hooks.tick = hook_tick;
     hooks.isFielding = hook_fielding;
     hooks.rewardActive = hook_reward;
@@ -288,7 +287,9 @@ void play_tick() {
     MATCH_StepBall();
     MATCH_StepFigures();
     GAMEAUDIO_UpdateLoopVoices();
-    if (m.networkGame) STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
+    // In every game, not only a network one: the ball strikes the moving meshes, so they
+    // must not step with the frames drawn.
+    STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
     if (!m.contest) MATCH_StepPlayAI();
     PLAY_RunState();
     ++m.stateCalls;
@@ -543,6 +544,7 @@ void MATCH_Init() {
     std::memset(m.runsByInning, 0, sizeof m.runsByInning);
     SPEECH_Open();
     PBP_ClearRecapHistory();
+    PBP_StartMatch();
     SFX_Command(SFX_APPLY_ANNOUNCER);
     FIELDER_Reset();
     if (!m.contest) RUNNER_Reset();

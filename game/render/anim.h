@@ -254,7 +254,6 @@ struct ANIM_MatchHooks {
     int (*handMirror)(const FigureAnim* fig);                                       // bats or throws left [0]
     int (*isCatcher)(const FigureAnim* fig);                                        // [0]
     int (*isHolder)(const FigureAnim* fig);                                         // [0]
-    int (*cinematicEndPending)();                                                   // [0]
     void (*updateLookAt)(FigureAnim* fig);
     int (*rewardActive)(const FigureAnim* fig, int reward);                        // [0]
     int (*isFielding)(const FigureAnim* fig);                                      // [0]

@@ -374,9 +374,8 @@ int ANIM_BuildJointMatrices(FigureAnim* fig, const int32_t* position, int mirror
 }
 
 void ANIM_GetJointTransform(FigureAnim* fig, int joint, int32_t* position, int16_t* angles) {
-    const ANIM_MatchHooks& h = anim_hooks();
     int32_t* owner = ANIM_OwnerPosition(fig);
-    if (!(h.cinematicEndPending && h.cinematicEndPending())) ANIM_ComputePose(fig, owner);
+    ANIM_ComputePose(fig, owner);
     ANIM_BuildJointMatrices(fig, owner, (fig->flags & ANIMF_MIRRORED) ? 1 : 0);
     const int16_t* pos = ANIM_JointPositions(fig);
     const int16_t* ang = ANIM_JointAngles(fig);

@@ -99,8 +99,6 @@ bool replayPlays() { return MATCH_state.replayShown != 0; }
 bool paused() { return MATCH_state.paused != 0 || MENU_IsOpen(); }
 bool helpShown() { return CTRLHELP_OverlayShown == OVERLAY_CONTROLSHELP; }
 bool contest() { return SETTINGS_block.gameMode == CONTEST_MODE; }
-// A cinematic ended while its frames were drawn: its end runs once the view has moved on.
-bool cinematicEnding() { return CINE_State.endPending != 0 && !contest(); }
 
 void setState(int32_t state, intptr_t value) {
     if (VEXHAL_procs.setstate != nullptr) VEXHAL_procs.setstate(state, value);
@@ -301,15 +299,11 @@ void keepStillBackground() {
     VEXHAL_procs.unlockwindow(lock);
 }
 
-// 5. The frame a cinematic's end waited for, or one more frame of a running cinematic.
+// 5. One more frame of a running cinematic. Its end never waits for a frame: it runs at the
+// stop, so the figures it puts back do not follow where the frames fell.
 void handOverCinematic() {
     if (contest()) return;
-    if (CINE_State.endPending) {
-        CINE_FrameDrawn();  // runs the end hook and ends the pending state
-        SCENE_PoseFigures();
-    } else if (MATCH_state.cinematic != 0) {
-        CINE_FrameDrawn();
-    }
+    if (MATCH_state.cinematic != 0) CINE_FrameDrawn();
 }
 
 // 22. The mouse's target marker is placed in the view drawn with.
@@ -410,7 +404,6 @@ void SCENE_ForgetScreen() {
 }
 
 void SCENE_PoseFigures() {
-    if (cinematicEnding()) return;
     for (UmpireFigure& u : MATCH_state.umpires)
         if (u.word != 0) ANIM_ComputePose(&u.figure, u.pos);
     for (FurtherFigure& f : MATCH_state.further)
@@ -448,9 +441,8 @@ void SCENE_RenderFrame() {
     MODEL_ClearDrawList();
     if (SCENE_Detail.players) SCENE_DrawPlayers(&SCENE_DrawView);
     SCENE_FindHorizonRow(&SCENE_DrawView);
+    // The moving parts step with the match's ticks (the ball strikes their meshes), not here.
     const bool moving = STADIUM_HasMovingObjects() != 0;
-    if (moving && !paused() && !replayPlays() && !m.networkGame)
-        STADIUM_MoveObjects(m.tickCounter, m.frameTicks);
     const int32_t still = CAMERA_State.stillFrames;
     if (still == 0 || moving) cullAndTransform();
     if (!replayPlays() && !paused()) SCENE_UpdateEffects();

@@ -36,12 +36,17 @@ uint64_t fnv1a(const uint8_t* bytes, size_t size) {
 // What a figure head holds of the run that draws it: the pose cache, the skeleton and joint
 // buffers of this run and the matrices' cache (its dirty mark and the heading, position and
 // mirroring they were built for: a drawn frame rebuilds them, so they follow when the frames
-// fell). A match taken up in another run binds them afresh.
+// fell). A match taken up in another run binds them afresh. The face's action script (its
+// morph sequence and frame, wait and position) steps by the measured frame rate; only the
+// morphs drawn, the replay's picture and the script's crowd samples read it.
 void forget_drawing(FigureAnim& f) {
     f.lastPosedId = f.lastPosedFrame = 0;
     f.skeleton = f.jointAngles = f.jointPositions = f.jointMatrices = 0;
     f.matricesDirty = f.lastHeading = f.lastMirror = 0;
     for (int32_t& k : f.lastPosition) k = 0;
+    const int32_t model = f.act.model;
+    f.act = AnimScriptGroup{};
+    f.act.model = model;
 }
 
 // The block's digest without the clock's own words (they count the timer's ticks as the

@@ -136,7 +136,6 @@ TEST_F(Cinematics, TheEndCallbackRunsAtTheStopWhetherFramesWereDrawnOrNot) {
         CINE_Stop();
         EXPECT_EQ(endCalls, 1) << drawnFrames;
         EXPECT_EQ(MATCH_state.cinematic, 0);
-        EXPECT_EQ(CINE_State.endPending, 0);
         CINE_FrameDrawn();
         EXPECT_EQ(endCalls, 1) << drawnFrames;
     }

@@ -230,6 +230,34 @@ TEST_F(PlayOuts, ATwoOutPlayCreditsEachFielderOnceAndSkipsToTheIntroduction) {
 
 namespace {
 
+// What a match left in the commentary's triggers when it was left mid-play: the next match's
+// start drops the last match's plays and people and keeps what runs on through the run.
+struct LeftByTheLastMatch : flowtest::MatchFlow {
+    void beforeInit() override {
+        PBP_TriggerState& t = PBP_triggers;
+        t.callPending = 1;
+        t.pendingKind = 2;
+        t.playOutsDone = 1;
+        t.previousBatter = 13;
+        t.dealingPitcher = 4;
+        t.lastZone = 5;
+        t.countSaid[0] = 2;
+        t.countSaid[1] = 1;
+    }
+};
+
+TEST_F(LeftByTheLastMatch, AMatchStartsWithoutTheLastMatchsPendingCallAndPeople) {
+    const PBP_TriggerState& t = PBP_triggers;
+    EXPECT_EQ(t.callPending, 0) << "no hit-location call of the last match's ball";
+    EXPECT_EQ(t.pendingKind, 0);
+    EXPECT_EQ(t.playOutsDone, 0) << "the once-per-play latch is armed";
+    EXPECT_EQ(t.previousBatter, 0u);
+    EXPECT_EQ(t.dealingPitcher, 0u);
+    EXPECT_EQ(t.lastZone, 5);
+    EXPECT_EQ(t.countSaid[0], 2);
+    EXPECT_EQ(t.countSaid[1], 1);
+}
+
 struct Trace {
     std::vector<int32_t> words;
 };

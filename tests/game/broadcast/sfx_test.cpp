@@ -1014,6 +1014,20 @@ TEST_F(MatchStream, TwoSeededRunsPlayTheSameTrace) {
     EXPECT_GE(first.clips, 1);
 }
 
+// A match left while a player's introduction waited: the next match's audio start forgets it.
+TEST_F(MatchStream, TheMatchStartForgetsTheLastMatchsPendingIntroduction) {
+    ASSERT_TRUE(dir_.write("inst/Audio/Sfx/zcrowd.orc", soundfix::Bytes(64, 0)));
+    GAMEAUDIO_FreeStadiumBanks();
+    GAMEAUDIO_intro = GAMEAUDIO_Intro{77, 1, 5, 3, 2};
+    GAMEAUDIO_StartMatch();
+    EXPECT_EQ(GAMEAUDIO_intro.pendingPlayer, -1);
+    EXPECT_EQ(GAMEAUDIO_GetPendingIntro(), 0);
+    EXPECT_EQ(GAMEAUDIO_intro.handle, -1);
+    EXPECT_EQ(GAMEAUDIO_intro.rememberedRequest, 0);
+    EXPECT_EQ(GAMEAUDIO_intro.stallCount, 0);
+    GAMEAUDIO_StopMatch();
+}
+
 TEST_F(MatchStream, MatchStartAmbienceAndTicksThenStopLeaveNothingAllocated) {
     ASSERT_TRUE(dir_.write("inst/Audio/Sfx/zcrowd.orc", soundfix::Bytes(64, 0)));
     GAMEAUDIO_FreeStadiumBanks();

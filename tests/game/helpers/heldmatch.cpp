@@ -10,6 +10,9 @@
 //   headless INNINGS FRAMES   plays the first FRAMES frames with nothing drawn
 //   drawn INNINGS FRAMES      the same frames, each drawn and every third one drawn twice;
 //                             both say the block's digests every 25 frames and print the record
+//   twice INNINGS FRAMES      the headless frames played twice in this process, the second play
+//                             from the generators as the program's start left them; both
+//                             plays' digests and records, the second after a line "again"
 // INNINGS is the settings' innings index (2 x INNINGS + 1 innings).
 #include <unistd.h>
 
@@ -22,10 +25,12 @@
 #include "game/ingame/menu.h"
 #include "game/league/heldgame.h"
 #include "game/match/match.h"
+#include "game/match/random.h"
 #include "game/render/scene.h"
 #include "game/shell/matchrecord.h"
 #include "platform/winmm/vclock.h"
 #include "tests/game/helpers/helperstart.h"
+#include "tolm/cmn/maths.h"
 #include "tolm/pc/set3d.h"
 
 namespace {
@@ -109,6 +114,21 @@ std::string play_drawn(int32_t innings, uint32_t frames, bool drawn) {
     return record;
 }
 
+// The seeded match's headless frames twice: the program's two generators, which run on
+// through every match of a process by design (the match's is never reseeded, the runtime's only
+// by a front end's start), are put back where the start-up left them, as a new process has
+// them; the match start must reset everything else a match starts from.
+void twice(int32_t innings, uint32_t frames) {
+    uint32_t matchGenerator[6];
+    MATCH_RandomGetState(matchGenerator);
+    std::fputs(play_drawn(innings, frames, false).c_str(), stdout);
+    say("again");
+    RAND_seed(APP_StartSeed());
+    MATCH_RandomSetState(matchGenerator);
+    std::fputs(play_drawn(innings, frames, false).c_str(), stdout);
+    std::fflush(stdout);
+}
+
 int resume() {
     prepare(0);
     SaveIndexEntry entries[SAVE_SLOTS];
@@ -148,6 +168,9 @@ int main(int argc, char** argv) {
         const auto frames = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
         std::fputs(play_drawn(innings, frames, mode == "drawn").c_str(), stdout);
         std::fflush(stdout);
+        std::_Exit(0);
+    } else if (mode == "twice" && argc > 3) {
+        twice(innings, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
         std::_Exit(0);
     } else {
         say("usage: heldmatch play INNINGS | hold INNINGS FRAMES | resume | headless|drawn INNINGS FRAMES");

@@ -128,9 +128,10 @@ struct MatchFlow : ShellInstallTest {
     }
 
     // The presentation as a match's audio start leaves it in the program (reactions, the
-    // announcer's used clips and groups, the event queue), and the booth's run-long memories
-    // (phrase, name and line histories) empty, as in a fresh process: a seeded match then
-    // sounds alike whatever ran before it in this one.
+    // announcer's used clips and groups, the event queue, no pending introduction), and the
+    // booth's run-long memories (phrase, name and line histories, the count spoken last and the
+    // last hit zone) empty, as in a fresh process: a seeded match then sounds alike whatever
+    // ran before it in this one.
     static void startPresentation() {
         GAMEAUDIO_ClearEvents();
         GAMEAUDIO_events.runs = 0;

@@ -12,6 +12,8 @@
 #include "game/match/flow.h"
 #include "game/match/match.h"
 #include "game/match/matchstate.h"
+#include "game/render/scene.h"
+#include "game/render/stadiumobj.h"
 #include "tests/game/match/flow_fixture.h"
 #include "tests/game/match/wholematch.h"
 #include "tests/support/abortrecorder.h"
@@ -125,6 +127,45 @@ TEST_F(WholeMatch, TheSameSeedReplaysTheMatchHereAndInAnotherProcess) {
     EXPECT_EQ(second.ticks, first.ticks);
     EXPECT_EQ(second.digest, first.digest);
     EXPECT_EQ(digest_in_another_process(), first.digest);
+}
+
+// A park's moving part is a collision mesh the ball strikes: it steps once a game tick of play,
+// however many frames are drawn (here most frames are drawn twice before the clock moves on,
+// and the render module, if any, draws none of them in this process).
+TEST_F(WholeMatch, TheParksMovingPartsStepWithTheTicksPlayedNotWithTheFramesDrawn) {
+    SETTINGS_block.innings = kInningsSetting;
+    {
+        AbortCapture aborts;
+        MATCH_Start(0);
+    }
+    CollisionQuad quad{};
+    quad.plane[1] = 1.0f;  // a floor
+    float high = 0, low = 0;
+    CollisionMesh lift{};
+    lift.count = 1;
+    lift.quads = &quad;
+    lift.motion = 1;  // an endless slide, started by no event
+    lift.speed = 1.0f;
+    lift.axis[1] = 1.0f;
+    lift.upper = 1e9f;
+    lift.high = &high;
+    lift.low = &low;
+    CollisionGroup& moving = STADIUM_Objects.moving;
+    const CollisionGroup saved = moving;
+    moving.count = 1;
+    moving.meshes[0] = &lift;
+    MatchState& m = MATCH_state;
+    const uint32_t rate = TIMERHZ.exchange(wholematch::kTimerRate);
+    for (int32_t frame = 0; frame < 60 && m.runByte == 1; ++frame) {
+        for (int32_t i = 0; i <= frame % 3; ++i) MATCH_ClockTick();
+        MATCH_Frame();
+        if (frame % 3 != 2) SCENE_RenderFrame();
+    }
+    TIMERHZ.store(rate);
+    moving = saved;
+    EXPECT_GT(m.stateCalls, 20u) << "the match played";
+    EXPECT_FLOAT_EQ(high, static_cast<float>(m.stateCalls));
+    EXPECT_FLOAT_EQ(quad.plane[3], -high) << "its floor rose with it";
 }
 
 }  // namespace

@@ -399,15 +399,9 @@ TEST_F(SoftwareScene, ACameraDefinitionsViewDrawsTheGroundLikeTheHandPlacedCamer
     EXPECT_EQ(eye.yaw, placed.yaw);
 }
 
-// While a cinematic's end waits for a moved frame the figures keep the pose the cinematic
-// left; the home-run contest has no such wait.
-TEST_F(SoftwareScene, FiguresAreNotPosedWhileACinematicsEndIsPending) {
-    struct Case {
-        uint8_t pending;
-        int32_t gameMode;
-        bool posed;
-    } cases[] = {{0, 0, true}, {1, 0, false}, {1, 5, true}};
-    for (const Case& c : cases) {
+// The scene poses every active figure afresh, in a match and in the home-run contest.
+TEST_F(SoftwareScene, FiguresArePosedInAMatchAndInTheContest) {
+    for (const int32_t gameMode : {0, 5}) {
         place(0);
         for (int32_t i = 0; i < 4; ++i) {
             FigureAnim& f = MATCH_state.actors[i].figure;
@@ -415,13 +409,11 @@ TEST_F(SoftwareScene, FiguresAreNotPosedWhileACinematicsEndIsPending) {
             ASSERT_NE(ANIM_GetSequence(f.id), nullptr);
             f.lastPosedId = -1;
         }
-        CINE_State.endPending = c.pending;
-        SETTINGS_block.gameMode = c.gameMode;
+        SETTINGS_block.gameMode = gameMode;
         SCENE_PoseFigures();
         for (int32_t i = 0; i < 4; ++i) {
             const FigureAnim& f = MATCH_state.actors[i].figure;
-            EXPECT_EQ(f.lastPosedId == f.id, c.posed)
-                << int(c.pending) << " mode " << c.gameMode << " actor " << i;
+            EXPECT_EQ(f.lastPosedId, f.id) << "mode " << gameMode << " actor " << i;
         }
     }
 }

@@ -351,30 +351,17 @@ int cinematicEnds = 0;
 void countCinematicEnd() { ++cinematicEnds; }
 }  // namespace
 
-// A cinematic that ended while its frames were drawn hands over on the first frame whose
-// view moved (never in the home-run contest); a running one notes only moved frames.
-TEST_F(SceneFrame, ACinematicsEndWaitsForAFrameWhoseViewMoved) {
+// A running cinematic notes only frames whose view moved; no frame runs a cinematic's end,
+// which runs at its stop.
+TEST_F(SceneFrame, ACinematicNotesOnlyFramesWhoseViewMoved) {
     start(RENDERCLASS_VOODOO);
     CINE_Reset();
     CINE_Request.onEnd = countCinematicEnd;
     cinematicEnds = 0;
     frame();
-    CINE_State.endPending = 1;
-    frame();  // the same view
+    CAMERA_State.live.pos[0] += 10;
+    frame();
     EXPECT_EQ(cinematicEnds, 0);
-    EXPECT_EQ(CINE_State.endPending, 1);
-    CAMERA_State.live.pos[0] += 10;
-    frame();
-    EXPECT_EQ(cinematicEnds, 1);
-    EXPECT_EQ(CINE_State.endPending, 0);
-
-    SETTINGS_block.gameMode = 5;
-    CINE_State.endPending = 1;
-    CAMERA_State.live.pos[0] += 10;
-    frame();
-    EXPECT_EQ(cinematicEnds, 1) << "not in the home-run contest";
-    SETTINGS_block.gameMode = 0;
-    CINE_State.endPending = 0;
 
     MATCH_state.cinematic = 1;
     CINE_State.drawn = 0;
@@ -383,6 +370,7 @@ TEST_F(SceneFrame, ACinematicsEndWaitsForAFrameWhoseViewMoved) {
     CAMERA_State.live.pos[0] += 10;
     frame();
     EXPECT_EQ(CINE_State.drawn, 1);
+    EXPECT_EQ(cinematicEnds, 0);
     CINE_Reset();
 }
 

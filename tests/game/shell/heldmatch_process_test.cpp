@@ -93,4 +93,17 @@ TEST_F(HeldMatch, DrawingTheFramesChangesNothingOfTheMatch) {
     EXPECT_FALSE(std::getline(b, y)) << y;
 }
 
+// One process plays the seeded match's first frames twice, the generators put back as a new
+// process has them: whatever the first play left (statics, caches, pools) the match start
+// resets, so both plays leave the same block at every digest on the way and the same record.
+TEST_F(HeldMatch, TwoPlaysOfOneSeedInOneProcessLeaveOneRecord) {
+    const std::string out = run({"twice", "1", "600"}, "twice");
+    const size_t again = out.find("again\n");
+    ASSERT_NE(again, std::string::npos) << out;
+    const std::string first = out.substr(0, again), second = out.substr(again + 6);
+    ASSERT_NE(first.find("frame 600 digest state"), std::string::npos) << first;
+    ASSERT_NE(first.find("\ndigest state"), std::string::npos) << first;
+    EXPECT_EQ(second, first);
+}
+
 }  // namespace

@@ -103,6 +103,15 @@ TEST_F(MatchRecord, DigestsFollowTheBlockAndOnlyTheLoggedBytes) {
     drawn.lastPosition[2] -= 7;
     drawn.lastMirror ^= 1;
     EXPECT_EQ(digest(), played);
+    // The face's action script steps by the measured frame rate; only drawing reads it.
+    AnimScriptGroup& face = m.actors[5].figure.act;
+    face.sequence = static_cast<int16_t>(face.sequence + 2);
+    face.frame = static_cast<int16_t>(face.frame + 3);
+    face.step ^= 1;
+    face.wait += 100;
+    face.position += 65536;
+    face.script.pos += 4;
+    EXPECT_EQ(digest(), played);
     // Words only the drawing and the booth read: the landing marker's reach flag, set by a
     // drawn frame, and the booth's style, from the generator the drawing draws from too.
     FIELDER_ReachFlag() ^= 1;
