@@ -567,6 +567,37 @@ TEST_F(Runners, AFoulBringsBackARunnerWhoCrossedThePlateBeforeItWasRuled) {
     }
 }
 
+// A head-first slide or dive toward third that ended 211 units short of the bag, with no
+// contact with it: told to go on, he runs the rest of the way instead of counting as still
+// sliding for ever (the play never ended). One still in his slide is left to finish it.
+TEST_F(Runners, ASlideThatEndedShortOfTheBaseNoLongerHoldsTheRunner) {
+    struct Case {
+        int32_t anim;
+        uint32_t animFlags;
+        bool runsOn;
+    };
+    const Case cases[] = {{106, 0, true}, {53, ANIMF_ENDED, true}, {53, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anim);
+        clear();
+        MatchState& m = MATCH_state;
+        onBases({2});
+        PlayerActor* r = slot(2);
+        FieldPoint short_of_third = m.basePoint[3];
+        short_of_third.z += 211;
+        place(r, short_of_third);
+        r->base = 2;
+        r->target = 3;
+        r->flags |= RUNNER_SLIDE_HEAD;
+        r->figure.id = c.anim;
+        r->figure.flags = c.animFlags;
+        RUNNER_SendToBase(r, 3, RUNNER_ORDER_DECIDED);
+        EXPECT_EQ(!ROUTE_Done(r), c.runsOn);
+        EXPECT_EQ((r->flags & RUNNER_SLIDING) == 0, c.runsOn);
+        EXPECT_EQ(r->target, 3);
+    }
+}
+
 TEST_F(Runners, SettlingSendsAStrayRunnerBack) {
     MatchState& m = MATCH_state;
     onBases({2});
