@@ -25,6 +25,8 @@ constexpr int32_t kTurn = 41;
 constexpr int32_t kTurnMirrored = 43;
 constexpr int32_t kStop = 54;
 constexpr int32_t kGetUp = 51;
+constexpr int32_t kHeadSlideAnim = 53;
+constexpr int32_t kFeetSlideAnim = 52;
 constexpr int32_t kFaceAnim = 96;
 constexpr int32_t kStopReach = 240;
 constexpr int32_t kCatchAtHome = 14;  // ticks: a throw this close to home lets the chaser block the plate
@@ -66,6 +68,11 @@ void route_after_animation(PlayerActor* r, int32_t to) {
     ANIM_SetEndCallback(&r->figure, PLAY_RunnerLegDone, 0);
 }
 
+bool in_slide(const PlayerActor* r) {
+    const int32_t id = r->figure.id;
+    return (id == kHeadSlideAnim || id == kFeetSlideAnim) && !(r->figure.flags & ANIMF_ENDED);
+}
+
 // The runner whose base is `to` moves up ahead of an awarded or forced runner.
 void push_ahead(const PlayerActor* r, int32_t to) {
     if (to < 1 || to > 3) return;
@@ -78,6 +85,8 @@ void advance(PlayerActor* r, int32_t from, int32_t to, int32_t mode) {
         r->flags |= RUNNER_FORCED;
         push_ahead(r, to);
     }
+    // A slide or dive that ended short of the base (no contact with it) leaves him standing.
+    if (has(r, RUNNER_SLIDING) && !in_slide(r)) r->flags &= ~RUNNER_SLIDING;
     const bool moving = !ROUTE_Done(r) || has(r, RUNNER_SLIDING);
     if (r->target == to && moving && mode != RUNNER_ORDER_AWARDED) {
         queue_stance(r, to);

@@ -88,6 +88,23 @@ void send_off(PlayerActor* r) {
         RUNNER_LeaveAfterOut(r);
 }
 
+// A runner keeps his slot until the slots are refilled after the play. One who crossed the
+// plate on this play before it turned foul, and left for the dugout, has a run still pending
+// that the foul takes away: he goes back to the base he started from.
+bool crossed_on_foul(const PlayerActor* r) {
+    const bool left = !active(r) || r->base > 3;
+    return left && !out(r) && (r->flags2 & RUNNER2_RUN_PENDING) && !(r->flags2 & RUNNER2_RUN_COUNTED);
+}
+
+void take_back(PlayerActor* r, int32_t slot) {
+    // A walk-off still waiting for the end of his animation is called off.
+    if (r->base == 4) r->figure.callback = 0;
+    r->flags2 &= ~RUNNER2_RUN_PENDING;
+    r->base = static_cast<uint8_t>(slot);
+    r->flags |= ACTOR_ACTIVE;
+    ROUTE_Stop(r);
+}
+
 bool ball_in_the_air() {
     const BallState& b = M().ball;
     const bool dead = b.outOfPlay || !b.live;
@@ -159,7 +176,8 @@ void RUNNER_CountRuns() {
     const PlayerActor* batter = MATCH_Actor(m, m.batter);
     int32_t possibleOuts = RUNNER_CountForced() + m.outs;
     if (m.strikeout && batter && !out(batter)) ++possibleOuts;
-    if (possibleOuts >= 3 || ball_in_the_air()) return;
+    // A foul takes back every advance of the play: no run scores on it.
+    if (possibleOuts >= 3 || ball_in_the_air() || m.foulBall) return;
     for (int s = 0; s < RUNNER_SLOTS; ++s)
         if (PlayerActor* r = slot_runner(s); r && may_score(r)) RUNNER_ScoreRun(r);
 }
@@ -214,6 +232,7 @@ int RUNNER_ReturnAfterFoul() {
     }
     for (int s = 1; s < RUNNER_SLOTS; ++s) {
         PlayerActor* r = slot_runner(s);
+        if (r && crossed_on_foul(r)) take_back(r, s);
         // A player no longer on the field (left for the dugout) is never moved again.
         if (!r || !active(r) || FIELD_ActorAtBase(r, r->pos, s)) continue;
         inPlace = false;

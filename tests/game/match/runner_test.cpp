@@ -7,6 +7,7 @@
 #include "game/broadcast/gameaudio.h"
 #include "game/league/gamelog.h"
 #include "game/league/stats.h"
+#include "game/match/fielder.h"
 #include "game/match/flow.h"
 #include "game/match/matchstate.h"
 #include "game/match/route.h"
@@ -505,8 +506,8 @@ TEST_F(Runners, AFoulSendsEveryoneBackToWhereHeStarted) {
     EXPECT_TRUE(RUNNER_ReturnAfterFoul());
 }
 
-// A runner who scored during the at-bat (a steal of home, a wild pitch) still holds his slot
-// until the next batter, but is off the field: the foul waits for nobody on his account.
+// A slot's player who is off the field without a run of this play pending (nothing brings
+// him back): the foul waits for nobody on his account.
 TEST_F(Runners, AFoulDoesNotWaitForARunnerWhoAlreadyLeftTheField) {
     MatchState& m = MATCH_state;
     onBases({3});
@@ -521,6 +522,80 @@ TEST_F(Runners, AFoulDoesNotWaitForARunnerWhoAlreadyLeftTheField) {
     EXPECT_TRUE(RUNNER_ReturnAfterFoul());
     EXPECT_EQ(r->base, ROUTE_DUGOUT);
     EXPECT_EQ(r->target, ROUTE_DUGOUT) << "not sent back to third";
+}
+
+// A fly with the bases loaded drifts foul only after the runner from third has crossed the
+// plate and left for the dugout (still at home, on his walk, or already off the field). He
+// keeps his slot until the slots are refilled after the play; the foul takes his run away and
+// brings him back to third.
+TEST_F(Runners, AFoulBringsBackARunnerWhoCrossedThePlateBeforeItWasRuled) {
+    enum class Left { AtHome, Walking, OffTheField };
+    for (Left left : {Left::AtHome, Left::Walking, Left::OffTheField}) {
+        SCOPED_TRACE(static_cast<int>(left));
+        clear();
+        MatchState& m = MATCH_state;
+        onBases({1, 2, 3});
+        m.boxPoint = MATCH_FieldPointHandle(m, &m.boxPoints[0]);
+        PlayerActor* bat = batter();
+        bat->pos[0] = m.boxPoints[0].x, bat->pos[2] = m.boxPoints[0].z;
+        PlayerActor* r = slot(3);
+        place(r, m.basePoint[4]);
+        r->base = r->target = 4;
+        r->flags2 |= RUNNER2_RUN_PENDING;
+        RUNNER_LeaveAfterScoring(r);
+        if (left == Left::Walking) FIELDER_WalkToDugout(r);
+        if (left == Left::OffTheField) {
+            FIELDER_WalkToDugout(r);
+            ROUTE_Stop(r);
+            r->flags &= ~ACTOR_ACTIVE;
+        }
+        m.foulBall = 1;
+        const int32_t side = m.battingSide & 1;
+        const uint8_t runs = m.totals[side].runs;
+        RUNNER_CountRuns();
+        EXPECT_EQ(m.totals[side].runs, runs) << "no run scores on a foul";
+        EXPECT_FALSE(RUNNER_ReturnAfterFoul());
+        EXPECT_EQ(r->target, 3);
+        EXPECT_EQ(r->base, 3);
+        EXPECT_TRUE(r->flags & ACTOR_ACTIVE);
+        EXPECT_FALSE(ROUTE_Done(r)) << "on his way back";
+        EXPECT_FALSE(r->flags2 & RUNNER2_RUN_PENDING);
+        place(r, m.basePoint[3]);
+        EXPECT_TRUE(RUNNER_ReturnAfterFoul());
+        RUNNER_FillSlots();
+        EXPECT_EQ(slot(3), r) << "still the runner on third";
+    }
+}
+
+// A head-first slide or dive toward third that ended 211 units short of the bag, with no
+// contact with it: told to go on, he runs the rest of the way instead of counting as still
+// sliding for ever (the play never ended). One still in his slide is left to finish it.
+TEST_F(Runners, ASlideThatEndedShortOfTheBaseNoLongerHoldsTheRunner) {
+    struct Case {
+        int32_t anim;
+        uint32_t animFlags;
+        bool runsOn;
+    };
+    const Case cases[] = {{106, 0, true}, {53, ANIMF_ENDED, true}, {53, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.anim);
+        clear();
+        MatchState& m = MATCH_state;
+        onBases({2});
+        PlayerActor* r = slot(2);
+        FieldPoint short_of_third = m.basePoint[3];
+        short_of_third.z += 211;
+        place(r, short_of_third);
+        r->base = 2;
+        r->target = 3;
+        r->flags |= RUNNER_SLIDE_HEAD;
+        r->figure.id = c.anim;
+        r->figure.flags = c.animFlags;
+        RUNNER_SendToBase(r, 3, RUNNER_ORDER_DECIDED);
+        EXPECT_EQ(!ROUTE_Done(r), c.runsOn);
+        EXPECT_EQ((r->flags & RUNNER_SLIDING) == 0, c.runsOn);
+        EXPECT_EQ(r->target, 3);
+    }
 }
 
 TEST_F(Runners, SettlingSendsAStrayRunnerBack) {
