@@ -49,7 +49,9 @@ void forget_drawing(FigureAnim& f) {
 // words only the drawing and the booth read, and the actors' mark of a match taken up from a
 // held game; the play's words are all kept. The landing marker's reach flag is set by the
 // drawn frame's landing aid; the booth's style is drawn from the presentation's generator,
-// which the drawing and the sound mixer draw from too, whenever their frames fall.
+// which the drawing and the sound mixer draw from too, whenever their frames fall. The
+// end-of-half byte is set by the flow and moved on (showing, done) by the HUD's drawing pass
+// as its frames fall; nothing in the play reads it.
 uint64_t play_digest(const MatchState& m) {
     static MatchState copy;
     copy = m;
@@ -57,6 +59,7 @@ uint64_t play_digest(const MatchState& m) {
     copy.playTimers[5] = 0;
     copy.playBytes183E3[kReachFlag] = 0;
     copy.commentaryStyle = 0;
+    copy.endOfHalf = 0;
     for (PlayerActor& a : copy.actors) {
         forget_drawing(a.figure);
         a.flags2 &= ~MATCH_ACTOR_F2_RESTORED;
