@@ -463,7 +463,7 @@ int PLAY_StartBattedBallScript() {
     const int64_t squared = int64_t{at[0]} * at[0] + int64_t{at[2]} * at[2];
     const auto reach = static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(squared)));
     const bool fair = at[0] <= 0 && at[2] >= 0;
-    const bool right = at[0] > at[2];  // the first-base side of the field
+    const bool right = at[0] + at[2] >= 0;  // nearer the first-base line (+z) than the third's (-x)
     const bool grounder = m.hitType == kGroundBall || m.hitType == kBunt || m.hitType == kChopper;
     int32_t label = kShotsScript, a = 0, hold = 0;
     if (!fair && grounder) {
