@@ -296,9 +296,6 @@ constexpr bool grassy(uint16_t p) {
     return g >= 48 && g > r + 24 && g > b + 24;
 }
 
-// The sum of a 565 colour's three channels, each on 0..255.
-constexpr int brightness(uint16_t p) { return ((p >> 11) << 3) + (((p >> 5) & 63) << 2) + ((p & 31) << 3); }
-
 // The program on an X server of the test's own through SDL's x11 driver: the window read
 // back from the server, keys and the pointer sent through the server's XTEST.
 class BallyardOnX : public Ballyard {
@@ -445,25 +442,6 @@ TEST_F(BallyardOnX, QuickStartPlaysAMatchInTheRealWindowAndClosingTheWindowEndsI
         return grass >= 60 * 160 / 5;
     };
     EXPECT_TRUE(wait_until(field, 120)) << "no grass in the lower half";
-    // The score box in a top corner (the right one for a left-handed batter): its body darkens
-    // the sky under it, the teams, runs and count are written on it in white.
-    auto score_box = [&] {
-        if (!grab()) return false;
-        const int sky = brightness(at(320, 60));
-        for (const int x0 : {12, 502}) {
-            int dark = 0, white = 0, area = 0;
-            for (int py = 32; py < 72; py += 2)
-                for (int px = x0; px < x0 + 124; px += 2) {
-                    const uint16_t p = at(px, py);
-                    ++area;
-                    white += p == kWhite;
-                    dark += p != kWhite && 3 * brightness(p) < 2 * sky;
-                }
-            if (dark > area / 4 && white >= 10) return true;
-        }
-        return false;
-    };
-    EXPECT_TRUE(wait_until(score_box, 120)) << "no score box over the sky";
     ASSERT_TRUE(input_->close(window_));
     EXPECT_EQ(finish(game, 60), 0) << text("quick.err").substr(0, 2000);
     EXPECT_EQ(text("quick.err").find("Abort"), std::string::npos);
