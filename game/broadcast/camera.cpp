@@ -284,6 +284,11 @@ void CAMERA_Init() {
     c.reverseCamera = 140;
     c.introFlag = 0;
     c.changed = 0;
+    // Nothing of the last match's views carries over: its batting-view hold and the actor a
+    // cinematic followed.
+    c.viewHoldArmed = 0;
+    c.viewHoldCount = 0;
+    c.cineSubject = 0;
     if (ask(hooks.isDemo)) {
         c.viewSetting[1] = 1;
         c.viewSetting[0] = 0;

@@ -2,6 +2,7 @@
 // exit speed, a launch angle, a direction and a spin, and its launch.
 #include <cstdlib>
 
+#include "game/broadcast/camera.h"
 #include "game/league/difficulty.h"
 #include "game/league/reward.h"
 #include "game/league/roster.h"
@@ -37,11 +38,22 @@ enum : int32_t { kFly = 1, kLine = 2, kGround = 3, kPopUp = 4, kBuntHit = 5, kCh
 struct HitShape {
     int32_t lo, hi;    // launch angle, 16-bit
     int32_t min, max;  // speed, whole units
+    int32_t view;      // the fielding view the hit asks for
+    int32_t reverse;   // and the reverse-angle camera
 };
+constexpr int32_t kRevFly = 137, kRevLine = 118, kRevGround = 140;
 constexpr HitShape kShapes[7] = {
-    {0, 4004, 20, 50},      {4004, 10012, 25, 55}, {0, 4004, 20, 50},       {-5461, 0, 15, 45},
-    {10012, 18204, 15, 45}, {0, 0, 3, 3},          {-14563, -5461, 15, 35},
+    {0, 4004, 20, 50, 0, kRevLine},         {4004, 10012, 25, 55, 1, kRevFly},
+    {0, 4004, 20, 50, 0, kRevLine},         {-5461, 0, 15, 45, 0, kRevGround},
+    {10012, 18204, 15, 45, 1, kRevFly},     {0, 0, 3, 3, 0, kRevGround},
+    {-14563, -5461, 15, 35, 0, kRevGround},
 };
+
+// The fielding cameras follow the kind of hit.
+void choose_fielding_camera(int32_t type) {
+    CAMERA_SetAutoFieldingView(kShapes[type].view);
+    CAMERA_SetReverseCamera(kShapes[type].reverse);
+}
 
 MatchState& M() { return MATCH_state; }
 PlayerActor* batter() { return MATCH_Actor(M(), M().batter); }
@@ -162,6 +174,7 @@ int32_t exit_speed(int32_t p, int32_t c, int32_t angle) {
 int32_t hit_as(int32_t type, int32_t p, int32_t c, int32_t* angle) {
     MatchState& m = M();
     m.hitType = static_cast<uint8_t>(type);
+    choose_fielding_camera(type);
     const HitShape& s = kShapes[type];
     *angle = BAT_RandomBetween(s.lo, s.hi);
     int32_t speed = exit_speed(p, c, *angle);
@@ -174,6 +187,7 @@ int32_t hit_as(int32_t type, int32_t p, int32_t c, int32_t* angle) {
 int32_t hit_bunt(int32_t* angle) {
     MatchState& m = M();
     m.hitType = kBuntHit;
+    choose_fielding_camera(kBuntHit);
     const int32_t k = fixed(m.pitchSpeed / 12 + MATCH_Rand15() % 6);
     int32_t speed;
     if (m.aimRow == 3) {

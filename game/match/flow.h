@@ -143,6 +143,9 @@ void PLAY_ReleasePitch(int32_t style);
 void PLAY_CpuChoosePickoff();
 int PLAY_ThrowPickoff();  // 1 when a pickoff throw was made
 void PLAY_BallContact();
+// The director's shots of the ball just put in play, by where and how it goes; 1 when a
+// script was started.
+int PLAY_StartBattedBallScript();
 void PLAY_StartRelieverCine();
 int32_t PLAY_PickRelieverSequence(int32_t first, int32_t second);
 // The entrance's events: 0x100 brings the reliever in, 0x200 moves the toss to the glove hand.

@@ -91,7 +91,11 @@ void PLAY_StateEndHalf() {
         if (is_active(&a)) PAD_ReleasePlayer(&a);
     m.further[0].active = 0;
     HUD_ClearWidgets();
-    if (!PLAY_IsGameOver()) GAMEAUDIO_OnHalfInningEnd();
+    if (!PLAY_IsGameOver()) {
+        GAMEAUDIO_OnHalfInningEnd();
+        // The HUD shows the line score of the half that ended and counts its own time down.
+        m.endOfHalf = 1;
+    }
     log_half_inning();
     clamp_momentum();
     if (PLAY_IsGameOver()) {

@@ -53,6 +53,13 @@ constexpr int32_t kSpeedLogFactor = 0x28E8B;
 constexpr int32_t kLocationFactor = 0xB504;
 constexpr int32_t kNoPickoff = 19;
 constexpr int32_t kStrikeoutScript = 7;
+// The director's shots of a batted ball: a fair ball's, a deep fly's with its camera, and a
+// foul ball's, whose script jumps to the label given for the side, the kind and the depth.
+constexpr int32_t kShotsScript = 13, kDeepScript = 20, kDeepCamera = 45, kFoulScript = 33;
+constexpr int32_t kFoulGrounderLeft = 35, kFoulGrounderRight = 40;
+constexpr int32_t kFoulFlyLeft[3] = {36, 38, 39}, kFoulFlyRight[3] = {41, 42, 43};
+constexpr int32_t kShallowFly = 1600, kDeepFly = 4800;  // ground distance from home
+constexpr int32_t kGroundBall = 3, kBunt = 5, kChopper = 6;
 constexpr int32_t kBackingUpRow = 16;
 constexpr int32_t kHandJoint = 12, kGloveHandJoint = 8;
 constexpr uint32_t kBatterStruckOut = 1u << 1;
@@ -450,6 +457,28 @@ void PLAY_StatePitchResult() {
     pitch_reached_catcher();
 }
 
+int PLAY_StartBattedBallScript() {
+    const MatchState& m = M();
+    const int32_t* at = m.ball.landingPoint;
+    const int64_t squared = int64_t{at[0]} * at[0] + int64_t{at[2]} * at[2];
+    const auto reach = static_cast<int32_t>(FIX_isqrt64(static_cast<uint64_t>(squared)));
+    const bool fair = at[0] <= 0 && at[2] >= 0;
+    const bool right = at[0] + at[2] >= 0;  // nearer the first-base line (+z) than the third's (-x)
+    const bool grounder = m.hitType == kGroundBall || m.hitType == kBunt || m.hitType == kChopper;
+    int32_t label = kShotsScript, a = 0, hold = 0;
+    if (!fair && grounder) {
+        label = kFoulScript, a = right ? kFoulGrounderRight : kFoulGrounderLeft, hold = 2;
+    } else if (!fair) {
+        const int32_t depth = reach < kShallowFly ? 0 : (reach < kDeepFly ? 1 : 2);
+        label = kFoulScript, a = (right ? kFoulFlyRight : kFoulFlyLeft)[depth], hold = 1;
+    } else if (!grounder && reach >= kDeepFly) {
+        label = kDeepScript, a = kDeepCamera, hold = 1;
+    }
+    DIRECTOR_StartScriptWithArgs(label, a, 0);
+    DIRECTOR_SetHoldFlags(hold);
+    return 1;
+}
+
 void PLAY_BallContact() {
     MatchState& m = M();
     ++m.strikes;
@@ -458,6 +487,7 @@ void PLAY_BallContact() {
     CHART_RecordPitch(1);  // a ball put in play counts as a strike on the chart
     const int32_t contact[3] = {m.ball.pos[0], m.ball.pos[1], m.ball.pos[2]};
     BAT_LaunchBattedBall(contact);
+    PLAY_StartBattedBallScript();
     // Everybody starts late: the fielders by their reaction rating, a bunt's far less.
     PLAYER_SetAllReactions();
     // The batter must run, and so must every runner he pushes along.

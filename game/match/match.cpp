@@ -341,7 +341,9 @@ bool tick_pass() {
     MENU_Update();
     if (!m.paused) SCENE_PoseFigures();
     director_waits();
-    if (counted && m.networkGame) {
+    // The camera moves with the game's ticks, not with the frames drawn: its named shots, its
+    // mode and the view it hands the director and the play logic are the match's.
+    if (counted && (m.networkGame || CTRLHELP_OverlayShown != OVERLAY_CONTROLSHELP)) {
         CAMERA_UpdateViewMode();
         CAMERA_Update(m.frameTicks);
     }

@@ -105,7 +105,7 @@ void setState(int32_t state, intptr_t value) {
 }
 
 // 1. Frame rate from the timer, never wall time.
-int32_t measureFrame() {
+void measureFrame() {
     const uint32_t now = TIMER_ticks();
     int32_t d = 0;
     if (frame.lastTimer >= 0) d = static_cast<int32_t>(now - static_cast<uint32_t>(frame.lastTimer));
@@ -114,7 +114,6 @@ int32_t measureFrame() {
     SCENE_FrameTime = 60.0f / SCENE_FrameRate;
     POLYFX_FrameFactor = SCENE_FrameTime;
     POLYFX_FrameTicks = MATCH_state.frameTicks;
-    return d;
 }
 
 // 3. F9 takes a larger mode back to 640 x 480.
@@ -416,13 +415,10 @@ void SCENE_PoseFigures() {
 
 void SCENE_RenderFrame() {
     ++frame.frames;
-    const int32_t d = measureFrame();
+    measureFrame();
     if (VEXHAL_procs.window == nullptr) return;  // no render module: nothing to draw
+    // The camera has moved with the match's ticks; the frame draws the view it left.
     MatchState& m = MATCH_state;
-    if (!m.networkGame && !helpShown()) {
-        CAMERA_UpdateViewMode();
-        CAMERA_Update(static_cast<int32_t>(static_cast<float>(d) * 0.6f));
-    }
     modeEscape();
     const bool moved = CAMERA_CountStillFrames(1) == 0;
     if (SCENE_FullRepaint) {

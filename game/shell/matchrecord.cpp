@@ -56,7 +56,9 @@ void forget_drawing(FigureAnim& f) {
 // controller its side back, so the two machines' blocks part there by design (both play with
 // the same sides). The play's words are all kept. The landing marker's reach flag is set by the
 // drawn frame's landing aid; the booth's style is drawn from the presentation's generator,
-// which the drawing and the sound mixer draw from too, whenever their frames fall.
+// which the drawing and the sound mixer draw from too, whenever their frames fall. The
+// end-of-half byte is set by the flow and moved on (showing, done) by the HUD's drawing pass
+// as its frames fall; nothing in the play reads it.
 uint64_t play_digest(const MatchState& m) {
     static MatchState copy;
     copy = m;
@@ -65,6 +67,7 @@ uint64_t play_digest(const MatchState& m) {
     copy.playBytes183E3[kReachFlag] = 0;
     copy.commentaryStyle = 0;
     std::memset(copy.padSides, 0, sizeof copy.padSides);
+    copy.endOfHalf = 0;
     for (PlayerActor& a : copy.actors) {
         forget_drawing(a.figure);
         a.flags2 &= ~MATCH_ACTOR_F2_RESTORED;

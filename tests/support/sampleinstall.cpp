@@ -346,31 +346,56 @@ bool write_crowd_layers(const std::string& root) {
 
 constexpr int32_t kSampleCameraHeight = 120;
 
-// One view for every camera the match can name: high behind home plate, looking level
-// out over the field, so the sky fills the top of the picture and the grass the bottom.
-camwriter::Record sample_camera(const std::string& name) {
+// A view from behind home plate at the camera's height, looking level out over the field, so
+// that the sky fills the top of the picture and the grass the bottom. turn (0..4) swings it
+// from straight up the first-base line towards left field in steps of 15 degrees.
+camwriter::Record sample_camera(const std::string& name, int32_t turn) {
+    static constexpr int32_t kSin[5] = {0, 16961, 32768, 46341, 56756};  // 0..60 degrees, 16.16
+    static constexpr int32_t kCos[5] = {65536, 63303, 56756, 46341, 32768};
+    const int32_t dx = -kSin[turn], dz = kCos[turn];
     camwriter::Record r = camwriter::open_record(name);
-    r.words[0] = 0;  // placed at its own offset, whatever it follows
+    r.words[0] = -700 * dx / 65536;  // placed at its own offset, whatever it follows
     r.words[1] = kSampleCameraHeight;
-    r.words[2] = -700;
+    r.words[2] = -700 * dz / 65536;
     r.words[20] = r.words[21] = 1;  // aimed at the fixed point below
-    r.words[15] = 0;
+    r.words[15] = 300 * dx / 65536;
     r.words[16] = kSampleCameraHeight;
-    r.words[17] = 300;
+    r.words[17] = 300 * dz / 65536;
     return r;
 }
 
-// The match's camera definitions and the per-mode table pointing every view setting at
-// the first of them.
+// A view that follows the ball at the camera's height from a point on the home side of it,
+// turned towards it and looking level.
+camwriter::Record ball_camera(const std::string& name, int32_t turn) {
+    static constexpr int32_t kAside[5] = {-300, -150, 0, 150, 300};
+    camwriter::Record r = camwriter::open_record(name);
+    r.words[10] = r.words[12] = 1;  // x and z at the ball and the offsets
+    r.words[0] = 500 + kAside[turn];
+    r.words[1] = kSampleCameraHeight;
+    r.words[2] = -500 + kAside[turn];
+    r.words[13] = 1;  // turned towards the ball
+    r.words[20] = 2;
+    r.words[21] = 0;  // level
+    return r;
+}
+
+// The match's camera definitions: the batting view first, then one for every camera the match
+// can name, alternately a fixed view and one following the ball, each turned its own way, so
+// that a cut shows. The per-mode table points the batting view at the first and the fielding
+// modes at the ball's.
 bool write_cameras(const std::string& root) {
-    std::vector<camwriter::Record> records = {sample_camera("Bat0")};
+    std::vector<camwriter::Record> records = {sample_camera("Bat0", 0)};
     for (int i = 1; i < CAMERA_NAMED; ++i) {
         const std::string name = CAMERA_Names[i];
         bool known = name.empty();
         for (const camwriter::Record& r : records) known = known || r.name == name;
-        if (!known) records.push_back(sample_camera(name));
+        if (known) continue;
+        const auto n = static_cast<int32_t>(records.size());
+        records.push_back(n % 2 ? ball_camera(name, n / 2 % 5) : sample_camera(name, n / 2 % 5));
     }
     std::array<std::array<int32_t, 12>, 7> rows{};
+    for (int32_t mode = 2; mode <= 5; ++mode)
+        for (int32_t setting = 0; setting < 3; ++setting) rows[mode][1 + setting] = 1;
     const std::vector<uint8_t> params = camwriter::write_params(rows);
     return write_file(data(root, "zgamecam.def"), camwriter::write_defs(records)) &&
            write_file(data(root, "zgamecam.pha"), params) && write_file(data(root, "zderbcam.pha"), params);

@@ -13,14 +13,20 @@
 //   twice INNINGS FRAMES      the headless frames played twice in this process, the second play
 //                             from the generators as the program's start left them; both
 //                             plays' digests and records, the second after a line "again"
+//   shots INNINGS FRAMES      plays the first FRAMES frames with nothing drawn and says what the
+//                             camera showed: the director's scripts, the definitions in use, the
+//                             frames whose view moved
 // INNINGS is the settings' innings index (2 x INNINGS + 1 innings).
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
+#include "game/broadcast/camera.h"
+#include "game/broadcast/director.h"
 #include "game/frontend/options.h"
 #include "game/ingame/menu.h"
 #include "game/league/heldgame.h"
@@ -129,6 +135,37 @@ void twice(int32_t innings, uint32_t frames) {
     std::fflush(stdout);
 }
 
+std::string joined(const std::set<int32_t>& values) {
+    std::string out;
+    for (const int32_t v : values) out += " " + std::to_string(v);
+    return out;
+}
+
+// The camera through the first `frames` frames, nothing drawn: the labels the director started
+// (as each frame leaves them), the definitions the view was evaluated from, and the frames
+// whose view differed from the frame before, as the renderer counts them.
+void shots(int32_t innings, uint32_t frames) {
+    prepare(innings);
+    APP_EnterMatch();
+    MATCH_Start(0);
+    VEXHAL_procs.window = nullptr;
+    MMTIMER_pacebyframes(true);
+    std::set<int32_t> labels, definitions;
+    int moved = 0;
+    while (MATCH_state.runByte == 1 && MATCH_FrameCounter() < frames) {
+        MATCH_Frame();
+        labels.insert(DIRECTOR_LastLabel());
+        definitions.insert(CAMERA_State.defInUse);
+        moved += CAMERA_CountStillFrames(1) == 0;
+        MMTIMER_frameended();
+    }
+    MMTIMER_pacebyframes(false);
+    say("frames " + std::to_string(MATCH_FrameCounter()));
+    say("labels" + joined(labels));
+    say("definitions" + joined(definitions));
+    say("moved " + std::to_string(moved));
+}
+
 int resume() {
     prepare(0);
     SaveIndexEntry entries[SAVE_SLOTS];
@@ -171,9 +208,12 @@ int main(int argc, char** argv) {
         std::_Exit(0);
     } else if (mode == "twice" && argc > 3) {
         twice(innings, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+    } else if (mode == "shots" && argc > 3) {
+        shots(innings, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
         std::_Exit(0);
     } else {
-        say("usage: heldmatch play INNINGS | hold INNINGS FRAMES | resume | headless|drawn INNINGS FRAMES");
+        say("usage: heldmatch play INNINGS | hold INNINGS FRAMES | resume | headless|drawn|twice|shots "
+            "INNINGS FRAMES");
     }
     if (status == 0 && mode != "hold") std::fputs(APP_MatchRecordText().c_str(), stdout);
     std::fflush(stdout);

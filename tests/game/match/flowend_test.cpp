@@ -827,6 +827,31 @@ TEST_F(PlayEnds, InningRisesAfterTheHomeHalfOnly) {
     EXPECT_EQ(m.battingSide, 1);
 }
 
+// The end of a half raises the HUD's end-of-half byte, so that the line score of the half
+// shows; the end of the game has its own final display and leaves it alone.
+TEST_F(PlayEnds, TheEndOfAHalfRaisesTheEndOfHalfByteButTheEndOfTheGameDoesNot) {
+    MatchState& m = MATCH_state;
+    struct Case {
+        int32_t inning;
+        int32_t homeRuns;
+        uint8_t expected;
+    };
+    const Case cases[] = {{2, 0, 1}, {m.inningsToPlay, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inning);
+        for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;
+        m.inning = static_cast<uint8_t>(c.inning);
+        m.battingSide = 1;
+        m.outs = 3;
+        m.totals[0].runs = c.homeRuns;
+        m.totals[1].runs = 1;
+        m.endOfHalf = 0;
+        runState(24);
+        EXPECT_EQ(m.flowState, 25);
+        EXPECT_EQ(m.endOfHalf, c.expected);
+    }
+}
+
 TEST_F(PlayEnds, HalfOverWaitsForThePlayersToReachTheDugout) {
     MatchState& m = MATCH_state;
     for (PlayerActor& a : m.actors) a.flags &= ~ACTOR_ACTIVE;

@@ -482,4 +482,39 @@ TEST(PitchLog, LocationByteByColumnAndRowClamped) {
     EXPECT_EQ(PLAY_PitchSpeedByte(), 87);
 }
 
+// The director stages a ball put in play by where it comes down and how it was hit: the fair
+// ball's shots, a deep fly's, and a foul ball's by its side of the field, kind and depth.
+TEST_F(PitchStates, ABattedBallStartsTheDirectorsShotsByWhereAndHowItGoes) {
+    struct Case {
+        const char* what;
+        int32_t x, z;
+        uint8_t hitType;
+        int32_t label, a;
+    };
+    const Case cases[] = {
+        {"grounder through the infield", -900, 900, 3, 13, 0},
+        {"short fly to left", -1800, 900, 1, 13, 0},
+        {"fly to the wall in left centre", -3800, 3200, 1, 20, 45},
+        {"deep grounder in the gap", -3800, 3200, 3, 13, 0},
+        {"foul grounder past third", -800, -60, 3, 33, 35},
+        {"foul bunt up the first-base line", 40, 300, 5, 33, 40},
+        {"foul pop behind home", 150, -150, 4, 33, 41},
+        {"foul fly past third", -2400, -100, 1, 33, 38},
+        {"deep foul fly into the left-field corner", -5000, -200, 1, 33, 39},
+        {"deep foul fly into the right-field corner", 200, 5000, 2, 33, 43},
+    };
+    MatchState& m = MATCH_state;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DIRECTOR_Reset();
+        m.ball.landingPoint[0] = c.x;
+        m.ball.landingPoint[1] = 0;
+        m.ball.landingPoint[2] = c.z;
+        m.hitType = c.hitType;
+        EXPECT_EQ(PLAY_StartBattedBallScript(), 1);
+        EXPECT_EQ(DIRECTOR_LastLabel(), c.label);
+        EXPECT_EQ(DIRECTOR_Current()->script.a, c.a);
+    }
+}
+
 }  // namespace

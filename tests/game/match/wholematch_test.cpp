@@ -39,7 +39,11 @@ std::string chaserText() {
 }
 
 struct WholeMatch : flowtest::MatchFlow {
+    // One match from the fixture's seeds, the booth and the crowd starting afresh: their
+    // run-long memories (the phrase histories among them) would otherwise carry the last
+    // match's lines into this one's picks and its commentary style.
     static wholematch::Result play() {
+        startPresentation();
         SETTINGS_block.innings = kInningsSetting;
         {
             AbortCapture aborts;

@@ -3,8 +3,10 @@
 // the block's digest and the play log's included. Drawing its frames changes nothing of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/shell/process_fixture.h"
 #include "tests/support/sampleinstall.h"
@@ -104,6 +106,36 @@ TEST_F(HeldMatch, TwoPlaysOfOneSeedInOneProcessLeaveOneRecord) {
     ASSERT_NE(first.find("frame 600 digest state"), std::string::npos) << first;
     ASSERT_NE(first.find("\ndigest state"), std::string::npos) << first;
     EXPECT_EQ(second, first);
+}
+
+// The words of a line that starts with the tag, as numbers.
+std::vector<int> numbers(const std::string& out, const std::string& tag) {
+    std::istringstream lines(out);
+    std::string line;
+    std::vector<int> values;
+    while (std::getline(lines, line)) {
+        if (line.rfind(tag + " ", 0) != 0 && line != tag) continue;
+        std::istringstream words(line.substr(tag.size()));
+        for (int v; words >> v;) values.push_back(v);
+    }
+    return values;
+}
+
+// Through the first at-bats the picture is staged: after the introduction and the batter's
+// walk-up the director stages the ball put in play, the camera is evaluated from many
+// definitions, and the view moves on in many frames, nothing drawn.
+TEST_F(HeldMatch, TheCameraCutsBetweenViewsThroughTheFirstAtBats) {
+    const std::string out = run({"shots", "1", "400"}, "shots");
+    ASSERT_EQ(numbers(out, "frames"), std::vector<int>{400}) << out;
+    const std::vector<int> labels = numbers(out, "labels");
+    auto started = [&](int label) { return std::find(labels.begin(), labels.end(), label) != labels.end(); };
+    EXPECT_TRUE(started(50)) << "the introduction\n" << out;
+    EXPECT_TRUE(started(46)) << "a batter walking up\n" << out;
+    EXPECT_TRUE(started(13) || started(20) || started(33)) << "a batted ball's shots\n" << out;
+    EXPECT_GE(numbers(out, "definitions").size(), 6u) << out;
+    const std::vector<int> moved = numbers(out, "moved");
+    ASSERT_EQ(moved.size(), 1u) << out;
+    EXPECT_GE(moved[0], 40) << "frames whose view moved\n" << out;
 }
 
 }  // namespace
