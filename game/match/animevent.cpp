@@ -365,7 +365,8 @@ void PLAY_BatterRunStart(FigureAnim* fig) {
 
 void PLAY_BatterToFirstDone(FigureAnim* fig) {
     clear_callback(fig, true);
-    if (PlayerActor* batter = actor(M().batter)) route_between(batter, 0, 1, 2);
+    // An awarded base: forced runners ahead move up with him.
+    if (PlayerActor* batter = actor(M().batter)) RUNNER_RunToBase(batter, 0, 1, RUNNER_ORDER_AWARDED);
 }
 
 void PLAY_RunnerLegDone(FigureAnim* fig) {

@@ -201,6 +201,8 @@ void BAT_ReactToInsidePitch() {
     play(a, id, false);
     a->action = BAT_HIT_BY_PITCH;
     a->target = 1;
+    // The walk to first starts when the reaction ends.
+    ANIM_SetEndCallback(&a->figure, PLAY_BatterToFirstDone, 0);
 }
 
 void BAT_StepOut() { BAT_SetAnimState(13); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/match/bat.h"
 #include "game/match/field.h"
 #include "game/match/matchstate.h"
 #include "game/match/random.h"
@@ -258,6 +259,31 @@ TEST_F(AnimEvents, TheBatterLeavesTheBoxSoonAfterHisSwing) {
             }
             EXPECT_LE(ticks, kHalfSecond) << "side " << side << " swing kind " << kind;
             EXPECT_EQ(batter.target, 1) << "side " << side << " swing kind " << kind;
+        }
+}
+
+// A batter hit by the pitch walks to first once his reaction ends, whichever reaction he
+// plays (by where the ball met him); without the walk the award of first waited for ever.
+TEST_F(AnimEvents, AHitBatterSetsOffForFirstWhenHisReactionEnds) {
+    constexpr int kLongest = 600;
+    MatchState& m = MATCH_state;
+    for (int side = 0; side < 2; ++side)
+        for (int draw = 0; draw < 4; ++draw) {
+            PlayerActor& batter = actor(12);
+            m.batter = MATCH_ActorHandle(m, &batter);
+            m.batterSide = static_cast<uint8_t>(side);
+            m.hitByPitch = 1;
+            batter.base = 0;
+            ROUTE_Stop(&batter);
+            BAT_ReactToInsidePitch();
+            EXPECT_EQ(batter.action, uint32_t{BAT_HIT_BY_PITCH});
+            int ticks = 0;
+            while (ROUTE_Done(&batter) && ticks <= kLongest) {
+                step(batter);
+                ++ticks;
+            }
+            EXPECT_LE(ticks, kLongest) << "side " << side << " draw " << draw;
+            EXPECT_EQ(batter.target, 1) << "side " << side << " draw " << draw;
         }
 }
 
