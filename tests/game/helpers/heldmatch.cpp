@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
         std::_Exit(0);
     } else if (mode == "twice" && argc > 3) {
         twice(innings, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
+        std::_Exit(0);
     } else if (mode == "shots" && argc > 3) {
         shots(innings, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
         std::_Exit(0);
